@@ -1,0 +1,30 @@
+#include "support/temp_dir.h"
+
+#include <cstdlib>
+#include <stdexcept>
+
+#include "platform/core/clock.h"
+
+namespace norvik::test {
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "norvik-test-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+FixedClock::FixedClock(int year, int month, int day, int hour, int minute, int second) {
+  using namespace std::chrono;
+  const sys_days date = sys_days(std::chrono::year(year) / month / day);
+  const SystemTimePoint at = date + hours(hour) + minutes(minute) + seconds(second);
+  SetClock([at] { return at; });
+}
+
+FixedClock::~FixedClock() { SetClock({}); }
+
+}  // namespace norvik::test
