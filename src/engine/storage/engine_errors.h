@@ -19,8 +19,7 @@ namespace norvik {
 // Callers pass empty strings for what does not apply; the file layer passes the
 // file name as the table name.
 [[noreturn]] void RaiseEngineError(std::uint16_t Code, std::string_view TableName = {},
-                                   std::string_view FieldName = {},
-                                   std::string_view IndexName = {},
+                                   std::string_view FieldName = {}, std::string_view IndexName = {},
                                    std::string_view DetailText = {});
 
 // Code 0 and all four names empty.
