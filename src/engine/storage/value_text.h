@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/storage/language_settings.h"
+#include "platform/core/format_settings.h"
 
 namespace norvik {
 
@@ -20,9 +20,9 @@ bool IsValidBooleanText(std::string_view Text);
 // number; a date, a time, a date and time in the settings' formats.
 bool IsValidFloatText(std::string_view Text, const TFormatSettings& Settings);
 bool IsValidCurrencyText(std::string_view Text, const TFormatSettings& Settings);
-bool IsValidDateText(std::string_view Text, const TLanguageSettings& Settings);
-bool IsValidTimeText(std::string_view Text, const TLanguageSettings& Settings);
-bool IsValidDateTimeText(std::string_view Text, const TLanguageSettings& Settings);
+bool IsValidDateText(std::string_view Text, const TFormatSettings& Settings);
+bool IsValidTimeText(std::string_view Text, const TFormatSettings& Settings);
+bool IsValidDateTimeText(std::string_view Text, const TFormatSettings& Settings);
 
 // "True" or "False".
 std::string BooleanText(bool B);
