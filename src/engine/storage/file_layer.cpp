@@ -1,0 +1,938 @@
+#include "engine/storage/file_layer.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/storage/engine_errors.h"
+
+namespace norvik {
+namespace {
+
+constexpr std::int32_t kCopyPieceSize = 65535;
+constexpr std::int64_t kMemoryFileStep = 4096;
+constexpr std::int64_t kMaxMemoryFileSize = 0x7FFFFFFF;
+
+std::string TrimBlanks(std::string_view Text) {
+  std::size_t first = 0;
+  std::size_t last = Text.size();
+  while (first < last && Text[first] == ' ') ++first;
+  while (last > first && Text[last - 1] == ' ') --last;
+  return std::string(Text.substr(first, last - first));
+}
+
+char FoldCase(char C) {
+  return (C >= 'a' && C <= 'z') ? static_cast<char>(C - 'a' + 'A') : C;
+}
+
+bool SameTextIgnoringCase(std::string_view A, std::string_view B) {
+  if (A.size() != B.size()) return false;
+  for (std::size_t i = 0; i < A.size(); ++i) {
+    if (FoldCase(A[i]) != FoldCase(B[i])) return false;
+  }
+  return true;
+}
+
+bool SameFileName(std::string_view A, std::string_view B) {
+  return SameTextIgnoringCase(TrimBlanks(A), TrimBlanks(B));
+}
+
+// The name without its folder and extension, trimmed.
+std::string BareName(const std::string& Name) {
+  std::string file = Name;
+  const std::size_t slash = file.find_last_of("/\\:");
+  if (slash != std::string::npos) file = file.substr(slash + 1);
+  const std::size_t dot = file.find_last_of('.');
+  if (dot != std::string::npos) file = file.substr(0, dot);
+  return TrimBlanks(file);
+}
+
+std::int32_t Negated(std::uint16_t Code) {
+  return -static_cast<std::int32_t>(Code);
+}
+
+std::int32_t MappedError(int Error) {
+  return Negated(MapOSError(Error));
+}
+
+// Copies a disk file to a new one (the fallback of a rename across file
+// systems); the copy is on disk before the caller removes the source.
+int CopyDiskFile(OsEnv& Env, const std::string& From, const std::string& To) {
+  int source = -1;
+  if (int error = Env.Open(From, OsOpenFlags{}, source)) return error;
+  int target = -1;
+  if (int error =
+          Env.Open(To, OsOpenFlags{.Write = true, .Create = true, .MustCreate = true}, target)) {
+    Env.Close(source);
+    return error;
+  }
+  std::vector<char> buffer(kCopyPieceSize);
+  std::int64_t offset = 0;
+  int error = 0;
+  for (;;) {
+    const ssize_t got = Env.Read(source, buffer.data(), buffer.size(), offset);
+    if (got < 0) {
+      error = static_cast<int>(-got);
+      break;
+    }
+    if (got == 0) break;
+    const ssize_t put = Env.Write(target, buffer.data(), static_cast<std::size_t>(got), offset);
+    if (put != got) {
+      error = put < 0 ? static_cast<int>(-put) : EIO;
+      break;
+    }
+    offset += got;
+  }
+  if (!error) error = Env.Flush(target);
+  Env.Close(target);
+  Env.Close(source);
+  if (error) Env.Delete(To);
+  return error;
+}
+
+// Opens a disk file for a delete, rename or create and takes its open marker
+// exclusively: fails with EAGAIN when another process has it open.
+int OpenUnshared(OsEnv& Env, const std::string& Path, bool Create, int& Descriptor) {
+  if (int error = Env.Open(Path, OsOpenFlags{.Write = true, .Create = Create}, Descriptor)) {
+    return error;
+  }
+  if (int error = Env.Lock(Descriptor, kOpenMarkerPosition, 1, OsLockKind::Exclusive)) {
+    Env.Close(Descriptor);
+    Descriptor = -1;
+    return error == EAGAIN ? EBUSY : error;
+  }
+  return 0;
+}
+
+std::string JoinPath(const std::string& Directory, const std::string& Name) {
+  if (Directory.empty()) return Name;
+  if (Directory.back() == '/' || Directory.back() == '\\') return Directory + Name;
+  return Directory + "/" + Name;
+}
+
+}  // namespace
+
+std::uint16_t MapOSError(int Error) {
+  switch (Error) {
+    case ENOENT:
+    case ENOTDIR:
+      return 11010;
+    case EMFILE:
+    case ENFILE:
+      return 11012;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EBUSY:
+    case ETXTBSY:
+    case EAGAIN:
+      return 11013;
+    case EBADF:
+      return 11014;
+    case ENOMEM:
+      return 11016;
+    case ENODEV:
+    case ENXIO:
+      return 11023;
+    case EXDEV:
+      return 11025;
+    default:
+      return 11047;
+  }
+}
+
+std::string ResolveFileName(OsEnv& Env, const std::string& Path) {
+  if (Path.empty() || Env.Exists(Path) == 0) return Path;
+  std::string resolved = Path.front() == '/' ? "/" : "";
+  std::size_t start = Path.front() == '/' ? 1 : 0;
+  while (start <= Path.size()) {
+    std::size_t end = Path.find('/', start);
+    if (end == std::string::npos) end = Path.size();
+    const std::string part = Path.substr(start, end - start);
+    const std::string rest = end < Path.size() ? Path.substr(end) : std::string();
+    if (!part.empty()) {
+      std::string candidate = resolved + part;
+      if (Env.Exists(candidate) != 0) {
+        std::vector<std::string> names;
+        Env.ListDirectory(resolved.empty() ? "." : resolved, names);
+        auto match = std::find_if(names.begin(), names.end(), [&](const std::string& name) {
+          return SameTextIgnoringCase(name, part);
+        });
+        if (match == names.end()) return resolved + part + rest;
+        candidate = resolved + *match;
+      }
+      resolved = candidate;
+    }
+    if (end >= Path.size()) break;
+    resolved += "/";
+    start = end + 1;
+  }
+  return resolved;
+}
+
+// ---------------------------------------------------------------------------
+// TAbstractFile
+
+TAbstractFile::TAbstractFile(std::string Name) : FileName(std::move(Name)) {}
+
+TAbstractFile::~TAbstractFile() = default;
+
+int TAbstractFile::FindHandle(std::int32_t Number) {
+  std::lock_guard guard(FileLock);
+  for (std::size_t i = 0; i < Handles.size(); ++i) {
+    if (Handles[i].Number == Number) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+TAbstractFile::THandleEntry* TAbstractFile::FindEntry(std::int32_t Number) {
+  const int index = FindHandle(Number);
+  return index < 0 ? nullptr : &Handles[static_cast<std::size_t>(index)];
+}
+
+std::int32_t TAbstractFile::OpenFile() {
+  std::lock_guard guard(FileLock);
+  // The lowest number no open handle uses: the first handle is number 1.
+  std::int32_t number = 1;
+  while (FindHandle(number) >= 0) ++number;
+  Handles.push_back(THandleEntry{number, 0});
+  return number;
+}
+
+std::int32_t TAbstractFile::CreateFile() {
+  std::lock_guard guard(FileLock);
+  const std::int32_t number = TAbstractFile::OpenFile();
+  Size = 0;
+  return number;
+}
+
+void TAbstractFile::CloseHandle(std::int32_t Number) {
+  std::lock_guard guard(FileLock);
+  const int index = FindHandle(Number);
+  if (index >= 0) Handles.erase(Handles.begin() + index);
+}
+
+std::int32_t TAbstractFile::Rename(const std::string& NewName) {
+  std::lock_guard guard(FileLock);
+  FileName = NewName;
+  return 0;
+}
+
+std::int32_t TAbstractFile::Delete() {
+  return 0;
+}
+
+std::int32_t TAbstractFile::Read(std::int32_t Number, void*, std::int32_t Count) {
+  std::lock_guard guard(FileLock);
+  THandleEntry* entry = FindEntry(Number);
+  if (!entry || entry->Position < 0 || entry->Position > Size || Count <= 0) return 0;
+  const std::int32_t count =
+      static_cast<std::int32_t>(std::min<std::int64_t>(Count, Size - entry->Position));
+  entry->Position += count;
+  return count;
+}
+
+std::int32_t TAbstractFile::Write(std::int32_t Number, const void*, std::int32_t Count) {
+  std::lock_guard guard(FileLock);
+  THandleEntry* entry = FindEntry(Number);
+  if (!entry || Count < 0) return 0;
+  if (Count == 0) {
+    Size = entry->Position;
+    return 0;
+  }
+  Size = std::max(Size, entry->Position + Count);
+  entry->Position += Count;
+  return Count;
+}
+
+bool TAbstractFile::Flush() {
+  return true;
+}
+
+std::int64_t TAbstractFile::Seek(std::int32_t Number, std::int64_t Offset, int Origin) {
+  std::lock_guard guard(FileLock);
+  THandleEntry* entry = FindEntry(Number);
+  if (!entry) return 0;
+  switch (Origin) {
+    case kSeekFromStart:
+      entry->Position = Offset;
+      break;
+    case kSeekFromCurrent:
+      entry->Position += Offset;
+      break;
+    case kSeekFromEnd:
+      entry->Position = Size - Offset;
+      break;
+    default:
+      break;
+  }
+  return entry->Position;
+}
+
+bool TAbstractFile::AddLockRange(std::int64_t Offset, std::int64_t Length) {
+  const std::int64_t last = Offset + Length - 1;
+  for (const TLockRange& held : Locks) {
+    if ((held.First <= Offset && Offset <= held.Last) ||
+        (Offset <= held.First && held.First <= last)) {
+      return false;
+    }
+  }
+  Locks.push_back(TLockRange{Offset, last, Length});
+  return true;
+}
+
+bool TAbstractFile::RemoveLockRange(std::int64_t Offset, std::int64_t Length) {
+  auto held = std::find_if(Locks.begin(), Locks.end(), [&](const TLockRange& range) {
+    return range.First == Offset && range.Length == Length;
+  });
+  if (held == Locks.end()) return false;
+  Locks.erase(held);
+  return true;
+}
+
+bool TAbstractFile::LockRange(std::int64_t Offset, std::int64_t Length) {
+  std::lock_guard guard(FileLock);
+  if (Length <= 0) return false;
+  return AddLockRange(Offset, Length);
+}
+
+bool TAbstractFile::UnlockRange(std::int64_t Offset, std::int64_t Length) {
+  std::lock_guard guard(FileLock);
+  return RemoveLockRange(Offset, Length);
+}
+
+// ---------------------------------------------------------------------------
+// TMemoryFile
+
+TMemoryFile::~TMemoryFile() {
+  SetDataSize(0);
+}
+
+void TMemoryFile::SetDataSize(std::int64_t N) {
+  std::lock_guard guard(FileLock);
+  if (N < 1) {
+    std::vector<std::uint8_t>().swap(Data);
+    return;
+  }
+  const std::int64_t rounded = (N + kMemoryFileStep - 1) / kMemoryFileStep * kMemoryFileStep;
+  if (static_cast<std::int64_t>(Data.size()) < rounded)
+    Data.resize(static_cast<std::size_t>(rounded), 0);
+}
+
+std::int32_t TMemoryFile::CreateFile() {
+  std::lock_guard guard(FileLock);
+  SetDataSize(0);
+  return TAbstractFile::CreateFile();
+}
+
+std::int32_t TMemoryFile::Read(std::int32_t Number, void* Buffer, std::int32_t Count) {
+  std::lock_guard guard(FileLock);
+  THandleEntry* entry = FindEntry(Number);
+  if (!entry) return 0;
+  const std::int64_t position = entry->Position;
+  const std::int32_t count = TAbstractFile::Read(Number, Buffer, Count);
+  if (count > 0) std::memcpy(Buffer, Data.data() + position, static_cast<std::size_t>(count));
+  return count;
+}
+
+std::int32_t TMemoryFile::Write(std::int32_t Number, const void* Buffer, std::int32_t Count) {
+  std::lock_guard guard(FileLock);
+  THandleEntry* entry = FindEntry(Number);
+  if (!entry || entry->Position < 0) return 0;
+  const std::int64_t position = entry->Position;
+  if (Count > 0 && position + Count > kMaxMemoryFileSize) return 0;
+  const std::int64_t oldSize = Size;
+  const std::int32_t count = TAbstractFile::Write(Number, Buffer, Count);
+  if (Count == 0) {
+    SetDataSize(position);
+    return 0;
+  }
+  if (position + Count > oldSize) SetDataSize(position + Count);
+  // A write beyond the end leaves the gap as zero bytes, also where the block
+  // still holds bytes of a file that was cut shorter.
+  if (position > oldSize) {
+    std::memset(Data.data() + oldSize, 0, static_cast<std::size_t>(position - oldSize));
+  }
+  std::memcpy(Data.data() + position, Buffer, static_cast<std::size_t>(count));
+  return count;
+}
+
+// ---------------------------------------------------------------------------
+// TPhysicalFile
+
+TPhysicalFile::TPhysicalFile(std::string Name, OsEnv& Env)
+    : TAbstractFile(std::move(Name)), Env(Env) {}
+
+TPhysicalFile::~TPhysicalFile() {
+  CloseDescriptor();
+}
+
+void TPhysicalFile::CloseDescriptor() {
+  if (Descriptor >= 0) Env.Close(Descriptor);
+  Descriptor = -1;
+  Position = 0;
+  // Closing the descriptor gives up every lock taken through it.
+  Locks.clear();
+}
+
+std::int32_t TPhysicalFile::OpenFile() {
+  std::lock_guard guard(FileLock);
+  if (Handles.empty()) {
+    ReadOnlyAttribute = false;
+    const std::string path = ResolveFileName(Env, FileName);
+    if (int error = Env.Exists(path)) return MappedError(error);
+    if (int error = Env.CanWrite(path)) {
+      if (error != EACCES && error != EROFS && error != EPERM) return MappedError(error);
+      ReadOnly = true;
+      ReadOnlyAttribute = true;
+    }
+    CloseDescriptor();
+    if (int error = Env.Open(path, OsOpenFlags{.Write = !ReadOnly}, Descriptor)) {
+      Descriptor = -1;
+      return MappedError(error);
+    }
+    // The open marker: shared while others may open the file too, exclusive
+    // for an exclusive open (a read-only descriptor can only hold it shared).
+    const OsLockKind kind = Exclusive && !ReadOnly ? OsLockKind::Exclusive : OsLockKind::Shared;
+    if (int error = Env.Lock(Descriptor, kOpenMarkerPosition, 1, kind)) {
+      CloseDescriptor();
+      return error == EAGAIN ? Negated(11013) : MappedError(error);
+    }
+    FileName = path;
+  }
+  return TAbstractFile::OpenFile();
+}
+
+std::int32_t TPhysicalFile::CreateFile() {
+  std::lock_guard guard(FileLock);
+  CloseDescriptor();
+  const std::string path = ResolveFileName(Env, FileName);
+  // Create or reuse the file without cutting it, so that a file another
+  // process has open is refused before anything of it is lost.
+  if (int error = OpenUnshared(Env, path, true, Descriptor)) {
+    Descriptor = -1;
+    return MappedError(error);
+  }
+  if (int error = Env.Truncate(Descriptor, 0)) {
+    CloseDescriptor();
+    return MappedError(error);
+  }
+  FileName = path;
+  ReadOnly = false;
+  ReadOnlyAttribute = false;
+  Position = 0;
+  return TAbstractFile::CreateFile();
+}
+
+void TPhysicalFile::CloseHandle(std::int32_t Number) {
+  std::lock_guard guard(FileLock);
+  TAbstractFile::CloseHandle(Number);
+  if (!Handles.empty() || Descriptor < 0) return;
+  // A temporary file goes with its last handle; the marker is still held, so
+  // no other process has it open.
+  if (DeleteOnClose) Env.Delete(FileName);
+  CloseDescriptor();
+}
+
+std::int32_t TPhysicalFile::Rename(const std::string& NewName) {
+  std::lock_guard guard(FileLock);
+  const std::string path = ResolveFileName(Env, FileName);
+  int descriptor = -1;
+  int error = OpenUnshared(Env, path, false, descriptor);
+  if (error == EACCES || error == EROFS) {
+    // A file we may not write can still be renamed; only its exclusive holders
+    // can be seen.
+    error = Env.Open(path, OsOpenFlags{}, descriptor);
+    if (!error) {
+      error = Env.Lock(descriptor, kOpenMarkerPosition, 1, OsLockKind::Shared);
+      if (error) {
+        Env.Close(descriptor);
+        descriptor = -1;
+        if (error == EAGAIN) error = EBUSY;
+      }
+    }
+  }
+  if (error) return MappedError(error);
+  std::string target = NewName;
+  const std::string existing = ResolveFileName(Env, NewName);
+  if (Env.Exists(existing) == 0 && existing != path) error = EEXIST;
+  if (!error) error = Env.Rename(path, target);
+  if (error == EXDEV) {
+    error = CopyDiskFile(Env, path, target);
+    if (!error) error = Env.Delete(path);
+  }
+  Env.Close(descriptor);
+  if (error) return MappedError(error);
+  return TAbstractFile::Rename(target);
+}
+
+std::int32_t TPhysicalFile::Delete() {
+  std::lock_guard guard(FileLock);
+  const std::string path = ResolveFileName(Env, FileName);
+  int descriptor = -1;
+  int error = OpenUnshared(Env, path, false, descriptor);
+  if (!error) {
+    error = Env.Delete(path);
+    Env.Close(descriptor);
+  }
+  return error ? MappedError(error) : 0;
+}
+
+std::int32_t TPhysicalFile::Read(std::int32_t Number, void* Buffer, std::int32_t Count) {
+  std::lock_guard guard(FileLock);
+  if (Descriptor < 0 || Count < 0) return -1;
+  const ssize_t got = Env.Read(Descriptor, Buffer, static_cast<std::size_t>(Count), Position);
+  if (got < 0) return -1;
+  Position += got;
+  return static_cast<std::int32_t>(got);
+}
+
+std::int32_t TPhysicalFile::Write(std::int32_t Number, const void* Buffer, std::int32_t Count) {
+  std::lock_guard guard(FileLock);
+  if (Descriptor < 0 || Count < 0) return -1;
+  if (Count == 0) return Env.Truncate(Descriptor, Position) == 0 ? 0 : -1;
+  const ssize_t put = Env.Write(Descriptor, Buffer, static_cast<std::size_t>(Count), Position);
+  if (put < 0) return -1;
+  Position += put;
+  return static_cast<std::int32_t>(put);
+}
+
+bool TPhysicalFile::Flush() {
+  std::lock_guard guard(FileLock);
+  return Descriptor >= 0 && Env.Flush(Descriptor) == 0;
+}
+
+std::int64_t TPhysicalFile::Seek(std::int32_t Number, std::int64_t Offset, int Origin) {
+  std::lock_guard guard(FileLock);
+  if (Descriptor < 0) return 0;
+  switch (Origin) {
+    case kSeekFromStart:
+      Position = Offset;
+      break;
+    case kSeekFromCurrent:
+      Position += Offset;
+      break;
+    case kSeekFromEnd: {
+      std::int64_t size = 0;
+      if (Env.GetSize(Descriptor, size) != 0) return -1;
+      Position = size + Offset;
+      break;
+    }
+    default:
+      break;
+  }
+  return Position;
+}
+
+bool TPhysicalFile::LockRange(std::int64_t Offset, std::int64_t Length) {
+  std::lock_guard guard(FileLock);
+  if (Descriptor < 0 || Length <= 0) return false;
+  // Ranges held through this descriptor first: the operating system would let
+  // the same description lock them again.
+  if (!AddLockRange(Offset, Length)) return false;
+  if (Env.Lock(Descriptor, Offset, Length, OsLockKind::Exclusive) != 0) {
+    RemoveLockRange(Offset, Length);
+    return false;
+  }
+  return true;
+}
+
+bool TPhysicalFile::UnlockRange(std::int64_t Offset, std::int64_t Length) {
+  std::lock_guard guard(FileLock);
+  if (Descriptor < 0) return false;
+  auto held = std::find_if(Locks.begin(), Locks.end(), [&](const TLockRange& range) {
+    return range.First == Offset && range.Length == Length;
+  });
+  if (held == Locks.end()) return false;
+  if (Env.Lock(Descriptor, Offset, Length, OsLockKind::Unlock) != 0) return false;
+  Locks.erase(held);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// TFileList
+
+TFileList::TFileList(OsEnv& Env) : OsEnvironment(Env) {}
+
+TFileList::~TFileList() {
+  std::lock_guard guard(RegistryLock);
+  while (!Files.empty()) Files.pop_back();
+}
+
+TAbstractFile* TFileList::Find(const std::string& Name, bool InMemory) {
+  for (const auto& file : Files) {
+    if (file->InMemory() == InMemory && SameFileName(file->FileName, Name)) return file.get();
+  }
+  return nullptr;
+}
+
+void TFileList::Unregister(TAbstractFile* FileObject) {
+  auto it = std::find_if(Files.begin(), Files.end(),
+                         [&](const auto& file) { return file.get() == FileObject; });
+  if (it != Files.end()) Files.erase(it);
+}
+
+std::size_t TFileList::RegisteredCount() {
+  std::lock_guard guard(RegistryLock);
+  return Files.size();
+}
+
+std::int32_t TFileList::CreateFile(const std::string& Name, bool InMemory, bool DeleteOnClose,
+                                   TAbstractFile*& FileObject) {
+  std::lock_guard guard(RegistryLock);
+  if (BareName(Name).empty()) return Negated(11010);
+  TAbstractFile* file = Find(Name, InMemory);
+  if (file) {
+    if (file->HandleCount() > 0) return Negated(11013);
+  } else {
+    if (InMemory) {
+      Files.push_back(std::make_unique<TMemoryFile>(TrimBlanks(Name)));
+    } else {
+      Files.push_back(std::make_unique<TPhysicalFile>(TrimBlanks(Name), OsEnvironment));
+    }
+    file = Files.back().get();
+  }
+  std::int32_t number = 0;
+  {
+    std::lock_guard fileGuard(file->FileLock);
+    file->Exclusive = true;
+    file->DeleteOnClose = DeleteOnClose;
+    number = file->CreateFile();
+  }
+  if (number < 0) {
+    // A disk file that could not be created leaves no registered object.
+    if (!InMemory) Unregister(file);
+    return number;
+  }
+  FileObject = file;
+  return number;
+}
+
+std::int32_t TFileList::OpenFile(const std::string& Name, bool InMemory, bool DeleteOnClose,
+                                 bool Exclusive, bool& ReadOnly, TAbstractFile*& FileObject) {
+  std::lock_guard guard(RegistryLock);
+  TAbstractFile* file = Find(Name, InMemory);
+  if (file) {
+    std::lock_guard fileGuard(file->FileLock);
+    if (file->HandleCount() == 0) {
+      file->Exclusive = Exclusive;
+      file->DeleteOnClose = DeleteOnClose;
+    } else if (file->Exclusive || Exclusive) {
+      return Negated(11013);
+    }
+  } else {
+    if (InMemory) return Negated(11010);
+    Files.push_back(std::make_unique<TPhysicalFile>(TrimBlanks(Name), OsEnvironment));
+    file = Files.back().get();
+    file->Exclusive = Exclusive;
+    file->DeleteOnClose = DeleteOnClose;
+  }
+  std::int32_t number = 0;
+  {
+    std::lock_guard fileGuard(file->FileLock);
+    number = file->OpenFile();
+  }
+  if (number < 0) {
+    // A disk file that could not be opened leaves no registered object.
+    if (!InMemory && file->HandleCount() == 0) Unregister(file);
+    return number;
+  }
+  ReadOnly = file->ReadOnlyAttribute;
+  FileObject = file;
+  return number;
+}
+
+std::int32_t TFileList::CloseFile(TAbstractFile* FileObject, bool InMemory, std::int32_t Number) {
+  std::lock_guard guard(RegistryLock);
+  auto it = std::find_if(Files.begin(), Files.end(),
+                         [&](const auto& file) { return file.get() == FileObject; });
+  if (it == Files.end() || FileObject->InMemory() != InMemory || FileObject->HandleCount() == 0) {
+    return Negated(11010);
+  }
+  {
+    std::lock_guard fileGuard(FileObject->FileLock);
+    FileObject->CloseHandle(Number);
+    if (FileObject->HandleCount() > 0) return 0;
+  }
+  if (InMemory) {
+    if (FileObject->DeleteOnClose) Unregister(FileObject);
+  } else {
+    Unregister(FileObject);
+  }
+  return 0;
+}
+
+std::int32_t TFileList::RenameFile(const std::string& Name, bool InMemory,
+                                   const std::string& NewName) {
+  std::lock_guard guard(RegistryLock);
+  TAbstractFile* file = Find(Name, InMemory);
+  if (file) {
+    if (file->HandleCount() > 0) return Negated(11013);
+    TAbstractFile* other = Find(NewName, InMemory);
+    if (other && other != file) return Negated(MapOSError(EEXIST));
+    return file->Rename(InMemory ? TrimBlanks(NewName) : NewName);
+  }
+  if (InMemory) return Negated(11010);
+  TPhysicalFile transient(TrimBlanks(Name), OsEnvironment);
+  return transient.Rename(NewName);
+}
+
+std::int32_t TFileList::DeleteFile(const std::string& Name, bool InMemory) {
+  std::lock_guard guard(RegistryLock);
+  TAbstractFile* file = Find(Name, InMemory);
+  if (file) {
+    if (file->HandleCount() > 0) return Negated(11013);
+    const std::int32_t result = file->Delete();
+    Unregister(file);
+    return result;
+  }
+  if (InMemory) return Negated(11010);
+  TPhysicalFile transient(TrimBlanks(Name), OsEnvironment);
+  return transient.Delete();
+}
+
+bool TFileList::FileExists(const std::string& Name, bool InMemory) {
+  std::lock_guard guard(RegistryLock);
+  if (Find(Name, InMemory)) return true;
+  if (InMemory || BareName(Name).empty()) return false;
+  return OsEnvironment.Exists(ResolveFileName(OsEnvironment, TrimBlanks(Name))) == 0;
+}
+
+std::int32_t TFileList::CopyToFile(TAbstractFile* Source, std::int32_t SourceNumber,
+                                   const std::string& DestName, bool InMemory) {
+  std::lock_guard guard(RegistryLock);
+  TAbstractFile* dest = nullptr;
+  const std::int32_t destNumber = CreateFile(DestName, InMemory, false, dest);
+  if (destNumber < 0) return destNumber;
+  std::vector<std::uint8_t> buffer(kCopyPieceSize);
+  std::int32_t result = 0;
+  {
+    std::lock_guard sourceGuard(Source->FileLock);
+    Source->Seek(SourceNumber, 0, kSeekFromStart);
+    for (;;) {
+      const std::int32_t got = Source->Read(SourceNumber, buffer.data(), kCopyPieceSize);
+      if (got < 0) {
+        result = Negated(9217);
+        break;
+      }
+      if (got > 0 && dest->Write(destNumber, buffer.data(), got) != got) {
+        result = Negated(9218);
+        break;
+      }
+      if (got < kCopyPieceSize) break;
+    }
+  }
+  CloseFile(dest, InMemory, destNumber);
+  return result;
+}
+
+std::int32_t TFileList::CopyFromFile(TAbstractFile* Target, std::int32_t TargetNumber,
+                                     const std::string& SourceName, bool InMemory) {
+  std::lock_guard guard(RegistryLock);
+  TAbstractFile* source = nullptr;
+  bool readOnly = false;
+  const std::int32_t sourceNumber = OpenFile(SourceName, InMemory, false, true, readOnly, source);
+  if (sourceNumber < 0) return sourceNumber;
+  std::vector<std::uint8_t> buffer(kCopyPieceSize);
+  std::int32_t result = 0;
+  {
+    std::lock_guard targetGuard(Target->FileLock);
+    source->Seek(sourceNumber, 0, kSeekFromStart);
+    // The target becomes a copy of the source: written from its start and cut
+    // after the copied bytes.
+    Target->Seek(TargetNumber, 0, kSeekFromStart);
+    for (;;) {
+      const std::int32_t got = source->Read(sourceNumber, buffer.data(), kCopyPieceSize);
+      if (got < 0) {
+        result = Negated(9217);
+        break;
+      }
+      if (got > 0 && Target->Write(TargetNumber, buffer.data(), got) != got) {
+        result = Negated(9218);
+        break;
+      }
+      if (got < kCopyPieceSize) break;
+    }
+    if (result == 0 && Target->Write(TargetNumber, buffer.data(), 0) != 0) result = Negated(9218);
+  }
+  CloseFile(source, InMemory, sourceNumber);
+  return result;
+}
+
+std::string TFileList::ReserveTempFile(const std::string& Directory, const std::string& Prefix,
+                                       const std::string& Extension, bool InMemory) {
+  std::lock_guard guard(RegistryLock);
+  for (std::uint32_t n = 0; n <= 0xFFFF; ++n) {
+    const std::string candidate = JoinPath(Directory, Prefix + std::to_string(n) + Extension);
+    if (Find(candidate, InMemory)) continue;
+    if (InMemory) {
+      Files.push_back(std::make_unique<TMemoryFile>(candidate));
+      return candidate;
+    }
+    if (OsEnvironment.Exists(ResolveFileName(OsEnvironment, candidate)) == 0) continue;
+    int descriptor = -1;
+    const int error = OsEnvironment.Open(
+        candidate, OsOpenFlags{.Write = true, .Create = true, .MustCreate = true}, descriptor);
+    if (error == EEXIST) continue;
+    if (error) return std::string();
+    OsEnvironment.Close(descriptor);
+    return candidate;
+  }
+  return std::string();
+}
+
+TFileList& EngineFileList() {
+  static TFileList registry;
+  return registry;
+}
+
+// ---------------------------------------------------------------------------
+// TFileHandler
+
+TFileHandler::TFileHandler(TFileList* Registry) : Files(Registry ? Registry : &EngineFileList()) {}
+
+TFileHandler::~TFileHandler() {
+  if (Opened) TFileHandler::Close();
+}
+
+void TFileHandler::Open() {
+  if (Opened) return;
+  if (!Files->FileExists(FileName, InMemory)) RaiseEngineError(11010, FileName);
+  OpenedReadOnly = false;
+  TAbstractFile* file = nullptr;
+  bool readOnly = false;
+  const std::int32_t number =
+      Files->OpenFile(FileName, InMemory, DeleteOnClose, Exclusive, readOnly, file);
+  if (number < 0) RaiseEngineError(static_cast<std::uint16_t>(-number), FileName);
+  Object = file;
+  HandleNumber = number;
+  OpenedReadOnly = readOnly;
+  Opened = true;
+}
+
+void TFileHandler::Close() {
+  if (HandleNumber > 0 && Object) Files->CloseFile(Object, InMemory, HandleNumber);
+  Object = nullptr;
+  HandleNumber = 0;
+  Opened = false;
+}
+
+void TFileHandler::CreateFile() {
+  TAbstractFile* file = nullptr;
+  const std::int32_t number = Files->CreateFile(FileName, InMemory, DeleteOnClose, file);
+  if (number < 0) RaiseEngineError(static_cast<std::uint16_t>(-number), FileName);
+  Object = file;
+  HandleNumber = number;
+  OpenedReadOnly = false;
+  Opened = true;
+}
+
+std::int32_t TFileHandler::DeleteFile() {
+  const std::int32_t result = Files->DeleteFile(FileName, InMemory);
+  if (result < 0) RaiseEngineError(static_cast<std::uint16_t>(-result), FileName);
+  return result;
+}
+
+void TFileHandler::RenameFile(const std::string& NewName) {
+  const std::int32_t result = Files->RenameFile(FileName, InMemory, NewName);
+  if (result < 0) RaiseEngineError(static_cast<std::uint16_t>(-result), FileName);
+  FileName = NewName;
+}
+
+void TFileHandler::CopyToFile(const std::string& DestName) {
+  if (!Opened || !Object) return;
+  const std::int32_t result = Files->CopyToFile(Object, HandleNumber, DestName, InMemory);
+  if (result < 0) RaiseEngineError(static_cast<std::uint16_t>(-result), FileName);
+}
+
+void TFileHandler::CopyFromFile(const std::string& SourceName) {
+  if (!Opened || !Object) return;
+  const std::int32_t result = Files->CopyFromFile(Object, HandleNumber, SourceName, InMemory);
+  if (result < 0) RaiseEngineError(static_cast<std::uint16_t>(-result), FileName);
+}
+
+std::int32_t TFileHandler::Read(void* Buffer, std::int32_t Count, bool AllowShort) {
+  if (!Object) RaiseEngineError(9217, FileName);
+  const std::int32_t got = Object->Read(HandleNumber, Buffer, Count);
+  if (got == Count || (AllowShort && got >= 0)) return got;
+  RaiseEngineError(9217, FileName);
+}
+
+std::int32_t TFileHandler::Write(const void* Buffer, std::int32_t Count) {
+  if (!Object) RaiseEngineError(9218, FileName);
+  const std::int32_t put = Object->Write(HandleNumber, Buffer, Count);
+  if (put != Count) RaiseEngineError(9218, FileName);
+  return put;
+}
+
+void TFileHandler::Flush() {
+  if (Object && !Object->Flush()) RaiseEngineError(9218, FileName);
+}
+
+std::int64_t TFileHandler::Seek(std::int64_t Offset, int Origin) {
+  return Object ? Object->Seek(HandleNumber, Offset, Origin) : 0;
+}
+
+std::int64_t TFileHandler::GetSize() {
+  if (!Object) return 0;
+  std::lock_guard guard(Object->FileLock);
+  const std::int64_t position = Seek(0, kSeekFromCurrent);
+  const std::int64_t size = Seek(0, kSeekFromEnd);
+  Seek(position, kSeekFromStart);
+  return size;
+}
+
+bool TFileHandler::LockRange(std::int64_t Offset, std::int64_t Length, bool Acquire) {
+  if (!Object) return false;
+  return Acquire ? Object->LockRange(Offset, Length) : Object->UnlockRange(Offset, Length);
+}
+
+bool TFileHandler::Exists() {
+  return Files->FileExists(FileName, InMemory);
+}
+
+void TFileHandler::Lock() {
+  if (Object) Object->FileLock.lock();
+}
+
+void TFileHandler::Unlock() {
+  if (Object) Object->FileLock.unlock();
+}
+
+std::int32_t TFileHandler::ReadAt(std::int64_t Offset, void* Buffer, std::int32_t Count,
+                                  bool AllowShort) {
+  if (!Object) RaiseEngineError(9217, FileName);
+  std::lock_guard guard(Object->FileLock);
+  Seek(Offset, kSeekFromStart);
+  return Read(Buffer, Count, AllowShort);
+}
+
+void TFileHandler::WriteAt(std::int64_t Offset, const void* Buffer, std::int32_t Count) {
+  if (!Object) RaiseEngineError(9218, FileName);
+  std::lock_guard guard(Object->FileLock);
+  Seek(Offset, kSeekFromStart);
+  Write(Buffer, Count);
+}
+
+bool EngineFileExists(const std::string& Name, bool InMemory, TFileList* Registry) {
+  return (Registry ? *Registry : EngineFileList()).FileExists(Name, InMemory);
+}
+
+std::string GetUniversalName(const std::string& LocalPath) {
+  std::string resolved;
+  if (OsEnv::Default().RealPath(LocalPath, resolved) != 0) return std::string();
+  return resolved;
+}
+
+std::string MakeTempFileName(const std::string& Directory, const std::string& Extension,
+                             bool InMemory, TFileList* Registry) {
+  const std::string prefix =
+      std::to_string(std::llabs(static_cast<long long>(::gettid()))).substr(0, 5);
+  return (Registry ? *Registry : EngineFileList())
+      .ReserveTempFile(Directory, prefix, Extension, InMemory);
+}
+
+}  // namespace norvik

@@ -1,0 +1,280 @@
+#pragma once
+
+// The engine's file layer: shared file objects in one process-wide registry,
+// handlers that reach them by handle number, and byte-range locks.
+//
+// Every table file (data, index and BLOB file, backups, sort runs) is reached
+// through a TFileHandler. The handler holds a handle number into a shared
+// TAbstractFile that the registry TFileList finds by kind and name. A file on
+// disk is a TPhysicalFile with one operating-system descriptor for all its
+// handles; an in-memory table's file is a TMemoryFile.
+//
+// Byte-range locks are the engine's only means of locking across sessions and
+// processes. A lock request fails when any holder, in this process or another,
+// holds an overlapping range: each file object keeps a table of the ranges it
+// holds, checked first, and a disk file also takes an open-file-description
+// lock so other processes see it. Disk files emulate exclusive sharing with a
+// lock on a marker byte far beyond every protocol lock: a shared open holds it
+// shared, an exclusive open or a create holds it exclusively, and delete,
+// rename and create of a file that another process has open fail with 11013.
+//
+// Names compare after trimming blanks and without regard to ASCII case; on disk
+// a name that does not exist as written is looked for without regard to case.
+//
+// Registry operations answer handle numbers or 0 on success and negated engine
+// codes on failure; handler operations raise engine errors.
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/storage/os_env.h"
+
+namespace norvik {
+
+class TFileList;
+
+// Origins of Seek.
+inline constexpr int kSeekFromStart = 0;
+inline constexpr int kSeekFromCurrent = 1;
+inline constexpr int kSeekFromEnd = 2;
+
+// The byte whose lock stands for "this file is open here", far beyond every
+// lock position of the table protocol.
+inline constexpr std::int64_t kOpenMarkerPosition = std::int64_t{1} << 40;
+
+// A locked range: bytes First .. Last.
+struct TLockRange {
+  std::int64_t First = 0;
+  std::int64_t Last = 0;
+  std::int64_t Length = 0;
+};
+
+// A shared file: its handles, positions and held lock ranges. Every operation
+// runs under FileLock.
+class TAbstractFile {
+ public:
+  explicit TAbstractFile(std::string Name);
+  virtual ~TAbstractFile();
+  TAbstractFile(const TAbstractFile&) = delete;
+  TAbstractFile& operator=(const TAbstractFile&) = delete;
+
+  virtual bool InMemory() const = 0;
+
+  // Index of the handle entry with that number, -1 when none.
+  virtual int FindHandle(std::int32_t Number);
+  // A new handle at position 0: its number, or a negated engine code.
+  virtual std::int32_t CreateFile();
+  virtual std::int32_t OpenFile();
+  virtual void CloseHandle(std::int32_t Number);
+  // 0 or a negated engine code.
+  virtual std::int32_t Rename(const std::string& NewName);
+  virtual std::int32_t Delete();
+  virtual std::int32_t Read(std::int32_t Number, void* Buffer, std::int32_t Count);
+  // Count 0 cuts the file at the handle's position.
+  virtual std::int32_t Write(std::int32_t Number, const void* Buffer, std::int32_t Count);
+  virtual bool Flush();
+  virtual std::int64_t Seek(std::int32_t Number, std::int64_t Offset, int Origin);
+  virtual bool LockRange(std::int64_t Offset, std::int64_t Length);
+  virtual bool UnlockRange(std::int64_t Offset, std::int64_t Length);
+
+  std::int32_t HandleCount() const { return static_cast<std::int32_t>(Handles.size()); }
+
+  std::recursive_mutex FileLock;
+  bool Exclusive = false;
+  bool ReadOnly = false;
+  bool ReadOnlyAttribute = false;
+  bool DeleteOnClose = false;
+  std::string FileName;
+  std::int64_t Size = 0;
+
+ protected:
+  struct THandleEntry {
+    std::int32_t Number = 0;
+    std::int64_t Position = 0;
+  };
+
+  // The in-process table of held ranges: true and the range added when it
+  // overlaps none; UnlockRangeEntry removes the range that starts at Offset
+  // with that length.
+  bool AddLockRange(std::int64_t Offset, std::int64_t Length);
+  bool RemoveLockRange(std::int64_t Offset, std::int64_t Length);
+  THandleEntry* FindEntry(std::int32_t Number);
+
+  std::vector<THandleEntry> Handles;
+  std::vector<TLockRange> Locks;
+};
+
+// An in-memory table's file: its bytes live in this process only.
+class TMemoryFile final : public TAbstractFile {
+ public:
+  using TAbstractFile::TAbstractFile;
+  ~TMemoryFile() override;
+
+  bool InMemory() const override { return true; }
+  std::int32_t CreateFile() override;
+  std::int32_t Read(std::int32_t Number, void* Buffer, std::int32_t Count) override;
+  std::int32_t Write(std::int32_t Number, const void* Buffer, std::int32_t Count) override;
+
+  // Grows the data block in 4096-byte steps (zero-filled); 0 frees it.
+  void SetDataSize(std::int64_t N);
+  std::int64_t DataCapacity() const { return static_cast<std::int64_t>(Data.size()); }
+
+ private:
+  std::vector<std::uint8_t> Data;
+};
+
+// A file on disk, reached through one descriptor whatever its handle count;
+// all handles share one file position, as they share one descriptor.
+class TPhysicalFile final : public TAbstractFile {
+ public:
+  TPhysicalFile(std::string Name, OsEnv& Env);
+  ~TPhysicalFile() override;
+
+  bool InMemory() const override { return false; }
+  std::int32_t CreateFile() override;
+  std::int32_t OpenFile() override;
+  void CloseHandle(std::int32_t Number) override;
+  std::int32_t Rename(const std::string& NewName) override;
+  std::int32_t Delete() override;
+  std::int32_t Read(std::int32_t Number, void* Buffer, std::int32_t Count) override;
+  std::int32_t Write(std::int32_t Number, const void* Buffer, std::int32_t Count) override;
+  bool Flush() override;
+  std::int64_t Seek(std::int32_t Number, std::int64_t Offset, int Origin) override;
+  bool LockRange(std::int64_t Offset, std::int64_t Length) override;
+  bool UnlockRange(std::int64_t Offset, std::int64_t Length) override;
+
+  int OSHandle() const { return Descriptor; }
+
+ private:
+  void CloseDescriptor();
+
+  OsEnv& Env;
+  int Descriptor = -1;
+  std::int64_t Position = 0;
+};
+
+// The process's registry of file objects. Every operation runs under
+// RegistryLock, which is always taken before a file object's FileLock.
+class TFileList {
+ public:
+  explicit TFileList(OsEnv& Env = OsEnv::Default());
+  ~TFileList();
+  TFileList(const TFileList&) = delete;
+  TFileList& operator=(const TFileList&) = delete;
+
+  std::int32_t CreateFile(const std::string& Name, bool InMemory, bool DeleteOnClose,
+                          TAbstractFile*& FileObject);
+  std::int32_t OpenFile(const std::string& Name, bool InMemory, bool DeleteOnClose, bool Exclusive,
+                        bool& ReadOnly, TAbstractFile*& FileObject);
+  std::int32_t CloseFile(TAbstractFile* FileObject, bool InMemory, std::int32_t Number);
+  std::int32_t RenameFile(const std::string& Name, bool InMemory, const std::string& NewName);
+  std::int32_t DeleteFile(const std::string& Name, bool InMemory);
+  bool FileExists(const std::string& Name, bool InMemory);
+  std::int32_t CopyToFile(TAbstractFile* Source, std::int32_t SourceNumber,
+                          const std::string& DestName, bool InMemory);
+  std::int32_t CopyFromFile(TAbstractFile* Target, std::int32_t TargetNumber,
+                            const std::string& SourceName, bool InMemory);
+
+  // Reserves the first free name Directory/<Prefix><N><Extension> (N = 0, 1,
+  // 2, ...) by creating it exclusively, so that no other thread or process can
+  // take the same name; empty when every candidate is taken.
+  std::string ReserveTempFile(const std::string& Directory, const std::string& Prefix,
+                              const std::string& Extension, bool InMemory);
+
+  OsEnv& Env() { return OsEnvironment; }
+  std::size_t RegisteredCount();
+
+ private:
+  TAbstractFile* Find(const std::string& Name, bool InMemory);
+  void Unregister(TAbstractFile* FileObject);
+
+  OsEnv& OsEnvironment;
+  std::recursive_mutex RegistryLock;
+  std::vector<std::unique_ptr<TAbstractFile>> Files;
+};
+
+// The process-wide registry over the real file system.
+TFileList& EngineFileList();
+
+// Reaches one file of the registry by handle number. Failures raise engine
+// errors with FileName as the table name.
+class TFileHandler {
+ public:
+  // A handler on the given registry (the process-wide one when nullptr).
+  explicit TFileHandler(TFileList* Registry = nullptr);
+  virtual ~TFileHandler();
+  TFileHandler(const TFileHandler&) = delete;
+  TFileHandler& operator=(const TFileHandler&) = delete;
+
+  virtual void Open();
+  virtual void Close();
+  virtual void CreateFile();
+  virtual std::int32_t DeleteFile();
+  virtual void RenameFile(const std::string& NewName);
+  virtual void CopyToFile(const std::string& DestName);
+  virtual void CopyFromFile(const std::string& SourceName);
+  // Bytes read; fewer than Count only when AllowShort, else 9217.
+  virtual std::int32_t Read(void* Buffer, std::int32_t Count, bool AllowShort = false);
+  // Count 0 cuts the file at the current position.
+  virtual std::int32_t Write(const void* Buffer, std::int32_t Count);
+  virtual void Flush();
+
+  std::int64_t Seek(std::int64_t Offset, int Origin);
+  std::int64_t GetSize();
+  bool LockRange(std::int64_t Offset, std::int64_t Length, bool Acquire);
+  bool Exists();
+  // Hold the file object's lock across a Seek and the transfer after it.
+  void Lock();
+  void Unlock();
+
+  // Positioned transfers under the file's lock: a Seek and a Read or Write.
+  std::int32_t ReadAt(std::int64_t Offset, void* Buffer, std::int32_t Count,
+                      bool AllowShort = false);
+  void WriteAt(std::int64_t Offset, const void* Buffer, std::int32_t Count);
+
+  // Requested before opening or creating.
+  std::string FileName;
+  bool InMemory = false;
+  bool Exclusive = false;
+  bool DeleteOnClose = false;
+
+  bool IsOpen() const { return Opened; }
+  bool ReadOnly() const { return OpenedReadOnly; }
+  std::int32_t Handle() const { return HandleNumber; }
+  TAbstractFile* FileObject() const { return Object; }
+  TFileList& Registry() const { return *Files; }
+
+ private:
+  TFileList* Files;
+  TAbstractFile* Object = nullptr;
+  std::int32_t HandleNumber = 0;
+  bool Opened = false;
+  bool OpenedReadOnly = false;
+};
+
+// Whether the registry knows the file or, on disk, the file exists.
+bool EngineFileExists(const std::string& Name, bool InMemory, TFileList* Registry = nullptr);
+
+// The canonical form of a folder (symbolic links and ".." resolved), so that
+// one folder reached under two names is recognised; empty on failure.
+std::string GetUniversalName(const std::string& LocalPath);
+
+// A new temporary file name Directory/<first five digits of the thread id><N>
+// <Extension>. The file is created empty and exclusively (on disk and in the
+// registry), so the name is this caller's alone.
+std::string MakeTempFileName(const std::string& Directory, const std::string& Extension,
+                             bool InMemory, TFileList* Registry = nullptr);
+
+// The engine code for an errno value.
+std::uint16_t MapOSError(int Error);
+
+// The path of an existing file or folder whose name matches Path without
+// regard to case, component by component; Path itself when it exists or
+// nothing matches.
+std::string ResolveFileName(OsEnv& Env, const std::string& Path);
+
+}  // namespace norvik

@@ -1,0 +1,133 @@
+#include "engine/storage/os_env.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+namespace norvik {
+namespace {
+
+class PosixEnv final : public OsEnv {
+ public:
+  int Open(const std::string& Path, const OsOpenFlags& Flags, int& Descriptor) override {
+    int mode = (Flags.Write ? O_RDWR : O_RDONLY) | O_CLOEXEC;
+    if (Flags.Create) mode |= O_CREAT;
+    if (Flags.Create && Flags.MustCreate) mode |= O_EXCL;
+    const int fd = ::open(Path.c_str(), mode, 0666);
+    if (fd < 0) return errno;
+    Descriptor = fd;
+    return 0;
+  }
+
+  int Close(int Descriptor) override { return ::close(Descriptor) == 0 ? 0 : errno; }
+
+  ssize_t Read(int Descriptor, void* Buffer, std::size_t Count, std::int64_t Offset) override {
+    std::size_t done = 0;
+    while (done < Count) {
+      const ssize_t n =
+          ::pread(Descriptor, static_cast<char*>(Buffer) + done, Count - done, Offset + done);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return -errno;
+      }
+      if (n == 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    return static_cast<ssize_t>(done);
+  }
+
+  ssize_t Write(int Descriptor, const void* Buffer, std::size_t Count,
+                std::int64_t Offset) override {
+    std::size_t done = 0;
+    while (done < Count) {
+      const ssize_t n = ::pwrite(Descriptor, static_cast<const char*>(Buffer) + done, Count - done,
+                                 Offset + done);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return -errno;
+      }
+      if (n == 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    return static_cast<ssize_t>(done);
+  }
+
+  int Flush(int Descriptor) override { return ::fsync(Descriptor) == 0 ? 0 : errno; }
+
+  int Truncate(int Descriptor, std::int64_t Size) override {
+    return ::ftruncate(Descriptor, Size) == 0 ? 0 : errno;
+  }
+
+  int GetSize(int Descriptor, std::int64_t& Size) override {
+    struct stat st;
+    if (::fstat(Descriptor, &st) != 0) return errno;
+    Size = st.st_size;
+    return 0;
+  }
+
+  int Lock(int Descriptor, std::int64_t Offset, std::int64_t Length, OsLockKind Kind) override {
+    struct flock fl = {};
+    fl.l_type = Kind == OsLockKind::Shared      ? F_RDLCK
+                : Kind == OsLockKind::Exclusive ? F_WRLCK
+                                                : F_UNLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = Offset;
+    fl.l_len = Length;
+    fl.l_pid = 0;
+    if (::fcntl(Descriptor, F_OFD_SETLK, &fl) == 0) return 0;
+    return errno == EACCES ? EAGAIN : errno;
+  }
+
+  int Rename(const std::string& From, const std::string& To) override {
+    if (::renameat2(AT_FDCWD, From.c_str(), AT_FDCWD, To.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    // The file system cannot refuse to replace: check first.
+    struct stat st;
+    if (::lstat(To.c_str(), &st) == 0) return EEXIST;
+    return ::rename(From.c_str(), To.c_str()) == 0 ? 0 : errno;
+  }
+
+  int Delete(const std::string& Path) override { return ::unlink(Path.c_str()) == 0 ? 0 : errno; }
+
+  int Exists(const std::string& Path) override {
+    struct stat st;
+    return ::stat(Path.c_str(), &st) == 0 ? 0 : errno;
+  }
+
+  int CanWrite(const std::string& Path) override {
+    return ::access(Path.c_str(), W_OK) == 0 ? 0 : errno;
+  }
+
+  int ListDirectory(const std::string& Path, std::vector<std::string>& Names) override {
+    DIR* dir = ::opendir(Path.empty() ? "." : Path.c_str());
+    if (!dir) return errno;
+    while (const dirent* entry = ::readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name != "." && name != "..") Names.push_back(name);
+    }
+    ::closedir(dir);
+    return 0;
+  }
+
+  int RealPath(const std::string& Path, std::string& Resolved) override {
+    char buffer[PATH_MAX];
+    if (!::realpath(Path.c_str(), buffer)) return errno;
+    Resolved = buffer;
+    return 0;
+  }
+};
+
+}  // namespace
+
+OsEnv& OsEnv::Default() {
+  static PosixEnv env;
+  return env;
+}
+
+}  // namespace norvik

@@ -1,0 +1,63 @@
+#pragma once
+
+// The engine's one door to the operating system's files.
+//
+// Every file operation of the table engine (open, read, write, flush, lock,
+// rename, delete, truncate) goes through an OsEnv, so that tests can put a
+// wrapper in between that fails chosen operations or loses writes. Results are
+// 0 or a positive errno value; transfers return the byte count or a negated
+// errno value. Descriptors are plain POSIX descriptors.
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace norvik {
+
+enum class OsLockKind { Shared, Exclusive, Unlock };
+
+// How Open treats the file.
+struct OsOpenFlags {
+  bool Write = false;       // read-write access, else read-only
+  bool Create = false;      // create the file when missing
+  bool MustCreate = false;  // together with Create: fail with EEXIST when it exists
+};
+
+class OsEnv {
+ public:
+  virtual ~OsEnv() = default;
+
+  // The environment over the real system calls.
+  static OsEnv& Default();
+
+  virtual int Open(const std::string& Path, const OsOpenFlags& Flags, int& Descriptor) = 0;
+  virtual int Close(int Descriptor) = 0;
+  virtual ssize_t Read(int Descriptor, void* Buffer, std::size_t Count, std::int64_t Offset) = 0;
+  virtual ssize_t Write(int Descriptor, const void* Buffer, std::size_t Count,
+                        std::int64_t Offset) = 0;
+  virtual int Flush(int Descriptor) = 0;
+  virtual int Truncate(int Descriptor, std::int64_t Size) = 0;
+  virtual int GetSize(int Descriptor, std::int64_t& Size) = 0;
+
+  // A non-blocking open-file-description lock on Length bytes at Offset.
+  // A conflict with another description answers EAGAIN.
+  virtual int Lock(int Descriptor, std::int64_t Offset, std::int64_t Length, OsLockKind Kind) = 0;
+
+  // Fails with EEXIST when To exists: a rename never replaces a file.
+  virtual int Rename(const std::string& From, const std::string& To) = 0;
+  virtual int Delete(const std::string& Path) = 0;
+
+  // 0 when the path names an existing file or folder.
+  virtual int Exists(const std::string& Path) = 0;
+  // 0 when this process may write the file.
+  virtual int CanWrite(const std::string& Path) = 0;
+  // The names in a folder (without "." and "..").
+  virtual int ListDirectory(const std::string& Path, std::vector<std::string>& Names) = 0;
+  // The canonical absolute form of an existing path.
+  virtual int RealPath(const std::string& Path, std::string& Resolved) = 0;
+};
+
+}  // namespace norvik
