@@ -16,6 +16,8 @@
 // All are held in the machine's byte order.
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -41,10 +43,44 @@ struct TLanguageSettings : TFormatSettings {};
 // Never fails.
 TLanguageSettings BuildLanguageSettings(std::uint16_t LanguageId, std::uint16_t SortId);
 
+// The locale items a language's settings are read from, by the meaning they
+// have in Windows locale data.
+enum class TLocaleItem {
+  SCurrency,         // currency symbol
+  ICurrency,         // position of the symbol, 0..3
+  INegCurr,          // format of negative amounts, 0..15
+  SThousand,         // thousand separator
+  SDecimal,          // decimal separator
+  ICurrDigits,       // decimals of currency amounts
+  SDate,             // date separator
+  SShortDate,        // short date format
+  SLongDate,         // long date format
+  STime,             // time separator
+  S1159,             // AM string
+  S2359,             // PM string
+  ITLZero,           // hours with a leading zero when nonzero
+  ITime,             // 0 12-hour clock, 1 24-hour clock
+  SAbbrevMonthName,  // Index 1..12
+  SMonthName,        // Index 1..12
+  SAbbrevDayName,    // Index 1..7, 1 = Monday
+  SDayName,          // Index 1..7, 1 = Monday
+};
+
+// Reads one item as text in the language's code page; nullopt when the locale
+// lacks it.
+using TLocaleItemReader = std::function<std::optional<std::string>(TLocaleItem Item, int Index)>;
+
+// Settings from locale items: a text item the locale lacks takes its default;
+// a separator takes its default unless the item is exactly one character; a
+// number item that is missing reads its default text and one that is not a
+// number takes its second default. The time formats are composed of "hh" or
+// "h" (ITLZero), ":mm" or ":mm:ss", and " AMPM" for a 12-hour clock (ITime 0).
+TLanguageSettings BuildLanguageSettings(const TLocaleItemReader& Reader);
+
 // Day number of 30 December 1899, the zero of TDateTime: the day a time takes
 // when it becomes a timestamp and the day a failed date conversion yields.
-inline constexpr std::int32_t kDateTimeZeroDay = 693594;
-inline constexpr std::int32_t kMSecsPerDay = 86'400'000;
+inline constexpr std::int32_t kDateTimeZeroDay = kDateDelta;
+inline constexpr std::int32_t kMSecsPerDay = kMillisecondsPerDay;
 
 // ---- Stored forms <-> TDateTime -------------------------------------------
 
@@ -53,6 +89,10 @@ inline constexpr std::int32_t kMSecsPerDay = 86'400'000;
 std::int32_t DateTimeToDateValue(TDateTime Value);
 std::int32_t DateTimeToTimeValue(TDateTime Value);
 double DateTimeToTimeStampValue(TDateTime Value);
+
+// The day and the milliseconds of a timestamp value; false for a value that is
+// not finite or whose day lies outside 0..3652059 (31 December 9999).
+bool SplitTimeStampValue(double Milliseconds, std::int32_t& Day, std::int32_t& Time);
 
 TDateTime DateValueToDateTime(std::int32_t Day);
 TDateTime TimeValueToDateTime(std::int32_t Milliseconds);
