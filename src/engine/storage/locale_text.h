@@ -51,8 +51,9 @@ int CompareCharLocale(std::uint16_t LanguageId, std::uint16_t SortId, std::strin
 // the 256 byte values.
 int CompareCharsForMap(std::uint32_t Locale, std::string_view C1, std::string_view C2);
 
-// The Windows code page in which text of a language is held (1252 for
-// language 0 and for languages without one of their own).
+// The Windows code page in which text of a language is held; the
+// installation's code page for language 0 and for languages without a code
+// page of their own.
 std::uint32_t LanguageCodePage(std::uint16_t LanguageId);
 
 }  // namespace norvik
