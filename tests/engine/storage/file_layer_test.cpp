@@ -1,0 +1,422 @@
+#include "engine/storage/file_layer.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "engine/storage/engine_error_probe.h"
+#include "engine/storage/faulty_env.h"
+#include "support/forked_process.h"
+#include "support/temp_dir.h"
+
+namespace norvik {
+namespace {
+
+using test::EngineErrorOf;
+using test::ForkedProcess;
+using test::StepChannel;
+
+std::string ReadAll(const std::string& Path) {
+  std::ifstream in(Path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteAll(const std::string& Path, const std::string& Bytes) {
+  std::ofstream out(Path, std::ios::binary);
+  out << Bytes;
+}
+
+class FileLayerTest : public ::testing::Test {
+ protected:
+  // A handler on this test's own registry.
+  std::unique_ptr<TFileHandler> Handler(const std::string& Name, bool InMemory = false,
+                                        bool Exclusive = false) {
+    auto handler = std::make_unique<TFileHandler>(&registry);
+    handler->FileName = Name;
+    handler->InMemory = InMemory;
+    handler->Exclusive = Exclusive;
+    return handler;
+  }
+
+  test::TempDir dir;
+  TFileList registry;
+};
+
+TEST_F(FileLayerTest, SharedOpensShareOneFileObjectAndExclusiveIsRefused) {
+  WriteAll(dir.file("A.DAT"), "0123456789");
+  auto first = Handler(dir.file("A.DAT"));
+  auto second = Handler(dir.file("a.dat"));
+  first->Open();
+  second->Open();
+  EXPECT_EQ(first->Handle(), 1);
+  EXPECT_EQ(second->Handle(), 2);
+  EXPECT_EQ(first->FileObject(), second->FileObject());
+  EXPECT_EQ(first->FileObject()->HandleCount(), 2);
+
+  auto third = Handler(dir.file("A.DAT"), false, true);
+  EXPECT_EQ(EngineErrorOf([&] { third->Open(); }), 11013);
+
+  second->Close();
+  first->Close();
+  EXPECT_EQ(registry.RegisteredCount(), 0u);
+  third->Open();
+  auto fourth = Handler(dir.file("A.DAT"));
+  EXPECT_EQ(EngineErrorOf([&] { fourth->Open(); }), 11013);
+}
+
+TEST_F(FileLayerTest, NamesResolveWithoutRegardToCase) {
+  std::filesystem::create_directory(dir.file("Company"));
+  WriteAll(dir.file("Company/Customer.DAT"), "abc");
+  auto handler = Handler(dir.file("COMPANY/customer.dat"));
+  EXPECT_TRUE(handler->Exists());
+  handler->Open();
+  char buffer[3];
+  EXPECT_EQ(handler->Read(buffer, 3), 3);
+  EXPECT_EQ(std::string(buffer, 3), "abc");
+  handler->Close();
+
+  // A new file in a folder written in another case lands in that folder.
+  auto created = Handler(dir.file("company/NEW.DAT"));
+  created->CreateFile();
+  created->Close();
+  EXPECT_TRUE(std::filesystem::exists(dir.file("Company/NEW.DAT")));
+  EXPECT_EQ(ResolveFileName(OsEnv::Default(), dir.file("COMPANY/new.dat")),
+            dir.file("Company/NEW.DAT"));
+}
+
+TEST_F(FileLayerTest, HandlerTransfersAndTheirFailures) {
+  for (bool inMemory : {false, true}) {
+    SCOPED_TRACE(inMemory ? "memory" : "disk");
+    auto handler = Handler(inMemory ? "MEM.DAT" : dir.file("T.DAT"), inMemory);
+    handler->CreateFile();
+    std::string bytes(100, 'x');
+    handler->WriteAt(0, bytes.data(), 100);
+    EXPECT_EQ(handler->GetSize(), 100);
+
+    // A write of 0 bytes cuts the file at the position.
+    handler->Seek(10, kSeekFromStart);
+    handler->Write(nullptr, 0);
+    EXPECT_EQ(handler->GetSize(), 10);
+
+    char buffer[20];
+    EXPECT_EQ(EngineErrorOf([&] { handler->ReadAt(0, buffer, 20); }), 9217);
+    EXPECT_EQ(handler->ReadAt(0, buffer, 20, true), 10);
+
+    // Writing beyond the end leaves zeros in the gap, also over cut bytes.
+    handler->WriteAt(15, "y", 1);
+    EXPECT_EQ(handler->ReadAt(0, buffer, 16), 16);
+    EXPECT_EQ(std::string(buffer + 10, 6), std::string(5, '\0') + "y");
+    handler->Close();
+    EXPECT_EQ(EngineErrorOf([&] { handler->Read(buffer, 1); }), 9217);
+    EXPECT_EQ(EngineErrorOf([&] { handler->Write(buffer, 1); }), 9218);
+  }
+}
+
+TEST_F(FileLayerTest, MemoryTablesLiveUntilDeleted) {
+  auto handler = Handler("WORK.DAT", true);
+  handler->CreateFile();
+  handler->WriteAt(0, "keep", 4);
+  handler->Close();
+
+  auto again = Handler("work.dat", true);
+  again->Open();
+  char buffer[4];
+  again->ReadAt(0, buffer, 4);
+  EXPECT_EQ(std::string(buffer, 4), "keep");
+  EXPECT_EQ(EngineErrorOf([&] { again->DeleteFile(); }), 11013);
+  again->Close();
+  again->DeleteFile();
+  EXPECT_EQ(EngineErrorOf([&] { again->Open(); }), 11010);
+  // A memory file and a disk file of one name are different files.
+  EXPECT_FALSE(EngineFileExists("WORK.DAT", true, &registry));
+}
+
+TEST_F(FileLayerTest, RegistryRefusals) {
+  struct Case {
+    const char* name;
+    std::int32_t expected;
+  };
+  for (const Case& c :
+       {Case{"", -11010}, Case{"/tmp/", -11010}, Case{".DAT", -11010}, Case{"  .IDX", -11010}}) {
+    TAbstractFile* file = nullptr;
+    EXPECT_EQ(registry.CreateFile(c.name, false, false, file), c.expected) << c.name;
+  }
+  TAbstractFile* file = nullptr;
+  bool readOnly = false;
+  EXPECT_EQ(registry.OpenFile("NONE.DAT", true, false, false, readOnly, file), -11010);
+  EXPECT_EQ(registry.CloseFile(reinterpret_cast<TAbstractFile*>(&registry), true, 1), -11010);
+  EXPECT_EQ(registry.DeleteFile(dir.file("NONE.DAT"), false), -11010);
+  EXPECT_EQ(registry.RenameFile("NONE.DAT", true, "X.DAT"), -11010);
+  auto missing = Handler(dir.file("MISSING.DAT"));
+  EXPECT_EQ(EngineErrorOf([&] { missing->Open(); }), 11010);
+}
+
+TEST_F(FileLayerTest, MemoryLockRangesFollowTheInProcessTable) {
+  auto handler = Handler("LOCKS.DAT", true);
+  handler->CreateFile();
+  struct Step {
+    std::int64_t offset, length;
+    bool acquire, expected;
+  };
+  const Step steps[] = {
+      {100, 10, true, true}, {105, 10, true, false}, {95, 10, true, false},
+      {110, 10, true, true}, {100, 5, false, false}, {100, 10, false, true},
+      {100, 10, true, true}, {100, 10, false, true}, {100, 10, false, false},
+  };
+  for (const Step& s : steps) {
+    EXPECT_EQ(handler->LockRange(s.offset, s.length, s.acquire), s.expected)
+        << s.offset << "," << s.length << (s.acquire ? " lock" : " unlock");
+  }
+}
+
+TEST_F(FileLayerTest, OverlappingDiskLocksFailInsideOneProcess) {
+  WriteAll(dir.file("L.DAT"), "");
+  auto first = Handler(dir.file("L.DAT"));
+  auto second = Handler(dir.file("L.DAT"));
+  first->Open();
+  second->Open();
+  EXPECT_TRUE(first->LockRange(2147483647, 1, true));
+  EXPECT_FALSE(first->LockRange(2147483647, 1, true));
+  EXPECT_FALSE(second->LockRange(2147483600, 65535, true));
+  EXPECT_TRUE(second->LockRange(2147483646, 1, true));
+
+  // A second registry reaches the file through another descriptor.
+  TFileList other;
+  TFileHandler outsider(&other);
+  outsider.FileName = dir.file("L.DAT");
+  outsider.Open();
+  EXPECT_FALSE(outsider.LockRange(2147483647, 1, true));
+  EXPECT_TRUE(first->LockRange(2147483647, 1, false));
+  EXPECT_TRUE(outsider.LockRange(2147483647, 1, true));
+}
+
+// Runs in a child: opens the file through its own registry and answers each
+// request with "yes" or "no" until the parent says "quit".
+void LockProbe(StepChannel& Channel, const std::string& Path, bool Exclusive) {
+  TFileList registry;
+  TFileHandler handler(&registry);
+  handler.FileName = Path;
+  handler.Exclusive = Exclusive;
+  const int opened = EngineErrorOf([&] { handler.Open(); });
+  Channel.Send(std::to_string(opened));
+  for (std::string line = Channel.Receive(); !line.empty() && line != "quit";
+       line = Channel.Receive()) {
+    std::int64_t offset = 0, length = 0;
+    char verb[16] = {};
+    std::sscanf(line.c_str(), "%15s %ld %ld", verb, &offset, &length);
+    const bool ok = handler.LockRange(offset, length, std::strcmp(verb, "lock") == 0);
+    Channel.Send(ok ? "yes" : "no");
+  }
+}
+
+TEST_F(FileLayerTest, LocksExcludeOtherProcessesAndSurviveUnrelatedCloses) {
+  const std::string path = dir.file("P.DAT");
+  WriteAll(path, "data");
+  ForkedProcess child([&](StepChannel& channel) { LockProbe(channel, path, false); });
+  ASSERT_EQ(child.Receive(), "0");
+
+  auto handler = Handler(path);
+  handler->Open();
+  ASSERT_TRUE(handler->LockRange(2147483645, 1, true));
+  EXPECT_EQ(child.Ask("lock 2147483645 1"), "no");
+  EXPECT_EQ(child.Ask("lock 2147418112 65535"), "no");
+  EXPECT_EQ(child.Ask("lock 2147483644 1"), "yes");
+  EXPECT_FALSE(handler->LockRange(2147483644, 1, true));
+
+  // Another descriptor of the same file, opened and closed in this process,
+  // takes no lock with it.
+  const int fd = ::open(path.c_str(), O_RDWR);
+  ::close(fd);
+  {
+    TFileList other;
+    TFileHandler transient(&other);
+    transient.FileName = path;
+    transient.Open();
+    transient.Close();
+  }
+  EXPECT_EQ(child.Ask("lock 2147483645 1"), "no");
+
+  ASSERT_TRUE(handler->LockRange(2147483645, 1, false));
+  EXPECT_EQ(child.Ask("lock 2147483645 1"), "yes");
+  child.Send("quit");
+  EXPECT_EQ(child.Wait(), 0);
+}
+
+TEST_F(FileLayerTest, ExclusiveOpenFailsWhileAnotherProcessHasTheFileOpen) {
+  const std::string path = dir.file("E.DAT");
+  WriteAll(path, "data");
+  for (bool childExclusive : {false, true}) {
+    SCOPED_TRACE(childExclusive ? "child exclusive" : "child shared");
+    ForkedProcess child([&](StepChannel& channel) { LockProbe(channel, path, childExclusive); });
+    ASSERT_EQ(child.Receive(), "0");
+    auto exclusive = Handler(path, false, true);
+    EXPECT_EQ(EngineErrorOf([&] { exclusive->Open(); }), 11013);
+    auto shared = Handler(path);
+    EXPECT_EQ(EngineErrorOf([&] { shared->Open(); }), childExclusive ? 11013 : 0);
+    shared->Close();
+    child.Send("quit");
+    EXPECT_EQ(child.Wait(), 0);
+  }
+  // The reverse: the child cannot open while this process holds it exclusively.
+  auto exclusive = Handler(path, false, true);
+  exclusive->Open();
+  for (bool childExclusive : {false, true}) {
+    ForkedProcess child([&](StepChannel& channel) { LockProbe(channel, path, childExclusive); });
+    EXPECT_EQ(child.Receive(), "11013");
+    child.Send("quit");
+  }
+}
+
+TEST_F(FileLayerTest, DeleteRenameAndCreateOfAFileOpenElsewhereFail) {
+  const std::string path = dir.file("O.DAT");
+  WriteAll(path, "precious");
+  ForkedProcess child([&](StepChannel& channel) { LockProbe(channel, path, false); });
+  ASSERT_EQ(child.Receive(), "0");
+
+  EXPECT_EQ(registry.DeleteFile(path, false), -11013);
+  EXPECT_EQ(registry.RenameFile(path, false, dir.file("MOVED.DAT")), -11013);
+  auto creator = Handler(dir.file("o.dat"));
+  EXPECT_EQ(EngineErrorOf([&] { creator->CreateFile(); }), 11013);
+  EXPECT_EQ(ReadAll(path), "precious");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("MOVED.DAT")));
+
+  child.Send("quit");
+  ASSERT_EQ(child.Wait(), 0);
+  EXPECT_EQ(registry.RenameFile(path, false, dir.file("MOVED.DAT")), 0);
+  EXPECT_EQ(ReadAll(dir.file("MOVED.DAT")), "precious");
+  EXPECT_EQ(registry.DeleteFile(dir.file("moved.dat"), false), 0);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("MOVED.DAT")));
+}
+
+TEST_F(FileLayerTest, RenameNeverReplacesAndFallsBackToCopyAcrossDevices) {
+  WriteAll(dir.file("A.DAT"), "a");
+  WriteAll(dir.file("B.DAT"), "b");
+  EXPECT_EQ(registry.RenameFile(dir.file("A.DAT"), false, dir.file("b.dat")), -11047);
+  EXPECT_EQ(ReadAll(dir.file("B.DAT")), "b");
+
+  test::FaultyEnv env;
+  env.RenameCrossesDevices = true;
+  TFileList faulty(env);
+  EXPECT_EQ(faulty.RenameFile(dir.file("A.DAT"), false, dir.file("C.DAT")), 0);
+  EXPECT_EQ(ReadAll(dir.file("C.DAT")), "a");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("A.DAT")));
+}
+
+TEST_F(FileLayerTest, InjectedFaultsReachTheCaller) {
+  test::FaultyEnv env;
+  TFileList faulty(env);
+  TFileHandler handler(&faulty);
+  handler.FileName = dir.file("F.DAT");
+  handler.CreateFile();
+  env.FailWritesAfter = 0;
+  EXPECT_EQ(EngineErrorOf([&] { handler.WriteAt(0, "x", 1); }), 9218);
+  env.FailWritesAfter = -1;
+  env.FailFlush = true;
+  EXPECT_EQ(EngineErrorOf([&] { handler.Flush(); }), 9218);
+  handler.Close();
+
+  // A file this process may not write opens for reading and says so.
+  env.ReadOnlyFiles = true;
+  handler.Open();
+  EXPECT_TRUE(handler.ReadOnly());
+  EXPECT_FALSE(handler.LockRange(2147483647, 1, true));
+}
+
+TEST_F(FileLayerTest, CopiesMakeTheTargetEqualToTheSource) {
+  auto source = Handler(dir.file("S.DAT"));
+  source->CreateFile();
+  std::string bytes(150000, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
+  source->WriteAt(0, bytes.data(), static_cast<std::int32_t>(bytes.size()));
+  source->CopyToFile(dir.file("S.IBK"));
+  EXPECT_EQ(ReadAll(dir.file("S.IBK")), bytes);
+
+  // Copying a shorter file back leaves nothing of the longer one behind.
+  WriteAll(dir.file("SHORT.IBK"), "short");
+  source->CopyFromFile(dir.file("SHORT.IBK"));
+  EXPECT_EQ(source->GetSize(), 5);
+  source->Close();
+  EXPECT_EQ(ReadAll(dir.file("S.DAT")), "short");
+
+  auto memory = Handler("M.DAT", true);
+  memory->CreateFile();
+  memory->WriteAt(0, "memory", 6);
+  memory->CopyToFile("M.IBK");
+  auto copy = Handler("m.ibk", true);
+  copy->Open();
+  EXPECT_EQ(copy->GetSize(), 6);
+}
+
+TEST_F(FileLayerTest, DeleteOnCloseFilesGoWithTheirLastHandle) {
+  auto handler = Handler(dir.file("RUN.TMP"));
+  handler->DeleteOnClose = true;
+  handler->CreateFile();
+  handler->WriteAt(0, "run", 3);
+  handler->Close();
+  EXPECT_FALSE(std::filesystem::exists(dir.file("RUN.TMP")));
+}
+
+TEST_F(FileLayerTest, TemporaryNamesAreTakenExclusively) {
+  WriteAll(dir.file("123450.TMP"), "");
+  WriteAll(dir.file("123451.TMP"), "");
+  EXPECT_EQ(registry.ReserveTempFile(dir.path().string(), "12345", ".TMP", false),
+            dir.file("123452.TMP"));
+  EXPECT_TRUE(std::filesystem::exists(dir.file("123452.TMP")));
+  for (int i = 3; i <= 9; ++i) WriteAll(dir.file("12345" + std::to_string(i) + ".TMP"), "");
+  EXPECT_EQ(registry.ReserveTempFile(dir.path().string() + "/", "12345", ".TMP", false),
+            dir.file("1234510.TMP"));
+  EXPECT_EQ(registry.ReserveTempFile("", "12345", ".TMP", true), "123450.TMP");
+  EXPECT_EQ(registry.ReserveTempFile("", "12345", ".TMP", true), "123451.TMP");
+
+  // Two processes asking for names of one prefix at once never share one.
+  const std::string folder = dir.file("runs");
+  std::filesystem::create_directory(folder);
+  ForkedProcess child([&](StepChannel& channel) {
+    TFileList own;
+    channel.Receive();
+    std::string names;
+    for (int i = 0; i < 40; ++i) names += own.ReserveTempFile(folder, "777", ".TMP", false) + ";";
+    channel.Send(names);
+  });
+  child.Send("go");
+  std::set<std::string> mine;
+  for (int i = 0; i < 40; ++i) mine.insert(registry.ReserveTempFile(folder, "777", ".TMP", false));
+  const std::string theirs = child.Receive();
+  ASSERT_EQ(child.Wait(), 0);
+  std::size_t start = 0;
+  int count = 0;
+  for (std::size_t end; (end = theirs.find(';', start)) != std::string::npos; start = end + 1) {
+    EXPECT_EQ(mine.count(theirs.substr(start, end - start)), 0u);
+    ++count;
+  }
+  EXPECT_EQ(count, 40);
+  EXPECT_EQ(mine.size(), 40u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 80);
+
+  const std::string name = MakeTempFileName(dir.path().string(), ".TMP", true, &registry);
+  EXPECT_EQ(name.substr(name.size() - 4), ".TMP");
+}
+
+TEST(MapOSErrorTest, MapsErrnoValuesToEngineCodes) {
+  const std::pair<int, std::uint16_t> cases[] = {
+      {ENOENT, 11010}, {ENOTDIR, 11010}, {EMFILE, 11012}, {ENFILE, 11012}, {EACCES, 11013},
+      {EPERM, 11013},  {EROFS, 11013},   {EBUSY, 11013},  {EAGAIN, 11013}, {EBADF, 11014},
+      {ENOMEM, 11016}, {ENODEV, 11023},  {ENXIO, 11023},  {EXDEV, 11025},  {EIO, 11047},
+  };
+  for (const auto& [error, code] : cases) EXPECT_EQ(MapOSError(error), code) << error;
+}
+
+TEST(GetUniversalNameTest, OneFolderUnderTwoNamesGivesOneName) {
+  test::TempDir dir;
+  std::filesystem::create_directory(dir.file("a"));
+  EXPECT_EQ(GetUniversalName(dir.file("a/../a")), GetUniversalName(dir.file("a")));
+  EXPECT_EQ(GetUniversalName(dir.file("missing")), "");
+}
+
+}  // namespace
+}  // namespace norvik
