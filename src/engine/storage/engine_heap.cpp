@@ -1,0 +1,139 @@
+#include "engine/storage/engine_heap.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+#include "engine/storage/engine_errors.h"
+
+namespace norvik {
+
+namespace {
+
+// Each block carries its size in front of the caller's bytes, so frees and
+// reallocations can keep the byte counter exact. The header keeps the
+// caller's part aligned like any malloc result.
+constexpr std::size_t kHeaderSize = alignof(std::max_align_t);
+static_assert(kHeaderSize >= sizeof(std::size_t));
+
+// Compact on every 1020th reallocation or free.
+constexpr int kCompactionRhythm = 1020;
+
+std::atomic<std::int64_t> gAllocatedBytes{0};
+std::atomic<std::int64_t> gLiveBlocks{0};
+std::atomic<std::uint64_t> gAllocations{0};
+std::atomic<std::uint64_t> gReallocations{0};
+std::atomic<std::uint64_t> gFrees{0};
+std::atomic<std::uint64_t> gCompactions{0};
+std::atomic<int> gCompactionCounter{0};
+
+std::byte* HeaderOf(void* block) {
+  return static_cast<std::byte*>(block) - kHeaderSize;
+}
+
+std::size_t SizeOf(void* block) {
+  std::size_t size;
+  std::memcpy(&size, HeaderOf(block), sizeof size);
+  return size;
+}
+
+void* BlockOf(void* header, std::size_t size) {
+  std::memcpy(header, &size, sizeof size);
+  return static_cast<std::byte*>(header) + kHeaderSize;
+}
+
+[[noreturn]] void RaiseOutOfMemory() {
+  RaiseEngineError(kInsufficientMemory);
+}
+
+void CheckRequest(std::size_t size) {
+  if (size > std::numeric_limits<std::size_t>::max() - kHeaderSize) RaiseOutOfMemory();
+}
+
+void CompactionStep() {
+  if (gCompactionCounter.fetch_add(1, std::memory_order_relaxed) == kCompactionRhythm - 1) {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+    gCompactions.fetch_add(1, std::memory_order_relaxed);
+    gCompactionCounter.store(0, std::memory_order_relaxed);
+  }
+}
+
+}  // namespace
+
+void* EngineGetMem(std::size_t Size) {
+  CheckRequest(Size);
+  void* header = std::calloc(1, kHeaderSize + Size);
+  if (header == nullptr) RaiseOutOfMemory();
+  gAllocatedBytes.fetch_add(static_cast<std::int64_t>(Size), std::memory_order_relaxed);
+  gLiveBlocks.fetch_add(1, std::memory_order_relaxed);
+  gAllocations.fetch_add(1, std::memory_order_relaxed);
+  return BlockOf(header, Size);
+}
+
+void* EngineReallocMem(void* Block, std::size_t Size) {
+  if (Block == nullptr) return EngineGetMem(Size);
+  CheckRequest(Size);
+  const std::size_t oldSize = SizeOf(Block);
+  void* header = std::realloc(HeaderOf(Block), kHeaderSize + Size);
+  // realloc leaves the old block in place when it fails.
+  if (header == nullptr) RaiseOutOfMemory();
+  void* resized = BlockOf(header, Size);
+  if (Size > oldSize) std::memset(static_cast<std::byte*>(resized) + oldSize, 0, Size - oldSize);
+  gAllocatedBytes.fetch_add(static_cast<std::int64_t>(Size) - static_cast<std::int64_t>(oldSize),
+                            std::memory_order_relaxed);
+  gReallocations.fetch_add(1, std::memory_order_relaxed);
+  CompactionStep();
+  return resized;
+}
+
+void EngineFreeMem(void*& Block) {
+  if (Block == nullptr) return;
+  gAllocatedBytes.fetch_sub(static_cast<std::int64_t>(SizeOf(Block)), std::memory_order_relaxed);
+  gLiveBlocks.fetch_sub(1, std::memory_order_relaxed);
+  gFrees.fetch_add(1, std::memory_order_relaxed);
+  std::free(HeaderOf(Block));
+  Block = nullptr;
+  CompactionStep();
+}
+
+void EnsureBufferSize(std::size_t Needed, std::size_t Granularity, void*& Buffer,
+                      std::size_t& Capacity) {
+  if (Needed == 0) {
+    if (Capacity >= 1) {
+      EngineFreeMem(Buffer);
+      Capacity = 0;
+    }
+    return;
+  }
+  if (Granularity == 0) Granularity = 1;
+  const std::size_t remainder = Needed % Granularity;
+  std::size_t rounded = Needed;
+  if (remainder != 0) {
+    if (Needed > std::numeric_limits<std::size_t>::max() - (Granularity - remainder)) {
+      RaiseOutOfMemory();
+    }
+    rounded = Needed + (Granularity - remainder);
+  }
+  if (Capacity >= rounded) return;
+  Buffer = Capacity > 0 ? EngineReallocMem(Buffer, rounded) : EngineGetMem(rounded);
+  Capacity = rounded;
+}
+
+TEngineHeapCounters GetEngineHeapCounters() {
+  TEngineHeapCounters counters;
+  counters.AllocatedBytes = gAllocatedBytes.load(std::memory_order_relaxed);
+  counters.LiveBlocks = gLiveBlocks.load(std::memory_order_relaxed);
+  counters.Allocations = gAllocations.load(std::memory_order_relaxed);
+  counters.Reallocations = gReallocations.load(std::memory_order_relaxed);
+  counters.Frees = gFrees.load(std::memory_order_relaxed);
+  counters.Compactions = gCompactions.load(std::memory_order_relaxed);
+  return counters;
+}
+
+}  // namespace norvik
