@@ -1,0 +1,184 @@
+#include "engine/storage/scramble.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace norvik {
+namespace {
+
+std::vector<std::uint8_t> RandomBytes(std::size_t length, std::uint32_t seed) {
+  std::mt19937 random(seed);
+  std::vector<std::uint8_t> bytes(length);
+  for (std::uint8_t& b : bytes) b = static_cast<std::uint8_t>(random());
+  return bytes;
+}
+
+// Restores the process's keys after a test that changes them.
+class ScrambleTest : public ::testing::Test {
+ protected:
+  void TearDown() override { SetScrambleKeys(TScrambleKeys{}); }
+};
+
+struct LengthCase {
+  std::uint32_t Length;
+  bool Scrambled;
+};
+
+TEST_F(ScrambleTest, RoundTripsAndLeavesMultiplesOf65536Alone) {
+  const LengthCase cases[] = {
+      {0, false},      {1, true},       {2, true},     {127, true},    {768, true},
+      {4095, true},    {4096, true},    {65535, true}, {65536, false}, {65537, true},
+      {131072, false}, {196608, false},  // 256 descriptors of 768 bytes
+  };
+  const std::uint8_t seeds[][2] = {{0x00, 0x00}, {0x5A, 0xC3}, {0xFF, 0x01}};
+  for (const LengthCase& c : cases) {
+    for (const auto& seed : seeds) {
+      const std::vector<std::uint8_t> original = RandomBytes(c.Length, c.Length + seed[0]);
+      std::vector<std::uint8_t> buffer = original;
+      ScrambleBuffer(buffer.data(), c.Length, seed[0], seed[1]);
+      const bool changed = buffer != original;
+      if (c.Scrambled && c.Length > 1) {
+        EXPECT_TRUE(changed) << "length " << c.Length;
+      } else if (!c.Scrambled) {
+        EXPECT_FALSE(changed) << "length " << c.Length;
+      }
+      UnscrambleBuffer(buffer.data(), c.Length, seed[0], seed[1]);
+      EXPECT_EQ(buffer, original) << "length " << c.Length;
+    }
+  }
+}
+
+TEST_F(ScrambleTest, KeyByteIsLowPlusIXorHighMinusI) {
+  constexpr std::uint32_t kLength = 600;
+  const std::uint8_t low = 0x37;
+  const std::uint8_t high = 0x05;
+  std::vector<std::uint8_t> zeros(kLength, 0);
+  ScrambleBuffer(zeros.data(), kLength, low, high);
+  for (std::uint32_t i = 0; i < kLength; ++i) {
+    const auto expected = static_cast<std::uint8_t>(static_cast<std::uint8_t>(low + i) ^
+                                                    static_cast<std::uint8_t>(high - i));
+    ASSERT_EQ(zeros[i], expected) << "byte " << i;
+  }
+  // The key repeats every 256 bytes.
+  EXPECT_EQ(std::memcmp(zeros.data(), zeros.data() + 256, 256), 0);
+}
+
+TEST_F(ScrambleTest, EqualRecordsGiveEqualImages) {
+  std::vector<std::uint8_t> a = RandomBytes(510, 7);
+  std::vector<std::uint8_t> b = a;
+  ScrambleTableData(a.data(), 510);
+  ScrambleTableData(b.data(), 510);
+  EXPECT_EQ(a, b);
+  UnscrambleTableData(a.data(), 510);
+  EXPECT_EQ(a, RandomBytes(510, 7));
+}
+
+TEST_F(ScrambleTest, TableDataUsesTheKeysSet) {
+  std::vector<std::uint8_t> withDefault(64, 0x20);
+  ScrambleTableData(withDefault.data(), 64);
+  std::vector<std::uint8_t> expected(64, 0x20);
+  const TScrambleKeys defaults;
+  ScrambleBuffer(expected.data(), 64, defaults.DataLowSeed, defaults.DataHighSeed);
+  EXPECT_EQ(withDefault, expected);
+
+  TScrambleKeys other;
+  other.DataLowSeed = 0x11;
+  other.DataHighSeed = 0x22;
+  SetScrambleKeys(other);
+  EXPECT_EQ(GetScrambleKeys().DataLowSeed, 0x11);
+  EXPECT_EQ(GetScrambleKeys().TextHighSeed, defaults.TextHighSeed);
+  std::vector<std::uint8_t> withOther(64, 0x20);
+  ScrambleTableData(withOther.data(), 64);
+  EXPECT_NE(withOther, withDefault);
+}
+
+// A header field as the data file keeps it: length byte, then the characters.
+std::vector<std::uint8_t> Field(const std::string& text, std::size_t fieldSize) {
+  std::vector<std::uint8_t> field(fieldSize, 0);
+  field[0] = static_cast<std::uint8_t>(text.size());
+  std::memcpy(field.data() + 1, text.data(), text.size());
+  return field;
+}
+
+TEST_F(ScrambleTest, StoredPasswordAndDescription) {
+  struct TextCase {
+    std::string Text;
+    std::size_t FieldSize;
+  };
+  const TextCase cases[] = {
+      {"Secret1", 16},
+      {"fifteen chars!!", 16},
+      {"Customer master file of the company", 51},
+      {"", 16},
+      {"", 51},
+  };
+  for (const TextCase& c : cases) {
+    const std::vector<std::uint8_t> clear = Field(c.Text, c.FieldSize);
+    std::vector<std::uint8_t> stored = clear;
+    ScrambleStoredText(stored.data(), stored.size());
+    EXPECT_EQ(stored[0], clear[0]) << "the length byte stays in clear";
+    // Only the characters change; the rest of the field is untouched.
+    EXPECT_EQ(std::memcmp(stored.data() + 1 + c.Text.size(), clear.data() + 1 + c.Text.size(),
+                          c.FieldSize - 1 - c.Text.size()),
+              0);
+    if (!c.Text.empty()) {
+      EXPECT_NE(std::string(reinterpret_cast<char*>(stored.data()) + 1, c.Text.size()), c.Text);
+    } else {
+      EXPECT_EQ(stored, clear);
+    }
+    // The text pair is not the data pair.
+    std::vector<std::uint8_t> withDataPair = clear;
+    ScrambleTableData(withDataPair.data() + 1, static_cast<std::uint32_t>(c.Text.size()));
+    if (c.Text.size() > 1) {
+      EXPECT_NE(withDataPair, stored);
+    }
+
+    UnscrambleStoredText(stored.data(), stored.size());
+    EXPECT_EQ(stored, clear);
+  }
+}
+
+TEST_F(ScrambleTest, CorruptLengthByteStaysInsideTheField) {
+  std::vector<std::uint8_t> buffer(32, 0x41);
+  buffer[0] = 200;  // claims more than the 16-byte field holds
+  ScrambleStoredText(buffer.data(), 16);
+  for (std::size_t i = 16; i < buffer.size(); ++i) EXPECT_EQ(buffer[i], 0x41) << i;
+  UnscrambleStoredText(buffer.data(), 16);
+  std::vector<std::uint8_t> expected(32, 0x41);
+  expected[0] = 200;
+  EXPECT_EQ(buffer, expected);
+}
+
+TEST(PasswordTest, ComparesExactly) {
+  EXPECT_TRUE(PasswordsEqual("", ""));
+  EXPECT_TRUE(PasswordsEqual("Secret", "Secret"));
+  EXPECT_FALSE(PasswordsEqual("Secret", "secret"));
+  EXPECT_FALSE(PasswordsEqual("Secret", "Secret "));
+  EXPECT_FALSE(PasswordsEqual("Secret", "Secre"));
+  EXPECT_FALSE(PasswordsEqual("", "x"));
+  EXPECT_FALSE(PasswordsEqual(std::string("a\0b", 3), std::string("a\0c", 3)));
+  EXPECT_FALSE(PasswordsEqual(std::string("ab\0", 3), "ab"));
+}
+
+TEST(PasswordTest, WipeClearsTheSecret) {
+  std::string secret = "a rather long password kept on the heap";
+  const char* data = secret.data();
+  const std::size_t size = secret.size();
+  SecureWipe(secret);
+  EXPECT_TRUE(secret.empty());
+  // The storage is still the string's own; its old characters are gone.
+  EXPECT_EQ(secret.data(), data);
+  for (std::size_t i = 0; i < size; ++i) EXPECT_EQ(data[i], '\0') << i;
+
+  std::uint8_t block[16];
+  std::memset(block, 0x77, sizeof block);
+  SecureWipe(block, sizeof block);
+  for (std::uint8_t b : block) EXPECT_EQ(b, 0);
+}
+
+}  // namespace
+}  // namespace norvik
