@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "engine/storage/locale_text.h"
+#include "platform/core/conversions.h"
 
 namespace norvik {
 
@@ -117,18 +118,10 @@ constexpr int kLastGermanPosition = 52;
 constexpr std::string_view kDefaultOrder = "Default Order";
 constexpr std::string_view kGermanPhoneBookOrder = "German Phone Book Order";
 
-// Names are plain ASCII and compare without regard to case.
-bool SameName(std::string_view A, std::string_view B) {
-  return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin(), [](char X, char Y) {
-           auto Lower = [](char C) { return C >= 'A' && C <= 'Z' ? static_cast<char>(C + 32) : C; };
-           return Lower(X) == Lower(Y);
-         });
-}
-
 int LanguageIndexFromName(std::string_view Name) {
   const auto& List = LanguageList();
   for (std::size_t I = 0; I < List.size(); ++I) {
-    if (SameName(List[I].Name, Name)) return static_cast<int>(I);
+    if (SameText(List[I].Name, Name)) return static_cast<int>(I);
   }
   return -1;
 }
@@ -202,14 +195,14 @@ bool IsSortOrderName(std::uint16_t LanguageId, std::string_view Name) {
   std::vector<std::string> Names;
   FillSortOrderNames(LanguageIndexFromId(LanguageId), Names);
   return std::any_of(Names.begin(), Names.end(),
-                     [Name](const std::string& Item) { return SameName(Item, Name); });
+                     [Name](const std::string& Item) { return SameText(Item, Name); });
 }
 
 std::uint16_t SortIdFromName(std::uint16_t LanguageId, std::string_view Name) {
   std::vector<std::string> Names;
   FillSortOrderNames(LanguageIndexFromId(LanguageId), Names);
   for (std::size_t I = 0; I < Names.size(); ++I) {
-    if (SameName(Names[I], Name)) return static_cast<std::uint16_t>(I);
+    if (SameText(Names[I], Name)) return static_cast<std::uint16_t>(I);
   }
   return 0;
 }
