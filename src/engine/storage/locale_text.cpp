@@ -71,15 +71,20 @@ CollatorPtr OpenCollator(const std::string& LocaleName, Strength Level) {
 // (comparing through a collator does not change it); nullptr when the
 // language has no locale.
 const UCollator* CollatorFor(std::uint16_t LanguageId, std::uint16_t SortId, Strength Level) {
+  using Key = std::pair<std::uint32_t, Strength>;
+  const Key Wanted(MakeLocaleId(LanguageId, SortId), Level);
+  // Each thread remembers what it has looked up, so comparing keys takes no lock.
+  thread_local std::map<Key, const UCollator*> Seen;
+  if (auto It = Seen.find(Wanted); It != Seen.end()) return It->second;
   static std::mutex Lock;
-  static std::map<std::pair<std::uint32_t, Strength>, CollatorPtr> Cache;
-  const auto Key = std::make_pair(MakeLocaleId(LanguageId, SortId), Level);
+  static std::map<Key, CollatorPtr> Cache;
   std::lock_guard<std::mutex> Guard(Lock);
-  auto It = Cache.find(Key);
+  auto It = Cache.find(Wanted);
   if (It == Cache.end()) {
     const std::string Name = IcuLocaleName(LanguageId, SortId);
-    It = Cache.emplace(Key, Name.empty() ? nullptr : OpenCollator(Name, Level)).first;
+    It = Cache.emplace(Wanted, Name.empty() ? nullptr : OpenCollator(Name, Level)).first;
   }
+  Seen.emplace(Wanted, It->second.get());
   return It->second.get();
 }
 

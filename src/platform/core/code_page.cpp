@@ -233,12 +233,19 @@ std::unique_ptr<CaseTables> BuildCaseTables(CodePageId CodePage) {
   return Tables;
 }
 
+// Tables are built once per code page and never freed; each thread keeps the
+// last one it used, so mapping a key takes no lock.
 const CaseTables& CaseTablesOf(CodePageId CodePage) {
+  thread_local CodePageId LastCodePage = 0;
+  thread_local const CaseTables* LastTables = nullptr;
+  if (LastTables != nullptr && LastCodePage == CodePage) return *LastTables;
   static std::mutex Lock;
   static std::map<CodePageId, std::unique_ptr<CaseTables>> Cache;
   std::lock_guard<std::mutex> Guard(Lock);
   auto& Entry = Cache[CodePage];
   if (!Entry) Entry = BuildCaseTables(CodePage);
+  LastCodePage = CodePage;
+  LastTables = Entry.get();
   return *Entry;
 }
 

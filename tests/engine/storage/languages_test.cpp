@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <thread>
 
 #include "engine/storage/locale_text.h"
 
@@ -95,6 +96,18 @@ TEST(LanguagesTest, CharacterMapsAreBuiltOnceAndCached) {
   GetLanguageCharMap(0x0809, 0, Second);
   EXPECT_EQ(First, Second);
   EXPECT_EQ(LanguageCharMapCount(), Before + 1);
+}
+
+TEST(LanguagesTest, ThreadsAskingForTheSameMapShareOneBuild) {
+  const std::size_t Before = LanguageCharMapCount();
+  std::vector<TLanguageCharMap> Maps(4);
+  std::vector<std::thread> Threads;
+  for (auto& Map : Maps) {
+    Threads.emplace_back([&Map] { GetLanguageCharMap(0x0C0C, 0, Map); });
+  }
+  for (auto& Thread : Threads) Thread.join();
+  EXPECT_EQ(LanguageCharMapCount(), Before + 1);
+  for (const auto& Map : Maps) EXPECT_EQ(Map, Maps[0]);
 }
 
 TEST(LanguagesTest, CharacterMapSortsTheBytesUnderTheLanguage) {
