@@ -15,6 +15,11 @@ SystemTimePoint ClockNow() {
   return gClock ? gClock() : std::chrono::system_clock::now();
 }
 
+bool ClockIsFixed() {
+  std::lock_guard lock(gClockMutex);
+  return static_cast<bool>(gClock);
+}
+
 void SetClock(std::function<SystemTimePoint()> clock) {
   std::lock_guard lock(gClockMutex);
   gClock = std::move(clock);

@@ -14,6 +14,11 @@ using SystemTimePoint = std::chrono::system_clock::time_point;
 // Current wall-clock time: the system clock unless a test installed a fixed one.
 SystemTimePoint ClockNow();
 
+// Whether a test installed a clock. An installed clock states local wall time
+// (written as if it were UTC); the system clock is UTC and is turned to local
+// time by the date routines.
+bool ClockIsFixed();
+
 // Replaces the clock; an empty function restores the system clock.
 void SetClock(std::function<SystemTimePoint()> clock);
 
