@@ -96,7 +96,8 @@ std::size_t CharLength(std::string_view Text, std::size_t Pos);
 // of bytes stays as it is, so the result always has the length of the source
 // and a trail byte of a double-byte character is never changed by itself. In
 // windows-1252 this maps letters as the US-English locale does (a-z, the
-// accented letters, š, œ, ž, ÿ; ß and µ stay).
+// accented letters, š, œ, ž, ÿ; ß and µ stay). Raises EConvertError for a
+// code page that is not known.
 
 std::string UpperCaseText(std::string_view Text, CodePageId CodePage);
 std::string UpperCaseText(std::string_view Text);
