@@ -1,0 +1,196 @@
+#include "engine/storage/records_bitmap.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace norvik {
+namespace {
+
+constexpr std::size_t kWordsPerStep = 1024 / 4;
+constexpr std::uint32_t kAllOnes = 0xFFFFFFFFu;
+
+}  // namespace
+
+void TRecordsBitmap::EnsureBuffer(std::size_t Words) {
+  const std::size_t rounded = (Words + kWordsPerStep - 1) / kWordsPerStep * kWordsPerStep;
+  if (words_.size() < rounded) words_.resize(rounded, 0);
+}
+
+void TRecordsBitmap::SetSize(std::int32_t Count) {
+  if (Count == size_) return;
+  if (Count <= 0) {
+    std::vector<std::uint32_t>().swap(words_);
+    size_ = 0;
+    wordCount_ = 0;
+    return;
+  }
+  size_ = Count;
+  wordCount_ = (Count + 31) / 32;
+  EnsureBuffer(static_cast<std::size_t>(wordCount_));
+}
+
+std::int32_t TRecordsBitmap::CountSet() const {
+  std::int32_t count = 0;
+  const std::int32_t fullWords = size_ / 32;
+  for (std::int32_t w = 0; w < fullWords; ++w) count += std::popcount(words_[w]);
+  const std::int32_t rest = size_ % 32;
+  if (rest) count += std::popcount(words_[fullWords] & ((1u << rest) - 1));
+  return count;
+}
+
+std::int32_t TRecordsBitmap::CountSetBefore(std::int32_t N) const {
+  const std::int32_t last = std::min(N - 1, size_);  // records 1..last
+  if (last < 1) return 0;
+  std::int32_t count = 0;
+  const std::int32_t fullWords = last / 32;
+  for (std::int32_t w = 0; w < fullWords; ++w) count += std::popcount(words_[w]);
+  const std::int32_t rest = last % 32;
+  if (rest) count += std::popcount(words_[fullWords] & ((1u << rest) - 1));
+  return count;
+}
+
+bool TRecordsBitmap::FindNext(std::int32_t& RecordNo, std::int32_t Count, std::int32_t& Counter,
+                              std::int32_t* Found) const {
+  std::int32_t found = 0;
+  std::int32_t r = std::max(RecordNo, 0) + 1;
+  while (found < Count && r <= size_) {
+    const std::size_t w = Word(r);
+    const std::uint32_t word = words_[w];
+    const std::int32_t wordLast = static_cast<std::int32_t>(w) * 32 + 32;
+    if (Bit(r) == 0 && wordLast <= size_) {
+      if (word == 0) {
+        r = wordLast + 1;
+        continue;
+      }
+      if (word == kAllOnes && Count - found >= 32) {
+        found += 32;
+        Counter += 32;
+        RecordNo = wordLast;
+        r = wordLast + 1;
+        continue;
+      }
+    }
+    if ((word >> Bit(r)) & 1u) {
+      ++found;
+      ++Counter;
+      RecordNo = r;
+    }
+    ++r;
+  }
+  if (Found) *Found = found;
+  return found == Count;
+}
+
+bool TRecordsBitmap::FindPrior(std::int32_t& RecordNo, std::int32_t Count, std::int32_t& Counter,
+                               std::int32_t* Found) const {
+  std::int32_t found = 0;
+  std::int32_t r = std::min(RecordNo - 1, size_);
+  while (found < Count && r >= 1) {
+    const std::size_t w = Word(r);
+    const std::uint32_t word = words_[w];
+    const std::int32_t wordFirst = static_cast<std::int32_t>(w) * 32 + 1;
+    if (Bit(r) == 31) {
+      if (word == 0) {
+        r = wordFirst - 1;
+        continue;
+      }
+      if (word == kAllOnes && Count - found >= 32) {
+        found += 32;
+        Counter -= 32;
+        RecordNo = wordFirst;
+        r = wordFirst - 1;
+        continue;
+      }
+    }
+    if ((word >> Bit(r)) & 1u) {
+      ++found;
+      --Counter;
+      RecordNo = r;
+    }
+    --r;
+  }
+  if (Found) *Found = found;
+  return found == Count;
+}
+
+void TRecordsBitmap::AndWith(const TRecordsBitmap& Other) {
+  for (std::int32_t w = 0; w < wordCount_; ++w) words_[w] &= Other.words_[w];
+}
+
+void TRecordsBitmap::OrWith(const TRecordsBitmap& Other) {
+  for (std::int32_t w = 0; w < wordCount_; ++w) words_[w] |= Other.words_[w];
+}
+
+void TRecordsBitmap::Invert() {
+  for (std::int32_t w = 0; w < wordCount_; ++w) words_[w] = ~words_[w];
+}
+
+void TRecordsBitmap::ClearAll() {
+  std::fill(words_.begin(), words_.end(), 0u);
+}
+
+void TRecordsBitmap::SetAll() {
+  std::fill(words_.begin(), words_.end(), kAllOnes);
+}
+
+void TRecordsBitmap::Assign(const TRecordsBitmap& Other) {
+  if (this == &Other) return;
+  if (Other.size_ == 0) {
+    SetSize(0);
+    return;
+  }
+  EnsureBuffer(Other.words_.size());
+  std::copy(Other.words_.begin(), Other.words_.end(), words_.begin());
+  size_ = Other.size_;
+  wordCount_ = Other.wordCount_;
+}
+
+TRecordsBitmapStack::TRecordsBitmapStack() {
+  free_.reserve(512);
+}
+
+TRecordsBitmapStack::~TRecordsBitmapStack() = default;
+
+std::unique_ptr<TRecordsBitmap> TRecordsBitmapStack::Acquire() {
+  std::lock_guard guard(lock_);
+  if (free_.empty()) return std::make_unique<TRecordsBitmap>();
+  std::unique_ptr<TRecordsBitmap> bitmap = std::move(free_.back());
+  free_.pop_back();
+  bitmap->ClearAll();
+  return bitmap;
+}
+
+void TRecordsBitmapStack::Release(std::unique_ptr<TRecordsBitmap>& Bitmap) {
+  if (!Bitmap) return;
+  std::lock_guard guard(lock_);
+  free_.push_back(std::move(Bitmap));
+}
+
+void TRecordsBitmapStack::Clear() {
+  std::lock_guard guard(lock_);
+  free_.clear();
+}
+
+std::size_t TRecordsBitmapStack::PooledCount() {
+  std::lock_guard guard(lock_);
+  return free_.size();
+}
+
+namespace {
+
+TRecordsBitmapStack& ProcessBitmapStack() {
+  static TRecordsBitmapStack stack;
+  return stack;
+}
+
+}  // namespace
+
+std::unique_ptr<TRecordsBitmap> AcquireRecordsBitmap() {
+  return ProcessBitmapStack().Acquire();
+}
+
+void ReleaseRecordsBitmap(std::unique_ptr<TRecordsBitmap>& Bitmap) {
+  ProcessBitmapStack().Release(Bitmap);
+}
+
+}  // namespace norvik
