@@ -43,7 +43,9 @@ struct TPatternPart {
   std::u16string Literal;
 };
 
-bool IsPatternLetter(char16_t C) { return (C >= u'a' && C <= u'z') || (C >= u'A' && C <= u'Z'); }
+bool IsPatternLetter(char16_t C) {
+  return (C >= u'a' && C <= u'z') || (C >= u'A' && C <= u'Z');
+}
 
 std::vector<TPatternPart> SplitPattern(const std::u16string& Pattern) {
   std::vector<TPatternPart> parts;
@@ -84,7 +86,9 @@ std::vector<TPatternPart> SplitPattern(const std::u16string& Pattern) {
   return parts;
 }
 
-bool IsSpace16(char16_t C) { return C == u' ' || C == u'\u00A0' || C == u'\u202F'; }
+bool IsSpace16(char16_t C) {
+  return C == u' ' || C == u'\u00A0' || C == u'\u202F';
+}
 
 std::u16string TrimSpaces(std::u16string S) {
   while (!S.empty() && IsSpace16(S.back())) S.pop_back();
@@ -161,8 +165,8 @@ std::string CurrencyShape(const std::u16string& Pattern) {
   bool inNumber = false;
   for (const TPatternPart& part : SplitPattern(Pattern)) {
     for (char16_t c : part.Literal) {
-      const bool numberChar = c == u'#' || c == u'0' || c == u',' || c == u'.' ||
-                              (c >= u'1' && c <= u'9');
+      const bool numberChar =
+          c == u'#' || c == u'0' || c == u',' || c == u'.' || (c >= u'1' && c <= u'9');
       if (numberChar) {
         if (!inNumber) shape += '1';
         inNumber = true;
@@ -279,7 +283,8 @@ class TIcuLocaleItems {
     std::replace(Text.begin(), Text.end(), u'\u202F', u'\u00A0');
     try {
       std::string bytes = Utf16ToCodePage(Text, codePage_);
-      if (std::count(bytes.begin(), bytes.end(), '?') != std::count(Text.begin(), Text.end(), u'?')) {
+      if (std::count(bytes.begin(), bytes.end(), '?') !=
+          std::count(Text.begin(), Text.end(), u'?')) {
         return std::nullopt;
       }
       return bytes;
@@ -360,9 +365,9 @@ class TIcuLocaleItems {
 
 const std::array<const char*, 12> kShortMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-const std::array<const char*, 12> kLongMonths = {
-    "January", "February", "March",     "April",   "May",      "June",
-    "July",    "August",   "September", "October", "November", "December"};
+const std::array<const char*, 12> kLongMonths = {"January",   "February", "March",    "April",
+                                                 "May",       "June",     "July",     "August",
+                                                 "September", "October",  "November", "December"};
 // Sunday first.
 const std::array<const char*, 7> kShortDays = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 const std::array<const char*, 7> kLongDays = {"Sunday",   "Monday", "Tuesday", "Wednesday",
@@ -404,8 +409,7 @@ TLanguageSettings FixedSettings() {
 std::string_view ValueText(std::span<const std::uint8_t> Buffer) {
   const std::size_t limit = std::min(Buffer.size(), kMaxValueText);
   const auto* text = reinterpret_cast<const char*>(Buffer.data());
-  const std::size_t length = static_cast<std::size_t>(
-      std::find(text, text + limit, '\0') - text);
+  const std::size_t length = static_cast<std::size_t>(std::find(text, text + limit, '\0') - text);
   return {text, length};
 }
 
@@ -510,9 +514,13 @@ bool SplitTimeStampValue(double Milliseconds, std::int32_t& Day, std::int32_t& T
   return true;
 }
 
-std::int32_t DateTimeToDateValue(TDateTime Value) { return SplitDateTime(Value).Date; }
+std::int32_t DateTimeToDateValue(TDateTime Value) {
+  return SplitDateTime(Value).Date;
+}
 
-std::int32_t DateTimeToTimeValue(TDateTime Value) { return SplitDateTime(Value).Time; }
+std::int32_t DateTimeToTimeValue(TDateTime Value) {
+  return SplitDateTime(Value).Time;
+}
 
 double DateTimeToTimeStampValue(TDateTime Value) {
   const TTimeStamp stamp = SplitDateTime(Value);
@@ -539,22 +547,40 @@ TDateTime TimeStampValueToDateTime(double Milliseconds) {
 
 // ---- Text forms ---------------------------------------------------------------------
 
-std::string DateValueToText(std::int32_t Day, const TLanguageSettings& Settings) {
-  if (Day < 1 || Day > kLastDay) return {};
+namespace {
+
+using TDateTimePrinter = std::string (*)(TDateTime, const TFormatSettings&);
+using TDateTimeParser = bool (*)(std::string_view, TDateTime&, const TFormatSettings&);
+
+// Text of a date-time by one of the library's printers; empty when it raises.
+std::string Print(TDateTimePrinter Printer, TDateTime Value, const TLanguageSettings& Settings) {
   try {
-    return DateToStr(DateValueToDateTime(Day), Settings);
+    return Printer(Value, Settings);
   } catch (const std::exception&) {
     return {};
   }
 }
 
+// A date-time read by one of the library's parsers; false when it fails.
+bool Parse(TDateTimeParser Parser, std::string_view Text, const TLanguageSettings& Settings,
+           TDateTime& Value) {
+  try {
+    return Parser(Text.substr(0, kMaxValueText), Value, Settings);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+std::string DateValueToText(std::int32_t Day, const TLanguageSettings& Settings) {
+  if (Day < 1 || Day > kLastDay) return {};
+  return Print(DateToStr, DateValueToDateTime(Day), Settings);
+}
+
 std::string TimeValueToText(std::int32_t Milliseconds, const TLanguageSettings& Settings) {
   if (Milliseconds < 0 || Milliseconds >= kMSecsPerDay) return {};
-  try {
-    return TimeToStr(TimeValueToDateTime(Milliseconds), Settings);
-  } catch (const std::exception&) {
-    return {};
-  }
+  return Print(TimeToStr, TimeValueToDateTime(Milliseconds), Settings);
 }
 
 std::string TimeStampValueToText(double Milliseconds, const TLanguageSettings& Settings) {
@@ -570,40 +596,26 @@ std::string TimeStampValueToText(double Milliseconds, const TLanguageSettings& S
 
 bool TextToDateValue(std::string_view Text, const TLanguageSettings& Settings, std::int32_t& Day) {
   TDateTime value = 0;
-  Day = kDateTimeZeroDay;
-  try {
-    if (!TryStrToDate(Text.substr(0, kMaxValueText), value, Settings)) return false;
-  } catch (const std::exception&) {
-    return false;
-  }
-  Day = DateTimeToDateValue(value);
-  return true;
+  const bool ok = Parse(TryStrToDate, Text, Settings, value);
+  Day = ok ? DateTimeToDateValue(value) : kDateTimeZeroDay;
+  return ok;
 }
 
 bool TextToTimeValue(std::string_view Text, const TLanguageSettings& Settings,
                      std::int32_t& Milliseconds) {
   TDateTime value = 0;
-  Milliseconds = 0;
-  try {
-    if (!TryStrToTime(Text.substr(0, kMaxValueText), value, Settings)) return false;
-  } catch (const std::exception&) {
-    return false;
-  }
-  Milliseconds = DateTimeToTimeValue(value);
-  return true;
+  const bool ok = Parse(TryStrToTime, Text, Settings, value);
+  Milliseconds = ok ? DateTimeToTimeValue(value) : 0;
+  return ok;
 }
 
 bool TextToTimeStampValue(std::string_view Text, const TLanguageSettings& Settings,
                           double& Milliseconds) {
   TDateTime value = 0;
-  Milliseconds = static_cast<double>(kDateTimeZeroDay) * kMSecsPerDay;
-  try {
-    if (!TryStrToDateTime(Text.substr(0, kMaxValueText), value, Settings)) return false;
-  } catch (const std::exception&) {
-    return false;
-  }
-  Milliseconds = DateTimeToTimeStampValue(value);
-  return true;
+  const bool ok = Parse(TryStrToDateTime, Text, Settings, value);
+  Milliseconds =
+      ok ? DateTimeToTimeStampValue(value) : static_cast<double>(kDateTimeZeroDay) * kMSecsPerDay;
+  return ok;
 }
 
 bool TextToDateTimeValue(std::span<std::uint8_t> Buffer, std::uint8_t FieldType,

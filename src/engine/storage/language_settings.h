@@ -132,6 +132,8 @@ bool IsValidValueText(std::string_view Text, std::uint8_t FieldType,
                       const TLanguageSettings& Settings);
 
 // 0 stays 0; every other value becomes 1.
-constexpr std::uint16_t NormalizeBoolean(std::uint16_t Value) { return Value == 0 ? 0 : 1; }
+constexpr std::uint16_t NormalizeBoolean(std::uint16_t Value) {
+  return Value == 0 ? 0 : 1;
+}
 
 }  // namespace norvik

@@ -50,7 +50,9 @@ TConverted Success(T Value) {
   return {true, BytesOf(Value)};
 }
 
-TConverted Failure() { return {false, {}}; }
+TConverted Failure() {
+  return {false, {}};
+}
 
 template <class T>
 TConverted FailureWith(T ZeroValue) {
@@ -79,7 +81,9 @@ TConverted CutCopy(std::span<const std::uint8_t> Buffer, std::size_t Count) {
   return {true, TBytes(Buffer.begin(), Buffer.begin() + static_cast<std::ptrdiff_t>(n))};
 }
 
-bool IsRawType(std::uint8_t Type) { return Type == kFieldBytes || Type == kFieldVarBytes; }
+bool IsRawType(std::uint8_t Type) {
+  return Type == kFieldBytes || Type == kFieldVarBytes;
+}
 
 // ---- DECIMAL stored forms -------------------------------------------------------
 
@@ -419,7 +423,8 @@ std::optional<TBytes> ConstantTo(std::uint8_t SourceType, std::span<const std::u
       if (IsIntegerType(SourceType)) {
         return fromResult(WholeTo(LoadWhole(SourceType, Source), TargetType, 0));
       }
-      if (SourceType == kFieldFloat) return fromResult(TruncatedTo(Load<double>(Source), TargetType));
+      if (SourceType == kFieldFloat)
+        return fromResult(TruncatedTo(Load<double>(Source), TargetType));
       if (SourceType == kFieldBcd) {
         return fromResult(
             WholeTo(Trunc(BcdCompToCurrency(Load<std::int64_t>(Source))), TargetType, 0));
@@ -435,7 +440,8 @@ std::optional<TBytes> ConstantTo(std::uint8_t SourceType, std::span<const std::u
       if (IsIntegerType(SourceType)) {
         return fromResult(WholeTo(LoadWhole(SourceType, Source), kFieldBcd, TargetScale));
       }
-      if (SourceType == kFieldFloat) return BytesOf(FloatToBcdComp(TargetScale, Load<double>(Source)));
+      if (SourceType == kFieldFloat)
+        return BytesOf(FloatToBcdComp(TargetScale, Load<double>(Source)));
       return std::nullopt;
     default:
       return std::nullopt;

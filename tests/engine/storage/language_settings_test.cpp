@@ -150,19 +150,18 @@ INSTANTIATE_TEST_SUITE_P(
         TParseCase{kFieldDate, "2001-13-03", false, kZero},
         TParseCase{kFieldDate, "2001-02-29", false, kZero},
         TParseCase{kFieldDate, "03/02/2001", false, kZero},
-        TParseCase{kFieldDate, "", false, kZero},
-        TParseCase{kFieldDate, "yesterday", false, kZero},
+        TParseCase{kFieldDate, "", false, kZero}, TParseCase{kFieldDate, "yesterday", false, kZero},
         TParseCase{kFieldTime, "13:05:09", true, 47109000.0},
         TParseCase{kFieldTime, "13:05", true, 47100000.0},
         TParseCase{kFieldTime, "1:05 PM", true, 47100000.0},
-        TParseCase{kFieldTime, "24:00:00", false, 0.0},
-        TParseCase{kFieldTime, "12:60", false, 0.0},
+        TParseCase{kFieldTime, "24:00:00", false, 0.0}, TParseCase{kFieldTime, "12:60", false, 0.0},
         TParseCase{kFieldTime, "noon", false, 0.0},
-        TParseCase{kFieldTimeStamp, "2001-02-03 13:05:09", true, 730519.0 * kMSecsPerDay + 47109000},
+        TParseCase{kFieldTimeStamp, "2001-02-03 13:05:09", true,
+                   730519.0 * kMSecsPerDay + 47109000},
         TParseCase{kFieldTimeStamp, "2001-02-03", true, 730519.0 * kMSecsPerDay},
-        TParseCase{kFieldTimeStamp, "13:05:09", true, 1.0 * kZero * kMSecsPerDay + 47109000},
-        TParseCase{kFieldTimeStamp, "2001-02-03 25:00", false, 1.0 * kZero * kMSecsPerDay},
-        TParseCase{kFieldTimeStamp, "soon", false, 1.0 * kZero * kMSecsPerDay}));
+        TParseCase{kFieldTimeStamp, "13:05:09", true, 1.0 * kZero* kMSecsPerDay + 47109000},
+        TParseCase{kFieldTimeStamp, "2001-02-03 25:00", false, 1.0 * kZero* kMSecsPerDay},
+        TParseCase{kFieldTimeStamp, "soon", false, 1.0 * kZero* kMSecsPerDay}));
 
 TEST(TextFormsTest, TheDayNumbersOfTheParseTableAreThoseOfTheCalendar) {
   EXPECT_EQ(Day(2001, 2, 3), 730519);
@@ -335,8 +334,8 @@ TEST(LocaleItemsTest, TimeFormatsFollowTheClockAndLeadingZeroItems) {
       {"1", "1", "hh:mm", "hh:mm:ss"},
   };
   for (const Case& c : cases) {
-    const TLanguageSettings s =
-        BuildLanguageSettings(Items({{TLocaleItem::ITLZero, c.TLZero}, {TLocaleItem::ITime, c.Time}}));
+    const TLanguageSettings s = BuildLanguageSettings(
+        Items({{TLocaleItem::ITLZero, c.TLZero}, {TLocaleItem::ITime, c.Time}}));
     EXPECT_EQ(s.ShortTimeFormat, c.Short);
     EXPECT_EQ(s.LongTimeFormat, c.Long);
   }
@@ -344,7 +343,8 @@ TEST(LocaleItemsTest, TimeFormatsFollowTheClockAndLeadingZeroItems) {
 
 TEST(LocaleItemsTest, DayNamesStartOnSunday) {
   const TLanguageSettings s = BuildLanguageSettings([](TLocaleItem Item, int Index) {
-    if (Item == TLocaleItem::SDayName) return std::optional<std::string>("day" + std::to_string(Index));
+    if (Item == TLocaleItem::SDayName)
+      return std::optional<std::string>("day" + std::to_string(Index));
     if (Item == TLocaleItem::SAbbrevMonthName) {
       return std::optional<std::string>("m" + std::to_string(Index));
     }

@@ -25,19 +25,35 @@ TBytes B(T Value) {
   std::memcpy(bytes.data(), &Value, sizeof(T));
   return bytes;
 }
-TBytes I16(std::int16_t V) { return B(V); }
-TBytes I32(std::int32_t V) { return B(V); }
-TBytes U16(std::uint16_t V) { return B(V); }
-TBytes F64(double V) { return B(V); }
-TBytes Bcd(std::int64_t Stored) { return B(Stored); }
-TBytes Bool(std::uint16_t V) { return B(V); }
+TBytes I16(std::int16_t V) {
+  return B(V);
+}
+TBytes I32(std::int32_t V) {
+  return B(V);
+}
+TBytes U16(std::uint16_t V) {
+  return B(V);
+}
+TBytes F64(double V) {
+  return B(V);
+}
+TBytes Bcd(std::int64_t Stored) {
+  return B(Stored);
+}
+TBytes Bool(std::uint16_t V) {
+  return B(V);
+}
 TBytes Str(const std::string& S) {
   TBytes bytes(S.begin(), S.end());
   bytes.push_back(0);
   return bytes;
 }
-TBytes Raw(std::initializer_list<std::uint8_t> Bytes) { return TBytes(Bytes); }
-TBytes None() { return {}; }  // a cleared buffer
+TBytes Raw(std::initializer_list<std::uint8_t> Bytes) {
+  return TBytes(Bytes);
+}
+TBytes None() {
+  return {};
+}  // a cleared buffer
 
 std::int32_t DayOf(int Year, int Month, int Day) {
   return DateTimeToDateValue(EncodeDate(Year, Month, Day));
@@ -61,8 +77,12 @@ struct TField {
 TField Of(std::uint8_t Type, std::uint8_t Scale = 0) {
   return {Type, StoredFieldWidth(Type, 0), Scale};
 }
-TField StrField(std::uint16_t Characters) { return {kFieldString, static_cast<std::uint16_t>(Characters + 1)}; }
-TField RawField(std::uint8_t Type, std::uint16_t Size) { return {Type, Size}; }
+TField StrField(std::uint16_t Characters) {
+  return {kFieldString, static_cast<std::uint16_t>(Characters + 1)};
+}
+TField RawField(std::uint8_t Type, std::uint16_t Size) {
+  return {Type, Size};
+}
 
 struct TCase {
   const char* Name;
@@ -73,7 +93,9 @@ struct TCase {
   TBytes Expected;  // the start of the buffer; every byte after it must be zero
 };
 
-std::ostream& operator<<(std::ostream& Out, const TCase& C) { return Out << C.Name; }
+std::ostream& operator<<(std::ostream& Out, const TCase& C) {
+  return Out << C.Name;
+}
 
 const TLanguageSettings& NoLanguage() {
   static const TLanguageSettings settings = BuildLanguageSettings(0, 0);
@@ -81,7 +103,7 @@ const TLanguageSettings& NoLanguage() {
 }
 
 TBytes Convert(const TField& Source, const TBytes& Value, const TField& Target, bool& Ok,
-           const TLanguageSettings& Settings = NoLanguage()) {
+               const TLanguageSettings& Settings = NoLanguage()) {
   TBytes buffer(kValueBufferSize, 0);
   std::copy(Value.begin(), Value.end(), buffer.begin());
   Ok = ConvertFieldValue(Source.Type, Source.Size, Source.Scale, Target.Type, Target.Size,
@@ -113,12 +135,15 @@ INSTANTIATE_TEST_SUITE_P(
         TCase{"StringToBooleanTrue", StrField(20), Str("TrUe"), Of(kFieldBoolean), true, Bool(1)},
         TCase{"StringToBooleanFalse", StrField(20), Str("false"), Of(kFieldBoolean), true, Bool(0)},
         TCase{"StringNoBoolean", StrField(20), Str("yes"), Of(kFieldBoolean), false, None()},
-        TCase{"StringToSmallInt", StrField(20), Str("-32768"), Of(kFieldSmallInt), true, I16(-32768)},
-        TCase{"StringTooBigForSmallInt", StrField(20), Str("70000"), Of(kFieldSmallInt), false, None()},
+        TCase{"StringToSmallInt", StrField(20), Str("-32768"), Of(kFieldSmallInt), true,
+              I16(-32768)},
+        TCase{"StringTooBigForSmallInt", StrField(20), Str("70000"), Of(kFieldSmallInt), false,
+              None()},
         TCase{"StringToWord", StrField(20), Str("65535"), Of(kFieldWord), true, U16(65535)},
         TCase{"StringNegativeToWord", StrField(20), Str("-1"), Of(kFieldWord), false, None()},
         TCase{"StringToInteger", StrField(20), Str("123"), Of(kFieldInteger), true, I32(123)},
-        TCase{"StringFractionToInteger", StrField(20), Str("12.5"), Of(kFieldInteger), false, None()},
+        TCase{"StringFractionToInteger", StrField(20), Str("12.5"), Of(kFieldInteger), false,
+              None()},
         TCase{"StringTooBigForInteger", StrField(20), Str("2147483648"), Of(kFieldInteger), false,
               None()},
         TCase{"StringToFloat", StrField(20), Str("12.5"), Of(kFieldFloat), true, F64(12.5)},
@@ -159,11 +184,13 @@ INSTANTIATE_TEST_SUITE_P(
         TCase{"BooleanToWord", Of(kFieldBoolean), Bool(0), Of(kFieldWord), true, U16(0)},
         TCase{"BooleanToBcd", Of(kFieldBoolean), Bool(1), Of(kFieldBcd, 2), true, Bcd(1002)},
         TCase{"BooleanToFloat", Of(kFieldBoolean), Bool(1), Of(kFieldFloat), false, None()},
-        TCase{"BooleanToBytes", Of(kFieldBoolean), Bool(1), RawField(kFieldBytes, 1), true, Raw({1})},
+        TCase{"BooleanToBytes", Of(kFieldBoolean), Bool(1), RawField(kFieldBytes, 1), true,
+              Raw({1})},
         // Small integers.
         TCase{"SmallIntToString", Of(kFieldSmallInt), I16(-5), StrField(10), true, Str("-5")},
         TCase{"SmallIntToBoolean", Of(kFieldSmallInt), I16(-7), Of(kFieldBoolean), true, Bool(1)},
-        TCase{"SmallIntZeroToBoolean", Of(kFieldSmallInt), I16(0), Of(kFieldBoolean), true, Bool(0)},
+        TCase{"SmallIntZeroToBoolean", Of(kFieldSmallInt), I16(0), Of(kFieldBoolean), true,
+              Bool(0)},
         TCase{"SmallIntToInteger", Of(kFieldSmallInt), I16(-5), Of(kFieldInteger), true, I32(-5)},
         TCase{"SmallIntToFloat", Of(kFieldSmallInt), I16(-5), Of(kFieldFloat), true, F64(-5)},
         TCase{"SmallIntToBcd", Of(kFieldSmallInt), I16(-5), Of(kFieldBcd, 1), true, Bcd(-501)},
@@ -196,11 +223,13 @@ INSTANTIATE_TEST_SUITE_P(
         // Floats.
         TCase{"FloatToString", Of(kFieldFloat), F64(0.1 + 0.2), StrField(30), true, Str("0.3")},
         TCase{"FloatToInteger", Of(kFieldFloat), F64(2.7), Of(kFieldInteger), true, I32(2)},
-        TCase{"NegativeFloatToInteger", Of(kFieldFloat), F64(-2.7), Of(kFieldInteger), true, I32(-2)},
+        TCase{"NegativeFloatToInteger", Of(kFieldFloat), F64(-2.7), Of(kFieldInteger), true,
+              I32(-2)},
         TCase{"HugeFloatToInteger", Of(kFieldFloat), F64(1e12), Of(kFieldInteger), false, None()},
         TCase{"NotANumberToInteger", Of(kFieldFloat), F64(std::nan("")), Of(kFieldInteger), false,
               None()},
-        TCase{"FloatTooBigForSmallInt", Of(kFieldFloat), F64(1e5), Of(kFieldSmallInt), false, None()},
+        TCase{"FloatTooBigForSmallInt", Of(kFieldFloat), F64(1e5), Of(kFieldSmallInt), false,
+              None()},
         TCase{"FloatToWord", Of(kFieldFloat), F64(40000.9), Of(kFieldWord), true, U16(40000)},
         TCase{"FloatToBcdHalfAwayFromZero", Of(kFieldFloat), F64(-2.5), Of(kFieldBcd, 0), true,
               Bcd(-30)},
@@ -219,7 +248,8 @@ INSTANTIATE_TEST_SUITE_P(
         TCase{"BcdFewerPlaces", Of(kFieldBcd, 2), Bcd(123452), Of(kFieldBcd, 1), true, Bcd(12351)},
         TCase{"BcdFewerPlacesNegative", Of(kFieldBcd, 2), Bcd(-123452), Of(kFieldBcd, 1), true,
               Bcd(-12351)},
-        TCase{"BcdMorePlaces", Of(kFieldBcd, 2), Bcd(123452), Of(kFieldBcd, 4), true, Bcd(12345004)},
+        TCase{"BcdMorePlaces", Of(kFieldBcd, 2), Bcd(123452), Of(kFieldBcd, 4), true,
+              Bcd(12345004)},
         TCase{"BcdSameScale", Of(kFieldBcd, 2), Bcd(123452), Of(kFieldBcd, 2), true, Bcd(123452)},
         TCase{"BcdToDate", Of(kFieldBcd, 2), Bcd(123452), Of(kFieldDate), false, None()},
         // Times and timestamps.
@@ -240,8 +270,8 @@ INSTANTIATE_TEST_SUITE_P(
         TCase{"TimeStampToBytes", Of(kFieldTimeStamp), F64(0.1), RawField(kFieldVarBytes, 3), true,
               Raw({0x9A, 0x99, 0x99})},
         // Raw bytes and BLOBs.
-        TCase{"BytesToInteger", RawField(kFieldBytes, 4), Raw({1, 2, 3, 4}), Of(kFieldInteger), true,
-              I32(0x04030201)},
+        TCase{"BytesToInteger", RawField(kFieldBytes, 4), Raw({1, 2, 3, 4}), Of(kFieldInteger),
+              true, I32(0x04030201)},
         TCase{"BytesToString", RawField(kFieldBytes, 4), Raw({'a', 'b', 'c', 'd'}), StrField(2),
               true, Raw({'a', 'b', 'c'})},
         TCase{"BytesToShorterBytes", RawField(kFieldBytes, 4), Raw({1, 2, 3, 4}),
@@ -296,8 +326,8 @@ TEST(ConvertFieldValueLanguageTest, TextRoundTrips) {
   std::uniform_int_distribution<std::int32_t> days(1, 3652059);
   std::uniform_int_distribution<std::int32_t> seconds(0, 86399);
   std::uniform_int_distribution<std::int64_t> cents(-99'999'999'999, 99'999'999'999);
-  for (std::uint16_t language : {std::uint16_t{0}, std::uint16_t{0x0407}, std::uint16_t{0x040C},
-                                 std::uint16_t{0x0809}}) {
+  for (std::uint16_t language :
+       {std::uint16_t{0}, std::uint16_t{0x0407}, std::uint16_t{0x040C}, std::uint16_t{0x0809}}) {
     SCOPED_TRACE(language);
     const TLanguageSettings s = BuildLanguageSettings(language, 0);
     for (int i = 0; i < 200; ++i) {
@@ -309,8 +339,8 @@ TEST(ConvertFieldValueLanguageTest, TextRoundTrips) {
           F64(static_cast<double>(amount) / 100),
           Bcd(amount < 0 ? amount * 10 - 2 : amount * 10 + 2),
       };
-      const TField fields[] = {Of(kFieldDate), Of(kFieldTime), Of(kFieldTimeStamp),
-                               Of(kFieldFloat), Of(kFieldBcd, 2)};
+      const TField fields[] = {Of(kFieldDate), Of(kFieldTime), Of(kFieldTimeStamp), Of(kFieldFloat),
+                               Of(kFieldBcd, 2)};
       for (std::size_t k = 0; k < std::size(fields); ++k) {
         bool ok = false;
         const TBytes text = Convert(fields[k], values[k], StrField(60), ok, s);
