@@ -15,16 +15,17 @@ namespace norvik {
 inline constexpr std::uint8_t kMaxDecimalScale = 9;
 
 // Value rounded half away from zero to Scale places, then stored. Exact for values of up
-// to 15 significant digits. Raises ERangeError when Scale is above 9 or the stored form
-// does not fit 64 bits.
+// to 15 significant digits. Raises ERangeError when Scale is above 9, and EInvalidOp for
+// NaN, infinities and values whose stored form does not fit 64 bits.
 std::int64_t FloatToBcdComp(std::uint8_t Scale, double Value);
 double BcdCompToFloat(std::int64_t Stored);
 
 // The same for currency values. The stored scale is Scale (up to 9: currency's four places
-// are padded with zeros), so every value of a field keeps the field's scale.
+// are padded with zeros), so every value of a field keeps the field's scale. Raises
+// ERangeError when Scale is above 9 and EInvalidOp when the stored form does not fit.
 std::int64_t CurrencyToBcdComp(std::uint8_t Scale, Currency Value);
 // Stored forms with more than 4 places are rounded half away from zero to 4 places.
-// Raises ERangeError when the value does not fit a currency.
+// Raises EInvalidOp when the value does not fit a currency.
 Currency BcdCompToCurrency(std::int64_t Stored);
 
 // Rounding half away from zero to Scale places. RoundFloat works on the value's decimal

@@ -26,8 +26,12 @@ constexpr bool IsIdentStartChar(char C) {
   const auto b = static_cast<unsigned char>(C);
   return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || b == '_' || (b >= 129 && b <= 254);
 }
-constexpr bool IsDigitChar(char C) { return C >= '0' && C <= '9'; }
-constexpr bool IsIdentChar(char C) { return IsIdentStartChar(C) || IsDigitChar(C); }
+constexpr bool IsDigitChar(char C) {
+  return C >= '0' && C <= '9';
+}
+constexpr bool IsIdentChar(char C) {
+  return IsIdentStartChar(C) || IsDigitChar(C);
+}
 
 // --- Handles of open BLOB buffers ---
 
@@ -39,16 +43,38 @@ constexpr std::int32_t FlipBlobHandle(std::int32_t X) {
 
 // --- Minimum and maximum of two values ---
 
-constexpr std::int32_t MaxInteger(std::int32_t A, std::int32_t B) { return A > B ? A : B; }
-constexpr std::int32_t MinInteger(std::int32_t A, std::int32_t B) { return A < B ? A : B; }
-constexpr std::uint16_t MaxWord(std::uint16_t A, std::uint16_t B) { return A > B ? A : B; }
-constexpr std::uint16_t MinWord(std::uint16_t A, std::uint16_t B) { return A < B ? A : B; }
-constexpr std::int16_t MaxSmallInt(std::int16_t A, std::int16_t B) { return A > B ? A : B; }
-constexpr std::int16_t MinSmallInt(std::int16_t A, std::int16_t B) { return A < B ? A : B; }
-constexpr std::int64_t MaxInt64(std::int64_t A, std::int64_t B) { return A > B ? A : B; }
-constexpr std::int64_t MinInt64(std::int64_t A, std::int64_t B) { return A < B ? A : B; }
-constexpr double MaxFloat(double A, double B) { return A > B ? A : B; }
-constexpr double MinFloat(double A, double B) { return A < B ? A : B; }
-constexpr std::uint8_t MaxByte(std::uint8_t A, std::uint8_t B) { return A > B ? A : B; }
+constexpr std::int32_t MaxInteger(std::int32_t A, std::int32_t B) {
+  return A > B ? A : B;
+}
+constexpr std::int32_t MinInteger(std::int32_t A, std::int32_t B) {
+  return A < B ? A : B;
+}
+constexpr std::uint16_t MaxWord(std::uint16_t A, std::uint16_t B) {
+  return A > B ? A : B;
+}
+constexpr std::uint16_t MinWord(std::uint16_t A, std::uint16_t B) {
+  return A < B ? A : B;
+}
+constexpr std::int16_t MaxSmallInt(std::int16_t A, std::int16_t B) {
+  return A > B ? A : B;
+}
+constexpr std::int16_t MinSmallInt(std::int16_t A, std::int16_t B) {
+  return A < B ? A : B;
+}
+constexpr std::int64_t MaxInt64(std::int64_t A, std::int64_t B) {
+  return A > B ? A : B;
+}
+constexpr std::int64_t MinInt64(std::int64_t A, std::int64_t B) {
+  return A < B ? A : B;
+}
+constexpr double MaxFloat(double A, double B) {
+  return A > B ? A : B;
+}
+constexpr double MinFloat(double A, double B) {
+  return A < B ? A : B;
+}
+constexpr std::uint8_t MaxByte(std::uint8_t A, std::uint8_t B) {
+  return A > B ? A : B;
+}
 
 }  // namespace norvik

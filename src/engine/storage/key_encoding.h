@@ -22,10 +22,10 @@ inline constexpr std::size_t kKeySuffixLength = 4;       // auto-increment of no
 
 // Big-endian encoders writing into a key buffer. Signed values have the top bit of their
 // first byte inverted, so negative values sort before positive ones.
-void EncodeWordKey(std::uint16_t Value, std::uint8_t* Key);      // 2 bytes
-void EncodeSmallIntKey(std::int16_t Value, std::uint8_t* Key);   // 2 bytes
-void EncodeIntegerKey(std::int32_t Value, std::uint8_t* Key);    // 4 bytes
-void EncodeLargeIntKey(std::int64_t Value, std::uint8_t* Key);   // 8 bytes
+void EncodeWordKey(std::uint16_t Value, std::uint8_t* Key);     // 2 bytes
+void EncodeSmallIntKey(std::int16_t Value, std::uint8_t* Key);  // 2 bytes
+void EncodeIntegerKey(std::int32_t Value, std::uint8_t* Key);   // 4 bytes
+void EncodeLargeIntKey(std::int64_t Value, std::uint8_t* Key);  // 8 bytes
 // 8 bytes: values >= 0 (negative zero included) with the top bit set, negative values with
 // every bit inverted. NaN has no place in the order.
 void EncodeFloatKey(double Value, std::uint8_t* Key);
