@@ -23,9 +23,11 @@ inline constexpr std::size_t kValueBufferSize = 251;
 // zero). Buffer must hold at least max(SourceSize, TargetSize) bytes; a text
 // target that would not fit the buffer is cut to it.
 //
-// Returns true when the value was converted. On false the buffer holds the
-// zero value of the target (zero bytes; day 693594 for a date or timestamp).
-// A number that does not fit its target type fails rather than wrapping.
+// Returns true when the value was converted. On false the buffer holds zero
+// bytes, except that a text that is no date or timestamp gives day 693594 (at
+// midnight). A number that does not fit its target type fails rather than
+// wrapping. A DECIMAL value converted to DECIMAL moves to the target's scale
+// (rounded half away from zero), so every value of a field keeps its scale.
 // Whenever the buffer is rewritten, every byte after the target value is zero.
 // Never raises.
 bool ConvertFieldValue(std::uint8_t SourceType, std::uint16_t SourceSize, std::uint8_t SourceScale,
@@ -35,7 +37,7 @@ bool ConvertFieldValue(std::uint8_t SourceType, std::uint16_t SourceSize, std::u
 // Converts a filter constant (Source, in the stored form of SourceType) to the
 // type of the column it is compared with, writing the target's stored form to
 // the start of Result. Handled pairs: timestamp -> date; date -> timestamp;
-// the number types among each other (smallint, integer, word, float, BCD).
+// two different number types (smallint, integer, word, float, BCD).
 // Returns false, leaving Result unchanged, for any other pair and for a value
 // that does not fit the target type. Never raises.
 bool ConvertConstantValue(std::uint8_t SourceType, std::span<const std::uint8_t> Source,
