@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/code_page.h"
+#include "platform/core/conversions.h"
 
 namespace norvik {
 namespace {
@@ -50,21 +51,6 @@ std::size_t ExtensionStart(std::string_view S) {
   const std::size_t found =
       FindLastChar(S, [](char c) { return c == '.' || IsExtensionDelimiter(c); });
   return found != std::string_view::npos && S[found] == '.' ? found : std::string_view::npos;
-}
-
-// Blanks and control characters removed from both ends.
-std::string_view TrimBlanks(std::string_view S) {
-  const auto isBlank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-  while (!S.empty() && isBlank(S.front())) S.remove_prefix(1);
-  while (!S.empty() && isBlank(S.back())) S.remove_suffix(1);
-  return S;
-}
-
-bool SameTextAscii(std::string_view A, std::string_view B) {
-  return std::equal(A.begin(), A.end(), B.begin(), B.end(), [](char a, char b) {
-    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
-    return upper(a) == upper(b);
-  });
 }
 
 std::string CollapseRuns(std::string_view S, char Quote) {
@@ -186,16 +172,17 @@ std::string RemoveFileExtension(std::string_view S) {
 }
 
 std::string ForceFileExtension(std::string_view Name, std::string_view Ext) {
-  const std::string_view name = TrimBlanks(Name);
+  const std::string trimmed = Trim(Name);
+  const std::string_view name = trimmed;
   const std::size_t dot = ExtensionStart(name);
   const std::string_view current =
       dot == std::string_view::npos ? std::string_view() : name.substr(dot);
-  if (SameTextAscii(current, Ext)) return std::string(name);
+  if (SameText(current, Ext)) return std::string(name);
   return std::string(name.substr(0, dot)) + std::string(Ext);
 }
 
 std::string AddTrailingBackslash(std::string_view S) {
-  std::string result(TrimBlanks(S));
+  std::string result = Trim(S);
   if (result.empty()) return result;
   // The last character: a trail byte equal to "\" does not end the path.
   const std::size_t last = FindLastChar(result, [](char) { return true; });

@@ -305,11 +305,13 @@ class RandomKeys {
   std::mt19937 rng_;
 };
 
-// The order the index defines on two records, from their values.
+// The order the index defines on two records, from their values: over the first `fields` key
+// fields, then the auto-increment suffix when `withSuffix` and the index is not unique.
 int ModelCompare(const IndexKeyDesc& index, const std::vector<Value>& a, std::int32_t autoIncA,
-                 const std::vector<Value>& b, std::int32_t autoIncB, std::uint16_t language) {
+                 const std::vector<Value>& b, std::int32_t autoIncB, std::uint16_t language,
+                 std::size_t fields, bool withSuffix) {
   int result = 0;
-  for (std::size_t i = 0; i < index.Fields.size() && result == 0; ++i) {
+  for (std::size_t i = 0; i < fields && result == 0; ++i) {
     const KeyFieldDesc& field = index.Fields[i];
     const Value& x = a[i];
     const Value& y = b[i];
@@ -332,7 +334,8 @@ int ModelCompare(const IndexKeyDesc& index, const std::vector<Value>& a, std::in
     // A descending index orders all its fields descending; their own flags then add nothing.
     if (field.Descending && !index.Descending) result = -result;
   }
-  if (result == 0 && !index.Unique) result = Sign(static_cast<long double>(autoIncA) - autoIncB);
+  if (result == 0 && withSuffix && !index.Unique)
+    result = Sign(static_cast<long double>(autoIncA) - autoIncB);
   return index.Descending ? -result : result;
 }
 
@@ -370,8 +373,8 @@ void CheckKeyOrder(std::uint32_t seed, std::uint16_t language, int trials) {
     }
     for (const Record& a : records) {
       for (const Record& b : records) {
-        const int expected =
-            ModelCompare(index, a.values, a.autoInc, b.values, b.autoInc, language);
+        const int expected = ModelCompare(index, a.values, a.autoInc, b.values, b.autoInc, language,
+                                          index.Fields.size(), true);
         const int actual =
             CompareKeys(index, a.key.data(), b.key.data(), a.key.size(), language, 0);
         ASSERT_EQ(actual, expected) << "seed " << seed << " trial " << trial;
@@ -380,6 +383,14 @@ void CheckKeyOrder(std::uint32_t seed, std::uint16_t language, int trials) {
           const int bytes = Sign(std::memcmp(a.key.data(), b.key.data(), a.key.size()));
           ASSERT_EQ(index.Descending ? -bytes : bytes, expected) << "seed " << seed;
         }
+        // Searches compare the leading fields only.
+        const std::size_t fields = random.Between(1, fieldCount);
+        std::size_t length = 0;
+        for (std::size_t f = 0; f < fields; ++f) length += index.Fields[f].PhysicalSize + 1u;
+        ASSERT_EQ(
+            CompareKeys(index, a.key.data(), b.key.data(), length, language, 0),
+            ModelCompare(index, a.values, a.autoInc, b.values, b.autoInc, language, fields, false))
+            << "seed " << seed << " trial " << trial << " leading fields " << fields;
       }
     }
   }
