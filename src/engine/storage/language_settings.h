@@ -72,9 +72,10 @@ using TLocaleItemReader = std::function<std::optional<std::string>(TLocaleItem I
 
 // Settings from locale items: a text item the locale lacks takes its default;
 // a separator is the item's one character ('\0' for an empty item: none), or
-// its default when the item is missing or longer; a number item that is missing reads its default
-// text and one that is not a number takes its second default. The time formats are composed of "hh"
-// or "h" (ITLZero), ":mm" or ":mm:ss", and " AMPM" for a 12-hour clock (ITime 0).
+// its default when the item is missing or longer; a number item that is
+// missing reads its default text, and one that is not a number takes its
+// second default. The time formats are composed of "hh" or "h" (ITLZero),
+// ":mm" or ":mm:ss", and " AMPM" for a 12-hour clock (ITime 0).
 TLanguageSettings BuildLanguageSettings(const TLocaleItemReader& Reader);
 
 // Day number of 30 December 1899, the zero of TDateTime: the day a time takes
