@@ -15,6 +15,7 @@
 #include "engine/storage/engine_exception.h"
 #include "engine/storage/field_types.h"
 #include "engine/storage/locale_text.h"
+#include "platform/core/code_page.h"
 
 namespace norvik {
 namespace {
@@ -77,6 +78,15 @@ TEST(KeyEncoding, EncodersWriteTheDocumentedBytes) {
   EXPECT_EQ(Part(kFieldString, 6, &abc, false, true), (Bytes{1, 'A', 'B', 'C', 0, 0, 0}));
   // Descending without a language inverts the part but leaves a string's last byte zero.
   EXPECT_EQ(Part(kFieldString, 6, &abc, true), (Bytes{0xFE, 0x9E, 0x9D, 0x9C, 0xFF, 0xFF, 0}));
+}
+
+TEST(KeyEncoding, CaseInsensitiveKeysKeepDoubleByteCharactersWhole) {
+  ASSERT_TRUE(SetCurrentCodePage(kCodePageBig5));
+  // A Big5 character whose trail byte is "a", then a single-byte "b".
+  const Bytes text = {0xA4, 'a', 'b', 0, 0};
+  const Bytes part = Part(kFieldString, 5, &text, false, true);
+  SetCurrentCodePage(kCodePageWindows1252);
+  EXPECT_EQ(part, (Bytes{1, 0xA4, 'a', 'B', 0, 0}));
 }
 
 TEST(KeyEncoding, NullKeysSortFirstAscendingAndLastDescending) {
