@@ -46,6 +46,8 @@ class Currency {
   // A whole amount: Currency(5) is 5.0000. Implicit, as the library converted
   // integers to Currency silently.
   constexpr Currency(int whole) : raw_(static_cast<std::int64_t>(whole) * kScale) {}
+  // A double must say how it is rounded: FromDouble (this stops 2.5 becoming 2 via int).
+  Currency(double) = delete;
 
   // From the raw count of 1/10,000 units.
   static constexpr Currency FromRaw(std::int64_t raw) {

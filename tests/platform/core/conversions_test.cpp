@@ -180,6 +180,9 @@ TEST(StrToDateTime, DateTimeOrTimeAlone) {
   EXPECT_EQ(Ymd(v) + " " + Hms(v), "2001-02-03 13:05:00.000");
   EXPECT_FALSE(TryStrToDateTime("2001-02-30 13:05", v, ymd));
   EXPECT_FALSE(TryStrToDateTime("2/3/2001 25:00", v, US()));
+  // As the library: nothing is checked after a time that scanned.
+  EXPECT_TRUE(TryStrToDateTime("2/3/2001 10:00 xyz", v, US()));
+  EXPECT_FALSE(TryStrToDate("2/3/2001 10:00", v, US()));
   EXPECT_EQ(ErrorOf([] { StrToDateTime("tomorrow", US()); }),
             "'tomorrow' is not a valid date and time");
   EXPECT_EQ(StrToDateTimeDef("x", 5.5, US()), 5.5);

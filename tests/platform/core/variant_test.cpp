@@ -26,6 +26,11 @@ TEST(Variant, KindsAndTests) {
   EXPECT_EQ(VarType(Variant(2.5)), TVarType::Double);
   EXPECT_EQ(VarType(Variant(Currency(2))), TVarType::Currency);
   EXPECT_EQ(VarType(Variant("x")), TVarType::String);
+  const std::string text = "abc";
+  EXPECT_EQ(Variant(text).AsString(), "abc");
+  EXPECT_EQ(Variant(std::string_view(text).substr(1)).AsString(), "bc");
+  EXPECT_EQ(VarType(Variant(std::int64_t{7})), TVarType::Integer);
+  EXPECT_EQ(VarType(Variant::FromInt64(7)), TVarType::Int64);
   EXPECT_EQ(VarType(Variant(true)), TVarType::Boolean);
   EXPECT_EQ(VarType(Variant::FromDate(36526)), TVarType::Date);
   EXPECT_TRUE(VarIsNumeric(Variant(2.5)));
