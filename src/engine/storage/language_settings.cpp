@@ -98,15 +98,18 @@ std::u16string TrimSpaces(std::u16string S) {
 
 // An ICU date pattern in the library's format syntax: years always with four
 // digits (so printed dates read back in any century), day names as ddd/dddd,
-// literal letters quoted; eras and other fields the library lacks are dropped.
+// literal letters and text beyond ASCII quoted; eras and other fields the
+// library lacks are dropped.
 std::u16string DatePatternToFormat(const std::u16string& Pattern) {
   std::u16string out;
   for (const TPatternPart& part : SplitPattern(Pattern)) {
     switch (part.Letter) {
       case 0: {
-        const bool hasLetter =
-            std::any_of(part.Literal.begin(), part.Literal.end(), IsPatternLetter);
-        if (hasLetter) {
+        // Letters and characters beyond ASCII are quoted, so that neither they
+        // nor a trail byte of a double-byte character read as a format letter.
+        const bool quote = std::any_of(part.Literal.begin(), part.Literal.end(),
+                                       [](char16_t C) { return IsPatternLetter(C) || C >= 0x80; });
+        if (quote) {
           out += u'\'';
           out += part.Literal;
           out += u'\'';

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "engine/storage/field_types.h"
+#include "platform/core/code_page.h"
+#include "platform/core/conversions.h"
 #include "platform/core/date_time.h"
 
 namespace norvik {
@@ -409,6 +411,19 @@ TEST(LocaleLanguagesTest, TextsPrintInTheLanguage) {
   EXPECT_EQ(DateValueToText(day, BuildLanguageSettings(kEnglishUs, 0)), "2/3/2001");
   EXPECT_EQ(TimeValueToText(time, BuildLanguageSettings(kFrench, 0)), "13:05:09");
   EXPECT_EQ(TimeValueToText(time, BuildLanguageSettings(kEnglishUs, 0)), "1:05:09 PM");
+}
+
+TEST(LocaleLanguagesTest, LongDatesKeepTheirLiteralText) {
+  const TDateTime date = EncodeDate(2001, 2, 3);
+  const TLanguageSettings es = BuildLanguageSettings(0x0C0A, 0);
+  EXPECT_EQ(FormatDateTime("dddddd", date, es),
+            "s\xE1"
+            "bado, 3 de febrero de 2001");
+  // Japanese text is double-byte: no trail byte may be read as a format letter.
+  const TLanguageSettings ja = BuildLanguageSettings(0x0411, 0);
+  EXPECT_EQ(FormatDateTime("dddddd", date, ja),
+            Utf8ToCodePage("2001\u5E742\u67083\u65E5\u571F\u66DC\u65E5", 932));
+  EXPECT_EQ(DateValueToText(Day(2001, 2, 3), ja), "2001/02/03");
 }
 
 // Dates, times and timestamps printed under a language read back as the same
