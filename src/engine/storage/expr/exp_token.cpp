@@ -1,0 +1,215 @@
+#include "engine/storage/expr/exp_token.h"
+
+#include <cstring>
+
+#include "engine/storage/engine_heap.h"
+#include "engine/storage/locale_text.h"
+
+namespace norvik {
+
+namespace {
+
+bool SameNameIgnoringCase(const std::string& A, const std::string& B) {
+  if (A.size() != B.size()) return false;
+  return CompareStrLocale(0, 0, A, true, 0, B) == 0;
+}
+
+}  // namespace
+
+TExpToken::TExpToken() { EnsureCapacity(251); }
+
+TExpToken::~TExpToken() { EnsureCapacity(0); }
+
+void TExpToken::EnsureCapacity(std::int32_t Need) {
+  std::size_t Capacity = static_cast<std::size_t>(DataCapacity);
+  EnsureBufferSize(Need < 1 ? 0 : static_cast<std::size_t>(Need), kTokenBufferStep, Data,
+                   Capacity);
+  DataCapacity = static_cast<std::int32_t>(Capacity);
+}
+
+void TExpToken::SetDataSize(std::int32_t Size) {
+  if (Size == DataSize) return;
+  EnsureCapacity(Size);
+  DataSize = Size;
+}
+
+void TExpToken::Reset() {
+  Text.clear();
+  Kind = Operator = Optimization = JoinKind = InJoinCondition = 0;
+  Name.clear();
+  FieldNo = 0;
+  TableName.clear();
+  SourceTable = nullptr;
+  SubQuery = nullptr;
+  IsNull = IsParameter = 0;
+  PartialLength = 0;
+  CaseInsensitive = 0;
+  DataType = SubType = 0;
+  DataSize = 0;
+  Scale = 0;
+  NameFromString = SavedType = SavedSubType = 0;
+  SavedSize = 0;
+  SavedScale = 0;
+  Parent = Left = Right = Third = Next = nullptr;
+  // A grown buffer is given back; the standard 255-byte one is only cleared.
+  if (DataCapacity > kTokenBufferStep) {
+    EnsureCapacity(0);
+    EnsureCapacity(251);
+  } else if (DataCapacity > 0) {
+    std::memset(Data, 0, static_cast<std::size_t>(DataCapacity));
+  }
+}
+
+void TExpToken::Assign(const TExpToken& Source) {
+  if (&Source == this) return;
+  Text = Source.Text;
+  Kind = Source.Kind;
+  Operator = Source.Operator;
+  Optimization = Source.Optimization;
+  JoinKind = Source.JoinKind;
+  InJoinCondition = Source.InJoinCondition;
+  Name = Source.Name;
+  FieldNo = Source.FieldNo;
+  TableName = Source.TableName;
+  SourceTable = Source.SourceTable;
+  SubQuery = Source.SubQuery;
+  IsNull = Source.IsNull;
+  IsParameter = Source.IsParameter;
+  PartialLength = Source.PartialLength;
+  CaseInsensitive = Source.CaseInsensitive;
+  DataType = Source.DataType;
+  SubType = Source.SubType;
+  DataSize = Source.DataSize;
+  Scale = Source.Scale;
+  NameFromString = Source.NameFromString;
+  SavedType = Source.SavedType;
+  SavedSubType = Source.SavedSubType;
+  SavedSize = Source.SavedSize;
+  SavedScale = Source.SavedScale;
+  Parent = Source.Parent;
+  Left = Source.Left;
+  Right = Source.Right;
+  Third = Source.Third;
+  Next = Source.Next;
+  EnsureCapacity(Source.DataCapacity);
+  if (Source.DataCapacity > 0) {
+    std::memcpy(Data, Source.Data, static_cast<std::size_t>(Source.DataCapacity));
+  }
+  // Bytes beyond the source's capacity would keep an older, longer value.
+  if (DataCapacity > Source.DataCapacity) {
+    std::memset(Data + Source.DataCapacity, 0,
+                static_cast<std::size_t>(DataCapacity - Source.DataCapacity));
+  }
+}
+
+bool TExpToken::SameAs(const TExpToken& Other) const {
+  if (Kind != Other.Kind || Operator != Other.Operator || IsParameter != Other.IsParameter ||
+      PartialLength != Other.PartialLength || CaseInsensitive != Other.CaseInsensitive ||
+      DataType != Other.DataType || SubType != Other.SubType || DataSize != Other.DataSize ||
+      Scale != Other.Scale) {
+    return false;
+  }
+  if (!SameNameIgnoringCase(Name, Other.Name) || !SameNameIgnoringCase(TableName, Other.TableName)) {
+    return false;
+  }
+  if (Kind == kTokenConstant) {
+    if (IsNull != Other.IsNull) return false;
+    if (DataSize > 0 &&
+        (DataSize > DataCapacity || DataSize > Other.DataCapacity ||
+         std::memcmp(Data, Other.Data, static_cast<std::size_t>(DataSize)) != 0)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string_view TExpToken::AsText() const {
+  if (Data == nullptr || DataSize <= 0) return {};
+  const auto Limit = static_cast<std::size_t>(DataSize < DataCapacity ? DataSize : DataCapacity);
+  const auto* Begin = reinterpret_cast<const char*>(Data);
+  const void* Zero = std::memchr(Begin, 0, Limit);
+  return std::string_view(Begin, Zero ? static_cast<const char*>(Zero) - Begin : Limit);
+}
+
+TExpTokenStack::TExpTokenStack() { Items.reserve(1024); }
+
+TExpTokenStack::~TExpTokenStack() { Clear(); }
+
+void TExpTokenStack::Clear() {
+  std::lock_guard<std::mutex> Guard(Lock);
+  while (!Items.empty()) {
+    delete Items.back();
+    Items.pop_back();
+  }
+}
+
+TExpToken* TExpTokenStack::Pop() {
+  {
+    std::lock_guard<std::mutex> Guard(Lock);
+    if (!Items.empty()) {
+      TExpToken* Token = Items.back();
+      Items.pop_back();
+      Token->Reset();
+      return Token;
+    }
+  }
+  return new TExpToken();
+}
+
+void TExpTokenStack::Push(TExpToken*& Token) {
+  if (Token == nullptr) return;
+  {
+    std::lock_guard<std::mutex> Guard(Lock);
+    Items.push_back(Token);
+  }
+  Token = nullptr;
+}
+
+std::size_t TExpTokenStack::Count() {
+  std::lock_guard<std::mutex> Guard(Lock);
+  return Items.size();
+}
+
+TExpTokenStack& ExpTokenStack() {
+  static TExpTokenStack Stack;
+  return Stack;
+}
+
+TExpToken* AcquireToken() { return ExpTokenStack().Pop(); }
+
+void ReleaseToken(TExpToken*& Token) { ExpTokenStack().Push(Token); }
+
+void FreeExpressionTree(TExpToken*& Token) {
+  if (Token == nullptr) return;
+  FreeExpressionTree(Token->Left);
+  FreeExpressionTree(Token->Third);
+  // Operand lists can be long (IN lists): walk them iteratively.
+  TExpToken* Element = Token->Right;
+  Token->Right = nullptr;
+  while (Element != nullptr) {
+    TExpToken* Following = Element->Next;
+    Element->Next = nullptr;
+    FreeExpressionTree(Element);
+    Element = Following;
+  }
+  ReleaseToken(Token);
+}
+
+bool IsUpperOfColumn(const TExpToken* Token) {
+  return Token != nullptr && Token->Kind == kTokenFunction && Token->Operator == kOpUpper &&
+         Token->Left != nullptr && Token->Left->Kind == kTokenColumn;
+}
+
+void AppendOperand(TExpToken* Owner, TExpToken* Element) {
+  TExpToken** Slot = &Owner->Right;
+  while (*Slot != nullptr) Slot = &(*Slot)->Next;
+  *Slot = Element;
+}
+
+TExpToken* OperandAt(const TExpToken* Owner, int Index) {
+  TExpToken* Element = Owner ? Owner->Right : nullptr;
+  while (Element != nullptr && Index-- > 0) Element = Element->Next;
+  return Element;
+}
+
+}  // namespace norvik

@@ -1,0 +1,852 @@
+#include "engine/storage/expr/expression_parser.h"
+
+#include <charconv>
+#include <cstring>
+
+#include "engine/storage/engine_errors.h"
+#include "engine/storage/engine_utils.h"
+#include "engine/storage/field_types.h"
+#include "engine/storage/text_utils.h"
+#include "engine/storage/expr/sql_functions.h"
+#include "platform/core/conversions.h"
+#include "platform/core/date_time.h"
+
+namespace norvik {
+
+namespace {
+
+bool IsBlank(char C) { return C >= 1 && C <= 32; }
+
+bool EqualsIgnoringCase(std::string_view A, std::string_view B) {
+  if (A.size() != B.size()) return false;
+  for (std::size_t I = 0; I < A.size(); ++I) {
+    char X = A[I], Y = B[I];
+    if (X >= 'a' && X <= 'z') X = static_cast<char>(X - 32);
+    if (Y >= 'a' && Y <= 'z') Y = static_cast<char>(Y - 32);
+    if (X != Y) return false;
+  }
+  return true;
+}
+
+bool TextToInteger(std::string_view Text, std::int32_t& Value) {
+  const char* End = Text.data() + Text.size();
+  auto [Ptr, Error] = std::from_chars(Text.data(), End, Value);
+  return Error == std::errc() && Ptr == End;
+}
+
+template <typename T>
+void StoreValue(TExpToken* Token, std::uint8_t Type, const T& Value) {
+  Token->Kind = kTokenConstant;
+  Token->DataType = Type;
+  Token->SetDataSize(sizeof(T));
+  std::memcpy(Token->Data, &Value, sizeof(T));
+}
+
+void StoreString(TExpToken* Token, std::string_view Text) {
+  Token->Kind = kTokenConstant;
+  Token->DataType = kFieldString;
+  Token->SetDataSize(static_cast<std::int32_t>(Text.size() + 1));
+  if (!Text.empty()) std::memcpy(Token->Data, Text.data(), Text.size());
+  Token->Data[Text.size()] = 0;
+}
+
+void SetBoolean(TExpToken* Token) {
+  Token->DataType = kFieldBoolean;
+  Token->SetDataSize(2);
+}
+
+void CopyType(TExpToken* Target, const TExpToken* Source) {
+  Target->DataType = Source->DataType;
+  Target->SubType = Source->SubType;
+  Target->SetDataSize(Source->DataSize);
+  Target->Scale = Source->Scale;
+}
+
+struct TFunctionKeyword {
+  std::string_view Name;
+  std::uint8_t Code;
+};
+
+// Functions whose operator code depends on a later keyword (TRIM, EXTRACT)
+// carry the first code of their group here.
+constexpr TFunctionKeyword kFunctionKeywords[] = {
+    {"LOWER", kOpLower},      {"UPPER", kOpUpper},     {"ABS", kOpAbs},
+    {"SUBSTRING", kOpSubstring}, {"REPLACE", kOpReplace}, {"POS", kOpPos},
+    {"OCCURS", kOpOccurs},    {"CAST", kOpCast},       {"TRIM", kOpTrimLeading},
+    {"EXTRACT", kOpExtractYear}, {"ROUND", kOpRound},  {"IF", kOpIf},
+};
+
+constexpr std::string_view kConstantKeywords[] = {"TRUE",         "FALSE",        "NULL",
+                                                  "CURRENT_DATE", "CURRENT_TIME", "CURRENT_TIMESTAMP"};
+
+constexpr std::string_view kExtractParts[] = {"YEAR", "MONTH",  "DAY",   "DAYOFWEEK",
+                                              "HOUR", "MINUTE", "SECOND"};
+
+struct TDataTypeKeyword {
+  std::string_view Name;
+  std::uint8_t Type;
+  std::uint8_t SubType;
+};
+
+constexpr TDataTypeKeyword kDataTypeKeywords[] = {
+    {"SMALLINT", kFieldSmallInt, 0}, {"WORD", kFieldWord, 0},
+    {"INTEGER", kFieldInteger, 0},   {"INT", kFieldInteger, 0},
+    {"AUTOINC", kFieldInteger, kSubTypeAutoInc},
+    {"DECIMAL", kFieldBcd, 0},       {"NUMERIC", kFieldFloat, 0},
+    {"FLOAT", kFieldFloat, 0},       {"MONEY", kFieldFloat, kSubTypeMoney},
+    {"CHARACTER", kFieldString, 0},  {"CHAR", kFieldString, 0},
+    {"VARCHAR", kFieldString, 0},    {"DATE", kFieldDate, 0},
+    {"TIME", kFieldTime, 0},         {"TIMESTAMP", kFieldTimeStamp, 0},
+    {"BOOLEAN", kFieldBoolean, 0},   {"BYTES", kFieldBytes, 0},
+    {"BLOB", kFieldBlob, 0},
+};
+
+}  // namespace
+
+TExpressionParser::TExpressionParser(TExpressionOwner* Owner) : Owner(Owner) {}
+
+TExpressionParser::~TExpressionParser() { ClearText(); }
+
+void TExpressionParser::ClearText() {
+  if (!HasText) return;
+  TextCopy.clear();
+  HasText = false;
+  Position = TokenStart = TokenEnd = MarkStart = PreviousEnd = 0;
+  TokenKind = kTokenEnd;
+}
+
+void TExpressionParser::SetText(std::string_view Text) {
+  ClearText();
+  // A zero byte ends the text, as it would a null-terminated copy.
+  const std::size_t Zero = Text.find('\0');
+  if (Zero != std::string_view::npos) Text = Text.substr(0, Zero);
+  TextCopy.assign(Text);
+  TextCopy.push_back('\0');
+  HasText = true;
+  Position = TokenStart = TokenEnd = 0;
+  MarkStart = PreviousEnd = 0;
+  TokenKind = kTokenEnd;
+}
+
+void TExpressionParser::SetLanguageSettings(const TLanguageSettings& Settings) {
+  NumberFormat.DecimalSeparator = Settings.DecimalSeparator;
+}
+
+char TExpressionParser::CharAt(std::size_t Index) const {
+  return Index < TextCopy.size() ? TextCopy[Index] : '\0';
+}
+
+void TExpressionParser::RaiseSyntaxError(const std::string& Message) const {
+  RaiseEngineError(ErrorCode, ErrorTableName, {}, {}, Message + " in " + Context);
+}
+
+void TExpressionParser::SkipBlanksAndComments() {
+  for (;;) {
+    while (IsBlank(CharAt(Position))) ++Position;
+    if (CharAt(Position) != '/' || CharAt(Position + 1) != '*') return;
+    const std::size_t Close = TextCopy.find("*/", Position + 2);
+    if (Close == std::string::npos) RaiseSyntaxError("Missing ending comment slash and asterisk");
+    Position = Close + 2;
+  }
+}
+
+void TExpressionParser::ScanNumber() {
+  // Position is at the first character; digits and the separator have been
+  // checked by the caller.
+  bool Real = CharAt(Position) == NumberFormat.DecimalSeparator;
+  ++Position;
+  for (;;) {
+    const char C = CharAt(Position);
+    const char Before = CharAt(Position - 1);
+    if (IsDigitChar(C) || C == 'E' || C == 'e') {
+      if (!IsDigitChar(C)) Real = true;
+    } else if ((C == '+' || C == '-') && (Before == 'E' || Before == 'e')) {
+      Real = true;
+    } else if (C == NumberFormat.DecimalSeparator && C != '\0' &&
+               IsDigitChar(CharAt(Position + 1))) {
+      // A separator belongs to the number only before a digit, so that with a
+      // decimal comma "1, 2" stays two numbers. A number that began with the
+      // separator ends at a second one.
+      if (TextCopy[TokenStart] == NumberFormat.DecimalSeparator) break;
+      Real = true;
+    } else {
+      break;
+    }
+    ++Position;
+  }
+  TokenKind = Real ? kTokenReal : kTokenInteger;
+}
+
+std::uint8_t TExpressionParser::NextToken() {
+  PreviousEnd = Position;
+  SkipBlanksAndComments();
+  TokenStart = Position;
+  const char C = CharAt(Position);
+  if (C == '\0') {
+    TokenKind = kTokenEnd;
+    TokenEnd = Position;
+    return TokenKind;
+  }
+  if (IsIdentStartChar(C)) {
+    while (IsIdentChar(CharAt(Position))) ++Position;
+    TokenKind = kTokenWord;
+  } else if (C == '#') {
+    ++Position;
+    while (IsDigitChar(CharAt(Position))) ++Position;
+    TokenKind = kTokenCharCode;
+  } else if (C == '\'' || C == '"') {
+    std::size_t I = Position + 1;
+    for (;;) {
+      const char D = CharAt(I);
+      if (D == '\0') {
+        const std::string Rest = TextCopy.substr(Position + 1, I - Position - 1);
+        RaiseSyntaxError(std::string(C == '\'' ? "Missing single quote after '"
+                                               : "Missing double quote after '") +
+                         Rest + "'");
+      }
+      if (D == C) {
+        if (CharAt(I + 1) == C) {
+          I += 2;
+          continue;
+        }
+        break;
+      }
+      ++I;
+    }
+    Position = I + 1;
+    TokenEnd = Position;
+    TokenKind = kTokenString;
+  } else if (C == '[') {
+    const std::size_t Close = TextCopy.find(']', Position + 1);
+    if (Close == std::string::npos) {
+      RaiseSyntaxError("Missing right bracket after '" +
+                       TextCopy.substr(Position + 1, TextCopy.size() - Position - 2) + "'");
+    }
+    Position = Close + 1;
+    TokenEnd = Position;
+    TokenKind = kTokenBracketName;
+  } else if (IsDigitChar(C) || (C == NumberFormat.DecimalSeparator && IsDigitChar(CharAt(Position + 1)))) {
+    ScanNumber();
+  } else {
+    ++Position;
+    TokenKind = static_cast<std::uint8_t>(C);
+  }
+  return TokenKind;
+}
+
+std::string_view TExpressionParser::RawToken() const {
+  if (!HasText) return {};
+  std::string_view Raw(TextCopy.data() + TokenStart, Position - TokenStart);
+  if (TokenKind == kTokenString || TokenKind == kTokenBracketName) {
+    Raw = Raw.substr(1, Raw.size() >= 2 ? Raw.size() - 2 : 0);
+  }
+  return Raw;
+}
+
+std::string TExpressionParser::TokenText() const { return UndoubleQuotes(RawToken()); }
+
+bool TExpressionParser::IsKeyword(std::string_view Word) const {
+  return TokenKind == kTokenWord && EqualsIgnoringCase(RawToken(), Word);
+}
+
+std::string TExpressionParser::MarkedText() const {
+  if (!HasText || PreviousEnd < MarkStart) return {};
+  std::string Result;
+  for (std::size_t I = MarkStart; I < PreviousEnd; ++I) {
+    const char C = TextCopy[I];
+    if (C != '\r' && C != '\n') Result.push_back(C);
+  }
+  // The span ends with its last token, not with the blanks after it.
+  while (!Result.empty() && IsBlank(Result.back())) Result.pop_back();
+  return Result;
+}
+
+std::string TExpressionParser::FoundText() const { return "'" + TokenText() + "'"; }
+
+void TExpressionParser::RaiseExpected(const std::string& Begin) const {
+  RaiseSyntaxError(Begin + FoundText());
+}
+
+void TExpressionParser::ExpectToken(std::uint8_t Kind, const std::string& MessageBegin) {
+  if (TokenKind != Kind) RaiseExpected(MessageBegin);
+  NextToken();
+}
+
+void TExpressionParser::ExpectKeyword(std::string_view Word, const std::string& MessageBegin) {
+  if (!IsKeyword(Word)) RaiseExpected(MessageBegin);
+  NextToken();
+}
+
+TExpToken* TExpressionParser::MakeBinary(std::uint8_t Kind, std::uint8_t Op, std::string Text,
+                                         TExpToken* Left, TExpToken* Right) {
+  TExpToken* Node = AcquireToken();
+  Node->Kind = Kind;
+  Node->Operator = Op;
+  Node->Text = std::move(Text);
+  Node->Left = Left;
+  Node->Right = Right;
+  return Node;
+}
+
+TExpToken* TExpressionParser::ParseExpression(std::uint8_t Flags) {
+  TTokenHolder Result(ParseAnd(Flags));
+  while (IsKeyword("OR")) {
+    std::string Text = TokenText();
+    NextToken();
+    TTokenHolder Right(ParseAnd(Flags));
+    TExpToken* Node = MakeBinary(kTokenBinary, kOpOr, std::move(Text), Result.release(),
+                                 Right.release());
+    SetBoolean(Node);
+    Result.reset(Node);
+  }
+  return Result.release();
+}
+
+TExpToken* TExpressionParser::ParseAnd(std::uint8_t Flags) {
+  TTokenHolder Result(ParseNot(Flags));
+  while (IsKeyword("AND")) {
+    std::string Text = TokenText();
+    NextToken();
+    TTokenHolder Right(ParseNot(Flags));
+    TExpToken* Node = MakeBinary(kTokenBinary, kOpAnd, std::move(Text), Result.release(),
+                                 Right.release());
+    SetBoolean(Node);
+    Result.reset(Node);
+  }
+  return Result.release();
+}
+
+TExpToken* TExpressionParser::ParseNot(std::uint8_t Flags) {
+  if (!IsKeyword("NOT")) return ParsePredicate(Flags);
+  std::string Text = TokenText();
+  NextToken();
+  TTokenHolder Operand(ParsePredicate(Flags));
+  TExpToken* Node = MakeBinary(kTokenUnary, kOpNot, std::move(Text), Operand.release(), nullptr);
+  SetBoolean(Node);
+  return Node;
+}
+
+TExpToken* TExpressionParser::ParsePredicate(std::uint8_t Flags) {
+  TTokenHolder Left(ParseSum(Flags));
+  std::uint8_t Op = 0;
+  std::string Text;
+  if (TokenKind == '=') {
+    Op = kOpEqual;
+    Text = "=";
+  } else if (TokenKind == '<') {
+    NextToken();
+    if (TokenKind == '>') {
+      Op = kOpNotEqual;
+      Text = "< >";
+    } else if (TokenKind == '=') {
+      Op = kOpLessEqual;
+      Text = "< =";
+    } else {
+      TTokenHolder Right(ParseSum(Flags));
+      TExpToken* Node = MakeBinary(kTokenBinary, kOpLess, "<", Left.release(), Right.release());
+      SetBoolean(Node);
+      return Node;
+    }
+  } else if (TokenKind == '>') {
+    NextToken();
+    if (TokenKind == '=') {
+      Op = kOpGreaterEqual;
+      Text = "> =";
+    } else {
+      TTokenHolder Right(ParseSum(Flags));
+      TExpToken* Node = MakeBinary(kTokenBinary, kOpGreater, ">", Left.release(), Right.release());
+      SetBoolean(Node);
+      return Node;
+    }
+  }
+  if (Op != 0) {
+    NextToken();
+    TTokenHolder Right(ParseSum(Flags));
+    TExpToken* Node = MakeBinary(kTokenBinary, Op, std::move(Text), Left.release(), Right.release());
+    SetBoolean(Node);
+    return Node;
+  }
+
+  const bool Extended = IsKeyword("LIKE") || IsKeyword("BETWEEN") || IsKeyword("IN") ||
+                        IsKeyword("IS") || IsKeyword("NOT");
+  if (!Extended) return Left.release();
+  if ((Flags & kAllowExtendedPredicates) == 0) {
+    RaiseSyntaxError(
+        "Extended predicate operators (LIKE, BETWEEN, IN, IS NULL) are not allowed");
+  }
+
+  if (IsKeyword("IS")) {
+    NextToken();
+    bool Negated = false;
+    if (IsKeyword("NOT")) {
+      Negated = true;
+      NextToken();
+    }
+    if (!IsKeyword("NULL")) RaiseSyntaxError("Unknown or unexpected symbol " + FoundText() + " found");
+    NextToken();
+    TExpToken* Null = AcquireToken();
+    Null->Kind = kTokenConstant;
+    Null->Text = "NULL";
+    Null->IsNull = 1;
+    TExpToken* Node = MakeBinary(kTokenBinary, Negated ? kOpNotEqual : kOpEqual,
+                                 Negated ? "IS NOT NULL" : "IS NULL", Left.release(), Null);
+    SetBoolean(Node);
+    return Node;
+  }
+
+  bool Negated = false;
+  if (IsKeyword("NOT")) {
+    Negated = true;
+    NextToken();
+    if (!IsKeyword("BETWEEN") && !IsKeyword("LIKE") && !IsKeyword("IN")) {
+      RaiseSyntaxError("Unknown or unexpected symbol " + FoundText());
+    }
+  }
+  const std::string Prefix = Negated ? "NOT " : "";
+  TTokenHolder Node(AcquireToken());
+  Node->Kind = kTokenPredicate;
+  SetBoolean(Node.get());
+  Node->Left = Left.release();
+
+  if (IsKeyword("LIKE")) {
+    Node->Operator = Negated ? kOpNotLike : kOpLike;
+    Node->Text = Prefix + "LIKE";
+    NextToken();
+    Node->Right = ParseSum(Flags);
+  } else if (IsKeyword("BETWEEN")) {
+    Node->Operator = Negated ? kOpNotBetween : kOpBetween;
+    Node->Text = Prefix + "BETWEEN";
+    NextToken();
+    AppendOperand(Node.get(), ParseSum(Flags));
+    ExpectKeyword("AND", "Expected AND operator in BETWEEN operator, instead found ");
+    AppendOperand(Node.get(), ParseSum(Flags));
+  } else {  // IN
+    Node->Text = Prefix + "IN";
+    NextToken();
+    ExpectToken('(', Negated ? "Expected left parentheses for IN operator, instead found "
+                             : "Expected left parentheses after IN operator, instead found ");
+    if (IsKeyword("SELECT")) {
+      if ((Flags & kAllowSubSelects) == 0 || Owner == nullptr) {
+        RaiseSyntaxError("Sub-select queries are not allowed");
+      }
+      Node->Operator = Negated ? kOpNotInSelect : kOpInSelect;
+      TExpToken* Operand = AcquireToken();
+      Node->Right = Operand;
+      Operand->Kind = kTokenSubSelect;
+      Operand->Text = "SELECT";
+      Operand->SubQuery = Owner->ParseSubSelect(*this);
+    } else {
+      Node->Operator = Negated ? kOpNotInList : kOpInList;
+      AppendOperand(Node.get(), ParseSum(Flags));
+      while (TokenKind == ',') {
+        NextToken();
+        AppendOperand(Node.get(), ParseSum(Flags));
+      }
+    }
+    ExpectToken(')', "Expected right parentheses after IN operator, instead found ");
+  }
+  return Node.release();
+}
+
+TExpToken* TExpressionParser::ParseSum(std::uint8_t Flags) {
+  TTokenHolder Result(ParseTerm(Flags));
+  for (;;) {
+    std::uint8_t Op;
+    std::string Text;
+    if (TokenKind == '+') {
+      Op = kOpAdd;
+      Text = "+";
+    } else if (TokenKind == '-') {
+      Op = kOpSubtract;
+      Text = "-";
+    } else if (TokenKind == '|') {
+      NextToken();
+      if (TokenKind != '|') {
+        RaiseExpected(
+            "Second concatenation symbol '|' expected after first concatentation symbol, "
+            "instead found ");
+      }
+      Op = kOpAdd;
+      Text = "||";
+    } else {
+      return Result.release();
+    }
+    NextToken();
+    TTokenHolder Right(ParseTerm(Flags));
+    TExpToken* Node = MakeBinary(kTokenBinary, Op, std::move(Text), Result.release(), Right.release());
+    CopyType(Node, Node->Left);
+    Result.reset(Node);
+  }
+}
+
+TExpToken* TExpressionParser::ParseTerm(std::uint8_t Flags) {
+  TTokenHolder Result(ParseUnary(Flags));
+  while (TokenKind == '*' || TokenKind == '/') {
+    const bool Multiply = TokenKind == '*';
+    NextToken();
+    TTokenHolder Right(ParseUnary(Flags));
+    TExpToken* Node = MakeBinary(kTokenBinary, Multiply ? kOpMultiply : kOpDivide,
+                                 Multiply ? "*" : "/", Result.release(), Right.release());
+    CopyType(Node, Node->Left);
+    Result.reset(Node);
+  }
+  return Result.release();
+}
+
+TExpToken* TExpressionParser::ParseUnary(std::uint8_t Flags) {
+  if (TokenKind != '+' && TokenKind != '-') return ParsePrimary(Flags);
+  const bool Minus = TokenKind == '-';
+  NextToken();
+  TTokenHolder Operand(ParsePrimary(Flags));
+  TExpToken* Node = MakeBinary(kTokenUnary, Minus ? kOpNegate : kOpPlusSign, Minus ? "-" : "+",
+                               Operand.release(), nullptr);
+  CopyType(Node, Node->Left);
+  return Node;
+}
+
+TExpToken* TExpressionParser::ParseColumnReference(std::uint8_t Flags,
+                                                   const std::string& Correlation) {
+  // The current token is the '.' after a correlation name.
+  NextToken();
+  if (TokenKind == '*') {
+    if ((Flags & kAllowAllColumns) == 0) RaiseSyntaxError("* (all columns) symbol is not allowed");
+  } else if (TokenKind != kTokenWord && TokenKind != kTokenBracketName &&
+             TokenKind != kTokenString) {
+    RaiseExpected(
+        "Symbol or string expression expected after table correlation name separator '.', "
+        "instead found ");
+  }
+  TExpToken* Node = AcquireToken();
+  Node->Kind = kTokenColumn;
+  Node->Name = TokenText();
+  Node->Text = Correlation + "." + Node->Name;
+  Node->TableName = ExtractBareTableName(Correlation);
+  NextToken();
+  return Node;
+}
+
+TExpToken* TExpressionParser::ParseNumber() {
+  const std::string Text = TokenText();
+  TTokenHolder Node(AcquireToken());
+  Node->Text = Text;
+  std::int32_t Integer = 0;
+  double Float = 0;
+  if (TokenKind == kTokenInteger && TextToInteger(Text, Integer)) {
+    StoreValue(Node.get(), kFieldInteger, Integer);
+  } else if (TryStrToFloat(Text, Float, NumberFormat)) {
+    StoreValue(Node.get(), kFieldFloat, Float);
+  } else {
+    RaiseSyntaxError("Constant " + FoundText() + " is not a valid number ");
+  }
+  NextToken();
+  return Node.release();
+}
+
+TExpToken* TExpressionParser::ParseConstantKeyword(int Which) {
+  TExpToken* Node = AcquireToken();
+  Node->Kind = kTokenConstant;
+  Node->Text = TokenText();
+  const TDateTime Current = Which >= 3 ? Now() : 0;
+  switch (Which) {
+    case 0:
+    case 1:
+      StoreValue(Node, kFieldBoolean, static_cast<std::uint16_t>(Which == 0 ? 1 : 0));
+      break;
+    case 2:
+      Node->IsNull = 1;
+      Node->SetDataSize(0);
+      break;
+    case 3:
+      StoreValue(Node, kFieldDate, DateTimeToDateValue(Current));
+      break;
+    case 4:
+      StoreValue(Node, kFieldTime, DateTimeToTimeValue(Current));
+      break;
+    default:
+      StoreValue(Node, kFieldTimeStamp, DateTimeToTimeStampValue(Current));
+      break;
+  }
+  NextToken();
+  return Node;
+}
+
+TExpToken* TExpressionParser::ParseAggregate(std::uint8_t Flags, std::uint8_t Code) {
+  if ((Flags & kAllowAggregates) == 0) RaiseSyntaxError("Aggregate functions are not allowed");
+  const std::string Name = TokenText();
+  TTokenHolder Node(AcquireToken());
+  Node->Kind = kTokenFunction;
+  Node->Operator = Code;
+  Node->Text = Name;
+  NextToken();
+  ExpectToken('(', "Left parentheses expectedafter aggregate function '" + Name +
+                       "', instead found ");
+  Node->Left = ParseSum(Flags);
+  ExpectToken(')', "Right parentheses expected after aggregate " + Name +
+                       " function argument, instead found ");
+  return Node.release();
+}
+
+TExpToken* TExpressionParser::ParseFunction(std::uint8_t Flags, std::uint8_t Code) {
+  TTokenHolder Node(AcquireToken());
+  Node->Kind = kTokenFunction;
+  Node->Operator = Code;
+  Node->Text = TokenText();
+  std::string Name;
+  for (const auto& Keyword : kFunctionKeywords) {
+    if (Keyword.Code == Code) Name = Keyword.Name;
+  }
+  NextToken();
+  const bool Tight = Code == kOpLower || Code == kOpUpper || Code == kOpAbs || Code == kOpRound ||
+                     Code == kOpIf;
+  ExpectToken('(', (Tight ? "Left parentheses expectedafter " : "Left parentheses expected after ") +
+                       Name + " keyword, instead found ");
+  const std::string Arguments = "Right parentheses expected after " + Name + " function arguments, instead found ";
+  switch (Code) {
+    case kOpLower:
+    case kOpUpper:
+    case kOpAbs:
+      Node->Left = ParseSum(Flags);
+      if (Code == kOpAbs) {
+        CopyType(Node.get(), Node->Left);
+      } else {
+        Node->DataType = kFieldString;
+      }
+      ExpectToken(')', "Right parentheses expected after " + Name +
+                           " function argument, instead found ");
+      return Node.release();
+    case kOpSubstring:
+      Node->DataType = kFieldString;
+      Node->Left = ParseSum(Flags);
+      ExpectKeyword("FROM",
+                    "FROM keyword expected after first SUBSTRING function argument, instead found ");
+      AppendOperand(Node.get(), ParsePrimary(Flags));
+      if (IsKeyword("FOR")) {
+        NextToken();
+        AppendOperand(Node.get(), ParsePrimary(Flags));
+      }
+      break;
+    case kOpReplace:
+      Node->DataType = kFieldString;
+      AppendOperand(Node.get(), ParseSum(Flags));
+      ExpectKeyword("WITH",
+                    "WITH keyword expected after first REPLACE function argument, instead found ");
+      AppendOperand(Node.get(), ParseSum(Flags));
+      ExpectKeyword("IN",
+                    "IN keyword expected after second REPLACE function argument, instead found ");
+      Node->Left = ParsePrimary(Flags);
+      break;
+    case kOpPos:
+    case kOpOccurs:
+      Node->DataType = kFieldInteger;
+      Node->SetDataSize(4);
+      Node->Right = ParseSum(Flags);
+      ExpectKeyword("IN", "IN keyword expected after first " + Name +
+                              " function argument, instead found ");
+      Node->Left = ParsePrimary(Flags);
+      break;
+    case kOpCast:
+      Node->Left = ParseExpression(Flags);
+      ExpectKeyword("AS", "AS keyword expected after first CAST function argument, instead found ");
+      ParseDataType(Node.get(), Flags, false);
+      break;
+    case kOpTrimLeading:
+      Node->DataType = kFieldString;
+      if (IsKeyword("LEADING")) {
+        Node->Operator = kOpTrimLeading;
+      } else if (IsKeyword("TRAILING")) {
+        Node->Operator = kOpTrimTrailing;
+      } else if (IsKeyword("BOTH")) {
+        Node->Operator = kOpTrimBoth;
+      } else {
+        RaiseExpected(
+            "LEADING, TRAILING, or BOTH keyword expected after TRIM keyword, instead found ");
+      }
+      NextToken();
+      Node->Right = ParsePrimary(Flags);
+      ExpectKeyword("FROM", "FROM keyword expected after second TRIM function argument, instead found ");
+      Node->Left = ParseSum(Flags);
+      break;
+    case kOpExtractYear: {
+      Node->DataType = kFieldInteger;
+      Node->SetDataSize(4);
+      int Part = -1;
+      for (int I = 0; I < 7; ++I) {
+        if (IsKeyword(kExtractParts[I])) Part = I;
+      }
+      if (Part < 0) {
+        RaiseExpected(
+            "YEAR, MONTH, DAY, DAYOFWEEK, HOUR, MINUTE, or SECOND keyword expected after EXTRACT "
+            "keyword, instead found ");
+      }
+      Node->Operator = static_cast<std::uint8_t>(kOpExtractYear + Part);
+      NextToken();
+      ExpectKeyword("FROM",
+                    "FROM keyword expected after second EXTRACT function argument, instead found ");
+      Node->Left = ParsePrimary(Flags);
+      break;
+    }
+    case kOpRound:
+      Node->DataType = kFieldFloat;
+      Node->SetDataSize(8);
+      Node->Left = ParseSum(Flags);
+      if (IsKeyword("TO")) {
+        NextToken();
+        Node->Right = ParseSum(Flags);
+      }
+      break;
+    default:  // IF
+      Node->Left = ParseExpression(Flags);
+      ExpectKeyword("THEN", "THEN keyword expected after first IF function argument, instead found ");
+      Node->Right = ParseSum(Flags);
+      ExpectKeyword("ELSE", "ELSE keyword expected after second IF function argument, instead found ");
+      Node->Third = ParseSum(Flags);
+      break;
+  }
+  ExpectToken(')', Arguments);
+  return Node.release();
+}
+
+TExpToken* TExpressionParser::ParsePrimary(std::uint8_t Flags) {
+  switch (TokenKind) {
+    case kTokenWord: {
+      for (const auto& Keyword : kFunctionKeywords) {
+        if (IsKeyword(Keyword.Name)) return ParseFunction(Flags, Keyword.Code);
+      }
+      for (int I = 0; I < 6; ++I) {
+        if (IsKeyword(kConstantKeywords[I])) return ParseConstantKeyword(I);
+      }
+      const std::string Word = TokenText();
+      if (const std::uint8_t Code = AggregateCode(Word); Code != 0) {
+        return ParseAggregate(Flags, Code);
+      }
+      NextToken();
+      if (TokenKind == '(') RaiseSyntaxError("Unknown or unexpected function '" + Word + "' found");
+      if (TokenKind == '.') return ParseColumnReference(Flags, Word);
+      TExpToken* Node = AcquireToken();
+      Node->Kind = kTokenColumn;
+      Node->Name = Word;
+      Node->Text = Word;
+      return Node;
+    }
+    case kTokenBracketName:
+    case kTokenString: {
+      const bool IsString = TokenKind == kTokenString;
+      const std::string Text = TokenText();
+      NextToken();
+      if (TokenKind == '.') return ParseColumnReference(Flags, Text);
+      TExpToken* Node = AcquireToken();
+      Node->Text = Text;
+      if (IsString) {
+        StoreString(Node, Text);
+        if (Text.empty()) Node->IsNull = 1;
+      } else {
+        Node->Kind = kTokenColumn;
+        Node->Name = Text;
+      }
+      return Node;
+    }
+    case kTokenCharCode: {
+      const std::string Digits = TokenText().substr(1);
+      std::int32_t Code = -1;
+      if (Digits.empty() || !TextToInteger(Digits, Code) || Code > 255) {
+        RaiseSyntaxError("Character constants (#) must be within the range of 0 to 255");
+      }
+      TExpToken* Node = AcquireToken();
+      Node->Text = TokenText();
+      Node->Kind = kTokenConstant;
+      Node->DataType = kFieldString;
+      Node->SetDataSize(2);
+      Node->Data[0] = static_cast<std::uint8_t>(Code);
+      Node->Data[1] = 0;
+      NextToken();
+      return Node;
+    }
+    case kTokenInteger:
+    case kTokenReal:
+      return ParseNumber();
+    case '(': {
+      NextToken();
+      TTokenHolder Node(ParseExpression(Flags));
+      ExpectToken(')', "Right parentheses expected, instead found ");
+      return Node.release();
+    }
+    case '*': {
+      if ((Flags & kAllowAllColumns) == 0) RaiseSyntaxError("* (all columns) symbol is not allowed");
+      TExpToken* Node = AcquireToken();
+      Node->Kind = kTokenColumn;
+      Node->Name = "*";
+      Node->Text = "*";
+      NextToken();
+      return Node;
+    }
+    case '?': {
+      if ((Flags & kAllowParameters) == 0) RaiseSyntaxError("Parameters are not allowed");
+      TTokenHolder Node(AcquireToken());
+      Node->Kind = kTokenConstant;
+      Node->IsParameter = 1;
+      Node->Text = "?";
+      NextToken();
+      if (Owner != nullptr) Owner->AddParameter(Node.get());
+      return Node.release();
+    }
+    default:
+      RaiseSyntaxError("Unknown or unexpected symbol " + FoundText() + " found");
+  }
+}
+
+void TExpressionParser::ParseTypeArguments(TExpToken* Token, std::uint8_t Flags,
+                                           const std::string& Keyword) {
+  // DECIMAL, NUMERIC, FLOAT: optional ( first [ , second ] ).
+  if (TokenKind != '(') return;
+  NextToken();
+  AppendOperand(Token, ParsePrimary(Flags));
+  if (TokenKind == ',') {
+    NextToken();
+    AppendOperand(Token, ParsePrimary(Flags));
+    ExpectToken(')', "Right parentheses expected after " + Keyword +
+                         " data type arguments, instead found ");
+    return;
+  }
+  ExpectToken(')', "Comma expected after first " + Keyword + " argument, instead found ");
+}
+
+void TExpressionParser::ParseDataType(TExpToken* Token, std::uint8_t Flags, bool Optional) {
+  const TDataTypeKeyword* Found = nullptr;
+  for (const auto& Keyword : kDataTypeKeywords) {
+    if (IsKeyword(Keyword.Name)) {
+      Found = &Keyword;
+      break;
+    }
+  }
+  if (Found == nullptr) {
+    if (Optional) return;
+    RaiseExpected("SQL data type keyword expected, instead found ");
+  }
+  Token->DataType = Found->Type;
+  Token->SubType = Found->SubType;
+  const std::string Keyword(Found->Name);
+  NextToken();
+  if (Found->Type == kFieldBcd || (Found->Type == kFieldFloat && Found->SubType == 0)) {
+    ParseTypeArguments(Token, Flags, Keyword);
+  } else if (Found->Type == kFieldString) {
+    const std::string Names = Keyword == "VARCHAR" ? "VARCHAR" : "CHARACTER or CHAR";
+    ExpectToken('(', "Left parentheses expected after " + Names + " data type, instead found ");
+    AppendOperand(Token, ParsePrimary(Flags));
+    ExpectToken(')', "Right parentheses expected after " + Names +
+                         " data type arguments, instead found ");
+  } else if (Found->Type == kFieldBytes) {
+    if (TokenKind == '(') {
+      NextToken();
+      AppendOperand(Token, ParsePrimary(Flags));
+      ExpectToken(')', "Right parentheses expected after BYTES data type arguments, instead found ");
+    }
+  } else if (Found->Type == kFieldBlob) {
+    ExpectToken('(', "Left parentheses expected after BLOB data type, instead found ");
+    AppendOperand(Token, ParsePrimary(Flags));
+    ExpectToken(',', "Comma expected after first BLOB argument, instead found ");
+    AppendOperand(Token, ParsePrimary(Flags));
+    ExpectToken(')', "Right parentheses expected after BLOB data type arguments, instead found ");
+  }
+}
+
+}  // namespace norvik

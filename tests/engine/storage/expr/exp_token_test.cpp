@@ -1,0 +1,134 @@
+#include "engine/storage/expr/exp_token.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "engine/storage/engine_heap.h"
+#include "engine/storage/expr/expr_test_support.h"
+#include "engine/storage/field_types.h"
+
+namespace norvik {
+namespace {
+
+using expr_test::ParseText;
+
+TEST(ExpTokenPool, PushClearsTheCallersReferenceAndIgnoresNil) {
+  TExpToken* Nothing = nullptr;
+  const std::size_t Before = ExpTokenStack().Count();
+  ReleaseToken(Nothing);
+  EXPECT_EQ(ExpTokenStack().Count(), Before);
+
+  TExpToken* Token = AcquireToken();
+  ReleaseToken(Token);
+  EXPECT_EQ(Token, nullptr);
+  EXPECT_EQ(ExpTokenStack().Count(), Before + 1);
+}
+
+TEST(ExpTokenPool, APoppedTokenIsResetWithAFreshBuffer) {
+  TExpToken* Token = AcquireToken();
+  Token->Kind = kTokenConstant;
+  Token->DataType = kFieldString;
+  Token->Name = "CUSTNO";
+  Token->IsNull = 1;
+  Token->Left = Token;
+  Token->SetDataSize(600);
+  std::memset(Token->Data, 'x', 600);
+  EXPECT_EQ(Token->DataCapacity, 765);
+  TExpToken* Same = Token;
+  ReleaseToken(Token);
+
+  TExpToken* Again = AcquireToken();
+  ASSERT_EQ(Again, Same);  // the pool hands back its last token
+  EXPECT_EQ(Again->DataCapacity, 255);
+  EXPECT_EQ(Again->Kind, 0);
+  EXPECT_EQ(Again->DataType, 0);
+  EXPECT_EQ(Again->DataSize, 0);
+  EXPECT_TRUE(Again->Name.empty());
+  EXPECT_EQ(Again->IsNull, 0);
+  EXPECT_EQ(Again->Left, nullptr);
+  for (int I = 0; I < Again->DataCapacity; ++I) ASSERT_EQ(Again->Data[I], 0) << I;
+  ReleaseToken(Again);
+}
+
+TEST(ExpTokenPool, SizeZeroFreesTheBufferUntilTheNextSize) {
+  TExpToken* Token = AcquireToken();
+  Token->SetDataSize(4);
+  Token->SetDataSize(0);
+  EXPECT_EQ(Token->Data, nullptr);
+  EXPECT_EQ(Token->DataCapacity, 0);
+  ReleaseToken(Token);
+  Token = AcquireToken();
+  EXPECT_EQ(Token->DataCapacity, 0);
+  Token->SetDataSize(8);
+  EXPECT_EQ(Token->DataCapacity, 255);
+  ReleaseToken(Token);
+}
+
+TEST(ExpToken, SameAsComparesNamesWithoutCaseAndConstantsByNullFlagAndBytes) {
+  TExpToken A, B;
+  A.Kind = B.Kind = kTokenColumn;
+  A.Name = "custno";
+  B.Name = "CUSTNO";
+  EXPECT_TRUE(A.SameAs(B));
+
+  TExpToken C, D;
+  C.Kind = D.Kind = kTokenConstant;
+  C.DataType = D.DataType = kFieldInteger;
+  C.SetDataSize(4);
+  D.SetDataSize(4);
+  C.Data[0] = D.Data[0] = 7;
+  EXPECT_TRUE(C.SameAs(D));
+  D.IsNull = 1;
+  EXPECT_FALSE(C.SameAs(D));
+  D.IsNull = 0;
+  D.Data[0] = 8;
+  EXPECT_FALSE(C.SameAs(D));
+}
+
+TEST(ExpToken, IsUpperOfColumnNeedsUpperOverAColumn) {
+  struct Case {
+    const char* Text;
+    bool Expected;
+  } const Cases[] = {{"UPPER(name)", true}, {"UPPER('abc')", false}, {"LOWER(name)", false}};
+  for (const auto& C : Cases) {
+    TExpToken* Tree = ParseText(C.Text, 4, false);
+    EXPECT_EQ(IsUpperOfColumn(Tree), C.Expected) << C.Text;
+    FreeExpressionTree(Tree);
+  }
+}
+
+TEST(ExpToken, ListElementsKeepTheirOwnOperands) {
+  for (const char* Text : {"x IN (a + 1, 2)", "x BETWEEN a + 1 AND 9"}) {
+    TExpToken* Tree = ParseText(Text, 4, false);
+    const TExpToken* First = OperandAt(Tree, 0);
+    ASSERT_NE(First, nullptr);
+    ASSERT_NE(First->Left, nullptr) << Text;
+    ASSERT_NE(First->Right, nullptr) << Text;
+    EXPECT_EQ(First->Right->Next, nullptr) << Text;
+    ASSERT_NE(OperandAt(Tree, 1), nullptr) << Text;
+    EXPECT_EQ(OperandAt(Tree, 2), nullptr) << Text;
+    FreeExpressionTree(Tree);
+    EXPECT_EQ(Tree, nullptr);
+  }
+}
+
+TEST(ExpTokenPool, ParsingAgainAfterWarmUpTakesNoEngineMemory) {
+  const char* Text = "[Order Date] >= '2001-01-01' AND Amount > 100 OR x IN (1, 2, 3)";
+  for (int I = 0; I < 3; ++I) {
+    TExpToken* Tree = ParseText(Text, 4, false);
+    FreeExpressionTree(Tree);
+  }
+  const auto Before = GetEngineHeapCounters();
+  for (int I = 0; I < 20; ++I) {
+    TExpToken* Tree = ParseText(Text, 4, false);
+    FreeExpressionTree(Tree);
+  }
+  const auto After = GetEngineHeapCounters();
+  EXPECT_EQ(After.Allocations, Before.Allocations);
+  EXPECT_EQ(After.Reallocations, Before.Reallocations);
+  EXPECT_EQ(After.LiveBlocks, Before.LiveBlocks);
+}
+
+}  // namespace
+}  // namespace norvik
