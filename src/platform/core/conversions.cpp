@@ -127,10 +127,8 @@ void RoundRec(FloatRec& r, int precision, int decimals) {
     }
   }
   while (!r.digits.empty() && r.digits.back() == '0') r.digits.pop_back();
-  if (r.digits.empty()) {
-    r.exponent = 0;
-    r.negative = false;
-  }
+  // A value rounded away to nothing keeps its sign, so the library printed "-0.00".
+  if (r.digits.empty()) r.exponent = 0;
 }
 
 FloatRec DoubleToRec(double value, int precision, int decimals) {
@@ -374,13 +372,13 @@ std::string FormatNumber(std::string_view format, bool isCurrency, double dv, Cu
   };
   FloatRec r = makeRec(sc);
   if (r.nan || r.inf) return RecToText(r, false, TFloatFormat::ffGeneral, 15, 0, fs, dv, cv);
-  bool negative = r.negative;
+  const bool negative = sign < 0;
   if (r.digits.empty() && sign != 0) {
-    // Rounded to zero: the zero section when there is one.
+    // Rounded to zero: the zero section when there is one; without one, a
+    // negative value still shows its minus ("-0.00"), as the library's did.
     sectionIndex = pick(2);
     sc = scan(sections[sectionIndex]);
     r = makeRec(sc);
-    negative = false;
   }
   const std::string_view s = sections[sectionIndex];
 

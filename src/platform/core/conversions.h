@@ -49,7 +49,9 @@ std::string FloatToStrF(double value, TFloatFormat format, int precision, int di
 // The format-string form: sections "positive;negative;zero"; '0' and '#'
 // digit placeholders, '.' decimal point, ',' thousand separators,
 // "E+"/"E-"/"e+"/"e-" scientific, "..." and '...' literals. Rounds half away
-// from zero. An empty format prints as FloatToStr.
+// from zero (on the value's 18 significant digits). A value that rounds to zero
+// takes the zero section; without one, a negative value prints "-0.00" as the
+// library's did. An empty format prints as FloatToStr.
 std::string FormatFloat(std::string_view format, double value, const TFormatSettings& fs);
 
 // Leading and trailing blanks allowed; optional sign; digits with at most one

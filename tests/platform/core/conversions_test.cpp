@@ -296,6 +296,12 @@ TEST(FloatToStrF, FixedNumberExponentCurrency) {
   EXPECT_EQ(FloatToStrF(1234567.125, TFloatFormat::ffNumber, 15, 2, US()), "1,234,567.13");
   EXPECT_EQ(FloatToStrF(1234.5, TFloatFormat::ffFixed, 15, 0, US()), "1235");
   EXPECT_EQ(FloatToStrF(0.5, TFloatFormat::ffFixed, 15, 3, US()), "0.500");
+  EXPECT_EQ(FloatToStrF(-0.001, TFloatFormat::ffFixed, 15, 2, US()), "-0.00");
+  EXPECT_EQ(FloatToStrF(0.0, TFloatFormat::ffFixed, 15, 2, US()), "0.00");
+  EXPECT_EQ(FloatToStrF(-0.0, TFloatFormat::ffNumber, 15, 1, US()), "0.0");
+  EXPECT_EQ(FloatToStrF(1e20, TFloatFormat::ffFixed, 15, 2, US()), "1E20");  // too many digits
+  EXPECT_EQ(FloatToStrF(1234.5678, TFloatFormat::ffGeneral, 6, 0, US()), "1234.57");
+  EXPECT_EQ(FloatToStrF(1234.5678, TFloatFormat::ffGeneral, 3, 2, US()), "1.23E03");
   EXPECT_EQ(FloatToStrF(-1234.5, TFloatFormat::ffCurrency, 15, 2, US()), "($1,234.50)");
   EXPECT_EQ(FloatToStrF(1234.5, TFloatFormat::ffCurrency, 15, 2, US()), "$1,234.50");
   TFormatSettings eu;
@@ -339,6 +345,8 @@ TEST(FormatFloat, FormatStrings) {
       {"#,##0.00;(#,##0.00);zero", -1234.5, "(1,234.50)"},
       {"#,##0.00;(#,##0.00);zero", 0, "zero"},
       {"#,##0.00;(#,##0.00);zero", -0.001, "zero"},  // rounds to zero: the zero section
+      {"0.00", -0.001, "-0.00"},                     // no zero section: the minus stays
+      {"0.00;(0.00)", -0.001, "-0.00"},
       {"0.0;;\"nil\"", -2.25, "-2.3"},               // an empty section falls back to the first
       {"\"$\"#,##0.00", -5, "-$5.00"},
       {"'Total: '0.0", 3.14159, "Total: 3.1"},
