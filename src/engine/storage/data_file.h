@@ -1,0 +1,269 @@
+#pragma once
+
+// The data file (.DAT) of a table: a 127-byte header, one 768-byte descriptor
+// per field, then fixed-length records numbered from 1 by their position.
+//
+//   offset 0                                   header
+//   offset 127                                 FieldCount descriptors
+//   offset 127 + 768*FieldCount + (n-1)*size   record n
+//
+// All integers are little-endian. A short string of at most N characters takes
+// N+1 bytes: a length byte, the characters, zero padding. docs/file-formats.md
+// has the field-by-field layout.
+//
+// TDataFile owns the open .DAT file of one shared open table: its header and
+// descriptors in memory, their validation, the record cache with its free
+// list (record_store.h) and the file's lock bytes (lock_layout.h).
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/storage/file_layer.h"
+#include "engine/storage/lock_layout.h"
+#include "engine/storage/record_store.h"
+
+namespace norvik {
+
+inline constexpr std::int32_t kDataHeaderSize = 127;
+inline constexpr std::int32_t kFieldDescriptorSize = 768;
+inline constexpr std::uint8_t kDataFileVersion = 4;
+inline constexpr std::int32_t kEngineVersion = 21200;
+inline constexpr std::int32_t kMaxFieldCount = 1024;
+inline constexpr std::int32_t kMaxBlobFieldCount = 64;
+inline constexpr std::int32_t kMaxRecordSize = 65535;
+inline constexpr std::int32_t kDefaultBlobBlockSize = 512;
+// The integer sub-type of the auto-increment field, which has no bytes of its
+// own: it reads the record's auto-increment value at offset 5.
+inline constexpr std::uint8_t kSubTypeAutoInc = 29;
+inline constexpr std::uint16_t kAutoIncFieldOffset = 5;
+
+// The 127-byte header, field by field (description and password hold their
+// characters as stored: scrambled in an encrypted table).
+struct TDataFileHeader {
+  std::int32_t ChangeCount = 0;
+  std::int32_t BlobBlockSize = 0;
+  std::uint8_t FileVersion = 0;
+  std::int32_t FreeListHead = 0;
+  std::int32_t NextRecordNo = 0;
+  std::int32_t LastAutoIncValue = 0;
+  std::uint16_t RecordSize = 0;
+  std::uint16_t FieldCount = 0;
+  std::uint16_t BlobFieldCount = 0;
+  double LastWriteTime = 0;
+  std::string TableDescription;  // at most 50 characters
+  std::uint8_t Encrypted = 0;
+  std::string TablePassword;  // at most 15 characters
+  std::uint16_t LanguageId = 0;
+  std::uint16_t SortId = 0;
+  std::uint16_t UserMajorVersion = 0;
+  std::uint16_t UserMinorVersion = 0;
+  std::uint8_t HeaderChanged = 0;
+  std::int32_t LastBlobStamp = 0;
+  std::int32_t EngineVersion = 0;
+  std::array<std::uint8_t, 4> Reserved120{};
+  std::array<std::uint8_t, 3> Reserved124{};
+
+  void StoreTo(std::uint8_t* Image) const;
+  static TDataFileHeader LoadFrom(const std::uint8_t* Image);
+};
+
+// One 768-byte field descriptor, field by field.
+struct TFieldDescriptor {
+  std::int16_t FieldNo = 0;
+  std::string FieldName;         // at most 30 characters
+  std::string FieldDescription;  // at most 50 characters
+  std::uint8_t FieldType = 0;
+  std::uint8_t SubType = 0;
+  std::uint8_t FieldSize = 0;
+  std::uint8_t FieldScale = 0;
+  std::uint8_t PhysicalSize = 0;
+  std::uint8_t PhysicalScale = 0;
+  std::uint16_t FieldOffset = 0;
+  std::uint8_t Required = 0;
+  std::uint8_t CharCase = 0;
+  std::string MinValue;      // at most 50 characters
+  std::string MaxValue;      // at most 50 characters
+  std::string DefaultValue;  // at most 50 characters
+  std::uint8_t Calculated = 0;
+  std::int32_t CalcLink = 0;
+  std::uint8_t HiddenColumn = 0;
+  std::uint8_t Reserved253 = 0;
+  std::array<std::uint8_t, 514> Reserved254{};
+
+  bool IsAutoInc() const;
+  void StoreTo(std::uint8_t* Image) const;
+  static TFieldDescriptor LoadFrom(const std::uint8_t* Image);
+};
+
+// Bytes per record of these descriptors: 9 + (PhysicalSize + 1) per field,
+// without the auto-increment field and calculated fields.
+std::int32_t ComputeRecordSize(const std::vector<TFieldDescriptor>& Descriptors);
+
+// What the data file needs of the table that owns it.
+class TDataFileOwner {
+ public:
+  virtual ~TDataFileOwner() = default;
+  // The table takes part in a transaction: dirty records stay cached.
+  virtual bool InTransaction() const { return false; }
+  // The session's force-buffer-flush setting.
+  virtual bool ForceBufferFlush() const { return false; }
+  // The session's strict change detection.
+  virtual bool StrictChangeDetection() const { return false; }
+  // False when the index file says the table has no primary index.
+  virtual bool HasPrimaryIndex() const { return true; }
+  // Something was written to the table's files since it was opened.
+  virtual bool DataWritten() const { return written_; }
+  virtual void SetDataWritten() { written_ = true; }
+
+ private:
+  bool written_ = false;
+};
+
+class TDataFile : public TFileHandler {
+ public:
+  // A data file of the owner table (a neutral owner when nullptr) on the
+  // given registry (the process-wide one when nullptr); no file is opened.
+  explicit TDataFile(TDataFileOwner* Table = nullptr, TFileList* Registry = nullptr);
+  ~TDataFile() override;
+
+  // A new header and descriptor array in memory and the file created; the
+  // owner's flush writes them. Raises 9498 for a 65th BLOB field and 9477 for
+  // a record of more than 65535 bytes.
+  void CreateTable(std::uint16_t LanguageId, std::uint16_t SortId, std::uint16_t FieldCount,
+                   const std::vector<TFieldDescriptor>& Descriptors, std::int32_t BlobBlockSize,
+                   std::string_view Description, bool Encrypted, std::string_view Password,
+                   std::uint16_t UserMajorVersion, std::uint16_t UserMinorVersion);
+  // Opens the file, reads header and descriptors and sizes the record cache;
+  // any failure closes the file again. ValidateHeader is a separate call.
+  void Open() override;
+  // Drops the descriptors and every cached record unwritten, then closes.
+  void Close() override;
+
+  void ReadHeader();
+  // Reads the stored header; false, memory unchanged, when its ChangeCount
+  // equals the one in memory.
+  bool ReadHeaderIfChanged();
+  void WriteHeader(bool Force, bool FlushToDisk);
+  void MarkHeaderChanged();
+  void GetHeader(TDataFileHeader& Header) const { Header = header_; }
+  void ReadFieldDescriptors();
+  void WriteFieldDescriptors();
+  // Raises 12035 (version), 15878 (language not available) or 8961 (any other
+  // inconsistency of header, descriptors and file length).
+  void ValidateHeader();
+  // Cuts the file back to header and descriptors and resets the counters.
+  void Empty();
+  void SetTableInfo(std::string_view Password, std::string_view Description,
+                    std::uint16_t UserMajorVersion, std::uint16_t UserMinorVersion,
+                    std::int32_t LastAutoIncValue);
+  // Overwrites number, name, sub-type, description, required flag and the
+  // three value texts of the descriptor at Position (1-based).
+  void UpdateFieldDescriptor(std::int32_t Position, const TFieldDescriptor& Descriptor);
+
+  std::int32_t ChangeCount() const { return header_.ChangeCount; }
+  std::int32_t FieldCount() const { return header_.FieldCount; }
+  std::int32_t BlobFieldCount() const { return header_.BlobFieldCount; }
+  std::int32_t RecordSize() const { return header_.RecordSize; }
+  // Record slots, deleted ones included.
+  std::int32_t RecordCount() const { return header_.NextRecordNo - 1; }
+  std::int32_t NextRecordNo() const { return header_.NextRecordNo; }
+  std::int32_t FreeListHead() const { return header_.FreeListHead; }
+  std::int32_t LastAutoIncValue() const { return header_.LastAutoIncValue; }
+  void SetLastAutoIncValue(std::int32_t Value);
+  // The counter raised by one (from 0 after 2147483647) and returned.
+  std::int32_t NextAutoIncValue();
+  std::int32_t NextBlobStamp();
+  std::int32_t BlobBlockSize() const;
+  std::uint16_t LanguageId() const { return header_.LanguageId; }
+  std::uint16_t SortId() const { return header_.SortId; }
+  std::uint16_t UserMajorVersion() const { return header_.UserMajorVersion; }
+  std::uint16_t UserMinorVersion() const { return header_.UserMinorVersion; }
+  bool Encrypted() const { return header_.Encrypted != 0; }
+  bool HeaderChanged() const { return header_.HeaderChanged != 0; }
+  bool DescriptorsChanged() const { return descriptorsChanged_; }
+  std::string GetTableDescription() const;
+  // Empty unless the table is encrypted.
+  std::string GetTablePassword() const;
+  // By position (1-based); the output is untouched when out of range.
+  bool GetFieldDescriptor(std::int32_t Position, TFieldDescriptor& Descriptor) const;
+  // By FieldNo, first match; the output is untouched when none matches.
+  bool FindFieldDescriptor(std::int32_t FieldNo, TFieldDescriptor& Descriptor) const;
+  // By name without regard to case; likewise.
+  bool FindFieldDescriptorByName(std::string_view Name, TFieldDescriptor& Descriptor) const;
+  std::int32_t RecordsPerRead() const { return recordsPerRead_; }
+  TDataFileOwner& Owner() const { return *owner_; }
+
+  // Lock bytes of the data file.
+  bool LockSemaphore(const TLockAttempts& Tries = kProtocolLockAttempts);
+  bool UnlockSemaphore();
+  bool LockRecord(std::int32_t RecordNo);
+  bool UnlockRecord(std::int32_t RecordNo);
+
+  // --- Record cache (record_store.cpp) ---
+
+  // The cached record RecordNo, pinned once; release it with ReleaseRecord.
+  // False, Record nullptr, when a cursor found another process's changes
+  // before a read (the caches are then dropped). Appending (RecordNo =
+  // NextRecordNo) reads nothing.
+  bool GetRecord(TRecordCursor* Cursor, std::int32_t RecordNo, TRecord*& Record,
+                 TReadDirection Direction = TReadDirection::Forward, bool ReadAhead = false,
+                 bool UseCursorCount = false);
+  void ReleaseRecord(TRecord* Record);
+  // The slot FirstFreeRecord names, pinned, taken off the free list.
+  bool NewRecord(TRecordCursor* Cursor, TRecord*& Record);
+  // Marks the record deleted and puts it at the head of the free list.
+  void DeleteRecord(TRecord* Record);
+  // NextRecordNo when the free list is empty or the table has no primary
+  // index (such tables keep insertion order), else the free list's head.
+  std::int32_t FirstFreeRecord() const;
+  void SetFreeListHead(std::int32_t RecordNo);
+  // Writes dirty, unpinned records back in runs; true when anything was written.
+  bool FlushRecords(bool FlushToDisk);
+  // Returns every cached record to the pool unwritten.
+  void DropRecords();
+  // Cuts the cache back to its normal capacity.
+  void TrimCache();
+  std::int32_t CachedRecordCount() const { return static_cast<std::int32_t>(cache_.size()); }
+  std::int32_t CacheCapacity() const { return cacheCapacity_; }
+
+ private:
+  friend class TRecord;
+
+  std::int64_t RecordsOffset() const;
+  std::int64_t RecordPosition(std::int32_t RecordNo) const;
+  void FlushIfForced(bool FlushToDisk);
+  std::int32_t NormalCacheCapacity() const;
+  // Record cache internals (record_store.cpp).
+  TRecord* FindCached(std::int32_t RecordNo);
+  std::unique_ptr<TRecord> ObtainCacheRecord(std::int32_t RecordNo);
+  void InsertSorted(std::unique_ptr<TRecord> Record);
+  void ReadRecords(std::int32_t RecordNo, std::int32_t Count, TReadDirection Direction);
+  void LinkAtHead(TRecord* Record);
+  void Unlink(TRecord* Record);
+  TRecord* FindVictim();
+
+  TDataFileOwner defaultOwner_;
+  TDataFileOwner* owner_;
+  TDataFileHeader header_;
+  bool descriptorsChanged_ = false;
+  std::vector<std::array<std::uint8_t, kFieldDescriptorSize>> descriptors_;
+  std::vector<std::uint8_t> readBuffer_;
+  std::vector<std::uint8_t> writeBuffer_;
+  std::int32_t recordsPerRead_ = 1;
+
+  // The record cache: records sorted by number, the most-recently-used
+  // chain through them, and the pool of spare records.
+  std::vector<std::unique_ptr<TRecord>> cache_;
+  TRecord* newest_ = nullptr;
+  TRecord* oldest_ = nullptr;
+  std::int32_t cacheCapacity_ = 0;
+  TRecordStack pool_;
+  std::int64_t readWindowStart_ = 0;
+  std::int64_t readWindowLength_ = 0;
+};
+
+}  // namespace norvik
