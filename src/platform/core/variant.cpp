@@ -49,6 +49,14 @@ Variant::Variant(long value)
 Variant::Variant(long long value)
     : type_(value >= INT32_MIN && value <= INT32_MAX ? TVarType::Integer : TVarType::Int64),
       int_(value) {}
+Variant::Variant(unsigned value)
+    : type_(value <= INT32_MAX ? TVarType::Integer : TVarType::Int64), int_(value) {}
+Variant::Variant(unsigned long value)
+    : type_(value <= INT32_MAX ? TVarType::Integer : TVarType::Int64),
+      int_(static_cast<std::int64_t>(value)) {
+  if (value > static_cast<unsigned long>(INT64_MAX))
+    throw EVariantOverflowError("Arithmetic overflow converting variant of type (Int64) into type (Int64)");
+}
 Variant::Variant(double value) : type_(TVarType::Double), float_(value) {}
 Variant::Variant(Currency value) : type_(TVarType::Currency), int_(value.Raw()) {}
 Variant::Variant(bool value) : type_(TVarType::Boolean), int_(value ? 1 : 0) {}

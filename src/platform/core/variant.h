@@ -72,6 +72,8 @@ class Variant {
   Variant(int value);
   Variant(long value);       // Integer when it fits 32 bits, else Int64
   Variant(long long value);  // same
+  Variant(unsigned value);   // Integer when it fits 31 bits, else Int64
+  Variant(unsigned long value);  // EVariantOverflowError past the Int64 range
   Variant(double value);
   Variant(Currency value);
   Variant(bool value);

@@ -31,6 +31,10 @@ TEST(Variant, KindsAndTests) {
   EXPECT_EQ(Variant(std::string_view(text).substr(1)).AsString(), "bc");
   EXPECT_EQ(VarType(Variant(std::int64_t{7})), TVarType::Integer);
   EXPECT_EQ(VarType(Variant::FromInt64(7)), TVarType::Int64);
+  EXPECT_EQ(VarType(Variant(std::uint16_t{65535})), TVarType::Integer);
+  EXPECT_EQ(VarType(Variant(4000000000u)), TVarType::Int64);
+  EXPECT_EQ(Variant(4000000000u).AsInt64(), 4000000000LL);
+  EXPECT_EQ(VarType(Variant(std::size_t{3})), TVarType::Integer);
   EXPECT_EQ(VarType(Variant(true)), TVarType::Boolean);
   EXPECT_EQ(VarType(Variant::FromDate(36526)), TVarType::Date);
   EXPECT_TRUE(VarIsNumeric(Variant(2.5)));
