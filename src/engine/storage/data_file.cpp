@@ -9,6 +9,7 @@
 #include "engine/storage/engine_errors.h"
 #include "engine/storage/field_types.h"
 #include "engine/storage/language_settings.h"
+#include "engine/storage/little_endian.h"
 #include "engine/storage/locale_text.h"
 #include "engine/storage/scramble.h"
 #include "platform/core/clock.h"
@@ -28,27 +29,24 @@ constexpr std::size_t kValueTextRoom = 50;
 constexpr double kWriteTimeBase = 693594.0;
 
 void Put16(std::uint8_t* P, std::uint16_t V) {
-  P[0] = static_cast<std::uint8_t>(V);
-  P[1] = static_cast<std::uint8_t>(V >> 8);
+  PutLittleEndian(P, V);
 }
 void Put32(std::uint8_t* P, std::uint32_t V) {
-  for (int i = 0; i < 4; ++i) P[i] = static_cast<std::uint8_t>(V >> (8 * i));
+  PutLittleEndian(P, V);
 }
 std::uint16_t Get16(const std::uint8_t* P) {
-  return static_cast<std::uint16_t>(P[0] | (P[1] << 8));
+  return GetLittleEndian<std::uint16_t>(P);
 }
 std::uint32_t Get32(const std::uint8_t* P) {
-  return std::uint32_t{P[0]} | (std::uint32_t{P[1]} << 8) | (std::uint32_t{P[2]} << 16) |
-         (std::uint32_t{P[3]} << 24);
+  return GetLittleEndian<std::uint32_t>(P);
 }
 void PutDouble(std::uint8_t* P, double V) {
   std::uint64_t bits = 0;
   std::memcpy(&bits, &V, 8);
-  Put32(P, static_cast<std::uint32_t>(bits));
-  Put32(P + 4, static_cast<std::uint32_t>(bits >> 32));
+  PutLittleEndian(P, bits);
 }
 double GetDouble(const std::uint8_t* P) {
-  const std::uint64_t bits = Get32(P) | (std::uint64_t{Get32(P + 4)} << 32);
+  const std::uint64_t bits = GetLittleEndian<std::uint64_t>(P);
   double value = 0;
   std::memcpy(&value, &bits, 8);
   return value;

@@ -107,6 +107,19 @@ int OpenUnshared(OsEnv& Env, const std::string& Path, bool Create, int& Descript
   return 0;
 }
 
+// Copies from the source handle's position to the target handle's, 65535
+// bytes at a time: 0, or the negated code of a failed read or write.
+std::int32_t CopyPieces(TAbstractFile& Source, std::int32_t SourceNumber, TAbstractFile& Target,
+                        std::int32_t TargetNumber) {
+  std::vector<std::uint8_t> buffer(kCopyPieceSize);
+  for (;;) {
+    const std::int32_t got = Source.Read(SourceNumber, buffer.data(), kCopyPieceSize);
+    if (got < 0) return Negated(9217);
+    if (got > 0 && Target.Write(TargetNumber, buffer.data(), got) != got) return Negated(9218);
+    if (got < kCopyPieceSize) return 0;
+  }
+}
+
 std::string JoinPath(const std::string& Directory, const std::string& Name) {
   if (Directory.empty()) return Name;
   if (Directory.back() == '/' || Directory.back() == '\\') return Directory + Name;
@@ -282,6 +295,12 @@ bool TAbstractFile::AddLockRange(std::int64_t Offset, std::int64_t Length) {
   }
   Locks.push_back(TLockRange{Offset, last, Length});
   return true;
+}
+
+bool TAbstractFile::HoldsLockRange(std::int64_t Offset, std::int64_t Length) const {
+  return std::any_of(Locks.begin(), Locks.end(), [&](const TLockRange& range) {
+    return range.First == Offset && range.Length == Length;
+  });
 }
 
 bool TAbstractFile::RemoveLockRange(std::int64_t Offset, std::int64_t Length) {
@@ -542,14 +561,9 @@ bool TPhysicalFile::LockRange(std::int64_t Offset, std::int64_t Length) {
 
 bool TPhysicalFile::UnlockRange(std::int64_t Offset, std::int64_t Length) {
   std::lock_guard guard(FileLock);
-  if (Descriptor < 0) return false;
-  auto held = std::find_if(Locks.begin(), Locks.end(), [&](const TLockRange& range) {
-    return range.First == Offset && range.Length == Length;
-  });
-  if (held == Locks.end()) return false;
+  if (Descriptor < 0 || !HoldsLockRange(Offset, Length)) return false;
   if (Env.Lock(Descriptor, Offset, Length, OsLockKind::Unlock) != 0) return false;
-  Locks.erase(held);
-  return true;
+  return RemoveLockRange(Offset, Length);
 }
 
 // ---------------------------------------------------------------------------
@@ -707,23 +721,11 @@ std::int32_t TFileList::CopyToFile(TAbstractFile* Source, std::int32_t SourceNum
   TAbstractFile* dest = nullptr;
   const std::int32_t destNumber = CreateFile(DestName, InMemory, false, dest);
   if (destNumber < 0) return destNumber;
-  std::vector<std::uint8_t> buffer(kCopyPieceSize);
   std::int32_t result = 0;
   {
     std::lock_guard sourceGuard(Source->FileLock);
     Source->Seek(SourceNumber, 0, kSeekFromStart);
-    for (;;) {
-      const std::int32_t got = Source->Read(SourceNumber, buffer.data(), kCopyPieceSize);
-      if (got < 0) {
-        result = Negated(9217);
-        break;
-      }
-      if (got > 0 && dest->Write(destNumber, buffer.data(), got) != got) {
-        result = Negated(9218);
-        break;
-      }
-      if (got < kCopyPieceSize) break;
-    }
+    result = CopyPieces(*Source, SourceNumber, *dest, destNumber);
   }
   CloseFile(dest, InMemory, destNumber);
   return result;
@@ -736,7 +738,6 @@ std::int32_t TFileList::CopyFromFile(TAbstractFile* Target, std::int32_t TargetN
   bool readOnly = false;
   const std::int32_t sourceNumber = OpenFile(SourceName, InMemory, false, true, readOnly, source);
   if (sourceNumber < 0) return sourceNumber;
-  std::vector<std::uint8_t> buffer(kCopyPieceSize);
   std::int32_t result = 0;
   {
     std::lock_guard targetGuard(Target->FileLock);
@@ -744,19 +745,8 @@ std::int32_t TFileList::CopyFromFile(TAbstractFile* Target, std::int32_t TargetN
     // The target becomes a copy of the source: written from its start and cut
     // after the copied bytes.
     Target->Seek(TargetNumber, 0, kSeekFromStart);
-    for (;;) {
-      const std::int32_t got = source->Read(sourceNumber, buffer.data(), kCopyPieceSize);
-      if (got < 0) {
-        result = Negated(9217);
-        break;
-      }
-      if (got > 0 && Target->Write(TargetNumber, buffer.data(), got) != got) {
-        result = Negated(9218);
-        break;
-      }
-      if (got < kCopyPieceSize) break;
-    }
-    if (result == 0 && Target->Write(TargetNumber, buffer.data(), 0) != 0) result = Negated(9218);
+    result = CopyPieces(*source, sourceNumber, *Target, TargetNumber);
+    if (result == 0 && Target->Write(TargetNumber, nullptr, 0) != 0) result = Negated(9218);
   }
   CloseFile(source, InMemory, sourceNumber);
   return result;

@@ -97,10 +97,10 @@ class TAbstractFile {
     std::int64_t Position = 0;
   };
 
-  // The in-process table of held ranges: true and the range added when it
-  // overlaps none; UnlockRangeEntry removes the range that starts at Offset
-  // with that length.
+  // The in-process table of held ranges: AddLockRange adds the range when it
+  // overlaps none; a range is found and removed by its first byte and length.
   bool AddLockRange(std::int64_t Offset, std::int64_t Length);
+  bool HoldsLockRange(std::int64_t Offset, std::int64_t Length) const;
   bool RemoveLockRange(std::int64_t Offset, std::int64_t Length);
   THandleEntry* FindEntry(std::int32_t Number);
 

@@ -13,6 +13,23 @@
 namespace norvik {
 namespace {
 
+// Repeats a partial pread or pwrite until Count bytes moved, the end of the
+// file was reached (reads) or an error other than an interruption came.
+template <class Step>
+ssize_t Transfer(std::size_t Count, Step&& Move) {
+  std::size_t done = 0;
+  while (done < Count) {
+    const ssize_t n = Move(done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return -errno;
+    }
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return static_cast<ssize_t>(done);
+}
+
 class PosixEnv final : public OsEnv {
  public:
   int Open(const std::string& Path, const OsOpenFlags& Flags, int& Descriptor) override {
@@ -28,34 +45,17 @@ class PosixEnv final : public OsEnv {
   int Close(int Descriptor) override { return ::close(Descriptor) == 0 ? 0 : errno; }
 
   ssize_t Read(int Descriptor, void* Buffer, std::size_t Count, std::int64_t Offset) override {
-    std::size_t done = 0;
-    while (done < Count) {
-      const ssize_t n =
-          ::pread(Descriptor, static_cast<char*>(Buffer) + done, Count - done, Offset + done);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return -errno;
-      }
-      if (n == 0) break;
-      done += static_cast<std::size_t>(n);
-    }
-    return static_cast<ssize_t>(done);
+    return Transfer(Count, [&](std::size_t Done) {
+      return ::pread(Descriptor, static_cast<char*>(Buffer) + Done, Count - Done, Offset + Done);
+    });
   }
 
   ssize_t Write(int Descriptor, const void* Buffer, std::size_t Count,
                 std::int64_t Offset) override {
-    std::size_t done = 0;
-    while (done < Count) {
-      const ssize_t n = ::pwrite(Descriptor, static_cast<const char*>(Buffer) + done, Count - done,
-                                 Offset + done);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return -errno;
-      }
-      if (n == 0) break;
-      done += static_cast<std::size_t>(n);
-    }
-    return static_cast<ssize_t>(done);
+    return Transfer(Count, [&](std::size_t Done) {
+      return ::pwrite(Descriptor, static_cast<const char*>(Buffer) + Done, Count - Done,
+                      Offset + Done);
+    });
   }
 
   int Flush(int Descriptor) override { return ::fsync(Descriptor) == 0 ? 0 : errno; }

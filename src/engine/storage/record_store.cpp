@@ -5,6 +5,7 @@
 
 #include "engine/storage/data_file.h"
 #include "engine/storage/engine_errors.h"
+#include "engine/storage/little_endian.h"
 #include "engine/storage/scramble.h"
 
 namespace norvik {
@@ -20,12 +21,10 @@ constexpr std::int32_t kTransactionCacheGrowth = 255;
 constexpr int kRecentLookups = 4;
 
 void Put32(std::uint8_t* P, std::int32_t V) {
-  const auto u = static_cast<std::uint32_t>(V);
-  for (int i = 0; i < 4; ++i) P[i] = static_cast<std::uint8_t>(u >> (8 * i));
+  PutLittleEndian(P, V);
 }
 std::int32_t Get32(const std::uint8_t* P) {
-  return static_cast<std::int32_t>(std::uint32_t{P[0]} | (std::uint32_t{P[1]} << 8) |
-                                   (std::uint32_t{P[2]} << 16) | (std::uint32_t{P[3]} << 24));
+  return GetLittleEndian<std::int32_t>(P);
 }
 
 std::size_t RoundUp(std::size_t N, std::size_t Step) {
