@@ -1,5 +1,7 @@
 #include "platform/core/conversions.h"
 
+#include "platform/core/code_page.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -677,6 +679,12 @@ struct DateTimeFormatter {
     char lastToken = ' ';
     std::size_t i = 0;
     while (i < f.size()) {
+      // A double-byte character is literal text: its trail byte may look like a format letter.
+      if (const std::size_t len = CharLength(f, i); len > 1) {
+        out.append(f.substr(i, len));
+        i += len;
+        continue;
+      }
       const char starter = f[i];
       char token = AsciiUpper(starter);
       if (token >= 'A' && token <= 'Z') {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/core/code_page.h"
+
 #include <cmath>
 #include <limits>
 
@@ -249,6 +251,18 @@ TEST(FormatDateTime, LanguageZeroForms) {
   TDateTime back;
   ASSERT_TRUE(TryStrToDateTime(DateTimeToStr(v, l0), back, l0));
   EXPECT_DOUBLE_EQ(back, v);
+}
+
+TEST(FormatDateTime, DoubleByteTextIsNeverReadAsFormatLetters) {
+  // In Shift-JIS the character for "year" ends in the byte 'N' (minutes).
+  SetCurrentCodePage(kCodePageShiftJis);
+  const TDateTime v = EncodeDateTime(2024, 5, 6, 7, 8, 9, 0);
+  const std::string year = "\x94N", month = "\x8c\x8e";
+  EXPECT_EQ(FormatDateTime("yyyy" + year + "m" + month, v, DefaultFormatSettings()),
+            "2024" + year + "5" + month);
+  SetCurrentCodePage(kCodePageWindows1252);
+  // Under a single-byte code page the same bytes are a letter again.
+  EXPECT_EQ(FormatDateTime("\x94N", v, DefaultFormatSettings()), "\x94" "8");
 }
 
 // ---- Floats ---------------------------------------------------------------------
