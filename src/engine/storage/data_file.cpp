@@ -12,6 +12,7 @@
 #include "engine/storage/little_endian.h"
 #include "engine/storage/locale_text.h"
 #include "engine/storage/scramble.h"
+#include "engine/storage/text_utils.h"
 #include "platform/core/clock.h"
 
 namespace norvik {
@@ -82,11 +83,9 @@ std::string ClearText(const std::string& Stored, std::size_t Room) {
 }
 
 std::string Trimmed(std::string_view Text) {
-  std::size_t first = 0;
-  std::size_t last = Text.size();
-  while (first < last && Text[first] == ' ') ++first;
-  while (last > first && Text[last - 1] == ' ') --last;
-  return std::string(Text.substr(first, last - first));
+  std::string text(Text);
+  TrimChar(text, ' ');
+  return text;
 }
 
 std::string FoldedName(std::string_view Name) {

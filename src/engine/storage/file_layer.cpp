@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "engine/storage/engine_errors.h"
+#include "engine/storage/text_utils.h"
 
 namespace norvik {
 namespace {
@@ -17,11 +18,9 @@ constexpr std::int64_t kMemoryFileStep = 4096;
 constexpr std::int64_t kMaxMemoryFileSize = 0x7FFFFFFF;
 
 std::string TrimBlanks(std::string_view Text) {
-  std::size_t first = 0;
-  std::size_t last = Text.size();
-  while (first < last && Text[first] == ' ') ++first;
-  while (last > first && Text[last - 1] == ' ') --last;
-  return std::string(Text.substr(first, last - first));
+  std::string text(Text);
+  TrimChar(text, ' ');
+  return text;
 }
 
 char FoldCase(char C) {

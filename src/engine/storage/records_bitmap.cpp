@@ -30,12 +30,7 @@ void TRecordsBitmap::SetSize(std::int32_t Count) {
 }
 
 std::int32_t TRecordsBitmap::CountSet() const {
-  std::int32_t count = 0;
-  const std::int32_t fullWords = size_ / 32;
-  for (std::int32_t w = 0; w < fullWords; ++w) count += std::popcount(words_[w]);
-  const std::int32_t rest = size_ % 32;
-  if (rest) count += std::popcount(words_[fullWords] & ((1u << rest) - 1));
-  return count;
+  return CountSetBefore(size_ + 1);
 }
 
 std::int32_t TRecordsBitmap::CountSetBefore(std::int32_t N) const {
