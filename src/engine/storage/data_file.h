@@ -231,8 +231,6 @@ class TDataFile : public TFileHandler {
   std::int32_t CacheCapacity() const { return cacheCapacity_; }
 
  private:
-  friend class TRecord;
-
   std::int64_t RecordsOffset() const;
   std::int64_t RecordPosition(std::int32_t RecordNo) const;
   void FlushIfForced(bool FlushToDisk);

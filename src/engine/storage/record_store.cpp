@@ -17,6 +17,8 @@ constexpr std::size_t kReadBufferStep = 32767;
 constexpr std::int32_t kRecordNumberLimit = 100000000;
 constexpr std::int64_t kDataByteLimit = 2000000000;
 constexpr std::int32_t kTransactionCacheGrowth = 255;
+// No read-ahead a cursor asks for reads more than this at once.
+constexpr std::int32_t kMaxReadBytes = 1 << 26;
 // The most recent records looked at before the binary search.
 constexpr int kRecentLookups = 4;
 
@@ -275,7 +277,8 @@ bool TDataFile::GetRecord(TRecordCursor* Cursor, std::int32_t RecordNo, TRecord*
   // Never beyond the slots that exist, never less than the record itself.
   count = Direction == TReadDirection::Forward ? std::min(count, next - RecordNo)
                                                : std::min(count, RecordNo);
-  count = std::max(count, 1);
+  count =
+      std::max(std::min(count, kMaxReadBytes / std::max<std::int32_t>(header_.RecordSize, 1)), 1);
   ReadRecords(RecordNo, count, Direction);
 
   TRecord* loaded = FindCached(RecordNo);

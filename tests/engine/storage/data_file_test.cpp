@@ -281,6 +281,26 @@ TEST_F(DataFileTest, EncryptedTablesScrambleDescriptorsRecordsAndTexts) {
   EXPECT_EQ(reopened->GetTablePassword(), "");
 }
 
+// Two sessions of one process, each with its own data file object on one
+// shared file, exclude each other on the semaphore and on record bytes.
+TEST_F(DataFileTest, LockBytesExcludeOtherOpenersInTheSameProcess) {
+  const std::string path = SampleTable();
+  auto first = NewFile();
+  auto second = NewFile();
+  first->Open();
+  second->Open();
+  constexpr TLockAttempts kFewTries{3, 0};
+  EXPECT_TRUE(first->LockSemaphore(kFewTries));
+  EXPECT_FALSE(second->LockSemaphore(kFewTries));
+  EXPECT_TRUE(first->LockRecord(1));
+  EXPECT_FALSE(second->LockRecord(1));
+  EXPECT_TRUE(second->LockRecord(2));
+  EXPECT_TRUE(first->UnlockRecord(1));
+  EXPECT_TRUE(second->LockRecord(1));
+  EXPECT_TRUE(first->UnlockSemaphore());
+  EXPECT_TRUE(second->LockSemaphore(kFewTries));
+}
+
 // Each inconsistency of a stored file gives its code when the file is opened
 // and validated.
 TEST_F(DataFileTest, ValidationFailures) {
