@@ -16,14 +16,17 @@ bool SameNameIgnoringCase(const std::string& A, const std::string& B) {
 
 }  // namespace
 
-TExpToken::TExpToken() { EnsureCapacity(251); }
+TExpToken::TExpToken() {
+  EnsureCapacity(251);
+}
 
-TExpToken::~TExpToken() { EnsureCapacity(0); }
+TExpToken::~TExpToken() {
+  EnsureCapacity(0);
+}
 
 void TExpToken::EnsureCapacity(std::int32_t Need) {
   std::size_t Capacity = static_cast<std::size_t>(DataCapacity);
-  EnsureBufferSize(Need < 1 ? 0 : static_cast<std::size_t>(Need), kTokenBufferStep, Data,
-                   Capacity);
+  EnsureBufferSize(Need < 1 ? 0 : static_cast<std::size_t>(Need), kTokenBufferStep, Data, Capacity);
   DataCapacity = static_cast<std::int32_t>(Capacity);
 }
 
@@ -109,14 +112,14 @@ bool TExpToken::SameAs(const TExpToken& Other) const {
       Scale != Other.Scale) {
     return false;
   }
-  if (!SameNameIgnoringCase(Name, Other.Name) || !SameNameIgnoringCase(TableName, Other.TableName)) {
+  if (!SameNameIgnoringCase(Name, Other.Name) ||
+      !SameNameIgnoringCase(TableName, Other.TableName)) {
     return false;
   }
   if (Kind == kTokenConstant) {
     if (IsNull != Other.IsNull) return false;
-    if (DataSize > 0 &&
-        (DataSize > DataCapacity || DataSize > Other.DataCapacity ||
-         std::memcmp(Data, Other.Data, static_cast<std::size_t>(DataSize)) != 0)) {
+    if (DataSize > 0 && (DataSize > DataCapacity || DataSize > Other.DataCapacity ||
+                         std::memcmp(Data, Other.Data, static_cast<std::size_t>(DataSize)) != 0)) {
       return false;
     }
   }
@@ -131,9 +134,13 @@ std::string_view TExpToken::AsText() const {
   return std::string_view(Begin, Zero ? static_cast<const char*>(Zero) - Begin : Limit);
 }
 
-TExpTokenStack::TExpTokenStack() { Items.reserve(1024); }
+TExpTokenStack::TExpTokenStack() {
+  Items.reserve(1024);
+}
 
-TExpTokenStack::~TExpTokenStack() { Clear(); }
+TExpTokenStack::~TExpTokenStack() {
+  Clear();
+}
 
 void TExpTokenStack::Clear() {
   std::lock_guard<std::mutex> Guard(Lock);
@@ -175,9 +182,13 @@ TExpTokenStack& ExpTokenStack() {
   return Stack;
 }
 
-TExpToken* AcquireToken() { return ExpTokenStack().Pop(); }
+TExpToken* AcquireToken() {
+  return ExpTokenStack().Pop();
+}
 
-void ReleaseToken(TExpToken*& Token) { ExpTokenStack().Push(Token); }
+void ReleaseToken(TExpToken*& Token) {
+  ExpTokenStack().Push(Token);
+}
 
 void FreeExpressionTree(TExpToken*& Token) {
   if (Token == nullptr) return;

@@ -5,9 +5,9 @@
 
 #include "engine/storage/engine_errors.h"
 #include "engine/storage/engine_utils.h"
+#include "engine/storage/expr/sql_functions.h"
 #include "engine/storage/field_types.h"
 #include "engine/storage/text_utils.h"
-#include "engine/storage/expr/sql_functions.h"
 #include "platform/core/conversions.h"
 #include "platform/core/date_time.h"
 
@@ -15,7 +15,9 @@ namespace norvik {
 
 namespace {
 
-bool IsBlank(char C) { return C >= 1 && C <= 32; }
+bool IsBlank(char C) {
+  return C >= 1 && C <= 32;
+}
 
 bool EqualsIgnoringCase(std::string_view A, std::string_view B) {
   if (A.size() != B.size()) return false;
@@ -70,14 +72,14 @@ struct TFunctionKeyword {
 // Functions whose operator code depends on a later keyword (TRIM, EXTRACT)
 // carry the first code of their group here.
 constexpr TFunctionKeyword kFunctionKeywords[] = {
-    {"LOWER", kOpLower},      {"UPPER", kOpUpper},     {"ABS", kOpAbs},
+    {"LOWER", kOpLower},         {"UPPER", kOpUpper},     {"ABS", kOpAbs},
     {"SUBSTRING", kOpSubstring}, {"REPLACE", kOpReplace}, {"POS", kOpPos},
-    {"OCCURS", kOpOccurs},    {"CAST", kOpCast},       {"TRIM", kOpTrimLeading},
-    {"EXTRACT", kOpExtractYear}, {"ROUND", kOpRound},  {"IF", kOpIf},
+    {"OCCURS", kOpOccurs},       {"CAST", kOpCast},       {"TRIM", kOpTrimLeading},
+    {"EXTRACT", kOpExtractYear}, {"ROUND", kOpRound},     {"IF", kOpIf},
 };
 
-constexpr std::string_view kConstantKeywords[] = {"TRUE",         "FALSE",        "NULL",
-                                                  "CURRENT_DATE", "CURRENT_TIME", "CURRENT_TIMESTAMP"};
+constexpr std::string_view kConstantKeywords[] = {
+    "TRUE", "FALSE", "NULL", "CURRENT_DATE", "CURRENT_TIME", "CURRENT_TIMESTAMP"};
 
 constexpr std::string_view kExtractParts[] = {"YEAR", "MONTH",  "DAY",   "DAYOFWEEK",
                                               "HOUR", "MINUTE", "SECOND"};
@@ -89,15 +91,23 @@ struct TDataTypeKeyword {
 };
 
 constexpr TDataTypeKeyword kDataTypeKeywords[] = {
-    {"SMALLINT", kFieldSmallInt, 0}, {"WORD", kFieldWord, 0},
-    {"INTEGER", kFieldInteger, 0},   {"INT", kFieldInteger, 0},
+    {"SMALLINT", kFieldSmallInt, 0},
+    {"WORD", kFieldWord, 0},
+    {"INTEGER", kFieldInteger, 0},
+    {"INT", kFieldInteger, 0},
     {"AUTOINC", kFieldInteger, kSubTypeAutoInc},
-    {"DECIMAL", kFieldBcd, 0},       {"NUMERIC", kFieldFloat, 0},
-    {"FLOAT", kFieldFloat, 0},       {"MONEY", kFieldFloat, kSubTypeMoney},
-    {"CHARACTER", kFieldString, 0},  {"CHAR", kFieldString, 0},
-    {"VARCHAR", kFieldString, 0},    {"DATE", kFieldDate, 0},
-    {"TIME", kFieldTime, 0},         {"TIMESTAMP", kFieldTimeStamp, 0},
-    {"BOOLEAN", kFieldBoolean, 0},   {"BYTES", kFieldBytes, 0},
+    {"DECIMAL", kFieldBcd, 0},
+    {"NUMERIC", kFieldFloat, 0},
+    {"FLOAT", kFieldFloat, 0},
+    {"MONEY", kFieldFloat, kSubTypeMoney},
+    {"CHARACTER", kFieldString, 0},
+    {"CHAR", kFieldString, 0},
+    {"VARCHAR", kFieldString, 0},
+    {"DATE", kFieldDate, 0},
+    {"TIME", kFieldTime, 0},
+    {"TIMESTAMP", kFieldTimeStamp, 0},
+    {"BOOLEAN", kFieldBoolean, 0},
+    {"BYTES", kFieldBytes, 0},
     {"BLOB", kFieldBlob, 0},
 };
 
@@ -105,7 +115,9 @@ constexpr TDataTypeKeyword kDataTypeKeywords[] = {
 
 TExpressionParser::TExpressionParser(TExpressionOwner* Owner) : Owner(Owner) {}
 
-TExpressionParser::~TExpressionParser() { ClearText(); }
+TExpressionParser::~TExpressionParser() {
+  ClearText();
+}
 
 void TExpressionParser::ClearText() {
   if (!HasText) return;
@@ -225,7 +237,8 @@ std::uint8_t TExpressionParser::NextToken() {
     Position = Close + 1;
     TokenEnd = Position;
     TokenKind = kTokenBracketName;
-  } else if (IsDigitChar(C) || (C == NumberFormat.DecimalSeparator && IsDigitChar(CharAt(Position + 1)))) {
+  } else if (IsDigitChar(C) ||
+             (C == NumberFormat.DecimalSeparator && IsDigitChar(CharAt(Position + 1)))) {
     ScanNumber();
   } else {
     ++Position;
@@ -243,7 +256,9 @@ std::string_view TExpressionParser::RawToken() const {
   return Raw;
 }
 
-std::string TExpressionParser::TokenText() const { return UndoubleQuotes(RawToken()); }
+std::string TExpressionParser::TokenText() const {
+  return UndoubleQuotes(RawToken());
+}
 
 bool TExpressionParser::IsKeyword(std::string_view Word) const {
   return TokenKind == kTokenWord && EqualsIgnoringCase(RawToken(), Word);
@@ -261,7 +276,9 @@ std::string TExpressionParser::MarkedText() const {
   return Result;
 }
 
-std::string TExpressionParser::FoundText() const { return "'" + TokenText() + "'"; }
+std::string TExpressionParser::FoundText() const {
+  return "'" + TokenText() + "'";
+}
 
 void TExpressionParser::RaiseExpected(const std::string& Begin) const {
   RaiseSyntaxError(Begin + FoundText());
@@ -294,8 +311,8 @@ TExpToken* TExpressionParser::ParseExpression(std::uint8_t Flags) {
     std::string Text = TokenText();
     NextToken();
     TTokenHolder Right(ParseAnd(Flags));
-    TExpToken* Node = MakeBinary(kTokenBinary, kOpOr, std::move(Text), Result.release(),
-                                 Right.release());
+    TExpToken* Node =
+        MakeBinary(kTokenBinary, kOpOr, std::move(Text), Result.release(), Right.release());
     SetBoolean(Node);
     Result.reset(Node);
   }
@@ -308,8 +325,8 @@ TExpToken* TExpressionParser::ParseAnd(std::uint8_t Flags) {
     std::string Text = TokenText();
     NextToken();
     TTokenHolder Right(ParseNot(Flags));
-    TExpToken* Node = MakeBinary(kTokenBinary, kOpAnd, std::move(Text), Result.release(),
-                                 Right.release());
+    TExpToken* Node =
+        MakeBinary(kTokenBinary, kOpAnd, std::move(Text), Result.release(), Right.release());
     SetBoolean(Node);
     Result.reset(Node);
   }
@@ -362,7 +379,8 @@ TExpToken* TExpressionParser::ParsePredicate(std::uint8_t Flags) {
   if (Op != 0) {
     NextToken();
     TTokenHolder Right(ParseSum(Flags));
-    TExpToken* Node = MakeBinary(kTokenBinary, Op, std::move(Text), Left.release(), Right.release());
+    TExpToken* Node =
+        MakeBinary(kTokenBinary, Op, std::move(Text), Left.release(), Right.release());
     SetBoolean(Node);
     return Node;
   }
@@ -371,8 +389,7 @@ TExpToken* TExpressionParser::ParsePredicate(std::uint8_t Flags) {
                         IsKeyword("IS") || IsKeyword("NOT");
   if (!Extended) return Left.release();
   if ((Flags & kAllowExtendedPredicates) == 0) {
-    RaiseSyntaxError(
-        "Extended predicate operators (LIKE, BETWEEN, IN, IS NULL) are not allowed");
+    RaiseSyntaxError("Extended predicate operators (LIKE, BETWEEN, IN, IS NULL) are not allowed");
   }
 
   if (IsKeyword("IS")) {
@@ -382,7 +399,8 @@ TExpToken* TExpressionParser::ParsePredicate(std::uint8_t Flags) {
       Negated = true;
       NextToken();
     }
-    if (!IsKeyword("NULL")) RaiseSyntaxError("Unknown or unexpected symbol " + FoundText() + " found");
+    if (!IsKeyword("NULL"))
+      RaiseSyntaxError("Unknown or unexpected symbol " + FoundText() + " found");
     NextToken();
     TExpToken* Null = AcquireToken();
     Null->Kind = kTokenConstant;
@@ -473,7 +491,8 @@ TExpToken* TExpressionParser::ParseSum(std::uint8_t Flags) {
     }
     NextToken();
     TTokenHolder Right(ParseTerm(Flags));
-    TExpToken* Node = MakeBinary(kTokenBinary, Op, std::move(Text), Result.release(), Right.release());
+    TExpToken* Node =
+        MakeBinary(kTokenBinary, Op, std::move(Text), Result.release(), Right.release());
     CopyType(Node, Node->Left);
     Result.reset(Node);
   }
@@ -578,8 +597,8 @@ TExpToken* TExpressionParser::ParseAggregate(std::uint8_t Flags, std::uint8_t Co
   Node->Operator = Code;
   Node->Text = Name;
   NextToken();
-  ExpectToken('(', "Left parentheses expectedafter aggregate function '" + Name +
-                       "', instead found ");
+  ExpectToken('(',
+              "Left parentheses expectedafter aggregate function '" + Name + "', instead found ");
   Node->Left = ParseSum(Flags);
   ExpectToken(')', "Right parentheses expected after aggregate " + Name +
                        " function argument, instead found ");
@@ -596,11 +615,13 @@ TExpToken* TExpressionParser::ParseFunction(std::uint8_t Flags, std::uint8_t Cod
     if (Keyword.Code == Code) Name = Keyword.Name;
   }
   NextToken();
-  const bool Tight = Code == kOpLower || Code == kOpUpper || Code == kOpAbs || Code == kOpRound ||
-                     Code == kOpIf;
-  ExpectToken('(', (Tight ? "Left parentheses expectedafter " : "Left parentheses expected after ") +
-                       Name + " keyword, instead found ");
-  const std::string Arguments = "Right parentheses expected after " + Name + " function arguments, instead found ";
+  const bool Tight =
+      Code == kOpLower || Code == kOpUpper || Code == kOpAbs || Code == kOpRound || Code == kOpIf;
+  ExpectToken(
+      '(', (Tight ? "Left parentheses expectedafter " : "Left parentheses expected after ") + Name +
+               " keyword, instead found ");
+  const std::string Arguments =
+      "Right parentheses expected after " + Name + " function arguments, instead found ";
   switch (Code) {
     case kOpLower:
     case kOpUpper:
@@ -611,14 +632,14 @@ TExpToken* TExpressionParser::ParseFunction(std::uint8_t Flags, std::uint8_t Cod
       } else {
         Node->DataType = kFieldString;
       }
-      ExpectToken(')', "Right parentheses expected after " + Name +
-                           " function argument, instead found ");
+      ExpectToken(
+          ')', "Right parentheses expected after " + Name + " function argument, instead found ");
       return Node.release();
     case kOpSubstring:
       Node->DataType = kFieldString;
       Node->Left = ParseSum(Flags);
-      ExpectKeyword("FROM",
-                    "FROM keyword expected after first SUBSTRING function argument, instead found ");
+      ExpectKeyword(
+          "FROM", "FROM keyword expected after first SUBSTRING function argument, instead found ");
       AppendOperand(Node.get(), ParsePrimary(Flags));
       if (IsKeyword("FOR")) {
         NextToken();
@@ -640,8 +661,8 @@ TExpToken* TExpressionParser::ParseFunction(std::uint8_t Flags, std::uint8_t Cod
       Node->DataType = kFieldInteger;
       Node->SetDataSize(4);
       Node->Right = ParseSum(Flags);
-      ExpectKeyword("IN", "IN keyword expected after first " + Name +
-                              " function argument, instead found ");
+      ExpectKeyword(
+          "IN", "IN keyword expected after first " + Name + " function argument, instead found ");
       Node->Left = ParsePrimary(Flags);
       break;
     case kOpCast:
@@ -663,7 +684,8 @@ TExpToken* TExpressionParser::ParseFunction(std::uint8_t Flags, std::uint8_t Cod
       }
       NextToken();
       Node->Right = ParsePrimary(Flags);
-      ExpectKeyword("FROM", "FROM keyword expected after second TRIM function argument, instead found ");
+      ExpectKeyword("FROM",
+                    "FROM keyword expected after second TRIM function argument, instead found ");
       Node->Left = ParseSum(Flags);
       break;
     case kOpExtractYear: {
@@ -696,9 +718,11 @@ TExpToken* TExpressionParser::ParseFunction(std::uint8_t Flags, std::uint8_t Cod
       break;
     default:  // IF
       Node->Left = ParseExpression(Flags);
-      ExpectKeyword("THEN", "THEN keyword expected after first IF function argument, instead found ");
+      ExpectKeyword("THEN",
+                    "THEN keyword expected after first IF function argument, instead found ");
       Node->Right = ParseSum(Flags);
-      ExpectKeyword("ELSE", "ELSE keyword expected after second IF function argument, instead found ");
+      ExpectKeyword("ELSE",
+                    "ELSE keyword expected after second IF function argument, instead found ");
       Node->Third = ParseSum(Flags);
       break;
   }
@@ -771,7 +795,8 @@ TExpToken* TExpressionParser::ParsePrimary(std::uint8_t Flags) {
       return Node.release();
     }
     case '*': {
-      if ((Flags & kAllowAllColumns) == 0) RaiseSyntaxError("* (all columns) symbol is not allowed");
+      if ((Flags & kAllowAllColumns) == 0)
+        RaiseSyntaxError("* (all columns) symbol is not allowed");
       TExpToken* Node = AcquireToken();
       Node->Kind = kTokenColumn;
       Node->Name = "*";
@@ -832,13 +857,14 @@ void TExpressionParser::ParseDataType(TExpToken* Token, std::uint8_t Flags, bool
     const std::string Names = Keyword == "VARCHAR" ? "VARCHAR" : "CHARACTER or CHAR";
     ExpectToken('(', "Left parentheses expected after " + Names + " data type, instead found ");
     AppendOperand(Token, ParsePrimary(Flags));
-    ExpectToken(')', "Right parentheses expected after " + Names +
-                         " data type arguments, instead found ");
+    ExpectToken(
+        ')', "Right parentheses expected after " + Names + " data type arguments, instead found ");
   } else if (Found->Type == kFieldBytes) {
     if (TokenKind == '(') {
       NextToken();
       AppendOperand(Token, ParsePrimary(Flags));
-      ExpectToken(')', "Right parentheses expected after BYTES data type arguments, instead found ");
+      ExpectToken(')',
+                  "Right parentheses expected after BYTES data type arguments, instead found ");
     }
   } else if (Found->Type == kFieldBlob) {
     ExpectToken('(', "Left parentheses expected after BLOB data type, instead found ");

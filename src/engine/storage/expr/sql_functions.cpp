@@ -1,6 +1,20 @@
 #include "engine/storage/expr/sql_functions.h"
 
-#include "engine/storage/expr/exp_token.h"
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <span>
+#include <string>
+
+#include "engine/storage/bcd.h"
+#include "engine/storage/engine_errors.h"
+#include "engine/storage/expr/expression_eval.h"
+#include "engine/storage/field_types.h"
+#include "engine/storage/locale_text.h"
+#include "engine/storage/text_utils.h"
+#include "engine/storage/value_conversion.h"
+#include "platform/core/date_time.h"
+#include "platform/core/exceptions.h"
 
 namespace norvik {
 
@@ -15,6 +29,391 @@ bool SameWord(std::string_view A, std::string_view Upper) {
   return true;
 }
 
+std::string AggregateName(std::uint8_t Code) {
+  switch (Code) {
+    case kOpSum:
+      return "SUM";
+    case kOpCount:
+      return "COUNT";
+    case kOpMin:
+      return "MIN";
+    case kOpMax:
+      return "MAX";
+    default:
+      return "AVG";
+  }
+}
+
+template <typename T>
+T Read(const TExpToken* Value) {
+  T Result{};
+  if (Value->Data != nullptr && Value->DataCapacity >= static_cast<std::int32_t>(sizeof(T))) {
+    std::memcpy(&Result, Value->Data, sizeof(T));
+  }
+  return Result;
+}
+
+template <typename T>
+void Write(TExpToken* Result, T Value) {
+  Result->SetDataSize(static_cast<std::int32_t>(sizeof(T)));
+  std::memset(Result->Data, 0, static_cast<std::size_t>(Result->DataCapacity));
+  std::memcpy(Result->Data, &Value, sizeof(T));
+  Result->IsNull = 0;
+}
+
+bool IsStringConstant(const TExpToken* Node) {
+  return Node != nullptr && Node->Kind == kTokenConstant && Node->DataType == kFieldString &&
+         !Node->IsParameter;
+}
+
+bool IsIntegerConstant(const TExpToken* Node) {
+  return Node != nullptr && Node->Kind == kTokenConstant && Node->DataType == kFieldInteger &&
+         !Node->IsParameter && !Node->IsNull;
+}
+
+// The result of a text function: a memo when its text operand is one.
+void SetTextResultType(TExpToken* Node, const TExpToken* Text) {
+  if (Text->DataType == kFieldBlob) {
+    Node->DataType = kFieldBlob;
+    Node->SubType = kSubTypeMemo;
+  } else {
+    Node->DataType = kFieldString;
+    Node->SubType = 0;
+  }
+  Node->Scale = 0;
+}
+
+void RequireText(const TTypingContext& Context, const TExpToken* Text, const std::string& Message) {
+  if (!IsTextOperand(Text)) RaiseTypingError(Context, Message);
+}
+
+void RequireStringConstant(const TTypingContext& Context, const TExpToken* Node,
+                           const std::string& Message) {
+  if (!IsStringConstant(Node)) RaiseTypingError(Context, Message);
+}
+
+// An integer constant of at least 1 (SUBSTRING start and length).
+std::int32_t PositiveIntegerConstant(const TTypingContext& Context, const TExpToken* Node,
+                                     const std::string& Argument) {
+  const std::string Message =
+      Argument + " argument of SUBSTRING function must be an integer constant";
+  if (!IsIntegerConstant(Node)) RaiseTypingError(Context, Message);
+  const auto Value = Read<std::int32_t>(Node);
+  if (Value < 1) RaiseTypingError(Context, Message + " greater than 0");
+  return Value;
+}
+
+// A type argument of CAST: its integer value, or an error with Message.
+std::int32_t IntegerArgument(const TTypingContext& Context, const TExpToken* Node,
+                             const std::string& Message) {
+  if (Node->DataType != kFieldInteger || Node->IsNull) RaiseTypingError(Context, Message);
+  return Read<std::int32_t>(Node);
+}
+
+void ResolveIf(const TTypingContext& Context, TExpToken* Node) {
+  TExpToken* Condition = Node->Left;
+  TExpToken* Then = Node->Right;
+  TExpToken* Else = Node->Third;
+  ResolveExpression(Context, true, Node, Condition);
+  if (Condition->DataType != kFieldBoolean) {
+    RaiseTypingError(Context, "First expression argument of IF function must be a boolean type");
+  }
+  ResolveExpression(Context, false, Node, Then);
+  ResolveExpression(Context, false, Node, Else);
+  const bool ThenNull = Then->DataType == 0;
+  const bool ElseNull = Else->DataType == 0;
+  if (ThenNull && ElseNull) {
+    RaiseEngineError(Context.ErrorCode, Context.TableName, {}, {},
+                     "At least one of the second and third IF expression arguments in " +
+                         Context.ContextText + " must be a non-NULL value");
+  }
+  for (auto [Null, Other] : {std::pair{Then, Else}, std::pair{Else, Then}}) {
+    if (Null->DataType == 0) {
+      Null->DataType = Other->DataType;
+      Null->SubType = Other->SubType;
+      Null->SetDataSize(Other->DataSize);
+      Null->Scale = Other->Scale;
+    }
+  }
+  if (Then->DataType != Else->DataType || Then->SubType != Else->SubType) {
+    RaiseTypingError(Context, "Type mismatch between second and third IF expression arguments");
+  }
+  Node->DataType = Then->DataType;
+  Node->SubType = Then->SubType;
+  Node->SetDataSize(std::max(Then->DataSize, Else->DataSize));
+  Node->Scale = std::max(Then->Scale, Else->Scale);
+}
+
+// ---- Evaluation helpers -----------------------------------------------------
+
+// Holds an operand's value and returns it to the pool on every path.
+class TOperand {
+ public:
+  TOperand(const TExpToken* Node, const std::uint8_t* Record, const TEvaluationContext& Context)
+      : Token(EvaluateExpression(Node, Record, Context)) {}
+  ~TOperand() { ReleaseToken(Token); }
+  TOperand(const TOperand&) = delete;
+  TOperand& operator=(const TOperand&) = delete;
+  TExpToken* operator->() const { return Token; }
+  TExpToken* get() const { return Token; }
+
+ private:
+  TExpToken* Token;
+};
+
+// Puts Text into Result (sized at least MinimumSize and Text + 1); an empty
+// text is NULL.
+void StoreTextResult(TExpToken* Result, std::string_view Text, std::int32_t MinimumSize) {
+  const std::int32_t Size = std::max({1, MinimumSize, static_cast<std::int32_t>(Text.size() + 1)});
+  Result->SetDataSize(Size);
+  Result->EnsureCapacity(Size);
+  std::memset(Result->Data, 0, static_cast<std::size_t>(Result->DataCapacity));
+  if (!Text.empty()) std::memcpy(Result->Data, Text.data(), Text.size());
+  Result->IsNull = Text.empty() ? 1 : 0;
+}
+
+void CopyOperandValue(TExpToken* Result, const TExpToken* Value) {
+  Result->SetDataSize(Value->DataSize);
+  Result->EnsureCapacity(Value->DataCapacity);
+  std::memset(Result->Data, 0, static_cast<std::size_t>(Result->DataCapacity));
+  if (Value->DataCapacity > 0) {
+    std::memcpy(Result->Data, Value->Data, static_cast<std::size_t>(Value->DataCapacity));
+  }
+  Result->IsNull = Value->IsNull;
+}
+
+std::int64_t IntegerOf(const TExpToken* Value) {
+  switch (Value->DataType) {
+    case kFieldSmallInt:
+      return Read<std::int16_t>(Value);
+    case kFieldWord:
+    case kFieldBoolean:
+      return Read<std::uint16_t>(Value);
+    default:
+      return Read<std::int32_t>(Value);
+  }
+}
+
+double FloatOf(const TExpToken* Value) {
+  if (Value->DataType == kFieldFloat || Value->DataType == kFieldTimeStamp) {
+    return Read<double>(Value);
+  }
+  if (Value->DataType == kFieldBcd) {
+    const auto Stored = Read<std::int64_t>(Value);
+    return Stored == 0 ? 0.0 : BcdCompToFloat(Stored);
+  }
+  return static_cast<double>(IntegerOf(Value));
+}
+
+void EvaluateExtract(TExpToken* Result, const TExpToken* Node, const TExpToken* Value) {
+  std::int32_t Day = 0, Milliseconds = 0;
+  bool HasDay = false, HasTime = false;
+  if (!Value->IsNull) {
+    switch (Value->DataType) {
+      case kFieldDate:
+        Day = Read<std::int32_t>(Value);
+        HasDay = true;
+        break;
+      case kFieldTime:
+        Milliseconds = Read<std::int32_t>(Value);
+        HasTime = true;
+        break;
+      default: {
+        const double Stamp = Read<double>(Value);
+        const double Days = std::floor(Stamp / kMSecsPerDay);
+        Day = static_cast<std::int32_t>(Days);
+        Milliseconds = static_cast<std::int32_t>(Stamp - Days * kMSecsPerDay);
+        HasDay = HasTime = true;
+      }
+    }
+  }
+  int Year = 0, Month = 0, DayOfMonth = 0;
+  if (HasDay) DecodeDate(DateValueToDateTime(Day), Year, Month, DayOfMonth);
+  std::int32_t Part = 0;
+  switch (Node->Operator) {
+    case kOpExtractYear:
+      Part = Year;
+      break;
+    case kOpExtractMonth:
+      Part = Month;
+      break;
+    case kOpExtractDay:
+      Part = DayOfMonth;
+      break;
+    case kOpExtractDayOfWeek:
+      Part = HasDay ? ((Day % 7) + 7) % 7 + 1 : 1;
+      break;
+    case kOpExtractHour:
+      Part = HasTime ? Milliseconds / 3'600'000 : 0;
+      break;
+    case kOpExtractMinute:
+      Part = HasTime ? Milliseconds / 60'000 % 60 : 0;
+      break;
+    default:
+      Part = HasTime ? Milliseconds / 1000 % 60 : 0;
+      break;
+  }
+  Result->DataType = kFieldInteger;
+  Write<std::int32_t>(Result, Part);
+}
+
+void EvaluateAbs(TExpToken* Result, const TExpToken* Value) {
+  if (Value->IsNull) {
+    // A NULL operand gives 0 of the operand's type.
+    Write<std::int64_t>(Result, 0);
+    Result->SetDataSize(Value->DataSize);
+    return;
+  }
+  switch (Value->DataType) {
+    case kFieldSmallInt: {
+      const auto V = Read<std::int16_t>(Value);
+      Write<std::int16_t>(Result, V == INT16_MIN ? V : static_cast<std::int16_t>(V < 0 ? -V : V));
+      break;
+    }
+    case kFieldInteger: {
+      const auto V = Read<std::int32_t>(Value);
+      Write<std::int32_t>(Result, V == INT32_MIN ? V : (V < 0 ? -V : V));
+      break;
+    }
+    case kFieldFloat:
+      Write<double>(Result, std::fabs(Read<double>(Value)));
+      break;
+    case kFieldBcd: {
+      std::int64_t Stored = Read<std::int64_t>(Value);
+      try {
+        if (Stored != 0) Stored = FloatToBcdComp(Value->Scale, std::fabs(BcdCompToFloat(Stored)));
+      } catch (const Exception&) {
+      }
+      Write<std::int64_t>(Result, Stored);
+      break;
+    }
+    default:
+      CopyOperandValue(Result, Value);
+      break;
+  }
+}
+
+void EvaluateCast(TExpToken* Result, const TExpToken* Node, const TExpToken* Value,
+                  const TEvaluationContext& Context) {
+  if (Value->DataType == kFieldBlob) {
+    // A BLOB goes across whole, however long its text is.
+    CopyOperandValue(Result, Value);
+    return;
+  }
+  const std::uint8_t Target = Node->DataType;
+  if (Target == kFieldBoolean &&
+      (Value->DataType == kFieldInteger || Value->DataType == kFieldSmallInt ||
+       Value->DataType == kFieldWord || Value->DataType == kFieldBcd)) {
+    // Nonzero is true; a DECIMAL zero is stored with its scale digit, so it is
+    // read as an amount.
+    bool NonZero = IntegerOf(Value) != 0;
+    if (Value->DataType == kFieldBcd) {
+      const auto Stored = Read<std::int64_t>(Value);
+      try {
+        NonZero = Stored != 0 && BcdCompToCurrency(Stored).Raw() != 0;
+      } catch (const Exception&) {
+        NonZero = true;  // too large for currency, so not zero
+      }
+    }
+    Write<std::uint16_t>(Result, NonZero ? 1 : 0);
+    Result->SetDataSize(2);
+    return;
+  }
+  // The work buffer is a pooled token so that a cast allocates nothing once
+  // warm; it holds the operand and the target, whichever is larger.
+  const std::int32_t SourceSize = std::max(0, Value->DataSize);
+  const std::int32_t TargetSize = std::max(1, Node->DataSize);
+  const std::int32_t Size =
+      std::max({static_cast<std::int32_t>(kValueBufferSize), SourceSize + 1, TargetSize + 1});
+  TExpToken* Work = AcquireToken();
+  Work->EnsureCapacity(Size);
+  std::span<std::uint8_t> Buffer(Work->Data, static_cast<std::size_t>(Work->DataCapacity));
+  std::memset(Buffer.data(), 0, Buffer.size());
+  if (!Value->IsNull && SourceSize > 0) {
+    std::memcpy(Buffer.data(), Value->Data,
+                static_cast<std::size_t>(std::min(SourceSize, Value->DataCapacity)));
+  }
+  const TLanguageSettings& Settings =
+      Context.Settings != nullptr ? *Context.Settings : LanguageZeroSettings();
+  const auto Clamp = [](std::int32_t N) {
+    return static_cast<std::uint16_t>(std::clamp<std::int32_t>(N, 0, 65535));
+  };
+  // A failed conversion leaves the zero value, which CAST keeps.
+  ConvertFieldValue(Value->DataType, Clamp(SourceSize), Value->Scale, Target, Clamp(TargetSize),
+                    Node->Scale, Buffer, Settings);
+  Result->SetDataSize(TargetSize);
+  std::memset(Result->Data, 0, static_cast<std::size_t>(Result->DataCapacity));
+  std::memcpy(Result->Data, Buffer.data(), static_cast<std::size_t>(TargetSize));
+  if (Target == kFieldString) Result->Data[TargetSize - 1] = 0;
+  Result->IsNull = 0;
+  ReleaseToken(Work);
+}
+
+void EvaluateText(TExpToken* Result, const TExpToken* Node, const std::uint8_t* Record,
+                  const TEvaluationContext& Context) {
+  TOperand Text(Node->Left, Record, Context);
+  const std::string_view Value = Text->AsText();
+  switch (Node->Operator) {
+    case kOpUpper:
+    case kOpLower: {
+      const std::string Mapped = Node->Operator == kOpUpper
+                                     ? UpperCaseLocale(Context.LanguageId, Context.SortId, Value)
+                                     : LowerCaseLocale(Context.LanguageId, Context.SortId, Value);
+      StoreTextResult(Result, Mapped, Text->DataSize);
+      Result->IsNull = Text->IsNull;
+      return;
+    }
+    case kOpSubstring: {
+      const TExpToken* StartNode = OperandAt(Node, 0);
+      const TExpToken* LengthNode = OperandAt(Node, 1);
+      const std::int64_t Start = StartNode ? Read<std::int32_t>(StartNode) : 1;
+      std::string_view Part;
+      if (Start >= 1 && static_cast<std::size_t>(Start) <= Value.size()) {
+        Part = Value.substr(static_cast<std::size_t>(Start - 1));
+        if (LengthNode != nullptr) {
+          const auto Length = Read<std::int32_t>(LengthNode);
+          Part = Part.substr(0, static_cast<std::size_t>(std::max(0, Length)));
+        }
+      }
+      StoreTextResult(Result, Part, Node->DataSize);
+      return;
+    }
+    case kOpReplace: {
+      const TExpToken* Search = OperandAt(Node, 0);
+      const TExpToken* Replacement = OperandAt(Node, 1);
+      const std::string_view Old = Search ? Search->AsText() : std::string_view();
+      const std::string_view New = Replacement ? Replacement->AsText() : std::string_view();
+      const std::string Replaced = StrReplaceAll(Old, New, Value);
+      StoreTextResult(Result, Replaced, static_cast<std::int32_t>(Replaced.size() + 1));
+      return;
+    }
+    case kOpPos:
+    case kOpOccurs: {
+      const std::string_view Search = Node->Right ? Node->Right->AsText() : std::string_view();
+      const std::size_t Found =
+          Node->Operator == kOpPos ? StrPosition(Search, Value) : StrOccurrences(Search, Value);
+      Result->DataType = kFieldInteger;
+      Write<std::int32_t>(Result, static_cast<std::int32_t>(Found));
+      return;
+    }
+    default: {  // TRIM
+      std::string Trimmed(Value);
+      const std::string_view Character = Node->Right ? Node->Right->AsText() : std::string_view();
+      if (!Character.empty()) {
+        if (Node->Operator == kOpTrimLeading) {
+          TrimLeadingChar(Trimmed, Character[0]);
+        } else if (Node->Operator == kOpTrimTrailing) {
+          TrimTrailingChar(Trimmed, Character[0]);
+        } else {
+          TrimChar(Trimmed, Character[0]);
+        }
+      }
+      StoreTextResult(Result, Trimmed, Text->DataSize);
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 std::uint8_t AggregateCode(std::string_view Name) {
@@ -24,6 +423,323 @@ std::uint8_t AggregateCode(std::string_view Name) {
   if (SameWord(Name, "MAX")) return kOpMax;
   if (SameWord(Name, "AVG")) return kOpAvg;
   return 0;
+}
+
+bool CastAllowed(std::uint8_t TargetType, std::uint8_t OperandType) {
+  const auto In = [OperandType](std::initializer_list<std::uint8_t> Types) {
+    return std::find(Types.begin(), Types.end(), OperandType) != Types.end();
+  };
+  switch (TargetType) {
+    case kFieldString:
+    case kFieldBytes:
+    case kFieldVarBytes:
+      return OperandType != kFieldBlob;
+    case kFieldDate:
+      return In({kFieldString, kFieldDate, kFieldBytes, kFieldTimeStamp, kFieldVarBytes});
+    case kFieldBlob:
+      return OperandType == kFieldBlob;
+    case kFieldBoolean:
+      return In({kFieldString, kFieldBoolean, kFieldSmallInt, kFieldInteger, kFieldBcd, kFieldBytes,
+                 kFieldWord, kFieldVarBytes});
+    case kFieldSmallInt:
+    case kFieldWord:
+      return In({kFieldString, kFieldBoolean, kFieldSmallInt, kFieldInteger, kFieldFloat, kFieldBcd,
+                 kFieldBytes, kFieldWord, kFieldVarBytes});
+    case kFieldInteger:
+    case kFieldFloat:
+    case kFieldBcd:
+      return In({kFieldString, kFieldSmallInt, kFieldInteger, kFieldFloat, kFieldBcd, kFieldBytes,
+                 kFieldWord, kFieldVarBytes});
+    case kFieldTime:
+      return In({kFieldString, kFieldBytes, kFieldTime, kFieldTimeStamp, kFieldVarBytes});
+    case kFieldTimeStamp:
+      return In(
+          {kFieldString, kFieldDate, kFieldBytes, kFieldTime, kFieldTimeStamp, kFieldVarBytes});
+    default:
+      return false;
+  }
+}
+
+void ResolveCastSize(const TTypingContext& Context, TExpToken* Node) {
+  const TExpToken* First = OperandAt(Node, 0);
+  const TExpToken* Second = OperandAt(Node, 1);
+  const TExpToken* Operand = Node->Left;
+  Node->Scale = 0;
+  switch (Node->DataType) {
+    case kFieldString:
+    case kFieldBytes:
+    case kFieldVarBytes: {
+      const bool Text = Node->DataType == kFieldString;
+      std::int32_t Size = Operand->DataSize;
+      std::int32_t Length = Text ? Size - 1 : Size;
+      if (First != nullptr) {
+        Length = IntegerArgument(Context, First, "Length argument must be an integer");
+        Size = Text ? Length + 1 : Length;
+      }
+      if (Length < 1 || Length > 250) {
+        RaiseTypingError(Context,
+                         "Length argument must be an integer greater than 0 and less than or equal "
+                         "to 250");
+      }
+      Node->SetDataSize(Size);
+      break;
+    }
+    case kFieldDate:
+    case kFieldInteger:
+    case kFieldTime:
+      Node->SetDataSize(4);
+      break;
+    case kFieldBoolean:
+    case kFieldSmallInt:
+    case kFieldWord:
+      Node->SetDataSize(2);
+      break;
+    case kFieldTimeStamp:
+      Node->SetDataSize(8);
+      break;
+    case kFieldFloat:
+    case kFieldBcd:
+      Node->SetDataSize(8);
+      if (Second != nullptr) {
+        const std::int32_t Scale =
+            IntegerArgument(Context, Second, "Scale argument must be an integer");
+        if (Scale < 0) RaiseTypingError(Context, "Scale argument must be an integer");
+        if (Node->DataType == kFieldBcd && Scale > 4) {
+          RaiseEngineError(Context.ErrorCode, Context.TableName, {}, {},
+                           "Scale argument must be an integer less than or equal to 4 for the BCD "
+                           "data type " +
+                               Context.ContextText);
+        }
+        Node->Scale = static_cast<std::uint8_t>(std::min(Scale, 255));
+      }
+      break;
+    case kFieldBlob: {
+      Node->SetDataSize(Operand->DataSize);
+      const std::string FirstMessage =
+          "First BLOB type argument must be an integer with the value of 0";
+      if (First == nullptr || IntegerArgument(Context, First, FirstMessage) != 0) {
+        RaiseTypingError(Context, FirstMessage);
+      }
+      const std::int32_t Kind =
+          Second ? IntegerArgument(Context, Second, "BLOB type argument must be an integer") : 0;
+      if (Kind != 1 && Kind != 2 && Kind != 3 && Kind != 5 && Kind != 7) {
+        RaiseTypingError(Context, "BLOB type argument must be an integer equal to 1,2,3,5, or 7");
+      }
+      Node->SubType = static_cast<std::uint8_t>(Kind + 21);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void ResolveFunction(const TTypingContext& Context, bool BooleanContext, TExpToken* Parent,
+                     TExpToken* Node) {
+  TExpToken* Operand = Node->Left;
+  switch (Node->Operator) {
+    case kOpSum:
+    case kOpMin:
+    case kOpMax:
+    case kOpAvg:
+      ResolveExpression(Context, BooleanContext, Node, Operand);
+      if (!IsNumericType(Operand->DataType) && !IsDateLikeType(Operand->DataType)) {
+        RaiseTypingError(Context, AggregateName(Node->Operator) +
+                                      " aggregate function must contain a numeric, date, time, "
+                                      "or timestamp expression");
+      }
+      Node->DataType = Operand->DataType;
+      Node->SubType = Operand->SubType;
+      Node->SetDataSize(Operand->DataSize);
+      Node->Scale = Operand->Scale;
+      return;
+    case kOpCount:
+      ResolveExpression(Context, BooleanContext, Node, Operand);
+      Node->DataType = kFieldInteger;
+      Node->SubType = 0;
+      Node->SetDataSize(4);
+      Node->Scale = 0;
+      return;
+    case kOpUpper:
+    case kOpLower:
+      ResolveExpression(Context, BooleanContext, Node, Operand);
+      RequireText(Context, Operand,
+                  std::string("Type mismatch between ") +
+                      (Node->Operator == kOpUpper ? "UPPER" : "LOWER") +
+                      " function and function argument");
+      SetTextResultType(Node, Operand);
+      Node->SetDataSize(Operand->DataSize);
+      return;
+    case kOpSubstring: {
+      ResolveExpression(Context, BooleanContext, Node, Operand);
+      RequireText(Context, Operand,
+                  "Expression argument of SUBSTRING function must be a string or memo");
+      const std::int32_t Start = PositiveIntegerConstant(Context, OperandAt(Node, 0), "FROM");
+      const TExpToken* LengthNode = OperandAt(Node, 1);
+      SetTextResultType(Node, Operand);
+      // A start beyond the text leaves no characters; the node still holds one byte.
+      const std::int32_t Size = LengthNode != nullptr
+                                    ? PositiveIntegerConstant(Context, LengthNode, "FOR") + 1
+                                    : Operand->DataSize - Start + 1;
+      Node->SetDataSize(std::max(1, Size));
+      return;
+    }
+    case kOpReplace:
+      ResolveExpression(Context, BooleanContext, Node, Operand);
+      RequireText(Context, Operand, "IN argument of REPLACE function must be a string or memo");
+      RequireStringConstant(Context, OperandAt(Node, 0),
+                            "Search argument of REPLACE function must be a string constant");
+      RequireStringConstant(Context, OperandAt(Node, 1),
+                            "WITH argument of REPLACE function must be a string constant");
+      SetTextResultType(Node, Operand);
+      Node->SetDataSize(Operand->DataSize);
+      return;
+    case kOpPos:
+    case kOpOccurs: {
+      const std::string Name = Node->Operator == kOpPos ? "POS" : "OCCURS";
+      ResolveExpression(Context, BooleanContext, Node, Operand);
+      RequireText(Context, Operand, "Type mismatch between " + Name + " function and IN argument");
+      RequireStringConstant(
+          Context, Node->Right,
+          "Search string argument of " + Name + " function must be a string constant");
+      Node->DataType = kFieldInteger;
+      Node->SubType = 0;
+      Node->SetDataSize(4);
+      return;
+    }
+    case kOpTrimLeading:
+    case kOpTrimTrailing:
+    case kOpTrimBoth:
+      ResolveExpression(Context, BooleanContext, Node, Operand);
+      RequireText(Context, Operand, "FROM argument of TRIM function must be a string or memo");
+      if (!IsStringConstant(Node->Right) || Node->Right->AsText().size() != 1) {
+        RaiseTypingError(Context,
+                         "Trim character argument of TRIM function must be a single character "
+                         "constant");
+      }
+      SetTextResultType(Node, Operand);
+      Node->SetDataSize(Operand->DataSize);
+      return;
+    case kOpCast:
+      ResolveExpression(Context, BooleanContext, Node, Operand);
+      if (!CastAllowed(Node->DataType, Operand->DataType)) {
+        RaiseTypingError(Context, "Type mismatch between " + OperandWord(Operand) + " '" +
+                                      Operand->Text + "' and AS argument");
+      }
+      ResolveCastSize(Context, Node);
+      WrapBooleanIfCondition(BooleanContext, Parent, Node);
+      return;
+    case kOpIf:
+      ResolveIf(Context, Node);
+      WrapBooleanIfCondition(BooleanContext, Parent, Node);
+      return;
+    case kOpAbs:
+      ResolveExpression(Context, BooleanContext, Node, Operand);
+      if (!IsNumericType(Operand->DataType)) {
+        RaiseTypingError(Context,
+                         "Expression argument of ABS function must be an integer or floating-point "
+                         "type");
+      }
+      Node->DataType = Operand->DataType;
+      Node->SubType = Operand->SubType;
+      Node->SetDataSize(Operand->DataSize);
+      Node->Scale = Operand->Scale;
+      return;
+    case kOpRound:
+      ResolveExpression(Context, BooleanContext, Node, Operand);
+      if (Operand->DataType != kFieldFloat && Operand->DataType != kFieldBcd) {
+        RaiseTypingError(Context,
+                         "Expression argument of ROUND function must be a floating-point type");
+      }
+      if (Node->Right != nullptr) {
+        const std::string Message =
+            "Decimal places argument of ROUND function must be an integer constant";
+        if (!IsIntegerConstant(Node->Right)) RaiseTypingError(Context, Message);
+        const auto Places = Read<std::int32_t>(Node->Right);
+        if (Places < 0 || Places > 32) RaiseTypingError(Context, Message + " between 0 and 32");
+      }
+      Node->DataType = kFieldFloat;
+      Node->SubType = 0;
+      Node->SetDataSize(8);
+      Node->Scale = 0;
+      return;
+    default:  // EXTRACT
+      ResolveExpression(Context, BooleanContext, Node, Operand);
+      if (!IsDateLikeType(Operand->DataType)) {
+        RaiseTypingError(Context,
+                         "FROM argument of EXTRACT function must be a date, time, or timestamp");
+      }
+      Node->DataType = kFieldInteger;
+      Node->SubType = 0;
+      Node->SetDataSize(4);
+      return;
+  }
+}
+
+void EvaluateFunction(TExpToken* Result, const TExpToken* Node, const std::uint8_t* Record,
+                      const TEvaluationContext& Context) {
+  switch (Node->Operator) {
+    case kOpSum:
+    case kOpCount:
+    case kOpMin:
+    case kOpMax:
+    case kOpAvg: {
+      TOperand Value(Node->Left, Record, Context);
+      CopyOperandValue(Result, Value.get());
+      return;
+    }
+    case kOpUpper:
+    case kOpLower:
+    case kOpSubstring:
+    case kOpReplace:
+    case kOpPos:
+    case kOpOccurs:
+    case kOpTrimLeading:
+    case kOpTrimTrailing:
+    case kOpTrimBoth:
+      return EvaluateText(Result, Node, Record, Context);
+    case kOpCast: {
+      TOperand Value(Node->Left, Record, Context);
+      return EvaluateCast(Result, Node, Value.get(), Context);
+    }
+    case kOpIf: {
+      bool Condition;
+      {
+        TOperand Test(Node->Left, Record, Context);
+        Condition = IsTrueValue(Test.get());
+      }
+      TOperand Chosen(Condition ? Node->Right : Node->Third, Record, Context);
+      CopyOperandValue(Result, Chosen.get());
+      return;
+    }
+    case kOpAbs: {
+      TOperand Value(Node->Left, Record, Context);
+      return EvaluateAbs(Result, Value.get());
+    }
+    case kOpRound: {
+      TOperand Value(Node->Left, Record, Context);
+      std::int32_t Places = 0;
+      if (Node->Right != nullptr) {
+        TOperand PlacesValue(Node->Right, Record, Context);
+        Places = static_cast<std::int32_t>(IntegerOf(PlacesValue.get()));
+      }
+      double Rounded = 0;
+      if (!Value->IsNull) {
+        try {
+          Rounded = RoundFloat(static_cast<std::uint8_t>(std::clamp(Places, 0, 32)),
+                               FloatOf(Value.get()));
+        } catch (const Exception&) {
+          Rounded = FloatOf(Value.get());
+        }
+      }
+      Result->DataType = kFieldFloat;
+      Write<double>(Result, Rounded);
+      return;
+    }
+    default: {  // EXTRACT
+      TOperand Value(Node->Left, Record, Context);
+      return EvaluateExtract(Result, Node, Value.get());
+    }
+  }
 }
 
 }  // namespace norvik

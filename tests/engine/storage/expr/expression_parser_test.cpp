@@ -15,8 +15,8 @@ using expr_test::DumpTree;
 using expr_test::EngineErrorOf;
 using expr_test::ParseText;
 
-constexpr std::uint8_t kSqlAll = kAllowAggregates | kAllowAllColumns | kAllowExtendedPredicates |
-                                 kAllowParameters;
+constexpr std::uint8_t kSqlAll =
+    kAllowAggregates | kAllowAllColumns | kAllowExtendedPredicates | kAllowParameters;
 
 std::string Dump(std::string_view Text, std::uint8_t Flags = 4, bool Sql = false,
                  const TLanguageSettings& Settings = TLanguageSettings{}) {
@@ -123,12 +123,19 @@ TEST(ExpressionParser, TextsOfTwoTokenOperators) {
   struct Case {
     const char* Text;
     const char* NodeText;
-  } const Cases[] = {{"a || b", "||"}, {"a + b", "+"}, {"a <> b", "< >"},  {"a<=b", "< ="},
-                     {"a >= b", "> ="}, {"a IS NOT NULL", "IS NOT NULL"}, {"a not like 'x'", "NOT LIKE"}};
+  } const Cases[] = {{"a || b", "||"},
+                     {"a + b", "+"},
+                     {"a <> b", "< >"},
+                     {"a<=b", "< ="},
+                     {"a >= b", "> ="},
+                     {"a IS NOT NULL", "IS NOT NULL"},
+                     {"a not like 'x'", "NOT LIKE"}};
   for (const auto& C : Cases) {
     TExpToken* Tree = ParseText(C.Text, 4, false);
     EXPECT_EQ(Tree->Text, C.NodeText) << C.Text;
-    if (std::string(C.Text) == "a || b") EXPECT_EQ(Tree->Operator, kOpAdd);
+    if (std::string(C.Text) == "a || b") {
+      EXPECT_EQ(Tree->Operator, kOpAdd);
+    }
     FreeExpressionTree(Tree);
   }
 }
@@ -214,7 +221,8 @@ TEST(ExpressionParser, SyntaxErrorsOfFiltersAndSql) {
       {"x IN (1, 2", 4, false,
        "Expected right parentheses after IN operator, instead found '' in filter expression"},
       {"x IN ()", 4, false, "Unknown or unexpected symbol ')' found in filter expression"},
-      {"x IN (SELECT a FROM t)", 4, false, "Sub-select queries are not allowed in filter expression"},
+      {"x IN (SELECT a FROM t)", 4, false,
+       "Sub-select queries are not allowed in filter expression"},
       {"- - x", 4, false, "Unknown or unexpected symbol '-' found in filter expression"},
       {"Pos = 1", 4, false,
        "Left parentheses expected after POS keyword, instead found '=' in filter expression"},
@@ -291,8 +299,9 @@ TEST(ExpressionParser, SyntaxErrorsOfFiltersAndSql) {
 }
 
 TEST(ExpressionParser, FailedParsesReturnTheirNodesToThePool) {
-  const char* Failing[] = {"a = 1 AND (b = 2 OR c IN (1, 2, x + ", "UPPER(a) + SUBSTRING(b FROM 1 FOR",
-                           "x BETWEEN 1 + 2 OR", "IF(a = 1 THEN b + c ELSE"};
+  const char* Failing[] = {"a = 1 AND (b = 2 OR c IN (1, 2, x + ",
+                           "UPPER(a) + SUBSTRING(b FROM 1 FOR", "x BETWEEN 1 + 2 OR",
+                           "IF(a = 1 THEN b + c ELSE"};
   // Warm the pool so that the failing parses find every token they need.
   std::vector<TExpToken*> Warm(64);
   for (auto& Token : Warm) Token = AcquireToken();

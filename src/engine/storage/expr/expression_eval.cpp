@@ -1,0 +1,826 @@
+#include "engine/storage/expr/expression_eval.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <span>
+
+#include "engine/storage/bcd.h"
+#include "engine/storage/engine_errors.h"
+#include "engine/storage/expr/sql_functions.h"
+#include "engine/storage/field_types.h"
+#include "engine/storage/like_pattern.h"
+#include "engine/storage/locale_text.h"
+#include "engine/storage/value_conversion.h"
+#include "platform/core/exceptions.h"
+
+namespace norvik {
+
+namespace {
+
+// ---- Reading and writing values ---------------------------------------------
+
+template <typename T>
+T Read(const TExpToken* Value) {
+  T Result{};
+  if (Value->Data != nullptr && Value->DataCapacity >= static_cast<std::int32_t>(sizeof(T))) {
+    std::memcpy(&Result, Value->Data, sizeof(T));
+  }
+  return Result;
+}
+
+template <typename T>
+void Write(TExpToken* Result, T Value) {
+  if (Result->DataSize < static_cast<std::int32_t>(sizeof(T))) {
+    Result->SetDataSize(static_cast<std::int32_t>(sizeof(T)));
+  } else {
+    Result->EnsureCapacity(Result->DataSize);
+  }
+  std::memcpy(Result->Data, &Value, sizeof(T));
+}
+
+bool IsText(const TExpToken* Value) {
+  return Value->DataType == kFieldString ||
+         (Value->DataType == kFieldBlob && Value->SubType == kSubTypeMemo);
+}
+
+// The value of a smallint, integer, word, date or time as a 32-bit integer.
+std::int64_t IntegerValue(const TExpToken* Value) {
+  switch (Value->DataType) {
+    case kFieldSmallInt:
+      return Read<std::int16_t>(Value);
+    case kFieldWord:
+    case kFieldBoolean:
+      return Read<std::uint16_t>(Value);
+    default:
+      return Read<std::int32_t>(Value);
+  }
+}
+
+double FloatValue(const TExpToken* Value) {
+  switch (Value->DataType) {
+    case kFieldFloat:
+    case kFieldTimeStamp:
+      return Read<double>(Value);
+    case kFieldBcd: {
+      const std::int64_t Stored = Read<std::int64_t>(Value);
+      return Stored == 0 ? 0.0 : BcdCompToFloat(Stored);
+    }
+    default:
+      return static_cast<double>(IntegerValue(Value));
+  }
+}
+
+// Units of 1/10000 of a BCD value.
+std::int64_t CurrencyUnits(const TExpToken* Value) {
+  const std::int64_t Stored = Read<std::int64_t>(Value);
+  if (Stored == 0) return 0;
+  try {
+    return BcdCompToCurrency(Stored).Raw();
+  } catch (const Exception&) {
+    return 0;
+  }
+}
+
+// Rounds Numerator / Denominator half away from zero.
+std::int64_t DivideRounded(__int128 Numerator, __int128 Denominator) {
+  if (Denominator < 0) {
+    Numerator = -Numerator;
+    Denominator = -Denominator;
+  }
+  const __int128 Half = Denominator / 2;
+  const __int128 Quotient =
+      Numerator >= 0 ? (Numerator + Half) / Denominator : -((-Numerator + Half) / Denominator);
+  return static_cast<std::int64_t>(Quotient);
+}
+
+void SetNull(TExpToken* Result) {
+  if (Result->DataCapacity > 0) {
+    std::memset(Result->Data, 0, static_cast<std::size_t>(Result->DataCapacity));
+  }
+  Result->IsNull = 1;
+}
+
+void StoreBcd(TExpToken* Result, __int128 Units, std::uint8_t Scale) {
+  Result->DataType = kFieldBcd;
+  Result->Scale = Scale;
+  Result->IsNull = 0;
+  try {
+    if (Units > INT64_MAX || Units < INT64_MIN) throw ERangeError("BCD overflow");
+    Write<std::int64_t>(
+        Result, CurrencyToBcdComp(Scale, Currency::FromRaw(static_cast<std::int64_t>(Units))));
+  } catch (const Exception&) {
+    SetNull(Result);  // a value the stored form cannot hold
+  }
+}
+
+// ---- Comparison -------------------------------------------------------------
+
+bool ApplyOrder(std::uint8_t Operator, int Order) {
+  switch (Operator) {
+    case kOpEqual:
+      return Order == 0;
+    case kOpNotEqual:
+      return Order != 0;
+    case kOpGreater:
+      return Order > 0;
+    case kOpLess:
+      return Order < 0;
+    case kOpGreaterEqual:
+      return Order >= 0;
+    default:
+      return Order <= 0;
+  }
+}
+
+template <typename T>
+int Order(T A, T B) {
+  return A < B ? -1 : (B < A ? 1 : 0);
+}
+
+// Milliseconds of a date or timestamp, for comparing the two.
+double DateMilliseconds(const TExpToken* Value) {
+  if (Value->DataType == kFieldDate) {
+    return static_cast<double>(Read<std::int32_t>(Value)) * kMSecsPerDay;
+  }
+  return Read<double>(Value);
+}
+
+// -2 when the two values have no order between them.
+int CompareValues(const TExpToken* L, const TExpToken* R, const TEvaluationContext& Context) {
+  if (IsText(L) && IsText(R)) {
+    return CompareStrLocale(Context.LanguageId, Context.SortId, L->AsText(), false, 0, R->AsText());
+  }
+  const std::uint8_t LT = L->DataType, RT = R->DataType;
+  if (IsNumericType(LT) && IsNumericType(RT)) {
+    if (LT == kFieldBcd || RT == kFieldBcd) {
+      if (LT == kFieldFloat || RT == kFieldFloat) {
+        const double A =
+            LT == kFieldBcd ? static_cast<double>(CurrencyUnits(L)) : FloatValue(L) * 1e4;
+        const double B =
+            RT == kFieldBcd ? static_cast<double>(CurrencyUnits(R)) : FloatValue(R) * 1e4;
+        return Order(A, B);
+      }
+      const __int128 A = LT == kFieldBcd ? CurrencyUnits(L) : __int128{IntegerValue(L)} * 10000;
+      const __int128 B = RT == kFieldBcd ? CurrencyUnits(R) : __int128{IntegerValue(R)} * 10000;
+      return Order(A, B);
+    }
+    if (LT == kFieldFloat || RT == kFieldFloat) return Order(FloatValue(L), FloatValue(R));
+    return Order(IntegerValue(L), IntegerValue(R));
+  }
+  if ((LT == kFieldDate || LT == kFieldTimeStamp) && (RT == kFieldDate || RT == kFieldTimeStamp)) {
+    if (LT == kFieldDate && RT == kFieldDate) return Order(IntegerValue(L), IntegerValue(R));
+    return Order(DateMilliseconds(L), DateMilliseconds(R));
+  }
+  if (LT == kFieldTime && RT == kFieldTime) return Order(IntegerValue(L), IntegerValue(R));
+  if (LT == kFieldBoolean && RT == kFieldBoolean) {
+    return Order(IntegerValue(L) != 0, IntegerValue(R) != 0);
+  }
+  if ((LT == kFieldBytes || LT == kFieldVarBytes) && LT == RT) {
+    // Bytes compare over their size; a shorter value counts as padded with zeros.
+    const std::int32_t Size = std::max(L->DataSize, R->DataSize);
+    for (std::int32_t I = 0; I < Size; ++I) {
+      const std::uint8_t A = I < L->DataSize && I < L->DataCapacity ? L->Data[I] : 0;
+      const std::uint8_t B = I < R->DataSize && I < R->DataCapacity ? R->Data[I] : 0;
+      if (A != B) return A < B ? -1 : 1;
+    }
+    return 0;
+  }
+  return -2;
+}
+
+bool Compare(std::uint8_t Operator, const TExpToken* L, const TExpToken* R,
+             const TEvaluationContext& Context) {
+  const bool Text = IsText(L) && IsText(R);
+  if (Operator == kOpEqual || Operator == kOpNotEqual) {
+    const bool Equal = Operator == kOpEqual;
+    if (L->IsNull && R->IsNull) return Equal;
+    if (L->IsNull || R->IsNull) return !Equal;
+  } else if (!Text) {
+    if (L->IsNull != R->IsNull) return false;
+    if (L->IsNull) return Operator == kOpGreaterEqual || Operator == kOpLessEqual;
+  }
+  const int Result = CompareValues(L, R, Context);
+  if (Result == -2) return false;  // no order between these types
+  return ApplyOrder(Operator, Result);
+}
+
+bool CompareWithOptions(const TExpToken* Node, const TExpToken* L, const TExpToken* R,
+                        const TEvaluationContext& Context) {
+  const bool Equal = Node->Operator == kOpEqual;
+  if (L->IsNull && R->IsNull) return Equal;
+  if (L->IsNull || R->IsNull) return !Equal;
+  const int Order =
+      CompareStrLocale(Context.LanguageId, Context.SortId, L->AsText(), Node->CaseInsensitive != 0,
+                       static_cast<std::size_t>(std::max(0, Node->PartialLength)), R->AsText());
+  return Equal ? Order == 0 : Order != 0;
+}
+
+// ---- Arithmetic -------------------------------------------------------------
+
+void StoreInteger(TExpToken* Result, std::uint8_t Type, std::int64_t Value) {
+  Result->DataType = Type;
+  const auto Wrapped = static_cast<std::int32_t>(static_cast<std::uint32_t>(Value));
+  switch (Type) {
+    case kFieldSmallInt:
+      Write<std::int16_t>(Result, static_cast<std::int16_t>(Wrapped));
+      break;
+    case kFieldWord:
+      Write<std::uint16_t>(Result, static_cast<std::uint16_t>(Wrapped));
+      break;
+    default:
+      Write<std::int32_t>(Result, Wrapped);
+      break;
+  }
+}
+
+void StoreFloat(TExpToken* Result, std::uint8_t Type, double Value) {
+  Result->DataType = Type;
+  Write<double>(Result, Value);
+}
+
+void Concatenate(TExpToken* Result, const TExpToken* L, const TExpToken* R) {
+  const std::string_view A = L->AsText();
+  const std::string_view B = R->AsText();
+  // The typed size is left size + right size - 1; a longer memo text still fits.
+  const std::int32_t Size = std::max(
+      {1, L->DataSize + R->DataSize - 1, static_cast<std::int32_t>(A.size() + B.size() + 1)});
+  Result->SetDataSize(Size);
+  std::memset(Result->Data, 0, static_cast<std::size_t>(Size));
+  std::memcpy(Result->Data, A.data(), A.size());
+  std::memcpy(Result->Data + A.size(), B.data(), B.size());
+  Result->Scale = 0;
+  Result->IsNull = 0;
+}
+
+void DateArithmetic(TExpToken* Result, std::uint8_t Operator, const TExpToken* L,
+                    const TExpToken* R) {
+  const std::uint8_t LT = L->DataType, RT = R->DataType;
+  const bool Add = Operator == kOpAdd;
+  if (Add && IsIntegerType(LT)) {  // n + date, n + time, n + timestamp
+    DateArithmetic(Result, Operator, R, L);
+    return;
+  }
+  const std::int64_t N = IsIntegerType(RT) ? IntegerValue(R) : 0;
+  switch (LT) {
+    case kFieldDate:
+      if (RT == kFieldDate)
+        return StoreInteger(Result, kFieldInteger, IntegerValue(L) - IntegerValue(R));
+      return StoreInteger(Result, kFieldDate, Add ? IntegerValue(L) + N : IntegerValue(L) - N);
+    case kFieldTime:
+      if (RT == kFieldTime)
+        return StoreInteger(Result, kFieldInteger, IntegerValue(L) - IntegerValue(R));
+      return StoreInteger(Result, kFieldTime, Add ? IntegerValue(L) + N : IntegerValue(L) - N);
+    default: {  // timestamp
+      const double Stamp = Read<double>(L);
+      const double Day = std::floor(Stamp / kMSecsPerDay);
+      if (RT == kFieldDate) {
+        return StoreInteger(Result, kFieldInteger,
+                            static_cast<std::int64_t>(Day) - IntegerValue(R));
+      }
+      if (RT == kFieldTime) {
+        return StoreInteger(
+            Result, kFieldInteger,
+            static_cast<std::int64_t>(Stamp - Day * kMSecsPerDay) - IntegerValue(R));
+      }
+      if (RT == kFieldTimeStamp) return StoreFloat(Result, kFieldFloat, Stamp - Read<double>(R));
+      const double Days = static_cast<double>(Add ? N : -N) * kMSecsPerDay;
+      return StoreFloat(Result, kFieldTimeStamp, Stamp + Days);
+    }
+  }
+}
+
+void BcdArithmetic(TExpToken* Result, std::uint8_t Operator, const TExpToken* L,
+                   const TExpToken* R) {
+  const bool LeftBcd = L->DataType == kFieldBcd;
+  const bool RightBcd = R->DataType == kFieldBcd;
+  const std::uint8_t Scale = LeftBcd ? L->Scale : R->Scale;
+  const __int128 A = LeftBcd ? __int128{CurrencyUnits(L)} : __int128{IntegerValue(L)};
+  const __int128 B = RightBcd ? __int128{CurrencyUnits(R)} : __int128{IntegerValue(R)};
+  switch (Operator) {
+    case kOpAdd:
+    case kOpSubtract: {
+      const __int128 X = LeftBcd ? A : A * 10000;
+      const __int128 Y = RightBcd ? B : B * 10000;
+      return StoreBcd(Result, Operator == kOpAdd ? X + Y : X - Y, Scale);
+    }
+    case kOpMultiply:
+      if (LeftBcd && RightBcd) return StoreBcd(Result, DivideRounded(A * B, 10000), Scale);
+      return StoreBcd(Result, A * B, Scale);
+    default:  // divide; a zero divisor was handled by the caller
+      if (LeftBcd && RightBcd) return StoreBcd(Result, DivideRounded(A * 10000, B), Scale);
+      if (LeftBcd) return StoreBcd(Result, DivideRounded(A, B), Scale);
+      return StoreBcd(Result, DivideRounded(A * 100000000, B), Scale);
+  }
+}
+
+bool IsZero(const TExpToken* Value) {
+  switch (Value->DataType) {
+    case kFieldFloat:
+      return Read<double>(Value) == 0.0;
+    case kFieldBcd:
+      return Read<std::int64_t>(Value) == 0 || CurrencyUnits(Value) == 0;
+    default:
+      return IntegerValue(Value) == 0;
+  }
+}
+
+void Arithmetic(TExpToken* Result, std::uint8_t Operator, const TExpToken* L, const TExpToken* R) {
+  if (Operator == kOpAdd && IsText(L) && IsText(R)) return Concatenate(Result, L, R);
+  if (L->IsNull || R->IsNull) return SetNull(Result);
+  Result->IsNull = 0;
+  const std::uint8_t LT = L->DataType, RT = R->DataType;
+  if (IsDateLikeType(LT) || IsDateLikeType(RT)) return DateArithmetic(Result, Operator, L, R);
+  if (Operator == kOpDivide && IsZero(R)) return SetNull(Result);
+  if (LT == kFieldFloat || RT == kFieldFloat) {
+    const double A = FloatValue(L), B = FloatValue(R);
+    double Value = 0;
+    switch (Operator) {
+      case kOpAdd:
+        Value = A + B;
+        break;
+      case kOpSubtract:
+        Value = A - B;
+        break;
+      case kOpMultiply:
+        Value = A * B;
+        break;
+      default:
+        Value = A / B;
+        break;
+    }
+    return StoreFloat(Result, kFieldFloat, Value);
+  }
+  if (LT == kFieldBcd || RT == kFieldBcd) return BcdArithmetic(Result, Operator, L, R);
+  const std::int64_t A = IntegerValue(L), B = IntegerValue(R);
+  const auto UA = static_cast<std::uint32_t>(A), UB = static_cast<std::uint32_t>(B);
+  const std::uint8_t Type = Result->DataType == kFieldWord ? kFieldWord : kFieldInteger;
+  switch (Operator) {
+    case kOpAdd:
+      return StoreInteger(Result, Type, UA + UB);
+    case kOpSubtract:
+      return StoreInteger(Result, Type, UA - UB);
+    case kOpMultiply:
+      return StoreInteger(Result, Type, UA * UB);
+    default:
+      return StoreFloat(Result, kFieldFloat, static_cast<double>(A) / static_cast<double>(B));
+  }
+}
+
+void Negate(TExpToken* Result, const TExpToken* Operand) {
+  if (Operand->IsNull) return SetNull(Result);
+  Result->IsNull = 0;
+  switch (Operand->DataType) {
+    case kFieldFloat:
+    case kFieldTimeStamp:
+      return StoreFloat(Result, Operand->DataType, -Read<double>(Operand));
+    case kFieldBcd:
+      return StoreBcd(Result, -__int128{CurrencyUnits(Operand)}, Operand->Scale);
+    default:
+      return StoreInteger(Result, Operand->DataType, -IntegerValue(Operand));
+  }
+}
+
+// Copies the value of Source (bytes, size, null flag) into Result.
+void CopyValue(TExpToken* Result, const TExpToken* Source) {
+  Result->SetDataSize(Source->DataSize);
+  Result->EnsureCapacity(Source->DataCapacity);
+  if (Result->DataCapacity > 0) {
+    std::memset(Result->Data, 0, static_cast<std::size_t>(Result->DataCapacity));
+  }
+  if (Source->DataCapacity > 0) {
+    std::memcpy(Result->Data, Source->Data, static_cast<std::size_t>(Source->DataCapacity));
+  }
+  Result->IsNull = Source->IsNull;
+}
+
+// Holds an operand's value and returns it to the pool on every path.
+class TValue {
+ public:
+  TValue(const TExpToken* Node, const std::uint8_t* Record, const TEvaluationContext& Context)
+      : Token(EvaluateExpression(Node, Record, Context)) {}
+  ~TValue() { ReleaseToken(Token); }
+  TValue(const TValue&) = delete;
+  TValue& operator=(const TValue&) = delete;
+  const TExpToken* operator->() const { return Token; }
+  const TExpToken* get() const { return Token; }
+
+ private:
+  TExpToken* Token;
+};
+
+void EvaluatePredicate(TExpToken* Result, const TExpToken* Node, const std::uint8_t* Record,
+                       const TEvaluationContext& Context) {
+  bool Value = false;
+  bool Negated = false;
+  switch (Node->Operator) {
+    case kOpNotLike:
+      Negated = true;
+      [[fallthrough]];
+    case kOpLike: {
+      TValue Left(Node->Left, Record, Context);
+      TValue Pattern(Node->Right, Record, Context);
+      Value =
+          !Left->IsNull && !Pattern->IsNull &&
+          MatchesLikePattern(Context.LanguageId, Context.SortId, Left->AsText(), Pattern->AsText());
+      break;
+    }
+    case kOpNotInList:
+      Negated = true;
+      [[fallthrough]];
+    case kOpInList: {
+      TValue Left(Node->Left, Record, Context);
+      for (const TExpToken* Element = Node->Right; Element && !Value; Element = Element->Next) {
+        TValue Item(Element, Record, Context);
+        Value = Compare(kOpEqual, Left.get(), Item.get(), Context);
+      }
+      break;
+    }
+    case kOpNotInSelect:
+      Negated = true;
+      [[fallthrough]];
+    case kOpInSelect: {
+      TValue Left(Node->Left, Record, Context);
+      TValue Operand(Node->Right, Record, Context);
+      Value = Context.SubSelects != nullptr &&
+              Context.SubSelects->SubSelectContains(*Node->Right, *Left.get());
+      break;
+    }
+    case kOpNotBetween:
+      Negated = true;
+      [[fallthrough]];
+    default: {  // BETWEEN
+      TValue Left(Node->Left, Record, Context);
+      const TExpToken* Lower = Node->Right;
+      {
+        TValue Bound(Lower, Record, Context);
+        Value = Compare(kOpGreaterEqual, Left.get(), Bound.get(), Context);
+      }
+      if (Value && Lower && Lower->Next) {
+        TValue Bound(Lower->Next, Record, Context);
+        Value = Compare(kOpLessEqual, Left.get(), Bound.get(), Context);
+      }
+      break;
+    }
+  }
+  SetBooleanResult(Result, Negated ? !Value : Value);
+}
+
+void EvaluateInto(TExpToken* Result, const TExpToken* Node, const std::uint8_t* Record,
+                  const TEvaluationContext& Context) {
+  switch (Node->Kind) {
+    case kTokenUnary: {
+      TValue Operand(Node->Left, Record, Context);
+      if (Node->Operator == kOpNot) return SetBooleanResult(Result, !IsTrueValue(Operand.get()));
+      if (Node->Operator == kOpNegate) return Negate(Result, Operand.get());
+      return CopyValue(Result, Operand.get());
+    }
+    case kTokenBinary:
+    case kTokenStringCompare: {
+      if (Node->Operator == kOpAnd || Node->Operator == kOpOr) {
+        const bool IsAnd = Node->Operator == kOpAnd;
+        {
+          TValue Right(Node->Right, Record, Context);
+          if (IsTrueValue(Right.get()) != IsAnd) return CopyValue(Result, Right.get());
+        }
+        TValue Left(Node->Left, Record, Context);
+        return SetBooleanResult(Result, IsTrueValue(Left.get()));
+      }
+      TValue Left(Node->Left, Record, Context);
+      TValue Right(Node->Right, Record, Context);
+      if (Node->Kind == kTokenStringCompare && IsText(Left.get())) {
+        return SetBooleanResult(Result, CompareWithOptions(Node, Left.get(), Right.get(), Context));
+      }
+      if (Node->Operator >= kOpEqual && Node->Operator <= kOpLessEqual) {
+        return SetBooleanResult(Result, Compare(Node->Operator, Left.get(), Right.get(), Context));
+      }
+      return Arithmetic(Result, Node->Operator, Left.get(), Right.get());
+    }
+    case kTokenColumn:
+    case kTokenSubSelect:
+      if (Node->Kind == kTokenColumn && Context.Reader == nullptr) {
+        if (Node->NameFromString) return;
+        RaiseEngineError(11949, {}, {}, {},
+                         "Internal error: Column '" + Node->Name + "' specified illegally");
+      }
+      if (Context.Reader != nullptr) Context.Reader->ReadColumn(Record, *Result);
+      return;
+    case kTokenFunction:
+      return EvaluateFunction(Result, Node, Record, Context);
+    case kTokenPredicate:
+      return EvaluatePredicate(Result, Node, Record, Context);
+    default:
+      return;
+  }
+}
+
+// Ordinal of a number, date or timestamp for checking that a converted
+// constant still has its value.
+bool OrdinalOf(const TExpToken* Value, double& Ordinal) {
+  if (IsNumericType(Value->DataType)) {
+    Ordinal = FloatValue(Value);
+    return true;
+  }
+  if (Value->DataType == kFieldDate || Value->DataType == kFieldTimeStamp) {
+    Ordinal = DateMilliseconds(Value);
+    return true;
+  }
+  return false;
+}
+
+bool IsNullConstant(const TExpToken* Node) {
+  return Node != nullptr && Node->Kind == kTokenConstant && Node->DataType == 0 && Node->IsNull &&
+         !Node->IsParameter;
+}
+
+bool IsComparison(std::uint8_t Operator) {
+  return Operator >= kOpEqual && Operator <= kOpLessEqual;
+}
+
+bool OnlyPrefixPercent(std::string_view Pattern) {
+  return Pattern.size() > 1 && Pattern.back() == '%' && Pattern.find('%') == Pattern.size() - 1 &&
+         Pattern.find('_') == std::string_view::npos;
+}
+
+// The string constant under a comparison's right operand (itself or under a sign).
+const TExpToken* RightStringConstant(const TExpToken* Right) {
+  const TExpToken* Constant =
+      Right->Kind == kTokenUnary && Right->Left != nullptr ? Right->Left : Right;
+  if (Constant->Kind == kTokenConstant && Constant->DataType == kFieldString &&
+      !Constant->IsParameter) {
+    return Constant;
+  }
+  return nullptr;
+}
+
+TExpToken* CopyNodeOnly(const TExpToken* Node) {
+  TExpToken* Copy = AcquireToken();
+  Copy->Assign(*Node);
+  Copy->Left = Copy->Right = Copy->Third = Copy->Next = nullptr;
+  return Copy;
+}
+
+// A copy of a string constant without its last character, made a string
+// comparison with options.
+TExpToken* PrefixConstant(const TExpToken* Constant, std::int32_t Length) {
+  TExpToken* Copy = CopyNodeOnly(Constant);
+  Copy->SetDataSize(Length + 1);
+  Copy->Data[Length] = 0;
+  return Copy;
+}
+
+}  // namespace
+
+bool IsTrueValue(const TExpToken* Value) {
+  return !Value->IsNull && Read<std::uint16_t>(Value) != 0;
+}
+
+void SetBooleanResult(TExpToken* Result, bool Value) {
+  Result->DataType = kFieldBoolean;
+  Result->SubType = 0;
+  Result->Scale = 0;
+  Result->IsNull = 0;
+  Result->SetDataSize(2);
+  Write<std::uint16_t>(Result, NormalizeBoolean(Value ? 1 : 0));
+}
+
+void SetNullResult(TExpToken* Result) {
+  SetNull(Result);
+}
+
+const TLanguageSettings& LanguageZeroSettings() {
+  static const TLanguageSettings Settings = BuildLanguageSettings(0, 0);
+  return Settings;
+}
+
+TExpToken* EvaluateExpression(const TExpToken* Node, const std::uint8_t* Record,
+                              const TEvaluationContext& Context) {
+  if (Node == nullptr) return nullptr;
+  TTokenHolder Result(AcquireToken());
+  Result->Assign(*Node);
+  Result->Left = Result->Right = Result->Third = Result->Next = nullptr;
+  EvaluateInto(Result.get(), Node, Record, Context);
+  Result->Kind = Node->Kind == kTokenSubSelect ? kTokenColumn : kTokenConstant;
+  return Result.release();
+}
+
+TExpToken* EvaluateConstantAs(const TExpToken* TypeNode, const TExpToken* ConstantNode,
+                              const TEvaluationContext& Context) {
+  TEvaluationContext Constants = Context;
+  Constants.Reader = nullptr;
+  TExpToken* Value = EvaluateExpression(ConstantNode, nullptr, Constants);
+  if (Value->IsNull || Value->DataType == kFieldString || Value->DataType == TypeNode->DataType) {
+    return Value;
+  }
+  std::uint8_t Converted[16] = {};
+  if (!ConvertConstantValue(Value->DataType,
+                            std::span<const std::uint8_t>(Value->Data, Value->DataCapacity),
+                            TypeNode->DataType, TypeNode->Scale, Converted)) {
+    return Value;
+  }
+  TTokenHolder Candidate(AcquireToken());
+  Candidate->Assign(*Value);
+  Candidate->DataType = TypeNode->DataType;
+  Candidate->SubType = TypeNode->SubType;
+  Candidate->SetDataSize(TypeNode->DataSize);
+  Candidate->Scale = TypeNode->Scale;
+  std::memset(Candidate->Data, 0, static_cast<std::size_t>(Candidate->DataCapacity));
+  std::memcpy(Candidate->Data, Converted,
+              std::min<std::size_t>(sizeof Converted, Candidate->DataCapacity));
+  // A constant that the column's type cannot hold exactly (2.5 against an
+  // integer column) is compared by value instead, so >= and <= stay exact.
+  double Before = 0, After = 0;
+  if (OrdinalOf(Value, Before) && OrdinalOf(Candidate.get(), After) && Before != After) {
+    return Value;
+  }
+  ReleaseToken(Value);
+  return Candidate.release();
+}
+
+TExpToken* BuildFilterTree(const TExpToken* Node, const TEvaluationContext& Context,
+                           bool NoPartialCompare, bool CaseInsensitive) {
+  if (Node == nullptr) return nullptr;
+  TTokenHolder Copy(CopyNodeOnly(Node));
+  const bool Binary = Node->Kind == kTokenBinary;
+
+  if (Binary && (Node->Operator == kOpEqual || Node->Operator == kOpNotEqual) &&
+      IsConstantOperand(Node->Right)) {
+    if (const TExpToken* Constant = RightStringConstant(Node->Right)) {
+      const std::string_view Text = Constant->AsText();
+      const bool Star = !Text.empty() && Text.back() == '*';
+      if (Star || CaseInsensitive) {
+        Copy->Kind = kTokenStringCompare;
+        Copy->CaseInsensitive = CaseInsensitive ? 1 : 0;
+        Copy->PartialLength =
+            Star && !NoPartialCompare ? static_cast<std::int32_t>(Text.size()) - 1 : 0;
+        Copy->Left = BuildFilterTree(Node->Left, Context, NoPartialCompare, CaseInsensitive);
+        Copy->Right = Copy->PartialLength > 0 ? PrefixConstant(Constant, Copy->PartialLength)
+                                              : CopyExpression(Node->Right);
+        return Copy.release();
+      }
+    }
+  }
+  if (Binary && IsComparison(Node->Operator) && IsConstantOperand(Node->Right)) {
+    Copy->Left = BuildFilterTree(Node->Left, Context, NoPartialCompare, CaseInsensitive);
+    Copy->Right = EvaluateConstantAs(Node->Left, Node->Right, Context);
+    return Copy.release();
+  }
+  if (Node->Kind == kTokenPredicate) {
+    Copy->Left = BuildFilterTree(Node->Left, Context, NoPartialCompare, CaseInsensitive);
+    const TExpToken* Pattern = Node->Right;
+    switch (Node->Operator) {
+      case kOpLike:
+      case kOpNotLike:
+        if (Pattern->Kind == kTokenConstant && Pattern->DataType == kFieldString &&
+            !Pattern->IsNull && OnlyPrefixPercent(Pattern->AsText())) {
+          Copy->Kind = kTokenStringCompare;
+          Copy->Operator = Node->Operator == kOpLike ? kOpEqual : kOpNotEqual;
+          Copy->PartialLength = static_cast<std::int32_t>(Pattern->AsText().size()) - 1;
+          Copy->Right = PrefixConstant(Pattern, Copy->PartialLength);
+        } else {
+          Copy->Right = CopyExpression(Pattern);
+        }
+        return Copy.release();
+      case kOpInList:
+      case kOpNotInList:
+      case kOpBetween:
+      case kOpNotBetween:
+        for (const TExpToken* Element = Node->Right; Element; Element = Element->Next) {
+          AppendOperand(Copy.get(), EvaluateConstantAs(Node->Left, Element, Context));
+        }
+        return Copy.release();
+      default:
+        Copy->Right = CopyExpression(Node->Right);
+        return Copy.release();
+    }
+  }
+  if (Node->Kind == kTokenFunction && Node->Operator == kOpIf) {
+    Copy->Left = CopyExpression(Node->Left);
+    Copy->Right = CopyExpression(Node->Right);
+    Copy->Third = CopyExpression(Node->Third);
+    return Copy.release();
+  }
+  Copy->Left = BuildFilterTree(Node->Left, Context, NoPartialCompare, CaseInsensitive);
+  for (const TExpToken* Element = Node->Right; Element; Element = Element->Next) {
+    AppendOperand(Copy.get(), BuildFilterTree(Element, Context, NoPartialCompare, CaseInsensitive));
+  }
+  Copy->Third = BuildFilterTree(Node->Third, Context, NoPartialCompare, CaseInsensitive);
+  return Copy.release();
+}
+
+bool RemoveNullComparisons(TExpToken*& Node) {
+  if (Node == nullptr) return false;
+  if (Node->Kind == kTokenBinary && (Node->Operator == kOpEqual || Node->Operator == kOpNotEqual) &&
+      (IsNullConstant(Node->Left) || IsNullConstant(Node->Right))) {
+    FreeExpressionTree(Node);
+    return true;
+  }
+  if (Node->Kind == kTokenBinary) {
+    const bool LeftGone = RemoveNullComparisons(Node->Left);
+    const bool RightGone = RemoveNullComparisons(Node->Right);
+    if (LeftGone && RightGone) {
+      ReleaseToken(Node);
+      return true;
+    }
+    if (LeftGone || RightGone) {
+      TExpToken* Survivor = LeftGone ? Node->Right : Node->Left;
+      Survivor->Parent = Node->Parent;
+      ReleaseToken(Node);
+      Node = Survivor;
+    }
+    return false;
+  }
+  if (Node->Kind == kTokenUnary) {
+    if (!RemoveNullComparisons(Node->Left)) return false;
+    ReleaseToken(Node);
+    return true;
+  }
+  if (Node->Kind == kTokenFunction && Node->Operator == kOpIf) {
+    const bool A = RemoveNullComparisons(Node->Left);
+    const bool B = RemoveNullComparisons(Node->Right);
+    const bool C = RemoveNullComparisons(Node->Third);
+    if (!A && !B && !C) return false;
+    FreeExpressionTree(Node);
+    return true;
+  }
+  return false;
+}
+
+TExpToken* CopyExpression(const TExpToken* Node) {
+  if (Node == nullptr) return nullptr;
+  TTokenHolder Copy(CopyNodeOnly(Node));
+  Copy->Left = CopyExpression(Node->Left);
+  for (const TExpToken* Element = Node->Right; Element; Element = Element->Next) {
+    AppendOperand(Copy.get(), CopyExpression(Element));
+  }
+  Copy->Third = CopyExpression(Node->Third);
+  return Copy.release();
+}
+
+bool ExpressionsEqual(const TExpToken* A, const TExpToken* B) {
+  if (A == nullptr || B == nullptr) return A == B;
+  if (!A->SameAs(*B)) return false;
+  if (!ExpressionsEqual(A->Left, B->Left) || !ExpressionsEqual(A->Third, B->Third)) return false;
+  const TExpToken* X = A->Right;
+  const TExpToken* Y = B->Right;
+  for (; X != nullptr && Y != nullptr; X = X->Next, Y = Y->Next) {
+    if (!ExpressionsEqual(X, Y)) return false;
+  }
+  return X == Y;
+}
+
+namespace {
+
+// Walks the links through which the filter and SQL layers look for columns
+// and aggregates: unary and binary operands, all three operands of IF, and the
+// first operand of every other function and predicate.
+template <typename Test>
+bool AnyNode(const TExpToken* Node, const Test& Matches) {
+  if (Node == nullptr) return false;
+  if (Matches(Node)) return true;
+  switch (Node->Kind) {
+    case kTokenUnary:
+      return AnyNode(Node->Left, Matches);
+    case kTokenBinary:
+    case kTokenStringCompare:
+      return AnyNode(Node->Left, Matches) || AnyNode(Node->Right, Matches);
+    case kTokenFunction:
+      if (Node->Operator == kOpIf) {
+        return AnyNode(Node->Left, Matches) || AnyNode(Node->Right, Matches) ||
+               AnyNode(Node->Third, Matches);
+      }
+      return AnyNode(Node->Left, Matches);
+    case kTokenPredicate:
+      return AnyNode(Node->Left, Matches);
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+bool ExpressionUsesField(const TExpToken* Node) {
+  return AnyNode(Node, [](const TExpToken* N) { return N->Kind == kTokenColumn; });
+}
+
+bool ExpressionHasAggregate(const TExpToken* Node) {
+  return AnyNode(Node, [](const TExpToken* N) {
+    return N->Kind == kTokenFunction && N->Operator >= kOpSum && N->Operator <= kOpAvg;
+  });
+}
+
+bool TopIsOr(const TExpToken* Node) {
+  if (Node == nullptr) return false;
+  if (Node->Kind == kTokenBinary) return Node->Operator == kOpOr;
+  if (Node->Kind == kTokenUnary && Node->Operator == kOpNot) return !TopIsOr(Node->Left);
+  return false;
+}
+
+bool IsUnderNot(const TExpToken* Node) {
+  if (Node == nullptr) return false;
+  if (Node->Kind == kTokenUnary) return Node->Operator == kOpNot;
+  if (Node->Kind == kTokenBinary) return IsUnderNot(Node->Parent);
+  return false;
+}
+
+}  // namespace norvik

@@ -1,0 +1,72 @@
+#pragma once
+
+// Evaluation of typed expression trees against one record at a time, the
+// working copy of a filter tree whose constants are converted once, and the
+// small tree utilities that the filter and SQL layers share.
+//
+// Every intermediate value is a token from the pool and goes back to it at
+// once, so evaluating a filter over many records allocates nothing once the
+// pool holds enough tokens.
+
+#include <cstdint>
+
+#include "engine/storage/expr/exp_token.h"
+#include "engine/storage/expr/expression_typing.h"
+#include "engine/storage/language_settings.h"
+
+namespace norvik {
+
+// Answers IN (SELECT ...) for the SQL layer: whether the sub-select of
+// Operand yields a row whose column equals Value.
+class TSubSelectMatcher {
+ public:
+  virtual ~TSubSelectMatcher() = default;
+  virtual bool SubSelectContains(const TExpToken& Operand, const TExpToken& Value) = 0;
+};
+
+struct TEvaluationContext {
+  TColumnReader* Reader = nullptr;  // may be null when the tree holds no column
+  std::uint16_t LanguageId = 0;     // string comparison, LIKE, UPPER and LOWER
+  std::uint16_t SortId = 0;
+  const TLanguageSettings* Settings = nullptr;  // text of CAST; null: language 0
+  TSubSelectMatcher* SubSelects = nullptr;
+};
+
+// A new token from the pool holding the value of Node for Record; the caller
+// releases it with ReleaseToken.
+TExpToken* EvaluateExpression(const TExpToken* Node, const std::uint8_t* Record,
+                              const TEvaluationContext& Context);
+
+// The working copy of a filter or condition tree: constants of comparisons
+// computed and converted to their column's type once, prefix and
+// case-insensitive string comparisons marked. Table filters pass their filter
+// options; the SQL layer passes false, false.
+TExpToken* BuildFilterTree(const TExpToken* Node, const TEvaluationContext& Context,
+                           bool NoPartialCompare, bool CaseInsensitive);
+
+// Evaluates ConstantNode and, unless the value is NULL, a string, or already of
+// TypeNode's type, converts it to TypeNode's type. A value that the column's
+// type cannot hold exactly keeps its own type, so the comparison stays exact.
+TExpToken* EvaluateConstantAs(const TExpToken* TypeNode, const TExpToken* ConstantNode,
+                              const TEvaluationContext& Context);
+
+// Removes every comparison with the NULL constant from a condition; true when
+// the whole condition was removed (and released).
+bool RemoveNullComparisons(TExpToken*& Node);
+
+TExpToken* CopyExpression(const TExpToken* Node);
+bool ExpressionsEqual(const TExpToken* A, const TExpToken* B);
+bool ExpressionUsesField(const TExpToken* Node);
+bool ExpressionHasAggregate(const TExpToken* Node);
+bool TopIsOr(const TExpToken* Node);
+bool IsUnderNot(const TExpToken* Node);
+
+// Shared with the functions.
+bool IsTrueValue(const TExpToken* Value);  // a nonzero boolean (NULL is false)
+void SetBooleanResult(TExpToken* Result, bool Value);
+// Makes Result a NULL of its type: zero value bytes and IsNull.
+void SetNullResult(TExpToken* Result);
+// The language-0 settings used when a context names none.
+const TLanguageSettings& LanguageZeroSettings();
+
+}  // namespace norvik

@@ -1,0 +1,543 @@
+#include "engine/storage/expr/expression_typing.h"
+
+#include <algorithm>
+#include <cstring>
+#include <span>
+
+#include "engine/storage/engine_errors.h"
+#include "engine/storage/expr/sql_functions.h"
+#include "engine/storage/field_types.h"
+
+namespace norvik {
+
+namespace {
+
+bool IsMemo(std::uint8_t Type, std::uint8_t SubType) {
+  return Type == kFieldBlob && SubType == kSubTypeMemo;
+}
+bool IsTextType(std::uint8_t Type, std::uint8_t SubType) {
+  return Type == kFieldString || IsMemo(Type, SubType);
+}
+bool IsDateOrTimeStamp(std::uint8_t Type) {
+  return Type == kFieldDate || Type == kFieldTimeStamp;
+}
+
+const TLanguageSettings& SettingsOf(const TTypingContext& Context) {
+  static const TLanguageSettings LanguageZero = BuildLanguageSettings(0, 0);
+  return Context.Settings ? *Context.Settings : LanguageZero;
+}
+
+// Types allowed on the right of '=' and '<>' for a left operand; the untyped
+// NULL constant (type 0) of IS NULL goes with every listed left type.
+bool EqualityAllowed(std::uint8_t LeftType, std::uint8_t LeftSubType, std::uint8_t RightSubType,
+                     std::uint8_t RightType) {
+  const bool Listed = IsTextType(LeftType, LeftSubType) || IsDateOrTimeStamp(LeftType) ||
+                      LeftType == kFieldBlob || LeftType == kFieldBoolean ||
+                      LeftType == kFieldBytes || LeftType == kFieldTime || IsNumericType(LeftType);
+  if (!Listed) return false;
+  if (RightType == 0) return true;
+  if (IsTextType(LeftType, LeftSubType)) return IsTextType(RightType, RightSubType);
+  if (IsDateOrTimeStamp(LeftType)) return IsDateOrTimeStamp(RightType);
+  switch (LeftType) {
+    case kFieldBlob:
+      return false;
+    case kFieldBoolean:
+    case kFieldBytes:
+    case kFieldTime:
+      return RightType == LeftType;
+    default:
+      return IsNumericType(RightType);
+  }
+}
+
+bool OrderingAllowed(std::uint8_t LeftType, std::uint8_t LeftSubType, std::uint8_t RightSubType,
+                     std::uint8_t RightType) {
+  if (IsTextType(LeftType, LeftSubType)) return IsTextType(RightType, RightSubType);
+  if (IsDateOrTimeStamp(LeftType)) return IsDateOrTimeStamp(RightType);
+  if (LeftType == kFieldTime) return RightType == kFieldTime;
+  return IsNumericType(LeftType) && IsNumericType(RightType);
+}
+
+std::uint8_t AddResult(std::uint8_t L, std::uint8_t LS, std::uint8_t RS, std::uint8_t R) {
+  if (L == kFieldString) {
+    if (R == kFieldString) return kFieldString;
+    return IsMemo(R, RS) ? kFieldBlob : 0;
+  }
+  if (IsMemo(L, LS)) return IsTextType(R, RS) ? kFieldBlob : 0;
+  if (IsDateLikeType(L)) return IsIntegerType(R) ? L : 0;
+  if (IsIntegerType(L)) {
+    if (R == kFieldDate || R == kFieldTime || R == kFieldTimeStamp) return R;
+    if (IsIntegerType(R)) return kFieldInteger;
+    if (R == kFieldFloat || R == kFieldBcd) return R;
+    return 0;
+  }
+  if (L == kFieldFloat) return IsNumericType(R) ? kFieldFloat : 0;
+  if (L == kFieldBcd) {
+    if (IsIntegerType(R) || R == kFieldBcd) return kFieldBcd;
+    return R == kFieldFloat ? kFieldFloat : 0;
+  }
+  return 0;
+}
+
+std::uint8_t SubtractResult(std::uint8_t L, std::uint8_t R) {
+  switch (L) {
+    case kFieldDate:
+      if (R == kFieldDate) return kFieldInteger;
+      return IsIntegerType(R) ? kFieldDate : 0;
+    case kFieldTime:
+      if (R == kFieldTime) return kFieldInteger;
+      return IsIntegerType(R) ? kFieldTime : 0;
+    case kFieldTimeStamp:
+      if (R == kFieldDate || R == kFieldTime) return kFieldInteger;
+      if (R == kFieldTimeStamp) return kFieldFloat;
+      return IsIntegerType(R) ? kFieldTimeStamp : 0;
+    case kFieldSmallInt:
+    case kFieldInteger:
+    case kFieldWord:
+      if (IsIntegerType(R)) return L == kFieldWord ? kFieldWord : kFieldInteger;
+      return R == kFieldFloat || R == kFieldBcd ? R : 0;
+    case kFieldFloat:
+      return IsNumericType(R) ? kFieldFloat : 0;
+    case kFieldBcd:
+      if (IsIntegerType(R) || R == kFieldBcd) return kFieldBcd;
+      return R == kFieldFloat ? kFieldFloat : 0;
+    default:
+      return 0;
+  }
+}
+
+std::uint8_t MultiplyDivideResult(bool Divide, std::uint8_t L, std::uint8_t R) {
+  if (!IsNumericType(L) || !IsNumericType(R)) return 0;
+  if (L == kFieldFloat || R == kFieldFloat) return kFieldFloat;
+  if (L == kFieldBcd || R == kFieldBcd) return kFieldBcd;
+  return Divide ? kFieldFloat : kFieldInteger;
+}
+
+std::string PredicateWord(const TExpToken* Node) {
+  switch (Node->Operator) {
+    case kOpLike:
+      return "LIKE";
+    case kOpNotLike:
+      return "NOT LIKE";
+    case kOpInList:
+    case kOpInSelect:
+      return "IN";
+    case kOpNotInList:
+    case kOpNotInSelect:
+      return "NOT IN";
+    case kOpBetween:
+      return "BETWEEN";
+    default:
+      return "NOT BETWEEN";
+  }
+}
+
+[[noreturn]] void RaisePredicateMismatch(const TTypingContext& Context, const TExpToken* Node,
+                                         const TExpToken* Operand) {
+  RaiseTypingError(Context, "Type mismatch between " + PredicateWord(Node) +
+                                " operator and expression '" + Operand->Text + "'");
+}
+
+[[noreturn]] void RaiseNotConstant(const TExpToken* Node, const TTypingContext& Context,
+                                   const TExpToken* Operand) {
+  RaiseTypingError(Context, "Constant expression expected after " + PredicateWord(Node) +
+                                " operator, instead found '" + Operand->Text + "'");
+}
+
+// Converts a string constant compared with a date, time or timestamp to that
+// type, in place.
+void ConvertDateText(const TTypingContext& Context, TExpToken* Text, const TExpToken* DateLike) {
+  if (!TextToDateTimeValue(std::span<std::uint8_t>(Text->Data, Text->DataCapacity),
+                           DateLike->DataType, SettingsOf(Context))) {
+    RaiseTypingError(Context, "Date, time, or timestamp expression expected, instead found '" +
+                                  Text->Text + "'");
+  }
+  Text->DataType = DateLike->DataType;
+  Text->SubType = 0;
+  Text->DataSize = DateLike->DataSize;
+  Text->Scale = DateLike->Scale;
+}
+
+bool IsStringConstant(const TExpToken* Node) {
+  return Node->Kind == kTokenConstant && Node->DataType == kFieldString && !Node->IsParameter;
+}
+
+// Checks a value of an IN list or a BETWEEN bound against the tested value.
+void CheckListValue(const TTypingContext& Context, const TExpToken* Node, const TExpToken* Left,
+                    TExpToken* Value) {
+  Value->Parent = const_cast<TExpToken*>(Node);
+  if (IsDateLikeType(Left->DataType) && IsStringConstant(Value) && !Value->IsNull) {
+    ConvertDateText(Context, Value, Left);
+  }
+  if (!IsConstantOperand(Value)) RaiseNotConstant(Node, Context, Value);
+  if (!EqualityAllowed(Left->DataType, Left->SubType, Value->SubType, Value->DataType)) {
+    RaisePredicateMismatch(Context, Node, Value);
+  }
+}
+
+void ResolvePredicate(const TTypingContext& Context, bool BooleanContext, TExpToken* Node) {
+  TExpToken* Left = Node->Left;
+  ResolveExpression(Context, BooleanContext, Node, Left);
+  switch (Node->Operator) {
+    case kOpLike:
+    case kOpNotLike: {
+      if (!IsTextOperand(Left)) RaisePredicateMismatch(Context, Node, Left);
+      TExpToken* Pattern = Node->Right;
+      Pattern->Parent = Node;
+      if (Pattern->Kind != kTokenConstant) RaiseNotConstant(Node, Context, Pattern);
+      if (Pattern->DataType != kFieldString) RaisePredicateMismatch(Context, Node, Pattern);
+      break;
+    }
+    case kOpInSelect:
+    case kOpNotInSelect: {
+      TExpToken* Operand = Node->Right;
+      ResolveExpression(Context, BooleanContext, Node, Operand);
+      if (!EqualityAllowed(Left->DataType, Left->SubType, Operand->SubType, Operand->DataType)) {
+        RaisePredicateMismatch(Context, Node, Operand);
+      }
+      break;
+    }
+    default:  // IN lists and BETWEEN bounds
+      for (TExpToken* Value = Node->Right; Value != nullptr; Value = Value->Next) {
+        CheckListValue(Context, Node, Left, Value);
+      }
+      break;
+  }
+  SetResultSize(Node, kFieldBoolean, 0);
+  Node->DataType = kFieldBoolean;
+  Node->SubType = 0;
+}
+
+void ResolveBinary(const TTypingContext& Context, bool BooleanContext, TExpToken* Node) {
+  TExpToken* Left = Node->Left;
+  TExpToken* Right = Node->Right;
+  ResolveExpression(Context, BooleanContext, Node, Left);
+  ResolveExpression(Context, BooleanContext, Node, Right);
+
+  // NAME = 'CITY' on a table with a column CITY compares with the text.
+  if (Left->Kind == kTokenColumn && Right->Kind == kTokenColumn) {
+    for (TExpToken* Side : {Right, Left}) {
+      if (Side->NameFromString) {
+        Side->Kind = kTokenConstant;
+        Side->DataType = Side->SavedType;
+        Side->SubType = Side->SavedSubType;
+        Side->SetDataSize(Side->SavedSize);
+        Side->Scale = Side->SavedScale;
+        Side->Name.clear();
+        Side->FieldNo = 0;
+        Side->NameFromString = 0;
+        break;
+      }
+    }
+  }
+
+  if (Left->Kind == kTokenConstant || Right->Kind == kTokenConstant) {
+    if (IsDateLikeType(Left->DataType) && IsStringConstant(Right) && !Right->IsNull) {
+      ConvertDateText(Context, Right, Left);
+    } else if (IsDateLikeType(Right->DataType) && IsStringConstant(Left) && !Left->IsNull) {
+      ConvertDateText(Context, Left, Right);
+    }
+  }
+
+  const std::uint8_t Type = BinaryResultType(Node->Operator, Left->DataType, Left->SubType,
+                                             Right->SubType, Right->DataType);
+  if (Type == 0) {
+    RaiseTypingError(Context, "Type mismatch between " + OperandWord(Left) + " '" + Left->Text +
+                                  "' and " + OperandWord(Right) + " '" + Right->Text + "'");
+  }
+  Node->DataType = Type;
+  Node->SubType = BinaryResultSubType(Node->Operator, Left->DataType, Left->SubType, Right->SubType,
+                                      Right->DataType);
+  if (Node->Operator == kOpAdd && IsTextType(Type, Node->SubType)) {
+    Node->SetDataSize(std::max(1, Left->DataSize + Right->DataSize - 1));
+    Node->Scale = 0;
+  } else {
+    SetResultSize(Node, Type, std::max(Left->Scale, Right->Scale));
+  }
+}
+
+}  // namespace
+
+bool IsNumericType(std::uint8_t Type) {
+  return Type == kFieldSmallInt || Type == kFieldInteger || Type == kFieldFloat ||
+         Type == kFieldBcd || Type == kFieldWord;
+}
+
+bool IsIntegerType(std::uint8_t Type) {
+  return Type == kFieldSmallInt || Type == kFieldInteger || Type == kFieldWord;
+}
+
+bool IsDateLikeType(std::uint8_t Type) {
+  return Type == kFieldDate || Type == kFieldTime || Type == kFieldTimeStamp;
+}
+
+bool IsTextOperand(const TExpToken* Node) {
+  return IsTextType(Node->DataType, Node->SubType);
+}
+
+bool IsConstantOperand(const TExpToken* Node) {
+  if (Node->Kind == kTokenConstant) return true;
+  return Node->Kind == kTokenUnary &&
+         (Node->Operator == kOpNegate || Node->Operator == kOpPlusSign) && Node->Left != nullptr &&
+         Node->Left->Kind == kTokenConstant;
+}
+
+std::string OperandWord(const TExpToken* Node) {
+  switch (Node->Kind) {
+    case kTokenColumn:
+      return "column";
+    case kTokenConstant:
+      return "constant";
+    case kTokenFunction:
+      return "function";
+    default:
+      return "expression";
+  }
+}
+
+void RaiseTypingError(const TTypingContext& Context, const std::string& Message) {
+  RaiseEngineError(Context.ErrorCode, Context.TableName, {}, {},
+                   Message + " in " + Context.ContextText);
+}
+
+void SetResultSize(TExpToken* Node, std::uint8_t Type, std::uint8_t Scale) {
+  switch (Type) {
+    case kFieldBoolean:
+    case kFieldSmallInt:
+    case kFieldWord:
+      Node->SetDataSize(2);
+      Node->Scale = 0;
+      break;
+    case kFieldDate:
+    case kFieldInteger:
+    case kFieldTime:
+      Node->SetDataSize(4);
+      Node->Scale = 0;
+      break;
+    case kFieldFloat:
+    case kFieldTimeStamp:
+      Node->SetDataSize(8);
+      Node->Scale = 0;
+      break;
+    case kFieldBcd:
+      Node->SetDataSize(8);
+      Node->Scale = Scale;
+      break;
+    default:
+      break;
+  }
+}
+
+bool UnaryOperandAllowed(std::uint8_t Operator, std::uint8_t OperandType) {
+  switch (Operator) {
+    case kOpNot:
+      return OperandType == kFieldBoolean;
+    case kOpNegate:
+      return OperandType == kFieldDate || OperandType == kFieldSmallInt ||
+             OperandType == kFieldInteger || OperandType == kFieldFloat ||
+             OperandType == kFieldBcd || OperandType == kFieldTime ||
+             OperandType == kFieldTimeStamp;
+    case kOpPlusSign:
+      return OperandType == kFieldWord || UnaryOperandAllowed(kOpNegate, OperandType);
+    default:
+      return false;
+  }
+}
+
+std::uint8_t UnaryResultType(std::uint8_t Operator, std::uint8_t OperandType) {
+  return Operator == kOpNot ? kFieldBoolean : OperandType;
+}
+
+std::uint8_t UnaryResultSubType(std::uint8_t Operator, std::uint8_t OperandSubType) {
+  return Operator == kOpNot ? 0 : OperandSubType;
+}
+
+bool BinaryOperandsAllowed(std::uint8_t Operator, std::uint8_t LeftType, std::uint8_t LeftSubType,
+                           std::uint8_t RightSubType, std::uint8_t RightType) {
+  return BinaryResultType(Operator, LeftType, LeftSubType, RightSubType, RightType) != 0;
+}
+
+std::uint8_t BinaryResultType(std::uint8_t Operator, std::uint8_t LeftType,
+                              std::uint8_t LeftSubType, std::uint8_t RightSubType,
+                              std::uint8_t RightType) {
+  switch (Operator) {
+    case kOpEqual:
+    case kOpNotEqual:
+      return EqualityAllowed(LeftType, LeftSubType, RightSubType, RightType) ? kFieldBoolean : 0;
+    case kOpGreater:
+    case kOpLess:
+    case kOpGreaterEqual:
+    case kOpLessEqual:
+      return OrderingAllowed(LeftType, LeftSubType, RightSubType, RightType) ? kFieldBoolean : 0;
+    case kOpAnd:
+    case kOpOr:
+      return LeftType == kFieldBoolean && RightType == kFieldBoolean ? kFieldBoolean : 0;
+    case kOpAdd:
+      return AddResult(LeftType, LeftSubType, RightSubType, RightType);
+    case kOpSubtract:
+      return SubtractResult(LeftType, RightType);
+    case kOpMultiply:
+      return MultiplyDivideResult(false, LeftType, RightType);
+    case kOpDivide:
+      return MultiplyDivideResult(true, LeftType, RightType);
+    default:
+      return 0;
+  }
+}
+
+std::uint8_t BinaryResultSubType(std::uint8_t Operator, std::uint8_t LeftType,
+                                 std::uint8_t LeftSubType, std::uint8_t RightSubType,
+                                 std::uint8_t RightType) {
+  switch (Operator) {
+    case kOpAdd:
+      if ((LeftType == kFieldString && IsMemo(RightType, RightSubType)) ||
+          IsMemo(LeftType, LeftSubType)) {
+        return kSubTypeMemo;
+      }
+      [[fallthrough]];
+    case kOpMultiply:
+      if (LeftSubType == 0 && RightSubType == kSubTypeMoney) return kSubTypeMoney;
+      [[fallthrough]];
+    case kOpSubtract:
+    case kOpDivide:
+      if (LeftSubType == kSubTypeMoney && IsNumericType(RightType)) return kSubTypeMoney;
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+void WrapBooleanAsComparison(TExpToken* Node) {
+  TExpToken* Copy = AcquireToken();
+  Copy->Assign(*Node);
+  TExpToken* True = AcquireToken();
+  True->Kind = kTokenConstant;
+  True->Text = "True";
+  True->DataType = kFieldBoolean;
+  True->SetDataSize(2);
+  const std::uint16_t One = 1;
+  std::memcpy(True->Data, &One, sizeof One);
+  TExpToken* Parent = Node->Parent;
+  Node->Reset();
+  Node->Parent = Parent;
+  Node->Kind = kTokenBinary;
+  Node->Operator = kOpEqual;
+  Node->Text = "=";
+  Node->DataType = kFieldBoolean;
+  Node->SetDataSize(2);
+  Node->Left = Copy;
+  Node->Right = True;
+  Copy->Parent = Node;
+  True->Parent = Node;
+  // The copy's own operands now hang from the copy.
+  for (TExpToken* Child : {Copy->Left, Copy->Third}) {
+    if (Child) Child->Parent = Copy;
+  }
+  for (TExpToken* Element = Copy->Right; Element; Element = Element->Next) Element->Parent = Copy;
+}
+
+void WrapBooleanIfCondition(bool BooleanContext, TExpToken* Parent, TExpToken* Node) {
+  if (!BooleanContext || Node->DataType != kFieldBoolean) return;
+  // The condition of IF is a condition of its own.
+  const bool Logical =
+      Parent == nullptr || (Parent->Kind == kTokenUnary && Parent->Operator == kOpNot) ||
+      (Parent->Kind == kTokenBinary && (Parent->Operator == kOpAnd || Parent->Operator == kOpOr)) ||
+      (Parent->Kind == kTokenFunction && Parent->Operator == kOpIf && Parent->Left == Node);
+  if (Logical) WrapBooleanAsComparison(Node);
+}
+
+void ResolveExpression(const TTypingContext& Context, bool BooleanContext, TExpToken* Parent,
+                       TExpToken* Node) {
+  Node->Parent = Parent;
+
+  if (IsStringConstant(Node)) {
+    Node->Name = std::string(Node->AsText());
+    if (!Node->Name.empty() && Node->Name != "*" && Context.Resolver != nullptr) {
+      Node->SavedType = Node->DataType;
+      Node->SavedSubType = Node->SubType;
+      Node->SavedSize = Node->DataSize;
+      Node->SavedScale = Node->Scale;
+      if (Context.Resolver->ResolveColumn(*Node)) {
+        Node->Kind = kTokenColumn;
+        Node->NameFromString = 1;
+        if (Node->DataType == kFieldBoolean) WrapBooleanIfCondition(BooleanContext, Parent, Node);
+        return;
+      }
+      Node->DataType = Node->SavedType;
+      Node->SubType = Node->SavedSubType;
+      Node->SetDataSize(Node->SavedSize);
+      Node->Scale = Node->SavedScale;
+    }
+    Node->Name.clear();
+    return;
+  }
+
+  switch (Node->Kind) {
+    case kTokenUnary: {
+      TExpToken* Operand = Node->Left;
+      ResolveExpression(Context, BooleanContext, Node, Operand);
+      if (!UnaryOperandAllowed(Node->Operator, Operand->DataType)) {
+        RaiseTypingError(Context, "Type mismatch between '" + Node->Text + "' operator and '" +
+                                      Operand->Text + "'");
+      }
+      Node->DataType = UnaryResultType(Node->Operator, Operand->DataType);
+      Node->SubType = UnaryResultSubType(Node->Operator, Operand->SubType);
+      Node->SetDataSize(Operand->DataSize);
+      Node->Scale = Operand->Scale;
+      break;
+    }
+    case kTokenBinary:
+      ResolveBinary(Context, BooleanContext, Node);
+      break;
+    case kTokenColumn:
+      if (Node->Name == "*") break;
+      if (Context.Resolver == nullptr || !Context.Resolver->ResolveColumn(*Node)) {
+        RaiseTypingError(Context, "Invalid column name '" + Node->Name +
+                                      "' or table correlation name '" + Node->TableName +
+                                      "' specified");
+      }
+      WrapBooleanIfCondition(BooleanContext, Parent, Node);
+      break;
+    case kTokenSubSelect:
+      if (Context.Resolver != nullptr && Context.Resolver->SubSelectColumnCount(*Node) > 1) {
+        RaiseTypingError(Context, "More than 1 column for sub-select  specified");
+      }
+      if (Context.Resolver == nullptr || !Context.Resolver->ResolveSubSelect(*Node)) {
+        RaiseTypingError(Context, "Invalid column name '" + Node->Name +
+                                      "' or table correlation name '" + Node->TableName +
+                                      "' specified");
+      }
+      break;
+    case kTokenFunction:
+      ResolveFunction(Context, BooleanContext, Parent, Node);
+      break;
+    case kTokenPredicate:
+      ResolvePredicate(Context, BooleanContext, Node);
+      break;
+    default:
+      break;
+  }
+}
+
+bool TRecordFieldSource::ResolveColumn(TExpToken& Node) {
+  const int FieldNo = FieldNumber(Node.Name);
+  if (FieldNo <= 0) return false;
+  Node.FieldNo = static_cast<std::uint16_t>(FieldNo);
+  Node.DataType = FieldType(FieldNo);
+  Node.SubType = FieldSubType(FieldNo);
+  Node.SetDataSize(FieldSize(FieldNo));
+  Node.Scale = FieldScale(FieldNo);
+  Node.TableName.clear();
+  return true;
+}
+
+void TRecordFieldSource::ReadColumn(const std::uint8_t* Record, TExpToken& Value) {
+  const std::int32_t Size = FieldSize(Value.FieldNo);
+  Value.SetDataSize(Size);
+  // A shorter earlier value must not leave bytes behind.
+  if (Size > 0) std::memset(Value.Data, 0, static_cast<std::size_t>(Size));
+  Value.IsNull = ReadFieldValue(Record, Value.FieldNo, Value.Data) ? 0 : 1;
+  if (Value.IsNull && Size > 0) std::memset(Value.Data, 0, static_cast<std::size_t>(Size));
+}
+
+}  // namespace norvik

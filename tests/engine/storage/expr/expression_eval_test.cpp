@@ -1,0 +1,481 @@
+#include "engine/storage/expr/expression_eval.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/storage/engine_heap.h"
+#include "engine/storage/expr/expr_test_support.h"
+#include "engine/storage/expr/expression_parser.h"
+#include "engine/storage/field_types.h"
+
+namespace norvik {
+namespace {
+
+using namespace expr_test;
+
+const std::string kLongMemo(300, 'm');
+
+class ExpressionEval : public ::testing::Test {
+ protected:
+  // Row A holds a value in every field; row N holds none.
+  ExpressionEval()
+      : RowA(Table.Record({{"NAME", "SMITH"},
+                           {"CITY", "PARIS"},
+                           {"QTY", "7"},
+                           {"SMALL", "-32768"},
+                           {"W", "65535"},
+                           {"F", "2.5"},
+                           {"AMOUNT", "1.00"},
+                           {"MONEY", "10.5"},
+                           {"D", "2001-02-03"},
+                           {"T", "23:00:00"},
+                           {"TS", "2001-02-03 10:30:00"},
+                           {"ACTIVE", "1"},
+                           {"B", "AB"},
+                           {"MEMO", kLongMemo}})),
+        RowN(Table.Record({})) {
+    Context.Reader = &Table;
+  }
+
+  TExpToken* Typed(std::string_view Text) {
+    TExpToken* Tree = ParseText(Text, kFilterParseFlags, false);
+    try {
+      ResolveExpression(FilterTyping(&Table), true, nullptr, Tree);
+    } catch (...) {
+      FreeExpressionTree(Tree);
+      throw;
+    }
+    return Tree;
+  }
+
+  std::string Eval(std::string_view Text, const std::vector<std::uint8_t>& Row) {
+    TExpToken* Tree = Typed(Text);
+    TExpToken* Value = EvaluateExpression(Tree, Row.data(), Context);
+    std::string Result = ShowValue(Value);
+    ReleaseToken(Value);
+    FreeExpressionTree(Tree);
+    return Result;
+  }
+
+  // The value through the filter's working copy.
+  std::string EvalFiltered(std::string_view Text, const std::vector<std::uint8_t>& Row,
+                           bool NoPartialCompare = false, bool CaseInsensitive = false) {
+    TExpToken* Tree = Typed(Text);
+    TExpToken* Filter = BuildFilterTree(Tree, Context, NoPartialCompare, CaseInsensitive);
+    TExpToken* Value = EvaluateExpression(Filter, Row.data(), Context);
+    std::string Result = ShowValue(Value);
+    ReleaseToken(Value);
+    FreeExpressionTree(Filter);
+    FreeExpressionTree(Tree);
+    return Result;
+  }
+
+  TTestTable Table = MakeTestTable();
+  std::vector<std::uint8_t> RowA;
+  std::vector<std::uint8_t> RowN;
+  TEvaluationContext Context;
+};
+
+struct EvalCase {
+  const char* Text;
+  const char* Expected;
+};
+
+TEST_F(ExpressionEval, NullRules) {
+  const EvalCase Cases[] = {
+      {"QTY = F", "TRUE"},  // both NULL
+      {"QTY <> 5", "TRUE"},
+      {"QTY = 5", "FALSE"},
+      {"QTY > 5", "FALSE"},
+      {"QTY < 5", "FALSE"},
+      {"QTY >= SMALL", "TRUE"},
+      {"QTY > SMALL", "FALSE"},
+      {"NAME < 'A'", "TRUE"},  // a NULL text is empty
+      {"NAME = ''", "TRUE"},
+      {"QTY IS NULL", "TRUE"},
+      {"QTY IS NOT NULL", "FALSE"},
+      {"NOT QTY = 5", "TRUE"},
+      {"QTY + 1", "NULL"},
+      {"-AMOUNT", "NULL"},
+      {"D + 1", "NULL"},
+      {"NAME || 'X'", "str 'X'"},
+      {"NAME LIKE '%'", "FALSE"},
+      {"NAME NOT LIKE 'A%'", "TRUE"},
+      {"QTY NOT IN (NULL, 1)", "FALSE"},
+      {"QTY IN (1, 2)", "FALSE"},
+      {"ACTIVE", "FALSE"},
+      {"NOT ACTIVE", "TRUE"},
+      {"QTY = 1 OR NAME IS NULL", "TRUE"},
+      {"EXTRACT(YEAR FROM D)", "int 0"},
+      {"EXTRACT(DAYOFWEEK FROM TS)", "int 1"},
+      {"ABS(QTY)", "int 0"},
+      {"ROUND(F)", "float 0"},
+      {"CAST(QTY AS CHAR(5))", "str '0'"},
+      {"UPPER(NAME)", "NULL"},
+      {"POS('A' IN NAME)", "int 0"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Eval(C.Text, RowN), C.Expected) << C.Text;
+}
+
+TEST_F(ExpressionEval, OperatorsOnValues) {
+  const std::string Memo = "memo '" + kLongMemo + "'";
+  const EvalCase Cases[] = {
+      // integers and floats
+      {"7 / 0", "NULL"},
+      {"7 / 2", "float 3.5"},
+      {"QTY * 2147483647", "int 2147483641"},  // 32-bit arithmetic wraps
+      {"W - SMALL", "word 32767"},             // a word keeps the low 16 bits
+      {"-SMALL", "smallint -32768"},
+      {"-QTY + +QTY", "int 0"},
+      {"QTY - 1.5", "float 5.5"},
+      {"F * 2", "float 5"},
+      {"F / 0.0", "NULL"},
+      // DECIMAL through currency
+      {"AMOUNT / 3", "bcd 0.33"},
+      {"AMOUNT * 3", "bcd 3.00"},
+      {"AMOUNT + 1", "bcd 2.00"},
+      {"1 - AMOUNT", "bcd 0.00"},
+      {"AMOUNT * AMOUNT", "bcd 1.00"},
+      {"AMOUNT / AMOUNT", "bcd 1.00"},
+      {"2 / AMOUNT", "bcd 2.00"},
+      {"AMOUNT / 0", "NULL"},
+      {"AMOUNT + F", "float 3.5"},
+      {"-AMOUNT", "bcd -1.00"},
+      {"(AMOUNT + 1) * 3 / 4", "bcd 1.50"},
+      // comparisons by value across types
+      {"AMOUNT = 1", "TRUE"},
+      {"F > AMOUNT", "TRUE"},
+      {"QTY = 7.0", "TRUE"},
+      {"W = 65535", "TRUE"},
+      {"SMALL < 0", "TRUE"},
+      {"D < TS", "TRUE"},
+      {"TS < D + 1", "TRUE"},
+      {"NAME > 'SMIT'", "TRUE"},
+      {"NAME < 'smith'", "TRUE"},
+      {"ACTIVE", "TRUE"},
+      {"ACTIVE = TRUE AND NOT ACTIVE", "FALSE"},
+      {"B = B", "TRUE"},
+      {"CAST('AB' AS BYTES(4)) = B", "TRUE"},
+      {"CAST('AC' AS BYTES(4)) = B", "FALSE"},
+      {"CAST('AC' AS BYTES(4)) <> B", "TRUE"},
+      // dates and times
+      {"D + 30", "date 2001-03-05"},
+      {"30 + D", "date 2001-03-05"},
+      {"D - 3", "date 2001-01-31"},
+      {"D - D", "int 0"},
+      {"D - '2001-01-01'", "int 33"},
+      {"TS - 1", "ts 2001-02-02 10:30:00"},
+      {"TS + 1", "ts 2001-02-04 10:30:00"},
+      {"TS - D", "int 0"},
+      {"TS - T", "int -45000000"},
+      {"TS - TS", "float 0"},
+      {"T + 7200000", "time 90000000"},  // no wrap at midnight
+      {"T - T", "int 0"},
+      {"-D", "date "},  // negated day numbers have no calendar text
+      // strings
+      {"NAME || '-' || CITY", "str 'SMITH-PARIS'"},
+      // predicates
+      {"NAME LIKE 'SM%'", "TRUE"},
+      {"NAME LIKE 'S_I%'", "TRUE"},
+      {"NAME LIKE 'sm%'", "FALSE"},
+      {"NAME LIKE 'SMITH_'", "FALSE"},
+      {"NAME NOT LIKE 'X%'", "TRUE"},
+      {"QTY IN (1, 7)", "TRUE"},
+      {"QTY IN (1, -7)", "FALSE"},
+      {"QTY NOT IN (1, 2)", "TRUE"},
+      {"D IN ('2001-02-03')", "TRUE"},
+      {"QTY BETWEEN 1 AND 10", "TRUE"},
+      {"QTY BETWEEN 7 AND 7", "TRUE"},
+      {"QTY NOT BETWEEN 1 AND 5", "TRUE"},
+      {"D BETWEEN '2001-01-01' AND '2001-12-31'", "TRUE"},
+      {"AMOUNT BETWEEN 0.5 AND 1", "TRUE"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Eval(C.Text, RowA), C.Expected) << C.Text;
+  EXPECT_EQ(Eval("MEMO", RowA), Memo);
+  EXPECT_EQ(Eval("NAME + MEMO", RowA), "memo 'SMITH" + kLongMemo + "'");
+}
+
+TEST_F(ExpressionEval, Functions) {
+  const EvalCase Cases[] = {
+      {"UPPER('abc')", "str 'ABC'"},
+      {"LOWER(NAME)", "str 'smith'"},
+      {"SUBSTRING('ABCDE' FROM 2 FOR 3)", "str 'BCD'"},
+      {"SUBSTRING('ABCDE' FROM 4)", "str 'DE'"},
+      {"SUBSTRING('ABCDE' FROM 6)", "NULL"},
+      {"SUBSTRING(NAME FROM 30)", "NULL"},
+      {"SUBSTRING(NAME FROM 5 FOR 10)", "str 'H'"},
+      {"SUBSTRING(MEMO FROM 299)", "memo 'mm'"},
+      {"TRIM(BOTH '*' FROM '**AB*')", "str 'AB'"},
+      {"TRIM(LEADING '*' FROM '**AB*')", "str 'AB*'"},
+      {"TRIM(TRAILING '*' FROM '**AB*')", "str '**AB'"},
+      {"TRIM(LEADING 'x' FROM 'xxx')", "NULL"},
+      {"POS('C' IN 'ABCABC')", "int 3"},
+      {"POS('Z' IN NAME)", "int 0"},
+      {"OCCURS('AB' IN 'ABABAB')", "int 3"},
+      {"OCCURS('AA' IN 'AAAA')", "int 2"},
+      {"REPLACE('A' WITH 'XYZ' IN 'ABA')", "str 'XYZBXYZ'"},
+      {"REPLACE('A' WITH '' IN 'AAA')", "NULL"},
+      {"EXTRACT(DAYOFWEEK FROM D)", "int 7"},  // 3 February 2001 was a Saturday
+      {"EXTRACT(DAYOFWEEK FROM (D + 1))", "int 1"},
+      {"EXTRACT(YEAR FROM D)", "int 2001"},
+      {"EXTRACT(HOUR FROM D)", "int 0"},
+      {"EXTRACT(MONTH FROM TS)", "int 2"},
+      {"EXTRACT(DAY FROM TS)", "int 3"},
+      {"EXTRACT(MINUTE FROM TS)", "int 30"},
+      {"EXTRACT(HOUR FROM T)", "int 23"},
+      {"EXTRACT(YEAR FROM T)", "int 0"},
+      {"EXTRACT(DAYOFWEEK FROM T)", "int 1"},
+      {"EXTRACT(SECOND FROM (T + 1500))", "int 1"},
+      {"IF(QTY > 0 THEN 'IN' ELSE NULL)", "str 'IN'"},
+      {"IF(QTY > 10 THEN 'IN' ELSE NULL)", "NULL"},
+      {"IF(ACTIVE THEN QTY ELSE 0)", "int 7"},
+      {"CAST('12' AS INTEGER)", "int 12"},
+      {"CAST('1x' AS INTEGER)", "int 0"},
+      {"CAST(NAME AS CHAR(3))", "str 'SMI'"},
+      {"CAST(QTY AS CHAR(10))", "str '7'"},
+      {"CAST(D AS CHAR(10))", "str '2001-02-03'"},
+      {"CAST('2001-02-03' AS DATE)", "date 2001-02-03"},
+      {"CAST(QTY AS DECIMAL(10, 2))", "bcd 7.00"},
+      {"CAST(QTY AS BOOLEAN)", "TRUE"},
+      {"CAST(QTY - 7 AS BOOLEAN)", "FALSE"},
+      {"CAST(AMOUNT AS BOOLEAN)", "TRUE"},
+      {"CAST(AMOUNT - 1 AS BOOLEAN)", "FALSE"},
+      {"CAST(MEMO AS BLOB(0, 1)) = MEMO", "TRUE"},
+      {"CAST(REPLACE('A' WITH 'XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX' "
+       "IN 'AAAAAA') AS CHAR(5))",
+       "str 'XXXXX'"},
+      {"ROUND(2.5)", "float 3"},
+      {"ROUND(-2.5)", "float -3"},
+      {"ROUND(F * 1.2345 TO 2)", "float 3.09"},
+      {"ROUND(AMOUNT / 3 TO 1)", "float 0.3"},
+      {"ABS(SMALL)", "smallint -32768"},
+      {"ABS(-QTY)", "int 7"},
+      {"ABS(-2.5)", "float 2.5"},
+      {"ABS(-AMOUNT)", "bcd 1.00"},
+      {"ABS(W)", "word 65535"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Eval(C.Text, RowA), C.Expected) << C.Text;
+  EXPECT_EQ(Eval("CAST(MEMO AS BLOB(0, 1))", RowA), "memo '" + kLongMemo + "'");
+
+  // An aggregate's value for one row is its operand's; the SQL layer sums.
+  TExpToken* Tree = ParseText("SUM(AMOUNT * 2)", kAllowAggregates, true);
+  ResolveExpression(SqlTyping(&Table, "source columns"), false, nullptr, Tree);
+  TExpToken* Value = EvaluateExpression(Tree, RowA.data(), Context);
+  EXPECT_EQ(ShowValue(Value), "bcd 2.00");
+  ReleaseToken(Value);
+  FreeExpressionTree(Tree);
+}
+
+TEST_F(ExpressionEval, AndLooksAtItsRightOperandFirst) {
+  TExpToken* Tree = Typed("NAME = 'X' AND QTY = 99");
+  Table.Reads = 0;
+  TExpToken* Value = EvaluateExpression(Tree, RowA.data(), Context);
+  EXPECT_EQ(ShowValue(Value), "FALSE");
+  EXPECT_EQ(Table.Reads, 1);  // NAME was never read
+  ReleaseToken(Value);
+  FreeExpressionTree(Tree);
+}
+
+TEST_F(ExpressionEval, AColumnWithoutAReaderIsAnInternalError) {
+  TExpToken* Tree = Typed("QTY = 1");
+  const TEvaluationContext NoReader;
+  EXPECT_EQ(EngineErrorOf([&] { EvaluateExpression(Tree, RowA.data(), NoReader); }),
+            "11949: SQL error - Internal error: Column 'QTY' specified illegally");
+  FreeExpressionTree(Tree);
+}
+
+TEST_F(ExpressionEval, FilterCopiesMatchPrefixesAndIgnoreCaseOnRequest) {
+  const auto Row = [this](const char* Name) { return Table.Record({{"NAME", Name}}); };
+  const auto Smith = Row("SMITH"), Smit = Row("SMIT"), Star = Row("SMI*"), Sam = Row("SAM"),
+             Lower = Row("smith");
+  EXPECT_EQ(EvalFiltered("NAME = 'SMI*'", Smith), "TRUE");
+  EXPECT_EQ(EvalFiltered("NAME = 'SMI*'", Smit), "TRUE");
+  EXPECT_EQ(EvalFiltered("NAME = 'SMI*'", Sam), "FALSE");
+  EXPECT_EQ(EvalFiltered("NAME <> 'SMI*'", Sam), "TRUE");
+  EXPECT_EQ(EvalFiltered("NAME = 'SMI*'", Smith, true), "FALSE");
+  EXPECT_EQ(EvalFiltered("NAME = 'SMI*'", Star, true), "TRUE");
+  EXPECT_EQ(EvalFiltered("NAME = 'smith'", Smith, false, true), "TRUE");
+  EXPECT_EQ(EvalFiltered("NAME = 'smi*'", Smit, false, true), "TRUE");
+  EXPECT_EQ(EvalFiltered("NAME = 'smith'", Smith), "FALSE");
+  EXPECT_EQ(EvalFiltered("NAME LIKE 'SMI%'", Smith), "TRUE");
+  EXPECT_EQ(EvalFiltered("NAME LIKE 'SMI%'", Lower, false, true), "FALSE");  // LIKE keeps case
+  EXPECT_EQ(EvalFiltered("NAME NOT LIKE 'SMI%'", RowN), "TRUE");
+
+  const auto Shape = [this](std::string_view Text) {
+    TExpToken* Tree = Typed(Text);
+    TExpToken* Filter = BuildFilterTree(Tree, Context, false, false);
+    const std::string Result = DumpTree(Filter);
+    FreeExpressionTree(Filter);
+    FreeExpressionTree(Tree);
+    return Result;
+  };
+  EXPECT_EQ(Shape("NAME LIKE 'SMI%'"), "(=/partial3 NAME 'SMI')");
+  EXPECT_EQ(Shape("NAME NOT LIKE 'SMI%'"), "(<>/partial3 NAME 'SMI')");
+  EXPECT_EQ(Shape("NAME LIKE 'S_I%'"), "(LIKE NAME 'S_I%')");
+  EXPECT_EQ(Shape("NAME LIKE '%'"), "(LIKE NAME '%')");
+  EXPECT_EQ(Shape("QTY > 2.0"), "(> QTY 2)");
+  EXPECT_EQ(Shape("QTY >= 2.5"), "(>= QTY 2.5f)");
+  EXPECT_EQ(Shape("SMALL IN (1, -2)"), "(IN SMALL 1s -2s)");
+  EXPECT_EQ(Shape("F BETWEEN 1 AND 2"), "(BETWEEN F 1f 2f)");
+  EXPECT_EQ(Shape("IF(QTY = 1 THEN ACTIVE ELSE FALSE)"), "(= (IF (= QTY 1) ACTIVE FALSE) TRUE)");
+}
+
+// The working copy of a filter gives the same answers as the tree it came from
+// on every row, whatever the types of the constants.
+TEST_F(ExpressionEval, FilterCopiesAgreeWithTheTreeTheyCameFrom) {
+  const char* Filters[] = {
+      "QTY >= 2.5",
+      "QTY < 3",
+      "QTY = 2.0",
+      "QTY <> 3",
+      "SMALL <= -1.5",
+      "W > 100",
+      "AMOUNT >= 0.5",
+      "AMOUNT < 2",
+      "F BETWEEN 1 AND 3",
+      "QTY IN (1, 2.5, 3)",
+      "QTY NOT BETWEEN 1.5 AND 3.5",
+      "D >= '2001-02-03'",
+      "D < CAST('2001-02-03' AS TIMESTAMP) + 1",
+      "NAME = 'B'",
+      "NAME > 'AB'",
+      "NAME LIKE 'A%'",
+      "NAME NOT LIKE 'B%'",
+      "QTY IS NULL OR F > 1.25",
+  };
+  std::mt19937 Random(20261213);
+  std::vector<std::vector<std::uint8_t>> Rows;
+  for (int I = 0; I < 200; ++I) {
+    std::map<std::string, std::string> Values;
+    if (Random() % 5) Values["QTY"] = std::to_string(static_cast<int>(Random() % 7) - 1);
+    if (Random() % 5) Values["SMALL"] = std::to_string(static_cast<int>(Random() % 5) - 3);
+    if (Random() % 5) Values["W"] = std::to_string(Random() % 200);
+    if (Random() % 5) Values["F"] = std::to_string((Random() % 17) * 0.25);
+    if (Random() % 5) Values["AMOUNT"] = std::to_string((Random() % 13) * 0.25);
+    if (Random() % 5) Values["D"] = "2001-02-0" + std::to_string(1 + Random() % 5);
+    if (Random() % 5) {
+      const char* Names[] = {"A", "AB", "ABC", "B", "BA", "b", ""};
+      Values["NAME"] = Names[Random() % 7];
+    }
+    Rows.push_back(Table.Record(Values));
+  }
+  for (const char* Text : Filters) {
+    TExpToken* Tree = Typed(Text);
+    TExpToken* Filter = BuildFilterTree(Tree, Context, false, false);
+    for (const auto& Row : Rows) {
+      TExpToken* Direct = EvaluateExpression(Tree, Row.data(), Context);
+      TExpToken* Copied = EvaluateExpression(Filter, Row.data(), Context);
+      ASSERT_EQ(ShowValue(Copied), ShowValue(Direct)) << Text;
+      ReleaseToken(Direct);
+      ReleaseToken(Copied);
+    }
+    FreeExpressionTree(Filter);
+    FreeExpressionTree(Tree);
+  }
+}
+
+TEST_F(ExpressionEval, EvaluatingAgainAfterWarmUpTakesNoEngineMemory) {
+  TExpToken* Tree = Typed(
+      "(QTY + 1) * 2 > 3 AND NAME LIKE 'S%' AND AMOUNT / 3 < 1 AND D + 1 > '2001-01-01' "
+      "AND SUBSTRING(NAME FROM 2 FOR 2) = 'MI' AND CAST(QTY AS CHAR(4)) = '7' "
+      "AND QTY IN (1, 7) AND IF(ACTIVE THEN 1 ELSE 0) = 1 AND EXTRACT(YEAR FROM TS) = 2001");
+  TExpToken* Filter = BuildFilterTree(Tree, Context, false, false);
+  const auto Run = [&] {
+    for (const auto* Row : {&RowA, &RowN}) {
+      TExpToken* Value = EvaluateExpression(Filter, Row->data(), Context);
+      ReleaseToken(Value);
+    }
+  };
+  for (int I = 0; I < 3; ++I) Run();
+  const auto Before = GetEngineHeapCounters();
+  for (int I = 0; I < 100; ++I) Run();
+  const auto After = GetEngineHeapCounters();
+  EXPECT_EQ(After.Allocations, Before.Allocations);
+  EXPECT_EQ(After.Reallocations, Before.Reallocations);
+  EXPECT_EQ(After.LiveBlocks, Before.LiveBlocks);
+  TExpToken* Value = EvaluateExpression(Filter, RowA.data(), Context);
+  EXPECT_EQ(ShowValue(Value), "TRUE");
+  ReleaseToken(Value);
+  FreeExpressionTree(Filter);
+  FreeExpressionTree(Tree);
+}
+
+TEST(ExpressionTrees, RemoveNullComparisonsTakesOutComparisonsWithNull) {
+  struct Case {
+    const char* Text;
+    bool Removed;
+    const char* Rest;
+  } const Cases[] = {
+      {"a = 1 AND b IS NULL", false, "(= a 1)"},
+      {"b IS NOT NULL OR a = 1", false, "(= a 1)"},
+      {"a IS NULL AND b IS NULL", true, "nil"},
+      {"NOT a IS NULL", true, "nil"},
+      {"IF(a IS NULL THEN 1 ELSE 2)", true, "nil"},
+      {"a = 1 AND (b = 2 OR c IS NULL)", false, "(AND (= a 1) (= b 2))"},
+      {"a = NULL", true, "nil"},
+      {"a = ''", false, "(= a ''null)"},  // an empty string is a string, not the NULL constant
+  };
+  for (const auto& C : Cases) {
+    TExpToken* Tree = ParseText(C.Text, 4, false);
+    EXPECT_EQ(RemoveNullComparisons(Tree), C.Removed) << C.Text;
+    EXPECT_EQ(DumpTree(Tree), C.Rest) << C.Text;
+    FreeExpressionTree(Tree);
+  }
+}
+
+TEST(ExpressionTrees, CopiesAreEqualUntilAnOperandGoes) {
+  TExpToken* Tree = ParseText("a = 1 AND b IN (1, 2) OR c IS NULL", 4, false);
+  TExpToken* Copy = CopyExpression(Tree);
+  EXPECT_TRUE(ExpressionsEqual(Tree, Copy));
+  EXPECT_EQ(DumpTree(Copy), DumpTree(Tree));
+  EXPECT_FALSE(RemoveNullComparisons(Copy));
+  EXPECT_FALSE(ExpressionsEqual(Tree, Copy));
+  TExpToken* Other = ParseText("a = 1 AND b IN (1, 3) OR c IS NULL", 4, false);
+  EXPECT_FALSE(ExpressionsEqual(Tree, Other));
+  EXPECT_TRUE(ExpressionsEqual(nullptr, nullptr));
+  EXPECT_FALSE(ExpressionsEqual(Tree, nullptr));
+  FreeExpressionTree(Other);
+  FreeExpressionTree(Copy);
+  FreeExpressionTree(Tree);
+}
+
+TEST(ExpressionTrees, QuestionsTheSqlLayerAsks) {
+  struct Case {
+    const char* Text;
+    bool UsesField, HasAggregate, TopOr;
+  } const Cases[] = {
+      {"1 + 2 = 3", false, false, false},
+      {"a = 1", true, false, false},
+      {"UPPER('x') = 'X' OR 1 = 1", false, false, true},
+      {"NOT (a = 1 OR b = 2)", true, false, false},
+      {"IF(1 = 1 THEN 2 ELSE a) = 1", true, false, false},
+      {"SUBSTRING('abc' FROM 1) = 'a'", false, false, false},
+      {"SUM(a) > 1", true, true, false},
+      {"1 IN (a, 2)", false, false, false},  // only the tested value counts
+  };
+  for (const auto& C : Cases) {
+    TExpToken* Tree = ParseText(C.Text, kAllowAggregates | kAllowExtendedPredicates, true);
+    EXPECT_EQ(ExpressionUsesField(Tree), C.UsesField) << C.Text;
+    EXPECT_EQ(ExpressionHasAggregate(Tree), C.HasAggregate) << C.Text;
+    EXPECT_EQ(TopIsOr(Tree), C.TopOr) << C.Text;
+    FreeExpressionTree(Tree);
+  }
+}
+
+TEST_F(ExpressionEval, IsUnderNotFollowsTheParentsOfATypedTree) {
+  TExpToken* Tree = Typed("NOT (QTY = 1 AND F = 2)");
+  const TExpToken* And = Tree->Left;
+  EXPECT_TRUE(IsUnderNot(And->Left));
+  EXPECT_TRUE(IsUnderNot(And));
+  EXPECT_FALSE(IsUnderNot(Tree->Left->Left->Left));  // a column
+  FreeExpressionTree(Tree);
+  Tree = Typed("QTY = 1 AND F = 2");
+  EXPECT_FALSE(IsUnderNot(Tree->Left));
+  FreeExpressionTree(Tree);
+}
+
+}  // namespace
+}  // namespace norvik
