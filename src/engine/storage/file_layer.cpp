@@ -364,15 +364,16 @@ std::int32_t TMemoryFile::Write(std::int32_t Number, const void* Buffer, std::in
   if (Count > 0 && position + Count > kMaxMemoryFileSize) return 0;
   const std::int64_t oldSize = Size;
   const std::int32_t count = TAbstractFile::Write(Number, Buffer, Count);
+  const std::int64_t end = Count == 0 ? position : position + Count;
+  if (end > oldSize) SetDataSize(end);
+  // Growing leaves the gap as zero bytes, also where the block still holds
+  // bytes of a file that was cut shorter.
+  if (position > oldSize) {
+    std::memset(Data.data() + oldSize, 0, static_cast<std::size_t>(position - oldSize));
+  }
   if (Count == 0) {
     SetDataSize(position);
     return 0;
-  }
-  if (position + Count > oldSize) SetDataSize(position + Count);
-  // A write beyond the end leaves the gap as zero bytes, also where the block
-  // still holds bytes of a file that was cut shorter.
-  if (position > oldSize) {
-    std::memset(Data.data() + oldSize, 0, static_cast<std::size_t>(position - oldSize));
   }
   std::memcpy(Data.data() + position, Buffer, static_cast<std::size_t>(count));
   return count;

@@ -111,6 +111,13 @@ TEST_F(FileLayerTest, HandlerTransfersAndTheirFailures) {
     handler->WriteAt(15, "y", 1);
     EXPECT_EQ(handler->ReadAt(0, buffer, 16), 16);
     EXPECT_EQ(std::string(buffer + 10, 6), std::string(5, '\0') + "y");
+    // So does cutting the file beyond its end.
+    handler->Seek(5, kSeekFromStart);
+    handler->Write(nullptr, 0);
+    handler->Seek(12, kSeekFromStart);
+    handler->Write(nullptr, 0);
+    EXPECT_EQ(handler->ReadAt(0, buffer, 12), 12);
+    EXPECT_EQ(std::string(buffer + 5, 7), std::string(7, '\0'));
     handler->Close();
     EXPECT_EQ(EngineErrorOf([&] { handler->Read(buffer, 1); }), 9217);
     EXPECT_EQ(EngineErrorOf([&] { handler->Write(buffer, 1); }), 9218);
