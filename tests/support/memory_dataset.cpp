@@ -37,7 +37,8 @@ class TMemoryDataSet::BlobStream : public TStream {
   std::int64_t Read(void* buffer, std::int64_t count) override {
     const std::string& data = Data();
     if (position_ >= static_cast<std::int64_t>(data.size()) || count <= 0) return 0;
-    std::int64_t n = std::min<std::int64_t>(count, static_cast<std::int64_t>(data.size()) - position_);
+    std::int64_t n =
+        std::min<std::int64_t>(count, static_cast<std::int64_t>(data.size()) - position_);
     std::memcpy(buffer, data.data() + position_, static_cast<std::size_t>(n));
     position_ += n;
     return n;
@@ -57,9 +58,15 @@ class TMemoryDataSet::BlobStream : public TStream {
 
   std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override {
     switch (origin) {
-      case TSeekOrigin::soBeginning: position_ = offset; break;
-      case TSeekOrigin::soCurrent: position_ += offset; break;
-      case TSeekOrigin::soEnd: position_ = static_cast<std::int64_t>(Data().size()) + offset; break;
+      case TSeekOrigin::soBeginning:
+        position_ = offset;
+        break;
+      case TSeekOrigin::soCurrent:
+        position_ += offset;
+        break;
+      case TSeekOrigin::soEnd:
+        position_ = static_cast<std::int64_t>(Data().size()) + offset;
+        break;
     }
     return position_;
   }
@@ -135,7 +142,9 @@ void TMemoryDataSet::SetBookmarkData(TRecordBuffer buffer, const void* data) {
   std::memcpy(&Buf(buffer).id, data, sizeof(std::int32_t));
 }
 
-TBookmarkFlag TMemoryDataSet::GetBookmarkFlag(TRecordBuffer buffer) { return Buf(buffer).flag; }
+TBookmarkFlag TMemoryDataSet::GetBookmarkFlag(TRecordBuffer buffer) {
+  return Buf(buffer).flag;
+}
 
 void TMemoryDataSet::SetBookmarkFlag(TRecordBuffer buffer, TBookmarkFlag value) {
   Buf(buffer).flag = value;
@@ -324,7 +333,8 @@ bool TMemoryDataSet::GetFieldData(TField* field, void* buffer) {
       auto offset = static_cast<std::size_t>(field->Offset());
       if (offset >= rec->calc.size() || rec->calc[offset] == 0) return false;
       if (buffer != nullptr) {
-        std::memcpy(buffer, rec->calc.data() + offset + 1, static_cast<std::size_t>(field->DataSize()));
+        std::memcpy(buffer, rec->calc.data() + offset + 1,
+                    static_cast<std::size_t>(field->DataSize()));
       }
       return true;
     }
@@ -381,7 +391,8 @@ void TMemoryDataSet::SetFieldData(TField* field, const void* buffer) {
 }
 
 std::unique_ptr<TStream> TMemoryDataSet::CreateBlobStream(TField* field, TBlobStreamMode mode) {
-  if (!field->IsBlob() || field->FieldNo() <= 0) DatabaseErrorFmt(SFieldAccessError, {field->DisplayName(), "Blob"});
+  if (!field->IsBlob() || field->FieldNo() <= 0)
+    DatabaseErrorFmt(SFieldAccessError, {field->DisplayName(), "Blob"});
   auto* blob = static_cast<TBlobField*>(field);
   if (mode != bmRead && !blob->Modified()) {
     if (field->ReadOnly()) DatabaseErrorFmt(SFieldReadOnly, {field->DisplayName()});
@@ -501,9 +512,8 @@ bool TMemoryDataSet::Matches(int index, const std::vector<TField*>& fields,
   filterBuffer_ = saved;
 
   for (std::size_t i = 0; i < fields.size(); ++i) {
-    const Variant& key = fields.size() == 1 && !keyValues.IsArray()
-                             ? keyValues
-                             : keyValues[static_cast<int>(i)];
+    const Variant& key =
+        fields.size() == 1 && !keyValues.IsArray() ? keyValues : keyValues[static_cast<int>(i)];
     const Variant& value = values[i];
     bool emptyKey = key.IsNull() || key.IsEmpty() || (key.IsStr() && key.AsString().empty());
     if (emptyKey || value.IsNull()) {

@@ -96,7 +96,8 @@ class TMemoryDataSet : public TDataSet {
   int FindRow(std::int32_t id) const;
   void FillBuffer(const Row& row, RecordBuffer& buffer) const;
   bool Accepts(int index);
-  // The first row after (forward) or before `from` that passes the filter; -1 or RowCount when none.
+  // The first row after (forward) or before `from` that passes the filter; -1 or RowCount when
+  // none.
   int Step(int from, bool forward, bool useFilter);
   bool Matches(int index, const std::vector<TField*>& fields, const Variant& keyValues,
                TLocateOptions options);

@@ -196,11 +196,17 @@ void TDataLink::UpdateRecord() {
   updating_ = false;
 }
 
-void TDataLink::DataSetChanged() { RecordChanged(nullptr); }
+void TDataLink::DataSetChanged() {
+  RecordChanged(nullptr);
+}
 
-void TDataLink::DataSetScrolled(int) { DataSetChanged(); }
+void TDataLink::DataSetScrolled(int) {
+  DataSetChanged();
+}
 
-void TDataLink::LayoutChanged() { DataSetChanged(); }
+void TDataLink::LayoutChanged() {
+  DataSetChanged();
+}
 
 void TDataLink::UpdateState() {
   SetActive(dataSource_ != nullptr && dataSource_->State() != dsInactive);

@@ -12,10 +12,10 @@ namespace norvik {
 
 const char* FieldTypeName(TFieldType type) {
   static const char* const kNames[] = {
-      "Unknown",  "String",     "SmallInt", "Integer", "Word",    "Boolean",   "Float",
-      "Currency", "BCD",        "Date",     "Time",    "DateTime", "Bytes",    "VarBytes",
-      "AutoInc",  "Blob",       "Memo",     "Graphic", "FmtMemo", "ParadoxOle", "DBaseOle",
-      "TypedBinary", "Cursor"};
+      "Unknown", "String",     "SmallInt", "Integer",     "Word",  "Boolean",
+      "Float",   "Currency",   "BCD",      "Date",        "Time",  "DateTime",
+      "Bytes",   "VarBytes",   "AutoInc",  "Blob",        "Memo",  "Graphic",
+      "FmtMemo", "ParadoxOle", "DBaseOle", "TypedBinary", "Cursor"};
   return kNames[type];
 }
 
@@ -189,7 +189,9 @@ void TDataSet::CreateFields() {
   }
 }
 
-void TDataSet::DestroyFields() { fields_->Clear(); }
+void TDataSet::DestroyFields() {
+  fields_->Clear();
+}
 
 namespace {
 
@@ -280,7 +282,9 @@ void TDataSet::FreeFieldBuffers() {
   for (TField* field : *fields_) field->FreeBuffers();
 }
 
-bool TDataSet::GetFieldData(TField*, void*) { return false; }
+bool TDataSet::GetFieldData(TField*, void*) {
+  return false;
+}
 
 void TDataSet::SetFieldData(TField*, const void*) {}
 
@@ -325,11 +329,23 @@ void TDataSet::SetStateFieldValue(TDataSetState state, TField* field, const Vari
   state_ = saved;
 }
 
-std::unique_ptr<TStream> TDataSet::CreateBlobStream(TField*, TBlobStreamMode) { return nullptr; }
+int TDataSet::Translate(const char* src, char* dest, bool) {
+  std::size_t length = std::strlen(src);
+  if (src != dest) std::memcpy(dest, src, length + 1);
+  return static_cast<int>(length);
+}
 
-bool TDataSet::GetCurrentRecord(TRecordBuffer) { return false; }
+std::unique_ptr<TStream> TDataSet::CreateBlobStream(TField*, TBlobStreamMode) {
+  return nullptr;
+}
 
-bool TDataSet::Locate(std::string_view, const Variant&, TLocateOptions) { return false; }
+bool TDataSet::GetCurrentRecord(TRecordBuffer) {
+  return false;
+}
+
+bool TDataSet::Locate(std::string_view, const Variant&, TLocateOptions) {
+  return false;
+}
 
 Variant TDataSet::Lookup(std::string_view, const Variant&, std::string_view) {
   return Variant::Null();
@@ -455,23 +471,59 @@ void Fire(const TDataSetNotifyEvent& event, TDataSet* dataSet) {
 }
 }  // namespace
 
-void TDataSet::DoBeforeOpen() { Fire(BeforeOpen, this); }
-void TDataSet::DoAfterOpen() { Fire(AfterOpen, this); }
-void TDataSet::DoBeforeClose() { Fire(BeforeClose, this); }
-void TDataSet::DoAfterClose() { Fire(AfterClose, this); }
-void TDataSet::DoBeforeInsert() { Fire(BeforeInsert, this); }
-void TDataSet::DoAfterInsert() { Fire(AfterInsert, this); }
-void TDataSet::DoBeforeEdit() { Fire(BeforeEdit, this); }
-void TDataSet::DoAfterEdit() { Fire(AfterEdit, this); }
-void TDataSet::DoBeforePost() { Fire(BeforePost, this); }
-void TDataSet::DoAfterPost() { Fire(AfterPost, this); }
-void TDataSet::DoBeforeCancel() { Fire(BeforeCancel, this); }
-void TDataSet::DoAfterCancel() { Fire(AfterCancel, this); }
-void TDataSet::DoBeforeDelete() { Fire(BeforeDelete, this); }
-void TDataSet::DoAfterDelete() { Fire(AfterDelete, this); }
-void TDataSet::DoBeforeScroll() { Fire(BeforeScroll, this); }
-void TDataSet::DoAfterScroll() { Fire(AfterScroll, this); }
-void TDataSet::DoOnCalcFields() { Fire(OnCalcFields, this); }
-void TDataSet::DoOnNewRecord() { Fire(OnNewRecord, this); }
+void TDataSet::DoBeforeOpen() {
+  Fire(BeforeOpen, this);
+}
+void TDataSet::DoAfterOpen() {
+  Fire(AfterOpen, this);
+}
+void TDataSet::DoBeforeClose() {
+  Fire(BeforeClose, this);
+}
+void TDataSet::DoAfterClose() {
+  Fire(AfterClose, this);
+}
+void TDataSet::DoBeforeInsert() {
+  Fire(BeforeInsert, this);
+}
+void TDataSet::DoAfterInsert() {
+  Fire(AfterInsert, this);
+}
+void TDataSet::DoBeforeEdit() {
+  Fire(BeforeEdit, this);
+}
+void TDataSet::DoAfterEdit() {
+  Fire(AfterEdit, this);
+}
+void TDataSet::DoBeforePost() {
+  Fire(BeforePost, this);
+}
+void TDataSet::DoAfterPost() {
+  Fire(AfterPost, this);
+}
+void TDataSet::DoBeforeCancel() {
+  Fire(BeforeCancel, this);
+}
+void TDataSet::DoAfterCancel() {
+  Fire(AfterCancel, this);
+}
+void TDataSet::DoBeforeDelete() {
+  Fire(BeforeDelete, this);
+}
+void TDataSet::DoAfterDelete() {
+  Fire(AfterDelete, this);
+}
+void TDataSet::DoBeforeScroll() {
+  Fire(BeforeScroll, this);
+}
+void TDataSet::DoAfterScroll() {
+  Fire(AfterScroll, this);
+}
+void TDataSet::DoOnCalcFields() {
+  Fire(OnCalcFields, this);
+}
+void TDataSet::DoOnNewRecord() {
+  Fire(OnNewRecord, this);
+}
 
 }  // namespace norvik

@@ -175,6 +175,9 @@ class TDataSet : public TComponent {
   virtual bool BCDToCurr(const void* bcd, Currency& value);
   virtual bool CurrToBCD(Currency value, void* bcd, int precision, int decimals);
   virtual bool GetIsIndexField(TField* field) { return false; }
+  // Code-page conversion of text between the cursor and the fields; the base
+  // copies src to dest unchanged (dest must hold it and its zero byte).
+  virtual int Translate(const char* src, char* dest, bool toOem);
   // Releases a BLOB written in the current record (after post or cancel).
   virtual void CloseBlob(TField* field) {}
   // Refreshes the field definitions (opening the cursor for information when closed).

@@ -306,7 +306,9 @@ void TDataSet::GotoBookmark(const TBookmark& bookmark) {
   DoAfterScroll();
 }
 
-bool TDataSet::BookmarkValid(const TBookmark&) { return false; }
+bool TDataSet::BookmarkValid(const TBookmark&) {
+  return false;
+}
 
 int TDataSet::CompareBookmarks(const TBookmark& bookmark1, const TBookmark& bookmark2) {
   if (bookmark1.empty() && bookmark2.empty()) return 0;

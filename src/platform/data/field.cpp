@@ -55,7 +55,9 @@ void TField::SetSize(int value) {
   size_ = value;
 }
 
-int TField::Index() const { return dataSet_ != nullptr ? dataSet_->fields_->IndexOf(this) : -1; }
+int TField::Index() const {
+  return dataSet_ != nullptr ? dataSet_->fields_->IndexOf(this) : -1;
+}
 
 void TField::SetIndex(int value) {
   if (dataSet_ == nullptr) return;
@@ -68,7 +70,8 @@ void TField::SetIndex(int value) {
 }
 
 bool TField::IsIndexField() const {
-  return dataSet_ != nullptr && fieldNo_ > 0 && dataSet_->GetIsIndexField(const_cast<TField*>(this));
+  return dataSet_ != nullptr && fieldNo_ > 0 &&
+         dataSet_->GetIsIndexField(const_cast<TField*>(this));
 }
 
 bool TField::CanModify() const {
@@ -140,7 +143,9 @@ void TField::AccessError(std::string_view typeName) const {
   DatabaseErrorFmt(SFieldAccessError, {DisplayName(), typeName});
 }
 
-void TField::ValueError() const { DatabaseErrorFmt(SFieldValueError, {DisplayName()}); }
+void TField::ValueError() const {
+  DatabaseErrorFmt(SFieldValueError, {DisplayName()});
+}
 
 std::string TField::ClassDesc() const {
   std::string desc = "(" + std::string(ClassTypeName()) + ")";
@@ -202,24 +207,56 @@ void TField::CalcLookupValue() {
 
 // ---- Values ------------------------------------------------------------------------------------
 
-bool TField::IsNull() const { return !GetData(nullptr); }
+bool TField::IsNull() const {
+  return !GetData(nullptr);
+}
 
-void TField::Clear() { SetData(nullptr); }
+void TField::Clear() {
+  SetData(nullptr);
+}
 
-std::string TField::AsString() const { return ClassDesc(); }
-void TField::SetAsString(std::string_view) { AccessError("String"); }
-int TField::AsInteger() const { AccessError("Integer"); }
-void TField::SetAsInteger(int) { AccessError("Integer"); }
-double TField::AsFloat() const { AccessError("Float"); }
-void TField::SetAsFloat(double) { AccessError("Float"); }
-Currency TField::AsCurrency() const { return Currency::FromDouble(AsFloat()); }
-void TField::SetAsCurrency(Currency value) { SetAsFloat(value.ToDouble()); }
-bool TField::AsBoolean() const { AccessError("Boolean"); }
-void TField::SetAsBoolean(bool) { AccessError("Boolean"); }
-TDateTime TField::AsDateTime() const { AccessError("DateTime"); }
-void TField::SetAsDateTime(TDateTime) { AccessError("DateTime"); }
-Variant TField::AsVariant() const { AccessError("Variant"); }
-void TField::SetVarValue(const Variant&) { AccessError("Variant"); }
+std::string TField::AsString() const {
+  return ClassDesc();
+}
+void TField::SetAsString(std::string_view) {
+  AccessError("String");
+}
+int TField::AsInteger() const {
+  AccessError("Integer");
+}
+void TField::SetAsInteger(int) {
+  AccessError("Integer");
+}
+double TField::AsFloat() const {
+  AccessError("Float");
+}
+void TField::SetAsFloat(double) {
+  AccessError("Float");
+}
+Currency TField::AsCurrency() const {
+  return Currency::FromDouble(AsFloat());
+}
+void TField::SetAsCurrency(Currency value) {
+  SetAsFloat(value.ToDouble());
+}
+bool TField::AsBoolean() const {
+  AccessError("Boolean");
+}
+void TField::SetAsBoolean(bool) {
+  AccessError("Boolean");
+}
+TDateTime TField::AsDateTime() const {
+  AccessError("DateTime");
+}
+void TField::SetAsDateTime(TDateTime) {
+  AccessError("DateTime");
+}
+Variant TField::AsVariant() const {
+  AccessError("Variant");
+}
+void TField::SetVarValue(const Variant&) {
+  AccessError("Variant");
+}
 
 void TField::SetAsVariant(const Variant& value) {
   if (value.IsNull()) {
@@ -229,11 +266,17 @@ void TField::SetAsVariant(const Variant& value) {
   }
 }
 
-Variant TField::OldValue() { return dataSet_->GetStateFieldValue(dsOldValue, this); }
+Variant TField::OldValue() {
+  return dataSet_->GetStateFieldValue(dsOldValue, this);
+}
 
-Variant TField::NewValue() { return dataSet_->GetStateFieldValue(dsNewValue, this); }
+Variant TField::NewValue() {
+  return dataSet_->GetStateFieldValue(dsNewValue, this);
+}
 
-void TField::GetText(std::string& text, bool) const { text = AsString(); }
+void TField::GetText(std::string& text, bool) const {
+  text = AsString();
+}
 
 std::string TField::DisplayText() const {
   std::string text;
@@ -263,7 +306,8 @@ void TField::SetText(std::string_view value) {
   }
 }
 
-// ---- TFields -------------------------------------------------------------------------------------
+// ---- TFields
+// -------------------------------------------------------------------------------------
 
 TField* TFields::Fields(int index) const {
   if (index < 0 || index >= Count()) DatabaseError(SFieldIndexError);

@@ -62,7 +62,9 @@ class TField : public TComponent {
   bool CanModify() const;
 
   // ---- Presentation -----------------------------------------------------------------
-  const std::string& DisplayLabel() const { return displayLabel_.empty() ? fieldName_ : displayLabel_; }
+  const std::string& DisplayLabel() const {
+    return displayLabel_.empty() ? fieldName_ : displayLabel_;
+  }
   void SetDisplayLabel(std::string_view value);
   // The label, else the field name: the name used in messages.
   const std::string& DisplayName() const { return DisplayLabel(); }

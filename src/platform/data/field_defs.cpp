@@ -61,15 +61,16 @@ TFieldDef& TFieldDefs::Items(int index) const {
 TFieldDef& TFieldDefs::Add(std::string_view name, TFieldType dataType, int size, bool required) {
   if (name.empty()) DatabaseError(SFieldNameMissing, dataSet_);
   if (IndexOf(name) >= 0) DatabaseErrorFmt(SDuplicateFieldName, {name}, dataSet_);
-  items_.push_back(std::make_unique<TFieldDef>(this, std::string(name), dataType, size, required,
-                                               Count() + 1));
+  items_.push_back(
+      std::make_unique<TFieldDef>(this, std::string(name), dataType, size, required, Count() + 1));
   if (dataType == ftBCD) items_.back()->SetPrecision(20);
   updated_ = false;
   return *items_.back();
 }
 
 TFieldDef& TFieldDefs::AddFieldDef() {
-  items_.push_back(std::make_unique<TFieldDef>(this, std::string(), ftUnknown, 0, false, Count() + 1));
+  items_.push_back(
+      std::make_unique<TFieldDef>(this, std::string(), ftUnknown, 0, false, Count() + 1));
   updated_ = false;
   return *items_.back();
 }

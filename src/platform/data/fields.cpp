@@ -15,22 +15,38 @@ namespace norvik {
 
 TField* CreateFieldOfType(TFieldType type, TComponent* owner) {
   switch (type) {
-    case ftString: return new TStringField(owner);
-    case ftSmallint: return new TSmallintField(owner);
-    case ftInteger: return new TIntegerField(owner);
-    case ftWord: return new TWordField(owner);
-    case ftAutoInc: return new TAutoIncField(owner);
-    case ftBoolean: return new TBooleanField(owner);
-    case ftFloat: return new TFloatField(owner);
-    case ftCurrency: return new TCurrencyField(owner);
-    case ftBCD: return new TBCDField(owner);
-    case ftDate: return new TDateField(owner);
-    case ftTime: return new TTimeField(owner);
-    case ftDateTime: return new TDateTimeField(owner);
-    case ftBytes: return new TBytesField(owner);
-    case ftVarBytes: return new TVarBytesField(owner);
-    case ftMemo: return new TMemoField(owner);
-    case ftGraphic: return new TGraphicField(owner);
+    case ftString:
+      return new TStringField(owner);
+    case ftSmallint:
+      return new TSmallintField(owner);
+    case ftInteger:
+      return new TIntegerField(owner);
+    case ftWord:
+      return new TWordField(owner);
+    case ftAutoInc:
+      return new TAutoIncField(owner);
+    case ftBoolean:
+      return new TBooleanField(owner);
+    case ftFloat:
+      return new TFloatField(owner);
+    case ftCurrency:
+      return new TCurrencyField(owner);
+    case ftBCD:
+      return new TBCDField(owner);
+    case ftDate:
+      return new TDateField(owner);
+    case ftTime:
+      return new TTimeField(owner);
+    case ftDateTime:
+      return new TDateTimeField(owner);
+    case ftBytes:
+      return new TBytesField(owner);
+    case ftVarBytes:
+      return new TVarBytesField(owner);
+    case ftMemo:
+      return new TMemoField(owner);
+    case ftGraphic:
+      return new TGraphicField(owner);
     case ftBlob:
     case ftFmtMemo:
     case ftParadoxOle:
@@ -40,13 +56,16 @@ TField* CreateFieldOfType(TFieldType type, TComponent* owner) {
       field->SetBlobType(type);
       return field;
     }
-    default: return nullptr;
+    default:
+      return nullptr;
   }
 }
 
 // ---- TStringField ---------------------------------------------------------------------------
 
-TStringField::TStringField(TComponent* AOwner) : TField(AOwner, ftString) { SetSize(20); }
+TStringField::TStringField(TComponent* AOwner) : TField(AOwner, ftString) {
+  SetSize(20);
+}
 
 bool TStringField::GetValue(std::string& value) const {
   std::vector<char> buffer(static_cast<std::size_t>(DataSize()) + 1, '\0');
@@ -76,19 +95,33 @@ bool TStringField::AsBoolean() const {
   return !text.empty() && (text[0] == 'T' || text[0] == 't' || text[0] == 'Y' || text[0] == 'y');
 }
 
-void TStringField::SetAsBoolean(bool value) { SetAsString(value ? "T" : "F"); }
+void TStringField::SetAsBoolean(bool value) {
+  SetAsString(value ? "T" : "F");
+}
 
-int TStringField::AsInteger() const { return StrToInt(AsString()); }
+int TStringField::AsInteger() const {
+  return StrToInt(AsString());
+}
 
-void TStringField::SetAsInteger(int value) { SetAsString(IntToStr(value)); }
+void TStringField::SetAsInteger(int value) {
+  SetAsString(IntToStr(value));
+}
 
-double TStringField::AsFloat() const { return StrToFloat(AsString(), Settings()); }
+double TStringField::AsFloat() const {
+  return StrToFloat(AsString(), Settings());
+}
 
-void TStringField::SetAsFloat(double value) { SetAsString(FloatToStr(value, Settings())); }
+void TStringField::SetAsFloat(double value) {
+  SetAsString(FloatToStr(value, Settings()));
+}
 
-Currency TStringField::AsCurrency() const { return StrToCurr(AsString(), Settings()); }
+Currency TStringField::AsCurrency() const {
+  return StrToCurr(AsString(), Settings());
+}
 
-TDateTime TStringField::AsDateTime() const { return StrToDateTime(AsString(), Settings()); }
+TDateTime TStringField::AsDateTime() const {
+  return StrToDateTime(AsString(), Settings());
+}
 
 void TStringField::SetAsDateTime(TDateTime value) {
   SetAsString(DateTimeToStr(value, Settings()));
@@ -99,7 +132,9 @@ Variant TStringField::AsVariant() const {
   return GetValue(value) ? Variant(std::move(value)) : Variant::Null();
 }
 
-void TStringField::SetVarValue(const Variant& value) { SetAsString(value.AsString(Settings())); }
+void TStringField::SetVarValue(const Variant& value) {
+  SetAsString(value.AsString(Settings()));
+}
 
 // ---- TBooleanField ---------------------------------------------------------------------------
 
@@ -113,8 +148,8 @@ void TBooleanField::SetDisplayValues(std::string_view value) {
   } else {
     std::size_t separator = value.find(';');
     trueText_ = std::string(value.substr(0, separator));
-    falseText_ =
-        separator == std::string_view::npos ? std::string() : std::string(value.substr(separator + 1));
+    falseText_ = separator == std::string_view::npos ? std::string()
+                                                     : std::string(value.substr(separator + 1));
   }
   if (DataSet() != nullptr) DataSet()->DataEvent(deLayoutChange, 0);
 }
@@ -169,13 +204,16 @@ Variant TBooleanField::AsVariant() const {
   return GetValue(value) ? Variant(value) : Variant::Null();
 }
 
-void TBooleanField::SetVarValue(const Variant& value) { SetAsBoolean(value.AsBoolean(Settings())); }
+void TBooleanField::SetVarValue(const Variant& value) {
+  SetAsBoolean(value.AsBoolean(Settings()));
+}
 
 int TBooleanField::DefaultWidth() const {
   return static_cast<int>(std::max(trueText_.size(), falseText_.size()));
 }
 
-// ---- TDateTimeField -------------------------------------------------------------------------------
+// ---- TDateTimeField
+// -------------------------------------------------------------------------------
 
 TDateTimeField::TDateTimeField(TComponent* AOwner) : TDateTimeField(AOwner, ftDateTime) {}
 
@@ -243,9 +281,13 @@ void TDateTimeField::SetAsDateTime(TDateTime value) {
   SetData(buffer);
 }
 
-double TDateTimeField::AsFloat() const { return AsDateTime(); }
+double TDateTimeField::AsFloat() const {
+  return AsDateTime();
+}
 
-void TDateTimeField::SetAsFloat(double value) { SetAsDateTime(value); }
+void TDateTimeField::SetAsFloat(double value) {
+  SetAsDateTime(value);
+}
 
 std::string TDateTimeField::AsString() const {
   std::string text;
@@ -298,11 +340,14 @@ void TDateTimeField::GetText(std::string& text, bool displayText) const {
   text = FormatDateTime(format, value, fs);
 }
 
-// ---- Binary fields --------------------------------------------------------------------------------
+// ---- Binary fields
+// --------------------------------------------------------------------------------
 
 TBinaryField::TBinaryField(TComponent* AOwner, TFieldType dataType) : TField(AOwner, dataType) {}
 
-TBytesField::TBytesField(TComponent* AOwner) : TBinaryField(AOwner, ftBytes) { SetSize(16); }
+TBytesField::TBytesField(TComponent* AOwner) : TBinaryField(AOwner, ftBytes) {
+  SetSize(16);
+}
 
 TVarBytesField::TVarBytesField(TComponent* AOwner) : TBinaryField(AOwner, ftVarBytes) {
   SetSize(16);
@@ -353,9 +398,12 @@ void TBinaryField::SetVarValue(const Variant& value) {
   }
 }
 
-void TBinaryField::GetText(std::string& text, bool) const { text = ClassDesc(); }
+void TBinaryField::GetText(std::string& text, bool) const {
+  text = ClassDesc();
+}
 
-// ---- TBlobField ---------------------------------------------------------------------------------------
+// ---- TBlobField
+// ---------------------------------------------------------------------------------------
 
 TBlobField::TBlobField(TComponent* AOwner) : TBlobField(AOwner, ftBlob) {}
 
@@ -386,13 +434,16 @@ bool TBlobField::IsNull() const {
   return TField::IsNull();
 }
 
-void TBlobField::Clear() { OpenBlob(*this, bmWrite); }
+void TBlobField::Clear() {
+  OpenBlob(*this, bmWrite);
+}
 
 std::string TBlobField::AsString() const {
   std::unique_ptr<TStream> stream = OpenBlob(*this, bmRead);
   if (stream == nullptr) return std::string();
   std::string data(static_cast<std::size_t>(stream->Size()), '\0');
-  if (!data.empty()) data.resize(static_cast<std::size_t>(stream->Read(data.data(), stream->Size())));
+  if (!data.empty())
+    data.resize(static_cast<std::size_t>(stream->Read(data.data(), stream->Size())));
   return data;
 }
 
@@ -407,7 +458,9 @@ Variant TBlobField::AsVariant() const {
   return IsNull() ? Variant::Null() : Variant(AsString());
 }
 
-void TBlobField::SetVarValue(const Variant& value) { SetAsString(value.AsString(Settings())); }
+void TBlobField::SetVarValue(const Variant& value) {
+  SetAsString(value.AsString(Settings()));
+}
 
 void TBlobField::LoadFromStream(TStream& stream) {
   std::unique_ptr<TStream> blob = OpenBlob(*this, bmWrite);
@@ -419,7 +472,9 @@ void TBlobField::SaveToStream(TStream& stream) const {
   if (blob != nullptr && blob->Size() > 0) stream.CopyFrom(*blob, 0);
 }
 
-void TBlobField::GetText(std::string& text, bool) const { text = ClassDesc(); }
+void TBlobField::GetText(std::string& text, bool) const {
+  text = ClassDesc();
+}
 
 void TBlobField::FreeBuffers() {
   if (modified_) {

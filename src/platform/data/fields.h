@@ -79,7 +79,8 @@ class TIntegerField : public TNumericField {
   void SetMaxValue(int value) { maxValue_ = value; }
 
   std::string AsString() const override;
-  // Empty clears; other texts must be integers ("'%s' is not a valid integer value for field '%s'").
+  // Empty clears; other texts must be integers ("'%s' is not a valid integer value for field
+  // '%s'").
   void SetAsString(std::string_view value) override;
   int AsInteger() const override;
   // Outside the limits: "%s is not a valid value for field '%s'. The allowed range is %s to %s".

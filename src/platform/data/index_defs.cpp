@@ -65,7 +65,8 @@ TIndexDef* TIndexDefs::GetIndexForFields(std::string_view fields, bool caseInsen
 TIndexDef& TIndexDefs::FindIndexForFields(std::string_view fields) {
   TIndexDef* def = GetIndexForFields(fields, false);
   if (def == nullptr) {
-    DatabaseErrorFmt(SNoIndexForFields, {dataSet_ != nullptr ? dataSet_->Name() : std::string(), fields});
+    DatabaseErrorFmt(SNoIndexForFields,
+                     {dataSet_ != nullptr ? dataSet_->Name() : std::string(), fields});
   }
   return *def;
 }

@@ -125,7 +125,9 @@ void TIntegerField::SetAsInteger(int value) {
   SetData(buffer);
 }
 
-double TIntegerField::AsFloat() const { return AsInteger(); }
+double TIntegerField::AsFloat() const {
+  return AsInteger();
+}
 
 void TIntegerField::SetAsFloat(double value) {
   if (!(value >= std::numeric_limits<int>::min() - 0.5 &&
@@ -140,7 +142,9 @@ Variant TIntegerField::AsVariant() const {
   return GetValue(value) ? Variant(value) : Variant::Null();
 }
 
-void TIntegerField::SetVarValue(const Variant& value) { SetAsInteger(value.AsInteger(Settings())); }
+void TIntegerField::SetVarValue(const Variant& value) {
+  SetAsInteger(value.AsInteger(Settings()));
+}
 
 void TIntegerField::GetText(std::string& text, bool displayText) const {
   int value;
@@ -189,9 +193,13 @@ void TFloatField::SetAsString(std::string_view value) {
   SetAsFloat(number);
 }
 
-int TFloatField::AsInteger() const { return static_cast<int>(Round(AsFloat())); }
+int TFloatField::AsInteger() const {
+  return static_cast<int>(Round(AsFloat()));
+}
 
-void TFloatField::SetAsInteger(int value) { SetAsFloat(value); }
+void TFloatField::SetAsInteger(int value) {
+  SetAsFloat(value);
+}
 
 double TFloatField::AsFloat() const {
   double value;
@@ -212,7 +220,9 @@ Variant TFloatField::AsVariant() const {
   return GetValue(value) ? Variant(value) : Variant::Null();
 }
 
-void TFloatField::SetVarValue(const Variant& value) { SetAsFloat(value.AsFloat(Settings())); }
+void TFloatField::SetVarValue(const Variant& value) {
+  SetAsFloat(value.AsFloat(Settings()));
+}
 
 void TFloatField::GetText(std::string& text, bool displayText) const {
   double value;
@@ -232,7 +242,8 @@ void TFloatField::GetText(std::string& text, bool displayText) const {
   }
 }
 
-// ---- TBCDField -----------------------------------------------------------------------------------
+// ---- TBCDField
+// -----------------------------------------------------------------------------------
 
 TBCDField::TBCDField(TComponent* AOwner) : TNumericField(AOwner, ftBCD) {
   SetSize(4);
@@ -263,13 +274,21 @@ void TBCDField::SetAsString(std::string_view value) {
   SetAsCurrency(number);
 }
 
-int TBCDField::AsInteger() const { return static_cast<int>(Round(AsCurrency())); }
+int TBCDField::AsInteger() const {
+  return static_cast<int>(Round(AsCurrency()));
+}
 
-void TBCDField::SetAsInteger(int value) { SetAsCurrency(Currency(value)); }
+void TBCDField::SetAsInteger(int value) {
+  SetAsCurrency(Currency(value));
+}
 
-double TBCDField::AsFloat() const { return AsCurrency().ToDouble(); }
+double TBCDField::AsFloat() const {
+  return AsCurrency().ToDouble();
+}
 
-void TBCDField::SetAsFloat(double value) { SetAsCurrency(Currency::FromDouble(value)); }
+void TBCDField::SetAsFloat(double value) {
+  SetAsCurrency(Currency::FromDouble(value));
+}
 
 Currency TBCDField::AsCurrency() const {
   Currency value;
@@ -296,7 +315,9 @@ Variant TBCDField::AsVariant() const {
   return GetValue(value) ? Variant(value) : Variant::Null();
 }
 
-void TBCDField::SetVarValue(const Variant& value) { SetAsCurrency(value.AsCurrency(Settings())); }
+void TBCDField::SetVarValue(const Variant& value) {
+  SetAsCurrency(value.AsCurrency(Settings()));
+}
 
 void TBCDField::GetText(std::string& text, bool displayText) const {
   Currency value;

@@ -142,17 +142,31 @@ TEST_F(BufferWindowTest, RandomWalkKeepsTheWindowConsistent) {
   for (int step = 0; step < 600; ++step) {
     int n = static_cast<int>(model.size());
     switch (pick(0, 10)) {
-      case 0: ds.Next(); current = std::min(current + 1, n - 1); break;
-      case 1: ds.Prior(); current = std::max(current - 1, 0); break;
+      case 0:
+        ds.Next();
+        current = std::min(current + 1, n - 1);
+        break;
+      case 1:
+        ds.Prior();
+        current = std::max(current - 1, 0);
+        break;
       case 2: {
         int distance = pick(-8, 8);
         ds.MoveBy(distance);
         current = std::clamp(current + distance, 0, n - 1);
         break;
       }
-      case 3: ds.First(); current = 0; break;
-      case 4: ds.Last(); current = n - 1; break;
-      case 5: ds.ResyncHere(pick(0, 1) != 0 ? TResyncMode{rmCenter} : TResyncMode{}); break;
+      case 3:
+        ds.First();
+        current = 0;
+        break;
+      case 4:
+        ds.Last();
+        current = n - 1;
+        break;
+      case 5:
+        ds.ResyncHere(pick(0, 1) != 0 ? TResyncMode{rmCenter} : TResyncMode{});
+        break;
       case 6:
         ds.Append();
         ds.FieldByName("ID")->SetAsInteger(nextId);
@@ -188,8 +202,7 @@ TEST_F(BufferWindowTest, RandomWalkKeepsTheWindowConsistent) {
     SCOPED_TRACE("step " + std::to_string(step));
     ASSERT_EQ(CurrentId(ds), model[current]);
     std::vector<int> window = WindowIds(grid);
-    ASSERT_EQ(static_cast<int>(window.size()),
-              std::min(kGridRows, static_cast<int>(model.size())));
+    ASSERT_EQ(static_cast<int>(window.size()), std::min(kGridRows, static_cast<int>(model.size())));
     ASSERT_EQ(window[grid.ActiveRecord()], model[current]);
     auto start = std::find(model.begin(), model.end(), window.front());
     ASSERT_TRUE(start + static_cast<long>(window.size()) <= model.end());

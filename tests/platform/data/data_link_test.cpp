@@ -1,10 +1,11 @@
 // What data sources and data links hear, in what order, and the refusal of
 // circular links.
 
+#include "platform/data/data_link.h"
+
 #include <gtest/gtest.h>
 
 #include "people_table.h"
-#include "platform/data/data_link.h"
 #include "platform/data/fields.h"
 #include "recording_link.h"
 
@@ -42,9 +43,9 @@ TEST_F(DataLinkTest, ScrollSendsTheDistanceOnly) {
   ds.MoveBy(2);
   ds.Next();  // finds the end: the window does not move
   ds.Next();  // already at the end: no scroll at all
-  EXPECT_EQ(link.log, (Log{"CheckBrowseMode", "DataSetScrolled(1)", "CheckBrowseMode",
-                           "DataSetScrolled(2)", "CheckBrowseMode", "DataSetScrolled(0)",
-                           "CheckBrowseMode"}));
+  EXPECT_EQ(link.log,
+            (Log{"CheckBrowseMode", "DataSetScrolled(1)", "CheckBrowseMode", "DataSetScrolled(2)",
+                 "CheckBrowseMode", "DataSetScrolled(0)", "CheckBrowseMode"}));
   EXPECT_TRUE(ds.Eof());
   ds.First();
   EXPECT_EQ(link.log.back(), "DataSetChanged");
@@ -90,7 +91,10 @@ TEST_F(DataLinkTest, CheckBrowseModeIsHeardBeforeTheDatasetActs) {
 TEST_F(DataLinkTest, LayoutChangeOnFieldPresentation) {
   ds.FieldByName("NAME")->SetVisible(false);
   ds.FieldByName("NAME")->SetDisplayLabel("Name");
-  EXPECT_EQ(link.log, (Log{"LayoutChanged", "LayoutChanged"}));
+  ds.FieldByName("AMOUNT")->SetIndex(0);
+  EXPECT_EQ(link.log, (Log{"LayoutChanged", "LayoutChanged", "LayoutChanged"}));
+  EXPECT_EQ(ds.Fields()[0]->FieldName(), "AMOUNT");
+  EXPECT_EQ(ds.FieldByName("NAME")->DisplayName(), "Name");
 }
 
 TEST_F(DataLinkTest, DisabledControlsHearOneChangeAtTheEnd) {

@@ -68,7 +68,18 @@ TEST_F(DataSetStateTest, OpenAndCloseFireTheirEventsInOrder) {
   EXPECT_EQ(ds.State(), dsInactive);
   ds.Open();
   EXPECT_EQ(ds.State(), dsBrowse);
-  EXPECT_EQ(events, (Events{"BeforeClose", "AfterClose", "BeforeOpen", "AfterOpen", "AfterScroll"}));
+  EXPECT_EQ(events,
+            (Events{"BeforeClose", "AfterClose", "BeforeOpen", "AfterOpen", "AfterScroll"}));
+  EXPECT_EQ(CurrentId(ds), 1);
+}
+
+TEST_F(DataSetStateTest, ActiveSetWhileLoadingOpensWhenLoaded) {
+  ds.Close();
+  ds.Loading();
+  ds.SetActive(true);
+  EXPECT_FALSE(ds.Active());
+  ds.Loaded();
+  EXPECT_TRUE(ds.Active());
   EXPECT_EQ(CurrentId(ds), 1);
 }
 
@@ -76,8 +87,8 @@ TEST_F(DataSetStateTest, AppendAndPostAddTheRowAtTheEnd) {
   ds.Append();
   EXPECT_EQ(ds.State(), dsInsert);
   EXPECT_FALSE(ds.Modified());
-  EXPECT_EQ(events, (Events{"BeforeInsert", "BeforeScroll", "OnNewRecord", "AfterInsert",
-                            "AfterScroll"}));
+  EXPECT_EQ(events,
+            (Events{"BeforeInsert", "BeforeScroll", "OnNewRecord", "AfterInsert", "AfterScroll"}));
   ds.FieldByName("ID")->SetAsInteger(9);
   EXPECT_TRUE(ds.Modified());
   events.clear();
@@ -121,8 +132,8 @@ TEST_F(DataSetStateTest, EditPostStoresTheValue) {
   ds.Edit();
   ds.FieldByName("NAME")->SetAsString("Second");
   ds.Post();
-  EXPECT_EQ(events, (Events{"BeforeScroll", "AfterScroll", "BeforeEdit", "AfterEdit",
-                            "BeforePost", "AfterPost"}));
+  EXPECT_EQ(events, (Events{"BeforeScroll", "AfterScroll", "BeforeEdit", "AfterEdit", "BeforePost",
+                            "AfterPost"}));
   ds.First();
   ds.Next();
   EXPECT_EQ(ds.FieldByName("NAME")->AsString(), "Second");

@@ -25,6 +25,8 @@ inline void FillPeople(TMemoryDataSet& ds, int rows) {
   }
 }
 
-inline int CurrentId(const TDataSet& ds) { return ds.FieldByName("ID")->AsInteger(); }
+inline int CurrentId(const TDataSet& ds) {
+  return ds.FieldByName("ID")->AsInteger();
+}
 
 }  // namespace norvik::test
