@@ -159,16 +159,14 @@ int TMemoryDataSet::FindRow(std::int32_t id) const {
   return -1;
 }
 
-bool TMemoryDataSet::Accepts(int index) {
-  if (!(Filtered() || forceFilter_) || !OnFilterRecord()) return true;
+void TMemoryDataSet::InRowState(int index, const std::function<void()>& action) {
   RecordBuffer candidate;
   FillBuffer(rows_[index], candidate);
   RecordBuffer* saved = filterBuffer_;
   filterBuffer_ = &candidate;
   TDataSetState state = SetTempState(dsFilter);
-  bool accept = true;
   try {
-    OnFilterRecord()(this, accept);
+    action();
   } catch (...) {
     RestoreState(state);
     filterBuffer_ = saved;
@@ -176,6 +174,12 @@ bool TMemoryDataSet::Accepts(int index) {
   }
   RestoreState(state);
   filterBuffer_ = saved;
+}
+
+bool TMemoryDataSet::Accepts(int index) {
+  if (!(Filtered() || forceFilter_) || !OnFilterRecord()) return true;
+  bool accept = true;
+  InRowState(index, [&] { OnFilterRecord()(this, accept); });
   return accept;
 }
 
@@ -495,21 +499,10 @@ bool TMemoryDataSet::FindRecord(bool restart, bool goForward) {
 
 bool TMemoryDataSet::Matches(int index, const std::vector<TField*>& fields,
                              const Variant& keyValues, TLocateOptions options) {
-  RecordBuffer candidate;
-  FillBuffer(rows_[index], candidate);
-  RecordBuffer* saved = filterBuffer_;
-  filterBuffer_ = &candidate;
-  TDataSetState state = SetTempState(dsFilter);
   std::vector<Variant> values;
-  try {
+  InRowState(index, [&] {
     for (TField* field : fields) values.push_back(field->AsVariant());
-  } catch (...) {
-    RestoreState(state);
-    filterBuffer_ = saved;
-    throw;
-  }
-  RestoreState(state);
-  filterBuffer_ = saved;
+  });
 
   for (std::size_t i = 0; i < fields.size(); ++i) {
     const Variant& key =

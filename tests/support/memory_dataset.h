@@ -95,6 +95,8 @@ class TMemoryDataSet : public TDataSet {
   RecordBuffer* StateBuffer();
   int FindRow(std::int32_t id) const;
   void FillBuffer(const Row& row, RecordBuffer& buffer) const;
+  // Runs action in the filter state with field reads seeing the stored row.
+  void InRowState(int index, const std::function<void()>& action);
   bool Accepts(int index);
   // The first row after (forward) or before `from` that passes the filter; -1 or RowCount when
   // none.

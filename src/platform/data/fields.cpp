@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/core/code_page.h"
 #include "platform/core/conversions.h"
 #include "platform/data/database_error.h"
 #include "platform/data/dataset.h"
@@ -85,7 +86,17 @@ std::string TStringField::AsString() const {
 
 void TStringField::SetAsString(std::string_view value) {
   std::vector<char> buffer(static_cast<std::size_t>(DataSize()), '\0');
-  std::size_t length = std::min(value.size(), static_cast<std::size_t>(Size()));
+  auto size = static_cast<std::size_t>(Size());
+  std::size_t length = std::min(value.size(), size);
+  if (length < value.size() && IsMultiByteCodePage()) {
+    // Cut before a character that would not fit whole, never inside it.
+    length = 0;
+    while (length < value.size()) {
+      std::size_t next = length + std::max<std::size_t>(1, CharLength(value, length));
+      if (next > size) break;
+      length = next;
+    }
+  }
   std::memcpy(buffer.data(), value.data(), length);
   SetData(buffer.data());
 }

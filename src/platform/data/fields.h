@@ -28,7 +28,8 @@ class TStringField : public TField {
  public:
   explicit TStringField(TComponent* AOwner);
   int DataSize() const override { return Size() + 1; }
-  // A longer text is cut at Size bytes.
+  // A longer text is cut at Size bytes, before any character of a multi-byte
+  // code page that would not fit whole.
   std::string AsString() const override;
   void SetAsString(std::string_view value) override;
   // Reads "T", "t", "Y" or "y" at the start as true.

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/core/code_page.h"
 #include "platform/core/conversions.h"
 #include "platform/data/fields.h"
 #include "support/memory_dataset.h"
@@ -117,6 +118,19 @@ TEST_F(FieldConversionTest, SettersAndAsString) {
       EXPECT_EQ(e.Message, c.expected);
     }
   }
+}
+
+TEST_F(FieldConversionTest, LongTextIsCutBeforeASplitCharacter) {
+  CodePageId saved = CurrentCodePage();
+  ASSERT_TRUE(SetCurrentCodePage(kCodePageUtf8));
+  TField* text = ds.FieldByName("S");
+  text->SetAsString("abcd\xC3\xA9");  // "abcd" and a two-byte letter: 6 bytes for 5
+  EXPECT_EQ(text->AsString(), "abcd");
+  text->SetAsString("ab\xC3\xA9z");
+  EXPECT_EQ(text->AsString(), "ab\xC3\xA9z");
+  SetCurrentCodePage(saved);
+  text->SetAsString("abcd\xC3\xA9");  // single-byte code page: bytes
+  EXPECT_EQ(text->AsString(), "abcd\xC3");
 }
 
 TEST_F(FieldConversionTest, NullsReadAsEmptyValues) {
