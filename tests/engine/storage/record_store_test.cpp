@@ -389,6 +389,32 @@ TEST_F(RecordStoreTest, WriteFaultsKeepRecordsDirtyAndLostWritesAreDetected) {
   EXPECT_EQ(EngineErrorOf([&] { file->ValidateHeader(); }), 8961);
 }
 
+TEST_F(RecordStoreTest, DirtyNeighboursAreWrittenInOneWrite) {
+  test::FaultyEnv env;
+  TFileList counted(env);
+  auto file = NewTable(SmallFields(), &counted);
+  for (std::uint32_t v = 1; v <= 8; ++v) Insert(*file, v);
+  FlushTable(*file);
+  for (std::int32_t n : {2, 3, 4, 5, 8, 6}) {
+    TRecord* record = nullptr;
+    file->GetRecord(nullptr, n, record);
+    Fill(*record, 100 + n);
+    file->ReleaseRecord(record);
+  }
+  const int before = env.Writes;
+  EXPECT_TRUE(file->FlushRecords(false));
+  EXPECT_EQ(env.Writes - before, 2);  // records 2..6 and record 8
+  EXPECT_FALSE(file->FlushRecords(false));
+  file->DropRecords();
+  TRecord* record = nullptr;
+  file->GetRecord(nullptr, 6, record, TReadDirection::Backward, true);
+  EXPECT_TRUE(Holds(*record, 106));
+  file->ReleaseRecord(record);
+  file->GetRecord(nullptr, 2, record);
+  EXPECT_TRUE(Holds(*record, 102));
+  file->ReleaseRecord(record);
+}
+
 TEST(RecordTest, PrefixAndFlags) {
   TDataFile file;
   TRecordStack stack(&file);
