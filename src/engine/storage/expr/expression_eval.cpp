@@ -7,6 +7,7 @@
 
 #include "engine/storage/bcd.h"
 #include "engine/storage/engine_errors.h"
+#include "engine/storage/expr/expression_values.h"
 #include "engine/storage/expr/sql_functions.h"
 #include "engine/storage/field_types.h"
 #include "engine/storage/like_pattern.h"
@@ -17,70 +18,6 @@
 namespace norvik {
 
 namespace {
-
-// ---- Reading and writing values ---------------------------------------------
-
-template <typename T>
-T Read(const TExpToken* Value) {
-  T Result{};
-  if (Value->Data != nullptr && Value->DataCapacity >= static_cast<std::int32_t>(sizeof(T))) {
-    std::memcpy(&Result, Value->Data, sizeof(T));
-  }
-  return Result;
-}
-
-template <typename T>
-void Write(TExpToken* Result, T Value) {
-  if (Result->DataSize < static_cast<std::int32_t>(sizeof(T))) {
-    Result->SetDataSize(static_cast<std::int32_t>(sizeof(T)));
-  } else {
-    Result->EnsureCapacity(Result->DataSize);
-  }
-  std::memcpy(Result->Data, &Value, sizeof(T));
-}
-
-bool IsText(const TExpToken* Value) {
-  return Value->DataType == kFieldString ||
-         (Value->DataType == kFieldBlob && Value->SubType == kSubTypeMemo);
-}
-
-// The value of a smallint, integer, word, date or time as a 32-bit integer.
-std::int64_t IntegerValue(const TExpToken* Value) {
-  switch (Value->DataType) {
-    case kFieldSmallInt:
-      return Read<std::int16_t>(Value);
-    case kFieldWord:
-    case kFieldBoolean:
-      return Read<std::uint16_t>(Value);
-    default:
-      return Read<std::int32_t>(Value);
-  }
-}
-
-double FloatValue(const TExpToken* Value) {
-  switch (Value->DataType) {
-    case kFieldFloat:
-    case kFieldTimeStamp:
-      return Read<double>(Value);
-    case kFieldBcd: {
-      const std::int64_t Stored = Read<std::int64_t>(Value);
-      return Stored == 0 ? 0.0 : BcdCompToFloat(Stored);
-    }
-    default:
-      return static_cast<double>(IntegerValue(Value));
-  }
-}
-
-// Units of 1/10000 of a BCD value.
-std::int64_t CurrencyUnits(const TExpToken* Value) {
-  const std::int64_t Stored = Read<std::int64_t>(Value);
-  if (Stored == 0) return 0;
-  try {
-    return BcdCompToCurrency(Stored).Raw();
-  } catch (const Exception&) {
-    return 0;
-  }
-}
 
 // Rounds Numerator / Denominator half away from zero.
 std::int64_t DivideRounded(__int128 Numerator, __int128 Denominator) {
@@ -94,23 +31,16 @@ std::int64_t DivideRounded(__int128 Numerator, __int128 Denominator) {
   return static_cast<std::int64_t>(Quotient);
 }
 
-void SetNull(TExpToken* Result) {
-  if (Result->DataCapacity > 0) {
-    std::memset(Result->Data, 0, static_cast<std::size_t>(Result->DataCapacity));
-  }
-  Result->IsNull = 1;
-}
-
 void StoreBcd(TExpToken* Result, __int128 Units, std::uint8_t Scale) {
   Result->DataType = kFieldBcd;
   Result->Scale = Scale;
   Result->IsNull = 0;
   try {
     if (Units > INT64_MAX || Units < INT64_MIN) throw ERangeError("BCD overflow");
-    Write<std::int64_t>(
+    WriteValue<std::int64_t>(
         Result, CurrencyToBcdComp(Scale, Currency::FromRaw(static_cast<std::int64_t>(Units))));
   } catch (const Exception&) {
-    SetNull(Result);  // a value the stored form cannot hold
+    SetNullResult(Result);  // a value the stored form cannot hold
   }
 }
 
@@ -141,14 +71,14 @@ int Order(T A, T B) {
 // Milliseconds of a date or timestamp, for comparing the two.
 double DateMilliseconds(const TExpToken* Value) {
   if (Value->DataType == kFieldDate) {
-    return static_cast<double>(Read<std::int32_t>(Value)) * kMSecsPerDay;
+    return static_cast<double>(ReadValue<std::int32_t>(Value)) * kMSecsPerDay;
   }
-  return Read<double>(Value);
+  return ReadValue<double>(Value);
 }
 
 // -2 when the two values have no order between them.
 int CompareValues(const TExpToken* L, const TExpToken* R, const TEvaluationContext& Context) {
-  if (IsText(L) && IsText(R)) {
+  if (IsTextValue(L) && IsTextValue(R)) {
     return CompareStrLocale(Context.LanguageId, Context.SortId, L->AsText(), false, 0, R->AsText());
   }
   const std::uint8_t LT = L->DataType, RT = R->DataType;
@@ -191,7 +121,7 @@ int CompareValues(const TExpToken* L, const TExpToken* R, const TEvaluationConte
 
 bool Compare(std::uint8_t Operator, const TExpToken* L, const TExpToken* R,
              const TEvaluationContext& Context) {
-  const bool Text = IsText(L) && IsText(R);
+  const bool Text = IsTextValue(L) && IsTextValue(R);
   if (Operator == kOpEqual || Operator == kOpNotEqual) {
     const bool Equal = Operator == kOpEqual;
     if (L->IsNull && R->IsNull) return Equal;
@@ -223,20 +153,20 @@ void StoreInteger(TExpToken* Result, std::uint8_t Type, std::int64_t Value) {
   const auto Wrapped = static_cast<std::int32_t>(static_cast<std::uint32_t>(Value));
   switch (Type) {
     case kFieldSmallInt:
-      Write<std::int16_t>(Result, static_cast<std::int16_t>(Wrapped));
+      WriteValue<std::int16_t>(Result, static_cast<std::int16_t>(Wrapped));
       break;
     case kFieldWord:
-      Write<std::uint16_t>(Result, static_cast<std::uint16_t>(Wrapped));
+      WriteValue<std::uint16_t>(Result, static_cast<std::uint16_t>(Wrapped));
       break;
     default:
-      Write<std::int32_t>(Result, Wrapped);
+      WriteValue<std::int32_t>(Result, Wrapped);
       break;
   }
 }
 
 void StoreFloat(TExpToken* Result, std::uint8_t Type, double Value) {
   Result->DataType = Type;
-  Write<double>(Result, Value);
+  WriteValue<double>(Result, Value);
 }
 
 void Concatenate(TExpToken* Result, const TExpToken* L, const TExpToken* R) {
@@ -272,7 +202,7 @@ void DateArithmetic(TExpToken* Result, std::uint8_t Operator, const TExpToken* L
         return StoreInteger(Result, kFieldInteger, IntegerValue(L) - IntegerValue(R));
       return StoreInteger(Result, kFieldTime, Add ? IntegerValue(L) + N : IntegerValue(L) - N);
     default: {  // timestamp
-      const double Stamp = Read<double>(L);
+      const double Stamp = ReadValue<double>(L);
       const double Day = std::floor(Stamp / kMSecsPerDay);
       if (RT == kFieldDate) {
         return StoreInteger(Result, kFieldInteger,
@@ -283,7 +213,8 @@ void DateArithmetic(TExpToken* Result, std::uint8_t Operator, const TExpToken* L
             Result, kFieldInteger,
             static_cast<std::int64_t>(Stamp - Day * kMSecsPerDay) - IntegerValue(R));
       }
-      if (RT == kFieldTimeStamp) return StoreFloat(Result, kFieldFloat, Stamp - Read<double>(R));
+      if (RT == kFieldTimeStamp)
+        return StoreFloat(Result, kFieldFloat, Stamp - ReadValue<double>(R));
       const double Days = static_cast<double>(Add ? N : -N) * kMSecsPerDay;
       return StoreFloat(Result, kFieldTimeStamp, Stamp + Days);
     }
@@ -317,21 +248,21 @@ void BcdArithmetic(TExpToken* Result, std::uint8_t Operator, const TExpToken* L,
 bool IsZero(const TExpToken* Value) {
   switch (Value->DataType) {
     case kFieldFloat:
-      return Read<double>(Value) == 0.0;
+      return ReadValue<double>(Value) == 0.0;
     case kFieldBcd:
-      return Read<std::int64_t>(Value) == 0 || CurrencyUnits(Value) == 0;
+      return ReadValue<std::int64_t>(Value) == 0 || CurrencyUnits(Value) == 0;
     default:
       return IntegerValue(Value) == 0;
   }
 }
 
 void Arithmetic(TExpToken* Result, std::uint8_t Operator, const TExpToken* L, const TExpToken* R) {
-  if (Operator == kOpAdd && IsText(L) && IsText(R)) return Concatenate(Result, L, R);
-  if (L->IsNull || R->IsNull) return SetNull(Result);
+  if (Operator == kOpAdd && IsTextValue(L) && IsTextValue(R)) return Concatenate(Result, L, R);
+  if (L->IsNull || R->IsNull) return SetNullResult(Result);
   Result->IsNull = 0;
   const std::uint8_t LT = L->DataType, RT = R->DataType;
   if (IsDateLikeType(LT) || IsDateLikeType(RT)) return DateArithmetic(Result, Operator, L, R);
-  if (Operator == kOpDivide && IsZero(R)) return SetNull(Result);
+  if (Operator == kOpDivide && IsZero(R)) return SetNullResult(Result);
   if (LT == kFieldFloat || RT == kFieldFloat) {
     const double A = FloatValue(L), B = FloatValue(R);
     double Value = 0;
@@ -368,46 +299,18 @@ void Arithmetic(TExpToken* Result, std::uint8_t Operator, const TExpToken* L, co
 }
 
 void Negate(TExpToken* Result, const TExpToken* Operand) {
-  if (Operand->IsNull) return SetNull(Result);
+  if (Operand->IsNull) return SetNullResult(Result);
   Result->IsNull = 0;
   switch (Operand->DataType) {
     case kFieldFloat:
     case kFieldTimeStamp:
-      return StoreFloat(Result, Operand->DataType, -Read<double>(Operand));
+      return StoreFloat(Result, Operand->DataType, -ReadValue<double>(Operand));
     case kFieldBcd:
       return StoreBcd(Result, -__int128{CurrencyUnits(Operand)}, Operand->Scale);
     default:
       return StoreInteger(Result, Operand->DataType, -IntegerValue(Operand));
   }
 }
-
-// Copies the value of Source (bytes, size, null flag) into Result.
-void CopyValue(TExpToken* Result, const TExpToken* Source) {
-  Result->SetDataSize(Source->DataSize);
-  Result->EnsureCapacity(Source->DataCapacity);
-  if (Result->DataCapacity > 0) {
-    std::memset(Result->Data, 0, static_cast<std::size_t>(Result->DataCapacity));
-  }
-  if (Source->DataCapacity > 0) {
-    std::memcpy(Result->Data, Source->Data, static_cast<std::size_t>(Source->DataCapacity));
-  }
-  Result->IsNull = Source->IsNull;
-}
-
-// Holds an operand's value and returns it to the pool on every path.
-class TValue {
- public:
-  TValue(const TExpToken* Node, const std::uint8_t* Record, const TEvaluationContext& Context)
-      : Token(EvaluateExpression(Node, Record, Context)) {}
-  ~TValue() { ReleaseToken(Token); }
-  TValue(const TValue&) = delete;
-  TValue& operator=(const TValue&) = delete;
-  const TExpToken* operator->() const { return Token; }
-  const TExpToken* get() const { return Token; }
-
- private:
-  TExpToken* Token;
-};
 
 void EvaluatePredicate(TExpToken* Result, const TExpToken* Node, const std::uint8_t* Record,
                        const TEvaluationContext& Context) {
@@ -418,8 +321,8 @@ void EvaluatePredicate(TExpToken* Result, const TExpToken* Node, const std::uint
       Negated = true;
       [[fallthrough]];
     case kOpLike: {
-      TValue Left(Node->Left, Record, Context);
-      TValue Pattern(Node->Right, Record, Context);
+      TOperandValue Left(Node->Left, Record, Context);
+      TOperandValue Pattern(Node->Right, Record, Context);
       Value =
           !Left->IsNull && !Pattern->IsNull &&
           MatchesLikePattern(Context.LanguageId, Context.SortId, Left->AsText(), Pattern->AsText());
@@ -429,9 +332,9 @@ void EvaluatePredicate(TExpToken* Result, const TExpToken* Node, const std::uint
       Negated = true;
       [[fallthrough]];
     case kOpInList: {
-      TValue Left(Node->Left, Record, Context);
+      TOperandValue Left(Node->Left, Record, Context);
       for (const TExpToken* Element = Node->Right; Element && !Value; Element = Element->Next) {
-        TValue Item(Element, Record, Context);
+        TOperandValue Item(Element, Record, Context);
         Value = Compare(kOpEqual, Left.get(), Item.get(), Context);
       }
       break;
@@ -440,8 +343,8 @@ void EvaluatePredicate(TExpToken* Result, const TExpToken* Node, const std::uint
       Negated = true;
       [[fallthrough]];
     case kOpInSelect: {
-      TValue Left(Node->Left, Record, Context);
-      TValue Operand(Node->Right, Record, Context);
+      TOperandValue Left(Node->Left, Record, Context);
+      TOperandValue Operand(Node->Right, Record, Context);
       Value = Context.SubSelects != nullptr &&
               Context.SubSelects->SubSelectContains(*Node->Right, *Left.get());
       break;
@@ -450,14 +353,14 @@ void EvaluatePredicate(TExpToken* Result, const TExpToken* Node, const std::uint
       Negated = true;
       [[fallthrough]];
     default: {  // BETWEEN
-      TValue Left(Node->Left, Record, Context);
+      TOperandValue Left(Node->Left, Record, Context);
       const TExpToken* Lower = Node->Right;
       {
-        TValue Bound(Lower, Record, Context);
+        TOperandValue Bound(Lower, Record, Context);
         Value = Compare(kOpGreaterEqual, Left.get(), Bound.get(), Context);
       }
       if (Value && Lower && Lower->Next) {
-        TValue Bound(Lower->Next, Record, Context);
+        TOperandValue Bound(Lower->Next, Record, Context);
         Value = Compare(kOpLessEqual, Left.get(), Bound.get(), Context);
       }
       break;
@@ -470,7 +373,7 @@ void EvaluateInto(TExpToken* Result, const TExpToken* Node, const std::uint8_t* 
                   const TEvaluationContext& Context) {
   switch (Node->Kind) {
     case kTokenUnary: {
-      TValue Operand(Node->Left, Record, Context);
+      TOperandValue Operand(Node->Left, Record, Context);
       if (Node->Operator == kOpNot) return SetBooleanResult(Result, !IsTrueValue(Operand.get()));
       if (Node->Operator == kOpNegate) return Negate(Result, Operand.get());
       return CopyValue(Result, Operand.get());
@@ -480,15 +383,15 @@ void EvaluateInto(TExpToken* Result, const TExpToken* Node, const std::uint8_t* 
       if (Node->Operator == kOpAnd || Node->Operator == kOpOr) {
         const bool IsAnd = Node->Operator == kOpAnd;
         {
-          TValue Right(Node->Right, Record, Context);
+          TOperandValue Right(Node->Right, Record, Context);
           if (IsTrueValue(Right.get()) != IsAnd) return CopyValue(Result, Right.get());
         }
-        TValue Left(Node->Left, Record, Context);
+        TOperandValue Left(Node->Left, Record, Context);
         return SetBooleanResult(Result, IsTrueValue(Left.get()));
       }
-      TValue Left(Node->Left, Record, Context);
-      TValue Right(Node->Right, Record, Context);
-      if (Node->Kind == kTokenStringCompare && IsText(Left.get())) {
+      TOperandValue Left(Node->Left, Record, Context);
+      TOperandValue Right(Node->Right, Record, Context);
+      if (Node->Kind == kTokenStringCompare && IsTextValue(Left.get())) {
         return SetBooleanResult(Result, CompareWithOptions(Node, Left.get(), Right.get(), Context));
       }
       if (Node->Operator >= kOpEqual && Node->Operator <= kOpLessEqual) {
@@ -570,28 +473,6 @@ TExpToken* PrefixConstant(const TExpToken* Constant, std::int32_t Length) {
 }
 
 }  // namespace
-
-bool IsTrueValue(const TExpToken* Value) {
-  return !Value->IsNull && Read<std::uint16_t>(Value) != 0;
-}
-
-void SetBooleanResult(TExpToken* Result, bool Value) {
-  Result->DataType = kFieldBoolean;
-  Result->SubType = 0;
-  Result->Scale = 0;
-  Result->IsNull = 0;
-  Result->SetDataSize(2);
-  Write<std::uint16_t>(Result, NormalizeBoolean(Value ? 1 : 0));
-}
-
-void SetNullResult(TExpToken* Result) {
-  SetNull(Result);
-}
-
-const TLanguageSettings& LanguageZeroSettings() {
-  static const TLanguageSettings Settings = BuildLanguageSettings(0, 0);
-  return Settings;
-}
 
 TExpToken* EvaluateExpression(const TExpToken* Node, const std::uint8_t* Record,
                               const TEvaluationContext& Context) {

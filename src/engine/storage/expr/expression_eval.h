@@ -61,12 +61,4 @@ bool ExpressionHasAggregate(const TExpToken* Node);
 bool TopIsOr(const TExpToken* Node);
 bool IsUnderNot(const TExpToken* Node);
 
-// Shared with the functions.
-bool IsTrueValue(const TExpToken* Value);  // a nonzero boolean (NULL is false)
-void SetBooleanResult(TExpToken* Result, bool Value);
-// Makes Result a NULL of its type: zero value bytes and IsNull.
-void SetNullResult(TExpToken* Result);
-// The language-0 settings used when a context names none.
-const TLanguageSettings& LanguageZeroSettings();
-
 }  // namespace norvik

@@ -5,6 +5,7 @@
 
 #include "engine/storage/engine_errors.h"
 #include "engine/storage/engine_utils.h"
+#include "engine/storage/expr/expression_values.h"
 #include "engine/storage/expr/sql_functions.h"
 #include "engine/storage/field_types.h"
 #include "engine/storage/text_utils.h"
@@ -17,17 +18,6 @@ namespace {
 
 bool IsBlank(char C) {
   return C >= 1 && C <= 32;
-}
-
-bool EqualsIgnoringCase(std::string_view A, std::string_view B) {
-  if (A.size() != B.size()) return false;
-  for (std::size_t I = 0; I < A.size(); ++I) {
-    char X = A[I], Y = B[I];
-    if (X >= 'a' && X <= 'z') X = static_cast<char>(X - 32);
-    if (Y >= 'a' && Y <= 'z') Y = static_cast<char>(Y - 32);
-    if (X != Y) return false;
-  }
-  return true;
 }
 
 bool TextToInteger(std::string_view Text, std::int32_t& Value) {
@@ -261,7 +251,7 @@ std::string TExpressionParser::TokenText() const {
 }
 
 bool TExpressionParser::IsKeyword(std::string_view Word) const {
-  return TokenKind == kTokenWord && EqualsIgnoringCase(RawToken(), Word);
+  return TokenKind == kTokenWord && SameWordIgnoringCase(RawToken(), Word);
 }
 
 std::string TExpressionParser::MarkedText() const {
@@ -305,32 +295,27 @@ TExpToken* TExpressionParser::MakeBinary(std::uint8_t Kind, std::uint8_t Op, std
   return Node;
 }
 
-TExpToken* TExpressionParser::ParseExpression(std::uint8_t Flags) {
-  TTokenHolder Result(ParseAnd(Flags));
-  while (IsKeyword("OR")) {
+TExpToken* TExpressionParser::ParseLogicalChain(std::uint8_t Flags, std::string_view Keyword,
+                                                std::uint8_t Op, OperandLevel Operand) {
+  TTokenHolder Result((this->*Operand)(Flags));
+  while (IsKeyword(Keyword)) {
     std::string Text = TokenText();
     NextToken();
-    TTokenHolder Right(ParseAnd(Flags));
+    TTokenHolder Right((this->*Operand)(Flags));
     TExpToken* Node =
-        MakeBinary(kTokenBinary, kOpOr, std::move(Text), Result.release(), Right.release());
+        MakeBinary(kTokenBinary, Op, std::move(Text), Result.release(), Right.release());
     SetBoolean(Node);
     Result.reset(Node);
   }
   return Result.release();
 }
 
+TExpToken* TExpressionParser::ParseExpression(std::uint8_t Flags) {
+  return ParseLogicalChain(Flags, "OR", kOpOr, &TExpressionParser::ParseAnd);
+}
+
 TExpToken* TExpressionParser::ParseAnd(std::uint8_t Flags) {
-  TTokenHolder Result(ParseNot(Flags));
-  while (IsKeyword("AND")) {
-    std::string Text = TokenText();
-    NextToken();
-    TTokenHolder Right(ParseNot(Flags));
-    TExpToken* Node =
-        MakeBinary(kTokenBinary, kOpAnd, std::move(Text), Result.release(), Right.release());
-    SetBoolean(Node);
-    Result.reset(Node);
-  }
-  return Result.release();
+  return ParseLogicalChain(Flags, "AND", kOpAnd, &TExpressionParser::ParseNot);
 }
 
 TExpToken* TExpressionParser::ParseNot(std::uint8_t Flags) {

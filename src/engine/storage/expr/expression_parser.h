@@ -106,6 +106,10 @@ class TExpressionParser {
   void ExpectToken(std::uint8_t Kind, const std::string& MessageBegin);
   void ExpectKeyword(std::string_view Word, const std::string& MessageBegin);
 
+  using OperandLevel = TExpToken* (TExpressionParser::*)(std::uint8_t);
+  // Operand { Keyword Operand }, left-associative, each link a boolean node.
+  TExpToken* ParseLogicalChain(std::uint8_t Flags, std::string_view Keyword, std::uint8_t Op,
+                               OperandLevel Operand);
   TExpToken* MakeBinary(std::uint8_t Kind, std::uint8_t Op, std::string Text, TExpToken* Left,
                         TExpToken* Right);
   TExpToken* ParseColumnReference(std::uint8_t Flags, const std::string& Correlation);

@@ -9,6 +9,7 @@
 #include "engine/storage/bcd.h"
 #include "engine/storage/engine_errors.h"
 #include "engine/storage/expr/expression_eval.h"
+#include "engine/storage/expr/expression_values.h"
 #include "engine/storage/field_types.h"
 #include "engine/storage/locale_text.h"
 #include "engine/storage/text_utils.h"
@@ -19,15 +20,6 @@
 namespace norvik {
 
 namespace {
-
-bool SameWord(std::string_view A, std::string_view Upper) {
-  if (A.size() != Upper.size()) return false;
-  for (std::size_t I = 0; I < A.size(); ++I) {
-    const char C = A[I] >= 'a' && A[I] <= 'z' ? static_cast<char>(A[I] - 32) : A[I];
-    if (C != Upper[I]) return false;
-  }
-  return true;
-}
 
 std::string AggregateName(std::uint8_t Code) {
   switch (Code) {
@@ -42,23 +34,6 @@ std::string AggregateName(std::uint8_t Code) {
     default:
       return "AVG";
   }
-}
-
-template <typename T>
-T Read(const TExpToken* Value) {
-  T Result{};
-  if (Value->Data != nullptr && Value->DataCapacity >= static_cast<std::int32_t>(sizeof(T))) {
-    std::memcpy(&Result, Value->Data, sizeof(T));
-  }
-  return Result;
-}
-
-template <typename T>
-void Write(TExpToken* Result, T Value) {
-  Result->SetDataSize(static_cast<std::int32_t>(sizeof(T)));
-  std::memset(Result->Data, 0, static_cast<std::size_t>(Result->DataCapacity));
-  std::memcpy(Result->Data, &Value, sizeof(T));
-  Result->IsNull = 0;
 }
 
 bool IsStringConstant(const TExpToken* Node) {
@@ -98,7 +73,7 @@ std::int32_t PositiveIntegerConstant(const TTypingContext& Context, const TExpTo
   const std::string Message =
       Argument + " argument of SUBSTRING function must be an integer constant";
   if (!IsIntegerConstant(Node)) RaiseTypingError(Context, Message);
-  const auto Value = Read<std::int32_t>(Node);
+  const auto Value = ReadValue<std::int32_t>(Node);
   if (Value < 1) RaiseTypingError(Context, Message + " greater than 0");
   return Value;
 }
@@ -107,7 +82,7 @@ std::int32_t PositiveIntegerConstant(const TTypingContext& Context, const TExpTo
 std::int32_t IntegerArgument(const TTypingContext& Context, const TExpToken* Node,
                              const std::string& Message) {
   if (Node->DataType != kFieldInteger || Node->IsNull) RaiseTypingError(Context, Message);
-  return Read<std::int32_t>(Node);
+  return ReadValue<std::int32_t>(Node);
 }
 
 void ResolveIf(const TTypingContext& Context, TExpToken* Node) {
@@ -146,21 +121,6 @@ void ResolveIf(const TTypingContext& Context, TExpToken* Node) {
 
 // ---- Evaluation helpers -----------------------------------------------------
 
-// Holds an operand's value and returns it to the pool on every path.
-class TOperand {
- public:
-  TOperand(const TExpToken* Node, const std::uint8_t* Record, const TEvaluationContext& Context)
-      : Token(EvaluateExpression(Node, Record, Context)) {}
-  ~TOperand() { ReleaseToken(Token); }
-  TOperand(const TOperand&) = delete;
-  TOperand& operator=(const TOperand&) = delete;
-  TExpToken* operator->() const { return Token; }
-  TExpToken* get() const { return Token; }
-
- private:
-  TExpToken* Token;
-};
-
 // Puts Text into Result (sized at least MinimumSize and Text + 1); an empty
 // text is NULL.
 void StoreTextResult(TExpToken* Result, std::string_view Text, std::int32_t MinimumSize) {
@@ -172,54 +132,21 @@ void StoreTextResult(TExpToken* Result, std::string_view Text, std::int32_t Mini
   Result->IsNull = Text.empty() ? 1 : 0;
 }
 
-void CopyOperandValue(TExpToken* Result, const TExpToken* Value) {
-  Result->SetDataSize(Value->DataSize);
-  Result->EnsureCapacity(Value->DataCapacity);
-  std::memset(Result->Data, 0, static_cast<std::size_t>(Result->DataCapacity));
-  if (Value->DataCapacity > 0) {
-    std::memcpy(Result->Data, Value->Data, static_cast<std::size_t>(Value->DataCapacity));
-  }
-  Result->IsNull = Value->IsNull;
-}
-
-std::int64_t IntegerOf(const TExpToken* Value) {
-  switch (Value->DataType) {
-    case kFieldSmallInt:
-      return Read<std::int16_t>(Value);
-    case kFieldWord:
-    case kFieldBoolean:
-      return Read<std::uint16_t>(Value);
-    default:
-      return Read<std::int32_t>(Value);
-  }
-}
-
-double FloatOf(const TExpToken* Value) {
-  if (Value->DataType == kFieldFloat || Value->DataType == kFieldTimeStamp) {
-    return Read<double>(Value);
-  }
-  if (Value->DataType == kFieldBcd) {
-    const auto Stored = Read<std::int64_t>(Value);
-    return Stored == 0 ? 0.0 : BcdCompToFloat(Stored);
-  }
-  return static_cast<double>(IntegerOf(Value));
-}
-
 void EvaluateExtract(TExpToken* Result, const TExpToken* Node, const TExpToken* Value) {
   std::int32_t Day = 0, Milliseconds = 0;
   bool HasDay = false, HasTime = false;
   if (!Value->IsNull) {
     switch (Value->DataType) {
       case kFieldDate:
-        Day = Read<std::int32_t>(Value);
+        Day = ReadValue<std::int32_t>(Value);
         HasDay = true;
         break;
       case kFieldTime:
-        Milliseconds = Read<std::int32_t>(Value);
+        Milliseconds = ReadValue<std::int32_t>(Value);
         HasTime = true;
         break;
       default: {
-        const double Stamp = Read<double>(Value);
+        const double Stamp = ReadValue<double>(Value);
         const double Days = std::floor(Stamp / kMSecsPerDay);
         Day = static_cast<std::int32_t>(Days);
         Milliseconds = static_cast<std::int32_t>(Stamp - Days * kMSecsPerDay);
@@ -254,41 +181,42 @@ void EvaluateExtract(TExpToken* Result, const TExpToken* Node, const TExpToken* 
       break;
   }
   Result->DataType = kFieldInteger;
-  Write<std::int32_t>(Result, Part);
+  WriteValue<std::int32_t>(Result, Part);
 }
 
 void EvaluateAbs(TExpToken* Result, const TExpToken* Value) {
   if (Value->IsNull) {
     // A NULL operand gives 0 of the operand's type.
-    Write<std::int64_t>(Result, 0);
+    WriteValue<std::int64_t>(Result, 0);
     Result->SetDataSize(Value->DataSize);
     return;
   }
   switch (Value->DataType) {
     case kFieldSmallInt: {
-      const auto V = Read<std::int16_t>(Value);
-      Write<std::int16_t>(Result, V == INT16_MIN ? V : static_cast<std::int16_t>(V < 0 ? -V : V));
+      const auto V = ReadValue<std::int16_t>(Value);
+      WriteValue<std::int16_t>(Result,
+                               V == INT16_MIN ? V : static_cast<std::int16_t>(V < 0 ? -V : V));
       break;
     }
     case kFieldInteger: {
-      const auto V = Read<std::int32_t>(Value);
-      Write<std::int32_t>(Result, V == INT32_MIN ? V : (V < 0 ? -V : V));
+      const auto V = ReadValue<std::int32_t>(Value);
+      WriteValue<std::int32_t>(Result, V == INT32_MIN ? V : (V < 0 ? -V : V));
       break;
     }
     case kFieldFloat:
-      Write<double>(Result, std::fabs(Read<double>(Value)));
+      WriteValue<double>(Result, std::fabs(ReadValue<double>(Value)));
       break;
     case kFieldBcd: {
-      std::int64_t Stored = Read<std::int64_t>(Value);
+      std::int64_t Stored = ReadValue<std::int64_t>(Value);
       try {
         if (Stored != 0) Stored = FloatToBcdComp(Value->Scale, std::fabs(BcdCompToFloat(Stored)));
       } catch (const Exception&) {
       }
-      Write<std::int64_t>(Result, Stored);
+      WriteValue<std::int64_t>(Result, Stored);
       break;
     }
     default:
-      CopyOperandValue(Result, Value);
+      CopyValue(Result, Value);
       break;
   }
 }
@@ -297,7 +225,7 @@ void EvaluateCast(TExpToken* Result, const TExpToken* Node, const TExpToken* Val
                   const TEvaluationContext& Context) {
   if (Value->DataType == kFieldBlob) {
     // A BLOB goes across whole, however long its text is.
-    CopyOperandValue(Result, Value);
+    CopyValue(Result, Value);
     return;
   }
   const std::uint8_t Target = Node->DataType;
@@ -306,16 +234,16 @@ void EvaluateCast(TExpToken* Result, const TExpToken* Node, const TExpToken* Val
        Value->DataType == kFieldWord || Value->DataType == kFieldBcd)) {
     // Nonzero is true; a DECIMAL zero is stored with its scale digit, so it is
     // read as an amount.
-    bool NonZero = IntegerOf(Value) != 0;
+    bool NonZero = IntegerValue(Value) != 0;
     if (Value->DataType == kFieldBcd) {
-      const auto Stored = Read<std::int64_t>(Value);
+      const auto Stored = ReadValue<std::int64_t>(Value);
       try {
         NonZero = Stored != 0 && BcdCompToCurrency(Stored).Raw() != 0;
       } catch (const Exception&) {
         NonZero = true;  // too large for currency, so not zero
       }
     }
-    Write<std::uint16_t>(Result, NonZero ? 1 : 0);
+    WriteValue<std::uint16_t>(Result, NonZero ? 1 : 0);
     Result->SetDataSize(2);
     return;
   }
@@ -351,7 +279,7 @@ void EvaluateCast(TExpToken* Result, const TExpToken* Node, const TExpToken* Val
 
 void EvaluateText(TExpToken* Result, const TExpToken* Node, const std::uint8_t* Record,
                   const TEvaluationContext& Context) {
-  TOperand Text(Node->Left, Record, Context);
+  TOperandValue Text(Node->Left, Record, Context);
   const std::string_view Value = Text->AsText();
   switch (Node->Operator) {
     case kOpUpper:
@@ -366,12 +294,12 @@ void EvaluateText(TExpToken* Result, const TExpToken* Node, const std::uint8_t* 
     case kOpSubstring: {
       const TExpToken* StartNode = OperandAt(Node, 0);
       const TExpToken* LengthNode = OperandAt(Node, 1);
-      const std::int64_t Start = StartNode ? Read<std::int32_t>(StartNode) : 1;
+      const std::int64_t Start = StartNode ? ReadValue<std::int32_t>(StartNode) : 1;
       std::string_view Part;
       if (Start >= 1 && static_cast<std::size_t>(Start) <= Value.size()) {
         Part = Value.substr(static_cast<std::size_t>(Start - 1));
         if (LengthNode != nullptr) {
-          const auto Length = Read<std::int32_t>(LengthNode);
+          const auto Length = ReadValue<std::int32_t>(LengthNode);
           Part = Part.substr(0, static_cast<std::size_t>(std::max(0, Length)));
         }
       }
@@ -393,7 +321,7 @@ void EvaluateText(TExpToken* Result, const TExpToken* Node, const std::uint8_t* 
       const std::size_t Found =
           Node->Operator == kOpPos ? StrPosition(Search, Value) : StrOccurrences(Search, Value);
       Result->DataType = kFieldInteger;
-      Write<std::int32_t>(Result, static_cast<std::int32_t>(Found));
+      WriteValue<std::int32_t>(Result, static_cast<std::int32_t>(Found));
       return;
     }
     default: {  // TRIM
@@ -417,11 +345,11 @@ void EvaluateText(TExpToken* Result, const TExpToken* Node, const std::uint8_t* 
 }  // namespace
 
 std::uint8_t AggregateCode(std::string_view Name) {
-  if (SameWord(Name, "SUM")) return kOpSum;
-  if (SameWord(Name, "COUNT")) return kOpCount;
-  if (SameWord(Name, "MIN")) return kOpMin;
-  if (SameWord(Name, "MAX")) return kOpMax;
-  if (SameWord(Name, "AVG")) return kOpAvg;
+  if (SameWordIgnoringCase(Name, "SUM")) return kOpSum;
+  if (SameWordIgnoringCase(Name, "COUNT")) return kOpCount;
+  if (SameWordIgnoringCase(Name, "MIN")) return kOpMin;
+  if (SameWordIgnoringCase(Name, "MAX")) return kOpMax;
+  if (SameWordIgnoringCase(Name, "AVG")) return kOpAvg;
   return 0;
 }
 
@@ -654,7 +582,7 @@ void ResolveFunction(const TTypingContext& Context, bool BooleanContext, TExpTok
         const std::string Message =
             "Decimal places argument of ROUND function must be an integer constant";
         if (!IsIntegerConstant(Node->Right)) RaiseTypingError(Context, Message);
-        const auto Places = Read<std::int32_t>(Node->Right);
+        const auto Places = ReadValue<std::int32_t>(Node->Right);
         if (Places < 0 || Places > 32) RaiseTypingError(Context, Message + " between 0 and 32");
       }
       Node->DataType = kFieldFloat;
@@ -683,8 +611,8 @@ void EvaluateFunction(TExpToken* Result, const TExpToken* Node, const std::uint8
     case kOpMin:
     case kOpMax:
     case kOpAvg: {
-      TOperand Value(Node->Left, Record, Context);
-      CopyOperandValue(Result, Value.get());
+      TOperandValue Value(Node->Left, Record, Context);
+      CopyValue(Result, Value.get());
       return;
     }
     case kOpUpper:
@@ -698,45 +626,45 @@ void EvaluateFunction(TExpToken* Result, const TExpToken* Node, const std::uint8
     case kOpTrimBoth:
       return EvaluateText(Result, Node, Record, Context);
     case kOpCast: {
-      TOperand Value(Node->Left, Record, Context);
+      TOperandValue Value(Node->Left, Record, Context);
       return EvaluateCast(Result, Node, Value.get(), Context);
     }
     case kOpIf: {
       bool Condition;
       {
-        TOperand Test(Node->Left, Record, Context);
+        TOperandValue Test(Node->Left, Record, Context);
         Condition = IsTrueValue(Test.get());
       }
-      TOperand Chosen(Condition ? Node->Right : Node->Third, Record, Context);
-      CopyOperandValue(Result, Chosen.get());
+      TOperandValue Chosen(Condition ? Node->Right : Node->Third, Record, Context);
+      CopyValue(Result, Chosen.get());
       return;
     }
     case kOpAbs: {
-      TOperand Value(Node->Left, Record, Context);
+      TOperandValue Value(Node->Left, Record, Context);
       return EvaluateAbs(Result, Value.get());
     }
     case kOpRound: {
-      TOperand Value(Node->Left, Record, Context);
+      TOperandValue Value(Node->Left, Record, Context);
       std::int32_t Places = 0;
       if (Node->Right != nullptr) {
-        TOperand PlacesValue(Node->Right, Record, Context);
-        Places = static_cast<std::int32_t>(IntegerOf(PlacesValue.get()));
+        TOperandValue PlacesValue(Node->Right, Record, Context);
+        Places = static_cast<std::int32_t>(IntegerValue(PlacesValue.get()));
       }
       double Rounded = 0;
       if (!Value->IsNull) {
         try {
           Rounded = RoundFloat(static_cast<std::uint8_t>(std::clamp(Places, 0, 32)),
-                               FloatOf(Value.get()));
+                               FloatValue(Value.get()));
         } catch (const Exception&) {
-          Rounded = FloatOf(Value.get());
+          Rounded = FloatValue(Value.get());
         }
       }
       Result->DataType = kFieldFloat;
-      Write<double>(Result, Rounded);
+      WriteValue<double>(Result, Rounded);
       return;
     }
     default: {  // EXTRACT
-      TOperand Value(Node->Left, Record, Context);
+      TOperandValue Value(Node->Left, Record, Context);
       return EvaluateExtract(Result, Node, Value.get());
     }
   }

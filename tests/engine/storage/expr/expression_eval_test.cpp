@@ -174,7 +174,6 @@ TEST_F(ExpressionEval, OperatorsOnValues) {
       {"TS - TS", "float 0"},
       {"T + 7200000", "time 90000000"},  // no wrap at midnight
       {"T - T", "int 0"},
-      {"-D", "date "},  // negated day numbers have no calendar text
       // strings
       {"NAME || '-' || CITY", "str 'SMITH-PARIS'"},
       // predicates

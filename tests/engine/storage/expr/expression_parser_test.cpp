@@ -163,6 +163,40 @@ TEST(ExpressionParser, MarkedTextSpansTokensWithoutLineBreaksOrTrailingBlanks) {
   FreeExpressionTree(Tree);
 }
 
+// A statement that numbers its parameters and skips its sub-selects.
+class TFakeStatement : public TExpressionOwner {
+ public:
+  void AddParameter(TExpToken* Parameter) override { Parameters.push_back(Parameter); }
+  void* ParseSubSelect(TExpressionParser& Parser) override {
+    ++SubSelects;
+    while (!Parser.IsToken(')') && !Parser.IsToken(kTokenEnd)) Parser.NextToken();
+    return this;
+  }
+  std::vector<TExpToken*> Parameters;
+  int SubSelects = 0;
+};
+
+TEST(ExpressionParser, TheOwningStatementCollectsParametersAndSubSelects) {
+  TFakeStatement Statement;
+  TExpressionParser Parser(&Statement);
+  Parser.Context = "WHERE or JOIN clause";
+  Parser.SetText(
+      "a = ? AND b IN (SELECT x FROM t WHERE y = 1) AND c NOT IN (SELECT z FROM u) "
+      "OR d < ?");
+  Parser.NextToken();
+  TExpToken* Tree =
+      Parser.ParseExpression(kAllowExtendedPredicates | kAllowParameters | kAllowSubSelects);
+  EXPECT_EQ(DumpTree(Tree),
+            "(OR (AND (AND (= a ?) (IN-SELECT b SUBSELECT)) (NOT-IN-SELECT c SUBSELECT)) (< d ?))");
+  ASSERT_EQ(Statement.Parameters.size(), 2u);
+  EXPECT_EQ(Statement.Parameters[0], Tree->Left->Left->Left->Right);
+  EXPECT_EQ(Statement.Parameters[1], Tree->Right->Right);
+  EXPECT_EQ(Statement.SubSelects, 2);
+  EXPECT_EQ(Tree->Left->Left->Right->Right->SubQuery, &Statement);
+  EXPECT_TRUE(Parser.IsToken(kTokenEnd));
+  FreeExpressionTree(Tree);
+}
+
 struct ErrorCase {
   const char* Text;
   std::uint8_t Flags;

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/storage/engine_exception.h"
 #include "engine/storage/expr/expr_test_support.h"
 #include "engine/storage/expr/expression_parser.h"
 #include "engine/storage/expr/sql_functions.h"
@@ -234,6 +235,50 @@ TEST_F(ExpressionTyping, TypingErrorsNameTheOperandsAndTheContext) {
   EXPECT_EQ(EngineErrorOf([&] { Typed("SUM(NAME)", false, true); }),
             "11949: SQL error - SUM aggregate function must contain a numeric, date, time, or "
             "timestamp expression in source columns");
+}
+
+// Sources of an SQL statement whose sub-selects yield Columns columns of integers.
+class TFakeSources : public TColumnResolver {
+ public:
+  explicit TFakeSources(int Columns) : Columns(Columns) {}
+  bool ResolveColumn(TExpToken& Node) override {
+    Node.DataType = kFieldInteger;
+    Node.SetDataSize(4);
+    return true;
+  }
+  int SubSelectColumnCount(const TExpToken&) override { return Columns; }
+  bool ResolveSubSelect(TExpToken& Node) override {
+    Node.DataType = kFieldInteger;
+    Node.SetDataSize(4);
+    return true;
+  }
+  int Columns;
+};
+
+TEST(ExpressionTypingSubSelects, TheSubSelectOperandTakesItsColumnsType) {
+  class TSkip : public TExpressionOwner {
+    void AddParameter(TExpToken*) override {}
+    void* ParseSubSelect(TExpressionParser& Parser) override {
+      while (!Parser.IsToken(')')) Parser.NextToken();
+      return nullptr;
+    }
+  } Owner;
+  const auto Type = [&Owner](int Columns, std::string_view Text) {
+    TExpressionParser Parser(&Owner);
+    Parser.SetText(Text);
+    Parser.NextToken();
+    TExpToken* Tree = Parser.ParseExpression(kAllowExtendedPredicates | kAllowSubSelects);
+    TFakeSources Sources(Columns);
+    const std::string Error = EngineErrorOf([&] {
+      ResolveExpression(SqlTyping(&Sources, "WHERE or JOIN clause"), true, nullptr, Tree);
+    });
+    FreeExpressionTree(Tree);
+    return Error;
+  };
+  EXPECT_EQ(Type(1, "a IN (SELECT b FROM t)"), "no error");
+  EXPECT_EQ(Type(2, "a NOT IN (SELECT b, c FROM t)"),
+            "11949: SQL error - More than 1 column for sub-select  specified in WHERE or JOIN "
+            "clause");
 }
 
 TEST(ExpressionTypingTables, CastAllowedFollowsTheTargetType) {
