@@ -450,8 +450,8 @@ void TPhysicalFile::CloseHandle(std::int32_t Number) {
   std::lock_guard guard(FileLock);
   TAbstractFile::CloseHandle(Number);
   if (!Handles.empty() || Descriptor < 0) return;
-  // A temporary file goes with its last handle; the marker is still held, so
-  // no other process has it open.
+  // A temporary file goes with its last handle, removed while its marker is
+  // still held.
   if (DeleteOnClose) Env.Delete(FileName);
   CloseDescriptor();
 }
@@ -475,9 +475,22 @@ std::int32_t TPhysicalFile::Rename(const std::string& NewName) {
     }
   }
   if (error) return MappedError(error);
-  std::string target = NewName;
-  const std::string existing = ResolveFileName(Env, NewName);
-  if (Env.Exists(existing) == 0 && existing != path) error = EEXIST;
+  // The new name's folders resolve without regard to case too, and a file
+  // of that name, in any case, is never replaced.
+  std::string target = ResolveFileName(Env, NewName);
+  if (target == path) {
+    // The same file: only the case of its name changes.
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t newSlash = NewName.find_last_of('/');
+    target = path.substr(0, slash == std::string::npos ? 0 : slash + 1) +
+             NewName.substr(newSlash == std::string::npos ? 0 : newSlash + 1);
+    if (target == path) {
+      Env.Close(descriptor);
+      return TAbstractFile::Rename(target);
+    }
+  } else if (Env.Exists(target) == 0) {
+    error = EEXIST;
+  }
   if (!error) error = Env.Rename(path, target);
   if (error == EXDEV) {
     error = CopyDiskFile(Env, path, target);

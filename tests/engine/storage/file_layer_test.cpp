@@ -305,6 +305,12 @@ TEST_F(FileLayerTest, RenameNeverReplacesAndFallsBackToCopyAcrossDevices) {
   WriteAll(dir.file("B.DAT"), "b");
   EXPECT_EQ(registry.RenameFile(dir.file("A.DAT"), false, dir.file("b.dat")), -11047);
   EXPECT_EQ(ReadAll(dir.file("B.DAT")), "b");
+  // Into a folder written in another case; a change of case only is allowed.
+  std::filesystem::create_directory(dir.file("Backup"));
+  EXPECT_EQ(registry.RenameFile(dir.file("b.dat"), false, dir.file("BACKUP/B.DBK")), 0);
+  EXPECT_EQ(ReadAll(dir.file("Backup/B.DBK")), "b");
+  EXPECT_EQ(registry.RenameFile(dir.file("Backup/B.DBK"), false, dir.file("Backup/b.dbk")), 0);
+  EXPECT_TRUE(std::filesystem::exists(dir.file("Backup/b.dbk")));
 
   test::FaultyEnv env;
   env.RenameCrossesDevices = true;
