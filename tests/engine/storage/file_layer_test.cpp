@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <thread>
 
 #include "engine/storage/engine_error_probe.h"
 #include "engine/storage/faulty_env.h"
@@ -413,6 +415,37 @@ TEST_F(FileLayerTest, TemporaryNamesAreTakenExclusively) {
 
   const std::string name = MakeTempFileName(dir.path().string(), ".TMP", true, &registry);
   EXPECT_EQ(name.substr(name.size() - 4), ".TMP");
+}
+
+// Threads of one process opening, locking, reading and closing one file
+// through one registry: every lock byte is held by one thread at a time.
+TEST_F(FileLayerTest, ThreadsShareTheRegistrySafely) {
+  const std::string path = dir.file("SHARED.DAT");
+  WriteAll(path, std::string(4096, 'z'));
+  std::atomic<int> holders[4] = {};
+  std::atomic<bool> overlap{false};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 150; ++i) {
+        TFileHandler handler(&registry);
+        handler.FileName = path;
+        handler.Open();
+        const int slot = (i + t) % 4;
+        if (handler.LockRange(2147483000 + slot, 1, true)) {
+          if (++holders[slot] > 1) overlap = true;
+          char buffer[64];
+          handler.ReadAt(64 * slot, buffer, sizeof buffer);
+          --holders[slot];
+          handler.LockRange(2147483000 + slot, 1, false);
+        }
+        handler.Close();
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_FALSE(overlap);
+  EXPECT_EQ(registry.RegisteredCount(), 0u);
 }
 
 TEST(MapOSErrorTest, MapsErrnoValuesToEngineCodes) {
