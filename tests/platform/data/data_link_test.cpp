@@ -109,6 +109,15 @@ TEST_F(DataLinkTest, DisabledControlsHearOneChangeAtTheEnd) {
   EXPECT_EQ(link.log, (Log{"DataSetChanged"}));
 }
 
+TEST_F(DataLinkTest, EnablingControlsReportsAStateChangeFirst) {
+  ds.DisableControls();
+  ds.Edit();
+  EXPECT_TRUE(link.log.empty());
+  EXPECT_FALSE(link.Editing());
+  ds.EnableControls();
+  EXPECT_EQ(link.log, (Log{"EditingChanged(on)", "DataSetChanged"}));
+}
+
 TEST_F(DataLinkTest, FocusRequestReachesTheLinks) {
   ds.Append();
   link.log.clear();

@@ -22,31 +22,31 @@ class DataSetStateTest : public ::testing::Test {
     ds.Open();
     FillPeople(ds, 3);
     ds.First();
-    Record();
+    Record(ds);
   }
 
-  // Every event appends its name to `events`.
-  void Record() {
+  // Every event of the dataset appends its name to `events`.
+  void Record(TDataSet& target) {
     auto on = [this](const char* name) {
       return [this, name](TDataSet*) { events.push_back(name); };
     };
-    ds.BeforeOpen = on("BeforeOpen");
-    ds.AfterOpen = on("AfterOpen");
-    ds.BeforeClose = on("BeforeClose");
-    ds.AfterClose = on("AfterClose");
-    ds.BeforeInsert = on("BeforeInsert");
-    ds.AfterInsert = on("AfterInsert");
-    ds.BeforeEdit = on("BeforeEdit");
-    ds.AfterEdit = on("AfterEdit");
-    ds.BeforePost = on("BeforePost");
-    ds.AfterPost = on("AfterPost");
-    ds.BeforeCancel = on("BeforeCancel");
-    ds.AfterCancel = on("AfterCancel");
-    ds.BeforeDelete = on("BeforeDelete");
-    ds.AfterDelete = on("AfterDelete");
-    ds.BeforeScroll = on("BeforeScroll");
-    ds.AfterScroll = on("AfterScroll");
-    ds.OnNewRecord = on("OnNewRecord");
+    target.BeforeOpen = on("BeforeOpen");
+    target.AfterOpen = on("AfterOpen");
+    target.BeforeClose = on("BeforeClose");
+    target.AfterClose = on("AfterClose");
+    target.BeforeInsert = on("BeforeInsert");
+    target.AfterInsert = on("AfterInsert");
+    target.BeforeEdit = on("BeforeEdit");
+    target.AfterEdit = on("AfterEdit");
+    target.BeforePost = on("BeforePost");
+    target.AfterPost = on("AfterPost");
+    target.BeforeCancel = on("BeforeCancel");
+    target.AfterCancel = on("AfterCancel");
+    target.BeforeDelete = on("BeforeDelete");
+    target.AfterDelete = on("AfterDelete");
+    target.BeforeScroll = on("BeforeScroll");
+    target.AfterScroll = on("AfterScroll");
+    target.OnNewRecord = on("OnNewRecord");
   }
 
   std::vector<int> Ids() {
@@ -188,6 +188,102 @@ TEST_F(DataSetStateTest, NavigationPostsAModifiedEditAndCancelsAnUntouchedInsert
   ds.Append();
   ds.First();
   EXPECT_EQ(Ids(), (std::vector<int>{1, 2, 3}));
+}
+
+// Every action from every state: the events it fires, the state it leaves,
+// the error it raises, and what the table holds once a pending edit is dropped.
+struct TransitionCase {
+  char start;  // B browse, E edit modified, e edit untouched, I insert modified, i insert untouched
+  const char* action;
+  Events events;
+  TDataSetState state;
+  std::vector<int> ids;
+  const char* nameOf2;  // NAME of row 2 afterwards
+  const char* error = nullptr;
+};
+
+TEST_F(DataSetStateTest, EveryActionFromEveryState) {
+  const Events insertEvents{"BeforeInsert", "BeforeScroll", "OnNewRecord", "AfterInsert",
+                            "AfterScroll"};
+  auto then = [](Events first, const Events& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+  };
+  const Events post{"BeforePost", "AfterPost"};
+  const Events cancelEdit{"BeforeCancel", "AfterCancel"};
+  const Events cancelInsert{"BeforeCancel", "BeforeScroll", "AfterCancel", "AfterScroll"};
+  const Events deleted{"BeforeDelete", "BeforeScroll", "AfterDelete", "AfterScroll"};
+  const std::vector<int> same{1, 2, 3};
+  const std::vector<int> withNine{1, 9, 2, 3};
+  const std::vector<int> without2{1, 3};
+
+  const TransitionCase cases[] = {
+      {'B', "Append", insertEvents, dsInsert, same, "P2"},
+      {'E', "Append", then(post, insertEvents), dsInsert, same, "X"},
+      {'e', "Append", then(cancelEdit, insertEvents), dsInsert, same, "P2"},
+      {'I', "Append", then(post, insertEvents), dsInsert, withNine, "P2"},
+      {'i', "Append", then(cancelInsert, insertEvents), dsInsert, same, "P2"},
+      {'B', "Insert", insertEvents, dsInsert, same, "P2"},
+      {'E', "Insert", then(post, insertEvents), dsInsert, same, "X"},
+      {'I', "Insert", then(post, insertEvents), dsInsert, withNine, "P2"},
+      {'i', "Insert", then(cancelInsert, insertEvents), dsInsert, same, "P2"},
+      {'B', "Edit", {"BeforeEdit", "AfterEdit"}, dsEdit, same, "P2"},
+      {'E', "Edit", {}, dsEdit, same, "P2"},
+      {'I', "Edit", {}, dsInsert, same, "P2"},
+      {'B', "Post", {}, dsBrowse, same, "P2", "Dataset not in edit or insert mode"},
+      {'E', "Post", post, dsBrowse, same, "X"},
+      {'e', "Post", post, dsBrowse, same, "P2"},
+      {'I', "Post", post, dsBrowse, withNine, "P2"},
+      {'i', "Post", {"BeforePost"}, dsInsert, same, "P2", "Field 'ID' must have a value"},
+      {'B', "Cancel", {}, dsBrowse, same, "P2"},
+      {'E', "Cancel", cancelEdit, dsBrowse, same, "P2"},
+      {'I', "Cancel", cancelInsert, dsBrowse, same, "P2"},
+      {'B', "Delete", deleted, dsBrowse, without2, nullptr},
+      {'E', "Delete", deleted, dsBrowse, without2, nullptr},
+      {'e', "Delete", deleted, dsBrowse, without2, nullptr},
+      {'I', "Delete", cancelInsert, dsBrowse, same, "P2"},
+      {'i', "Delete", cancelInsert, dsBrowse, same, "P2"},
+  };
+  for (const TransitionCase& c : cases) {
+    SCOPED_TRACE(std::string(1, c.start) + " " + c.action);
+    TMemoryDataSet d;
+    DefinePeople(d);
+    d.Open();
+    FillPeople(d, 3);
+    d.First();
+    d.Next();
+    if (c.start == 'E' || c.start == 'e') d.Edit();
+    if (c.start == 'I' || c.start == 'i') d.Insert();
+    if (c.start == 'E') d.FieldByName("NAME")->SetAsString("X");
+    if (c.start == 'I') d.FieldByName("ID")->SetAsInteger(9);
+    Record(d);
+    events.clear();
+    std::string action = c.action;
+    try {
+      if (action == "Append") d.Append();
+      if (action == "Insert") d.Insert();
+      if (action == "Edit") d.Edit();
+      if (action == "Post") d.Post();
+      if (action == "Cancel") d.Cancel();
+      if (action == "Delete") d.Delete();
+      EXPECT_EQ(c.error, nullptr);
+    } catch (const EDatabaseError& e) {
+      ASSERT_NE(c.error, nullptr) << e.Message;
+      EXPECT_EQ(e.Message, c.error);
+    }
+    EXPECT_EQ(events, c.events);
+    EXPECT_EQ(d.State(), c.state);
+    if (d.State() != dsBrowse) d.Cancel();
+    std::vector<int> ids;
+    for (d.First(); !d.Eof(); d.Next()) ids.push_back(CurrentId(d));
+    EXPECT_EQ(ids, c.ids);
+    Variant name = d.Lookup("ID", 2, "NAME");
+    if (c.nameOf2 == nullptr) {
+      EXPECT_TRUE(name.IsNull());
+    } else {
+      EXPECT_EQ(VarToStr(name), c.nameOf2);
+    }
+  }
 }
 
 struct WrongStateCase {
