@@ -417,9 +417,13 @@ void WrapBooleanAsComparison(TExpToken* Node) {
   True->SetDataSize(2);
   const std::uint16_t One = 1;
   std::memcpy(True->Data, &One, sizeof One);
+  // The node keeps its place in the tree (its parent and its list successor).
   TExpToken* Parent = Node->Parent;
+  TExpToken* Next = Node->Next;
+  Copy->Next = nullptr;
   Node->Reset();
   Node->Parent = Parent;
+  Node->Next = Next;
   Node->Kind = kTokenBinary;
   Node->Operator = kOpEqual;
   Node->Text = "=";

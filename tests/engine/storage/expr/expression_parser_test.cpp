@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "engine/storage/engine_heap.h"
 #include "engine/storage/expr/expr_test_support.h"
+#include "platform/core/clock.h"
+#include "platform/core/date_time.h"
 
 namespace norvik {
 namespace {
@@ -117,6 +120,17 @@ TEST(ExpressionParser, DecimalCommaMakesOneRealNumberOfTwoDigitsRuns) {
   EXPECT_EQ(Dump("x = ,5", 4, false, Comma), "(= x 0.5f)");
   // With a decimal comma the point is no part of a number.
   EXPECT_EQ(Dump("1.5 ", 4, false, Comma), "1");
+}
+
+TEST(ExpressionParser, CurrentDateAndTimeAreReadWhenTheTextIsParsed) {
+  using namespace std::chrono;
+  SetClock([] { return SystemTimePoint(sys_days(year(2001) / 2 / 3) + hours(10) + minutes(30)); });
+  const std::int32_t Day = DateTimeToDateValue(EncodeDate(2001, 2, 3));
+  EXPECT_EQ(Dump("CURRENT_DATE"), "date:" + std::to_string(Day));
+  EXPECT_EQ(Dump("CURRENT_TIME"), "time:37800000");
+  EXPECT_EQ(Dump("CURRENT_TIMESTAMP"),
+            "ts:" + std::to_string(std::int64_t{Day} * 86'400'000 + 37'800'000));
+  SetClock({});
 }
 
 TEST(ExpressionParser, TextsOfTwoTokenOperators) {
