@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -400,6 +401,36 @@ TEST_F(ExpressionEval, EvaluatingAgainAfterWarmUpTakesNoEngineMemory) {
   ReleaseToken(Value);
   FreeExpressionTree(Filter);
   FreeExpressionTree(Tree);
+}
+
+TEST(ExpressionSubSelects, TheStatementAnswersWhetherTheSubSelectHoldsTheValue) {
+  class TStatement : public TExpressionOwner, public TSubSelectMatcher {
+   public:
+    void AddParameter(TExpToken*) override {}
+    void* ParseSubSelect(TExpressionParser& Parser) override {
+      while (!Parser.IsToken(')')) Parser.NextToken();
+      return this;
+    }
+    bool SubSelectContains(const TExpToken& Operand, const TExpToken& Value) override {
+      EXPECT_EQ(Operand.SubQuery, this);
+      return std::memcmp(Value.Data, &Held, sizeof Held) == 0;
+    }
+    std::int32_t Held = 7;
+  } Statement;
+  TEvaluationContext Context;
+  Context.SubSelects = &Statement;
+  for (auto [Text, Expected] : {std::pair{"7 IN (SELECT x FROM t)", "TRUE"},
+                                {"8 IN (SELECT x FROM t)", "FALSE"},
+                                {"8 NOT IN (SELECT x FROM t)", "TRUE"}}) {
+    TExpressionParser Parser(&Statement);
+    Parser.SetText(Text);
+    Parser.NextToken();
+    TExpToken* Tree = Parser.ParseExpression(kAllowExtendedPredicates | kAllowSubSelects);
+    TExpToken* Value = EvaluateExpression(Tree, nullptr, Context);
+    EXPECT_EQ(ShowValue(Value), Expected) << Text;
+    ReleaseToken(Value);
+    FreeExpressionTree(Tree);
+  }
 }
 
 TEST(ExpressionTrees, RemoveNullComparisonsTakesOutComparisonsWithNull) {
