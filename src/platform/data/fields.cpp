@@ -274,6 +274,8 @@ TDateTime TDateTimeField::AsDateTime() const {
 }
 
 void TDateTimeField::SetAsDateTime(TDateTime value) {
+  // A value outside years 1..9999 has no stored form that reads back.
+  if (!(value >= kMinDateTime && value <= kMaxDateTime)) ValueError();
   TTimeStamp stamp = DateTimeToTimeStamp(value);
   std::uint8_t buffer[8] = {};
   switch (DataType()) {

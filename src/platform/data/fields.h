@@ -252,6 +252,7 @@ class TDateTimeField : public TField {
   void SetDisplayFormat(std::string_view value);
 
   TDateTime AsDateTime() const override;
+  // A value outside years 1..9999 raises "Invalid value for field '%s'".
   void SetAsDateTime(TDateTime value) override;
   double AsFloat() const override;
   void SetAsFloat(double value) override;

@@ -18,6 +18,15 @@ namespace {
   DatabaseErrorFmt(SFieldRangeError, {value, field.DisplayName(), min, max});
 }
 
+// A rounded value read as an integer: outside the integer range it is a
+// range error, never a wrapped number.
+int ToInteger(std::int64_t value) {
+  if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) {
+    throw ERangeError("Range check error");
+  }
+  return static_cast<int>(value);
+}
+
 }  // namespace
 
 // ---- TNumericField ---------------------------------------------------------------------------
@@ -194,7 +203,7 @@ void TFloatField::SetAsString(std::string_view value) {
 }
 
 int TFloatField::AsInteger() const {
-  return static_cast<int>(Round(AsFloat()));
+  return ToInteger(Round(AsFloat()));
 }
 
 void TFloatField::SetAsInteger(int value) {
@@ -275,7 +284,7 @@ void TBCDField::SetAsString(std::string_view value) {
 }
 
 int TBCDField::AsInteger() const {
-  return static_cast<int>(Round(AsCurrency()));
+  return ToInteger(Round(AsCurrency()));
 }
 
 void TBCDField::SetAsInteger(int value) {

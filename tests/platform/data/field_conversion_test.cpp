@@ -98,6 +98,8 @@ TEST_F(FieldConversionTest, SettersAndAsString) {
       {"DT", date, "1/2/2024 3:04:05 AM"},
       {"DT", str("1/2/2024"), "1/2/2024"},
       {"DT", real(2.5), "1/1/1900 12:00:00 PM"},
+      {"DT", real(1e9), "Invalid value for field 'DT'", true},
+      {"D", real(-700000), "Invalid value for field 'D'", true},
       {"BY", str("abcdef"), "abcd"},
       {"VB", str("ab"), "ab"},
       {"VB", variant(VarArrayOf({65, 66, 67})), "ABC"},
@@ -186,6 +188,8 @@ TEST_F(FieldConversionTest, TypedGettersConvertBetweenKinds) {
   EXPECT_EQ(ds.FieldByName("B")->AsInteger(), 12);
   EXPECT_DOUBLE_EQ(ds.FieldByName("B")->AsFloat(), 12.35);
 
+  ds.FieldByName("F")->SetAsFloat(3e9);
+  EXPECT_THROW(ds.FieldByName("F")->AsInteger(), ERangeError);
   ds.FieldByName("F")->SetAsCurrency(Currency::FromRaw(25000));
   EXPECT_EQ(ds.FieldByName("F")->AsCurrency(), Currency::FromRaw(25000));
   ds.FieldByName("D")->SetAsDateTime(EncodeDate(2024, 2, 29) + 0.75);
