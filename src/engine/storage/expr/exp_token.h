@@ -175,7 +175,8 @@ void ReleaseToken(TExpToken*& Token);
 // and clears the reference; nil is allowed.
 void FreeExpressionTree(TExpToken*& Token);
 
-// True for UPPER(column): filter analysis treats it like the column itself.
+// True for UPPER(column): the filter layer treats it like the column itself when it
+// looks for a case-insensitive index.
 bool IsUpperOfColumn(const TExpToken* Token);
 
 // Appends Element at the end of the operand list hung from Owner's Right.
