@@ -124,7 +124,7 @@ TEST(ExpressionParser, DecimalCommaMakesOneRealNumberOfTwoDigitsRuns) {
 
 TEST(ExpressionParser, CurrentDateAndTimeAreReadWhenTheTextIsParsed) {
   using namespace std::chrono;
-  SetClock([] { return SystemTimePoint(sys_days(year(2001) / 2 / 3) + hours(10) + minutes(30)); });
+  SetClock([] { return LocalTimePoint(local_days(year(2001) / 2 / 3) + hours(10) + minutes(30)); });
   const std::int32_t Day = DateTimeToDateValue(EncodeDate(2001, 2, 3));
   EXPECT_EQ(Dump("CURRENT_DATE"), "date:" + std::to_string(Day));
   EXPECT_EQ(Dump("CURRENT_TIME"), "time:37800000");
