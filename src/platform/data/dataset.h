@@ -5,9 +5,8 @@
 // around the current row (BufferCount rows, as many as the widest linked grid
 // shows), the fields, the data sources that controls bind to, and the events
 // of opening, editing and scrolling. A descendant supplies the records through
-// the record-buffer protocol (the protected virtual operations below); the
-// base calls them in the order the class library did, so a descendant written
-// for it works unchanged.
+// the record-buffer protocol (the protected virtual operations below), which
+// the base calls in a fixed order that descendants rely on.
 
 #include <memory>
 #include <string>
@@ -69,8 +68,11 @@ class TDataSet : public TComponent {
   virtual void SetRecNo(int value) {}
   // Re-reads the records from the descendant's cursor, keeping the position.
   void Refresh();
-  // Rebuilds the buffer window around the cursor's record. rmExact raises
-  // "Record not found" when the record is gone; rmCenter puts it in the middle.
+  // Rebuilds the buffer window around the record the descendant's cursor
+  // stands on (callers position the cursor first; UpdateCursorPos puts it on
+  // the active row). rmExact raises "Record not found" when that record is
+  // gone, else the next or prior record is taken; rmCenter puts it in the
+  // middle of the window, otherwise it keeps its place in the window.
   void Resync(TResyncMode mode);
 
   // ---- Bookmarks ----------------------------------------------------------------------
