@@ -79,12 +79,12 @@ void TComponent::InsertComponent(TComponent* AComponent) {
   }
   if (AComponent->owner_ != nullptr) AComponent->owner_->RemoveComponent(AComponent);
   Insert(AComponent);
-  NotifyOwnerFamily(AComponent, opInsert);
+  Notification(AComponent, opInsert);
 }
 
 void TComponent::RemoveComponent(TComponent* AComponent) {
   if (AComponent->owner_ != this) return;
-  NotifyOwnerFamily(AComponent, opRemove);
+  Notification(AComponent, opRemove);
   Remove(AComponent);
 }
 
@@ -154,10 +154,6 @@ void TComponent::Insert(TComponent* AComponent) {
 void TComponent::Remove(TComponent* AComponent) {
   EraseOne(components_, AComponent);
   AComponent->owner_ = nullptr;
-}
-
-void TComponent::NotifyOwnerFamily(TComponent* AComponent, TOperation Operation) {
-  Notification(AComponent, Operation);
 }
 
 }  // namespace norvik

@@ -86,7 +86,6 @@ class TComponent {
  private:
   void Insert(TComponent* AComponent);
   void Remove(TComponent* AComponent);
-  void NotifyOwnerFamily(TComponent* AComponent, TOperation Operation);
 
   TComponent* owner_ = nullptr;
   std::string name_;
