@@ -264,3 +264,38 @@ TEST(DataSourceFixed, RefusesAnotherSource) {
 
 }  // namespace
 }  // namespace norvik::test
+
+namespace norvik::test {
+namespace {
+
+// A form owns its table, persistent fields, data source and a control's link
+// holder; freeing it in either creation order leaves nothing dangling.
+TEST(Ownership, FormFreesTableFieldsAndSourceInAnyOrder) {
+  for (bool tableFirst : {true, false}) {
+    SCOPED_TRACE(tableFirst ? "table first" : "fields first");
+    auto* form = new TComponent(nullptr);
+    TMemoryDataSet* table = nullptr;
+    auto makeTable = [&] {
+      table = new TMemoryDataSet(form);
+      table->FieldDefs().Add("NAME", ftString, 8);
+    };
+    if (tableFirst) makeTable();
+    auto* name = new TStringField(form);
+    name->SetFieldName("NAME");
+    if (!tableFirst) makeTable();
+    name->SetDataSet(table);
+    auto* source = new TDataSource(form);
+    source->SetDataSet(table);
+    RecordingLink link;
+    link.SetDataSource(source);
+    table->Open();
+    table->AppendRecord({"x"});
+    EXPECT_EQ(name->AsString(), "x");
+    delete form;
+    EXPECT_EQ(link.DataSource(), nullptr);
+    EXPECT_FALSE(link.Active());
+  }
+}
+
+}  // namespace
+}  // namespace norvik::test
