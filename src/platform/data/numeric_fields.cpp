@@ -18,6 +18,20 @@ namespace {
   DatabaseErrorFmt(SFieldRangeError, {value, field.DisplayName(), min, max});
 }
 
+// Empty text clears the field; other text must parse, else the message names
+// the text and the field.
+template <class T, class TryParse, class Store>
+void SetFromText(TField& field, std::string_view text, const char* message, TryParse tryParse,
+                 Store store) {
+  if (text.empty()) {
+    field.Clear();
+    return;
+  }
+  T value;
+  if (!tryParse(text, value)) DatabaseErrorFmt(message, {text, field.DisplayName()});
+  store(value);
+}
+
 // A rounded value read as an integer: outside the integer range it is a
 // range error, never a wrapped number.
 int ToInteger(std::int64_t value) {
@@ -98,15 +112,10 @@ std::string TIntegerField::AsString() const {
 }
 
 void TIntegerField::SetAsString(std::string_view value) {
-  if (value.empty()) {
-    Clear();
-    return;
-  }
-  int number;
-  if (!TryStrToInt(value, number)) {
-    DatabaseErrorFmt(SInvalidIntegerValue, {value, DisplayName()});
-  }
-  SetAsInteger(number);
+  SetFromText<int>(
+      *this, value, SInvalidIntegerValue,
+      [](std::string_view text, int& number) { return TryStrToInt(text, number); },
+      [this](int number) { SetAsInteger(number); });
 }
 
 int TIntegerField::AsInteger() const {
@@ -191,15 +200,12 @@ std::string TFloatField::AsString() const {
 }
 
 void TFloatField::SetAsString(std::string_view value) {
-  if (value.empty()) {
-    Clear();
-    return;
-  }
-  double number;
-  if (!TryStrToFloat(value, number, Settings())) {
-    DatabaseErrorFmt(SInvalidFloatValue, {value, DisplayName()});
-  }
-  SetAsFloat(number);
+  SetFromText<double>(
+      *this, value, SInvalidFloatValue,
+      [this](std::string_view text, double& number) {
+        return TryStrToFloat(text, number, Settings());
+      },
+      [this](double number) { SetAsFloat(number); });
 }
 
 int TFloatField::AsInteger() const {
@@ -272,15 +278,12 @@ std::string TBCDField::AsString() const {
 }
 
 void TBCDField::SetAsString(std::string_view value) {
-  if (value.empty()) {
-    Clear();
-    return;
-  }
-  Currency number;
-  if (!TryStrToCurr(value, number, Settings())) {
-    DatabaseErrorFmt(SInvalidFloatValue, {value, DisplayName()});
-  }
-  SetAsCurrency(number);
+  SetFromText<Currency>(
+      *this, value, SInvalidFloatValue,
+      [this](std::string_view text, Currency& number) {
+        return TryStrToCurr(text, number, Settings());
+      },
+      [this](Currency number) { SetAsCurrency(number); });
 }
 
 int TBCDField::AsInteger() const {
