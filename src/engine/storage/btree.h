@@ -1,0 +1,77 @@
+#pragma once
+
+// Descents through one index's B+-tree, from the root to a leaf: testing for
+// a key, inserting and deleting the key of a record, counting the keys below
+// or up to a key, and finding the entry at an ordinal. The cursor's key
+// search, ranges, positions and index maintenance are built on these.
+//
+// Ordinals are 1-based positions in the whole index: the subtree counts of
+// the entries left of the descent path plus the place in the leaf. Inserts
+// and deletes keep those counts exact on the way down.
+//
+// Equal keys may occur in a non-unique index whose auto-increment values
+// repeat (tables filled without auto-increment, or a wrapped counter); a
+// delete therefore removes the entry of the given record number, never just
+// the first entry of an equal key.
+//
+// Every page of a changing descent stays pinned until the change, with its
+// splits and merges up the path, is done.
+
+#include <cstdint>
+
+#include "engine/storage/btree_page.h"
+#include "engine/storage/index_file.h"
+
+namespace norvik {
+
+class TBTree {
+ public:
+  // The tree of the cursor's current index in File.
+  TBTree(TIndexFile& File, TIndexCursor& Cursor);
+
+  // True when a descent for reading met a page read after which the cursor
+  // found changes by another process; the answer is then 0 or false and the
+  // caller starts over.
+  bool Changed() const { return changed_; }
+
+  // Whether an entry with exactly Key exists; false for an empty index.
+  bool KeyExists(const std::uint8_t* Key);
+  // Whether the entry of Key belonging to RecordNo exists.
+  bool EntryExists(const std::uint8_t* Key, std::int32_t RecordNo);
+  // Inserts Key with RecordNo after every equal key; an empty index gets a
+  // root leaf.
+  void InsertKey(const std::uint8_t* Key, std::int32_t RecordNo);
+  // Removes the entry of Key belonging to RecordNo; 8965 when there is none.
+  void DeleteKey(const std::uint8_t* Key, std::int32_t RecordNo);
+
+  // Entries in the index.
+  std::int32_t TotalCount();
+  // Entries below Key, and entries not above Key.
+  std::int32_t CountBelow(const std::uint8_t* Key);
+  std::int32_t CountNotAbove(const std::uint8_t* Key);
+  // Ordinal of the entry of Key belonging to RecordNo, 0 when there is none.
+  std::int32_t OrdinalOf(const std::uint8_t* Key, std::int32_t RecordNo);
+  // The entry at Ordinal (1-based): its record number, and its key into Key
+  // and a copy of its leaf (scan position on it) into Leaf when given. False
+  // when Ordinal is outside 1 .. TotalCount.
+  bool EntryAt(std::int32_t Ordinal, std::int32_t& RecordNo, std::uint8_t* Key = nullptr,
+               TPage* Leaf = nullptr);
+
+  // Frees the page at Position and every page below it, children first.
+  void FreeIndexPages(std::int32_t Position);
+
+ private:
+  TPage* Fetch(std::int32_t Position);
+  // The leaf where Key belongs, pinned, with Count the entries before it
+  // that are below Key (OrEqual: not above Key) and Position those of the
+  // leaf; nullptr for an empty index or a change found.
+  TPage* DescendTo(const std::uint8_t* Key, bool OrEqual, std::int32_t& Count, int& Position);
+  void DeleteAt(std::int32_t Ordinal);
+
+  TIndexFile& file_;
+  TIndexCursor& cursor_;
+  int slot_;
+  bool changed_ = false;
+};
+
+}  // namespace norvik

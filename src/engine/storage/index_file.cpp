@@ -1,0 +1,452 @@
+#include "engine/storage/index_file.h"
+
+#include <algorithm>
+
+#include "engine/storage/btree_page.h"
+#include "engine/storage/engine_errors.h"
+#include "engine/storage/engine_utils.h"
+#include "engine/storage/field_types.h"
+#include "engine/storage/scramble.h"
+#include "engine/storage/text_utils.h"
+#include "platform/core/conversions.h"
+
+namespace norvik {
+
+namespace {
+
+// Offsets within an index descriptor.
+constexpr int kNameOffset = 0;
+constexpr int kNameSize = 31;
+constexpr int kMaxIndexNameLength = 30;
+constexpr int kKeyLengthOffset = 31;
+constexpr int kDescendingOffset = 33;
+constexpr int kCaseOffset = 34;
+constexpr int kUniqueOffset = 35;
+constexpr int kCompressionOffset = 36;
+constexpr int kFieldCountOffset = 37;
+constexpr int kFieldDescendingOffset = 38;
+constexpr int kFieldNumbersOffset = 54;
+constexpr int kRootPageOffset = 86;
+constexpr int kFreePageOffset = 90;
+constexpr int kReservedOffset = 94;
+
+constexpr std::uint16_t kHeaderCorrupt = 8961;
+constexpr std::uint16_t kWrongFileVersion = 12035;
+constexpr std::uint16_t kPrimaryAlreadyDefined = 9993;
+constexpr std::uint16_t kIndexLimits = 9487;
+constexpr std::uint16_t kInvalidIndexFieldType = 12292;
+constexpr std::uint16_t kIndexNameMissing = 10010;
+constexpr std::uint16_t kInvalidIndexName = 10022;
+constexpr std::uint16_t kIndexExists = 10027;
+constexpr std::size_t kMaxKeyFieldsBytes = kMaxKeyFieldsLength;
+
+std::string LoadShortString(const std::uint8_t* P, int MaxLength) {
+  const int length = std::min<int>(P[0], MaxLength);
+  return std::string(reinterpret_cast<const char*>(P + 1), static_cast<std::size_t>(length));
+}
+
+void StoreShortString(std::uint8_t* P, std::string_view S, int MaxLength) {
+  const auto length = std::min<std::size_t>(S.size(), static_cast<std::size_t>(MaxLength));
+  std::memset(P, 0, static_cast<std::size_t>(MaxLength) + 1);
+  P[0] = static_cast<std::uint8_t>(length);
+  std::memcpy(P + 1, S.data(), length);
+}
+
+// A secondary index name must start with a letter, "_" or a byte 129..254.
+bool ValidIndexNameStart(std::string_view TrimmedName) {
+  return !TrimmedName.empty() && IsIdentStartChar(TrimmedName.front());
+}
+
+}  // namespace
+
+TIndexFile::TIndexFile(TIndexFileOwner* Table, TFileList* Registry)
+    : TFileHandler(Registry), owner_(Table != nullptr ? Table : &defaultOwner_) {}
+
+TIndexFile::~TIndexFile() {
+  for (int slot = 0; slot < kIndexSlotCount; ++slot) DropSlot(slot);
+  for (int i = spare_.Count() - 1; i >= 0; --i) delete static_cast<TPage*>(spare_.Get(i));
+  spare_.Clear();
+  EngineFreeMem(ioBuffer_);
+}
+
+std::string TIndexFile::TableName() const {
+  return ExtractBareTableName(FileName);
+}
+
+void TIndexFile::RaisePageError() const {
+  RaiseEngineError(8965, TableName());
+}
+
+void TIndexFile::CheckSlot(int Slot) const {
+  if (Slot < 0 || Slot >= kIndexSlotCount) RaiseEngineError(kHeaderCorrupt, TableName());
+}
+
+// --- File and header ---
+
+void TIndexFile::CreateFile() {
+  TFileHandler::CreateFile();
+  header_.fill(0);
+  header_[kFileVersionOffset] = kIndexFileVersion;
+  SetHeaderInt(kNextPageOffset, kIndexHeaderSize);
+  TIndexDef deleted;
+  deleted.IndexName = kDeletedSlotsIndexName;
+  deleted.KeyLength = 5;
+  WriteDef(kDeletedSlotsIndex, deleted);
+  SetChanged();
+}
+
+void TIndexFile::Open() {
+  if (IsOpen()) return;
+  TFileHandler::Open();
+  try {
+    ReadHeader();
+    if (SecondaryIndexCount() > 32) RaiseEngineError(kHeaderCorrupt, TableName());
+  } catch (...) {
+    TFileHandler::Close();
+    throw;
+  }
+}
+
+void TIndexFile::Close() {
+  for (int slot = 0; slot < kIndexSlotCount; ++slot) DropSlot(slot);
+  if (IsOpen()) TFileHandler::Close();
+}
+
+void TIndexFile::ReadHeader() {
+  std::array<std::uint8_t, kIndexHeaderSize> image{};
+  ReadAt(0, image.data(), kIndexHeaderSize);
+  if (owner_->Encrypted()) UnscrambleTableData(image.data(), kIndexHeaderSize);
+  header_ = image;
+  header_[kHeaderChangedOffset] = 0;
+}
+
+bool TIndexFile::ReadHeaderIfChanged() {
+  std::array<std::uint8_t, kIndexHeaderSize> image{};
+  ReadAt(0, image.data(), kIndexHeaderSize);
+  if (owner_->Encrypted()) UnscrambleTableData(image.data(), kIndexHeaderSize);
+  if (LoadLE<std::int32_t>(image.data()) == ChangeCount()) return false;
+  header_ = image;
+  header_[kHeaderChangedOffset] = 0;
+  return true;
+}
+
+void TIndexFile::WriteHeader(bool Force, bool FlushToDisk) {
+  if (!Force && !IndexHeaderChanged()) return;
+  SetHeaderInt(0, static_cast<std::int32_t>(static_cast<std::uint32_t>(ChangeCount()) + 1u));
+  std::array<std::uint8_t, kIndexHeaderSize> image = header_;
+  if (owner_->Encrypted()) ScrambleTableData(image.data(), kIndexHeaderSize);
+  WriteAt(0, image.data(), kIndexHeaderSize);
+  FlushIfForced(FlushToDisk);
+  owner_->SetDataWritten();
+  header_[kHeaderChangedOffset] = 0;
+}
+
+void TIndexFile::MarkHeaderChanged() {
+  SetHeaderInt(0, static_cast<std::int32_t>(static_cast<std::uint32_t>(ChangeCount()) + 1u));
+  SetChanged();
+  if (owner_->InTransaction()) owner_->SetDataWritten();
+}
+
+void TIndexFile::FlushIfForced(bool FlushToDisk) {
+  if (FlushToDisk || owner_->ForceBufferFlush()) Flush();
+}
+
+void TIndexFile::Empty() {
+  DropPages(true);
+  Lock();
+  try {
+    Seek(kIndexHeaderSize, kSeekFromStart);
+    Write(nullptr, 0);
+    Unlock();
+  } catch (...) {
+    Unlock();
+    throw;
+  }
+  FlushIfForced(false);
+  header_[kFileVersionOffset] = kIndexFileVersion;
+  SetHeaderInt(kNextPageOffset, kIndexHeaderSize);
+  SetHeaderInt(kRecordCountOffset, 0);
+  for (int slot = 0; slot <= kDeletedSlotsIndex; ++slot) {
+    StoreLE<std::int32_t>(Descriptor(slot) + kRootPageOffset, 0);
+    StoreLE<std::int32_t>(Descriptor(slot) + kFreePageOffset, 0);
+  }
+  SetChanged();
+}
+
+void TIndexFile::SetHeaderInt(int Offset, std::int32_t Value) {
+  StoreLE<std::int32_t>(&header_[static_cast<std::size_t>(Offset)], Value);
+}
+
+void TIndexFile::ValidateHeader(std::span<const KeyFieldDesc> Fields) {
+  if (FileVersion() != kIndexFileVersion) RaiseEngineError(kWrongFileVersion, TableName());
+  const auto corrupt = [this] { RaiseEngineError(kHeaderCorrupt, TableName()); };
+  const int secondaries = SecondaryIndexCount();
+  if (secondaries > 32) corrupt();
+  const std::int32_t next = NextPagePosition();
+  if (next < kIndexHeaderSize || next % kIndexPageSize != 0) corrupt();
+  for (int slot = 0; slot <= secondaries; ++slot) {
+    const std::uint8_t* d = Descriptor(slot);
+    const std::string name = LoadShortString(d + kNameOffset, kMaxIndexNameLength);
+    if (slot == 0) {
+      if (!name.empty()) corrupt();
+      if (!NoPrimaryIndex() && d[kUniqueOffset] == 0) corrupt();
+    } else {
+      const std::string trimmed = UpperCase(Trim(name));
+      if (!ValidIndexNameStart(trimmed)) corrupt();
+      for (int other = 1; other <= secondaries; ++other) {
+        if (other != slot &&
+            SameText(trimmed, Trim(LoadShortString(Descriptor(other), kMaxIndexNameLength)))) {
+          corrupt();
+        }
+      }
+    }
+    if (d[kFieldCountOffset] > kMaxKeyFields) corrupt();
+    std::size_t keyBytes = 0;
+    for (std::size_t i = 0; i < kMaxKeyFields; ++i) {
+      const std::uint16_t fieldNo = LoadLE<std::uint16_t>(d + kFieldNumbersOffset + 2 * i);
+      if (fieldNo == 0) break;
+      if (fieldNo > Fields.size()) {
+        if (slot == 0 && NoPrimaryIndex()) continue;
+        corrupt();
+      }
+      const KeyFieldDesc& field = Fields[fieldNo - 1];
+      if (field.FieldType == kFieldBlob) corrupt();
+      keyBytes += field.PhysicalSize + 1u;
+    }
+    if (keyBytes > kMaxKeyFieldsBytes) corrupt();
+    if (keyBytes == 0 && !(slot == 0 && NoPrimaryIndex())) corrupt();
+  }
+  // Roots and free lists of every slot in use, "Sys Deleted" included.
+  for (int slot = 0; slot < kIndexSlotCount; ++slot) {
+    if (slot > secondaries && slot != kDeletedSlotsIndex) continue;
+    for (const std::int32_t page : {RootPage(slot), FreePageHead(slot)}) {
+      if (next == kIndexHeaderSize) {
+        if (page != 0) corrupt();
+      } else if (page != 0 && (page < kIndexHeaderSize || page > next - kIndexPageSize ||
+                               page % kIndexPageSize)) {
+        corrupt();
+      }
+    }
+  }
+}
+
+// --- Definitions ---
+
+void TIndexFile::WriteDef(int Slot, const TIndexDef& Def) {
+  std::uint8_t* d = Descriptor(Slot);
+  const std::int32_t freeHead = LoadLE<std::int32_t>(d + kFreePageOffset);
+  std::memset(d, 0, kIndexDescriptorSize);
+  StoreShortString(d + kNameOffset, Def.IndexName, kMaxIndexNameLength);
+  StoreLE<std::uint16_t>(d + kKeyLengthOffset, Def.KeyLength);
+  d[kDescendingOffset] = Def.Descending ? 1 : 0;
+  d[kCaseOffset] = Def.CaseInsensitive ? 1 : 0;
+  d[kUniqueOffset] = Def.Unique ? 1 : 0;
+  d[kCompressionOffset] = Def.Compression;
+  d[kFieldCountOffset] = Def.IndexFieldCount;
+  for (std::size_t i = 0; i < kMaxKeyFields; ++i) {
+    d[kFieldDescendingOffset + i] = Def.FieldDescending[i] ? 1 : 0;
+    StoreLE<std::uint16_t>(d + kFieldNumbersOffset + 2 * i, Def.FieldNumbers[i]);
+  }
+  // The free list belongs to the slot's pages, not to the definition.
+  StoreLE<std::int32_t>(d + kFreePageOffset, freeHead);
+  SetChanged();
+}
+
+void TIndexFile::ClearSlot(int Slot) {
+  std::uint8_t* d = Descriptor(Slot);
+  std::memset(d, 0, kFreePageOffset);
+  std::memset(d + kReservedOffset, 0, kIndexDescriptorSize - kReservedOffset);
+  SetChanged();
+}
+
+void TIndexFile::CheckIndexFields(const TIndexDef& Def, std::string_view IndexName) const {
+  for (std::size_t i = 0; i < kMaxKeyFields && i < Def.IndexFieldCount; ++i) {
+    if (Def.FieldTypes[i] == kFieldBlob) {
+      RaiseEngineError(kInvalidIndexFieldType, TableName(), {}, IndexName);
+    }
+  }
+}
+
+void TIndexFile::DefinePrimaryIndex(const TIndexDef& Def) {
+  if (LoadLE<std::uint16_t>(Descriptor(0) + kKeyLengthOffset) != 0) {
+    RaiseEngineError(kPrimaryAlreadyDefined, TableName());
+  }
+  if (Def.IndexFieldCount > kMaxKeyFields) RaiseEngineError(kIndexLimits, TableName());
+  if (Def.IndexFieldCount == 0) {
+    SetNoPrimaryIndex(true);
+    return;
+  }
+  header_[kNoPrimaryIndexOffset] = 0;
+  CheckIndexFields(Def, "Primary");
+  TIndexDef primary = Def;
+  primary.IndexName.clear();
+  primary.Unique = true;
+  WriteDef(0, primary);
+  StoreLE<std::int32_t>(Descriptor(0) + kRootPageOffset, 0);
+}
+
+void TIndexFile::AddSecondaryIndex(const TIndexDef& Def) {
+  const int count = SecondaryIndexCount();
+  if (count >= kMaxSecondaryIndexes || Def.IndexFieldCount > kMaxKeyFields) {
+    RaiseEngineError(kIndexLimits, TableName());
+  }
+  const std::string trimmed = Trim(Def.IndexName);
+  if (trimmed.empty()) RaiseEngineError(kIndexNameMissing, TableName());
+  if (!ValidIndexNameStart(trimmed)) {
+    RaiseEngineError(kInvalidIndexName, TableName(), {}, Def.IndexName);
+  }
+  for (int slot = 1; slot <= count; ++slot) {
+    if (SameText(trimmed, Trim(LoadShortString(Descriptor(slot), kMaxIndexNameLength)))) {
+      RaiseEngineError(kIndexExists, TableName(), {}, Def.IndexName);
+    }
+  }
+  CheckIndexFields(Def, Def.IndexName);
+  header_[kSecondaryCountOffset] = static_cast<std::uint8_t>(count + 1);
+  WriteDef(count + 1, Def);
+}
+
+void TIndexFile::RemoveIndex(int Slot, bool Shift) {
+  CheckSlot(Slot);
+  if (Slot == 0) {
+    SetNoPrimaryIndex(true);
+    return;
+  }
+  const int count = SecondaryIndexCount();
+  if (!Shift || Slot > count) {
+    ClearSlot(Slot);
+    return;
+  }
+  TIndexDescriptorImage removed;
+  std::memcpy(removed.data(), Descriptor(Slot), kIndexDescriptorSize);
+  // Slots after it move down by one, up to "Sys Deleted", which keeps its
+  // content because the move copies.
+  for (int slot = Slot; slot < kDeletedSlotsIndex; ++slot) {
+    std::memcpy(Descriptor(slot), Descriptor(slot + 1), kIndexDescriptorSize);
+  }
+  std::memcpy(Descriptor(count), removed.data(), kIndexDescriptorSize);
+  header_[kSecondaryCountOffset] = static_cast<std::uint8_t>(count - 1);
+  SetChanged();
+}
+
+void TIndexFile::SetIndexDescriptor(int Slot, const TIndexDef& Def) {
+  CheckSlot(Slot);
+  WriteDef(Slot, Def);
+}
+
+void TIndexFile::RenameIndex(int Slot, const TIndexDef& Def) {
+  CheckSlot(Slot);
+  std::uint8_t* d = Descriptor(Slot);
+  StoreShortString(d + kNameOffset, Def.IndexName, kMaxIndexNameLength);
+  for (std::size_t i = 0; i < kMaxKeyFields; ++i) {
+    StoreLE<std::uint16_t>(d + kFieldNumbersOffset + 2 * i, Def.FieldNumbers[i]);
+  }
+  SetChanged();
+}
+
+void TIndexFile::GetIndexDescriptor(int Slot, TIndexDescriptorImage& D) const {
+  CheckSlot(Slot);
+  std::memcpy(D.data(), Descriptor(Slot), kIndexDescriptorSize);
+}
+
+TIndexDef TIndexFile::GetIndexDef(int Slot) const {
+  CheckSlot(Slot);
+  const std::uint8_t* d = Descriptor(Slot);
+  TIndexDef def;
+  def.IndexName = LoadShortString(d + kNameOffset, kMaxIndexNameLength);
+  def.KeyLength = LoadLE<std::uint16_t>(d + kKeyLengthOffset);
+  def.Descending = d[kDescendingOffset] != 0;
+  def.CaseInsensitive = d[kCaseOffset] != 0;
+  def.Unique = d[kUniqueOffset] != 0;
+  def.Compression = d[kCompressionOffset];
+  def.IndexFieldCount = d[kFieldCountOffset];
+  for (std::size_t i = 0; i < kMaxKeyFields; ++i) {
+    def.FieldDescending[i] = d[kFieldDescendingOffset + i] != 0;
+    def.FieldNumbers[i] = LoadLE<std::uint16_t>(d + kFieldNumbersOffset + 2 * i);
+  }
+  def.RootPage = LoadLE<std::int32_t>(d + kRootPageOffset);
+  def.FreePageHead = LoadLE<std::int32_t>(d + kFreePageOffset);
+  return def;
+}
+
+void TIndexFile::GetIndexFieldNumbers(int Slot, std::array<std::uint16_t, kMaxKeyFields>& F) const {
+  F = GetIndexDef(Slot).FieldNumbers;
+}
+
+void TIndexFile::SetSecondaryIndexCount(int N) {
+  if (N < 0 || N > kMaxSecondaryIndexes) RaiseEngineError(kIndexLimits, TableName());
+  if (header_[kSecondaryCountOffset] == N) return;
+  header_[kSecondaryCountOffset] = static_cast<std::uint8_t>(N);
+  SetChanged();
+}
+
+void TIndexFile::SetNoPrimaryIndex(bool Flag) {
+  if (Flag) ClearSlot(0);
+  if ((header_[kNoPrimaryIndexOffset] != 0) == Flag) return;
+  header_[kNoPrimaryIndexOffset] = Flag ? 1 : 0;
+  SetChanged();
+}
+
+// --- Counters, roots and free lists ---
+
+void TIndexFile::SetIndexRecordCount(std::int32_t N) {
+  if (IndexRecordCount() == N) return;
+  SetHeaderInt(kRecordCountOffset, N);
+  SetChanged();
+}
+
+void TIndexFile::IncIndexRecordCount() {
+  SetIndexRecordCount(IndexRecordCount() + 1);
+}
+
+void TIndexFile::DecIndexRecordCount() {
+  SetIndexRecordCount(IndexRecordCount() - 1);
+}
+
+std::int32_t TIndexFile::RootPage(int Slot) const {
+  CheckSlot(Slot);
+  return LoadLE<std::int32_t>(Descriptor(Slot) + kRootPageOffset);
+}
+
+void TIndexFile::SetRootPage(int Slot, std::int32_t P) {
+  if (RootPage(Slot) == P) return;
+  StoreLE<std::int32_t>(Descriptor(Slot) + kRootPageOffset, P);
+  SetChanged();
+}
+
+std::int32_t TIndexFile::FreePageHead(int Slot) const {
+  CheckSlot(Slot);
+  return LoadLE<std::int32_t>(Descriptor(Slot) + kFreePageOffset);
+}
+
+std::int32_t TIndexFile::FreePageOrEnd(int Slot) const {
+  const std::int32_t head = FreePageHead(Slot);
+  return head != 0 ? head : NextPagePosition();
+}
+
+void TIndexFile::SetFreePageHead(int Slot, std::int32_t P) {
+  if (FreePageHead(Slot) == P) return;
+  StoreLE<std::int32_t>(Descriptor(Slot) + kFreePageOffset, P);
+  SetChanged();
+}
+
+std::uint16_t TIndexFile::KeyLength(int Slot) const {
+  CheckSlot(Slot);
+  return LoadLE<std::uint16_t>(Descriptor(Slot) + kKeyLengthOffset);
+}
+
+bool TIndexFile::Descending(int Slot) const {
+  CheckSlot(Slot);
+  return Descriptor(Slot)[kDescendingOffset] != 0;
+}
+
+bool TIndexFile::Unique(int Slot) const {
+  CheckSlot(Slot);
+  return Descriptor(Slot)[kUniqueOffset] != 0;
+}
+
+std::uint8_t TIndexFile::Compression(int Slot) const {
+  CheckSlot(Slot);
+  return Descriptor(Slot)[kCompressionOffset];
+}
+
+}  // namespace norvik

@@ -1,0 +1,258 @@
+#pragma once
+
+// The index file (.IDX) of a table: a 4096-byte header, then 4096-byte B-tree
+// pages at positions 4096, 8192, ... (0 means "no page").
+//
+//   header   ChangeCount, FileVersion 4, NextPagePosition, SecondaryIndexCount,
+//            33 index descriptors of 120 bytes, IndexRecordCount, NoPrimaryIndex
+//   slot 0   primary index; slots 1..n secondary indexes in definition order;
+//   slot 31  "Sys Deleted": every record slot keyed by (deleted flag, auto-increment)
+//
+// All integers are little-endian. docs/file-formats.md has the byte layout.
+//
+// TIndexFile owns the open .IDX file of one shared open table: the header in
+// memory, the index descriptors, and per index slot a cache of pages with the
+// free-page list (page_cache.cpp). The pages themselves are TPage
+// (btree_page.h); the descent through a tree is TBTree (btree.h).
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "engine/storage/file_layer.h"
+#include "engine/storage/key_encoding.h"
+#include "engine/storage/system_list.h"
+
+namespace norvik {
+
+class TPage;
+class TIndexCursor;
+
+inline constexpr std::int32_t kIndexHeaderSize = 4096;
+inline constexpr std::int32_t kIndexPageSize = 4096;
+inline constexpr std::int32_t kPageHeaderSize = 13;
+inline constexpr std::int32_t kPagePayloadSize = kIndexPageSize - kPageHeaderSize;  // 4083
+inline constexpr std::int32_t kIndexDescriptorSize = 120;
+inline constexpr int kIndexSlotCount = 33;
+inline constexpr int kDeletedSlotsIndex = 31;
+inline constexpr int kMaxSecondaryIndexes = 30;
+inline constexpr std::uint8_t kIndexFileVersion = 4;
+inline constexpr std::int64_t kMaxPagePosition = 2000000000;
+inline constexpr int kPageCacheCapacity = 15;
+inline constexpr int kPageCacheGrowth = 64;
+inline constexpr const char* kDeletedSlotsIndexName = "Sys Deleted";
+
+// Leaf-page compression of an index (its Compression byte).
+inline constexpr std::uint8_t kCompressNone = 0;
+inline constexpr std::uint8_t kCompressDupBytes = 1;    // shared leading bytes
+inline constexpr std::uint8_t kCompressTrailBytes = 2;  // trailing zero bytes
+inline constexpr std::uint8_t kCompressFull = 3;        // both, one byte each
+
+// Little-endian access to the stored forms of the index file.
+static_assert(std::endian::native == std::endian::little, "stored integers are little-endian");
+template <typename T>
+T LoadLE(const std::uint8_t* P) {
+  T value;
+  std::memcpy(&value, P, sizeof(T));
+  return value;
+}
+template <typename T>
+void StoreLE(std::uint8_t* P, T Value) {
+  std::memcpy(P, &Value, sizeof(T));
+}
+
+// An index definition: what a descriptor holds, decoded. FieldTypes is not
+// stored; the caller fills it from the data file so that BLOB key fields are
+// refused.
+struct TIndexDef {
+  std::string IndexName;  // at most 30 characters; empty for the primary index
+  std::uint16_t KeyLength = 0;
+  bool Descending = false;
+  bool CaseInsensitive = false;
+  bool Unique = false;
+  std::uint8_t Compression = kCompressNone;
+  std::uint8_t IndexFieldCount = 0;
+  std::array<bool, kMaxKeyFields> FieldDescending{};
+  std::array<std::uint16_t, kMaxKeyFields> FieldNumbers{};
+  std::array<std::uint8_t, kMaxKeyFields> FieldTypes{};
+  // Read back only; definitions never set them.
+  std::int32_t RootPage = 0;
+  std::int32_t FreePageHead = 0;
+};
+
+using TIndexDescriptorImage = std::array<std::uint8_t, kIndexDescriptorSize>;
+
+// What the index file needs of the table that owns it.
+class TIndexFileOwner {
+ public:
+  virtual ~TIndexFileOwner() = default;
+  // The table takes part in a transaction: dirty pages stay cached.
+  virtual bool InTransaction() const { return false; }
+  // The session's force-buffer-flush setting.
+  virtual bool ForceBufferFlush() const { return false; }
+  // The table is scrambled: pages and header are scrambled on disk.
+  virtual bool Encrypted() const { return false; }
+  // Something was written to the table's files since it was opened.
+  virtual bool DataWritten() const { return written_; }
+  virtual void SetDataWritten() { written_ = true; }
+
+ private:
+  bool written_ = false;
+};
+
+class TIndexFile : public TFileHandler {
+ public:
+  // An index file of the owner table (a neutral owner when nullptr) on the
+  // given registry (the process-wide one when nullptr); no file is opened.
+  explicit TIndexFile(TIndexFileOwner* Table = nullptr, TFileList* Registry = nullptr);
+  ~TIndexFile() override;
+
+  // Creates the file and a new header in memory (written by the next flush).
+  void CreateFile() override;
+  // Opens and reads the header (nothing when open); 8961 for more than 32
+  // secondary indexes. ValidateHeader is a separate call.
+  void Open() override;
+  // Drops every cached page unwritten and closes.
+  void Close() override;
+
+  void ReadHeader();
+  // Reads the stored header; copies it and answers true only when its
+  // ChangeCount differs from the one in memory.
+  bool ReadHeaderIfChanged();
+  void WriteHeader(bool Force, bool FlushToDisk);
+  void MarkHeaderChanged();
+  // Cuts the file to its header and empties every index; definitions stay.
+  void Empty();
+  // 12035 for a wrong version, 8961 for any other inconsistency. Fields are
+  // the data file's fields: field number n is Fields[n - 1].
+  void ValidateHeader(std::span<const KeyFieldDesc> Fields);
+
+  // --- Definitions ---
+  void DefinePrimaryIndex(const TIndexDef& Def);
+  void AddSecondaryIndex(const TIndexDef& Def);
+  void RemoveIndex(int Slot, bool Shift);
+  void SetIndexDescriptor(int Slot, const TIndexDef& Def);
+  void RenameIndex(int Slot, const TIndexDef& Def);
+  void GetIndexDescriptor(int Slot, TIndexDescriptorImage& D) const;
+  TIndexDef GetIndexDef(int Slot) const;
+  void GetIndexFieldNumbers(int Slot, std::array<std::uint16_t, kMaxKeyFields>& F) const;
+  void SetSecondaryIndexCount(int N);
+  void SetNoPrimaryIndex(bool Flag);
+  bool NoPrimaryIndex() const { return header_[kNoPrimaryIndexOffset] != 0; }
+  int SecondaryIndexCount() const { return header_[kSecondaryCountOffset]; }
+
+  // --- Counters, roots and free lists ---
+  std::int32_t IndexRecordCount() const {
+    return LoadLE<std::int32_t>(&header_[kRecordCountOffset]);
+  }
+  void SetIndexRecordCount(std::int32_t N);
+  void IncIndexRecordCount();
+  void DecIndexRecordCount();
+  std::int32_t ChangeCount() const { return LoadLE<std::int32_t>(&header_[0]); }
+  std::uint8_t FileVersion() const { return header_[kFileVersionOffset]; }
+  std::int32_t NextPagePosition() const { return LoadLE<std::int32_t>(&header_[kNextPageOffset]); }
+  std::int32_t RootPage(int Slot) const;
+  void SetRootPage(int Slot, std::int32_t P);
+  std::int32_t FreePageHead(int Slot) const;
+  // FreePageHead, or NextPagePosition when the free list is empty.
+  std::int32_t FreePageOrEnd(int Slot) const;
+  void SetFreePageHead(int Slot, std::int32_t P);
+  bool IndexHeaderChanged() const { return header_[kHeaderChangedOffset] != 0; }
+  // Key layout of a slot as its pages take it over.
+  std::uint16_t KeyLength(int Slot) const;
+  bool Descending(int Slot) const;
+  bool Unique(int Slot) const;
+  std::uint8_t Compression(int Slot) const;
+
+  // --- Page cache and allocation (page_cache.cpp) ---
+
+  // The page at Position, cached under the cursor's current index and pinned
+  // once; release it with ReleasePage. Position = NextPagePosition appends a
+  // page (nothing is read). False, Page nullptr, when the cursor found
+  // changes by other processes before a read. Fresh: the page is not
+  // unpacked (it counts as empty). 8965 for position 0, 9479 past the limit.
+  bool GetPage(TIndexCursor& Cursor, std::int32_t Position, TPage*& Page, bool Fresh = false);
+  void ReleasePage(TPage* Page);
+  // The root of the cursor's index, pinned; false, Page nullptr, when the
+  // index is empty or (Changed set) the cursor found changes.
+  bool GetRootPage(TIndexCursor& Cursor, bool UseKeyPosition, bool& Changed, TPage*& Page);
+  // A cleared page from the index's free list or appended, pinned.
+  void AllocatePage(TIndexCursor& Cursor, TPage*& Page);
+  // Puts the page at the head of its index's free list.
+  void FreePage(TIndexCursor& Cursor, TPage* Page);
+  // Writes dirty, unpinned pages in runs of adjacent positions; true when
+  // anything was written.
+  bool FlushPages(bool FlushToDisk);
+  void DropPages(bool AlsoSlot31);
+  void TrimPages(bool AlsoSlot31);
+  int CachedPageCount(int Slot) const;
+  int PageCacheCapacity(int Slot) const;
+
+  TIndexFileOwner& Owner() const { return *owner_; }
+  // The table's name for error texts: the file name without folder and extension.
+  std::string TableName() const;
+  // 8965 for this table.
+  [[noreturn]] void RaisePageError() const;
+
+ private:
+  friend class TPage;
+
+  static constexpr int kFileVersionOffset = 8;
+  static constexpr int kNextPageOffset = 9;
+  static constexpr int kSecondaryCountOffset = 13;
+  static constexpr int kDescriptorsOffset = 14;
+  static constexpr int kRecordCountOffset = 3974;
+  static constexpr int kNoPrimaryIndexOffset = 3978;
+  static constexpr int kHeaderChangedOffset = 3979;
+
+  // One slot's cache: pages sorted by position, and the most-recently-used
+  // chain from newest to oldest.
+  struct TSlotCache {
+    TSystemList Pages;
+    TPage* Newest = nullptr;
+    TPage* Oldest = nullptr;
+    int Capacity = kPageCacheCapacity;
+  };
+
+  std::uint8_t* Descriptor(int Slot) {
+    return &header_[kDescriptorsOffset + kIndexDescriptorSize * Slot];
+  }
+  const std::uint8_t* Descriptor(int Slot) const {
+    return &header_[kDescriptorsOffset + kIndexDescriptorSize * Slot];
+  }
+  void CheckSlot(int Slot) const;
+  void SetChanged() { header_[kHeaderChangedOffset] = 1; }
+  void SetHeaderInt(int Offset, std::int32_t Value);
+  void ClearSlot(int Slot);
+  void WriteDef(int Slot, const TIndexDef& Def);
+  void CheckIndexFields(const TIndexDef& Def, std::string_view IndexName) const;
+  void FlushIfForced(bool FlushToDisk);
+
+  // Page cache internals (page_cache.cpp).
+  TPage* FindCached(TSlotCache& Cache, std::int32_t Position);
+  TPage* ObtainCacheEntry(int Slot);
+  TPage* FindVictim(TSlotCache& Cache);
+  void InsertSorted(TSlotCache& Cache, TPage* Page);
+  void LinkAtHead(TSlotCache& Cache, TPage* Page);
+  void Unlink(TSlotCache& Cache, TPage* Page);
+  void PreparePage(TPage* Page, int Slot);
+  TPage* PopSparePage();
+  void PushSparePage(TPage* Page);
+  void DropSlot(int Slot);
+  bool AllowShortRead() const;
+
+  TIndexFileOwner defaultOwner_;
+  TIndexFileOwner* owner_;
+  std::array<std::uint8_t, kIndexHeaderSize> header_{};
+  std::array<TSlotCache, kIndexSlotCount> caches_;
+  // TPageStack: spare pages for reuse.
+  TSystemList spare_;
+  std::uint8_t* ioBuffer_ = nullptr;
+  std::size_t ioCapacity_ = 0;
+};
+
+}  // namespace norvik

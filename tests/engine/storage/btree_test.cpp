@@ -1,0 +1,510 @@
+#include "engine/storage/btree.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <list>
+#include <map>
+#include <random>
+#include <vector>
+
+#include "engine/storage/btree_page.h"
+#include "engine/storage/engine_error_probe.h"
+#include "engine/storage/index_file.h"
+#include "engine/storage/key_encoding.h"
+#include "engine/storage/records_bitmap.h"
+#include "engine/storage/support/btree_checker.h"
+#include "support/temp_dir.h"
+
+namespace norvik {
+namespace {
+
+using test::CheckBTree;
+using test::EngineErrorOf;
+using test::TByteOrderCursor;
+using test::TTreeEntry;
+using Key = std::vector<std::uint8_t>;
+
+// An index file with one index in slot 0 and a cursor on it.
+class TreeFile {
+ public:
+  TreeFile(std::uint16_t KeyLength, bool Unique, bool Descending, std::uint8_t Compression)
+      : cursor(0, Descending) {
+    file.FileName = dir.file("TREE.IDX");
+    file.CreateFile();
+    TIndexDef def;
+    def.KeyLength = KeyLength;
+    def.Unique = Unique;
+    def.Descending = Descending;
+    def.Compression = Compression;
+    def.IndexFieldCount = 1;
+    def.FieldNumbers[0] = 1;
+    file.SetIndexDescriptor(0, def);
+  }
+
+  void Reopen() {
+    file.FlushPages(false);
+    file.WriteHeader(false, false);
+    file.Close();
+    file.Open();
+  }
+
+  // Pages ever allocated: the tree's and the free list's together.
+  int AllocatedPages() const {
+    return (file.NextPagePosition() - kIndexHeaderSize) / kIndexPageSize;
+  }
+
+  TBTree Tree() { return TBTree(file, cursor); }
+
+  test::TempDir dir;
+  TIndexFile file;
+  TByteOrderCursor cursor;
+};
+
+Key IntegerKey(std::int32_t Value, std::int32_t Suffix) {
+  Key key(9, 0);
+  key[0] = 1;
+  EncodeIntegerKey(Value, &key[1]);
+  EncodeIntegerKey(Suffix, &key[5]);
+  return key;
+}
+
+// --- Capacities and the split point ---
+
+TEST(BTreePageTest, CapacitiesFollowKeyLength) {
+  struct Row {
+    std::uint16_t KeyLength;
+    std::uint8_t Type;
+    std::uint8_t Compression;
+    int Capacity;
+  };
+  const Row rows[] = {
+      {9, kLeafPage, kCompressNone, 272},     {9, kInnerPage, kCompressNone, 214},
+      {5, kRootLeafPage, kCompressNone, 371}, {5, kRootInnerPage, kCompressDupBytes, 272},
+      {9, kLeafPage, kCompressFull, 0},       {528, kLeafPage, kCompressNone, 7},
+  };
+  TIndexFile file;
+  for (const Row& row : rows) {
+    TPage page(&file);
+    page.Setup(0, row.KeyLength, false, true, row.Compression);
+    page.PageType = row.Type;
+    EXPECT_EQ(page.Capacity(), row.Capacity) << row.KeyLength << " type " << +row.Type;
+  }
+}
+
+TEST(BTreeTest, FullLeafSplitsIntoHalvesUnderANewRoot) {
+  TreeFile t(9, false, false, kCompressNone);
+  TBTree tree = t.Tree();
+  for (int i = 1; i <= 272; ++i) tree.InsertKey(IntegerKey(i, i).data(), i);
+  EXPECT_EQ(t.AllocatedPages(), 1);
+  tree.InsertKey(IntegerKey(273, 273).data(), 273);
+
+  TPage* root = nullptr;
+  ASSERT_TRUE(t.file.GetPage(t.cursor, t.file.RootPage(0), root));
+  EXPECT_EQ(root->PageType, kRootInnerPage);
+  ASSERT_EQ(root->EntryCount, 2);
+  EXPECT_EQ(root->SubtreeCountAt(1), 137);
+  EXPECT_EQ(root->SubtreeCountAt(2), 136);
+  EXPECT_EQ(Key(root->KeyAt(2), root->KeyAt(2) + 9), IntegerKey(138, 138));
+  t.file.ReleasePage(root);
+  EXPECT_EQ(CheckBTree(t.file, t.cursor).Fault, "");
+}
+
+// --- Page operations ---
+
+TEST(BTreePageTest, OrdinalSeeksAndScansWithinALeaf) {
+  TreeFile t(9, false, false, kCompressNone);
+  TBTree tree = t.Tree();
+  for (int i = 1; i <= 10; ++i) tree.InsertKey(IntegerKey(i * 10, i).data(), 100 + i);
+  TPage* leaf = nullptr;
+  ASSERT_TRUE(t.file.GetPage(t.cursor, t.file.RootPage(0), leaf));
+  const Key k35 = IntegerKey(35, 0), k40 = IntegerKey(40, 4), k200 = IntegerKey(200, 0);
+
+  std::int32_t ordinal = 0;
+  EXPECT_FALSE(leaf->SeekFirstAtOrAbove(t.cursor, k35.data(), ordinal));
+  EXPECT_EQ(leaf->ScanPosition, 4);
+  EXPECT_EQ(ordinal, 3);
+  ordinal = 0;
+  EXPECT_FALSE(leaf->SeekLastAtOrBelow(t.cursor, k35.data(), ordinal));
+  EXPECT_EQ(leaf->ScanPosition, 3);
+  ordinal = 0;
+  EXPECT_TRUE(leaf->SeekFirstAtOrAbove(t.cursor, k40.data(), ordinal));
+  ordinal = 0;
+  leaf->SeekFirstAtOrAbove(t.cursor, k200.data(), ordinal);  // all below: stays on the last
+  EXPECT_EQ(leaf->ScanPosition, 10);
+
+  ordinal = 0;
+  EXPECT_TRUE(leaf->ScanToKey(t.cursor, k40.data(), k200.data(), false, ordinal));
+  EXPECT_EQ(leaf->ScanPosition, 4);
+  EXPECT_EQ(ordinal, leaf->CountBefore(4));
+  ordinal = 0;
+  EXPECT_FALSE(leaf->ScanToKey(t.cursor, k35.data(), k200.data(), false, ordinal));
+  EXPECT_EQ(leaf->ScanPosition, 3);
+  EXPECT_EQ(ordinal, 2);
+
+  leaf->KeyPosition = 2;
+  EXPECT_EQ(leaf->ConsecutiveRun(5, true), 5);
+  EXPECT_EQ(leaf->ConsecutiveRun(5, false), 2);
+  EXPECT_EQ(leaf->CountBefore(1), 0);
+  EXPECT_EQ(leaf->TotalCount(), 10);
+
+  TRecordsBitmap bitmap;
+  bitmap.SetSize(200);
+  bitmap.ClearAll();
+  bitmap.SetBit(107);
+  leaf->ScanPosition = 2;
+  ordinal = 2;
+  EXPECT_TRUE(leaf->SkipToMarked(bitmap, true, ordinal));
+  EXPECT_EQ(leaf->ScanValue(), 107);
+  EXPECT_EQ(ordinal, 7);
+  leaf->ScanPosition = 8;
+  EXPECT_FALSE(leaf->SkipToMarked(bitmap, true, ordinal));  // nothing marked after it
+
+  bitmap.ClearAll();
+  leaf->ScanPosition = 3;
+  EXPECT_FALSE(leaf->MarkRange(t.cursor, bitmap, k40.data()));
+  EXPECT_EQ(bitmap.CountSet(), 2);
+  EXPECT_TRUE(bitmap.GetBit(103) && bitmap.GetBit(104));
+  EXPECT_TRUE(leaf->MarkRange(t.cursor, bitmap, k200.data()));
+  t.file.ReleasePage(leaf);
+}
+
+// Stored bytes of a leaf holding the given keys (record numbers 1, 2, ...).
+std::vector<std::uint8_t> StoredLeaf(std::uint8_t Compression, bool Unique,
+                                     const std::vector<Key>& Keys) {
+  TIndexFile file;
+  TByteOrderCursor cursor;
+  TPage page(&file);
+  page.Setup(0, static_cast<std::uint16_t>(Keys.front().size()), false, Unique, Compression);
+  page.PageType = kRootLeafPage;
+  page.KeyPosition = 0;
+  for (std::size_t i = 0; i < Keys.size(); ++i) {
+    page.InsertEntry(cursor, Keys[i].data(), 1, static_cast<std::int32_t>(i + 1));
+  }
+  std::vector<std::uint8_t> image(kIndexPageSize);
+  page.Store(image.data());
+  return image;
+}
+
+TEST(BTreePageTest, LeafCompressionStoresLeadAndTrailCounts) {
+  // Two 310-byte unique keys sharing 300 leading bytes, both ending in zeros.
+  Key a(310, 'A'), b(310, 'A');
+  std::fill(a.begin() + 305, a.end(), 0);
+  b[300] = 'B';
+  std::fill(b.begin() + 303, b.end(), 0);
+  const std::uint8_t* p = nullptr;
+
+  auto full = StoredLeaf(kCompressFull, true, {a, b});
+  p = full.data() + kPageHeaderSize;
+  EXPECT_EQ(p[0], 0);  // the first entry stores no lead
+  EXPECT_EQ(p[1], 5);
+  p += 2 + 305 + 4;
+  EXPECT_EQ(p[0], 255);  // 300 shared bytes, capped
+  EXPECT_EQ(p[1], 7);
+  EXPECT_EQ(LoadLE<std::uint16_t>(full.data() + 11), (2 + 305 + 4) + (2 + 310 - 255 - 7 + 4));
+
+  auto dup = StoredLeaf(kCompressDupBytes, true, {a, b});
+  p = dup.data() + kPageHeaderSize;
+  EXPECT_EQ(LoadLE<std::uint16_t>(p), 0);
+  p += 2 + 310 + 4;
+  EXPECT_EQ(LoadLE<std::uint16_t>(p), 300);
+
+  // Non-unique: the zero run is counted before the 4-byte tail, which stays.
+  Key c(12, 0);
+  c[0] = 1;
+  c[1] = 'X';
+  EncodeIntegerKey(7, &c[8]);
+  auto trail = StoredLeaf(kCompressTrailBytes, false, {c});
+  p = trail.data() + kPageHeaderSize;
+  EXPECT_EQ(LoadLE<std::uint16_t>(p), 6);
+  EXPECT_EQ(Key(p + 2, p + 4), Key(c.begin(), c.begin() + 2));
+  EXPECT_EQ(Key(p + 4, p + 8), Key(c.begin() + 8, c.end()));
+  EXPECT_EQ(LoadLE<std::int32_t>(p + 8), 1);
+}
+
+TEST(BTreePageTest, CorruptPagesAreRefused) {
+  TreeFile t(9, false, false, kCompressNone);
+  t.Tree().InsertKey(IntegerKey(1, 1).data(), 1);
+  const std::int32_t root = t.file.RootPage(0);
+  t.Reopen();
+  // An entry count far beyond what the payload holds.
+  std::uint8_t count[2] = {0xFF, 0x7F};
+  t.file.WriteAt(root + 1, count, 2);
+  TPage* page = nullptr;
+  EXPECT_EQ(EngineErrorOf([&] { t.file.GetPage(t.cursor, root, page); }), 8965);
+  EXPECT_EQ(page, nullptr);
+  EXPECT_EQ(t.file.CachedPageCount(0), 0);
+  EXPECT_EQ(EngineErrorOf([&] { t.file.GetPage(t.cursor, 0, page); }), 8965);
+  EXPECT_EQ(EngineErrorOf([&] { t.file.GetPage(t.cursor, root + 4096 * 5, page); }), 8965);
+}
+
+// --- Tree upkeep ---
+
+TEST(BTreeTest, EmptiedIndexFreesItsPagesAndReusesThem) {
+  TreeFile t(9, false, false, kCompressNone);
+  TBTree tree = t.Tree();
+  const Key k = IntegerKey(5, 1);
+  tree.InsertKey(k.data(), 1);
+  const std::int32_t first = t.file.RootPage(0);
+  tree.DeleteKey(k.data(), 1);
+  EXPECT_EQ(t.file.RootPage(0), 0);
+  EXPECT_EQ(t.file.FreePageHead(0), first);
+  t.Reopen();
+  TPage* page = nullptr;
+  ASSERT_TRUE(t.file.GetPage(t.cursor, first, page));
+  EXPECT_EQ(page->EntryCount, 0);  // stored without entries
+  t.file.ReleasePage(page);
+  tree.InsertKey(k.data(), 1);
+  EXPECT_EQ(t.file.RootPage(0), first);
+  EXPECT_EQ(t.file.FreePageHead(0), 0);
+  EXPECT_EQ(t.AllocatedPages(), 1);
+  EXPECT_TRUE(tree.KeyExists(k.data()));
+}
+
+TEST(BTreeTest, DeletesTheEntryOfTheGivenRecordAmongEqualKeys) {
+  // Repeated auto-increment values give equal keys; each belongs to its record.
+  TreeFile t(9, false, false, kCompressNone);
+  TBTree tree = t.Tree();
+  const Key same = IntegerKey(7, 3);
+  for (int record = 1; record <= 600; ++record) {
+    tree.InsertKey(record % 2 ? same.data() : IntegerKey(record, record).data(), record);
+  }
+  EXPECT_EQ(EngineErrorOf([&] { tree.DeleteKey(same.data(), 2); }), 8965);
+  EXPECT_TRUE(tree.EntryExists(same.data(), 451));
+  tree.DeleteKey(same.data(), 451);
+  EXPECT_FALSE(tree.EntryExists(same.data(), 451));
+  EXPECT_TRUE(tree.EntryExists(same.data(), 449));
+  EXPECT_TRUE(tree.EntryExists(same.data(), 453));
+  const auto report = CheckBTree(t.file, t.cursor);
+  ASSERT_EQ(report.Fault, "");
+  std::vector<std::int32_t> equal;
+  for (const TTreeEntry& e : report.Entries) {
+    if (e.Key == same) equal.push_back(e.RecordNo);
+  }
+  ASSERT_EQ(equal.size(), 299u);
+  EXPECT_TRUE(std::is_sorted(equal.begin(), equal.end()));  // insertion order kept
+  EXPECT_EQ(std::count(equal.begin(), equal.end(), 451), 0);
+}
+
+TEST(BTreeTest, EncryptedTablesStoreScrambledPages) {
+  struct Scrambled : TIndexFileOwner {
+    bool Encrypted() const override { return true; }
+  } owner;
+  test::TempDir dir;
+  TByteOrderCursor cursor;
+  TIndexFile file(&owner);
+  file.FileName = dir.file("S.IDX");
+  file.CreateFile();
+  TIndexDef def;
+  def.KeyLength = 9;
+  file.SetIndexDescriptor(0, def);
+  TBTree tree(file, cursor);
+  for (int i = 1; i <= 500; ++i) tree.InsertKey(IntegerKey(i, i).data(), i);
+  file.FlushPages(false);
+  file.WriteHeader(false, false);
+  std::uint8_t version = 0;
+  file.ReadAt(8, &version, 1);
+  EXPECT_NE(version, kIndexFileVersion);
+  file.Close();
+  file.Open();
+  EXPECT_EQ(file.FileVersion(), kIndexFileVersion);
+  const auto report = CheckBTree(file, cursor);
+  EXPECT_EQ(report.Fault, "");
+  EXPECT_EQ(report.Entries.size(), 500u);
+}
+
+// --- The model-based test ---
+
+struct Variant {
+  const char* Name;
+  std::uint8_t Compression;
+  bool Unique;
+  bool Descending;
+};
+
+// Orders keys as the index does; equal keys keep their records in insertion
+// order.
+struct KeyOrder {
+  bool Descending;
+  bool operator()(const Key& A, const Key& B) const {
+    return CompareBytes(A.data(), B.data(), A.size(), Descending) < 0;
+  }
+};
+using Model = std::map<Key, std::list<std::int32_t>, KeyOrder>;
+
+class BTreeModelTest : public ::testing::TestWithParam<Variant> {
+ protected:
+  static constexpr std::uint16_t kKeyLength = 200;
+
+  BTreeModelTest()
+      : t(kKeyLength, GetParam().Unique, GetParam().Descending, GetParam().Compression),
+        model(KeyOrder{GetParam().Descending}),
+        random(20261213u + GetParam().Compression * 7u + (GetParam().Unique ? 1 : 0)) {}
+
+  // A key of one field: a few letters from a small alphabet, then filler
+  // bytes that follow from the letters, then zeros; for a non-unique index
+  // the auto-increment suffix. Equal letters give equal field parts.
+  Key NewKey() {
+    Key key(kKeyLength, 0);
+    const std::size_t fieldBytes = GetParam().Unique ? kKeyLength : kKeyLength - 4;
+    if (random() % 50 != 0) {  // else a null value
+      key[0] = 1;
+      const std::size_t letters = 1 + random() % (GetParam().Unique ? 24 : 5);
+      std::uint32_t hash = 2166136261u;
+      for (std::size_t i = 1; i <= letters; ++i) {
+        key[i] = static_cast<std::uint8_t>('A' + random() % 4);
+        hash = (hash ^ key[i]) * 16777619u;
+      }
+      const std::size_t end = 40 + hash % 60;
+      for (std::size_t i = letters + 1; i < end; ++i) {
+        hash = hash * 1103515245u + 12345u;
+        key[i] = static_cast<std::uint8_t>((hash >> 16) | 1);
+      }
+    }
+    if (!GetParam().Unique) {
+      // Now and then a repeated auto-increment value gives an equal key.
+      if (!model.empty() && random() % 20 == 0) return RandomEntry().Key;
+      EncodeIntegerKey(++autoInc, &key[fieldBytes]);
+    }
+    return key;
+  }
+
+  TTreeEntry RandomEntry() {
+    auto it = model.begin();
+    std::advance(it, static_cast<long>(random() % model.size()));
+    auto records = it->second.begin();
+    std::advance(records, static_cast<long>(random() % it->second.size()));
+    return {it->first, *records};
+  }
+
+  void Insert() {
+    const Key key = NewKey();
+    if (GetParam().Unique && model.count(key)) return;
+    const std::int32_t record = ++recordNo;
+    tree().InsertKey(key.data(), record);
+    model[key].push_back(record);
+    ++size;
+  }
+
+  void Delete() {
+    if (model.empty()) return;
+    Delete(RandomEntry());
+  }
+
+  void Delete(const TTreeEntry& Entry) {
+    tree().DeleteKey(Entry.Key.data(), Entry.RecordNo);
+    auto it = model.find(Entry.Key);
+    it->second.remove(Entry.RecordNo);
+    if (it->second.empty()) model.erase(it);
+    --size;
+  }
+
+  std::vector<TTreeEntry> Flat() const {
+    std::vector<TTreeEntry> flat;
+    for (const auto& [key, records] : model) {
+      for (std::int32_t record : records) flat.push_back({key, record});
+    }
+    return flat;
+  }
+
+  // The invariants, the in-order entries against the model, and ordinal
+  // seeks and counts at random places.
+  void Verify(const char* Phase) {
+    SCOPED_TRACE(Phase);
+    const auto report = CheckBTree(t.file, t.cursor);
+    ASSERT_EQ(report.Fault, "");
+    const std::vector<TTreeEntry> flat = Flat();
+    ASSERT_EQ(report.Entries.size(), flat.size());
+    ASSERT_TRUE(report.Entries == flat);
+    EXPECT_EQ(report.TreePages + report.FreePages, t.AllocatedPages());
+    TBTree reader = tree();
+    EXPECT_EQ(reader.TotalCount(), size);
+    if (flat.empty()) return;
+    Key key(kKeyLength);
+    for (int i = 0; i < 60; ++i) {
+      const std::size_t k = random() % flat.size();
+      std::int32_t record = 0;
+      ASSERT_TRUE(reader.EntryAt(static_cast<std::int32_t>(k + 1), record, key.data()));
+      EXPECT_EQ(record, flat[k].RecordNo);
+      EXPECT_EQ(key, flat[k].Key);
+      EXPECT_EQ(reader.OrdinalOf(flat[k].Key.data(), record), static_cast<std::int32_t>(k + 1));
+      const Key probe = Probe(flat[k].Key);
+      const auto keyBelow = [&](const TTreeEntry& E, const Key& P) { return order(E.Key, P); };
+      const auto keyAbove = [&](const Key& P, const TTreeEntry& E) { return order(P, E.Key); };
+      EXPECT_EQ(reader.CountBelow(probe.data()),
+                std::lower_bound(flat.begin(), flat.end(), probe, keyBelow) - flat.begin());
+      EXPECT_EQ(reader.CountNotAbove(probe.data()),
+                std::upper_bound(flat.begin(), flat.end(), probe, keyAbove) - flat.begin());
+    }
+    std::int32_t record = 0;
+    EXPECT_FALSE(reader.EntryAt(size + 1, record));
+    EXPECT_FALSE(reader.EntryAt(0, record));
+  }
+
+  // Half of the time an existing key, else one with a letter changed.
+  Key Probe(const Key& Existing) {
+    Key probe = Existing;
+    if (random() % 2) probe[1 + random() % 3] ^= 0x01;
+    return probe;
+  }
+
+  TBTree tree() { return TBTree(t.file, t.cursor); }
+
+  TreeFile t;
+  Model model;
+  KeyOrder order{GetParam().Descending};
+  std::mt19937 random;
+  std::int32_t autoInc = 0;
+  std::int32_t recordNo = 0;
+  std::int32_t size = 0;
+};
+
+TEST_P(BTreeModelTest, MatchesAMapThroughInsertsDeletesAndReopening) {
+  for (int i = 0; i < 3000; ++i) Insert();
+  Verify("after inserting");
+  for (int round = 0; round < 4; ++round) {
+    for (int i = 0; i < 1000; ++i) random() % 2 ? Insert() : Delete();
+    Verify("after mixed changes");
+  }
+  t.Reopen();
+  Verify("after reopening");
+  // A run of neighbouring entries empties whole leaves.
+  const std::vector<TTreeEntry> flat = Flat();
+  for (std::size_t i = flat.size() / 4; i < flat.size() * 3 / 4; ++i) Delete(flat[i]);
+  Verify("after deleting a run");
+  while (size > 40) Delete();
+  Verify("after deleting most");
+
+  // Emptied, every page is on the free list; new keys take freed pages.
+  while (size > 0) Delete();
+  Verify("after deleting all");
+  EXPECT_EQ(t.file.RootPage(0), 0);
+  const int allocated = t.AllocatedPages();
+  for (int i = 0; i < 400; ++i) Insert();
+  Verify("after refilling");
+  EXPECT_EQ(t.AllocatedPages(), allocated);
+  t.Reopen();
+  Verify("after the last reopening");
+}
+
+const Variant kVariants[] = {
+    {"PlainUnique", kCompressNone, true, false},
+    {"PlainNonUnique", kCompressNone, false, false},
+    {"PlainDescending", kCompressNone, false, true},
+    {"DupBytesUnique", kCompressDupBytes, true, false},
+    {"DupBytesNonUnique", kCompressDupBytes, false, false},
+    {"DupBytesDescending", kCompressDupBytes, false, true},
+    {"TrailBytesUnique", kCompressTrailBytes, true, false},
+    {"TrailBytesNonUnique", kCompressTrailBytes, false, false},
+    {"TrailBytesDescending", kCompressTrailBytes, false, true},
+    {"FullUnique", kCompressFull, true, false},
+    {"FullNonUnique", kCompressFull, false, false},
+    {"FullDescending", kCompressFull, false, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(LeafModes, BTreeModelTest, ::testing::ValuesIn(kVariants),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+}  // namespace
+}  // namespace norvik

@@ -1,0 +1,304 @@
+#include "engine/storage/index_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+#include "engine/storage/btree.h"
+#include "engine/storage/engine_error_probe.h"
+#include "engine/storage/field_types.h"
+#include "engine/storage/support/btree_checker.h"
+#include "support/temp_dir.h"
+
+namespace norvik {
+namespace {
+
+using test::EngineErrorOf;
+
+// Fields 1..4 of the table: integer, string of 20, BLOB, date.
+const std::vector<KeyFieldDesc> kFields = {{kFieldInteger, 4, false},
+                                           {kFieldString, 21, false},
+                                           {kFieldBlob, 8, false},
+                                           {kFieldDate, 4, false}};
+
+TIndexDef Def(std::string Name, std::vector<std::uint16_t> Fields, bool Unique = false) {
+  TIndexDef def;
+  def.IndexName = std::move(Name);
+  def.Unique = Unique;
+  def.IndexFieldCount = static_cast<std::uint8_t>(Fields.size());
+  std::uint16_t length = Unique ? 0 : 4;
+  for (std::size_t i = 0; i < Fields.size() && i < kMaxKeyFields; ++i) {
+    def.FieldNumbers[i] = Fields[i];
+    def.FieldTypes[i] = kFields[Fields[i] - 1].FieldType;
+    length = static_cast<std::uint16_t>(length + kFields[Fields[i] - 1].PhysicalSize + 1);
+  }
+  def.KeyLength = length;
+  return def;
+}
+
+class IndexFileTest : public ::testing::Test {
+ protected:
+  IndexFileTest() {
+    file.FileName = dir.file("CUST.IDX");
+    file.CreateFile();
+  }
+
+  void Reopen() {
+    file.FlushPages(false);
+    file.WriteHeader(false, false);
+    file.Close();
+    file.Open();
+  }
+
+  std::uintmax_t FileSize() const { return std::filesystem::file_size(dir.file("CUST.IDX")); }
+
+  test::TempDir dir;
+  TIndexFile file;
+};
+
+TEST_F(IndexFileTest, NewFileHoldsOnlyTheDeletedSlotsIndex) {
+  EXPECT_TRUE(file.IndexHeaderChanged());
+  file.WriteHeader(false, false);
+  EXPECT_FALSE(file.IndexHeaderChanged());
+  EXPECT_EQ(FileSize(), 4096u);
+  file.Close();
+  file.Open();
+  EXPECT_EQ(file.FileVersion(), 4);
+  EXPECT_EQ(file.NextPagePosition(), 4096);
+  EXPECT_EQ(file.ChangeCount(), 1);
+  EXPECT_EQ(file.SecondaryIndexCount(), 0);
+  EXPECT_EQ(file.IndexRecordCount(), 0);
+  const TIndexDef deleted = file.GetIndexDef(kDeletedSlotsIndex);
+  EXPECT_EQ(deleted.IndexName, "Sys Deleted");
+  EXPECT_EQ(deleted.KeyLength, 5);
+  EXPECT_FALSE(deleted.Unique || deleted.Descending || deleted.CaseInsensitive);
+  EXPECT_EQ(deleted.IndexFieldCount, 0);
+  // A write without a change writes nothing; forced, it raises the counter.
+  file.WriteHeader(false, false);
+  EXPECT_EQ(file.ChangeCount(), 1);
+  file.WriteHeader(true, false);
+  EXPECT_EQ(file.ChangeCount(), 2);
+}
+
+TEST_F(IndexFileTest, DefinitionsSurviveReopeningByteForByte) {
+  TIndexDef primary = Def("", {1}, true);
+  primary.Compression = kCompressFull;
+  file.DefinePrimaryIndex(primary);
+  TIndexDef byName = Def("ByName", {2, 4});
+  byName.CaseInsensitive = true;
+  byName.FieldDescending[1] = true;
+  file.AddSecondaryIndex(byName);
+  EXPECT_EQ(Def("ByNumber", {1}).KeyLength, 9);  // 1 + 4 + 4
+  file.AddSecondaryIndex(Def("ByNumber", {1}));
+  file.SetIndexRecordCount(12);
+  file.IncIndexRecordCount();
+  Reopen();
+  file.ValidateHeader(kFields);
+
+  EXPECT_EQ(file.SecondaryIndexCount(), 2);
+  EXPECT_EQ(file.IndexRecordCount(), 13);
+  EXPECT_FALSE(file.NoPrimaryIndex());
+  const TIndexDef p = file.GetIndexDef(0);
+  EXPECT_EQ(p.IndexName, "");
+  EXPECT_TRUE(p.Unique);
+  EXPECT_EQ(p.Compression, kCompressFull);
+  EXPECT_EQ(p.KeyLength, 5);
+  const TIndexDef s = file.GetIndexDef(1);
+  EXPECT_EQ(s.IndexName, "ByName");
+  EXPECT_EQ(s.KeyLength, 22 + 5 + 4);
+  EXPECT_TRUE(s.CaseInsensitive);
+  EXPECT_TRUE(s.FieldDescending[1]);
+  EXPECT_EQ(s.FieldNumbers[0], 2);
+  EXPECT_EQ(s.FieldNumbers[1], 4);
+  EXPECT_EQ(s.IndexFieldCount, 2);
+
+  TIndexDescriptorImage image;
+  file.GetIndexDescriptor(1, image);
+  EXPECT_EQ(image[0], 6);  // the name's length byte
+  EXPECT_EQ(image[34], 1);
+  EXPECT_EQ(image[39], 1);
+  EXPECT_EQ(image[54], 2);
+  EXPECT_EQ(image[56], 4);
+}
+
+TEST_F(IndexFileTest, DefinitionErrors) {
+  file.DefinePrimaryIndex(Def("", {1}, true));
+  file.AddSecondaryIndex(Def("ByName", {2}));
+  struct Row {
+    const char* What;
+    std::function<void()> Action;
+    int Code;
+  };
+  const Row rows[] = {
+      {"second primary", [&] { file.DefinePrimaryIndex(Def("", {2}, true)); }, 9993},
+      {"no name", [&] { file.AddSecondaryIndex(Def("  ", {1})); }, 10010},
+      {"starts with a digit", [&] { file.AddSecondaryIndex(Def("1st", {1})); }, 10022},
+      {"same name", [&] { file.AddSecondaryIndex(Def(" byname ", {1})); }, 10027},
+      {"BLOB field", [&] { file.AddSecondaryIndex(Def("ByMemo", {3})); }, 12292},
+      {"17 fields", [&] { file.AddSecondaryIndex(Def("Wide", std::vector<std::uint16_t>(17, 1))); },
+       9487},
+  };
+  for (const Row& row : rows) EXPECT_EQ(EngineErrorOf(row.Action), row.Code) << row.What;
+  EXPECT_EQ(file.SecondaryIndexCount(), 1);
+
+  for (int i = 2; i <= 30; ++i) file.AddSecondaryIndex(Def("_I" + std::to_string(i), {4}));
+  EXPECT_EQ(EngineErrorOf([&] { file.AddSecondaryIndex(Def("OneTooMany", {4})); }), 9487);
+  EXPECT_EQ(file.GetIndexDef(kDeletedSlotsIndex).IndexName, "Sys Deleted");
+}
+
+TEST_F(IndexFileTest, RemovingIndexesShiftsTheLaterOnes) {
+  file.DefinePrimaryIndex(Def("", {1}, true));
+  for (const char* name : {"A", "B", "C"}) file.AddSecondaryIndex(Def(name, {2}));
+  file.SetFreePageHead(2, 8192);
+  file.RemoveIndex(1, true);
+  EXPECT_EQ(file.FreePageHead(1), 8192);  // a descriptor moves with its free list
+  EXPECT_EQ(file.SecondaryIndexCount(), 2);
+  EXPECT_EQ(file.GetIndexDef(1).IndexName, "B");
+  EXPECT_EQ(file.GetIndexDef(2).IndexName, "C");
+  EXPECT_EQ(file.GetIndexDef(3).IndexName, "A");  // left behind past the last
+  EXPECT_EQ(file.GetIndexDef(kDeletedSlotsIndex).IndexName, "Sys Deleted");
+
+  file.RemoveIndex(0, false);
+  EXPECT_TRUE(file.NoPrimaryIndex());
+  EXPECT_EQ(file.GetIndexDef(0).KeyLength, 0);
+  file.DefinePrimaryIndex(Def("", {}));  // no fields: still no primary index
+  EXPECT_TRUE(file.NoPrimaryIndex());
+  file.DefinePrimaryIndex(Def("", {4}, true));
+  EXPECT_FALSE(file.NoPrimaryIndex());
+
+  TIndexDef renamed = Def("Renamed", {4});
+  file.RenameIndex(2, renamed);
+  EXPECT_EQ(file.GetIndexDef(2).IndexName, "Renamed");
+  EXPECT_EQ(file.GetIndexDef(2).FieldNumbers[0], 4);
+  EXPECT_EQ(file.GetIndexDef(2).KeyLength, 26);  // the rest stays
+}
+
+TEST_F(IndexFileTest, ValidationFindsCorruptHeaders) {
+  file.DefinePrimaryIndex(Def("", {1}, true));
+  file.AddSecondaryIndex(Def("ByName", {2}));
+  file.AddSecondaryIndex(Def("ByDate", {4}));
+  Reopen();
+  file.ValidateHeader(kFields);
+
+  struct Row {
+    const char* What;
+    int Offset;  // header byte to overwrite
+    std::uint8_t Value;
+    int Code;
+  };
+  const int slot1 = 14 + 120, slot2 = 14 + 240;
+  const Row rows[] = {
+      {"version", 8, 3, 12035},
+      {"too many secondaries", 13, 33, 8961},
+      {"name starts with a digit", slot1 + 1, '9', 8961},
+      {"duplicate name", slot2 + 3, 'N', 8961},
+      {"primary with a name", 14, 1, 8961},
+      {"primary not unique", 14 + 35, 0, 8961},
+      {"17 fields", slot1 + 37, 17, 8961},
+      {"missing field", slot1 + 54, 9, 8961},
+      {"BLOB field", slot1 + 54, 3, 8961},
+      {"root outside the file", slot1 + 86, 16, 8961},
+  };
+  for (const Row& row : rows) {
+    std::vector<std::uint8_t> header(4096);
+    file.ReadAt(0, header.data(), 4096);
+    if (std::string(row.What) == "duplicate name") {
+      // "ByDate" becomes "ByName" except for case.
+      header[slot2 + 3] = 'n';
+      header[slot2 + 4] = 'A';
+      header[slot2 + 5] = 'm';
+      header[slot2 + 6] = 'E';
+    } else {
+      header[static_cast<std::size_t>(row.Offset)] = row.Value;
+    }
+    TIndexFile corrupt;
+    corrupt.FileName = dir.file("BAD.IDX");
+    corrupt.CreateFile();
+    corrupt.WriteAt(0, header.data(), 4096);
+    corrupt.Close();
+    const int code = EngineErrorOf([&] {
+      corrupt.Open();
+      corrupt.ValidateHeader(kFields);
+    });
+    EXPECT_EQ(code, row.Code) << row.What;
+    corrupt.Close();
+    std::filesystem::remove(dir.file("BAD.IDX"));
+  }
+}
+
+TEST_F(IndexFileTest, EmptyKeepsDefinitionsAndTheChangeCounter) {
+  file.DefinePrimaryIndex(Def("", {1}, true));
+  test::TByteOrderCursor cursor(0);
+  TBTree tree(file, cursor);
+  std::vector<std::uint8_t> key(5, 0);
+  for (int i = 0; i < 2000; ++i) {
+    key[0] = 1;
+    EncodeIntegerKey(i, &key[1]);
+    tree.InsertKey(key.data(), i + 1);
+  }
+  file.SetIndexRecordCount(2000);
+  Reopen();
+  const std::int32_t changes = file.ChangeCount();
+  EXPECT_GT(FileSize(), 4096u);
+
+  file.Empty();
+  file.WriteHeader(false, false);
+  EXPECT_EQ(FileSize(), 4096u);
+  EXPECT_EQ(file.NextPagePosition(), 4096);
+  EXPECT_EQ(file.RootPage(0), 0);
+  EXPECT_EQ(file.FreePageHead(0), 0);
+  EXPECT_EQ(file.IndexRecordCount(), 0);
+  EXPECT_EQ(file.ChangeCount(), changes + 1);
+  EXPECT_TRUE(file.GetIndexDef(0).Unique);
+  file.ValidateHeader(kFields);
+  EXPECT_FALSE(tree.KeyExists(key.data()));
+  tree.InsertKey(key.data(), 1);
+  EXPECT_EQ(file.NextPagePosition(), 8192);
+}
+
+TEST_F(IndexFileTest, PageCacheStaysWithinItsCapacity) {
+  file.DefinePrimaryIndex(Def("", {1}, true));
+  test::TByteOrderCursor cursor(0);
+  TBTree tree(file, cursor);
+  std::vector<std::uint8_t> key(5, 0);
+  for (int i = 0; i < 20000; ++i) {
+    key[0] = 1;
+    EncodeIntegerKey(i * 7919 % 20000, &key[1]);
+    tree.InsertKey(key.data(), i + 1);
+    ASSERT_LE(file.CachedPageCount(0), kPageCacheCapacity);
+  }
+  EXPECT_GT(file.NextPagePosition(), 4096 * 60);
+  Reopen();
+  const auto report = test::CheckBTree(file, cursor);
+  EXPECT_EQ(report.Fault, "");
+  EXPECT_EQ(report.Entries.size(), 20000u);
+  EXPECT_LE(file.CachedPageCount(0), kPageCacheCapacity);
+
+  struct TransactionOwner : TIndexFileOwner {
+    bool InTransaction() const override { return true; }
+  } owner;
+  TIndexFile shared(&owner);
+  shared.FileName = file.FileName;
+  shared.Open();
+  TBTree other(shared, cursor);
+  for (int i = 20000; i < 24000; ++i) {
+    key[0] = 1;
+    EncodeIntegerKey(i, &key[1]);
+    other.InsertKey(key.data(), i + 1);
+  }
+  // Inside a transaction every change stays cached.
+  EXPECT_GT(shared.CachedPageCount(0), kPageCacheCapacity);
+  EXPECT_GT(shared.PageCacheCapacity(0), kPageCacheCapacity);
+  EXPECT_TRUE(shared.FlushPages(false));
+  EXPECT_FALSE(shared.FlushPages(false));
+  shared.TrimPages(false);
+  EXPECT_EQ(shared.CachedPageCount(0), kPageCacheCapacity);
+  EXPECT_EQ(shared.PageCacheCapacity(0), kPageCacheCapacity);
+  EXPECT_EQ(test::CheckBTree(shared, cursor).Entries.size(), 24000u);
+  shared.Close();
+}
+
+}  // namespace
+}  // namespace norvik
