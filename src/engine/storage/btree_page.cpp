@@ -48,11 +48,19 @@ TPage::~TPage() {
 }
 
 void TPage::Setup(int Slot, std::uint16_t Key, bool Desc, bool Uniq, std::uint8_t Compress) {
+  TakeLayout(Slot, Key, Desc, Uniq, Compress);
+  Reset();
+}
+
+void TPage::TakeLayout(int Slot, std::uint16_t Key, bool Desc, bool Uniq, std::uint8_t Compress) {
   IndexSlot = static_cast<std::uint8_t>(Slot);
   KeyLength = Key;
   Descending = Desc;
   Unique = Uniq;
   Compression = Compress;
+}
+
+void TPage::Reset() {
   Dirty = false;
   PinCount = 0;
   PagePosition = 0;
@@ -526,6 +534,7 @@ void TPage::PropagateFirstKey(TIndexCursor& Cursor) {
 
 void TPage::InsertEntry(TIndexCursor& Cursor, const std::uint8_t* Key, std::int32_t SubtreeCount,
                         std::int32_t Value) {
+  if (KeyPosition > EntryCount) Owner->RaisePageError();
   const int position = KeyPosition + 1;
   MakeRoom(position, 1);
   SetEntry(position, Key, Value, SubtreeCount);

@@ -85,7 +85,11 @@ class TPage : public TEngineObject {
   // Bytes per unpacked entry.
   std::size_t EntrySize() const { return std::size_t{KeyLength} + 12; }
 
-  // Takes key length and flags of an index slot, and empties the page.
+  // Takes key length and flags of an index slot.
+  void TakeLayout(int Slot, std::uint16_t Key, bool Desc, bool Uniq, std::uint8_t Compress);
+  // Not dirty, not pinned, no position, no parent, not in a chain; cleared.
+  void Reset();
+  // Both: a page set up for an index slot.
   void Setup(int Slot, std::uint16_t Key, bool Desc, bool Uniq, std::uint8_t Compress);
   // No entries, type 0, no neighbours, not free, positions 1.
   void Clear();

@@ -60,7 +60,9 @@ bool ValidIndexNameStart(std::string_view TrimmedName) {
 }  // namespace
 
 TIndexFile::TIndexFile(TIndexFileOwner* Table, TFileList* Registry)
-    : TFileHandler(Registry), owner_(Table != nullptr ? Table : &defaultOwner_) {}
+    : TFileHandler(Registry), owner_(Table != nullptr ? Table : &defaultOwner_) {
+  for (auto& cache : caches_) cache = std::make_unique<TSlotCache>();
+}
 
 TIndexFile::~TIndexFile() {
   for (int slot = 0; slot < kIndexSlotCount; ++slot) DropSlot(slot);
@@ -152,7 +154,7 @@ void TIndexFile::FlushIfForced(bool FlushToDisk) {
 }
 
 void TIndexFile::Empty() {
-  DropPages(true);
+  for (int slot = 0; slot < kIndexSlotCount; ++slot) DropSlot(slot);
   Lock();
   try {
     Seek(kIndexHeaderSize, kSeekFromStart);
@@ -316,6 +318,8 @@ void TIndexFile::RemoveIndex(int Slot, bool Shift) {
     ClearSlot(Slot);
     return;
   }
+  // Cached pages follow their descriptors.
+  RotateSlotCaches(Slot, count);
   TIndexDescriptorImage removed;
   std::memcpy(removed.data(), Descriptor(Slot), kIndexDescriptorSize);
   // Slots after it move down by one, up to "Sys Deleted", which keeps its

@@ -19,6 +19,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -239,7 +240,9 @@ class TIndexFile : public TFileHandler {
   void InsertSorted(TSlotCache& Cache, TPage* Page);
   void LinkAtHead(TSlotCache& Cache, TPage* Page);
   void Unlink(TSlotCache& Cache, TPage* Page);
-  void PreparePage(TPage* Page, int Slot);
+  // Key layout of the slot; Reset also empties the page for a new cache entry.
+  void PreparePage(TPage* Page, int Slot, bool Reset);
+  void RotateSlotCaches(int First, int Last);
   TPage* PopSparePage();
   void PushSparePage(TPage* Page);
   void DropSlot(int Slot);
@@ -248,7 +251,9 @@ class TIndexFile : public TFileHandler {
   TIndexFileOwner defaultOwner_;
   TIndexFileOwner* owner_;
   std::array<std::uint8_t, kIndexHeaderSize> header_{};
-  std::array<TSlotCache, kIndexSlotCount> caches_;
+  TSlotCache& Cache(int Slot) const { return *caches_[static_cast<std::size_t>(Slot)]; }
+
+  std::array<std::unique_ptr<TSlotCache>, kIndexSlotCount> caches_;
   // TPageStack: spare pages for reuse.
   TSystemList spare_;
   std::uint8_t* ioBuffer_ = nullptr;

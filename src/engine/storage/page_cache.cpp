@@ -40,12 +40,12 @@ int LowerBound(const TSystemList& Pages, std::int32_t Position) {
 
 int TIndexFile::CachedPageCount(int Slot) const {
   CheckSlot(Slot);
-  return caches_[static_cast<std::size_t>(Slot)].Pages.Count();
+  return Cache(Slot).Pages.Count();
 }
 
 int TIndexFile::PageCacheCapacity(int Slot) const {
   CheckSlot(Slot);
-  return caches_[static_cast<std::size_t>(Slot)].Capacity;
+  return Cache(Slot).Capacity;
 }
 
 bool TIndexFile::AllowShortRead() const {
@@ -105,11 +105,12 @@ void TIndexFile::PushSparePage(TPage* Page) {
   spare_.Add(Page);
 }
 
-void TIndexFile::PreparePage(TPage* Page, int Slot) {
+void TIndexFile::PreparePage(TPage* Page, int Slot, bool Reset) {
   const std::uint8_t compression = Compression(Slot);
   if (compression > kCompressFull) RaisePageError();
   Page->Owner = this;
-  Page->Setup(Slot, KeyLength(Slot), Descending(Slot), Unique(Slot), compression);
+  Page->TakeLayout(Slot, KeyLength(Slot), Descending(Slot), Unique(Slot), compression);
+  if (Reset) Page->Reset();
 }
 
 TPage* TIndexFile::FindVictim(TSlotCache& Cache) {
@@ -120,7 +121,7 @@ TPage* TIndexFile::FindVictim(TSlotCache& Cache) {
 }
 
 TPage* TIndexFile::ObtainCacheEntry(int Slot) {
-  TSlotCache& cache = caches_[static_cast<std::size_t>(Slot)];
+  TSlotCache& cache = Cache(Slot);
   TPage* page = nullptr;
   if (cache.Pages.Count() >= cache.Capacity) {
     page = FindVictim(cache);
@@ -139,7 +140,7 @@ TPage* TIndexFile::ObtainCacheEntry(int Slot) {
     }
   }
   if (page == nullptr) page = PopSparePage();
-  PreparePage(page, Slot);
+  PreparePage(page, Slot, true);
   LinkAtHead(cache, page);
   return page;
 }
@@ -149,14 +150,14 @@ bool TIndexFile::GetPage(TIndexCursor& Cursor, std::int32_t Position, TPage*& Pa
   const int slot = Cursor.IndexSlot();
   CheckSlot(slot);
   if (Position <= 0 || Position % kIndexPageSize != 0) RaisePageError();
-  TSlotCache& cache = caches_[static_cast<std::size_t>(slot)];
+  TSlotCache& cache = Cache(slot);
   if (Position == NextPagePosition()) {
     if (Position > kMaxPagePosition) RaiseEngineError(kTableFull, TableName());
     TPage* page = ObtainCacheEntry(slot);
     page->PagePosition = Position;
     cache.Pages.Add(page);
     SetHeaderInt(kNextPageOffset, Position + kIndexPageSize);
-    MarkHeaderChanged();
+    SetChanged();
     ++page->PinCount;
     Page = page;
     return true;
@@ -220,6 +221,8 @@ void TIndexFile::AllocatePage(TIndexCursor& Cursor, TPage*& Page) {
   const std::int32_t head = FreePageHead(slot);
   if (!GetPage(Cursor, head != 0 ? head : NextPagePosition(), Page, true)) RaisePageError();
   if (head != 0) SetFreePageHead(slot, Page->Next);
+  // A page cached since it was freed may still carry an earlier layout of the slot.
+  PreparePage(Page, slot, false);
   Page->Clear();
   Page->Dirty = true;
 }
@@ -236,12 +239,11 @@ void TIndexFile::FreePage(TIndexCursor& Cursor, TPage* Page) {
 }
 
 bool TIndexFile::FlushPages(bool FlushToDisk) {
-  const int secondaries = SecondaryIndexCount();
-  if (secondaries > 32) return false;
+  if (SecondaryIndexCount() > 32) return false;
+  // Every slot: pages of a removed index may still hold a free list.
   std::vector<TPage*> dirty;
   for (int slot = 0; slot < kIndexSlotCount; ++slot) {
-    if (slot > secondaries && slot != kDeletedSlotsIndex) continue;
-    const TSystemList& pages = caches_[static_cast<std::size_t>(slot)].Pages;
+    const TSystemList& pages = Cache(slot).Pages;
     for (int i = 0; i < pages.Count(); ++i) {
       auto* page = static_cast<TPage*>(pages.Get(i));
       if (page->Dirty && page->PinCount == 0) dirty.push_back(page);
@@ -279,7 +281,7 @@ bool TIndexFile::FlushPages(bool FlushToDisk) {
 }
 
 void TIndexFile::DropSlot(int Slot) {
-  TSlotCache& cache = caches_[static_cast<std::size_t>(Slot)];
+  TSlotCache& cache = Cache(Slot);
   for (int i = cache.Pages.Count() - 1; i >= 0; --i) {
     auto* page = static_cast<TPage*>(cache.Pages.Get(i));
     page->Older = page->Newer = nullptr;
@@ -288,6 +290,19 @@ void TIndexFile::DropSlot(int Slot) {
   cache.Pages.Clear();
   cache.Newest = cache.Oldest = nullptr;
   cache.Capacity = kPageCacheCapacity;
+}
+
+void TIndexFile::RotateSlotCaches(int First, int Last) {
+  // The cache of First moves to Last, those after it down by one.
+  for (int slot = First; slot < Last; ++slot) {
+    std::swap(caches_[static_cast<std::size_t>(slot)], caches_[static_cast<std::size_t>(slot) + 1]);
+  }
+  for (int slot = First; slot <= Last; ++slot) {
+    const TSystemList& pages = Cache(slot).Pages;
+    for (int i = 0; i < pages.Count(); ++i) {
+      static_cast<TPage*>(pages.Get(i))->IndexSlot = static_cast<std::uint8_t>(slot);
+    }
+  }
 }
 
 void TIndexFile::DropPages(bool AlsoSlot31) {
@@ -302,7 +317,7 @@ void TIndexFile::TrimPages(bool AlsoSlot31) {
   const int lastSlot = std::min(SecondaryIndexCount(), 32);
   for (int slot = 0; slot < kIndexSlotCount; ++slot) {
     if (slot == kDeletedSlotsIndex ? !AlsoSlot31 : slot > lastSlot) continue;
-    TSlotCache& cache = caches_[static_cast<std::size_t>(slot)];
+    TSlotCache& cache = Cache(slot);
     // The lowest positions stay; pages above them go back to the pool unless
     // they still hold unwritten changes or a holder.
     for (int i = cache.Pages.Count() - 1; i >= kPageCacheCapacity; --i) {

@@ -38,6 +38,14 @@ TIndexDef Def(std::string Name, std::vector<std::uint16_t> Fields, bool Unique =
   return def;
 }
 
+std::vector<std::uint8_t> IntegerKey(std::int32_t Value, std::int32_t Suffix) {
+  std::vector<std::uint8_t> key(9, 0);
+  key[0] = 1;
+  EncodeIntegerKey(Value, &key[1]);
+  EncodeIntegerKey(Suffix, &key[5]);
+  return key;
+}
+
 class IndexFileTest : public ::testing::Test {
  protected:
   IndexFileTest() {
@@ -173,6 +181,44 @@ TEST_F(IndexFileTest, RemovingIndexesShiftsTheLaterOnes) {
   EXPECT_EQ(file.GetIndexDef(2).IndexName, "Renamed");
   EXPECT_EQ(file.GetIndexDef(2).FieldNumbers[0], 4);
   EXPECT_EQ(file.GetIndexDef(2).KeyLength, 26);  // the rest stays
+}
+
+TEST_F(IndexFileTest, RemovedIndexLeavesTheOtherTreesAndItsFreePages) {
+  const auto fill = [&](int Slot, int From) {
+    test::TByteOrderCursor cursor(Slot);
+    TBTree tree(file, cursor);
+    for (int i = From; i < From + 1500; ++i) {
+      tree.InsertKey(IntegerKey(i % 97, i).data(), i);
+    }
+  };
+  const auto entries = [&](int Slot) {
+    test::TByteOrderCursor cursor(Slot);
+    const auto report = test::CheckBTree(file, cursor);
+    EXPECT_EQ(report.Fault, "") << Slot;
+    return report.Entries.size();
+  };
+  for (const char* name : {"A", "B", "C"}) file.AddSecondaryIndex(Def(name, {1}));
+  for (int slot = 1; slot <= 3; ++slot) fill(slot, slot * 10000);
+
+  // Drop "A" as the cursor does: its pages freed, then the descriptor removed.
+  test::TByteOrderCursor onA(1);
+  TBTree(file, onA).FreeIndexPages(file.RootPage(1));
+  file.SetRootPage(1, 0);
+  file.RemoveIndex(1, true);
+  EXPECT_EQ(entries(1), 1500u);
+  EXPECT_EQ(entries(2), 1500u);
+  fill(1, 40000);
+  EXPECT_EQ(entries(1), 3000u);
+  Reopen();
+  EXPECT_EQ(entries(1), 3000u);
+  EXPECT_EQ(entries(2), 1500u);
+
+  // A new index in the slot left behind takes over the freed pages.
+  const std::int32_t end = file.NextPagePosition();
+  file.AddSecondaryIndex(Def("D", {1}));
+  fill(3, 50000);
+  EXPECT_EQ(file.NextPagePosition(), end);
+  EXPECT_EQ(entries(3), 1500u);
 }
 
 TEST_F(IndexFileTest, ValidationFindsCorruptHeaders) {
