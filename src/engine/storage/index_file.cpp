@@ -411,10 +411,15 @@ std::int32_t TIndexFile::RootPage(int Slot) const {
   return LoadLE<std::int32_t>(Descriptor(Slot) + kRootPageOffset);
 }
 
-void TIndexFile::SetRootPage(int Slot, std::int32_t P) {
-  if (RootPage(Slot) == P) return;
-  StoreLE<std::int32_t>(Descriptor(Slot) + kRootPageOffset, P);
+void TIndexFile::SetDescriptorInt(int Slot, int Offset, std::int32_t Value) {
+  CheckSlot(Slot);
+  if (LoadLE<std::int32_t>(Descriptor(Slot) + Offset) == Value) return;
+  StoreLE<std::int32_t>(Descriptor(Slot) + Offset, Value);
   SetChanged();
+}
+
+void TIndexFile::SetRootPage(int Slot, std::int32_t P) {
+  SetDescriptorInt(Slot, kRootPageOffset, P);
 }
 
 std::int32_t TIndexFile::FreePageHead(int Slot) const {
@@ -428,9 +433,7 @@ std::int32_t TIndexFile::FreePageOrEnd(int Slot) const {
 }
 
 void TIndexFile::SetFreePageHead(int Slot, std::int32_t P) {
-  if (FreePageHead(Slot) == P) return;
-  StoreLE<std::int32_t>(Descriptor(Slot) + kFreePageOffset, P);
-  SetChanged();
+  SetDescriptorInt(Slot, kFreePageOffset, P);
 }
 
 std::uint16_t TIndexFile::KeyLength(int Slot) const {

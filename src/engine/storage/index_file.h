@@ -228,6 +228,8 @@ class TIndexFile : public TFileHandler {
   void CheckSlot(int Slot) const;
   void SetChanged() { header_[kHeaderChangedOffset] = 1; }
   void SetHeaderInt(int Offset, std::int32_t Value);
+  // A 32-bit field of a descriptor; the header is marked changed when it differs.
+  void SetDescriptorInt(int Slot, int Offset, std::int32_t Value);
   void ClearSlot(int Slot);
   void WriteDef(int Slot, const TIndexDef& Def);
   void CheckIndexFields(const TIndexDef& Def, std::string_view IndexName) const;

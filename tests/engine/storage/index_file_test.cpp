@@ -46,6 +46,14 @@ std::vector<std::uint8_t> IntegerKey(std::int32_t Value, std::int32_t Suffix) {
   return key;
 }
 
+// A key of the unique index on field 1.
+std::vector<std::uint8_t> PrimaryKey(std::int32_t Value) {
+  std::vector<std::uint8_t> key(5, 0);
+  key[0] = 1;
+  EncodeIntegerKey(Value, &key[1]);
+  return key;
+}
+
 class IndexFileTest : public ::testing::Test {
  protected:
   IndexFileTest() {
@@ -278,12 +286,8 @@ TEST_F(IndexFileTest, EmptyKeepsDefinitionsAndTheChangeCounter) {
   file.DefinePrimaryIndex(Def("", {1}, true));
   test::TByteOrderCursor cursor(0);
   TBTree tree(file, cursor);
-  std::vector<std::uint8_t> key(5, 0);
-  for (int i = 0; i < 2000; ++i) {
-    key[0] = 1;
-    EncodeIntegerKey(i, &key[1]);
-    tree.InsertKey(key.data(), i + 1);
-  }
+  for (int i = 0; i < 2000; ++i) tree.InsertKey(PrimaryKey(i).data(), i + 1);
+  const auto key = PrimaryKey(1999);
   file.SetIndexRecordCount(2000);
   Reopen();
   const std::int32_t changes = file.ChangeCount();
@@ -308,11 +312,8 @@ TEST_F(IndexFileTest, PageCacheStaysWithinItsCapacity) {
   file.DefinePrimaryIndex(Def("", {1}, true));
   test::TByteOrderCursor cursor(0);
   TBTree tree(file, cursor);
-  std::vector<std::uint8_t> key(5, 0);
   for (int i = 0; i < 20000; ++i) {
-    key[0] = 1;
-    EncodeIntegerKey(i * 7919 % 20000, &key[1]);
-    tree.InsertKey(key.data(), i + 1);
+    tree.InsertKey(PrimaryKey(i * 7919 % 20000).data(), i + 1);
     ASSERT_LE(file.CachedPageCount(0), kPageCacheCapacity);
   }
   EXPECT_GT(file.NextPagePosition(), 4096 * 60);
@@ -329,11 +330,7 @@ TEST_F(IndexFileTest, PageCacheStaysWithinItsCapacity) {
   shared.FileName = file.FileName;
   shared.Open();
   TBTree other(shared, cursor);
-  for (int i = 20000; i < 24000; ++i) {
-    key[0] = 1;
-    EncodeIntegerKey(i, &key[1]);
-    other.InsertKey(key.data(), i + 1);
-  }
+  for (int i = 20000; i < 24000; ++i) other.InsertKey(PrimaryKey(i).data(), i + 1);
   // Inside a transaction every change stays cached.
   EXPECT_GT(shared.CachedPageCount(0), kPageCacheCapacity);
   EXPECT_GT(shared.PageCacheCapacity(0), kPageCacheCapacity);
