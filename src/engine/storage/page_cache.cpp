@@ -241,7 +241,7 @@ void TIndexFile::FreePage(TIndexCursor& Cursor, TPage* Page) {
 bool TIndexFile::FlushPages(bool FlushToDisk) {
   if (SecondaryIndexCount() > 32) return false;
   // Every slot: pages of a removed index may still hold a free list.
-  std::vector<TPage*> dirty;
+  std::vector<TPage*, TEngineAllocator<TPage*>> dirty;
   for (int slot = 0; slot < kIndexSlotCount; ++slot) {
     const TSystemList& pages = Cache(slot).Pages;
     for (int i = 0; i < pages.Count(); ++i) {

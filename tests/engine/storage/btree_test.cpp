@@ -239,6 +239,46 @@ TEST(BTreePageTest, CorruptPagesAreRefused) {
   EXPECT_EQ(EngineErrorOf([&] { t.file.GetPage(t.cursor, root + 4096 * 5, page); }), 8965);
 }
 
+TEST(BTreeTest, ReadsStopWhenTheCursorFindsChangesByOthers) {
+  struct Watching : TByteOrderCursor {
+    bool CheckForChanges() override { return changed; }
+    bool changed = false;
+  };
+  TreeFile t(9, false, false, kCompressNone);
+  for (int i = 1; i <= 2000; ++i) t.Tree().InsertKey(IntegerKey(i, i).data(), i);
+  t.Reopen();
+  Watching cursor;
+  TPage* page = nullptr;
+  bool changed = false;
+  ASSERT_TRUE(t.file.GetRootPage(cursor, true, changed, page));
+  t.file.ReleasePage(page);
+  cursor.changed = true;
+  // The cached root is served; a page that must be read is not.
+  ASSERT_TRUE(t.file.GetRootPage(cursor, true, changed, page));
+  const std::int32_t child = page->ValueAt(2);
+  t.file.ReleasePage(page);
+  EXPECT_FALSE(t.file.GetPage(cursor, child, page));
+  EXPECT_EQ(page, nullptr);
+  TBTree tree(t.file, cursor);
+  EXPECT_EQ(tree.CountBelow(IntegerKey(1000, 1000).data()), 0);
+  EXPECT_TRUE(tree.Changed());
+  cursor.changed = false;
+  EXPECT_EQ(tree.CountBelow(IntegerKey(1000, 1000).data()), 999);
+  EXPECT_FALSE(tree.Changed());
+}
+
+TEST(BTreeTest, NoPageBeyondTheFileSizeLimit) {
+  TreeFile t(9, false, false, kCompressNone);
+  t.Reopen();
+  // A file whose next page would start past 2,000,000,000.
+  std::uint8_t next[4];
+  StoreLE<std::int32_t>(next, 4096 * 488282);
+  t.file.WriteAt(9, next, 4);
+  t.file.Close();
+  t.file.Open();
+  EXPECT_EQ(EngineErrorOf([&] { t.Tree().InsertKey(IntegerKey(1, 1).data(), 1); }), 9479);
+}
+
 // --- Tree upkeep ---
 
 TEST(BTreeTest, EmptiedIndexFreesItsPagesAndReusesThem) {
