@@ -256,8 +256,10 @@ void TIndexFile::WriteDef(int Slot, const TIndexDef& Def) {
 
 void TIndexFile::ClearSlot(int Slot) {
   std::uint8_t* d = Descriptor(Slot);
+  // Name, key layout and root; the free list and reserved byte 95 stay.
   std::memset(d, 0, kFreePageOffset);
-  std::memset(d + kReservedOffset, 0, kIndexDescriptorSize - kReservedOffset);
+  d[kReservedOffset] = 0;
+  std::memset(d + kReservedOffset + 2, 0, kIndexDescriptorSize - kReservedOffset - 2);
   SetChanged();
 }
 
@@ -278,8 +280,9 @@ void TIndexFile::DefinePrimaryIndex(const TIndexDef& Def) {
     SetNoPrimaryIndex(true);
     return;
   }
-  header_[kNoPrimaryIndexOffset] = 0;
+  // Refused before anything changes, so that a failure leaves the table as it was.
   CheckIndexFields(Def, "Primary");
+  header_[kNoPrimaryIndexOffset] = 0;
   TIndexDef primary = Def;
   primary.IndexName.clear();
   primary.Unique = true;

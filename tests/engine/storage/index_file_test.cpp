@@ -159,6 +159,12 @@ TEST_F(IndexFileTest, DefinitionErrors) {
   for (const Row& row : rows) EXPECT_EQ(EngineErrorOf(row.Action), row.Code) << row.What;
   EXPECT_EQ(file.SecondaryIndexCount(), 1);
 
+  // A refused primary index leaves the table without one, still valid.
+  file.RemoveIndex(0, false);
+  EXPECT_EQ(EngineErrorOf([&] { file.DefinePrimaryIndex(Def("", {1, 3}, true)); }), 12292);
+  EXPECT_TRUE(file.NoPrimaryIndex());
+  file.ValidateHeader(kFields);
+
   for (int i = 2; i <= 30; ++i) file.AddSecondaryIndex(Def("_I" + std::to_string(i), {4}));
   EXPECT_EQ(EngineErrorOf([&] { file.AddSecondaryIndex(Def("OneTooMany", {4})); }), 9487);
   EXPECT_EQ(file.GetIndexDef(kDeletedSlotsIndex).IndexName, "Sys Deleted");
