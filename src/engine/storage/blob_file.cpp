@@ -129,27 +129,19 @@ void TBlock::WriteData(std::int32_t Offset, std::int32_t Count, const std::uint8
 }
 
 void TBlock::SetPrevBlock(std::int32_t Position) {
-  if (prev_ == Position) return;
-  prev_ = Position;
-  Dirty = true;
+  SetField(prev_, Position);
 }
 
 void TBlock::SetNextBlock(std::int32_t Position) {
-  if (next_ == Position) return;
-  next_ = Position;
-  Dirty = true;
+  SetField(next_, Position);
 }
 
 void TBlock::SetBlobStamp(std::int32_t Stamp) {
-  if (stamp_ == Stamp) return;
-  stamp_ = Stamp;
-  Dirty = true;
+  SetField(stamp_, Stamp);
 }
 
 void TBlock::SetBlobSize(std::uint32_t Size) {
-  if (size_ == Size) return;
-  size_ = Size;
-  Dirty = true;
+  SetField(size_, Size);
 }
 
 void TBlock::Clear() {

@@ -123,6 +123,14 @@ class TBlock : public TEngineObject {
   friend class TBlobFile;
   friend class TBlockStack;
 
+  // A header field changed by a setter: dirty only when the value differs.
+  template <typename T>
+  void SetField(T& Field, T Value) {
+    if (Field == Value) return;
+    Field = Value;
+    Dirty = true;
+  }
+
   TBlobFile* owner_;
   std::int32_t position_ = 0;
   std::int32_t prev_ = 0;
