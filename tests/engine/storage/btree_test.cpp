@@ -111,6 +111,37 @@ TEST(BTreeTest, FullLeafSplitsIntoHalvesUnderANewRoot) {
   EXPECT_EQ(CheckBTree(t.file, t.cursor).Fault, "");
 }
 
+TEST(BTreeTest, CompressedLeafSplitMovesTheCutUntilBothHalvesFit) {
+  // 20 keys that pack to 8 bytes and 20 that pack to 206: split by count, the
+  // half with the long keys would not fit.
+  for (const bool longFirst : {false, true}) {
+    SCOPED_TRACE(longFirst ? "long keys first" : "long keys last");
+    TreeFile t(200, true, false, kCompressTrailBytes);
+    TBTree tree = t.Tree();
+    for (int i = 0; i < 20; ++i) {
+      Key small(200, 0);
+      small[0] = 'B';
+      small[1] = static_cast<std::uint8_t>(i + 1);
+      tree.InsertKey(small.data(), i + 1);
+    }
+    for (int i = 0; i < 20; ++i) {
+      Key big(200, 0xFF);
+      big[0] = longFirst ? 'A' : 'C';
+      big[1] = static_cast<std::uint8_t>(i + 1);
+      tree.InsertKey(big.data(), 100 + i);
+    }
+    const auto report = CheckBTree(t.file, t.cursor);
+    ASSERT_EQ(report.Fault, "");
+    EXPECT_EQ(report.Entries.size(), 40u);
+    TPage* root = nullptr;
+    ASSERT_TRUE(t.file.GetPage(t.cursor, t.file.RootPage(0), root));
+    ASSERT_EQ(root->EntryCount, 2);
+    EXPECT_EQ(root->SubtreeCountAt(1), longFirst ? 19 : 21);
+    EXPECT_EQ(root->SubtreeCountAt(2), longFirst ? 21 : 19);
+    t.file.ReleasePage(root);
+  }
+}
+
 // --- Page operations ---
 
 TEST(BTreePageTest, OrdinalSeeksAndScansWithinALeaf) {
