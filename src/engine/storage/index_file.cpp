@@ -306,8 +306,20 @@ void TIndexFile::AddSecondaryIndex(const TIndexDef& Def) {
     }
   }
   CheckIndexFields(Def, Def.IndexName);
-  header_[kSecondaryCountOffset] = static_cast<std::uint8_t>(count + 1);
-  WriteDef(count + 1, Def);
+  const int slot = count + 1;
+  header_[kSecondaryCountOffset] = static_cast<std::uint8_t>(slot);
+  WriteDef(slot, Def);
+  // The slot may hold a descriptor left behind by a removal, with the free
+  // list of the removed index: the new index takes it over, unless it is a
+  // copy of a list that an index in use still owns ("Sys Deleted" is copied
+  // into slot 30 when the slots move down).
+  const std::int32_t freeHead = FreePageHead(slot);
+  for (int other = 0; freeHead != 0 && other < kIndexSlotCount; ++other) {
+    if (other != slot && (other <= count || other == kDeletedSlotsIndex) &&
+        FreePageHead(other) == freeHead) {
+      SetFreePageHead(slot, 0);
+    }
+  }
 }
 
 void TIndexFile::RemoveIndex(int Slot, bool Shift) {

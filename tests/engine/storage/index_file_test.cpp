@@ -195,6 +195,17 @@ TEST_F(IndexFileTest, RemovingIndexesShiftsTheLaterOnes) {
   EXPECT_EQ(file.GetIndexDef(2).IndexName, "Renamed");
   EXPECT_EQ(file.GetIndexDef(2).FieldNumbers[0], 4);
   EXPECT_EQ(file.GetIndexDef(2).KeyLength, 26);  // the rest stays
+
+  // Moving the slots down copies "Sys Deleted" into slot 30; an index later
+  // defined there does not share its free list.
+  file.SetFreePageHead(kDeletedSlotsIndex, 4096);
+  file.RemoveIndex(1, true);
+  EXPECT_EQ(file.FreePageHead(30), 4096);
+  while (file.SecondaryIndexCount() < 30) {
+    file.AddSecondaryIndex(Def("_" + std::to_string(file.SecondaryIndexCount()), {4}));
+  }
+  EXPECT_EQ(file.FreePageHead(30), 0);
+  EXPECT_EQ(file.FreePageHead(kDeletedSlotsIndex), 4096);
 }
 
 TEST_F(IndexFileTest, RemovedIndexLeavesTheOtherTreesAndItsFreePages) {
