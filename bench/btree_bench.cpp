@@ -198,8 +198,17 @@ void BM_EngineLookup(benchmark::State& State) {
 }
 BENCHMARK(BM_EngineLookup);
 
+// CacheKiB 0 keeps SQLite's default cache; otherwise a second connection to
+// the same file reads with a cache of that size (60 KiB = the engine's 15
+// pages per index).
 void BM_SqliteLookup(benchmark::State& State) {
   sqlite3* db = FilledSqlite();
+  const auto cacheKiB = State.range(0);
+  if (cacheKiB != 0) {
+    sqlite3_open((BenchFolder() + "/lookup.db").c_str(), &db);
+    const std::string pragma = "PRAGMA cache_size=-" + std::to_string(cacheKiB);
+    sqlite3_exec(db, pragma.c_str(), nullptr, nullptr, nullptr);
+  }
   sqlite3_stmt* select = nullptr;
   sqlite3_prepare_v2(db, "SELECT r FROM t WHERE k = ?", -1, &select, nullptr);
   // One read transaction, so that no statement takes and drops the file lock.
@@ -214,10 +223,11 @@ void BM_SqliteLookup(benchmark::State& State) {
   }
   sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
   sqlite3_finalize(select);
+  if (cacheKiB != 0) sqlite3_close(db);
   benchmark::DoNotOptimize(found);
   State.SetItemsProcessed(State.iterations());
 }
-BENCHMARK(BM_SqliteLookup);
+BENCHMARK(BM_SqliteLookup)->Arg(0)->Arg(60);
 
 void BM_EngineScan(benchmark::State& State) {
   EngineTree& tree = FilledEngineTree();

@@ -195,14 +195,18 @@ void TPage::Load(std::uint8_t* Buffer, bool Fresh) {
   const auto need = [&](int Bytes) {
     if (Bytes < 0 || end - p < Bytes) Owner->RaisePageError();
   };
+  if (!IsLeaf() || Compression == kCompressNone) {
+    // Stored entries are unpacked ones without the counts these pages never
+    // read (a leaf's subtree count, lead and trail): copy them whole.
+    const std::size_t stored = static_cast<std::size_t>(length) + (IsLeaf() ? 4 : 8);
+    for (int i = 1; i <= count; ++i) {
+      std::memcpy(Entry(i), p, stored);
+      p += stored;
+    }
+    return;
+  }
   for (int i = 1; i <= count; ++i) {
     std::uint8_t* k = Entry(i);
-    if (!IsLeaf()) {
-      need(length + 8);
-      SetEntry(i, p, LoadLE<std::int32_t>(p + length), LoadLE<std::int32_t>(p + length + 4));
-      p += length + 8;
-      continue;
-    }
     int lead = 0;
     int trail = 0;
     if (Compression == kCompressDupBytes) {
