@@ -1,0 +1,501 @@
+#include "platform/ui/form.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLayout>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QScreen>
+#include <QTimer>
+#include <algorithm>
+
+#include "platform/ui/application.h"
+#include "platform/ui/event_guard.h"
+#include "platform/ui/menus.h"
+#include "platform/ui/qt_text.h"
+
+namespace norvik {
+
+namespace {
+
+TModalHook& ModalHook() {
+  static TModalHook hook;
+  return hook;
+}
+
+void Fire(TForm* form, const TNotifyEvent& event) {
+  if (event) RunGuarded(form, [&] { event(form); });
+}
+
+}  // namespace
+
+TModalHook SetModalHook(TModalHook hook) {
+  TModalHook previous = std::move(ModalHook());
+  ModalHook() = std::move(hook);
+  return previous;
+}
+
+TForm::TForm(TComponent* AOwner, TFormStyle Style)
+    : TWinControlT<QMainWindow>(AOwner), formStyle_(Style) {
+  client_ = new QWidget(this);
+  setCentralWidget(client_);
+  WatchSubWidget(client_);
+  resize(400, 300);
+  if (Style == fsMDIForm) {
+    mdiArea_ = new QMdiArea(client_);
+    connect(mdiArea_, &QMdiArea::subWindowActivated, this,
+            [this](QMdiSubWindow* window) { MDIChildActivated(window); });
+  }
+  if (Style == fsStayOnTop) setWindowFlag(Qt::WindowStaysOnTopHint);
+  if (Style == fsMDIChild) {
+    TForm* frame = Application != nullptr ? Application->MainForm() : nullptr;
+    if (frame == nullptr || frame->mdiArea_ == nullptr) {
+      throw Exception("Cannot create form. No MDI forms are currently active");
+    }
+    QMdiSubWindow* window = frame->mdiArea_->addSubWindow(this);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->hide();
+    subWindow_ = window;
+  }
+  if (Screen != nullptr) Screen->AddForm(this);
+}
+
+QMdiSubWindow* TForm::MDISubWindow() const {
+  return qobject_cast<QMdiSubWindow*>(subWindow_.data());
+}
+
+void TForm::FireShow(bool showing) {
+  if (showing == showFired_) return;
+  showFired_ = showing;
+  Fire(this, showing ? OnShow : OnHide);
+}
+
+TForm::~TForm() {
+  DoDestroy();
+  // The MDI area outlives this part of the form while Qt takes it down.
+  if (mdiArea_ != nullptr) mdiArea_->disconnect(this);
+  if (Screen != nullptr) Screen->RemoveForm(this);
+  if (Application != nullptr) Application->FormGone(this);
+  if (!subWindow_.isNull()) subWindow_->deleteLater();
+}
+
+void TForm::DoCreate() {
+  if (created_) return;
+  created_ = true;
+  Fire(this, OnCreate);
+  if (formStyle_ == fsMDIChild) Show();
+}
+
+QWidget* TForm::ClientWidget() const { return client_; }
+
+std::string TForm::Caption() const { return FromQString(windowTitle()); }
+void TForm::SetCaption(const std::string& value) { setWindowTitle(ToQString(value)); }
+
+void TForm::SetBorderStyle(TFormBorderStyle value) {
+  borderStyle_ = value;
+  setWindowFlag(Qt::FramelessWindowHint, value == bsNone);
+  setWindowFlag(Qt::Tool, value == bsToolWindow);
+}
+
+TWindowState TForm::WindowState() const {
+  const QWidget* window = subWindow_.isNull() ? static_cast<const QWidget*>(this) : subWindow_.data();
+  if (window->isMinimized()) return wsMinimized;
+  if (window->isMaximized()) return wsMaximized;
+  return wsNormal;
+}
+
+void TForm::SetWindowState(TWindowState value) {
+  QWidget* window = subWindow_.isNull() ? static_cast<QWidget*>(this) : subWindow_.data();
+  Qt::WindowStates states = window->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
+  if (value == wsMinimized) states |= Qt::WindowMinimized;
+  if (value == wsMaximized) states |= Qt::WindowMaximized;
+  window->setWindowState(states);
+}
+
+int TForm::ClientWidth() const {
+  if (layout() != nullptr) layout()->activate();
+  return client_->width();
+}
+
+int TForm::ClientHeight() const {
+  if (layout() != nullptr) layout()->activate();
+  return client_->height();
+}
+
+void TForm::SetClientWidth(int value) { resize(width() - ClientWidth() + value, height()); }
+void TForm::SetClientHeight(int value) { resize(width(), height() - ClientHeight() + value); }
+
+void TForm::SetVisible(bool value) {
+  if (value) {
+    DoCreate();
+    TControl::SetVisible(true);
+    UpdateTabOrder();
+    if (!shown_) PlaceOnScreen();
+    shown_ = true;
+    if (QMdiSubWindow* window = MDISubWindow()) {
+      // The area activates a sub-window as it shows it: OnShow goes first.
+      FireShow(true);
+      QWidget::show();
+      window->show();
+      window->mdiArea()->setActiveSubWindow(window);
+      if (auto* frame = dynamic_cast<TForm*>(FindControl(window->mdiArea()))) {
+        frame->MDIChildActivated(window->mdiArea()->activeSubWindow());
+      }
+    } else {
+      QWidget::show();
+      raise();
+      activateWindow();
+    }
+    if (activeControl_ != nullptr && activeControl_->CanFocus()) {
+      activeControl_->Widget()->setFocus(Qt::OtherFocusReason);
+    }
+    return;
+  }
+  if (active_) DoDeactivate();
+  TControl::SetVisible(false);
+  if (!subWindow_.isNull()) subWindow_->hide();
+  QWidget::hide();
+}
+
+void TForm::PlaceOnScreen() {
+  QWidget* anchor = nullptr;
+  if (position_ == poMainFormCenter && Application != nullptr) anchor = Application->MainForm();
+  if (position_ == poScreenCenter || (position_ == poMainFormCenter && anchor != this)) {
+    QRect area = anchor != nullptr && anchor != this ? anchor->frameGeometry()
+                                                      : QApplication::primaryScreen()->geometry();
+    move(area.center() - rect().center());
+  }
+}
+
+int TForm::ShowModal() {
+  if (modal_ || isVisible()) throw Exception("Cannot make a visible window modal");
+  DoCreate();
+  modal_ = true;
+  modalResult_ = mrNone;
+  TCloseAction action = caHide;
+  setWindowModality(Qt::ApplicationModal);
+  QEventLoop loop;
+  modalLoop_ = &loop;
+  Show();
+  if (ModalHook()) {
+    QPointer<TForm> self(this);
+    QTimer::singleShot(0, this, [self] {
+      if (!self.isNull() && self->modal_ && ModalHook()) {
+        RunGuarded(self.data(), [&] { ModalHook()(self.data()); });
+      }
+    });
+  }
+  // The class library's modal loop: events are handled until a handler sets
+  // ModalResult and the form agrees to close.
+  while (true) {
+    loop.processEvents(QEventLoop::WaitForMoreEvents);
+    if (Application != nullptr && Application->Terminated()) {
+      if (modalResult_ == mrNone) modalResult_ = mrCancel;
+      break;
+    }
+    if (modalResult_ == mrNone) continue;
+    if (!CloseQuery()) {
+      modalResult_ = mrNone;
+      continue;
+    }
+    action = caHide;
+    if (OnClose) RunGuarded(this, [&] { OnClose(this, action); });
+    if (action == caNone) {
+      modalResult_ = mrNone;
+      continue;
+    }
+    break;
+  }
+  modalLoop_ = nullptr;
+  Hide();
+  setWindowModality(Qt::NonModal);
+  modal_ = false;
+  const TModalResult result = modalResult_;
+  if (action == caFree) Release();
+  return result;
+}
+
+void TForm::SetModalResult(TModalResult value) {
+  modalResult_ = value;
+  if (modal_ && value != mrNone) {
+    if (auto* dispatcher = QAbstractEventDispatcher::instance()) dispatcher->wakeUp();
+  }
+}
+
+bool TForm::CloseQuery() {
+  if (mdiArea_ != nullptr) {
+    for (int i = 0; i < MDIChildCount(); ++i) {
+      if (!MDIChildren(i)->CloseQuery()) return false;
+    }
+  }
+  bool canClose = true;
+  if (OnCloseQuery) RunGuarded(this, [&] { OnCloseQuery(this, canClose); });
+  return canClose;
+}
+
+TCloseAction TForm::DoClose() {
+  TCloseAction action = formStyle_ == fsMDIChild ? caMinimize : caHide;
+  if (OnClose) RunGuarded(this, [&] { OnClose(this, action); });
+  return action;
+}
+
+void TForm::Close() {
+  if (modal_) {
+    SetModalResult(mrCancel);
+    return;
+  }
+  if (closing_) return;
+  closing_ = true;
+  const bool canClose = CloseQuery();
+  const TCloseAction action = canClose ? DoClose() : caNone;
+  closing_ = false;
+  if (action == caNone) return;
+  if (Application != nullptr && Application->MainForm() == this) Application->Terminate();
+  switch (action) {
+    case caHide: Hide(); break;
+    case caMinimize: SetWindowState(wsMinimized); break;
+    default:
+      Hide();
+      Release();
+      break;
+  }
+}
+
+void TForm::closeEvent(QCloseEvent* event) {
+  // The window's close button goes through the class library's Close.
+  event->ignore();
+  RunGuarded(this, [this] { Close(); });
+}
+
+void TForm::Release() {
+  QMetaObject::invokeMethod(this, [this] { Free(); }, Qt::QueuedConnection);
+}
+
+void TForm::Free() {
+  DoDestroy();
+  if (QMdiSubWindow* window = MDISubWindow()) {
+    subWindow_ = nullptr;
+    delete window;  // takes the form with it
+    return;
+  }
+  delete this;
+}
+
+void TForm::DoDestroy() {
+  if (destroyed_) return;
+  destroyed_ = true;
+  Fire(this, OnDestroy);
+}
+
+void TForm::DoActivate() {
+  if (active_) return;
+  active_ = true;
+  if (Screen != nullptr) Screen->FormActivated(this);
+  Fire(this, OnActivate);
+}
+
+void TForm::DoDeactivate() {
+  if (!active_) return;
+  active_ = false;
+  Fire(this, OnDeactivate);
+}
+
+void TForm::SetActiveControl(TControl* control) {
+  if (control == activeControl_) return;
+  if (control != nullptr && isVisible() && control->CanFocus()) {
+    control->Widget()->setFocus(Qt::OtherFocusReason);
+    // An inactive window takes the focus when it is activated; the control
+    // counts as entered from then on.
+    if (QApplication::activeWindow() != window()) FocusArrived(control);
+    return;
+  }
+  activeControl_ = control;
+}
+
+void TForm::FocusArrived(TControl* control) {
+  if (control == activeControl_) return;
+  TControl* left = activeControl_;
+  activeControl_ = control;
+  if (left != nullptr) {
+    bool refused = false;
+    try {
+      left->DoExit();
+    } catch (...) {
+      refused = true;
+      HandleEventException(left);
+    }
+    // A control that refuses to let the focus go (a rejected value) keeps it.
+    if (refused) {
+      activeControl_ = left;
+      if (left->CanFocus()) left->Widget()->setFocus(Qt::OtherFocusReason);
+      return;
+    }
+  }
+  if (Screen != nullptr) Screen->ControlActivated(control);
+  if (control != nullptr) RunGuarded(control, [control] { control->DoEnter(); });
+}
+
+void TForm::ControlGone(TControl* control) {
+  if (activeControl_ == control) activeControl_ = nullptr;
+  tabOrderDirty_ = true;
+}
+
+void TForm::InvalidateTabOrder() {
+  tabOrderDirty_ = true;
+  if (isVisible()) UpdateTabOrder();
+}
+
+namespace {
+
+void CollectTabSequence(const TControl* container, bool all, bool checkTabStop,
+                        std::vector<TControl*>& out) {
+  for (TControl* c : container->TabList()) {
+    const Qt::FocusPolicy policy = c->Widget()->focusPolicy();
+    const bool takesFocus = policy != Qt::NoFocus || c->Widget()->focusProxy() != nullptr;
+    if (takesFocus && (all || (c->CanFocus() && (!checkTabStop || c->TabStop())))) {
+      out.push_back(c);
+    }
+    if (all || c->Showing()) CollectTabSequence(c, all, checkTabStop, out);
+  }
+}
+
+}  // namespace
+
+std::vector<TControl*> TForm::TabSequence(bool CheckTabStop) const {
+  std::vector<TControl*> out;
+  CollectTabSequence(this, false, CheckTabStop, out);
+  return out;
+}
+
+void TForm::UpdateTabOrder() {
+  if (!tabOrderDirty_) return;
+  tabOrderDirty_ = false;
+  std::vector<TControl*> all;
+  CollectTabSequence(this, true, false, all);
+  for (size_t i = 1; i < all.size(); ++i) {
+    QWidget::setTabOrder(all[i - 1]->Widget(), all[i]->Widget());
+  }
+}
+
+void TForm::SelectNext(TControl* CurControl, bool GoForward, bool CheckTabStop) {
+  const std::vector<TControl*> sequence = TabSequence(CheckTabStop);
+  if (sequence.empty()) return;
+  const auto n = static_cast<int>(sequence.size());
+  const auto it = std::find(sequence.begin(), sequence.end(), CurControl);
+  int index = it == sequence.end() ? (GoForward ? -1 : n) : static_cast<int>(it - sequence.begin());
+  index = GoForward ? (index + 1) % n : (index - 1 + n) % n;
+  sequence[index]->SetFocus();
+}
+
+void TForm::SetMenu(TMainMenu* value) {
+  menu_ = value;
+  if (value != nullptr) {
+    setMenuBar(value->MenuBar());
+  } else {
+    setMenuWidget(nullptr);
+  }
+}
+
+int TForm::MDIChildCount() const {
+  return mdiArea_ == nullptr ? 0 : static_cast<int>(mdiArea_->subWindowList().size());
+}
+
+TForm* TForm::MDIChildren(int index) const {
+  if (mdiArea_ == nullptr) return nullptr;
+  const auto list = mdiArea_->subWindowList(QMdiArea::StackingOrder);
+  // The class library lists the active child first.
+  const auto pos = list.size() - 1 - index;
+  if (pos < 0 || pos >= list.size()) return nullptr;
+  return dynamic_cast<TForm*>(list.at(pos)->widget());
+}
+
+TForm* TForm::ActiveMDIChild() const {
+  if (mdiArea_ == nullptr) return nullptr;
+  QMdiSubWindow* window = mdiArea_->currentSubWindow();
+  return window == nullptr ? nullptr : dynamic_cast<TForm*>(window->widget());
+}
+
+void TForm::Cascade() {
+  if (mdiArea_ != nullptr) mdiArea_->cascadeSubWindows();
+}
+
+void TForm::Tile(TTileMode mode) {
+  if (mdiArea_ == nullptr) return;
+  const auto windows = mdiArea_->subWindowList();
+  std::vector<QMdiSubWindow*> shown;
+  for (QMdiSubWindow* w : windows) {
+    if (w->isVisible() && !w->isMinimized()) shown.push_back(w);
+  }
+  if (shown.empty()) return;
+  // Side by side (vertical) or one above the other (horizontal).
+  const QRect area = mdiArea_->viewport()->rect();
+  const int n = static_cast<int>(shown.size());
+  for (int i = 0; i < n; ++i) {
+    shown[i]->showNormal();
+    if (mode == tbVertical) {
+      const int w = area.width() / n;
+      shown[i]->setGeometry(i * w, 0, w, area.height());
+    } else {
+      const int h = area.height() / n;
+      shown[i]->setGeometry(0, i * h, area.width(), h);
+    }
+  }
+}
+
+void TForm::ArrangeIcons() {
+  if (mdiArea_ == nullptr) return;
+  int x = 0;
+  const int bottom = mdiArea_->viewport()->height();
+  for (QMdiSubWindow* w : mdiArea_->subWindowList()) {
+    if (!w->isMinimized()) continue;
+    w->move(x, bottom - w->height());
+    x += w->width();
+  }
+}
+
+void TForm::MDIChildActivated(QMdiSubWindow* window) {
+  // Only a change between children counts: the frame losing the focus to
+  // another program leaves its active child as it is.
+  if (window == nullptr) return;
+  auto* child = dynamic_cast<TForm*>(window->widget());
+  if (child == activeChild_.data()) return;
+  // A child that has not shown yet is activated once it has (SetVisible).
+  if (child != nullptr && !child->showFired_) return;
+  if (!activeChild_.isNull()) activeChild_->DoDeactivate();
+  activeChild_ = child;
+  if (child != nullptr) child->DoActivate();
+}
+
+QRect TForm::AlignControls() {
+  const QRect rest = TControl::AlignControls();
+  if (mdiArea_ != nullptr) mdiArea_->setGeometry(rest);
+  return rest;
+}
+
+bool TForm::HandleEvent(QObject* watched, QEvent* event) {
+  if (watched == this) {
+    switch (event->type()) {
+      case QEvent::Show:
+        if (!event->spontaneous()) FireShow(true);
+        return false;
+      case QEvent::Hide:
+        if (!event->spontaneous()) FireShow(false);
+        return false;
+      case QEvent::WindowActivate:
+        if (isWindow()) DoActivate();
+        return false;
+      case QEvent::WindowDeactivate:
+        if (isWindow()) DoDeactivate();
+        return false;
+      default:
+        break;
+    }
+  }
+  return TControl::HandleEvent(watched, event);
+}
+
+void TForm::Resized() { Fire(this, OnResize); }
+
+}  // namespace norvik

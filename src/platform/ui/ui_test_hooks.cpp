@@ -1,0 +1,172 @@
+#include "platform/ui/ui_test_hooks.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPixmap>
+
+#include "platform/core/code_page.h"
+#include "platform/ui/application.h"
+#include "platform/ui/form.h"
+#include "platform/ui/qt_text.h"
+
+namespace norvik {
+
+namespace {
+
+int QtKeyOf(Word key) {
+  if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9')) return key;
+  if (key >= VK_F1 && key <= VK_F12) return Qt::Key_F1 + (key - VK_F1);
+  switch (key) {
+    case VK_BACK: return Qt::Key_Backspace;
+    case VK_TAB: return Qt::Key_Tab;
+    case VK_RETURN: return Qt::Key_Return;
+    case VK_ESCAPE: return Qt::Key_Escape;
+    case VK_SPACE: return Qt::Key_Space;
+    case VK_PRIOR: return Qt::Key_PageUp;
+    case VK_NEXT: return Qt::Key_PageDown;
+    case VK_END: return Qt::Key_End;
+    case VK_HOME: return Qt::Key_Home;
+    case VK_LEFT: return Qt::Key_Left;
+    case VK_UP: return Qt::Key_Up;
+    case VK_RIGHT: return Qt::Key_Right;
+    case VK_DOWN: return Qt::Key_Down;
+    case VK_INSERT: return Qt::Key_Insert;
+    case VK_DELETE: return Qt::Key_Delete;
+    default: return 0;
+  }
+}
+
+QString KeyText(Word key) {
+  switch (key) {
+    case VK_BACK: return QStringLiteral("\b");
+    case VK_TAB: return QStringLiteral("\t");
+    case VK_RETURN: return QStringLiteral("\r");
+    case VK_ESCAPE: return QStringLiteral("\x1b");
+    case VK_SPACE: return QStringLiteral(" ");
+    default: return QString();
+  }
+}
+
+Qt::KeyboardModifiers QtModifiers(TShiftState shift) {
+  Qt::KeyboardModifiers m;
+  if (shift.Contains(ssShift)) m |= Qt::ShiftModifier;
+  if (shift.Contains(ssCtrl)) m |= Qt::ControlModifier;
+  if (shift.Contains(ssAlt)) m |= Qt::AltModifier;
+  return m;
+}
+
+void SendKey(int qtKey, Qt::KeyboardModifiers modifiers, const QString& text) {
+  QWidget* target = QApplication::focusWidget();
+  if (target == nullptr) target = QApplication::activeWindow();
+  if (target == nullptr) return;
+  QKeyEvent press(QEvent::KeyPress, qtKey, modifiers, text);
+  QApplication::sendEvent(target, &press);
+  target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : target;
+  QKeyEvent release(QEvent::KeyRelease, qtKey, modifiers, text);
+  QApplication::sendEvent(target, &release);
+  ProcessEvents();
+}
+
+}  // namespace
+
+void EnsureTestApplication() {
+  static int argc = 1;
+  static char name[] = "norvik_tests";
+  static char* argv[] = {name, nullptr};
+  if (QApplication::instance() == nullptr) {
+    static QApplication* app = new QApplication(argc, argv);
+    (void)app;
+  }
+  if (Application == nullptr) new TApplication();
+}
+
+void ProcessEvents() {
+  QApplication::sendPostedEvents();
+  QApplication::processEvents();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void ShowFormForTest(TForm* form) {
+  form->Show();
+  QWidget* window = form->window();
+  window->activateWindow();
+  QApplication::setActiveWindow(window);
+  ProcessEvents();
+}
+
+void FocusControlForTest(TControl* control) {
+  control->Widget()->setFocus(Qt::MouseFocusReason);
+  ProcessEvents();
+}
+
+void TypeText(const std::string& text) {
+  size_t pos = 0;
+  while (pos < text.size()) {
+    const size_t len = std::max<size_t>(CharLength(text, pos), 1);
+    const QString ch = ToQString(text.substr(pos, len));
+    int key = 0;
+    if (ch.size() == 1) {
+      const QChar c = ch.at(0).toUpper();
+      if ((c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+          (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char(' ')) {
+        key = c.unicode();
+      }
+    }
+    SendKey(key, Qt::NoModifier, ch);
+    pos += len;
+  }
+}
+
+void TypeInto(TControl* control, const std::string& text) {
+  FocusControlForTest(control);
+  TypeText(text);
+}
+
+void PressKey(Word key, TShiftState shift) {
+  int qtKey = QtKeyOf(key);
+  if (qtKey == Qt::Key_Tab && shift.Contains(ssShift)) qtKey = Qt::Key_Backtab;
+  SendKey(qtKey, QtModifiers(shift), shift.Contains(ssCtrl) ? QString() : KeyText(key));
+}
+
+void PressTab(bool forward) { PressKey(VK_TAB, forward ? TShiftState{} : TShiftState{ssShift}); }
+
+void ClickWidgetAt(QWidget* widget, int x, int y, bool doubleClick) {
+  const QPointF local(x, y);
+  const QPointF global = widget->mapToGlobal(local);
+  QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(widget, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QApplication::sendEvent(widget, &release);
+  if (doubleClick) {
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, local, global, Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+    QApplication::sendEvent(widget, &dbl);
+    QMouseEvent release2(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton,
+                         Qt::NoModifier);
+    QApplication::sendEvent(widget, &release2);
+  }
+  ProcessEvents();
+}
+
+void ClickControl(TControl* control) {
+  QWidget* widget = control->Widget();
+  // Buttons take the focus when clicked, as they do with a real mouse.
+  if (widget->focusPolicy() & Qt::ClickFocus) widget->setFocus(Qt::MouseFocusReason);
+  ProcessEvents();
+  ClickWidgetAt(widget, widget->width() / 2, widget->height() / 2);
+}
+
+TControl* FocusedControl() {
+  QWidget* focus = QApplication::focusWidget();
+  return focus != nullptr ? FindControl(focus) : nullptr;
+}
+
+bool SaveScreenshot(QWidget* widget, const std::string& fileName) {
+  ProcessEvents();
+  return widget->grab().save(ToQString(fileName), "PNG");
+}
+
+}  // namespace norvik

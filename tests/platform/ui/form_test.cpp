@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTimer>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/application.h"
+#include "platform/ui/form.h"
+#include "platform/ui/message_service.h"
+#include "platform/ui/std_controls.h"
+#include "platform/ui/ui_test_hooks.h"
+
+namespace norvik {
+namespace {
+
+// A form that writes each of its events into a log.
+class TLoggedForm : public TForm {
+ public:
+  explicit TLoggedForm(TComponent* owner, std::vector<std::string>& log,
+                       TFormStyle style = fsNormal)
+      : TForm(owner, style) {
+    auto note = [&log](const char* what) { return [&log, what](TComponent*) { log.push_back(what); }; };
+    OnCreate = note("Create");
+    OnShow = note("Show");
+    OnActivate = note("Activate");
+    OnDeactivate = note("Deactivate");
+    OnHide = note("Hide");
+    OnDestroy = note("Destroy");
+    OnCloseQuery = [&log, this](TComponent*, bool& canClose) {
+      log.push_back("CloseQuery");
+      canClose = allowClose;
+    };
+    OnClose = [&log, this](TComponent*, TCloseAction& action) {
+      log.push_back("Close");
+      if (closeAction) action = *closeAction;
+    };
+  }
+  bool allowClose = true;
+  std::optional<TCloseAction> closeAction;
+};
+
+class FormTest : public ::testing::Test {
+ protected:
+  void SetUp() override { EnsureTestApplication(); }
+  void TearDown() override { ProcessEvents(); }
+};
+
+TEST_F(FormTest, EventsOfAFormThatIsFreedOnCloseComeInTheLibraryOrder) {
+  std::vector<std::string> log;
+  auto* form = new TLoggedForm(nullptr, log);
+  form->closeAction = caFree;
+  form->DoCreate();
+  ShowFormForTest(form);
+  form->Close();
+  ProcessEvents();
+  EXPECT_EQ(log, (std::vector<std::string>{"Create", "Show", "Activate", "CloseQuery", "Close",
+                                           "Deactivate", "Hide", "Destroy"}));
+}
+
+TEST_F(FormTest, CloseQueryRefusingOrActionNoneKeepsTheFormShowing) {
+  std::vector<std::string> log;
+  TLoggedForm form(nullptr, log);
+  ShowFormForTest(&form);
+  form.allowClose = false;
+  form.Close();
+  EXPECT_TRUE(form.isVisible());
+  form.allowClose = true;
+  form.closeAction = caNone;
+  form.Close();
+  EXPECT_TRUE(form.isVisible());
+  form.closeAction.reset();
+  form.Close();  // caHide by default
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_EQ(log.back(), "Hide");
+}
+
+TEST_F(FormTest, ShowModalReturnsTheButtonsModalResultAndClosesThroughCloseQuery) {
+  std::vector<std::string> log;
+  TLoggedForm form(nullptr, log);
+  auto* ok = new TButton(&form);
+  ok->SetName("btnOk");
+  ok->SetParent(&form);
+  ok->SetModalResult(mrOk);
+  int clicks = 0;
+  ok->OnClick = [&](TComponent*) { ++clicks; };
+  int tries = 0;
+  form.OnCloseQuery = [&](TComponent*, bool& canClose) { canClose = ++tries > 1; };
+  TModalHook previous = SetModalHook([&](TForm* shown) {
+    EXPECT_EQ(shown, &form);
+    auto* button = shown->findChild<TButton*>("btnOk");
+    ClickControl(button);  // refused by OnCloseQuery
+    QTimer::singleShot(0, button, [button] { ClickControl(button); });
+  });
+  EXPECT_EQ(form.ShowModal(), mrOk);
+  SetModalHook(previous);
+  EXPECT_EQ(clicks, 2);
+  EXPECT_EQ(tries, 2);
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_FALSE(form.Modal());
+}
+
+TEST_F(FormTest, MDIChildrenShowInTheMainFormsAreaAndActivateInTurn) {
+  std::vector<std::string> log;
+  TForm* mainForm = nullptr;
+  // The main form is the first one the application creates.
+  struct TFrame : TForm {
+    explicit TFrame(TComponent* owner) : TForm(owner, fsMDIForm) {}
+  };
+  TFrame* frame = nullptr;
+  Application->CreateForm(frame);
+  mainForm = frame;
+  ASSERT_EQ(Application->MainForm(), mainForm);
+  ShowFormForTest(mainForm);
+  auto* first = new TLoggedForm(Application, log, fsMDIChild);
+  first->SetName("frmFirst");
+  first->DoCreate();
+  ProcessEvents();
+  auto* second = new TLoggedForm(Application, log, fsMDIChild);
+  second->DoCreate();
+  ProcessEvents();
+  EXPECT_EQ(mainForm->MDIChildCount(), 2);
+  EXPECT_EQ(mainForm->ActiveMDIChild(), second);
+  EXPECT_EQ(log, (std::vector<std::string>{"Create", "Show", "Activate", "Create", "Show",
+                                           "Deactivate", "Activate"}));
+  // An MDI child minimizes on close unless its handler frees it.
+  second->Close();
+  EXPECT_EQ(second->WindowState(), wsMinimized);
+  first->closeAction = caFree;
+  first->Close();
+  ProcessEvents();
+  EXPECT_EQ(mainForm->MDIChildCount(), 1);
+  mainForm->Free();
+  EXPECT_EQ(Application->MainForm(), nullptr);
+}
+
+}  // namespace
+}  // namespace norvik
