@@ -20,8 +20,8 @@ TempDir::~TempDir() {
 
 FixedClock::FixedClock(int year, int month, int day, int hour, int minute, int second) {
   using namespace std::chrono;
-  const sys_days date = sys_days(std::chrono::year(year) / month / day);
-  const SystemTimePoint at = date + hours(hour) + minutes(minute) + seconds(second);
+  const local_days date{std::chrono::year(year) / month / day};
+  const LocalTimePoint at = date + hours(hour) + minutes(minute) + seconds(second);
   SetClock([at] { return at; });
 }
 

@@ -22,7 +22,7 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-// Fixes ClockNow() to the given moment for the lifetime of the object.
+// Fixes LocalNow() to the given local moment for the lifetime of the object.
 class FixedClock {
  public:
   FixedClock(int year, int month, int day, int hour = 12, int minute = 0, int second = 0);

@@ -110,12 +110,9 @@ void EnsureSize(std::vector<std::uint8_t>& Buffer, std::size_t Needed) {
 
 // The local date and time as the header stores it.
 double StoredWriteTime() {
-  const std::time_t now = std::chrono::system_clock::to_time_t(ClockNow());
-  std::tm local{};
-  localtime_r(&now, &local);
-  const double localSeconds = static_cast<double>(now) + static_cast<double>(local.tm_gmtoff);
+  const double localMs = static_cast<double>(LocalNow().time_since_epoch().count());
   constexpr double kUnixEpochDay = 25569.0;  // 1 January 1970 in days since 30 December 1899
-  return localSeconds / 86400.0 + kUnixEpochDay - kWriteTimeBase;
+  return localMs / 86400000.0 + kUnixEpochDay - kWriteTimeBase;
 }
 
 }  // namespace

@@ -1,26 +1,31 @@
 #include "platform/core/clock.h"
 
+#include <ctime>
 #include <mutex>
 
 namespace norvik {
 namespace {
 
 std::mutex gClockMutex;
-std::function<SystemTimePoint()> gClock;
+std::function<LocalTimePoint()> gClock;
+
+LocalTimePoint SystemLocalNow() {
+  using namespace std::chrono;
+  const auto utc = time_point_cast<milliseconds>(system_clock::now());
+  const std::time_t secs = system_clock::to_time_t(utc);
+  std::tm local{};
+  const long offset = localtime_r(&secs, &local) ? local.tm_gmtoff : 0;
+  return LocalTimePoint(utc.time_since_epoch() + seconds(offset));
+}
 
 }  // namespace
 
-SystemTimePoint ClockNow() {
+LocalTimePoint LocalNow() {
   std::lock_guard lock(gClockMutex);
-  return gClock ? gClock() : std::chrono::system_clock::now();
+  return gClock ? gClock() : SystemLocalNow();
 }
 
-bool ClockIsFixed() {
-  std::lock_guard lock(gClockMutex);
-  return static_cast<bool>(gClock);
-}
-
-void SetClock(std::function<SystemTimePoint()> clock) {
+void SetClock(std::function<LocalTimePoint()> clock) {
   std::lock_guard lock(gClockMutex);
   gClock = std::move(clock);
 }

@@ -9,18 +9,16 @@
 
 namespace norvik {
 
-using SystemTimePoint = std::chrono::system_clock::time_point;
+// Local wall-clock time (the workstation's date and time of day, as the user
+// reads it), counted in milliseconds from 1970-01-01 00:00 local time.
+using LocalTimePoint = std::chrono::local_time<std::chrono::milliseconds>;
 
-// Current wall-clock time: the system clock unless a test installed a fixed one.
-SystemTimePoint ClockNow();
-
-// Whether a test installed a clock. An installed clock states local wall time
-// (written as if it were UTC); the system clock is UTC and is turned to local
-// time by the date routines.
-bool ClockIsFixed();
+// Current local wall-clock time: the system clock turned to local time, unless
+// a test installed a fixed clock, whose moment is taken as local time already.
+LocalTimePoint LocalNow();
 
 // Replaces the clock; an empty function restores the system clock.
-void SetClock(std::function<SystemTimePoint()> clock);
+void SetClock(std::function<LocalTimePoint()> clock);
 
 // Milliseconds of a steady clock, for timeouts and lock waits (never for dates).
 std::uint64_t TickCount();

@@ -221,16 +221,7 @@ TDateTime DateOf(TDateTime value) { return std::trunc(value); }
 TDateTime TimeOf(TDateTime value) { return std::fabs(value - std::trunc(value)); }
 
 TDateTime Now() {
-  using namespace std::chrono;
-  const SystemTimePoint now = ClockNow();
-  const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count();
-  std::int64_t localMs = ms;
-  // A test's fixed clock states wall time directly; the system clock is UTC.
-  if (!ClockIsFixed()) {
-    const std::time_t secs = static_cast<std::time_t>(ms / 1000);
-    std::tm local{};
-    if (localtime_r(&secs, &local)) localMs = ms + static_cast<std::int64_t>(local.tm_gmtoff) * 1000;
-  }
+  const std::int64_t localMs = LocalNow().time_since_epoch().count();
   // Unix day 0 (1970-01-01) is TDateTime 25569.
   const std::int64_t dayMs = 86400000;
   std::int64_t days = localMs >= 0 ? localMs / dayMs : -((-localMs + dayMs - 1) / dayMs);

@@ -2,20 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/core/date_time.h"
 #include "support/temp_dir.h"
 
 namespace norvik {
 namespace {
 
-TEST(Clock, FixedClockIsSeenAndReleased) {
-  using namespace std::chrono;
+TEST(Clock, FixedClockIsSeenAsLocalTimeAndReleased) {
   {
     test::FixedClock fixed(2024, 2, 29, 8, 30);
-    const auto days = floor<std::chrono::days>(ClockNow());
-    EXPECT_EQ(year_month_day(days), year(2024) / 2 / 29);
+    // The fixed moment is the user's wall time: no time-zone shift.
+    EXPECT_EQ(Date(), EncodeDate(2024, 2, 29));
+    EXPECT_DOUBLE_EQ(Now(), EncodeDate(2024, 2, 29) + EncodeTime(8, 30, 0, 0));
   }
   // Back on the system clock: never the fixed leap day again.
-  EXPECT_GT(ClockNow(), sys_days(year(2025) / 1 / 1));
+  EXPECT_GT(Date(), EncodeDate(2025, 1, 1));
 }
 
 }  // namespace
