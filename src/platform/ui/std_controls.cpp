@@ -123,7 +123,11 @@ TEdit::TEdit(TComponent* AOwner) : TWinControlT<QLineEdit>(AOwner) {
 
 std::string TEdit::Caption() const { return FromQString(text()); }
 
-void TEdit::SetCaption(const std::string& value) { setText(ToQString(value)); }
+void TEdit::SetCaption(const std::string& value) {
+  // Setting the same text again would move the caret.
+  const QString text = ToQString(value);
+  if (text != this->text()) setText(text);
+}
 
 void TEdit::SetReadOnly(bool value) {
   readOnly_ = value;
@@ -253,7 +257,8 @@ void TMemo::SetCaption(const std::string& value) {
     if (value[i] == '\r' && i + 1 < value.size() && value[i + 1] == '\n') continue;
     text += value[i];
   }
-  setPlainText(ToQString(text));
+  const QString shown = ToQString(text);
+  if (shown != toPlainText()) setPlainText(shown);
 }
 
 void TMemo::SetReadOnly(bool value) {
@@ -390,6 +395,11 @@ void TCheckBox::SetState(TCheckBoxState value) {
 }
 
 void TCheckBox::StateChanged() { Click(); }
+
+void TCheckBox::SetAllowGrayed(bool value) {
+  allowGrayed_ = value;
+  setTristate(value || State() == cbGrayed);
+}
 
 void TCheckBox::nextCheckState() {
   bool allowed = false;
@@ -559,7 +569,8 @@ std::string TComboBox::Caption() const { return FromQString(currentText()); }
 
 void TComboBox::SetCaption(const std::string& value) {
   if (isEditable()) {
-    setEditText(ToQString(value));
+    const QString text = ToQString(value);
+    if (text != currentText()) setEditText(text);
   } else {
     setCurrentIndex(findText(ToQString(value), Qt::MatchFixedString));
   }

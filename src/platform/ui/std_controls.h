@@ -265,8 +265,9 @@ class TCheckBox : public TWinControlT<QCheckBox> {
   void SetChecked(bool value) { SetState(value ? cbChecked : cbUnchecked); }
   TCheckBoxState State() const;
   void SetState(TCheckBoxState value);
-  bool AllowGrayed() const { return isTristate(); }
-  void SetAllowGrayed(bool value) { setTristate(value); }
+  // Whether a click brings the grayed state round (it can always be set in code).
+  bool AllowGrayed() const { return allowGrayed_; }
+  void SetAllowGrayed(bool value);
 
  protected:
   bool ClicksOnMouseUp() const override { return false; }
@@ -277,7 +278,7 @@ class TCheckBox : public TWinControlT<QCheckBox> {
   void nextCheckState() override;
 
  private:
-  bool settingState_ = false;
+  bool allowGrayed_ = false;
 };
 
 class TRadioButton : public TWinControlT<QRadioButton> {

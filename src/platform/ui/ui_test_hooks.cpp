@@ -1,5 +1,6 @@
 #include "platform/ui/ui_test_hooks.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -156,6 +157,12 @@ void ClickControl(TControl* control) {
   // Buttons take the focus when clicked, as they do with a real mouse.
   if (widget->focusPolicy() & Qt::ClickFocus) widget->setFocus(Qt::MouseFocusReason);
   ProcessEvents();
+  // A check box or radio button reacts only to clicks on its mark and text.
+  if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+    button->click();
+    ProcessEvents();
+    return;
+  }
   ClickWidgetAt(widget, widget->width() / 2, widget->height() / 2);
 }
 

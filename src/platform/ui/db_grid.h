@@ -1,0 +1,212 @@
+#pragma once
+
+// TDBGrid: a grid whose rows are the dataset's records around the current
+// one and whose current row is the dataset's cursor. Moving in the grid
+// (arrows, page keys, clicks, the wheel) moves the dataset; the dataset moving
+// moves the grid. Columns name fields; a cell's editor writes into its field
+// when the dataset asks for pending values, Down on the last record appends
+// one, Insert inserts, Ctrl+Delete deletes (asking first with
+// dgConfirmDelete), Esc cancels the edit.
+
+#include <QTableView>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/data/data_link.h"
+#include "platform/data/enum_set.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/control.h"
+#include "platform/ui/std_controls.h"
+
+namespace norvik {
+
+class TDBGrid;
+class TField;
+
+enum TDBGridOption : std::uint8_t {
+  dgEditing,
+  dgAlwaysShowEditor,
+  dgTitles,
+  dgIndicator,
+  dgColumnResize,
+  dgColLines,
+  dgRowLines,
+  dgTabs,
+  dgRowSelect,
+  dgAlwaysShowSelection,
+  dgConfirmDelete,
+  dgCancelOnExit,
+  dgMultiSelect
+};
+using TDBGridOptions = TSet<TDBGridOption>;
+inline constexpr TDBGridOptions kDefaultDBGridOptions{
+    dgEditing, dgTitles,        dgIndicator,     dgColumnResize,
+    dgColLines, dgRowLines, dgTabs, dgConfirmDelete, dgCancelOnExit};
+
+enum TColumnButtonStyle : std::uint8_t { cbsAuto, cbsEllipsis, cbsNone };
+enum TDBGridColumnsState : std::uint8_t { csDefault, csCustomized };
+
+struct TColumnTitle {
+  std::string Caption;
+  TAlignment Alignment = taLeftJustify;
+};
+
+class TColumn {
+ public:
+  explicit TColumn(TDBGrid* grid) : grid_(grid) {}
+  TDBGrid* Grid() const { return grid_; }
+  const std::string& FieldName() const { return fieldName_; }
+  void SetFieldName(const std::string& value);
+  // The column's field in the grid's dataset, or nullptr.
+  TField* Field() const;
+  // The title shows the field's display label until a caption is given.
+  const TColumnTitle& Title() const { return title_; }
+  void SetTitleCaption(const std::string& value);
+  void SetTitleAlignment(TAlignment value);
+  int Width() const { return width_; }
+  void SetWidth(int value);
+  bool ReadOnly() const { return readOnly_; }
+  void SetReadOnly(bool value) { readOnly_ = value; }
+  bool Visible() const { return visible_; }
+  void SetVisible(bool value);
+  TAlignment Alignment() const { return alignment_; }
+  void SetAlignment(TAlignment value);
+  // Choices the cell editor offers in a drop-down.
+  const std::vector<std::string>& PickList() const { return pickList_; }
+  void SetPickList(const std::vector<std::string>& value) { pickList_ = value; }
+  TColumnButtonStyle ButtonStyle() const { return buttonStyle_; }
+  void SetButtonStyle(TColumnButtonStyle value) { buttonStyle_ = value; }
+  TColor Color() const { return color_; }
+  void SetColor(TColor value);
+  int Index() const;
+
+ private:
+  friend class TDBGrid;
+  TDBGrid* grid_;
+  std::string fieldName_;
+  TColumnTitle title_;
+  bool titleSet_ = false;
+  int width_ = 64;
+  bool readOnly_ = false;
+  bool visible_ = true;
+  TAlignment alignment_ = taLeftJustify;
+  std::vector<std::string> pickList_;
+  TColumnButtonStyle buttonStyle_ = cbsAuto;
+  TColor color_ = clWindow;
+};
+
+class TDBGridColumns {
+ public:
+  explicit TDBGridColumns(TDBGrid* grid) : grid_(grid) {}
+  // A new column at the end; the columns become customized.
+  TColumn* Add();
+  int Count() const { return static_cast<int>(items_.size()); }
+  TColumn* Items(int index) const { return items_.at(index).get(); }
+  TColumn* operator[](int index) const { return Items(index); }
+  void Clear();
+  // csDefault: one column per visible field, rebuilt when the dataset's
+  // fields change; csCustomized: the columns added.
+  TDBGridColumnsState State() const { return state_; }
+  void SetState(TDBGridColumnsState value);
+
+ private:
+  friend class TDBGrid;
+  friend class TColumn;
+  TDBGrid* grid_;
+  std::vector<std::unique_ptr<TColumn>> items_;
+  TDBGridColumnsState state_ = csDefault;
+};
+
+enum TGridDrawStateItem : std::uint8_t { gdSelected, gdFocused, gdFixed };
+using TGridDrawState = TSet<TGridDrawStateItem>;
+
+using TDBGridClickEvent = std::function<void(TComponent* Sender, TColumn* Column)>;
+using TDrawColumnCellEvent = std::function<void(TComponent* Sender, const TRect& Rect, int DataCol,
+                                                TColumn* Column, TGridDrawState State)>;
+
+class TDBGrid : public TWinControlT<QTableView> {
+  Q_OBJECT
+ public:
+  explicit TDBGrid(TComponent* AOwner);
+  ~TDBGrid() override;
+
+  TDataSource* DataSource() const;
+  void SetDataSource(TDataSource* value);
+  TDataSet* DataSet() const;
+  TDBGridColumns& Columns() { return columns_; }
+  TDBGridOptions Options() const { return options_; }
+  void SetOptions(TDBGridOptions value);
+  bool ReadOnly() const { return readOnly_; }
+  void SetReadOnly(bool value) { readOnly_ = value; }
+  // The current column among the visible ones, and its field.
+  int SelectedIndex() const { return selectedIndex_; }
+  void SetSelectedIndex(int value);
+  TField* SelectedField() const;
+  void SetSelectedField(TField* value);
+  // Whether the current cell's editor is open.
+  bool EditorMode() const;
+  void SetEditorMode(bool value);
+  // Fields shown, in column order.
+  int FieldCount() const;
+  TField* Fields(int index) const;
+  int DefaultRowHeight() const;
+  void SetDefaultRowHeight(int value);
+  // Records the grid shows at once.
+  int VisibleRowCount() const;
+  // Bookmarks of the selected rows (dgMultiSelect).
+  const std::vector<TBookmark>& SelectedRows() const { return selectedRows_; }
+  // The canvas OnDrawColumnCell draws on (valid during the event).
+  TCanvas* Canvas() { return &canvas_; }
+  bool DefaultDrawing() const { return defaultDrawing_; }
+  void SetDefaultDrawing(bool value) { defaultDrawing_ = value; }
+
+  TDBGridClickEvent OnCellClick;
+  TDBGridClickEvent OnTitleClick;
+  TNotifyEvent OnColEnter;
+  TNotifyEvent OnColExit;
+  TNotifyEvent OnEditButtonClick;
+  TDrawColumnCellEvent OnDrawColumnCell;
+
+  // The visible columns, in order.
+  std::vector<TColumn*> VisibleColumns() const;
+
+ protected:
+  bool HandleEvent(QObject* watched, QEvent* event) override;
+  void KeyDown(Word& Key, TShiftState Shift) override;
+  void Resized() override;
+  bool ClicksOnMouseUp() const override { return false; }
+
+ private:
+  class Link;
+  class Model;
+  class Delegate;
+  friend class TColumn;
+  friend class TDBGridColumns;
+
+  void ColumnsChanged();
+  void DefaultColumns();
+  void Refresh();
+  void SyncCurrent();
+  void CurrentChanged(const QModelIndex& current, const QModelIndex& previous);
+  void MoveBy(int distance);
+  void Append();
+  void UpdateBufferCount();
+  bool CanEditCell(int column) const;
+  void ToggleRowSelection();
+
+  std::unique_ptr<Link> link_;
+  Model* model_;
+  Delegate* delegate_;
+  TDBGridColumns columns_;
+  TDBGridOptions options_ = kDefaultDBGridOptions;
+  TCanvas canvas_;
+  std::vector<TBookmark> selectedRows_;
+  int selectedIndex_ = 0;
+  bool readOnly_ = false;
+  bool syncing_ = false;
+  bool defaultDrawing_ = true;
+};
+
+}  // namespace norvik
