@@ -1,0 +1,66 @@
+#pragma once
+
+// Helpers of the report component tests: in-memory tables, bands and controls
+// placed in one call, and the report printer reset after each test.
+
+#include <string>
+#include <vector>
+
+#include "platform/core/variant.h"
+#include "platform/data/data_link.h"
+#include "platform/print/bands.h"
+#include "platform/print/print_controls.h"
+#include "platform/print/printer_settings.h"
+#include "platform/print/quick_report.h"
+#include "support/memory_dataset.h"
+
+namespace norvik::test {
+
+struct FieldSpec {
+  std::string name;
+  TFieldType type;
+  int size = 0;
+};
+
+// An open in-memory table owned by `owner`, holding `rows` (one value per field).
+TMemoryDataSet* MakeTable(TComponent* owner, const std::string& name,
+                          const std::vector<FieldSpec>& fields,
+                          const std::vector<std::vector<Variant>>& rows);
+TDataSource* MakeSource(TComponent* owner, const std::string& name, TDataSet* dataSet);
+
+TQRBand* AddBand(TComponent* owner, TQuickReport* report, const std::string& name, TQRBandType type,
+                 int height);
+TQRLabel* AddLabel(TComponent* owner, TQRBand* band, const std::string& name,
+                   const std::string& caption, int left = 0, int top = 0);
+TQRDBText* AddDBText(TComponent* owner, TQRBand* band, const std::string& name, TDataSource* source,
+                     const std::string& field, int left = 0, int top = 0);
+TQRDBCalc* AddDBCalc(TComponent* owner, TQRBand* band, const std::string& name, TDataSource* source,
+                     const std::string& field, TQRBand* resetBand, int left = 0, int top = 0);
+TQRShape* AddShape(TComponent* owner, TQRBand* band, const std::string& name, TQRShapeType shape,
+                   int left, int top, int width, int height);
+
+// Restores the program-wide report printer when the test ends.
+class ScopedReportPrinter {
+ public:
+  ScopedReportPrinter() : saved_(QRPrinter()) {}
+  ~ScopedReportPrinter() { QRPrinter() = saved_; }
+  ScopedReportPrinter(const ScopedReportPrinter&) = delete;
+  ScopedReportPrinter& operator=(const ScopedReportPrinter&) = delete;
+
+ private:
+  TQRPrinterSettings saved_;
+};
+
+// Format settings as a company load leaves them: no currency symbol.
+TFormatSettings ReportFormats();
+
+// The text printed by a control on a page, or "<none>" when it did not print.
+std::string PrintedText(const TPageModel& model, int page, const std::string& band,
+                        const std::string& control, int occurrence = 0);
+
+// What a shell command wrote to its standard output.
+std::string CommandOutput(const std::string& command);
+// The text of each page of a PDF file, as pdftotext lays it out.
+std::vector<std::string> PdfPageTexts(const std::string& file);
+
+}  // namespace norvik::test
