@@ -214,7 +214,7 @@ void TBlockStack::Release(std::unique_ptr<TBlock>& Block) {
 // ---------------------------------------------------------------------------
 // TBlobFile: file and header
 
-TBlobFile::TBlobFile(TBlobFileOwner* Table, TFileList* Registry)
+TBlobFile::TBlobFile(TTableFileOwner* Table, TFileList* Registry)
     : TFileHandler(Registry), owner_(Table ? Table : &defaultOwner_), pool_(this) {}
 
 TBlobFile::~TBlobFile() {

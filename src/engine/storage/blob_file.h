@@ -23,6 +23,7 @@
 #include "engine/storage/engine_heap.h"
 #include "engine/storage/file_layer.h"
 #include "engine/storage/lock_layout.h"
+#include "engine/storage/table_file_owner.h"
 
 namespace norvik {
 
@@ -45,27 +46,6 @@ class TBlobCursor {
   // processes; true when it found some (it then dropped the caches and will
   // resynchronise itself).
   virtual bool CheckForChanges() { return false; }
-};
-
-// What the BLOB file needs of the table that owns it.
-class TBlobFileOwner {
- public:
-  virtual ~TBlobFileOwner() = default;
-  // The table takes part in a transaction: dirty blocks stay cached.
-  virtual bool InTransaction() const { return false; }
-  // The session's force-buffer-flush setting.
-  virtual bool ForceBufferFlush() const { return false; }
-  // The session's strict change detection: changes are looked for at the
-  // start of each cursor operation, not before each read.
-  virtual bool StrictChangeDetection() const { return false; }
-  // The table is scrambled: blocks and header are scrambled on disk.
-  virtual bool Encrypted() const { return false; }
-  // Something was written to the table's files since it was opened.
-  virtual bool DataWritten() const { return written_; }
-  virtual void SetDataWritten() { written_ = true; }
-
- private:
-  bool written_ = false;
 };
 
 // The 512-byte header, field by field; the reserved bytes are written as zero.
@@ -165,7 +145,7 @@ class TBlobFile : public TFileHandler {
  public:
   // A BLOB file of the owner table (a neutral owner when nullptr) on the
   // given registry (the process-wide one when nullptr); no file is opened.
-  explicit TBlobFile(TBlobFileOwner* Table = nullptr, TFileList* Registry = nullptr);
+  explicit TBlobFile(TTableFileOwner* Table = nullptr, TFileList* Registry = nullptr);
   ~TBlobFile() override;
 
   // The block size from the data file's header (0 stands for 512); set it
@@ -246,7 +226,7 @@ class TBlobFile : public TFileHandler {
   // B - 18: the data bytes of one block.
   std::int32_t BlockDataSize() const { return blockSize_ - kBlockHeaderSize; }
 
-  TBlobFileOwner& Owner() const { return *owner_; }
+  TTableFileOwner& Owner() const { return *owner_; }
   // The table's name for error texts: the file name without folder and extension.
   std::string TableName() const;
   // 8963 for this table.
@@ -267,8 +247,8 @@ class TBlobFile : public TFileHandler {
   void Unlink(TBlock* Block);
   TBlock* FindVictim();
 
-  TBlobFileOwner defaultOwner_;
-  TBlobFileOwner* owner_;
+  TTableFileOwner defaultOwner_;
+  TTableFileOwner* owner_;
   TBlobFileHeader header_;
   std::int32_t blockSize_ = 512;
   std::int32_t blocksPerRead_ = 1;

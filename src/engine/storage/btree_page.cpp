@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/storage/engine_utils.h"
+#include "engine/storage/little_endian.h"
 #include "engine/storage/records_bitmap.h"
 #include "engine/storage/scramble.h"
 
@@ -87,10 +88,10 @@ void TPage::SetEntry(int Position, const std::uint8_t* Key, std::int32_t Value,
                      std::int32_t Count) {
   std::uint8_t* e = Entry(Position);
   std::memmove(e, Key, KeyLength);
-  StoreLE<std::int32_t>(e + KeyLength + kValueOffset, Value);
-  StoreLE<std::int32_t>(e + KeyLength + kCountOffset, Count);
-  StoreLE<std::uint16_t>(e + KeyLength + kLeadOffset, 0);
-  StoreLE<std::uint16_t>(e + KeyLength + kTrailOffset, 0);
+  PutLittleEndian<std::int32_t>(e + KeyLength + kValueOffset, Value);
+  PutLittleEndian<std::int32_t>(e + KeyLength + kCountOffset, Count);
+  PutLittleEndian<std::uint16_t>(e + KeyLength + kLeadOffset, 0);
+  PutLittleEndian<std::uint16_t>(e + KeyLength + kTrailOffset, 0);
 }
 
 void TPage::MakeRoom(int Position, int Count) {
@@ -134,8 +135,8 @@ int TPage::PackedSize(int Position) {
       if (Unique || length - lead >= 5) trail = std::min(zeroRun(lead), 255);
       break;
   }
-  StoreLE<std::uint16_t>(k + length + kLeadOffset, static_cast<std::uint16_t>(lead));
-  StoreLE<std::uint16_t>(k + length + kTrailOffset, static_cast<std::uint16_t>(trail));
+  PutLittleEndian<std::uint16_t>(k + length + kLeadOffset, static_cast<std::uint16_t>(lead));
+  PutLittleEndian<std::uint16_t>(k + length + kTrailOffset, static_cast<std::uint16_t>(trail));
   return 2 + length - lead - trail + 4;
 }
 
@@ -151,8 +152,8 @@ void TPage::RecompressFrom(int Position) {
   int used = 0;
   for (int i = 1; i < Position; ++i) {
     const std::uint8_t* e = Entry(i) + KeyLength;
-    used += 2 + KeyLength - LoadLE<std::uint16_t>(e + kLeadOffset) -
-            LoadLE<std::uint16_t>(e + kTrailOffset) + 4;
+    used += 2 + KeyLength - GetLittleEndian<std::uint16_t>(e + kLeadOffset) -
+            GetLittleEndian<std::uint16_t>(e + kTrailOffset) + 4;
   }
   for (int i = Position; i <= EntryCount; ++i) used += PackedSize(i);
   UsedBytes = static_cast<std::uint16_t>(std::min(used, 0xFFFF));
@@ -173,9 +174,9 @@ int TPage::Capacity() const {
 void TPage::Load(std::uint8_t* Buffer, bool Fresh) {
   if (Owner->Owner().Encrypted()) UnscrambleTableData(Buffer, kIndexPageSize);
   PageType = Buffer[0];
-  EntryCount = LoadLE<std::uint16_t>(Buffer + 1);
-  Previous = LoadLE<std::int32_t>(Buffer + 3);
-  Next = LoadLE<std::int32_t>(Buffer + 7);
+  EntryCount = GetLittleEndian<std::uint16_t>(Buffer + 1);
+  Previous = GetLittleEndian<std::int32_t>(Buffer + 3);
+  Next = GetLittleEndian<std::int32_t>(Buffer + 7);
   UsedBytes = 0;
   Parent = 0;
   Free = false;
@@ -211,11 +212,11 @@ void TPage::Load(std::uint8_t* Buffer, bool Fresh) {
     int trail = 0;
     if (Compression == kCompressDupBytes) {
       need(2);
-      lead = LoadLE<std::uint16_t>(p);
+      lead = GetLittleEndian<std::uint16_t>(p);
       p += 2;
     } else if (Compression == kCompressTrailBytes) {
       need(2);
-      trail = LoadLE<std::uint16_t>(p);
+      trail = GetLittleEndian<std::uint16_t>(p);
       p += 2;
     } else if (Compression == kCompressFull) {
       need(2);
@@ -233,8 +234,8 @@ void TPage::Load(std::uint8_t* Buffer, bool Fresh) {
     ZeroBytes(k + lead + body, static_cast<std::size_t>(trail));
     std::memcpy(k + lead + body + trail, p + body, static_cast<std::size_t>(tailLength));
     p += stored;
-    StoreLE<std::int32_t>(k + length + kValueOffset, LoadLE<std::int32_t>(p));
-    StoreLE<std::int32_t>(k + length + kCountOffset, 0);
+    PutLittleEndian<std::int32_t>(k + length + kValueOffset, GetLittleEndian<std::int32_t>(p));
+    PutLittleEndian<std::int32_t>(k + length + kCountOffset, 0);
     p += 4;
   }
   Recompress();
@@ -244,11 +245,11 @@ void TPage::Store(std::uint8_t* Buffer) {
   std::memset(Buffer, 0, kIndexPageSize);
   Buffer[0] = PageType;
   const int count = Free ? 0 : EntryCount;
-  StoreLE<std::uint16_t>(Buffer + 1, static_cast<std::uint16_t>(count));
-  StoreLE<std::int32_t>(Buffer + 3, Previous);
-  StoreLE<std::int32_t>(Buffer + 7, Next);
+  PutLittleEndian<std::uint16_t>(Buffer + 1, static_cast<std::uint16_t>(count));
+  PutLittleEndian<std::int32_t>(Buffer + 3, Previous);
+  PutLittleEndian<std::int32_t>(Buffer + 7, Next);
   const bool compressed = IsCompressedLeaf() && count > 0;
-  StoreLE<std::uint16_t>(Buffer + 11, compressed ? UsedBytes : 0);
+  PutLittleEndian<std::uint16_t>(Buffer + 11, compressed ? UsedBytes : 0);
   std::uint8_t* p = Buffer + kPageHeaderSize;
   const std::uint8_t* end = p + kPagePayloadSize;
   const int length = KeyLength;
@@ -263,12 +264,12 @@ void TPage::Store(std::uint8_t* Buffer) {
       p += fixed;
       continue;
     }
-    const int lead = LoadLE<std::uint16_t>(k + length + kLeadOffset);
-    const int trail = LoadLE<std::uint16_t>(k + length + kTrailOffset);
+    const int lead = GetLittleEndian<std::uint16_t>(k + length + kLeadOffset);
+    const int trail = GetLittleEndian<std::uint16_t>(k + length + kTrailOffset);
     if (Compression == kCompressDupBytes) {
-      StoreLE<std::uint16_t>(p, static_cast<std::uint16_t>(lead));
+      PutLittleEndian<std::uint16_t>(p, static_cast<std::uint16_t>(lead));
     } else if (Compression == kCompressTrailBytes) {
-      StoreLE<std::uint16_t>(p, static_cast<std::uint16_t>(trail));
+      PutLittleEndian<std::uint16_t>(p, static_cast<std::uint16_t>(trail));
     } else {
       p[0] = static_cast<std::uint8_t>(lead);
       p[1] = static_cast<std::uint8_t>(trail);
@@ -289,12 +290,12 @@ void TPage::Store(std::uint8_t* Buffer) {
 // --- Entries ---
 
 std::int32_t TPage::ValueAt(int Position) const {
-  return LoadLE<std::int32_t>(Entry(Position) + KeyLength + kValueOffset);
+  return GetLittleEndian<std::int32_t>(Entry(Position) + KeyLength + kValueOffset);
 }
 
 std::int32_t TPage::SubtreeCountAt(int Position) const {
   if (IsLeaf()) return 1;
-  return LoadLE<std::int32_t>(Entry(Position) + KeyLength + kCountOffset);
+  return GetLittleEndian<std::int32_t>(Entry(Position) + KeyLength + kCountOffset);
 }
 
 std::int32_t TPage::SubtreeCount() const {
@@ -308,7 +309,7 @@ std::int32_t TPage::ScanSubtreeCount() const {
 }
 
 void TPage::SetValue(std::int32_t V) {
-  StoreLE<std::int32_t>(Entry(KeyPosition) + KeyLength + kValueOffset, V);
+  PutLittleEndian<std::int32_t>(Entry(KeyPosition) + KeyLength + kValueOffset, V);
   Dirty = true;
 }
 
@@ -318,7 +319,7 @@ void TPage::SetSubtreeCount(std::int32_t Count) {
 
 void TPage::SetSubtreeCountAt(int Position, std::int32_t Count) {
   if (IsLeaf()) return;
-  StoreLE<std::int32_t>(Entry(Position) + KeyLength + kCountOffset, Count);
+  PutLittleEndian<std::int32_t>(Entry(Position) + KeyLength + kCountOffset, Count);
   Dirty = true;
 }
 

@@ -238,7 +238,7 @@ std::int32_t ComputeRecordSize(const std::vector<TFieldDescriptor>& Descriptors)
 // ---------------------------------------------------------------------------
 // TDataFile: creation, opening, header and descriptors
 
-TDataFile::TDataFile(TDataFileOwner* Table, TFileList* Registry)
+TDataFile::TDataFile(TTableFileOwner* Table, TFileList* Registry)
     : TFileHandler(Registry), owner_(Table ? Table : &defaultOwner_), pool_(this) {
   readBuffer_.resize(kInitialBufferSize);
   writeBuffer_.resize(kInitialBufferSize);
@@ -491,6 +491,11 @@ void TDataFile::SetLastAutoIncValue(std::int32_t Value) {
   if (header_.LastAutoIncValue == Value) return;
   header_.LastAutoIncValue = Value;
   header_.HeaderChanged = 1;
+}
+
+void TDataFile::SetNextRecordNo(std::int32_t RecordNo) {
+  header_.NextRecordNo = RecordNo;
+  MarkHeaderChanged();
 }
 
 std::int32_t TDataFile::NextAutoIncValue() {

@@ -25,6 +25,7 @@
 #include "engine/storage/file_layer.h"
 #include "engine/storage/lock_layout.h"
 #include "engine/storage/record_store.h"
+#include "engine/storage/table_file_owner.h"
 
 namespace norvik {
 
@@ -103,31 +104,11 @@ struct TFieldDescriptor {
 // without the auto-increment field and calculated fields.
 std::int32_t ComputeRecordSize(const std::vector<TFieldDescriptor>& Descriptors);
 
-// What the data file needs of the table that owns it.
-class TDataFileOwner {
- public:
-  virtual ~TDataFileOwner() = default;
-  // The table takes part in a transaction: dirty records stay cached.
-  virtual bool InTransaction() const { return false; }
-  // The session's force-buffer-flush setting.
-  virtual bool ForceBufferFlush() const { return false; }
-  // The session's strict change detection.
-  virtual bool StrictChangeDetection() const { return false; }
-  // False when the index file says the table has no primary index.
-  virtual bool HasPrimaryIndex() const { return true; }
-  // Something was written to the table's files since it was opened.
-  virtual bool DataWritten() const { return written_; }
-  virtual void SetDataWritten() { written_ = true; }
-
- private:
-  bool written_ = false;
-};
-
 class TDataFile : public TFileHandler {
  public:
   // A data file of the owner table (a neutral owner when nullptr) on the
   // given registry (the process-wide one when nullptr); no file is opened.
-  explicit TDataFile(TDataFileOwner* Table = nullptr, TFileList* Registry = nullptr);
+  explicit TDataFile(TTableFileOwner* Table = nullptr, TFileList* Registry = nullptr);
   ~TDataFile() override;
 
   // A new header and descriptor array in memory and the file created; the
@@ -171,6 +152,8 @@ class TDataFile : public TFileHandler {
   // Record slots, deleted ones included.
   std::int32_t RecordCount() const { return header_.NextRecordNo - 1; }
   std::int32_t NextRecordNo() const { return header_.NextRecordNo; }
+  // The record slots end before RecordNo; the header is marked for writing.
+  void SetNextRecordNo(std::int32_t RecordNo);
   std::int32_t FreeListHead() const { return header_.FreeListHead; }
   std::int32_t LastAutoIncValue() const { return header_.LastAutoIncValue; }
   void SetLastAutoIncValue(std::int32_t Value);
@@ -195,7 +178,7 @@ class TDataFile : public TFileHandler {
   // By name without regard to case; likewise.
   bool FindFieldDescriptorByName(std::string_view Name, TFieldDescriptor& Descriptor) const;
   std::int32_t RecordsPerRead() const { return recordsPerRead_; }
-  TDataFileOwner& Owner() const { return *owner_; }
+  TTableFileOwner& Owner() const { return *owner_; }
 
   // Lock bytes of the data file.
   bool LockSemaphore(const TLockAttempts& Tries = kProtocolLockAttempts);
@@ -244,8 +227,8 @@ class TDataFile : public TFileHandler {
   void Unlink(TRecord* Record);
   TRecord* FindVictim();
 
-  TDataFileOwner defaultOwner_;
-  TDataFileOwner* owner_;
+  TTableFileOwner defaultOwner_;
+  TTableFileOwner* owner_;
   TDataFileHeader header_;
   bool descriptorsChanged_ = false;
   std::vector<std::array<std::uint8_t, kFieldDescriptorSize>> descriptors_;

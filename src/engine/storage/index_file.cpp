@@ -59,7 +59,7 @@ bool ValidIndexNameStart(std::string_view TrimmedName) {
 
 }  // namespace
 
-TIndexFile::TIndexFile(TIndexFileOwner* Table, TFileList* Registry)
+TIndexFile::TIndexFile(TTableFileOwner* Table, TFileList* Registry)
     : TFileHandler(Registry), owner_(Table != nullptr ? Table : &defaultOwner_) {
   for (auto& cache : caches_) cache = std::make_unique<TSlotCache>();
 }
@@ -126,7 +126,7 @@ bool TIndexFile::ReadHeaderIfChanged() {
   std::array<std::uint8_t, kIndexHeaderSize> image{};
   ReadAt(0, image.data(), kIndexHeaderSize);
   if (owner_->Encrypted()) UnscrambleTableData(image.data(), kIndexHeaderSize);
-  if (LoadLE<std::int32_t>(image.data()) == ChangeCount()) return false;
+  if (GetLittleEndian<std::int32_t>(image.data()) == ChangeCount()) return false;
   header_ = image;
   header_[kHeaderChangedOffset] = 0;
   return true;
@@ -169,14 +169,14 @@ void TIndexFile::Empty() {
   SetHeaderInt(kNextPageOffset, kIndexHeaderSize);
   SetHeaderInt(kRecordCountOffset, 0);
   for (int slot = 0; slot <= kDeletedSlotsIndex; ++slot) {
-    StoreLE<std::int32_t>(Descriptor(slot) + kRootPageOffset, 0);
-    StoreLE<std::int32_t>(Descriptor(slot) + kFreePageOffset, 0);
+    PutLittleEndian<std::int32_t>(Descriptor(slot) + kRootPageOffset, 0);
+    PutLittleEndian<std::int32_t>(Descriptor(slot) + kFreePageOffset, 0);
   }
   SetChanged();
 }
 
 void TIndexFile::SetHeaderInt(int Offset, std::int32_t Value) {
-  StoreLE<std::int32_t>(&header_[static_cast<std::size_t>(Offset)], Value);
+  PutLittleEndian<std::int32_t>(&header_[static_cast<std::size_t>(Offset)], Value);
 }
 
 void TIndexFile::ValidateHeader(std::span<const KeyFieldDesc> Fields) {
@@ -205,7 +205,7 @@ void TIndexFile::ValidateHeader(std::span<const KeyFieldDesc> Fields) {
     if (d[kFieldCountOffset] > kMaxKeyFields) corrupt();
     std::size_t keyBytes = 0;
     for (std::size_t i = 0; i < kMaxKeyFields; ++i) {
-      const std::uint16_t fieldNo = LoadLE<std::uint16_t>(d + kFieldNumbersOffset + 2 * i);
+      const std::uint16_t fieldNo = GetLittleEndian<std::uint16_t>(d + kFieldNumbersOffset + 2 * i);
       if (fieldNo == 0) break;
       if (fieldNo > Fields.size()) {
         if (slot == 0 && NoPrimaryIndex()) continue;
@@ -236,10 +236,10 @@ void TIndexFile::ValidateHeader(std::span<const KeyFieldDesc> Fields) {
 
 void TIndexFile::WriteDef(int Slot, const TIndexDef& Def) {
   std::uint8_t* d = Descriptor(Slot);
-  const std::int32_t freeHead = LoadLE<std::int32_t>(d + kFreePageOffset);
+  const std::int32_t freeHead = GetLittleEndian<std::int32_t>(d + kFreePageOffset);
   std::memset(d, 0, kIndexDescriptorSize);
   StoreShortString(d + kNameOffset, Def.IndexName, kMaxIndexNameLength);
-  StoreLE<std::uint16_t>(d + kKeyLengthOffset, Def.KeyLength);
+  PutLittleEndian<std::uint16_t>(d + kKeyLengthOffset, Def.KeyLength);
   d[kDescendingOffset] = Def.Descending ? 1 : 0;
   d[kCaseOffset] = Def.CaseInsensitive ? 1 : 0;
   d[kUniqueOffset] = Def.Unique ? 1 : 0;
@@ -247,10 +247,10 @@ void TIndexFile::WriteDef(int Slot, const TIndexDef& Def) {
   d[kFieldCountOffset] = Def.IndexFieldCount;
   for (std::size_t i = 0; i < kMaxKeyFields; ++i) {
     d[kFieldDescendingOffset + i] = Def.FieldDescending[i] ? 1 : 0;
-    StoreLE<std::uint16_t>(d + kFieldNumbersOffset + 2 * i, Def.FieldNumbers[i]);
+    PutLittleEndian<std::uint16_t>(d + kFieldNumbersOffset + 2 * i, Def.FieldNumbers[i]);
   }
   // The free list belongs to the slot's pages, not to the definition.
-  StoreLE<std::int32_t>(d + kFreePageOffset, freeHead);
+  PutLittleEndian<std::int32_t>(d + kFreePageOffset, freeHead);
   SetChanged();
 }
 
@@ -272,7 +272,7 @@ void TIndexFile::CheckIndexFields(const TIndexDef& Def, std::string_view IndexNa
 }
 
 void TIndexFile::DefinePrimaryIndex(const TIndexDef& Def) {
-  if (LoadLE<std::uint16_t>(Descriptor(0) + kKeyLengthOffset) != 0) {
+  if (GetLittleEndian<std::uint16_t>(Descriptor(0) + kKeyLengthOffset) != 0) {
     RaiseEngineError(kPrimaryAlreadyDefined, TableName());
   }
   if (Def.IndexFieldCount > kMaxKeyFields) RaiseEngineError(kIndexLimits, TableName());
@@ -287,7 +287,7 @@ void TIndexFile::DefinePrimaryIndex(const TIndexDef& Def) {
   primary.IndexName.clear();
   primary.Unique = true;
   WriteDef(0, primary);
-  StoreLE<std::int32_t>(Descriptor(0) + kRootPageOffset, 0);
+  PutLittleEndian<std::int32_t>(Descriptor(0) + kRootPageOffset, 0);
 }
 
 void TIndexFile::AddSecondaryIndex(const TIndexDef& Def) {
@@ -357,7 +357,7 @@ void TIndexFile::RenameIndex(int Slot, const TIndexDef& Def) {
   std::uint8_t* d = Descriptor(Slot);
   StoreShortString(d + kNameOffset, Def.IndexName, kMaxIndexNameLength);
   for (std::size_t i = 0; i < kMaxKeyFields; ++i) {
-    StoreLE<std::uint16_t>(d + kFieldNumbersOffset + 2 * i, Def.FieldNumbers[i]);
+    PutLittleEndian<std::uint16_t>(d + kFieldNumbersOffset + 2 * i, Def.FieldNumbers[i]);
   }
   SetChanged();
 }
@@ -372,7 +372,7 @@ TIndexDef TIndexFile::GetIndexDef(int Slot) const {
   const std::uint8_t* d = Descriptor(Slot);
   TIndexDef def;
   def.IndexName = LoadShortString(d + kNameOffset, kMaxIndexNameLength);
-  def.KeyLength = LoadLE<std::uint16_t>(d + kKeyLengthOffset);
+  def.KeyLength = GetLittleEndian<std::uint16_t>(d + kKeyLengthOffset);
   def.Descending = d[kDescendingOffset] != 0;
   def.CaseInsensitive = d[kCaseOffset] != 0;
   def.Unique = d[kUniqueOffset] != 0;
@@ -380,10 +380,10 @@ TIndexDef TIndexFile::GetIndexDef(int Slot) const {
   def.IndexFieldCount = d[kFieldCountOffset];
   for (std::size_t i = 0; i < kMaxKeyFields; ++i) {
     def.FieldDescending[i] = d[kFieldDescendingOffset + i] != 0;
-    def.FieldNumbers[i] = LoadLE<std::uint16_t>(d + kFieldNumbersOffset + 2 * i);
+    def.FieldNumbers[i] = GetLittleEndian<std::uint16_t>(d + kFieldNumbersOffset + 2 * i);
   }
-  def.RootPage = LoadLE<std::int32_t>(d + kRootPageOffset);
-  def.FreePageHead = LoadLE<std::int32_t>(d + kFreePageOffset);
+  def.RootPage = GetLittleEndian<std::int32_t>(d + kRootPageOffset);
+  def.FreePageHead = GetLittleEndian<std::int32_t>(d + kFreePageOffset);
   return def;
 }
 
@@ -423,13 +423,13 @@ void TIndexFile::DecIndexRecordCount() {
 
 std::int32_t TIndexFile::RootPage(int Slot) const {
   CheckSlot(Slot);
-  return LoadLE<std::int32_t>(Descriptor(Slot) + kRootPageOffset);
+  return GetLittleEndian<std::int32_t>(Descriptor(Slot) + kRootPageOffset);
 }
 
 void TIndexFile::SetDescriptorInt(int Slot, int Offset, std::int32_t Value) {
   CheckSlot(Slot);
-  if (LoadLE<std::int32_t>(Descriptor(Slot) + Offset) == Value) return;
-  StoreLE<std::int32_t>(Descriptor(Slot) + Offset, Value);
+  if (GetLittleEndian<std::int32_t>(Descriptor(Slot) + Offset) == Value) return;
+  PutLittleEndian<std::int32_t>(Descriptor(Slot) + Offset, Value);
   SetChanged();
 }
 
@@ -439,7 +439,7 @@ void TIndexFile::SetRootPage(int Slot, std::int32_t P) {
 
 std::int32_t TIndexFile::FreePageHead(int Slot) const {
   CheckSlot(Slot);
-  return LoadLE<std::int32_t>(Descriptor(Slot) + kFreePageOffset);
+  return GetLittleEndian<std::int32_t>(Descriptor(Slot) + kFreePageOffset);
 }
 
 std::int32_t TIndexFile::FreePageOrEnd(int Slot) const {
@@ -453,7 +453,7 @@ void TIndexFile::SetFreePageHead(int Slot, std::int32_t P) {
 
 std::uint16_t TIndexFile::KeyLength(int Slot) const {
   CheckSlot(Slot);
-  return LoadLE<std::uint16_t>(Descriptor(Slot) + kKeyLengthOffset);
+  return GetLittleEndian<std::uint16_t>(Descriptor(Slot) + kKeyLengthOffset);
 }
 
 bool TIndexFile::Descending(int Slot) const {

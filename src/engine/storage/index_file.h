@@ -16,9 +16,7 @@
 // (btree_page.h); the descent through a tree is TBTree (btree.h).
 
 #include <array>
-#include <bit>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -26,7 +24,9 @@
 
 #include "engine/storage/file_layer.h"
 #include "engine/storage/key_encoding.h"
+#include "engine/storage/little_endian.h"
 #include "engine/storage/system_list.h"
+#include "engine/storage/table_file_owner.h"
 
 namespace norvik {
 
@@ -53,19 +53,6 @@ inline constexpr std::uint8_t kCompressDupBytes = 1;    // shared leading bytes
 inline constexpr std::uint8_t kCompressTrailBytes = 2;  // trailing zero bytes
 inline constexpr std::uint8_t kCompressFull = 3;        // both, one byte each
 
-// Little-endian access to the stored forms of the index file.
-static_assert(std::endian::native == std::endian::little, "stored integers are little-endian");
-template <typename T>
-T LoadLE(const std::uint8_t* P) {
-  T value;
-  std::memcpy(&value, P, sizeof(T));
-  return value;
-}
-template <typename T>
-void StoreLE(std::uint8_t* P, T Value) {
-  std::memcpy(P, &Value, sizeof(T));
-}
-
 // An index definition: what a descriptor holds, decoded. FieldTypes is not
 // stored; the caller fills it from the data file so that BLOB key fields are
 // refused.
@@ -87,29 +74,11 @@ struct TIndexDef {
 
 using TIndexDescriptorImage = std::array<std::uint8_t, kIndexDescriptorSize>;
 
-// What the index file needs of the table that owns it.
-class TIndexFileOwner {
- public:
-  virtual ~TIndexFileOwner() = default;
-  // The table takes part in a transaction: dirty pages stay cached.
-  virtual bool InTransaction() const { return false; }
-  // The session's force-buffer-flush setting.
-  virtual bool ForceBufferFlush() const { return false; }
-  // The table is scrambled: pages and header are scrambled on disk.
-  virtual bool Encrypted() const { return false; }
-  // Something was written to the table's files since it was opened.
-  virtual bool DataWritten() const { return written_; }
-  virtual void SetDataWritten() { written_ = true; }
-
- private:
-  bool written_ = false;
-};
-
 class TIndexFile : public TFileHandler {
  public:
   // An index file of the owner table (a neutral owner when nullptr) on the
   // given registry (the process-wide one when nullptr); no file is opened.
-  explicit TIndexFile(TIndexFileOwner* Table = nullptr, TFileList* Registry = nullptr);
+  explicit TIndexFile(TTableFileOwner* Table = nullptr, TFileList* Registry = nullptr);
   ~TIndexFile() override;
 
   // Creates the file and a new header in memory (written by the next flush).
@@ -148,14 +117,14 @@ class TIndexFile : public TFileHandler {
 
   // --- Counters, roots and free lists ---
   std::int32_t IndexRecordCount() const {
-    return LoadLE<std::int32_t>(&header_[kRecordCountOffset]);
+    return GetLittleEndian<std::int32_t>(&header_[kRecordCountOffset]);
   }
   void SetIndexRecordCount(std::int32_t N);
   void IncIndexRecordCount();
   void DecIndexRecordCount();
-  std::int32_t ChangeCount() const { return LoadLE<std::int32_t>(&header_[0]); }
+  std::int32_t ChangeCount() const { return GetLittleEndian<std::int32_t>(&header_[0]); }
   std::uint8_t FileVersion() const { return header_[kFileVersionOffset]; }
-  std::int32_t NextPagePosition() const { return LoadLE<std::int32_t>(&header_[kNextPageOffset]); }
+  std::int32_t NextPagePosition() const { return GetLittleEndian<std::int32_t>(&header_[kNextPageOffset]); }
   std::int32_t RootPage(int Slot) const;
   void SetRootPage(int Slot, std::int32_t P);
   std::int32_t FreePageHead(int Slot) const;
@@ -193,7 +162,7 @@ class TIndexFile : public TFileHandler {
   int CachedPageCount(int Slot) const;
   int PageCacheCapacity(int Slot) const;
 
-  TIndexFileOwner& Owner() const { return *owner_; }
+  TTableFileOwner& Owner() const { return *owner_; }
   // The table's name for error texts: the file name without folder and extension.
   std::string TableName() const;
   // 8965 for this table.
@@ -250,8 +219,8 @@ class TIndexFile : public TFileHandler {
   void DropSlot(int Slot);
   bool AllowShortRead() const;
 
-  TIndexFileOwner defaultOwner_;
-  TIndexFileOwner* owner_;
+  TTableFileOwner defaultOwner_;
+  TTableFileOwner* owner_;
   std::array<std::uint8_t, kIndexHeaderSize> header_{};
   TSlotCache& Cache(int Slot) const { return *caches_[static_cast<std::size_t>(Slot)]; }
 

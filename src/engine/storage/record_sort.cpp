@@ -27,20 +27,6 @@ std::int64_t RecordsOffset(const TDataFile& File) {
   return kDataHeaderSize + std::int64_t{kFieldDescriptorSize} * File.FieldCount();
 }
 
-// TDataFile offers no setter for NextRecordNo: the stored header is rewritten
-// with the new count and read back, then marked changed so that the next
-// header write raises the change counter.
-void SetNextRecordNo(TDataFile& File, std::int32_t NextRecordNo) {
-  TDataFileHeader header;
-  File.GetHeader(header);
-  header.NextRecordNo = NextRecordNo;
-  std::uint8_t image[kDataHeaderSize];
-  header.StoreTo(image);
-  File.WriteAt(0, image, kDataHeaderSize);
-  File.ReadHeader();
-  File.MarkHeaderChanged();
-}
-
 // The records written by the sort, in sorted order, under the output rule:
 // every record (plain), the first of each run of equal field parts
 // (distinct), or one record per group folded by the query's callbacks
@@ -399,7 +385,7 @@ void SortRecords(TDataFile& File, TIndexFile* IndexFile, const std::string& Priv
     if (Distinct || Grouping) {
       // The file ends after the output.
       File.WriteAt(RecordsOffset(File) + std::int64_t{output} * File.RecordSize(), nullptr, 0);
-      SetNextRecordNo(File, output + 1);
+      File.SetNextRecordNo(output + 1);
       if (IndexFile) IndexFile->SetIndexRecordCount(output);
     } else {
       File.MarkHeaderChanged();

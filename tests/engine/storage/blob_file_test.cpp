@@ -20,7 +20,7 @@ using test::Le16;
 using test::Le32;
 using test::PatchFile;
 
-class TestOwner : public TBlobFileOwner {
+class TestOwner : public TTableFileOwner {
  public:
   bool InTransaction() const override { return inTransaction; }
   bool Encrypted() const override { return encrypted; }

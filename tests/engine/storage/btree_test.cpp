@@ -233,13 +233,13 @@ TEST(BTreePageTest, LeafCompressionStoresLeadAndTrailCounts) {
   p += 2 + 305 + 4;
   EXPECT_EQ(p[0], 255);  // 300 shared bytes, capped
   EXPECT_EQ(p[1], 7);
-  EXPECT_EQ(LoadLE<std::uint16_t>(full.data() + 11), (2 + 305 + 4) + (2 + 310 - 255 - 7 + 4));
+  EXPECT_EQ(GetLittleEndian<std::uint16_t>(full.data() + 11), (2 + 305 + 4) + (2 + 310 - 255 - 7 + 4));
 
   auto dup = StoredLeaf(kCompressDupBytes, true, {a, b});
   p = dup.data() + kPageHeaderSize;
-  EXPECT_EQ(LoadLE<std::uint16_t>(p), 0);
+  EXPECT_EQ(GetLittleEndian<std::uint16_t>(p), 0);
   p += 2 + 310 + 4;
-  EXPECT_EQ(LoadLE<std::uint16_t>(p), 300);
+  EXPECT_EQ(GetLittleEndian<std::uint16_t>(p), 300);
 
   // Non-unique: the zero run is counted before the 4-byte tail, which stays.
   Key c(12, 0);
@@ -248,10 +248,10 @@ TEST(BTreePageTest, LeafCompressionStoresLeadAndTrailCounts) {
   EncodeIntegerKey(7, &c[8]);
   auto trail = StoredLeaf(kCompressTrailBytes, false, {c});
   p = trail.data() + kPageHeaderSize;
-  EXPECT_EQ(LoadLE<std::uint16_t>(p), 6);
+  EXPECT_EQ(GetLittleEndian<std::uint16_t>(p), 6);
   EXPECT_EQ(Key(p + 2, p + 4), Key(c.begin(), c.begin() + 2));
   EXPECT_EQ(Key(p + 4, p + 8), Key(c.begin() + 8, c.end()));
-  EXPECT_EQ(LoadLE<std::int32_t>(p + 8), 1);
+  EXPECT_EQ(GetLittleEndian<std::int32_t>(p + 8), 1);
 }
 
 TEST(BTreePageTest, CorruptPagesAreRefused) {
@@ -303,7 +303,7 @@ TEST(BTreeTest, NoPageBeyondTheFileSizeLimit) {
   t.Reopen();
   // A file whose next page would start past 2,000,000,000.
   std::uint8_t next[4];
-  StoreLE<std::int32_t>(next, 4096 * 488282);
+  PutLittleEndian<std::int32_t>(next, 4096 * 488282);
   t.file.WriteAt(9, next, 4);
   t.file.Close();
   t.file.Open();
@@ -359,7 +359,7 @@ TEST(BTreeTest, DeletesTheEntryOfTheGivenRecordAmongEqualKeys) {
 }
 
 TEST(BTreeTest, EncryptedTablesStoreScrambledPages) {
-  struct Scrambled : TIndexFileOwner {
+  struct Scrambled : TTableFileOwner {
     bool Encrypted() const override { return true; }
   } owner;
   test::TempDir dir;

@@ -340,7 +340,7 @@ TEST_F(IndexFileTest, PageCacheStaysWithinItsCapacity) {
   EXPECT_EQ(report.Entries.size(), 20000u);
   EXPECT_LE(file.CachedPageCount(0), kPageCacheCapacity);
 
-  struct TransactionOwner : TIndexFileOwner {
+  struct TransactionOwner : TTableFileOwner {
     bool InTransaction() const override { return true; }
   } owner;
   TIndexFile shared(&owner);

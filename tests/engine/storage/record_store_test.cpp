@@ -23,7 +23,7 @@ using test::Le32;
 using test::PatchFile;
 
 // An owner whose table state the test sets.
-class TestOwner : public TDataFileOwner {
+class TestOwner : public TTableFileOwner {
  public:
   bool InTransaction() const override { return inTransaction; }
   bool HasPrimaryIndex() const override { return primaryIndex; }

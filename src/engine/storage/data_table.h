@@ -1,0 +1,242 @@
+#pragma once
+
+// TDataTable: the one object per open table, process and directory through
+// which every cursor of the table reaches its three files, the data file
+// (.DAT), the index file (.IDX) and the BLOB file (.BLB). It names, opens,
+// creates, renames, deletes and empties them together, and carries the
+// table's half of the locking protocol between processes (lock_layout.h):
+//
+//   read lock    a reader slot in the .IDX (and the .BLB with BLOB fields)
+//   write lock   the .DAT semaphore, then the write ranges of .IDX and .BLB,
+//                which cover every reader slot: writers wait for readers and
+//                readers for a writer
+//   record lock  the record's lock byte in the .DAT, retried LockRetryCount
+//                times LockWaitTime ms apart (10258 when it stays taken)
+//   transaction  the .DAT semaphore held throughout; writes stay in the
+//                caches until the final commit, a rollback drops them
+//
+// Every lock taken after a time without one compares the file headers' change
+// counters with the cached ones; when another process wrote, the caches are
+// dropped and the lock answers true so that the cursor repositions itself.
+//
+// An exclusive table takes no lock bytes outside a transaction and may keep
+// its writes cached until close. A table whose files are read-only takes no
+// locks and writes nothing.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/storage/blob_file.h"
+#include "engine/storage/data_file.h"
+#include "engine/storage/engine_heap.h"
+#include "engine/storage/index_file.h"
+#include "engine/storage/records_bitmap.h"
+#include "engine/storage/table_file_owner.h"
+
+namespace norvik {
+
+class TDataDirectory;
+class TDataSession;
+
+// Everything a new table's files are created from (validated by the caller).
+struct TTableDefinition {
+  std::uint16_t LanguageId = 0;
+  std::uint16_t SortId = 0;
+  std::int32_t BlobBlockSize = kDefaultBlobBlockSize;
+  std::string Description;
+  bool Encrypted = false;
+  std::string Password;
+  std::uint16_t UserMajorVersion = 1;
+  std::uint16_t UserMinorVersion = 0;
+  // Numbered, sized and placed in the record.
+  std::vector<TFieldDescriptor> Fields;
+  // The first is the primary index (no key fields: the table has none), the
+  // others secondary indexes in their order. Empty: no primary index.
+  std::vector<TIndexDef> Indexes;
+};
+
+class TDataTable : public TEngineObject, public TTableFileOwner {
+ public:
+  // A closed table of the directory with its three file objects on the
+  // session's registry.
+  explicit TDataTable(TDataDirectory* Directory);
+  // Close(true), then frees the bitmaps and the file objects.
+  ~TDataTable() override;
+  TDataTable(const TDataTable&) = delete;
+  TDataTable& operator=(const TDataTable&) = delete;
+
+  // --- Identity and flags ---
+  void SetExclusive(bool Flag) { exclusive_ = Flag; }
+  void SetInMemory(bool Flag) { inMemory_ = Flag; }
+  void SetTemporary(bool Flag) { temporary_ = Flag; }
+  // Trimmed, with the extension ".DAT" forced.
+  void SetTableName(std::string_view Name);
+  // One more cursor uses the table.
+  void AddReference() { ++openCount_; }
+
+  TDataDirectory* Directory() const { return directory_; }
+  TDataSession* Session() const;
+  const std::string& TableName() const { return tableName_; }
+  std::int32_t OpenCount() const { return openCount_; }
+  bool IsOpen() const { return isOpen_; }
+  bool Exclusive() const { return exclusive_; }
+  bool ReadOnly() const { return readOnly_; }
+  bool FilesReadOnly() const { return filesReadOnly_; }
+  bool InMemory() const { return inMemory_; }
+  bool Temporary() const { return temporary_; }
+  // The .IDX was missing at open and was created empty: the table has lost
+  // its index definitions, which the program rebuilds from its dictionary.
+  bool IndexRecreated() const { return indexRecreated_; }
+  bool Modified() const { return modified_; }
+  bool ReadLockHeld() const { return readLockHeld_; }
+  bool HeldReadLock() const { return heldReadLock_; }
+  bool WriteLockHeld() const { return writeLockHeld_; }
+  bool SemaphoreHeld() const { return semaphoreHeld_; }
+  bool HasBlobFields() const { return dataFile_->BlobFieldCount() > 0; }
+
+  TDataFile& DataFile() const { return *dataFile_; }
+  TIndexFile& IndexFile() const { return *indexFile_; }
+  TBlobFile& BlobFile() const { return *blobFile_; }
+
+  // --- Files ---
+  // The three file names (directory path in front for a disk table) and the
+  // file objects' flags from the table's.
+  void AssignFileNames();
+  // Opens the three files (the .BLB only with BLOB fields); a missing .IDX is
+  // recreated empty and IndexRecreated set. Any other failure closes what was
+  // opened and raises.
+  void Open();
+  // One cursor less; the last one (outside a transaction) writes an
+  // exclusive table's cache (drops it for a temporary table when
+  // DiscardTemporary), releases every lock and closes the files.
+  void Close(bool DiscardTemporary);
+  // Creates the three files from the definition; open once afterwards.
+  void CreateFiles(const TTableDefinition& Definition);
+  void DeleteFiles();
+  // NewName with a folder is taken as it is; otherwise it goes into the
+  // directory. AsBackup: the names take .DBK, .IBK, .BBK, replacing older backups.
+  void RenameFiles(std::string_view NewName, bool AsBackup);
+  // Cuts all three files back to their headers.
+  void Empty();
+  // Copies the index file to <table>.IBK, and back.
+  void BackupIndexFile();
+  void RestoreIndexFile(bool KeepCurrent, bool DeleteBackup);
+  // The header checks of the three files (the .IDX unless recreated).
+  void ValidateHeaders();
+  // Reads the headers again; when another process changed a file, its cached
+  // records, pages or blocks are dropped and the answer is true.
+  bool RefreshHeaders();
+
+  // --- Record locks ---
+  // True when another process had changed the table (caches dropped).
+  bool LockRecord(std::int32_t RecordNo);
+  // Inside a transaction the byte stays locked until it ends.
+  void UnlockRecord(std::int32_t RecordNo);
+  void UnlockAllRecords(bool DeferredOnly);
+  void MarkCursorLock(std::int32_t RecordNo);
+  void ClearCursorLock(std::int32_t RecordNo);
+  bool HasCursorLock(std::int32_t RecordNo);
+  bool IsRecordLocked(std::int32_t RecordNo);
+  bool IsUnlockDeferred(std::int32_t RecordNo);
+
+  // --- Read and write locks (true: another process had changed the table) ---
+  bool BeginRead();
+  void EndRead();
+  // The read lock held across a whole SQL statement.
+  bool HoldReadLock();
+  void ReleaseHeldReadLock();
+  bool BeginWrite();
+  void EndWrite();
+  void LockSemaphore();
+  void UnlockSemaphore();
+
+  // --- Transactions ---
+  void StartTransaction();
+  void Rollback();
+  // Final: writes the cached changes and ends the transaction. Otherwise the
+  // changes are written and the transaction goes on with the semaphore held.
+  void Commit(bool Final);
+
+  // --- Caches ---
+  // Writes the changed records, pages and blocks and the changed (or forced)
+  // headers; inside a transaction only advances and marks the headers.
+  void FlushBuffers(bool Trim, bool ForceDataHeader, bool ForceIndexHeader, bool ForceBlobHeader,
+                    bool FlushOS);
+  void MarkHeadersChanged(bool Data, bool Index, bool Blob);
+  // Drops every cached record, page and block unwritten; Reread reads the
+  // headers from disk again.
+  void DiscardBuffers(bool Trim, bool Reread);
+
+  // --- Forwarders to the files ---
+  std::int32_t FieldCount() const { return dataFile_->FieldCount(); }
+  std::int32_t BlobFieldCount() const { return dataFile_->BlobFieldCount(); }
+  std::int32_t RecordSize() const { return dataFile_->RecordSize(); }
+  std::int32_t BlobBlockSize() const { return dataFile_->BlobBlockSize(); }
+  std::uint16_t LanguageId() const { return dataFile_->LanguageId(); }
+  std::uint16_t SortId() const { return dataFile_->SortId(); }
+  std::uint16_t UserMajorVersion() const { return dataFile_->UserMajorVersion(); }
+  std::uint16_t UserMinorVersion() const { return dataFile_->UserMinorVersion(); }
+  std::string Description() const { return dataFile_->GetTableDescription(); }
+  std::string Password() const { return dataFile_->GetTablePassword(); }
+  // Record slots, deleted ones included.
+  std::int32_t RecordSlotCount() const { return dataFile_->RecordCount(); }
+  // Live records, as the index file counts them.
+  std::int32_t RecordCount() const { return indexFile_->IndexRecordCount(); }
+  int SecondaryIndexCount() const { return indexFile_->SecondaryIndexCount(); }
+  // The three header change counters (the BLOB one is 0 without BLOB fields).
+  std::int32_t DataChangeCount() const { return dataFile_->ChangeCount(); }
+  std::int32_t IndexChangeCount() const { return indexFile_->ChangeCount(); }
+  std::int32_t BlobChangeCount() const;
+
+  // --- TTableFileOwner ---
+  bool InTransaction() const override { return inTransaction_; }
+  bool ForceBufferFlush() const override;
+  bool StrictChangeDetection() const override;
+  bool HasPrimaryIndex() const override;
+  bool Encrypted() const override { return dataFile_->Encrypted(); }
+  bool DataWritten() const override { return modified_; }
+  void SetDataWritten() override { modified_ = true; }
+
+ private:
+  bool BlobFileInUse() const { return HasBlobFields() && blobFile_->IsOpen(); }
+  bool LocksDisabled() const { return exclusive_ || filesReadOnly_; }
+  // Grows the three bitmaps to the record slots plus one.
+  void SizeBitmaps(std::int32_t RecordNo);
+  // Reader slots in the .IDX and, with BLOB fields, the .BLB; 10249 when not obtained.
+  void TakeReaderSlots(std::uint16_t& IndexSlot, std::uint16_t& BlobSlot);
+  void ReleaseReaderSlots(std::uint16_t& IndexSlot, std::uint16_t& BlobSlot);
+  // The first engine error of the files, raised with this table's name.
+  [[noreturn]] void Raise(std::uint16_t Code) const;
+
+  TDataDirectory* directory_;
+  std::int32_t openCount_ = 0;
+  std::string tableName_;
+  bool isOpen_ = false;
+  bool exclusive_ = false;
+  bool readOnly_ = false;
+  bool filesReadOnly_ = false;
+  bool inMemory_ = false;
+  bool temporary_ = false;
+  std::unique_ptr<TDataFile> dataFile_;
+  std::unique_ptr<TIndexFile> indexFile_;
+  std::unique_ptr<TBlobFile> blobFile_;
+  bool indexRecreated_ = false;
+  TRecordsBitmap lockedRecords_;
+  TRecordsBitmap cursorLockedRecords_;
+  TRecordsBitmap deferredUnlocks_;
+  bool heldReadLock_ = false;
+  bool readLockHeld_ = false;
+  bool writeLockHeld_ = false;
+  std::uint16_t readSlot_ = 0;
+  std::uint16_t readBlobSlot_ = 0;
+  std::uint16_t heldReadSlot_ = 0;
+  std::uint16_t heldReadBlobSlot_ = 0;
+  bool semaphoreHeld_ = false;
+  bool inTransaction_ = false;
+  bool modified_ = false;
+};
+
+}  // namespace norvik

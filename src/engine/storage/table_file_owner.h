@@ -1,0 +1,33 @@
+#pragma once
+
+// What the data, index and BLOB files of a table need of the table that owns
+// them (TDataTable). The defaults describe a table outside any transaction
+// with neutral session settings, so the files can be used on their own.
+
+namespace norvik {
+
+class TTableFileOwner {
+ public:
+  virtual ~TTableFileOwner() = default;
+  // The table takes part in a transaction: dirty records, pages and blocks
+  // stay cached until it commits.
+  virtual bool InTransaction() const { return false; }
+  // The session's force-buffer-flush setting: every write is flushed to disk.
+  virtual bool ForceBufferFlush() const { return false; }
+  // The session's strict change detection: changes are looked for at the
+  // start of each cursor operation, not before each read.
+  virtual bool StrictChangeDetection() const { return false; }
+  // False when the index file says the table has no primary index.
+  virtual bool HasPrimaryIndex() const { return true; }
+  // The table is scrambled: index pages, BLOB blocks and their headers are
+  // scrambled on disk (the data file knows this from its own header).
+  virtual bool Encrypted() const { return false; }
+  // Something was written to the table's files since it was opened.
+  virtual bool DataWritten() const { return written_; }
+  virtual void SetDataWritten() { written_ = true; }
+
+ private:
+  bool written_ = false;
+};
+
+}  // namespace norvik
