@@ -6,14 +6,17 @@
 // whose group changed, BeforeDetail, the detail links that print before the
 // detail, the detail band, AfterDetail, then the other detail links. After the
 // last record: the footers of the open groups, the summary, the last page
-// footer. Page headers (then the title, on the first page, and column
-// headers) begin every page; page footers end it at the foot of the page.
+// footer. Without a data source the detail prints once. Page headers (then
+// the title, on the first page, and column headers) begin every page; page
+// footers end it at the foot of the page.
 //
 // The main cursor stays on a record until its lines and the page footers they
 // cause have printed, so only the page footer that ends the report sees the
 // dataset at its end. NewPage, called from an event, ends the current page at
-// once: its footer prints while the handlers' state still belongs to the
-// previous record, and the next band starts a new page.
+// once: its footer prints before the handler goes on (so it still shows what
+// the handlers kept of the previous document), and the next band starts a
+// new page. Pages start when a band needs one, so a NewPage with nothing
+// after it leaves no empty page.
 //
 // A generation lays the pages out once into a page model (PageModel). The
 // preview, the printer and PDF export paint that model; printing from the
