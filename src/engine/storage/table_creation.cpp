@@ -1,0 +1,220 @@
+#include "engine/storage/table_creation.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/storage/engine_errors.h"
+#include "engine/storage/engine_utils.h"
+#include "engine/storage/field_types.h"
+#include "engine/storage/language_settings.h"
+#include "engine/storage/locale_text.h"
+#include "engine/storage/record_fields.h"
+#include "platform/core/conversions.h"
+
+namespace norvik {
+
+namespace {
+
+constexpr std::uint16_t kIndexLimits = 9487;
+constexpr std::uint16_t kFieldLimits = 9492;
+constexpr std::uint16_t kBlobLimits = 9498;
+constexpr std::uint16_t kInvalidFieldNumber = 9985;
+constexpr std::uint16_t kInvalidFieldDefinition = 10000;
+constexpr std::uint16_t kInvalidValueText = 10006;
+constexpr std::uint16_t kInvalidPassword = 10015;
+constexpr std::uint16_t kInvalidIndexName = 10022;
+constexpr std::uint16_t kInvalidIndexField = 10023;
+constexpr std::uint16_t kInvalidKeySize = 10026;
+constexpr std::uint16_t kIndexExists = 10027;
+constexpr std::uint16_t kInvalidFieldName = 10038;
+constexpr std::uint16_t kInvalidIndexFieldType = 12292;
+constexpr std::uint16_t kLanguageNotInstalled = 15878;
+
+bool IsSizedType(std::uint8_t Type) {
+  return Type == kFieldString || Type == kFieldBytes || Type == kFieldVarBytes;
+}
+
+const TFieldDescriptor* FindFieldByNo(const std::vector<TFieldDescriptor>& Fields, int FieldNo) {
+  for (const TFieldDescriptor& field : Fields) {
+    if (field.FieldNo == FieldNo) return &field;
+  }
+  return nullptr;
+}
+
+void CheckFieldName(std::string_view TableName, std::vector<TFieldDescriptor>& Fields,
+                    std::size_t Index, CodePageId CodePage) {
+  TFieldDescriptor& field = Fields[Index];
+  field.FieldName =
+      std::string(CutToCharBoundary(Trim(field.FieldName), kMaxFieldNameLength, CodePage));
+  const std::string& name = field.FieldName;
+  if (name.empty() || !IsIdentStartChar(name[0])) {
+    RaiseEngineError(kInvalidFieldName, TableName, name);
+  }
+  for (std::size_t other = 0; other < Fields.size(); ++other) {
+    if (other != Index && SameText(Trim(Fields[other].FieldName), name)) {
+      RaiseEngineError(kInvalidFieldName, TableName, name);
+    }
+  }
+  for (std::size_t other = 0; other < Fields.size(); ++other) {
+    if (other != Index && Fields[other].FieldNo == field.FieldNo) {
+      RaiseEngineError(kInvalidFieldDefinition, TableName, name);
+    }
+  }
+}
+
+void CheckSecondaryName(std::string_view TableName, std::vector<TIndexDef>& Indexes,
+                        std::size_t Index) {
+  TIndexDef& index = Indexes[Index];
+  index.IndexName = Trim(index.IndexName);
+  const std::string upper = UpperCase(index.IndexName);
+  if (upper.empty() || !IsIdentStartChar(upper[0])) {
+    RaiseEngineError(kInvalidIndexName, TableName, {}, index.IndexName);
+  }
+  for (std::size_t other = 1; other < Indexes.size(); ++other) {
+    if (other != Index && SameText(Trim(Indexes[other].IndexName), index.IndexName)) {
+      RaiseEngineError(kIndexExists, TableName, {}, index.IndexName);
+    }
+  }
+}
+
+}  // namespace
+
+void ValidateTableDefinition(std::string_view TableName, std::uint16_t LanguageId,
+                             std::uint16_t SortId, bool Encrypted, std::string_view Password,
+                             std::int32_t BlobBlockSize, std::int32_t LastAutoInc,
+                             std::vector<TFieldDescriptor>& Fields, std::vector<TIndexDef>& Indexes,
+                             bool AllowEmptyPrimary, bool ResultSetMode) {
+  if (Encrypted) {
+    const std::string password = Trim(Password);
+    if (password.empty() || password.size() > kMaxTablePasswordLength) {
+      RaiseEngineError(kInvalidPassword, TableName);
+    }
+  }
+  if (LanguageId != 0 && !IsLocaleInstalled(LanguageId, SortId)) {
+    RaiseEngineError(kLanguageNotInstalled, TableName);
+  }
+  if (Fields.size() > static_cast<std::size_t>(kMaxFieldCount) || LastAutoInc < -1) {
+    RaiseEngineError(kFieldLimits, TableName);
+  }
+  // The index file has slots for 30 secondary indexes; more would fail half
+  // way through creating the files.
+  if (Indexes.size() > static_cast<std::size_t>(kMaxSecondaryIndexes) + 1) {
+    RaiseEngineError(kIndexLimits, TableName);
+  }
+  if (BlobBlockSize < kMinBlobBlockSize) RaiseEngineError(kBlobLimits, TableName);
+  ValidateFieldDefinitions(TableName, LanguageId, SortId, true, Fields, ResultSetMode);
+  ValidateIndexDefinitions(TableName, Indexes, Fields, AllowEmptyPrimary);
+}
+
+void ValidateFieldDefinitions(std::string_view TableName, std::uint16_t LanguageId,
+                              std::uint16_t SortId, bool AssignOffsets,
+                              std::vector<TFieldDescriptor>& Fields, bool ResultSetMode) {
+  const TLanguageSettings settings = BuildLanguageSettings(LanguageId, SortId);
+  const CodePageId codePage = LanguageCodePage(LanguageId);
+  std::int32_t offset = kRecordPrefixSize;
+  for (std::size_t i = 0; i < Fields.size(); ++i) {
+    CheckFieldName(TableName, Fields, i, codePage);
+    TFieldDescriptor& field = Fields[i];
+    // Codes above the last type are as unknown to a stored file as 0 is.
+    if (!IsValidFieldType(field.FieldType)) {
+      RaiseEngineError(kInvalidFieldDefinition, TableName, field.FieldName);
+    }
+    if (IsSizedType(field.FieldType)) {
+      if (field.FieldSize > kMaxSizedFieldSize) {
+        RaiseEngineError(kInvalidFieldDefinition, TableName, field.FieldName);
+      }
+    } else {
+      field.FieldSize = 0;
+    }
+    for (const std::string* text : {&field.DefaultValue, &field.MinValue, &field.MaxValue}) {
+      if (!IsValidValueText(*text, field.FieldType, settings)) {
+        RaiseEngineError(kInvalidValueText, TableName, field.FieldName);
+      }
+    }
+    if (field.FieldType != kFieldBcd) field.FieldScale = 0;
+    SetFieldWidth(field);
+    if (!ResultSetMode) field.Calculated = 0;
+    if (field.Calculated == 0 && AssignOffsets) {
+      if (field.IsAutoInc()) {
+        field.FieldOffset = kAutoIncFieldOffset;
+      } else {
+        field.FieldOffset = static_cast<std::uint16_t>(offset);
+        offset += field.PhysicalSize + 1;
+      }
+    }
+  }
+}
+
+void ValidateIndexDefinitions(std::string_view TableName, std::vector<TIndexDef>& Indexes,
+                              const std::vector<TFieldDescriptor>& Fields, bool AllowEmptyPrimary) {
+  for (std::size_t i = 0; i < Indexes.size(); ++i) {
+    const bool primary = i == 0;
+    if (primary) {
+      Indexes[0].IndexName.clear();
+      Indexes[0].Unique = true;
+    } else {
+      CheckSecondaryName(TableName, Indexes, i);
+    }
+    TIndexDef& index = Indexes[i];
+    const std::string indexName = primary ? std::string("Primary") : index.IndexName;
+    std::size_t count = 0;
+    std::int32_t keyLength = 0;
+    for (; count < kMaxKeyFields && index.FieldNumbers[count] != 0; ++count) {
+      const std::uint16_t number = index.FieldNumbers[count];
+      const TFieldDescriptor* field = FindFieldByNo(Fields, number);
+      if (field == nullptr) {
+        if (primary && AllowEmptyPrimary) break;
+        RaiseEngineError(kInvalidIndexField, TableName, std::to_string(number), indexName);
+      }
+      if (field->FieldType == kFieldBlob) {
+        RaiseEngineError(kInvalidIndexFieldType, TableName, {}, indexName);
+      }
+      index.FieldTypes[count] = field->FieldType;
+      keyLength += field->PhysicalSize + 1;
+    }
+    if (keyLength > kMaxIndexKeyLength || (keyLength == 0 && !(primary && AllowEmptyPrimary))) {
+      RaiseEngineError(kInvalidKeySize, TableName, {}, indexName);
+    }
+    if (!index.Unique) keyLength += static_cast<std::int32_t>(kKeySuffixLength);
+    // Numbers past the end of the list are not key fields.
+    for (std::size_t k = count; k < kMaxKeyFields; ++k) {
+      index.FieldNumbers[k] = 0;
+      index.FieldTypes[k] = 0;
+    }
+    index.IndexFieldCount = static_cast<std::uint8_t>(count);
+    index.KeyLength = static_cast<std::uint16_t>(keyLength);
+    index.RootPage = 0;
+    index.FreePageHead = 0;
+  }
+}
+
+bool FieldDefinitionsDiffer(const TFieldDescriptor& Old, const TFieldDescriptor& New) {
+  return Old.FieldNo != New.FieldNo || Old.FieldType != New.FieldType ||
+         Old.SubType != New.SubType || Old.PhysicalSize != New.PhysicalSize ||
+         Old.PhysicalScale != New.PhysicalScale || Old.Required != New.Required ||
+         Old.CharCase != New.CharCase || !SameText(Old.DefaultValue, New.DefaultValue) ||
+         !SameText(Old.MinValue, New.MinValue) || !SameText(Old.MaxValue, New.MaxValue);
+}
+
+bool IndexDefinitionDiffers(std::string_view TableName, const TIndexDef& Old, const TIndexDef& New,
+                            const std::vector<TFieldDescriptor>& OldFields,
+                            const std::vector<TFieldDescriptor>& NewFields) {
+  if (Old.KeyLength != New.KeyLength || Old.IndexFieldCount != New.IndexFieldCount ||
+      Old.Descending != New.Descending || Old.CaseInsensitive != New.CaseInsensitive ||
+      Old.Unique != New.Unique || Old.Compression != New.Compression) {
+    return true;
+  }
+  for (std::size_t k = 0; k < kMaxKeyFields && New.FieldNumbers[k] != 0; ++k) {
+    const std::uint16_t number = New.FieldNumbers[k];
+    const TFieldDescriptor* field = FindFieldByNo(NewFields, number);
+    if (field == nullptr) {
+      RaiseEngineError(kInvalidFieldNumber, TableName, std::to_string(number));
+    }
+    if (Old.FieldNumbers[k] != number) return true;
+    const TFieldDescriptor* oldField = FindFieldByNo(OldFields, number);
+    if (oldField == nullptr || FieldDefinitionsDiffer(*oldField, *field)) return true;
+  }
+  return false;
+}
+
+}  // namespace norvik
