@@ -67,6 +67,16 @@ struct LayoutReport {
     group->SetLevel(level);
     return group;
   }
+  // A detail link over LINES (QTY) with `quantities`, printing the 20-pixel band SD.
+  TQRDetailLink* Link(const std::vector<double>& quantities) {
+    std::vector<std::vector<Variant>> rows;
+    for (double q : quantities) rows.push_back({q});
+    TMemoryDataSet* lines = MakeTable(&form, "LINES", {{"QTY", ftFloat}}, rows);
+    auto* link = new TQRDetailLink(&form, report);
+    link->SetDataSource(MakeSource(&form, "srcLines", lines));
+    link->SetDetailBand(Band("SD", rbSubDetail, 20));
+    return link;
+  }
   int RecNo() const { return report->RecordNumber(); }
 };
 
@@ -111,12 +121,7 @@ const LayoutCase kCases[] = {
     {"OnlyTheLastFooterSeesTheEndOfTheMainRecords",
      [](LayoutReport& r) {
        r.Rows(1);
-       std::vector<std::vector<Variant>> rows;
-       for (int i = 0; i < 15; ++i) rows.push_back({1.0});
-       TMemoryDataSet* lines = MakeTable(&r.form, "LINES", {{"QTY", ftFloat}}, rows);
-       auto* link = new TQRDetailLink(&r.form, r.report);
-       link->SetDataSource(MakeSource(&r.form, "srcLines", lines));
-       link->SetDetailBand(r.Band("SD", rbSubDetail, 20));
+       r.Link(std::vector<double>(15, 1.0));
        r.pf->BeforePrint = [&r](TQRBand*, bool&) {
          r.log.push_back(r.main->Eof() ? "eof" : "record");
        };
@@ -245,10 +250,7 @@ const LayoutCase kCases[] = {
     {"EmptyDetailLinkWithoutFilterPrintsItsBandOnce",
      [](LayoutReport& r) {
        r.Rows(2);
-       TMemoryDataSet* lines = MakeTable(&r.form, "LINES", {{"QTY", ftFloat}}, {});
-       auto* link = new TQRDetailLink(&r.form, r.report);
-       link->SetDataSource(MakeSource(&r.form, "srcLines", lines));
-       link->SetDetailBand(r.Band("SD", rbSubDetail, 20));
+       TQRDetailLink* link = r.Link({});
        auto* qty = AddDBText(&r.form, link->DetailBand(), "qrpDBTxtQty", link->DataSource(), "QTY");
        qty->OnPrint = [](TComponent*, std::string& value) { value = "[" + value + "]"; };
      },
@@ -260,10 +262,8 @@ const LayoutCase kCases[] = {
     {"DetailLinkFilterSeesTheEndOfAnEmptyDataset",
      [](LayoutReport& r) {
        r.Rows(1);
-       TMemoryDataSet* lines = MakeTable(&r.form, "LINES", {{"QTY", ftFloat}}, {});
-       auto* link = new TQRDetailLink(&r.form, r.report);
-       link->SetDataSource(MakeSource(&r.form, "srcLines", lines));
-       link->SetDetailBand(r.Band("SD", rbSubDetail, 20));
+       TQRDetailLink* link = r.Link({});
+       TDataSet* lines = link->DataSet();
        link->OnFilter = [lines](bool& print) { print = !lines->Eof(); };
      },
      "1:PH 1:DT 1:PF", nullptr},
@@ -271,10 +271,7 @@ const LayoutCase kCases[] = {
     {"DetailLinkPrintBeforePrecedesTheDetailBand",
      [](LayoutReport& r) {
        r.Rows(1);
-       TMemoryDataSet* lines = MakeTable(&r.form, "LINES", {{"QTY", ftFloat}}, {{1.0}, {2.5}});
-       auto* link = new TQRDetailLink(&r.form, r.report);
-       link->SetDataSource(MakeSource(&r.form, "srcLines", lines));
-       link->SetDetailBand(r.Band("SD", rbSubDetail, 20));
+       TQRDetailLink* link = r.Link({1.0, 2.5});
        link->SetHeaderBand(r.Band("SDH", rbGroupHeader, 10));
        link->SetFooterBand(r.Band("SDF", rbGroupFooter, 10));
        link->SetPrintBefore(true);
