@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "engine/storage/engine_heap.h"
+#include "engine/storage/lock_layout.h"
 #include "engine/storage/system_list.h"
 
 namespace norvik {
@@ -78,6 +79,9 @@ class TDataSession : public TEngineObject {
   // The user's default language; 0 under a multi-byte code page.
   std::uint16_t LanguageID = 0;
   std::uint16_t SortID = 0;
+  // How often the tables' semaphore, write ranges and reader slots are tried
+  // (8193 times 3 ms apart); tests shorten it.
+  TLockAttempts ProtocolLockAttempts = kProtocolLockAttempts;
 
  private:
   TFileList* registry_;

@@ -33,6 +33,7 @@
 #include "engine/storage/data_file.h"
 #include "engine/storage/engine_heap.h"
 #include "engine/storage/index_file.h"
+#include "engine/storage/lock_layout.h"
 #include "engine/storage/records_bitmap.h"
 #include "engine/storage/table_file_owner.h"
 
@@ -140,9 +141,12 @@ class TDataTable : public TEngineObject, public TTableFileOwner {
   void ClearCursorLock(std::int32_t RecordNo);
   bool HasCursorLock(std::int32_t RecordNo);
   bool IsRecordLocked(std::int32_t RecordNo);
+  // The record's unlock waits for the end of the transaction.
   bool IsUnlockDeferred(std::int32_t RecordNo);
 
   // --- Read and write locks (true: another process had changed the table) ---
+  // A cursor ends its read lock before it asks for the write lock: the write
+  // range covers its own reader slot too.
   bool BeginRead();
   void EndRead();
   // The read lock held across a whole SQL statement.
@@ -203,12 +207,18 @@ class TDataTable : public TEngineObject, public TTableFileOwner {
  private:
   bool BlobFileInUse() const { return HasBlobFields() && blobFile_->IsOpen(); }
   bool LocksDisabled() const { return exclusive_ || filesReadOnly_; }
+  // The session's tries for the semaphore, write ranges and reader slots.
+  TLockAttempts ProtocolAttempts() const;
+  // Steps 2 to 5 of closing: caches written (or dropped), locks released,
+  // files closed.
+  void CloseFiles(bool DiscardTemporary);
+  std::string IndexBackupName() const;
   // Grows the three bitmaps to the record slots plus one.
   void SizeBitmaps(std::int32_t RecordNo);
   // Reader slots in the .IDX and, with BLOB fields, the .BLB; 10249 when not obtained.
   void TakeReaderSlots(std::uint16_t& IndexSlot, std::uint16_t& BlobSlot);
   void ReleaseReaderSlots(std::uint16_t& IndexSlot, std::uint16_t& BlobSlot);
-  // The first engine error of the files, raised with this table's name.
+  // Raises the engine error with this table's name.
   [[noreturn]] void Raise(std::uint16_t Code) const;
 
   TDataDirectory* directory_;
