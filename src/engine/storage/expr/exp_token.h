@@ -79,7 +79,7 @@ inline constexpr std::uint8_t kOpRound = 62;
 // Subtypes the expression layer gives meaning to.
 inline constexpr std::uint8_t kSubTypeMoney = 21;
 inline constexpr std::uint8_t kSubTypeMemo = 22;
-inline constexpr std::uint8_t kSubTypeAutoInc = 29;
+// The auto-increment sub-type, kSubTypeAutoInc, is the data file's (data_file.h).
 
 // Value buffers grow in steps of this many bytes.
 inline constexpr std::int32_t kTokenBufferStep = 255;

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "engine/storage/data_file.h"
 #include "engine/storage/engine_errors.h"
 #include "engine/storage/engine_utils.h"
 #include "engine/storage/expr/expression_values.h"
