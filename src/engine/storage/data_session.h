@@ -120,8 +120,8 @@ class TDataDirectory : public TEngineObject {
   // name has no file part, -11013 when a cursor has a table of that name and
   // kind open. The table object stays listed, open once and exclusive; the
   // creating cursor closes it, which writes the new headers. Table receives it.
-  std::int32_t CreateTable(std::string_view Name, const TTableDefinition& Definition,
-                           bool InMemory, bool Temporary, TDataTable*& Table);
+  std::int32_t CreateTable(std::string_view Name, const TTableDefinition& Definition, bool InMemory,
+                           bool Temporary, TDataTable*& Table);
   // The shared open table for a cursor: a listed idle one is reopened, a used
   // one shared (-11013 when either side wants it exclusively, unless
   // JoinExclusive), else a new one is opened and listed. Tables join a running

@@ -1,0 +1,650 @@
+#include "engine/storage/data_table.h"
+
+#include <chrono>
+#include <exception>
+#include <thread>
+
+#include "engine/storage/data_session.h"
+#include "engine/storage/engine_errors.h"
+#include "engine/storage/engine_exception.h"
+#include "engine/storage/lock_layout.h"
+#include "engine/storage/text_utils.h"
+
+namespace norvik {
+
+namespace {
+
+constexpr std::uint16_t kFileNotFound = 11010;
+constexpr std::uint16_t kUnlockFailed = 10242;
+constexpr std::uint16_t kGeneralLockFailure = 10249;
+constexpr std::uint16_t kRecordInUse = 10258;
+constexpr std::int32_t kInitialBitmapRecords = 8192;
+
+// Runs every step, also after one fails, and raises the first failure at the
+// end: used where a failure must not keep later resources from being freed.
+class TFirstFailure {
+ public:
+  template <typename Step>
+  void Run(Step&& step) {
+    try {
+      step();
+    } catch (...) {
+      if (!failure_) failure_ = std::current_exception();
+    }
+  }
+  void RaiseIfAny() {
+    if (failure_) std::rethrow_exception(failure_);
+  }
+
+ private:
+  std::exception_ptr failure_;
+};
+
+void ClearBitmap(TRecordsBitmap& Bitmap, std::int32_t Size) {
+  Bitmap.SetSize(Size);
+  Bitmap.ClearAll();
+}
+
+// Grows a bitmap to Size records; the records added start cleared.
+void GrowBitmap(TRecordsBitmap& Bitmap, std::int32_t Size) {
+  const std::int32_t old = Bitmap.Size();
+  if (old >= Size) return;
+  Bitmap.SetSize(Size);
+  for (std::int32_t record = old + 1; record <= Size; ++record) Bitmap.ClearBit(record);
+}
+
+}  // namespace
+
+TDataTable::TDataTable(TDataDirectory* Directory) : directory_(Directory) {
+  TFileList* registry = Directory ? &Directory->Session()->Registry() : nullptr;
+  dataFile_ = std::make_unique<TDataFile>(this, registry);
+  indexFile_ = std::make_unique<TIndexFile>(this, registry);
+  blobFile_ = std::make_unique<TBlobFile>(this, registry);
+  ClearBitmap(lockedRecords_, kInitialBitmapRecords);
+  ClearBitmap(cursorLockedRecords_, kInitialBitmapRecords);
+  ClearBitmap(deferredUnlocks_, kInitialBitmapRecords);
+}
+
+TDataTable::~TDataTable() {
+  TFirstFailure steps;
+  steps.Run([&] { Rollback(); });
+  // The last user may have gone during a transaction: the files close now.
+  if (isOpen_) steps.Run([&] { CloseFiles(true); });
+}
+
+TDataSession* TDataTable::Session() const {
+  return directory_ ? directory_->Session() : nullptr;
+}
+
+void TDataTable::SetTableName(std::string_view Name) {
+  std::string name = ForceFileExtension(Name, ".DAT");
+  if (name != tableName_) tableName_ = std::move(name);
+}
+
+bool TDataTable::ForceBufferFlush() const {
+  const TDataSession* session = Session();
+  return session && session->ForceBufferFlush;
+}
+
+bool TDataTable::StrictChangeDetection() const {
+  const TDataSession* session = Session();
+  return session && session->StrictChangeDetection;
+}
+
+bool TDataTable::HasPrimaryIndex() const {
+  if (!indexFile_->IsOpen()) return true;
+  return !indexFile_->NoPrimaryIndex() && indexFile_->KeyLength(0) != 0;
+}
+
+std::int32_t TDataTable::BlobChangeCount() const {
+  return BlobFileInUse() ? blobFile_->ChangeCount() : 0;
+}
+
+TLockAttempts TDataTable::ProtocolAttempts() const {
+  const TDataSession* session = Session();
+  return session ? session->ProtocolLockAttempts : kProtocolLockAttempts;
+}
+
+void TDataTable::Raise(std::uint16_t Code) const {
+  RaiseEngineError(Code, ExtractBareTableName(tableName_));
+}
+
+// ---------------------------------------------------------------------------
+// Files
+
+void TDataTable::AssignFileNames() {
+  const std::string folder = inMemory_ || !directory_ ? std::string() : directory_->Path();
+  const struct {
+    TFileHandler* File;
+    const char* Extension;
+  } files[] = {{dataFile_.get(), ".DAT"}, {indexFile_.get(), ".IDX"}, {blobFile_.get(), ".BLB"}};
+  for (const auto& entry : files) {
+    entry.File->FileName = folder + ForceFileExtension(tableName_, entry.Extension);
+    entry.File->Exclusive = exclusive_;
+    entry.File->InMemory = inMemory_;
+    entry.File->DeleteOnClose = temporary_;
+  }
+}
+
+void TDataTable::Open() {
+  openCount_ = 1;
+  if (isOpen_) return;
+  indexRecreated_ = false;
+  isOpen_ = true;
+  AssignFileNames();
+  try {
+    dataFile_->Open();
+    try {
+      indexFile_->Open();
+    } catch (const ETesselEngineError& error) {
+      if (error.ErrorCode() != kFileNotFound) throw;
+      // A lost index file: an empty one lets the records be reached again;
+      // the caller sees IndexRecreated and rebuilds what it knows.
+      indexRecreated_ = true;
+      indexFile_->CreateFile();
+      indexFile_->WriteHeader(true, false);
+      indexFile_->Close();
+      indexFile_->Open();
+    }
+    if (HasBlobFields()) {
+      blobFile_->SetBlockSize(dataFile_->BlobBlockSize());
+      blobFile_->Open();
+    }
+  } catch (...) {
+    try {
+      CloseFiles(true);
+    } catch (...) {
+    }
+    openCount_ = 0;
+    throw;
+  }
+  filesReadOnly_ = dataFile_->ReadOnly() || indexFile_->ReadOnly() ||
+                   (blobFile_->IsOpen() && blobFile_->ReadOnly());
+  if (filesReadOnly_) readOnly_ = true;
+  readSlot_ = readBlobSlot_ = heldReadSlot_ = heldReadBlobSlot_ = 0;
+}
+
+void TDataTable::Close(bool DiscardTemporary) {
+  if (!isOpen_) return;
+  const std::int32_t before = openCount_;
+  openCount_ = before - 1;
+  if (inTransaction_ || before != 1) return;
+  CloseFiles(DiscardTemporary);
+}
+
+void TDataTable::CloseFiles(bool DiscardTemporary) {
+  TFirstFailure steps;
+  if (exclusive_ && !readOnly_) {
+    if (DiscardTemporary && temporary_) {
+      steps.Run([&] { DiscardBuffers(true, false); });
+    } else {
+      steps.Run([&] { FlushBuffers(true, false, false, false, false); });
+    }
+  }
+  steps.Run([&] { UnlockAllRecords(false); });
+  cursorLockedRecords_.ClearAll();
+  steps.Run([&] { EndRead(); });
+  steps.Run([&] { ReleaseHeldReadLock(); });
+  steps.Run([&] { EndWrite(); });
+  if (semaphoreHeld_) steps.Run([&] { UnlockSemaphore(); });
+  readSlot_ = readBlobSlot_ = heldReadSlot_ = heldReadBlobSlot_ = 0;
+  steps.Run([&] { indexFile_->Close(); });
+  steps.Run([&] { blobFile_->Close(); });
+  steps.Run([&] { dataFile_->Close(); });
+  isOpen_ = false;
+  indexRecreated_ = false;
+  modified_ = false;
+  steps.RaiseIfAny();
+}
+
+void TDataTable::CreateFiles(const TTableDefinition& Definition) {
+  openCount_ = 1;
+  isOpen_ = true;
+  filesReadOnly_ = readOnly_ = false;
+  AssignFileNames();
+  try {
+    dataFile_->CreateTable(Definition.LanguageId, Definition.SortId,
+                           static_cast<std::uint16_t>(Definition.Fields.size()), Definition.Fields,
+                           Definition.BlobBlockSize, Definition.Description, Definition.Encrypted,
+                           Definition.Password, Definition.UserMajorVersion,
+                           Definition.UserMinorVersion);
+    indexFile_->CreateFile();
+    if (Definition.Indexes.empty()) indexFile_->SetNoPrimaryIndex(true);
+    for (std::size_t i = 0; i < Definition.Indexes.size(); ++i) {
+      TIndexDef def = Definition.Indexes[i];
+      // Key field types come from the fields, so that a BLOB key is refused.
+      for (std::size_t k = 0; k < def.IndexFieldCount && k < kMaxKeyFields; ++k) {
+        TFieldDescriptor field;
+        if (dataFile_->FindFieldDescriptor(def.FieldNumbers[k], field)) {
+          def.FieldTypes[k] = field.FieldType;
+        }
+      }
+      if (i == 0) {
+        indexFile_->DefinePrimaryIndex(def);
+      } else {
+        indexFile_->AddSecondaryIndex(def);
+      }
+    }
+    if (HasBlobFields()) {
+      blobFile_->SetBlockSize(Definition.BlobBlockSize);
+      blobFile_->CreateFile();
+    }
+  } catch (...) {
+    // Nothing half made stays open; what the files hold was never flushed.
+    const bool wasTemporary = temporary_;
+    temporary_ = true;
+    try {
+      CloseFiles(true);
+    } catch (...) {
+    }
+    temporary_ = wasTemporary;
+    openCount_ = 0;
+    throw;
+  }
+}
+
+void TDataTable::DeleteFiles() {
+  AssignFileNames();
+  dataFile_->DeleteFile();
+  indexFile_->DeleteFile();
+  if (blobFile_->Exists()) blobFile_->DeleteFile();
+}
+
+void TDataTable::RenameFiles(std::string_view NewName, bool AsBackup) {
+  AssignFileNames();
+  const bool hasFolder = NewName.find_first_of(":\\/") != std::string_view::npos;
+  const std::string target = hasFolder || inMemory_ || !directory_
+                                 ? std::string(NewName)
+                                 : directory_->Path() + std::string(NewName);
+  const struct {
+    TFileHandler* File;
+    const char* Extension;
+    const char* BackupExtension;
+  } files[] = {{dataFile_.get(), ".DAT", ".DBK"},
+               {indexFile_.get(), ".IDX", ".IBK"},
+               {blobFile_.get(), ".BLB", ".BBK"}};
+  for (const auto& entry : files) {
+    const std::string name =
+        ForceFileExtension(target, AsBackup ? entry.BackupExtension : entry.Extension);
+    TFileList& registry = entry.File->Registry();
+    if (AsBackup && registry.FileExists(name, inMemory_)) {
+      const std::int32_t result = registry.DeleteFile(name, inMemory_);
+      if (result < 0) RaiseEngineError(static_cast<std::uint16_t>(-result), name);
+    }
+    if (entry.File->Exists()) entry.File->RenameFile(name);
+  }
+}
+
+void TDataTable::Empty() {
+  dataFile_->Empty();
+  indexFile_->Empty();
+  if (HasBlobFields()) blobFile_->Empty();
+  DiscardBuffers(true, false);
+}
+
+std::string TDataTable::IndexBackupName() const {
+  const std::string folder = inMemory_ || !directory_ ? std::string() : directory_->Path();
+  return folder + ForceFileExtension(tableName_, ".IBK");
+}
+
+void TDataTable::BackupIndexFile() {
+  FlushBuffers(false, false, false, false, false);
+  indexFile_->CopyToFile(IndexBackupName());
+}
+
+void TDataTable::RestoreIndexFile(bool KeepCurrent, bool DeleteBackup) {
+  const std::string backup = IndexBackupName();
+  if (!KeepCurrent) {
+    indexFile_->CopyFromFile(backup);
+    // The cached pages and header describe the replaced file.
+    indexFile_->DropPages(true);
+    indexFile_->ReadHeader();
+  }
+  TFileList& registry = indexFile_->Registry();
+  if (DeleteBackup && registry.FileExists(backup, inMemory_)) {
+    const std::int32_t result = registry.DeleteFile(backup, inMemory_);
+    if (result < 0) RaiseEngineError(static_cast<std::uint16_t>(-result), backup);
+  }
+}
+
+void TDataTable::ValidateHeaders() {
+  dataFile_->ValidateHeader();
+  if (!indexRecreated_) {
+    std::vector<KeyFieldDesc> fields(static_cast<std::size_t>(dataFile_->FieldCount()));
+    for (std::int32_t i = 0; i < dataFile_->FieldCount(); ++i) {
+      TFieldDescriptor field;
+      dataFile_->GetFieldDescriptor(i + 1, field);
+      fields[static_cast<std::size_t>(i)].FieldType = field.FieldType;
+      fields[static_cast<std::size_t>(i)].PhysicalSize = field.PhysicalSize;
+    }
+    indexFile_->ValidateHeader(fields);
+  }
+  if (HasBlobFields()) blobFile_->ValidateHeader();
+}
+
+bool TDataTable::RefreshHeaders() {
+  bool changed = false;
+  if (indexFile_->ReadHeaderIfChanged()) {
+    indexFile_->DropPages(true);
+    dataFile_->ReadHeader();
+    dataFile_->DropRecords();
+    changed = true;
+  } else if (dataFile_->ReadHeaderIfChanged()) {
+    dataFile_->DropRecords();
+    changed = true;
+  }
+  if (BlobFileInUse() && blobFile_->ReadHeaderIfChanged()) {
+    blobFile_->DropBlocks();
+    changed = true;
+  }
+  return changed;
+}
+
+// ---------------------------------------------------------------------------
+// Record locks
+
+void TDataTable::SizeBitmaps(std::int32_t RecordNo) {
+  const std::int32_t size = std::max(dataFile_->RecordCount() + 1, RecordNo);
+  GrowBitmap(lockedRecords_, size);
+  GrowBitmap(cursorLockedRecords_, size);
+  GrowBitmap(deferredUnlocks_, size);
+}
+
+bool TDataTable::LockRecord(std::int32_t RecordNo) {
+  if ((exclusive_ && !semaphoreHeld_) || filesReadOnly_) return false;
+  if (RecordNo <= 0) Raise(kRecordInUse);
+  SizeBitmaps(RecordNo);
+  if (semaphoreHeld_ && lockedRecords_.GetBit(RecordNo)) {
+    // Held already for this transaction; a new lock keeps it past an
+    // intermediate commit.
+    deferredUnlocks_.ClearBit(RecordNo);
+    return false;
+  }
+  const bool readLockBefore = readLockHeld_;
+  bool changed = false;
+  if (!exclusive_ && !StrictChangeDetection()) changed = BeginRead();
+  const TDataSession* session = Session();
+  const int retries = session ? session->LockRetryCount : 15;
+  const int pause = session ? session->LockWaitTime : 100;
+  for (int tries = 0;;) {
+    if (dataFile_->LockRecord(RecordNo)) {
+      lockedRecords_.SetBit(RecordNo);
+      deferredUnlocks_.ClearBit(RecordNo);
+      return changed;
+    }
+    if (++tries > retries) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+  }
+  if (!readLockBefore && readLockHeld_) {
+    try {
+      EndRead();
+    } catch (...) {
+    }
+  }
+  Raise(kRecordInUse);
+}
+
+void TDataTable::UnlockRecord(std::int32_t RecordNo) {
+  if ((exclusive_ && !semaphoreHeld_) || filesReadOnly_) return;
+  if (RecordNo <= 0) Raise(kUnlockFailed);
+  SizeBitmaps(RecordNo);
+  if (!lockedRecords_.GetBit(RecordNo)) Raise(kUnlockFailed);
+  if (semaphoreHeld_) {
+    deferredUnlocks_.SetBit(RecordNo);
+    return;
+  }
+  if (!dataFile_->UnlockRecord(RecordNo)) Raise(kUnlockFailed);
+  lockedRecords_.ClearBit(RecordNo);
+}
+
+void TDataTable::UnlockAllRecords(bool DeferredOnly) {
+  bool failed = false;
+  std::int32_t record = 0;
+  std::int32_t counter = 0;
+  while (lockedRecords_.FindNext(record, 1, counter)) {
+    if (DeferredOnly && !deferredUnlocks_.GetBit(record)) continue;
+    if (!filesReadOnly_ && !dataFile_->UnlockRecord(record)) failed = true;
+    lockedRecords_.ClearBit(record);
+    deferredUnlocks_.ClearBit(record);
+  }
+  if (failed) Raise(kUnlockFailed);
+}
+
+void TDataTable::MarkCursorLock(std::int32_t RecordNo) {
+  SizeBitmaps(RecordNo);
+  cursorLockedRecords_.SetBit(RecordNo);
+}
+
+void TDataTable::ClearCursorLock(std::int32_t RecordNo) {
+  SizeBitmaps(RecordNo);
+  cursorLockedRecords_.ClearBit(RecordNo);
+}
+
+bool TDataTable::HasCursorLock(std::int32_t RecordNo) {
+  SizeBitmaps(RecordNo);
+  return cursorLockedRecords_.GetBit(RecordNo);
+}
+
+bool TDataTable::IsRecordLocked(std::int32_t RecordNo) {
+  SizeBitmaps(RecordNo);
+  return lockedRecords_.GetBit(RecordNo);
+}
+
+bool TDataTable::IsUnlockDeferred(std::int32_t RecordNo) {
+  SizeBitmaps(RecordNo);
+  return deferredUnlocks_.GetBit(RecordNo);
+}
+
+// ---------------------------------------------------------------------------
+// Read and write locks
+
+void TDataTable::TakeReaderSlots(std::uint16_t& IndexSlot, std::uint16_t& BlobSlot) {
+  const TLockAttempts attempts = ProtocolAttempts();
+  if (!LockReaderSlot(*indexFile_, IndexSlot, attempts)) Raise(kGeneralLockFailure);
+  BlobSlot = 0;
+  if (BlobFileInUse() && !blobFile_->LockReaderSlot(BlobSlot, attempts)) {
+    UnlockReaderSlot(*indexFile_, IndexSlot);
+    IndexSlot = 0;
+    Raise(kGeneralLockFailure);
+  }
+}
+
+void TDataTable::ReleaseReaderSlots(std::uint16_t& IndexSlot, std::uint16_t& BlobSlot) {
+  bool released = true;
+  if (BlobSlot != 0 && blobFile_->IsOpen()) released = blobFile_->UnlockReaderSlot(BlobSlot);
+  if (IndexSlot != 0) released = UnlockReaderSlot(*indexFile_, IndexSlot) && released;
+  IndexSlot = BlobSlot = 0;
+  if (!released) Raise(kUnlockFailed);
+}
+
+bool TDataTable::BeginRead() {
+  if (readLockHeld_ || heldReadLock_ || semaphoreHeld_ || writeLockHeld_ || LocksDisabled()) {
+    return false;
+  }
+  TakeReaderSlots(readSlot_, readBlobSlot_);
+  readLockHeld_ = true;
+  return RefreshHeaders();
+}
+
+void TDataTable::EndRead() {
+  if (!readLockHeld_ || LocksDisabled()) return;
+  readLockHeld_ = false;
+  ReleaseReaderSlots(readSlot_, readBlobSlot_);
+}
+
+bool TDataTable::HoldReadLock() {
+  if (readLockHeld_ || heldReadLock_ || semaphoreHeld_ || writeLockHeld_ || LocksDisabled()) {
+    return false;
+  }
+  TakeReaderSlots(heldReadSlot_, heldReadBlobSlot_);
+  heldReadLock_ = true;
+  return RefreshHeaders();
+}
+
+void TDataTable::ReleaseHeldReadLock() {
+  if (!heldReadLock_ || LocksDisabled()) return;
+  heldReadLock_ = false;
+  ReleaseReaderSlots(heldReadSlot_, heldReadBlobSlot_);
+}
+
+bool TDataTable::BeginWrite() {
+  if (writeLockHeld_ || LocksDisabled()) return false;
+  const TLockAttempts attempts = ProtocolAttempts();
+  const bool takeSemaphore = !semaphoreHeld_;
+  if (takeSemaphore && !dataFile_->LockSemaphore(attempts)) Raise(kGeneralLockFailure);
+  if (!LockWriteRange(*indexFile_, attempts)) {
+    if (takeSemaphore) dataFile_->UnlockSemaphore();
+    Raise(kGeneralLockFailure);
+  }
+  if (BlobFileInUse() && !blobFile_->LockWrite(attempts)) {
+    UnlockWriteRange(*indexFile_);
+    if (takeSemaphore) dataFile_->UnlockSemaphore();
+    Raise(kGeneralLockFailure);
+  }
+  writeLockHeld_ = true;
+  return takeSemaphore ? RefreshHeaders() : false;
+}
+
+void TDataTable::EndWrite() {
+  if (!writeLockHeld_ || LocksDisabled()) return;
+  writeLockHeld_ = false;
+  bool released = true;
+  if (BlobFileInUse()) released = blobFile_->UnlockWrite();
+  released = UnlockWriteRange(*indexFile_) && released;
+  if (!semaphoreHeld_) released = dataFile_->UnlockSemaphore() && released;
+  if (!released) Raise(kGeneralLockFailure);
+}
+
+void TDataTable::LockSemaphore() {
+  if (semaphoreHeld_ || filesReadOnly_) return;
+  if (!dataFile_->LockSemaphore(ProtocolAttempts())) Raise(kGeneralLockFailure);
+  semaphoreHeld_ = true;
+  if (!exclusive_) RefreshHeaders();
+}
+
+void TDataTable::UnlockSemaphore() {
+  if (!semaphoreHeld_ || filesReadOnly_) return;
+  if (!dataFile_->UnlockSemaphore()) Raise(kGeneralLockFailure);
+  semaphoreHeld_ = false;
+  if (!exclusive_) UnlockAllRecords(true);
+}
+
+// ---------------------------------------------------------------------------
+// Transactions
+
+void TDataTable::StartTransaction() {
+  if (readOnly_ || inTransaction_) return;
+  if (exclusive_) FlushBuffers(false, false, false, false, false);
+  inTransaction_ = true;
+  semaphoreHeld_ = false;
+  try {
+    LockSemaphore();
+  } catch (...) {
+    inTransaction_ = false;
+    throw;
+  }
+}
+
+void TDataTable::Rollback() {
+  if (readOnly_ || !inTransaction_) return;
+  inTransaction_ = false;
+  TFirstFailure steps;
+  steps.Run([&] { DiscardBuffers(true, true); });
+  steps.Run([&] { UnlockSemaphore(); });
+  steps.RaiseIfAny();
+}
+
+void TDataTable::Commit(bool Final) {
+  if (readOnly_ || !inTransaction_) return;
+  if (Final) {
+    inTransaction_ = false;
+    try {
+      BeginWrite();
+      try {
+        FlushBuffers(true, false, false, false, true);
+      } catch (...) {
+        try {
+          EndWrite();
+        } catch (...) {
+        }
+        throw;
+      }
+      EndWrite();
+    } catch (...) {
+      // Still in the transaction: a rollback drops what was not written.
+      inTransaction_ = true;
+      throw;
+    }
+    UnlockSemaphore();
+    return;
+  }
+  BeginWrite();
+  TFirstFailure steps;
+  steps.Run([&] {
+    inTransaction_ = false;
+    FlushBuffers(false, false, false, false, true);
+  });
+  inTransaction_ = true;
+  steps.Run([&] {
+    semaphoreHeld_ = false;
+    UnlockAllRecords(true);
+  });
+  semaphoreHeld_ = true;
+  steps.Run([&] { EndWrite(); });
+  steps.RaiseIfAny();
+}
+
+// ---------------------------------------------------------------------------
+// Caches
+
+void TDataTable::FlushBuffers(bool Trim, bool ForceDataHeader, bool ForceIndexHeader,
+                              bool ForceBlobHeader, bool FlushOS) {
+  if (readOnly_) return;
+  if (inTransaction_) {
+    MarkHeadersChanged(ForceDataHeader, ForceIndexHeader, ForceBlobHeader);
+    return;
+  }
+  if (dataFile_->IsOpen()) {
+    dataFile_->FlushRecords(FlushOS);
+    dataFile_->WriteHeader(ForceDataHeader, FlushOS);
+    dataFile_->WriteFieldDescriptors();
+    if (Trim) dataFile_->TrimCache();
+  }
+  if (indexFile_->IsOpen()) {
+    indexFile_->FlushPages(FlushOS);
+    indexFile_->WriteHeader(ForceIndexHeader, FlushOS);
+    if (Trim) indexFile_->TrimPages(true);
+  }
+  if (BlobFileInUse()) {
+    blobFile_->FlushBlocks(FlushOS);
+    blobFile_->WriteHeader(ForceBlobHeader, FlushOS);
+    if (Trim) blobFile_->TrimBlocks();
+  }
+}
+
+void TDataTable::MarkHeadersChanged(bool Data, bool Index, bool Blob) {
+  if (Data && dataFile_->IsOpen()) dataFile_->MarkHeaderChanged();
+  if (Index && indexFile_->IsOpen()) indexFile_->MarkHeaderChanged();
+  if (Blob && BlobFileInUse()) blobFile_->MarkHeaderChanged();
+  modified_ = true;
+}
+
+void TDataTable::DiscardBuffers(bool Trim, bool Reread) {
+  if (dataFile_->IsOpen()) {
+    dataFile_->DropRecords();
+    if (Trim) dataFile_->TrimCache();
+    if (Reread) dataFile_->ReadHeader();
+  }
+  if (indexFile_->IsOpen()) {
+    indexFile_->DropPages(true);
+    if (Trim) indexFile_->TrimPages(true);
+    if (Reread) indexFile_->ReadHeader();
+  }
+  if (BlobFileInUse()) {
+    blobFile_->DropBlocks();
+    if (Trim) blobFile_->TrimBlocks();
+    if (Reread) blobFile_->ReadHeader();
+  }
+}
+
+}  // namespace norvik

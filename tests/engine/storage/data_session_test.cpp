@@ -1,0 +1,272 @@
+#include "engine/storage/data_session.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/storage/data_table.h"
+#include "engine/storage/data_table_fixture.h"
+#include "engine/storage/engine_error_probe.h"
+#include "engine/storage/engine_startup.h"
+#include "support/temp_dir.h"
+
+namespace norvik {
+namespace {
+
+using test::DataTableFixture;
+using test::EngineErrorOf;
+using test::InsertValue;
+
+TEST(DataSessionTest, SettingsAndPrivateDirectory) {
+  TDataSession session;
+  EXPECT_EQ(session.LockRetryCount, 15);
+  EXPECT_EQ(session.LockWaitTime, 100);
+  EXPECT_FALSE(session.ForceBufferFlush);
+  EXPECT_FALSE(session.StrictChangeDetection);
+  EXPECT_EQ(session.SortID, 0);
+  ASSERT_FALSE(session.StartDir().empty());
+  EXPECT_EQ(session.StartDir().back(), '/');
+
+  // Without a private directory temporary tables go to the start directory.
+  EXPECT_EQ(session.GetPrivateDir(), session.StartDir());
+  session.SetPrivateDir("  /data/temp ");
+  EXPECT_EQ(session.GetPrivateDir(), "/data/temp/");
+  session.SetPrivateDir("");
+  EXPECT_EQ(session.GetPrivateDir(), "/data/temp/");
+}
+
+TEST(DataSessionTest, PasswordsCompareExactly) {
+  TDataSession session;
+  session.AddPassword("");
+  EXPECT_EQ(session.PasswordCount(), 0);
+  session.AddPassword("Secret");
+  session.AddPassword("Secret");
+  session.AddPassword("SECRET");
+  EXPECT_EQ(session.PasswordCount(), 2);
+  EXPECT_TRUE(session.PasswordExists("Secret"));
+  EXPECT_TRUE(session.PasswordExists("SECRET"));
+  EXPECT_FALSE(session.PasswordExists("secret"));
+  EXPECT_FALSE(session.PasswordExists("Secre"));
+
+  session.RemovePassword("secret");
+  EXPECT_EQ(session.PasswordCount(), 2);
+  session.RemovePassword("Secret");
+  EXPECT_FALSE(session.PasswordExists("Secret"));
+  EXPECT_TRUE(session.PasswordExists("SECRET"));
+  session.RemoveAllPasswords();
+  EXPECT_EQ(session.PasswordCount(), 0);
+}
+
+TEST(DataSessionTest, OneFolderUnderTwoNamesIsOneDirectory) {
+  test::TempDir dir;
+  std::filesystem::create_directory(dir.file("data"));
+  std::filesystem::create_directory_symlink(dir.file("data"), dir.file("mapped"));
+  TDataSession session;
+
+  TDataDirectory* first = session.OpenDirectory("Norvikdbase", dir.file("data"));
+  TDataDirectory* second = session.OpenDirectory("Other", dir.file("mapped") + "/");
+  TDataDirectory* third = session.OpenDirectory("Third", dir.file("data/../data"));
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(first, third);
+  EXPECT_EQ(session.DirectoryCount(), 1);
+  EXPECT_EQ(first->RefCount(), 3);
+  EXPECT_EQ(first->DatabaseName(), "Norvikdbase");
+  EXPECT_EQ(first->Path(), dir.file("data") + "/");
+
+  TDataDirectory* memory = session.OpenDirectory("memory", "");
+  EXPECT_NE(memory, first);
+  EXPECT_EQ(memory->Path(), "");
+  EXPECT_EQ(memory->UNCPath(), "");
+  TDataDirectory* start = session.OpenDirectory("Start", "");
+  EXPECT_EQ(start->Path(), session.StartDir());
+
+  EXPECT_EQ(session.CloseDirectory(first), 0);
+  EXPECT_EQ(session.CloseDirectory(first), 0);
+  EXPECT_EQ(session.CloseDirectory(first), 0);
+  EXPECT_EQ(session.DirectoryCount(), 2);
+  EXPECT_EQ(session.CloseDirectory(first), -11013);  // freed already
+  EXPECT_EQ(session.CloseDirectory(memory), 0);
+  EXPECT_EQ(session.CloseDirectory(start), 0);
+  EXPECT_EQ(session.DirectoryCount(), 0);
+}
+
+TEST(DataSessionTest, StartingTheEngineMakesARealSession) {
+  InstallSessionFactory();
+  InitializeEngine();
+  TDataSession* session = GetCurrentSession();
+  ASSERT_NE(session, nullptr);
+  EXPECT_EQ(session->LockRetryCount, 15);
+  TDataSession* other = CreateSession();
+  ASSERT_NE(other, nullptr);
+  EXPECT_NE(other, session);
+  FreeSession(other);
+  FinalizeEngine();
+}
+
+class DataDirectoryTest : public DataTableFixture {};
+
+TEST_F(DataDirectoryTest, TablesAreSharedPerNameAndKind) {
+  CreateTable("CUSTOMER.DB");
+  EXPECT_EQ(directory->TableCount(), 0);  // the creator let it go
+
+  TDataTable* first = OpenTable("customer");
+  TDataTable* second = OpenTable(" Customer.dat ");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(first->TableName(), "customer.DAT");
+  EXPECT_EQ(first->OpenCount(), 2);
+
+  TDataTable* table = nullptr;
+  EXPECT_EQ(directory->OpenTable("CUSTOMER", table, true, false, false, false), -11013);
+  EXPECT_EQ(directory->OpenTable("CUSTOMER", table, true, true, false, false), 0);
+  EXPECT_EQ(first->OpenCount(), 3);
+  EXPECT_EQ(directory->CreateTable("CUSTOMER", test::SmallTableDefinition(), false, false, table),
+            -11013);
+  EXPECT_EQ(directory->DeleteTable("CUSTOMER", false), -11013);
+  EXPECT_EQ(directory->RenameTable("CUSTOMER", "CLIENT", false, false), -11013);
+
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(directory->CloseTable(first, false), 0);
+  EXPECT_TRUE(first->IsOpen());
+  EXPECT_EQ(directory->TableCount(), 1);
+  EXPECT_EQ(directory->CloseTable(first, false), 0);
+  EXPECT_EQ(directory->TableCount(), 0);
+  EXPECT_EQ(directory->CloseTable(first, false), -11010);
+
+  EXPECT_EQ(directory->CreateTable("/ .DAT", test::SmallTableDefinition(), false, false, table),
+            -11010);
+}
+
+TEST_F(DataDirectoryTest, ExclusiveUseKeepsOthersOut) {
+  CreateTable("ITEMS");
+  TDataTable* table = OpenTable("ITEMS", true);
+  TDataTable* other = nullptr;
+  EXPECT_EQ(directory->OpenTable("ITEMS", other, false, false, false, false), -11013);
+  EXPECT_EQ(directory->OpenTable("ITEMS", other, false, true, false, false), 0);
+  EXPECT_EQ(other, table);
+}
+
+TEST_F(DataDirectoryTest, ExistenceRenameAndDelete) {
+  CreateTable("ORDERS", true);
+  EXPECT_TRUE(directory->TableExists("orders.db", false));
+  EXPECT_FALSE(directory->TableExists("orders", true));
+  EXPECT_FALSE(directory->TableExists("NOTHERE", false));
+
+  // A backup of an earlier rename is replaced.
+  std::ofstream(dir.file("OLD.DBK")) << "stale";
+  EXPECT_EQ(directory->RenameTable("ORDERS", "OLD", true, false), 0);
+  for (const char* name : {"OLD.DBK", "OLD.IBK", "OLD.BBK"}) {
+    EXPECT_TRUE(std::filesystem::exists(dir.file(name))) << name;
+  }
+  EXPECT_GT(std::filesystem::file_size(dir.file("OLD.DBK")), 5u);
+  EXPECT_FALSE(directory->TableExists("ORDERS", false));
+
+  // A table without BLOB fields has two files to rename and delete.
+  CreateTable("LINES");
+  EXPECT_EQ(directory->RenameTable("LINES", "ROWS", false, false), 0);
+  EXPECT_TRUE(std::filesystem::exists(dir.file("ROWS.DAT")));
+  EXPECT_TRUE(std::filesystem::exists(dir.file("ROWS.IDX")));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("ROWS.BLB")));
+  EXPECT_EQ(directory->DeleteTable("ROWS", false), 0);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("ROWS.DAT")));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("ROWS.IDX")));
+  EXPECT_NE(EngineErrorOf([&] { directory->DeleteTable("ROWS", false); }), 0);
+}
+
+TEST_F(DataDirectoryTest, TemporaryNamesAreReservedInTheFolder) {
+  const std::string first = directory->GetTempTableName(false);
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(first.find('/'), std::string::npos);
+  EXPECT_TRUE(directory->TableExists(first, false));
+  const std::string second = directory->GetTempTableName(false);
+  EXPECT_NE(first, second);
+
+  // The name is the caller's: a table of that name can be created there.
+  TDataTable* table = nullptr;
+  EXPECT_EQ(directory->CreateTable(first, test::SmallTableDefinition(), false, true, table), 0);
+  EXPECT_EQ(directory->CloseTable(table, true), 0);
+
+  TDataDirectory* memory = session.OpenDirectory("MEMORY", "");
+  const std::string inMemory = memory->GetTempTableName(true);
+  EXPECT_TRUE(memory->TableExists(inMemory, true));
+  EXPECT_NE(memory->GetTempTableName(true), inMemory);
+}
+
+TEST_F(DataDirectoryTest, ClosedTablesStayListedUntilTheTransactionEnds) {
+  CreateTable("A");
+  CreateTable("B");
+  TDataTable* a = OpenTable("A");
+  TDataTable* b = OpenTable("B");
+  directory->StartTransaction();
+  EXPECT_TRUE(directory->InTransaction());
+  EXPECT_TRUE(a->InTransaction());
+  EXPECT_EQ(directory->CloseTable(a, false), 0);
+  EXPECT_EQ(directory->TableCount(), 2);
+  EXPECT_TRUE(a->IsOpen());
+
+  // A table opened during the transaction joins it.
+  CreateTable("C");
+  TDataTable* c = OpenTable("C");
+  EXPECT_TRUE(c->InTransaction());
+  directory->Rollback();
+  EXPECT_FALSE(directory->InTransaction());
+  EXPECT_EQ(directory->TableCount(), 2);  // A is freed, B and C stay with their users
+  EXPECT_FALSE(b->InTransaction());
+  EXPECT_FALSE(b->SemaphoreHeld());
+}
+
+TEST_F(DataDirectoryTest, AnIntermediateCommitKeepsTheTransaction) {
+  CreateTable("JOURNAL");
+  TDataTable* table = OpenTable("JOURNAL");
+  const auto before = std::filesystem::file_size(dir.file("JOURNAL.DAT"));
+  directory->StartTransaction();
+  InsertValue(*table, 7);
+  EXPECT_EQ(std::filesystem::file_size(dir.file("JOURNAL.DAT")), before);
+
+  directory->Commit(false);
+  EXPECT_TRUE(directory->InTransaction());
+  EXPECT_TRUE(table->InTransaction());
+  EXPECT_TRUE(table->SemaphoreHeld());
+  EXPECT_GT(std::filesystem::file_size(dir.file("JOURNAL.DAT")), before);
+
+  InsertValue(*table, 8);
+  directory->Commit(true);
+  EXPECT_FALSE(directory->InTransaction());
+  EXPECT_FALSE(table->InTransaction());
+  EXPECT_FALSE(table->SemaphoreHeld());
+  EXPECT_EQ(test::ReadValue(*table, 2), 8);
+}
+
+TEST_F(DataDirectoryTest, AFailedStartTransactionRaisesAndLeavesNoTransaction) {
+  CreateTable("FIRST");
+  CreateTable("SECOND");
+  TDataTable* first = OpenTable("FIRST");
+  OpenTable("SECOND");
+
+  // Another session of this process holds the second table's semaphore.
+  TDataSession other;
+  test::UseShortLockWaits(other);
+  TDataDirectory* otherDirectory = other.OpenDirectory("DB", dir.path().string());
+  TDataTable* blocker = nullptr;
+  ASSERT_EQ(otherDirectory->OpenTable("SECOND", blocker, false, false, false, false), 0);
+  blocker->BeginWrite();
+
+  EXPECT_EQ(EngineErrorOf([&] { directory->StartTransaction(); }), 10249);
+  EXPECT_FALSE(directory->InTransaction());
+  EXPECT_FALSE(first->InTransaction());
+  EXPECT_FALSE(first->SemaphoreHeld());
+  // The first table's semaphore was given back.
+  TDataTable* firstElsewhere = nullptr;
+  ASSERT_EQ(otherDirectory->OpenTable("FIRST", firstElsewhere, false, false, false, false), 0);
+  EXPECT_NO_THROW(firstElsewhere->BeginWrite());
+  firstElsewhere->EndWrite();
+
+  blocker->EndWrite();
+  EXPECT_NO_THROW(directory->StartTransaction());
+  EXPECT_TRUE(directory->InTransaction());
+  directory->Rollback();
+}
+
+}  // namespace
+}  // namespace norvik

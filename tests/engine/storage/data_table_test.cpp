@@ -1,0 +1,366 @@
+#include "engine/storage/data_table.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <thread>
+
+#include "engine/storage/data_file_fixture.h"
+#include "engine/storage/data_session.h"
+#include "engine/storage/data_table_fixture.h"
+#include "engine/storage/engine_error_probe.h"
+#include "engine/storage/engine_exception.h"
+#include "engine/storage/faulty_env.h"
+#include "engine/storage/lock_layout.h"
+#include "support/forked_process.h"
+
+namespace norvik {
+namespace {
+
+using test::DataTableFixture;
+using test::EngineErrorOf;
+using test::FileBytes;
+using test::InsertValue;
+using test::ReadValue;
+using test::UpdateValue;
+
+// Another user of the table in a child process, driven line by line. It opens
+// the files on its own registry (a forked child shares the parent's open file
+// descriptions, and with them their locks). Each command answers "ok",
+// "ok <number>", "changed" or "error <code>".
+void ServeTable(test::StepChannel& Channel, const std::string& Folder, const std::string& Name) {
+  TFileList registry;
+  TDataSession session(&registry);
+  test::UseShortLockWaits(session);
+  TDataDirectory* directory = session.OpenDirectory("DB", Folder);
+  TDataTable* table = nullptr;
+  directory->OpenTable(Name, table, false, false, false, false);
+  for (;;) {
+    std::istringstream line(Channel.Receive());
+    std::string command;
+    std::int32_t n = 0;
+    std::int32_t value = 0;
+    line >> command >> n >> value;
+    if (command.empty() || command == "quit") return;
+    try {
+      std::string answer = "ok";
+      if (command == "beginread") {
+        if (table->BeginRead()) answer = "changed";
+      } else if (command == "endread") {
+        table->EndRead();
+      } else if (command == "beginwrite") {
+        table->BeginWrite();
+      } else if (command == "endwrite") {
+        table->EndWrite();
+      } else if (command == "lock") {
+        table->LockRecord(n);
+      } else if (command == "unlock") {
+        table->UnlockRecord(n);
+      } else if (command == "insert") {
+        answer = "ok " + std::to_string(InsertValue(*table, n));
+      } else if (command == "update") {
+        UpdateValue(*table, n, value);
+      } else if (command == "value") {
+        answer = "ok " + std::to_string(ReadValue(*table, n));
+      } else if (command == "slots") {
+        table->BeginRead();
+        answer = "ok " + std::to_string(table->RecordSlotCount());
+        table->EndRead();
+      }
+      Channel.Send(answer);
+    } catch (const ETesselEngineError& error) {
+      Channel.Send("error " + std::to_string(error.ErrorCode()));
+    }
+  }
+}
+
+class DataTableTest : public DataTableFixture {
+ protected:
+  std::unique_ptr<test::ForkedProcess> OtherUser(const std::string& Name) {
+    const std::string folder = dir.path().string();
+    return std::make_unique<test::ForkedProcess>(
+        [folder, Name](test::StepChannel& channel) { ServeTable(channel, folder, Name); });
+  }
+};
+
+TEST_F(DataTableTest, ReadersAndWritersExcludeEachOther) {
+  for (const bool withBlob : {false, true}) {
+    SCOPED_TRACE(withBlob ? "with BLOB file" : "without BLOB file");
+    const std::string name = withBlob ? "WITHBLOB" : "PLAIN";
+    CreateTable(name, withBlob);
+    TDataTable* table = OpenTable(name);
+    auto other = OtherUser(name);
+
+    ASSERT_EQ(other->Ask("beginread"), "ok");
+    EXPECT_EQ(EngineErrorOf([&] { table->BeginWrite(); }), 10249);
+    EXPECT_FALSE(table->WriteLockHeld());
+    EXPECT_EQ(other->Ask("endread"), "ok");
+    EXPECT_EQ(EngineErrorOf([&] { table->BeginWrite(); }), 0);
+    EXPECT_EQ(other->Ask("beginread"), "error 10249");
+    EXPECT_EQ(other->Ask("beginwrite"), "error 10249");
+    table->EndWrite();
+    EXPECT_EQ(other->Ask("beginread"), "ok");
+
+    // A writer that may wait long enough gets the lock once the reader goes.
+    session.ProtocolLockAttempts = TLockAttempts{20000, 1};
+    int code = -1;
+    std::thread writer([&] { code = EngineErrorOf([&] { table->BeginWrite(); }); });
+    EXPECT_EQ(other->Ask("endread"), "ok");
+    writer.join();
+    EXPECT_EQ(code, 0);
+    table->EndWrite();
+    test::UseShortLockWaits(session);
+    other->Send("quit");
+    EXPECT_EQ(other->Wait(), 0);
+  }
+}
+
+// Counts the attempts on the first record's lock byte.
+class CountingEnv : public test::FaultyEnv {
+ public:
+  int Lock(int Descriptor, std::int64_t Offset, std::int64_t Length, OsLockKind Kind) override {
+    if (Offset == RecordLockPosition(1) && Kind != OsLockKind::Unlock) ++RecordLockTries;
+    return FaultyEnv::Lock(Descriptor, Offset, Length, Kind);
+  }
+  int RecordLockTries = 0;
+};
+
+TEST_F(DataTableTest, ARecordLockedElsewhereIsRetriedThenRefused) {
+  CreateTable("STOCK");
+  {
+    TDataTable* table = OpenTable("STOCK");
+    InsertValue(*table, 1);
+    directory->CloseTable(table, false);
+  }
+  auto other = OtherUser("STOCK");
+  ASSERT_EQ(other->Ask("lock 1"), "ok");
+
+  struct Case {
+    std::uint8_t RetryCount;
+    int Tries;
+  };
+  for (const Case& c : {Case{0, 1}, Case{3, 4}}) {
+    CountingEnv env;
+    TFileList registry(env);
+    TDataSession mine(&registry);
+    test::UseShortLockWaits(mine);
+    mine.LockRetryCount = c.RetryCount;
+    TDataTable* table = nullptr;
+    mine.OpenDirectory("DB", dir.path().string())
+        ->OpenTable("STOCK", table, false, false, false, false);
+    EXPECT_EQ(EngineErrorOf([&] { table->LockRecord(1); }), 10258);
+    EXPECT_EQ(env.RecordLockTries, c.Tries);
+    EXPECT_FALSE(table->IsRecordLocked(1));
+    EXPECT_FALSE(table->ReadLockHeld());  // the failed lock leaves no read lock behind
+  }
+
+  TDataTable* table = OpenTable("STOCK");
+  EXPECT_EQ(other->Ask("unlock 1"), "ok");
+  EXPECT_NO_THROW(table->LockRecord(1));
+  table->EndRead();
+  EXPECT_EQ(other->Ask("lock 1"), "error 10258");
+  table->UnlockRecord(1);
+  other->Send("quit");
+  EXPECT_EQ(other->Wait(), 0);
+}
+
+TEST_F(DataTableTest, AnotherProcessesCommittedChangeDropsTheCaches) {
+  CreateTable("PRICES");
+  TDataTable* table = OpenTable("PRICES");
+  for (int i = 1; i <= 3; ++i) InsertValue(*table, i * 10);
+  EXPECT_EQ(ReadValue(*table, 2), 20);
+  EXPECT_GT(table->DataFile().CachedRecordCount(), 0);
+  // Nobody else wrote: the read lock finds nothing changed.
+  EXPECT_FALSE(table->BeginRead());
+  table->EndRead();
+
+  auto other = OtherUser("PRICES");
+  ASSERT_EQ(other->Ask("update 2 99"), "ok");
+  ASSERT_EQ(other->Ask("insert 40"), "ok 4");
+
+  const std::int32_t indexCount = table->IndexChangeCount();
+  EXPECT_TRUE(table->BeginRead());
+  EXPECT_EQ(table->DataFile().CachedRecordCount(), 0);
+  EXPECT_NE(table->IndexChangeCount(), indexCount);
+  EXPECT_EQ(table->RecordSlotCount(), 4);
+  EXPECT_EQ(table->RecordCount(), 4);
+  table->EndRead();
+  EXPECT_EQ(ReadValue(*table, 2), 99);
+  EXPECT_EQ(ReadValue(*table, 4), 40);
+
+  // The write lock sees changes as well.
+  ASSERT_EQ(other->Ask("update 1 11"), "ok");
+  EXPECT_TRUE(table->BeginWrite());
+  table->EndWrite();
+  EXPECT_EQ(ReadValue(*table, 1), 11);
+  other->Send("quit");
+  EXPECT_EQ(other->Wait(), 0);
+}
+
+TEST_F(DataTableTest, TransactionWritesStayPrivateUntilTheFinalCommit) {
+  CreateTable("LEDGER", true);
+  TDataTable* table = OpenTable("LEDGER");
+  InsertValue(*table, 5);
+  auto other = OtherUser("LEDGER");
+
+  directory->StartTransaction();
+  UpdateValue(*table, 1, 6);
+  InsertValue(*table, 7);
+  EXPECT_EQ(ReadValue(*table, 2), 7);
+  EXPECT_EQ(other->Ask("slots"), "ok 1");
+  EXPECT_EQ(other->Ask("value 1"), "ok 5");
+  // The held semaphore keeps other writers out for the whole transaction.
+  EXPECT_EQ(other->Ask("beginwrite"), "error 10249");
+
+  directory->Commit(true);
+  EXPECT_EQ(other->Ask("slots"), "ok 2");
+  EXPECT_EQ(other->Ask("value 1"), "ok 6");
+  EXPECT_EQ(other->Ask("value 2"), "ok 7");
+  EXPECT_EQ(other->Ask("beginwrite"), "ok");
+  EXPECT_EQ(other->Ask("endwrite"), "ok");
+  other->Send("quit");
+  EXPECT_EQ(other->Wait(), 0);
+}
+
+TEST_F(DataTableTest, ARollbackLeavesTheFilesAsTheyWere) {
+  CreateTable("BANK", true);
+  TDataTable* table = OpenTable("BANK");
+  for (int i = 1; i <= 20; ++i) InsertValue(*table, i);
+  const std::vector<std::string> files = {"BANK.DAT", "BANK.IDX", "BANK.BLB"};
+  std::vector<std::string> before;
+  for (const auto& name : files) before.push_back(FileBytes(dir.file(name)));
+
+  directory->StartTransaction();
+  for (int i = 1; i <= 500; ++i) InsertValue(*table, 1000 + i);
+  for (int i = 1; i <= 20; ++i) UpdateValue(*table, i, -i);
+  TBlobBuffer blob(table->BlobFile(), nullptr);
+  blob.SetSize(5000);
+  for (std::uint32_t i = 0; i < blob.Size(); ++i) blob.Data()[i] = static_cast<std::uint8_t>(i);
+  blob.Stamp = 1;
+  blob.Save();
+  EXPECT_NE(blob.FirstBlock, 0);
+  table->FlushBuffers(true, true, true, true, true);
+  directory->Rollback();
+
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    EXPECT_TRUE(FileBytes(dir.file(files[i])) == before[i]) << files[i];
+  }
+  EXPECT_FALSE(table->SemaphoreHeld());
+  EXPECT_EQ(table->RecordSlotCount(), 20);
+  EXPECT_EQ(ReadValue(*table, 20), 20);
+}
+
+TEST_F(DataTableTest, RecordUnlocksWaitForTheEndOfTheTransaction) {
+  CreateTable("ACCOUNTS");
+  TDataTable* table = OpenTable("ACCOUNTS");
+  for (int i = 1; i <= 3; ++i) InsertValue(*table, i);
+  EXPECT_EQ(EngineErrorOf([&] { table->LockRecord(0); }), 10258);
+  EXPECT_EQ(EngineErrorOf([&] { table->UnlockRecord(0); }), 10242);
+  EXPECT_EQ(EngineErrorOf([&] { table->UnlockRecord(2); }), 10242);  // not held
+
+  TDataSession other;
+  test::UseShortLockWaits(other);
+  TDataTable* theirs = nullptr;
+  other.OpenDirectory("DB", dir.path().string())
+      ->OpenTable("ACCOUNTS", theirs, false, false, false, false);
+
+  directory->StartTransaction();
+  table->LockRecord(1);
+  table->LockRecord(2);
+  table->UnlockRecord(1);
+  table->UnlockRecord(2);
+  EXPECT_TRUE(table->IsUnlockDeferred(1));
+  EXPECT_EQ(EngineErrorOf([&] { theirs->LockRecord(1); }), 10258);
+  theirs->EndRead();
+  // Locking again keeps the record past an intermediate commit.
+  table->LockRecord(2);
+  EXPECT_FALSE(table->IsUnlockDeferred(2));
+  directory->Commit(false);
+  EXPECT_FALSE(table->IsRecordLocked(1));
+  EXPECT_TRUE(table->IsRecordLocked(2));
+  EXPECT_NO_THROW(theirs->LockRecord(1));
+  theirs->EndRead();
+  EXPECT_EQ(EngineErrorOf([&] { theirs->LockRecord(2); }), 10258);
+  theirs->EndRead();
+  table->UnlockRecord(2);
+  directory->Commit(true);
+  EXPECT_FALSE(table->IsRecordLocked(2));
+  EXPECT_NO_THROW(theirs->LockRecord(2));
+}
+
+TEST_F(DataTableTest, ALostIndexFileIsRecreatedVisibly) {
+  CreateTable("CUSTOMER");
+  {
+    TDataTable* table = OpenTable("CUSTOMER");
+    EXPECT_FALSE(table->IndexRecreated());
+    EXPECT_TRUE(table->HasPrimaryIndex());
+    InsertValue(*table, 3);
+    directory->CloseTable(table, false);
+  }
+  std::filesystem::remove(dir.file("CUSTOMER.IDX"));
+
+  TDataTable* table = OpenTable("CUSTOMER");
+  ASSERT_NE(table, nullptr);
+  EXPECT_TRUE(table->IndexRecreated());
+  EXPECT_TRUE(std::filesystem::exists(dir.file("CUSTOMER.IDX")));
+  EXPECT_FALSE(table->HasPrimaryIndex());
+  EXPECT_EQ(table->RecordSlotCount(), 1);
+  EXPECT_EQ(ReadValue(*table, 1), 3);
+  EXPECT_NO_THROW(table->ValidateHeaders());
+  directory->CloseTable(table, false);
+
+  table = OpenTable("CUSTOMER");
+  EXPECT_FALSE(table->IndexRecreated());
+  directory->CloseTable(table, false);
+
+  // Only the index file is recreated.
+  std::filesystem::remove(dir.file("CUSTOMER.DAT"));
+  TDataTable* missing = nullptr;
+  EXPECT_EQ(
+      EngineErrorOf([&] { directory->OpenTable("CUSTOMER", missing, false, false, false, false); }),
+      11010);
+  EXPECT_EQ(directory->TableCount(), 0);
+}
+
+TEST_F(DataTableTest, ExclusiveTablesWriteAtCloseUnlessTemporary) {
+  for (const bool temporary : {false, true}) {
+    SCOPED_TRACE(temporary ? "temporary" : "kept");
+    const std::string name = temporary ? "WORK1" : "WORK2";
+    CreateTable(name);
+    const std::string before = FileBytes(dir.file(name + ".DAT"));
+    TDataTable* table = nullptr;
+    ASSERT_EQ(directory->OpenTable(name, table, true, false, false, temporary), 0);
+    EXPECT_FALSE(table->BeginWrite());  // no lock bytes for an exclusive table
+    EXPECT_FALSE(table->LockRecord(1));
+    InsertValue(*table, 42);
+    EXPECT_EQ(FileBytes(dir.file(name + ".DAT")), before);
+    directory->CloseTable(table, true);
+    if (temporary) {
+      EXPECT_FALSE(std::filesystem::exists(dir.file(name + ".DAT")));
+    } else {
+      EXPECT_NE(FileBytes(dir.file(name + ".DAT")), before);
+      table = OpenTable(name);
+      EXPECT_EQ(ReadValue(*table, 1), 42);
+    }
+  }
+}
+
+TEST_F(DataTableTest, EmptyingAndIndexBackups) {
+  CreateTable("TAGS", true);
+  TDataTable* table = OpenTable("TAGS", true);
+  for (int i = 1; i <= 5; ++i) InsertValue(*table, i);
+  table->BackupIndexFile();
+  EXPECT_TRUE(std::filesystem::exists(dir.file("TAGS.IBK")));
+  table->Empty();
+  table->FlushBuffers(false, true, true, true, false);
+  EXPECT_EQ(table->RecordSlotCount(), 0);
+  EXPECT_EQ(table->RecordCount(), 0);
+
+  table->RestoreIndexFile(false, true);
+  EXPECT_EQ(table->RecordCount(), 5);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("TAGS.IBK")));
+}
+
+}  // namespace
+}  // namespace norvik
