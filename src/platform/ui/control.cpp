@@ -464,7 +464,7 @@ bool TControl::HandleMouse(QObject* watched, QEvent* event) {
   if (QWidget* child = widget->childAt(local)) {
     if (FindControl(child) != this) return false;
   }
-  const QPoint point = self_->mapFrom(widget, local);
+  const QPoint point = widget == self_ ? local : widget->mapTo(self_, local);
   TMouseButton button = mbLeft;
   if (mouse->button() == Qt::RightButton) button = mbRight;
   if (mouse->button() == Qt::MiddleButton) button = mbMiddle;

@@ -2,7 +2,10 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QCloseEvent>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
 #include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -14,6 +17,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/event_guard.h"
 #include "platform/ui/menus.h"
+#include "platform/ui/std_controls.h"
 #include "platform/ui/qt_text.h"
 
 namespace norvik {
@@ -474,9 +478,54 @@ QRect TForm::AlignControls() {
   return rest;
 }
 
+namespace {
+
+// The showing, enabled button with Default (or Cancel) set on the form.
+TButton* FindDialogButton(const TControl* container, bool cancel) {
+  for (int i = 0; i < container->ControlCount(); ++i) {
+    TControl* c = container->Controls(i);
+    if (auto* button = dynamic_cast<TButton*>(c)) {
+      if ((cancel ? button->Cancel() : button->Default()) && button->Showing() &&
+          button->isEnabled()) {
+        return button;
+      }
+    }
+    if (TButton* inner = FindDialogButton(c, cancel)) return inner;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool TForm::DialogKey(QKeyEvent* event) {
+  const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
+  if (modifiers != Qt::NoModifier) return false;
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (!enter && event->key() != Qt::Key_Escape) return false;
+  TControl* focused = FindControl(QApplication::focusWidget());
+  TButton* target = nullptr;
+  if (enter) {
+    // Grids and memos keep Enter; a focused button is clicked itself.
+    if (focused != nullptr && (qobject_cast<QAbstractItemView*>(focused->Widget()) != nullptr ||
+                               qobject_cast<QPlainTextEdit*>(focused->Widget()) != nullptr)) {
+      return false;
+    }
+    target = dynamic_cast<TButton*>(focused);
+    if (target == nullptr) target = FindDialogButton(this, false);
+  } else {
+    target = FindDialogButton(this, true);
+  }
+  if (target == nullptr) return false;
+  RunGuarded(target, [target] { target->Click(); });
+  return true;
+}
+
 bool TForm::HandleEvent(QObject* watched, QEvent* event) {
   if (watched == this) {
     switch (event->type()) {
+      case QEvent::KeyPress:
+        if (DialogKey(static_cast<QKeyEvent*>(event))) return true;
+        break;
       case QEvent::Show:
         if (!event->spontaneous()) FireShow(true);
         return false;

@@ -19,6 +19,7 @@
 
 #include "platform/ui/control.h"
 
+class QKeyEvent;
 class QMdiArea;
 
 namespace norvik {
@@ -154,6 +155,8 @@ class TForm : public TWinControlT<QMainWindow> {
   void PlaceOnScreen();
   void MDIChildActivated(QMdiSubWindow* window);
   void FireShow(bool showing);
+  // Enter clicks the default (or focused) button, Esc the cancel button.
+  bool DialogKey(QKeyEvent* event);
 
   TFormStyle formStyle_;
   TFormBorderStyle borderStyle_ = bsSizeable;

@@ -6,6 +6,8 @@
 // a menu's entries in their order.
 
 #include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <string>
 #include <vector>
@@ -14,8 +16,6 @@
 #include "platform/ui/ui_types.h"
 
 class QAction;
-class QMenu;
-class QMenuBar;
 class QWidget;
 
 namespace norvik {

@@ -97,6 +97,8 @@ void ShowFormForTest(TForm* form) {
 }
 
 void FocusControlForTest(TControl* control) {
+  QWidget* window = control->Widget()->window();
+  if (QApplication::activeWindow() != window) QApplication::setActiveWindow(window);
   control->Widget()->setFocus(Qt::MouseFocusReason);
   ProcessEvents();
 }

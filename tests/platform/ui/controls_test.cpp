@@ -1,0 +1,393 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QTabBar>
+#include <string>
+#include <vector>
+
+#include "platform/core/code_page.h"
+#include "platform/data/dataset.h"
+#include "platform/data/field.h"
+#include "platform/ui/application.h"
+#include "platform/ui/containers.h"
+#include "platform/ui/db_controls.h"
+#include "platform/ui/form.h"
+#include "platform/ui/menus.h"
+#include "platform/ui/message_service.h"
+#include "platform/ui/std_controls.h"
+#include "platform/ui/string_grid.h"
+#include "platform/ui/ui_test_hooks.h"
+#include "support/memory_dataset.h"
+
+namespace norvik {
+namespace {
+
+template <class T>
+T* Place(TForm* form, TControl* parent, const char* name, int left = 8, int top = 8,
+         int width = 100, int height = 24) {
+  auto* c = new T(form);
+  c->SetName(name);
+  c->SetBounds(left, top, width, height);
+  c->SetParent(parent != nullptr ? parent : form);
+  return c;
+}
+
+class ControlsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureTestApplication();
+    form = new TForm(nullptr);
+    form->SetName("frmTest");
+    form->resize(400, 300);
+  }
+  void TearDown() override {
+    SetCurrentCodePage(kCodePageWindows1252);
+    form->Free();
+    ProcessEvents();
+  }
+  TForm* form = nullptr;
+  TScriptedAnswerer answers;
+};
+
+TEST_F(ControlsTest, CodePageTextShowsAsUnicodeAndComesBackByteForByte) {
+  struct Case {
+    CodePageId codePage;
+    std::string bytes;
+    std::u16string shown;
+  };
+  const Case cases[] = {
+      {kCodePageWindows1252, "Caf\xE9 \x80 5 \x96 na\xEFve", u"Café € 5 – naïve"},
+      {kCodePageBig5, "\xB7\x73\xB2\xD3\xA9\xFA\xC5\xE9 A1", u"新細明體 A1"},
+  };
+  auto* edit = Place<TEdit>(form, nullptr, "edtText");
+  auto* label = Place<TLabel>(form, nullptr, "lblText", 8, 40);
+  auto* combo = Place<TComboBox>(form, nullptr, "cboText", 8, 70);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.codePage);
+    ASSERT_TRUE(SetCurrentCodePage(c.codePage));
+    const QString expected = QString::fromUtf16(c.shown.data(), static_cast<qsizetype>(c.shown.size()));
+    edit->SetText(c.bytes);
+    label->SetCaption(c.bytes);
+    combo->Items().Clear();
+    combo->Items().Add(c.bytes);
+    EXPECT_EQ(edit->text(), expected);
+    EXPECT_EQ(label->text(), expected);
+    EXPECT_EQ(combo->itemText(0), expected);
+    EXPECT_EQ(edit->Text(), c.bytes);
+    EXPECT_EQ(label->Caption(), c.bytes);
+    EXPECT_EQ(combo->Items()[0], c.bytes);
+  }
+}
+
+TEST_F(ControlsTest, TypedBig5TextReachesTheFieldAsBig5Bytes) {
+  ASSERT_TRUE(SetCurrentCodePage(kCodePageBig5));
+  test::TMemoryDataSet table(form);
+  table.FieldDefs().Add("NAME", ftString, 10);
+  table.Open();
+  table.AppendRecord({Variant("")});
+  TDataSource source(form);
+  source.SetDataSet(&table);
+  auto* edit = Place<TDBEdit>(form, nullptr, "dbedtName");
+  edit->SetDataSource(&source);
+  edit->SetDataField("NAME");
+  ShowFormForTest(form);
+  TypeInto(edit, "\xB7\x73\xB2\xD3" "A");  // two Big5 characters and a letter
+  table.Post();
+  EXPECT_EQ(table.FieldByName("NAME")->AsString(), "\xB7\x73\xB2\xD3" "A");
+  // A byte limit keeps whole characters.
+  auto* plain = Place<TEdit>(form, nullptr, "edtShort", 8, 40);
+  plain->SetMaxLength(5);
+  plain->SetText("\xB7\x73\xB2\xD3\xA9\xFA");
+  EXPECT_EQ(plain->Text(), "\xB7\x73\xB2\xD3");
+}
+
+TEST_F(ControlsTest, KeyPreviewLetsTheFormSeeKeysFirstAndDropThem) {
+  std::vector<std::string> log;
+  auto* edit = Place<TEdit>(form, nullptr, "edtKeys");
+  form->SetKeyPreview(true);
+  form->OnKeyDown = [&](TComponent*, Word& key, TShiftState) {
+    log.push_back("form down " + std::to_string(key));
+    if (key == VK_F2) key = 0;
+  };
+  form->OnKeyPress = [&](TComponent*, char& key) {
+    log.push_back(std::string("form press ") + key);
+    if (key == 'a') key = 'B';  // the control receives the changed character
+  };
+  edit->OnKeyDown = [&](TComponent*, Word& key, TShiftState) {
+    log.push_back("edit down " + std::to_string(key));
+  };
+  edit->OnKeyPress = [&](TComponent*, char& key) { log.push_back(std::string("edit press ") + key); };
+  ShowFormForTest(form);
+  FocusControlForTest(edit);
+  PressKey(VK_F2);
+  TypeText("a");
+  EXPECT_EQ(log, (std::vector<std::string>{"form down 113", "form down 65", "edit down 65",
+                                           "form press a", "edit press B"}));
+  EXPECT_EQ(edit->Text(), "B");
+}
+
+TEST_F(ControlsTest, TabFollowsTabOrderAndSkipsControlsWithoutTabStop) {
+  auto* first = Place<TEdit>(form, nullptr, "edtFirst", 8, 8);
+  auto* panel = Place<TPanel>(form, nullptr, "pnlMiddle", 8, 40, 300, 60);
+  auto* inner = Place<TEdit>(form, panel, "edtInner", 8, 8);
+  auto* skipped = Place<TEdit>(form, panel, "edtSkipped", 120, 8);
+  auto* last = Place<TButton>(form, nullptr, "btnLast", 8, 120);
+  skipped->SetTabStop(false);
+  last->SetTabOrder(0);  // the button now comes first
+  EXPECT_EQ(last->TabOrder(), 0);
+  EXPECT_EQ(first->TabOrder(), 1);
+  EXPECT_EQ(inner->TabOrder(), 0);
+  EXPECT_EQ(skipped->TabOrder(), 1);
+  ShowFormForTest(form);
+  EXPECT_EQ(form->TabSequence(true), (std::vector<TControl*>{last, first, inner}));
+  FocusControlForTest(last);
+  std::vector<TControl*> visited;
+  for (int i = 0; i < 3; ++i) {
+    PressTab();
+    visited.push_back(FocusedControl());
+  }
+  EXPECT_EQ(visited, (std::vector<TControl*>{first, inner, last}));
+  form->SelectNext(last, false, true);
+  EXPECT_EQ(FocusedControl(), inner);
+}
+
+TEST_F(ControlsTest, EnterClicksTheDefaultButtonAndEscTheCancelButton) {
+  auto* edit = Place<TEdit>(form, nullptr, "edtValue");
+  auto* ok = Place<TButton>(form, nullptr, "btnOk", 8, 40);
+  auto* cancel = Place<TButton>(form, nullptr, "btnCancel", 120, 40);
+  ok->SetDefault(true);
+  ok->SetModalResult(mrOk);
+  cancel->SetCancel(true);
+  cancel->SetModalResult(mrCancel);
+  struct Case {
+    Word key;
+    TModalResult result;
+  };
+  for (const Case c : {Case{VK_RETURN, mrOk}, Case{VK_ESCAPE, mrCancel}}) {
+    SCOPED_TRACE(c.key);
+    TModalHook previous = SetModalHook([&](TForm*) {
+      FocusControlForTest(edit);
+      PressKey(c.key);
+    });
+    EXPECT_EQ(form->ShowModal(), c.result);
+    SetModalHook(previous);
+  }
+}
+
+TEST_F(ControlsTest, AlignedControlsShareTheClientAreaInTheLibrarysOrder) {
+  auto* top = Place<TPanel>(form, nullptr, "pnlTop", 0, 0, 50, 30);
+  auto* bottom = Place<TPanel>(form, nullptr, "pnlBottom", 0, 0, 50, 20);
+  auto* left = Place<TPanel>(form, nullptr, "pnlLeft", 0, 0, 60, 50);
+  auto* client = Place<TPanel>(form, nullptr, "pnlClient");
+  top->SetAlign(alTop);
+  bottom->SetAlign(alBottom);
+  left->SetAlign(alLeft);
+  client->SetAlign(alClient);
+  ShowFormForTest(form);
+  const int w = form->ClientWidth();
+  const int h = form->ClientHeight();
+  EXPECT_EQ(top->Widget()->geometry(), QRect(0, 0, w, 30));
+  EXPECT_EQ(bottom->Widget()->geometry(), QRect(0, h - 20, w, 20));
+  EXPECT_EQ(left->Widget()->geometry(), QRect(0, 30, 60, h - 50));
+  EXPECT_EQ(client->Widget()->geometry(), QRect(60, 30, w - 60, h - 50));
+  top->Hide();  // the others take its room
+  EXPECT_EQ(client->Widget()->geometry(), QRect(60, 0, w - 60, h - 20));
+}
+
+TEST_F(ControlsTest, ComponentsAreEnumeratedInCreationOrderAndFoundByName) {
+  Place<TLabel>(form, nullptr, "lblA");
+  auto* menu = new TMainMenu(form);
+  menu->SetName("mnuMain");
+  auto* panel = Place<TPanel>(form, nullptr, "pnlB");
+  Place<TEdit>(form, panel, "edtC");
+  std::vector<std::string> names;
+  for (int i = 0; i < form->ComponentCount(); ++i) names.push_back(form->Components(i)->Name());
+  EXPECT_EQ(names, (std::vector<std::string>{"lblA", "mnuMain", "pnlB", "edtC"}));
+  EXPECT_EQ(form->FindComponent("EDTC"), form->findChild<TEdit*>("edtC"));
+  EXPECT_EQ(panel->ControlCount(), 1);
+  EXPECT_THROW(Place<TEdit>(form, nullptr, "edtC"), EComponentError);
+}
+
+TEST_F(ControlsTest, MessageBoxesAreAnsweredInOrderAndRecorded) {
+  answers.Answer(mrNo).Answer(mrYes).AnswerText("Typed");
+  EXPECT_EQ(MessageDlg("Save changes?", mtConfirmation, mbYesNoCancel, 0), mrNo);
+  EXPECT_EQ(Application->MessageBox("Really?", "Title", MB_YESNO | MB_ICONQUESTION), IDYES);
+  std::string value = "Default";
+  EXPECT_TRUE(InputQuery("Caption", "Prompt", value));
+  EXPECT_EQ(value, "Typed");
+  ShowMessage("Done");  // nothing scripted: answered OK and noted
+  ASSERT_EQ(answers.Shown().size(), 4u);
+  EXPECT_EQ(answers.Shown()[0].Caption, "Confirm");
+  EXPECT_EQ(answers.Shown()[0].Buttons, mbYesNoCancel);
+  EXPECT_EQ(answers.Shown()[1].DlgType, mtConfirmation);
+  EXPECT_EQ(answers.Shown()[1].Buttons, (TMsgDlgButtons{mbYes, mbNo}));
+  EXPECT_EQ(answers.Shown()[2].Value, "Default");  // what the box offered
+  EXPECT_EQ(answers.Texts(), (std::vector<std::string>{"Save changes?", "Really?", "Prompt", "Done"}));
+  EXPECT_EQ(answers.Unexpected().size(), 1u);
+  EXPECT_EQ(InputBox("C", "P", "Fallback"), "Fallback");  // unscripted input is cancelled
+}
+
+TEST_F(ControlsTest, HandlerExceptionsGoToTheApplicationOnceAndAbortIsSilent) {
+  auto* button = Place<TButton>(form, nullptr, "btnFail");
+  ShowFormForTest(form);
+  button->OnClick = [](TComponent*) { throw Exception("Record locked by another user"); };
+  ClickControl(button);
+  EXPECT_EQ(answers.Texts(), std::vector<std::string>{"Record locked by another user"});
+  button->OnClick = [](TComponent*) { throw EAbort(); };
+  ClickControl(button);
+  EXPECT_EQ(answers.Shown().size(), 1u);
+  std::vector<std::string> seen;
+  Application->OnException = [&](TComponent* sender, const std::exception& e) {
+    seen.push_back(sender->Name() + ": " + e.what());
+  };
+  button->OnClick = [](TComponent*) { throw Exception("Disk full"); };
+  ClickControl(button);
+  Application->OnException = nullptr;
+  EXPECT_EQ(seen, std::vector<std::string>{"btnFail: Disk full"});
+  EXPECT_EQ(answers.Shown().size(), 1u);
+}
+
+TEST_F(ControlsTest, MenuItemsRunTheirHandlersAndKeepTheirOrder) {
+  auto* menu = new TMainMenu(form);
+  form->SetMenu(menu);
+  auto* file = new TMenuItem(form);
+  file->SetName("mnuFile");
+  file->SetCaption("&File");
+  auto* open = new TMenuItem(form);
+  open->SetName("mnuOpen");
+  open->SetCaption("&Open");
+  auto* line = new TMenuItem(form);
+  line->SetCaption("-");
+  auto* quit = new TMenuItem(form);
+  quit->SetName("mnuQuit");
+  quit->SetCaption("&Quit");
+  quit->SetShortCut(ShortCut('Q', {ssCtrl}));
+  menu->Items()->Add(file);
+  file->Add(open);
+  file->Add(quit);
+  file->Insert(1, line);
+  int quits = 0;
+  quit->OnClick = [&](TComponent* sender) {
+    ++quits;
+    EXPECT_EQ(sender, quit);
+  };
+  quit->Action()->trigger();
+  EXPECT_EQ(quits, 1);
+  EXPECT_EQ(file->Count(), 3);
+  EXPECT_EQ(file->Items(1), line);
+  EXPECT_TRUE(line->IsLine());
+  EXPECT_EQ(quit->MenuIndex(), 2);
+  EXPECT_EQ(quit->Action()->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+  quit->SetVisible(false);
+  EXPECT_FALSE(quit->Action()->isVisible());
+}
+
+TEST_F(ControlsTest, PageControlAsksBeforeTheUserChangesPage) {
+  auto* pages = Place<TPageControl>(form, nullptr, "pgcMain", 0, 0, 300, 200);
+  auto* first = new TTabSheet(form);
+  first->SetName("tabFirst");
+  first->SetCaption("First");
+  first->SetPageControl(pages);
+  auto* second = new TTabSheet(form);
+  second->SetCaption("Second");
+  second->SetPageControl(pages);
+  int changes = 0;
+  bool allow = false;
+  pages->OnChanging = [&](TComponent*, bool& allowChange) { allowChange = allow; };
+  pages->OnChange = [&](TComponent*) { ++changes; };
+  ShowFormForTest(form);
+  const QPoint secondTab = pages->tabBar()->tabRect(1).center();
+  ClickWidgetAt(pages->tabBar(), secondTab.x(), secondTab.y());
+  EXPECT_EQ(pages->ActivePage(), first);
+  allow = true;
+  ClickWidgetAt(pages->tabBar(), secondTab.x(), secondTab.y());
+  EXPECT_EQ(pages->ActivePage(), second);
+  EXPECT_EQ(changes, 1);
+  pages->SetActivePageIndex(0);  // in code: no events
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(second->PageIndex(), 1);
+}
+
+TEST_F(ControlsTest, StringGridKeepsCellsAndLetsOnSelectCellRefuse) {
+  auto* grid = Place<TStringGrid>(form, nullptr, "sgdNames", 0, 0, 300, 200);
+  grid->SetColCount(3);
+  grid->SetRowCount(4);
+  grid->SetCells(1, 0, "Name");
+  grid->SetCells(2, 3, "Last");
+  EXPECT_EQ(grid->Cells(1, 0), "Name");
+  EXPECT_EQ(grid->Cells(2, 3), "Last");
+  EXPECT_FALSE(grid->item(0, 1)->flags() & Qt::ItemIsSelectable);  // a fixed cell
+  grid->OnSelectCell = [](TComponent*, int col, int, bool& canSelect) { canSelect = col != 2; };
+  grid->SetCol(1);
+  grid->SetRow(1);
+  grid->SetCol(2);
+  EXPECT_EQ(grid->Col(), 1);
+}
+
+TEST_F(ControlsTest, DataAwareRadioGroupAndLookupComboWriteTheirFields) {
+  test::TMemoryDataSet areas(form);
+  areas.FieldDefs().Add("CODE", ftString, 2);
+  areas.FieldDefs().Add("DESCR", ftString, 20);
+  areas.Open();
+  areas.AppendRecord({Variant("N"), Variant("North")});
+  areas.AppendRecord({Variant("S"), Variant("South")});
+  TDataSource areaSource(form);
+  areaSource.SetDataSet(&areas);
+  test::TMemoryDataSet customers(form);
+  customers.FieldDefs().Add("TERMS", ftString, 1);
+  customers.FieldDefs().Add("AREA", ftString, 2);
+  customers.Open();
+  customers.AppendRecord({Variant("C"), Variant("S")});
+  TDataSource source(form);
+  source.SetDataSet(&customers);
+
+  auto* terms = Place<TDBRadioGroup>(form, nullptr, "dbrgTerms", 8, 8, 200, 90);
+  terms->Items().Assign({"Cash", "Credit"});
+  terms->SetValues({"A", "C"});
+  terms->SetDataSource(&source);
+  terms->SetDataField("TERMS");
+  auto* area = Place<TDBLookupComboBox>(form, nullptr, "dblcArea", 8, 110, 150, 24);
+  area->SetListSource(&areaSource);
+  area->SetKeyField("CODE");
+  area->SetListField("DESCR");
+  area->SetDataSource(&source);
+  area->SetDataField("AREA");
+  ShowFormForTest(form);
+
+  EXPECT_EQ(terms->ItemIndex(), 1);
+  EXPECT_EQ(area->Text(), "South");
+  EXPECT_EQ(area->KeyValue(), "S");
+  terms->Button(0)->click();
+  emit area->activated(0);  // the user picks "North"
+  customers.Post();
+  EXPECT_EQ(customers.FieldByName("TERMS")->AsString(), "A");
+  EXPECT_EQ(customers.FieldByName("AREA")->AsString(), "N");
+}
+
+TEST_F(ControlsTest, SplitterResizesTheControlAlignedBeforeIt) {
+  auto* left = Place<TPanel>(form, nullptr, "pnlLeft", 0, 0, 100, 50);
+  left->SetAlign(alLeft);
+  auto* splitter = Place<TSplitter>(form, nullptr, "splMain", 100, 0, 3, 50);
+  auto* rest = Place<TPanel>(form, nullptr, "pnlRest");
+  rest->SetAlign(alClient);
+  ShowFormForTest(form);
+  ASSERT_EQ(splitter->ResizedControl(), left);
+  splitter->MoveBy(40);
+  EXPECT_EQ(left->Width(), 140);
+  EXPECT_EQ(rest->Left(), 143);
+  splitter->MoveBy(-500);
+  EXPECT_EQ(left->Width(), splitter->MinSize());
+}
+
+TEST_F(ControlsTest, HourglassCursorCoversTheProgramUntilReset) {
+  Screen->SetCursor(crHourGlass);
+  ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  Screen->SetCursor(crDefault);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+}  // namespace
+}  // namespace norvik
