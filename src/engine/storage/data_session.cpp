@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <exception>
+#include <functional>
 
 #include "engine/storage/data_table.h"
 #include "engine/storage/engine_startup.h"
@@ -265,8 +266,8 @@ std::int32_t TDataDirectory::CloseTable(TDataTable* Table, bool DiscardTemporary
   return 0;
 }
 
-std::int32_t TDataDirectory::RenameTable(std::string_view Name, std::string_view NewName,
-                                         bool ToBackup, bool InMemory) {
+std::int32_t TDataDirectory::ForClosedTable(std::string_view Name, bool InMemory,
+                                            const std::function<void(TDataTable&)>& Action) {
   if (TDataTable* listed = FindTable(Name, InMemory)) {
     if (listed->OpenCount() > 0) return kAccessDenied;
     // An idle listed table holds its files open for a transaction: let go of
@@ -276,20 +277,18 @@ std::int32_t TDataDirectory::RenameTable(std::string_view Name, std::string_view
   TDataTable table(this);
   table.SetTableName(Name);
   table.SetInMemory(InMemory);
-  table.RenameFiles(NewName, ToBackup);
+  Action(table);
   return 0;
 }
 
+std::int32_t TDataDirectory::RenameTable(std::string_view Name, std::string_view NewName,
+                                         bool ToBackup, bool InMemory) {
+  return ForClosedTable(Name, InMemory,
+                        [&](TDataTable& table) { table.RenameFiles(NewName, ToBackup); });
+}
+
 std::int32_t TDataDirectory::DeleteTable(std::string_view Name, bool InMemory) {
-  if (TDataTable* listed = FindTable(Name, InMemory)) {
-    if (listed->OpenCount() > 0) return kAccessDenied;
-    RemoveTable(listed);
-  }
-  TDataTable table(this);
-  table.SetTableName(Name);
-  table.SetInMemory(InMemory);
-  table.DeleteFiles();
-  return 0;
+  return ForClosedTable(Name, InMemory, [](TDataTable& table) { table.DeleteFiles(); });
 }
 
 bool TDataDirectory::TableExists(std::string_view Name, bool InMemory) const {

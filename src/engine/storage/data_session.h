@@ -15,6 +15,7 @@
 // table's own work raise.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -158,6 +159,10 @@ class TDataDirectory : public TEngineObject {
   // any transaction, last to first.
   void FreeIdleTables();
   void RemoveTable(TDataTable* Table);
+  // Runs Action on a transient table object of that name, unless a cursor
+  // has the table open (-11013).
+  std::int32_t ForClosedTable(std::string_view Name, bool InMemory,
+                              const std::function<void(TDataTable&)>& Action);
 
   TDataSession* session_;
   std::string databaseName_;

@@ -457,34 +457,35 @@ void TDataTable::ReleaseReaderSlots(std::uint16_t& IndexSlot, std::uint16_t& Blo
   if (!released) Raise(kUnlockFailed);
 }
 
-bool TDataTable::BeginRead() {
+bool TDataTable::TakeReadLock(bool& Held, std::uint16_t& IndexSlot, std::uint16_t& BlobSlot) {
   if (readLockHeld_ || heldReadLock_ || semaphoreHeld_ || writeLockHeld_ || LocksDisabled()) {
     return false;
   }
-  TakeReaderSlots(readSlot_, readBlobSlot_);
-  readLockHeld_ = true;
+  TakeReaderSlots(IndexSlot, BlobSlot);
+  Held = true;
   return RefreshHeaders();
+}
+
+void TDataTable::DropReadLock(bool& Held, std::uint16_t& IndexSlot, std::uint16_t& BlobSlot) {
+  if (!Held || LocksDisabled()) return;
+  Held = false;
+  ReleaseReaderSlots(IndexSlot, BlobSlot);
+}
+
+bool TDataTable::BeginRead() {
+  return TakeReadLock(readLockHeld_, readSlot_, readBlobSlot_);
 }
 
 void TDataTable::EndRead() {
-  if (!readLockHeld_ || LocksDisabled()) return;
-  readLockHeld_ = false;
-  ReleaseReaderSlots(readSlot_, readBlobSlot_);
+  DropReadLock(readLockHeld_, readSlot_, readBlobSlot_);
 }
 
 bool TDataTable::HoldReadLock() {
-  if (readLockHeld_ || heldReadLock_ || semaphoreHeld_ || writeLockHeld_ || LocksDisabled()) {
-    return false;
-  }
-  TakeReaderSlots(heldReadSlot_, heldReadBlobSlot_);
-  heldReadLock_ = true;
-  return RefreshHeaders();
+  return TakeReadLock(heldReadLock_, heldReadSlot_, heldReadBlobSlot_);
 }
 
 void TDataTable::ReleaseHeldReadLock() {
-  if (!heldReadLock_ || LocksDisabled()) return;
-  heldReadLock_ = false;
-  ReleaseReaderSlots(heldReadSlot_, heldReadBlobSlot_);
+  DropReadLock(heldReadLock_, heldReadSlot_, heldReadBlobSlot_);
 }
 
 bool TDataTable::BeginWrite() {

@@ -218,6 +218,9 @@ class TDataTable : public TEngineObject, public TTableFileOwner {
   // Reader slots in the .IDX and, with BLOB fields, the .BLB; 10249 when not obtained.
   void TakeReaderSlots(std::uint16_t& IndexSlot, std::uint16_t& BlobSlot);
   void ReleaseReaderSlots(std::uint16_t& IndexSlot, std::uint16_t& BlobSlot);
+  // The per-operation or the held read lock, by its flag and slots.
+  bool TakeReadLock(bool& Held, std::uint16_t& IndexSlot, std::uint16_t& BlobSlot);
+  void DropReadLock(bool& Held, std::uint16_t& IndexSlot, std::uint16_t& BlobSlot);
   // Raises the engine error with this table's name.
   [[noreturn]] void Raise(std::uint16_t Code) const;
 

@@ -136,6 +136,17 @@ TEST_F(DataDirectoryTest, TablesAreSharedPerNameAndKind) {
 
   EXPECT_EQ(directory->CreateTable("/ .DAT", test::SmallTableDefinition(), false, false, table),
             -11010);
+
+  // A definition the files refuse leaves no table behind.
+  TTableDefinition tooWide = test::SmallTableDefinition();
+  std::vector<TFieldDescriptor> fields;
+  for (int i = 0; i < 300; ++i) {
+    fields.push_back(test::Field("F" + std::to_string(i), kFieldBytes, 250));
+  }
+  tooWide.Fields = test::Layout(fields);
+  EXPECT_EQ(EngineErrorOf([&] { directory->CreateTable("WIDE", tooWide, false, false, table); }),
+            9477);
+  EXPECT_EQ(directory->TableCount(), 0);
 }
 
 TEST_F(DataDirectoryTest, ExclusiveUseKeepsOthersOut) {

@@ -251,6 +251,34 @@ TEST_F(DataTableTest, ARollbackLeavesTheFilesAsTheyWere) {
   EXPECT_EQ(ReadValue(*table, 20), 20);
 }
 
+TEST_F(DataTableTest, AFailedFinalCommitKeepsTheTransactionForTheRollback) {
+  test::FaultyEnv env;
+  TFileList registry(env);
+  TDataSession mine(&registry);
+  test::UseShortLockWaits(mine);
+  TDataDirectory* folder = mine.OpenDirectory("DB", dir.path().string());
+  TDataTable* table = nullptr;
+  ASSERT_EQ(folder->CreateTable("SALES", test::SmallTableDefinition(), false, false, table), 0);
+  folder->CloseTable(table, false);
+  ASSERT_EQ(folder->OpenTable("SALES", table, false, false, false, false), 0);
+  InsertValue(*table, 1);
+  const std::string before = FileBytes(dir.file("SALES.DAT"));
+
+  folder->StartTransaction();
+  InsertValue(*table, 2);
+  env.FailWritesAfter = env.Writes;
+  EXPECT_NE(EngineErrorOf([&] { folder->Commit(true); }), 0);
+  EXPECT_TRUE(folder->InTransaction());
+  EXPECT_TRUE(table->InTransaction());
+  EXPECT_FALSE(table->WriteLockHeld());
+
+  env.FailWritesAfter = -1;
+  folder->Rollback();
+  EXPECT_FALSE(table->SemaphoreHeld());
+  EXPECT_EQ(FileBytes(dir.file("SALES.DAT")), before);
+  EXPECT_EQ(table->RecordSlotCount(), 1);
+}
+
 TEST_F(DataTableTest, RecordUnlocksWaitForTheEndOfTheTransaction) {
   CreateTable("ACCOUNTS");
   TDataTable* table = OpenTable("ACCOUNTS");
