@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/storage/data_cursor.h"
+#include "engine/storage/data_session.h"
+#include "engine/storage/data_table.h"
 #include "engine/storage/engine_errors.h"
 #include "engine/storage/engine_utils.h"
 #include "engine/storage/field_types.h"
 #include "engine/storage/language_settings.h"
 #include "engine/storage/locale_text.h"
 #include "engine/storage/record_fields.h"
+#include "engine/storage/scramble.h"
 #include "platform/core/conversions.h"
 
 namespace norvik {
@@ -215,6 +219,128 @@ bool IndexDefinitionDiffers(std::string_view TableName, const TIndexDef& Old, co
     if (oldField == nullptr || FieldDefinitionsDiffer(*oldField, *field)) return true;
   }
   return false;
+}
+
+// --- Table-level operations of the cursor ---
+
+namespace {
+
+// A password added to the session for the length of one call and removed
+// again, also on failure.
+class TTemporaryPassword {
+ public:
+  TTemporaryPassword(TDataSession& Session, std::string_view Password, bool Needed)
+      : session_(Session) {
+    if (Needed && !Password.empty() && !Session.PasswordExists(Password)) {
+      password_ = std::string(Password);
+      Session.AddPassword(password_);
+    }
+  }
+  ~TTemporaryPassword() {
+    if (password_.empty()) return;
+    session_.RemovePassword(password_);
+    SecureWipe(password_);
+  }
+  TTemporaryPassword(const TTemporaryPassword&) = delete;
+  TTemporaryPassword& operator=(const TTemporaryPassword&) = delete;
+
+ private:
+  TDataSession& session_;
+  std::string password_;
+};
+
+constexpr std::uint16_t kTableExists = 13060;
+
+}  // namespace
+
+void TDataCursor::CreateTable(std::uint16_t LanguageId, std::uint16_t SortId,
+                              std::uint16_t UserMajorVersion, std::uint16_t UserMinorVersion,
+                              bool Encrypted, std::string_view Password,
+                              std::string_view Description, std::int32_t BlobBlockSize,
+                              std::vector<TFieldDescriptor> Fields, std::vector<TIndexDef> Indexes,
+                              bool AllowEmptyPrimary, bool Overwrite) {
+  CheckClosed();
+  CheckExclusive();
+  CheckWritable();
+  TTemporaryPassword password(*Session(), Password, Encrypted);
+  try {
+    ValidateTableDefinition(ErrorName(), LanguageId, SortId, Encrypted, Password, BlobBlockSize, 0,
+                            Fields, Indexes, AllowEmptyPrimary, resultSetMode_);
+    if (!Overwrite && directory_->TableExists(tableName_, inMemory_)) Raise(kTableExists);
+    TTableDefinition definition;
+    definition.LanguageId = LanguageId;
+    definition.SortId = SortId;
+    definition.BlobBlockSize = BlobBlockSize;
+    definition.Description = std::string(Description);
+    definition.Encrypted = Encrypted;
+    definition.Password = Encrypted ? Trim(Password) : std::string();
+    definition.UserMajorVersion = UserMajorVersion;
+    definition.UserMinorVersion = UserMinorVersion;
+    definition.Fields = std::move(Fields);
+    definition.Indexes = std::move(Indexes);
+    TDataTable* table = nullptr;
+    const std::int32_t result =
+        directory_->CreateTable(tableName_, definition, inMemory_, temporary_, table);
+    SecureWipe(definition.Password);
+    CheckResult(result);
+    // Closing the new table writes its headers and descriptors and releases it.
+    table_ = table;
+    isOpen_ = true;
+    Close(false);
+  } catch (...) {
+    Close(true);
+    throw;
+  }
+}
+
+void TDataCursor::DeleteTable() {
+  CheckClosed();
+  CheckResult(directory_->DeleteTable(tableName_, inMemory_));
+}
+
+void TDataCursor::RenameTable(std::string_view NewName) {
+  CheckClosed();
+  CheckResult(directory_->RenameTable(tableName_, NewName, false, inMemory_));
+}
+
+void TDataCursor::BackupTable() {
+  CheckClosed();
+  CheckResult(directory_->RenameTable(tableName_, tableName_, true, inMemory_));
+}
+
+void TDataCursor::BackupIndex() {
+  CheckExclusive();
+  CheckWritable();
+  RequireOpen();
+  table_->BackupIndexFile();
+}
+
+void TDataCursor::RestoreIndex(bool KeepCurrent, bool DeleteBackup) {
+  CheckExclusive();
+  RequireOpen();
+  table_->RestoreIndexFile(KeepCurrent, DeleteBackup);
+}
+
+void TDataCursor::EmptyTable() {
+  CheckExclusive();
+  CheckWritable();
+  RequireOpen();
+  table_->Empty();
+  StoreChangeCounts();
+  // No records: the range is empty and the cursor before the first record.
+  rangeFirst_ = 1;
+  rangeLast_ = 0;
+  position_ = 0;
+  atBOF_ = true;
+  atEOF_ = false;
+}
+
+void TDataCursor::SortTable(std::span<const TFieldDescriptor> SortFields, bool CaseInsensitive) {
+  CheckExclusive();
+  RequireOpen();
+  if (!table_->IndexFile().NoPrimaryIndex() || table_->SecondaryIndexCount() > 0) return;
+  SortRecords(table_->DataFile(), &table_->IndexFile(), Session()->GetPrivateDir(), SortFields,
+              nullptr, false, nullptr, false, nullptr, false, nullptr, false, CaseInsensitive);
 }
 
 }  // namespace norvik

@@ -1,0 +1,507 @@
+#include "engine/storage/data_cursor.h"
+
+#include <cstring>
+
+#include "engine/storage/data_session.h"
+#include "engine/storage/data_table.h"
+#include "engine/storage/engine_errors.h"
+#include "engine/storage/engine_utils.h"
+#include "engine/storage/field_types.h"
+#include "engine/storage/file_layer.h"
+#include "engine/storage/scramble.h"
+#include "engine/storage/text_utils.h"
+
+namespace norvik {
+
+namespace {
+
+constexpr std::uint16_t kTableInUse = 10031;
+constexpr std::uint16_t kMustBeExclusive = 10253;
+constexpr std::uint16_t kAccessDenied = 11013;
+constexpr std::uint16_t kPasswordRequired = 10498;
+constexpr std::int32_t kPasswordFieldOffset = 87;
+constexpr std::int32_t kPasswordFieldSize = 16;
+constexpr std::int32_t kDescriptionFieldOffset = 35;
+constexpr std::int32_t kDescriptionFieldSize = 51;
+
+std::string ShortString(const std::uint8_t* Field, std::size_t Room) {
+  const std::size_t length = std::min<std::size_t>(Field[0], Room);
+  return std::string(reinterpret_cast<const char*>(Field + 1), length);
+}
+
+}  // namespace
+
+TDataCursor::TDataCursor(TDataDirectory* Directory)
+    : directory_(Directory),
+      visibleRecords_(AcquireRecordsBitmap()),
+      rangeRecords_(AcquireRecordsBitmap()),
+      liveRecords_(AcquireRecordsBitmap()) {
+  fields_.SetHost(this);
+}
+
+TDataCursor::~TDataCursor() {
+  try {
+    Close(true);
+  } catch (...) {
+    // A destructor cannot report; the table was released as far as it could be.
+  }
+  ReleaseRecordsBitmap(visibleRecords_);
+  ReleaseRecordsBitmap(rangeRecords_);
+  ReleaseRecordsBitmap(liveRecords_);
+}
+
+TDataSession* TDataCursor::Session() const {
+  return directory_->Session();
+}
+
+// --- Options ---
+
+void TDataCursor::SetExclusive(bool Flag) {
+  CheckClosed();
+  exclusive_ = Flag;
+}
+
+void TDataCursor::SetJoinExclusive(bool Flag) {
+  CheckClosed();
+  joinExclusive_ = Flag;
+}
+
+void TDataCursor::SetReadOnly(bool Flag) {
+  CheckClosed();
+  readOnly_ = Flag;
+}
+
+void TDataCursor::SetInMemory(bool Flag) {
+  CheckClosed();
+  inMemory_ = Flag;
+}
+
+void TDataCursor::SetTableName(std::string_view Name) {
+  CheckClosed();
+  tableName_ = ForceFileExtension(Name, ".DAT");
+}
+
+void TDataCursor::SetSourceTableMode(bool Flag) {
+  if (Flag != sourceTableMode_) CheckClosed();
+  sourceTableMode_ = Flag;
+}
+
+void TDataCursor::SetTemporary(bool Flag) {
+  if (Flag != temporary_) CheckClosed();
+  temporary_ = Flag;
+}
+
+void TDataCursor::SetNoAutoInc(bool Flag) {
+  if (isOpen_ && fields_.HasAutoInc()) noAutoInc_ = Flag;
+}
+
+bool TDataCursor::AskPassword() {
+  return passwordHandler_ ? passwordHandler_(false) : false;
+}
+
+// --- Guards ---
+
+std::string TDataCursor::ErrorName() const {
+  return ExtractBareTableName(tableName_);
+}
+
+void TDataCursor::Raise(std::uint16_t Code) const {
+  RaiseEngineError(Code, ErrorName());
+}
+
+void TDataCursor::CheckResult(std::int32_t Result) const {
+  if (Result < 0) Raise(static_cast<std::uint16_t>(-Result));
+}
+
+void TDataCursor::CheckExclusive() const {
+  if (!exclusive_) Raise(kMustBeExclusive);
+}
+
+void TDataCursor::CheckWritable() const {
+  if (readOnly_) Raise(kAccessDenied);
+}
+
+void TDataCursor::CheckClosed() const {
+  if (isOpen_) Raise(kTableInUse);
+}
+
+void TDataCursor::RequireOpen() const {
+  // The table-level operations that work on the open table: a closed cursor
+  // has no table to work on.
+  if (!isOpen_) Raise(kAccessDenied);
+}
+
+// --- Lifecycle ---
+
+void TDataCursor::OpenTable() {
+  TDataTable* table = nullptr;
+  CheckResult(
+      directory_->OpenTable(tableName_, table, exclusive_, joinExclusive_, inMemory_, temporary_));
+  table_ = table;
+}
+
+void TDataCursor::Open() {
+  if (isOpen_) return;
+  OpenTable();
+  filesReadOnly_ = table_->FilesReadOnly();
+  if (filesReadOnly_) readOnly_ = true;
+  isOpen_ = true;
+  try {
+    if (!restructuring_ && table_->OpenCount() == 1 &&
+        (!table_->InTransaction() || !table_->Modified())) {
+      table_->BeginRead();
+      try {
+        table_->ValidateHeaders();
+      } catch (...) {
+        table_->EndRead();
+        throw;
+      }
+      table_->EndRead();
+    }
+    if (table_->Encrypted()) {
+      std::string stored = table_->Password();
+      try {
+        CheckPassword(stored);
+      } catch (...) {
+        SecureWipe(stored);
+        throw;
+      }
+      SecureWipe(stored);
+    }
+    GetLanguageCharMap(table_->LanguageId(), table_->SortId(), languageMaps_);
+    LoadFields();
+    StoreChangeCounts();
+    recordBuffer_ = std::make_unique<TRecord>(&table_->DataFile());
+    position_ = 1;
+    rangeFirst_ = 1;
+    rangeLast_ = table_->RecordCount();
+    rangeActive_ = false;
+    atBOF_ = atEOF_ = false;
+    SelectIndex(sourceTableMode_ ? kRecordOrderIndex : 0);
+  } catch (...) {
+    Close(true);
+    throw;
+  }
+}
+
+void TDataCursor::LoadFields() {
+  std::vector<TFieldDescriptor> fields(static_cast<std::size_t>(table_->FieldCount()));
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    table_->DataFile().GetFieldDescriptor(static_cast<std::int32_t>(i + 1), fields[i]);
+  }
+  fields_.Assign(std::move(fields), table_->RecordSize(), table_->LanguageId(), table_->SortId(),
+                 ErrorName());
+}
+
+void TDataCursor::CheckPassword(const std::string& Stored) {
+  TDataSession& session = *Session();
+  while (!session.PasswordExists(Stored)) {
+    const int before = session.PasswordCount();
+    // A handler that answers "try again" without having added a password
+    // would be asked forever: that answer counts as a refusal.
+    if (!AskPassword() || session.PasswordCount() == before) Raise(kPasswordRequired);
+  }
+}
+
+void TDataCursor::Close(bool DiscardTemporary) {
+  if (!isOpen_) return;
+  for (TBlobBuffer*& buffer : blobBuffers_) {
+    delete buffer;
+    buffer = nullptr;
+  }
+  blobBuffers_.clear();
+  visibleRecords_->SetSize(0);
+  rangeRecords_->SetSize(0);
+  liveRecords_->SetSize(0);
+  rangeActive_ = false;
+  recordBuffer_.reset();
+  position_ = rangeFirst_ = rangeLast_ = 0;
+  atBOF_ = atEOF_ = false;
+  fields_.Clear();
+  keyLayout_ = IndexKeyDesc();
+  TDataTable* table = table_;
+  table_ = nullptr;
+  passwordHandler_ = nullptr;
+  indexProgressHandler_ = nullptr;
+  isOpen_ = false;
+  noAutoInc_ = false;
+  CheckResult(directory_->CloseTable(table, DiscardTemporary));
+}
+
+// --- Change counters ---
+
+void TDataCursor::StoreChangeCounts() {
+  dataChangeCount_ = table_->DataChangeCount();
+  indexChangeCount_ = table_->IndexChangeCount();
+  blobChangeCount_ = table_->BlobChangeCount();
+}
+
+bool TDataCursor::ChangeCountsChanged() {
+  if ((exclusive_ && !joinExclusive_) || filesReadOnly_) return false;
+  if (dataChangeCount_ == table_->DataChangeCount() &&
+      indexChangeCount_ == table_->IndexChangeCount() &&
+      blobChangeCount_ == table_->BlobChangeCount()) {
+    return false;
+  }
+  StoreChangeCounts();
+  return true;
+}
+
+bool TDataCursor::CheckForChanges() {
+  // Reads that miss the caches look for other processes' writes: the table's
+  // read lock re-reads the headers, and the counters catch the writes of
+  // sibling cursors. The read lock is released by the end of the operation.
+  if (table_ == nullptr) return false;
+  const bool changed = table_->BeginRead();
+  return ChangeCountsChanged() || changed;
+}
+
+void TDataCursor::EndRead() {
+  if (table_ != nullptr && table_->ReadLockHeld()) table_->EndRead();
+}
+
+std::int32_t TDataCursor::ReadAheadCount(TReadDirection) {
+  return 0;  // no current index page to tell
+}
+
+// --- Index ---
+
+bool TDataCursor::NoPrimaryIndex() const {
+  return table_ != nullptr && table_->IndexFile().NoPrimaryIndex();
+}
+
+bool TDataCursor::IsRecordOrder() const {
+  return indexNo_ == kRecordOrderIndex || (indexNo_ == 0 && NoPrimaryIndex());
+}
+
+void TDataCursor::SelectIndex(std::uint8_t IndexNo) {
+  indexNo_ = IndexNo;
+  keyLayout_ = IndexKeyDesc();
+  indexName_.clear();
+  keyLength_ = 0;
+  keyFieldCount_ = 0;
+  descending_ = unique_ = caseInsensitive_ = false;
+  if (IsRecordOrder()) return;
+  const TIndexDef def = table_->IndexFile().GetIndexDef(IndexNo);
+  indexName_ = def.IndexName;
+  keyLength_ = def.KeyLength;
+  keyFieldCount_ = def.IndexFieldCount;
+  descending_ = def.Descending;
+  unique_ = def.Unique;
+  caseInsensitive_ = def.CaseInsensitive;
+  keyLayout_.Unique = def.Unique;
+  keyLayout_.Descending = def.Descending;
+  keyLayout_.CaseInsensitive = def.CaseInsensitive;
+  for (std::size_t k = 0; k < def.IndexFieldCount && k < kMaxKeyFields; ++k) {
+    const TFieldDescriptor& field = fields_.GetTableFieldDesc(def.FieldNumbers[k]);
+    keyLayout_.Fields.push_back(
+        KeyFieldDesc{field.FieldType, field.PhysicalSize, def.FieldDescending[k]});
+  }
+}
+
+int TDataCursor::CompareKeys(const std::uint8_t* A, const std::uint8_t* B,
+                             std::size_t Length) const {
+  return norvik::CompareKeys(keyLayout_, A, B, Length, fields_.LanguageId(), fields_.SortId());
+}
+
+void TDataCursor::GetIndexDesc(int IndexNo, TIndexDescriptorImage& Descriptor) const {
+  Descriptor.fill(0);
+  if (IndexNo == kRecordOrderIndex) return;
+  RequireOpen();
+  table_->IndexFile().GetIndexDescriptor(IndexNo, Descriptor);
+}
+
+std::vector<std::uint16_t> TDataCursor::GetIndexFields(int IndexNo) const {
+  RequireOpen();
+  const TIndexDef def = table_->IndexFile().GetIndexDef(IndexNo);
+  return std::vector<std::uint16_t>(def.FieldNumbers.begin(),
+                                    def.FieldNumbers.begin() + def.IndexFieldCount);
+}
+
+// --- Header information ---
+
+TDataFileHeader TDataCursor::ReadHeader() {
+  if (isOpen_) {
+    TDataFileHeader header;
+    table_->DataFile().GetHeader(header);
+    header.TableDescription = table_->Description();
+    header.TablePassword = table_->Password();
+    return header;
+  }
+  TFileHandler file(&Session()->Registry());
+  file.FileName = inMemory_ ? tableName_ : directory_->Path() + tableName_;
+  file.InMemory = inMemory_;
+  std::uint8_t image[kDataHeaderSize] = {};
+  file.Open();
+  try {
+    file.ReadAt(0, image, kDataHeaderSize);
+  } catch (...) {
+    file.Close();
+    throw;
+  }
+  file.Close();
+  TDataFileHeader header = TDataFileHeader::LoadFrom(image);
+  if (header.Encrypted != 0) {
+    UnscrambleStoredText(image + kPasswordFieldOffset, kPasswordFieldSize);
+    UnscrambleStoredText(image + kDescriptionFieldOffset, kDescriptionFieldSize);
+    header.TablePassword = ShortString(image + kPasswordFieldOffset, kPasswordFieldSize - 1);
+    header.TableDescription =
+        ShortString(image + kDescriptionFieldOffset, kDescriptionFieldSize - 1);
+    SecureWipe(image, sizeof image);
+    try {
+      CheckPassword(header.TablePassword);
+    } catch (...) {
+      SecureWipe(header.TablePassword);
+      throw;
+    }
+  }
+  return header;
+}
+
+void TDataCursor::ValidateHeaders() {
+  RequireOpen();
+  table_->ValidateHeaders();
+}
+
+std::uint16_t TDataCursor::GetBlobBlockSize() {
+  const std::int32_t size = isOpen_ ? table_->BlobBlockSize() : ReadHeader().BlobBlockSize;
+  return static_cast<std::uint16_t>(size == 0 ? kDefaultBlobBlockSize : size);
+}
+
+std::uint16_t TDataCursor::GetBlobDataSize() {
+  return static_cast<std::uint16_t>(GetBlobBlockSize() - kBlockHeaderSize);
+}
+
+std::uint16_t TDataCursor::GetLanguageId() {
+  return isOpen_ ? fields_.LanguageId() : ReadHeader().LanguageId;
+}
+
+std::uint16_t TDataCursor::GetSortId() {
+  return isOpen_ ? fields_.SortId() : ReadHeader().SortId;
+}
+
+std::uint16_t TDataCursor::GetUserMajorVersion() {
+  return isOpen_ ? table_->UserMajorVersion() : ReadHeader().UserMajorVersion;
+}
+
+std::uint16_t TDataCursor::GetUserMinorVersion() {
+  return isOpen_ ? table_->UserMinorVersion() : ReadHeader().UserMinorVersion;
+}
+
+std::string TDataCursor::GetDescription() {
+  return isOpen_ ? table_->Description() : ReadHeader().TableDescription;
+}
+
+bool TDataCursor::IsEncrypted() {
+  return isOpen_ ? table_->Encrypted() : ReadHeader().Encrypted != 0;
+}
+
+std::string TDataCursor::GetPassword() {
+  return isOpen_ ? table_->Password() : ReadHeader().TablePassword;
+}
+
+// --- Data header values ---
+
+std::int32_t TDataCursor::GetLastAutoInc() const {
+  RequireOpen();
+  return table_->DataFile().LastAutoIncValue();
+}
+
+void TDataCursor::SetLastAutoInc(std::int32_t Value) {
+  RequireOpen();
+  if (table_->DataFile().LastAutoIncValue() != Value) table_->DataFile().SetLastAutoIncValue(Value);
+}
+
+std::int32_t TDataCursor::NextBlobStamp() {
+  RequireOpen();
+  return table_->DataFile().NextBlobStamp();
+}
+
+std::int32_t TDataCursor::GetNextInsertRecordNo() const {
+  RequireOpen();
+  return table_->DataFile().FirstFreeRecord();
+}
+
+std::int32_t TDataCursor::GetTotalRecordSlots() const {
+  RequireOpen();
+  return table_->RecordSlotCount();
+}
+
+int TDataCursor::GetBlobFieldCount() const {
+  return table_ == nullptr ? 0 : table_->BlobFieldCount();
+}
+
+// --- Record buffers ---
+
+std::int32_t TDataCursor::GetBlobStamp(int FieldNo, const std::uint8_t* Buffer,
+                                       bool ByTableNo) const {
+  const TFieldDescriptor& field =
+      ByTableNo ? fields_.GetTableFieldDesc(FieldNo) : fields_.GetFieldDesc(FieldNo);
+  std::int32_t stamp;
+  std::memcpy(&stamp, Buffer + field.FieldOffset + 5, sizeof stamp);
+  return stamp;
+}
+
+void TDataCursor::SetBlobStamp(int FieldNo, std::uint8_t* Buffer, bool ByTableNo,
+                               std::int32_t Stamp) const {
+  const TFieldDescriptor& field =
+      ByTableNo ? fields_.GetTableFieldDesc(FieldNo) : fields_.GetFieldDesc(FieldNo);
+  std::memcpy(Buffer + field.FieldOffset + 5, &Stamp, sizeof Stamp);
+}
+
+std::int32_t TDataCursor::GetRecordAutoIncValue(const std::uint8_t* Buffer) {
+  std::int32_t value;
+  std::memcpy(&value, Buffer + kAutoIncFieldOffset, sizeof value);
+  return value;
+}
+
+void TDataCursor::SetRecordAutoIncValue(std::uint8_t* Buffer, std::int32_t Value) {
+  std::memcpy(Buffer + kAutoIncFieldOffset, &Value, sizeof Value);
+}
+
+std::int32_t TDataCursor::GetRecordNumber(const std::uint8_t* Buffer) {
+  std::int32_t value;
+  std::memcpy(&value, Buffer + 1, sizeof value);
+  return value;
+}
+
+std::uint8_t* TDataCursor::GetRecordBufferData() {
+  return recordBuffer_ ? recordBuffer_->Data() : nullptr;
+}
+
+bool TDataCursor::OpenBlobSize(std::int32_t Reference, std::uint32_t& Size) const {
+  if (Reference >= 0) return false;
+  const std::int64_t place = -static_cast<std::int64_t>(Reference) - 1;
+  if (place >= static_cast<std::int64_t>(blobBuffers_.size())) return false;
+  const TBlobBuffer* buffer = blobBuffers_[static_cast<std::size_t>(place)];
+  if (buffer == nullptr) return false;
+  Size = buffer->Size();
+  return true;
+}
+
+// --- TRecordFieldSource ---
+
+std::uint8_t TDataCursor::FieldType(int FieldNo) const {
+  return fields_.GetFieldDesc(FieldNo).FieldType;
+}
+
+std::uint8_t TDataCursor::FieldSubType(int FieldNo) const {
+  return fields_.GetFieldDesc(FieldNo).SubType;
+}
+
+std::int32_t TDataCursor::FieldSize(int FieldNo) const {
+  return fields_.GetFieldDesc(FieldNo).PhysicalSize;
+}
+
+std::uint8_t TDataCursor::FieldScale(int FieldNo) const {
+  return fields_.GetFieldDesc(FieldNo).PhysicalScale;
+}
+
+bool TDataCursor::ReadFieldValue(const std::uint8_t* Record, int FieldNo,
+                                 std::uint8_t* Value) const {
+  bool isNull = true;
+  fields_.GetField(FieldNo, Record, isNull, Value);
+  return !isNull;
+}
+
+}  // namespace norvik
