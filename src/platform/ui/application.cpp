@@ -67,7 +67,9 @@ void TApplication::SetShowHint(bool value) {
   if (!value) QToolTip::hideText();
 }
 
-void TApplication::SetHintHidePause(int value) { hintHidePause_ = value; }
+void TApplication::SetHintHidePause(int value) {
+  hintHidePause_ = value;
+}
 
 void TApplication::SetHintColor(TColor value) {
   hintColor_ = value;
@@ -96,7 +98,9 @@ void TApplication::Terminate() {
   QCoreApplication::quit();
 }
 
-void TApplication::ProcessMessages() { QCoreApplication::processEvents(); }
+void TApplication::ProcessMessages() {
+  QCoreApplication::processEvents();
+}
 
 void TApplication::HandleException(TComponent* Sender) {
   try {
@@ -127,19 +131,41 @@ int TApplication::MessageBox(const std::string& Text, const std::string& Caption
   request.Caption = Caption.empty() ? title_ : Caption;
   request.Text = Text;
   switch (Flags & 0xF0) {
-    case MB_ICONERROR: request.DlgType = mtError; break;
-    case MB_ICONQUESTION: request.DlgType = mtConfirmation; break;
-    case MB_ICONWARNING: request.DlgType = mtWarning; break;
-    case MB_ICONINFORMATION: request.DlgType = mtInformation; break;
-    default: request.DlgType = mtCustom; break;
+    case MB_ICONERROR:
+      request.DlgType = mtError;
+      break;
+    case MB_ICONQUESTION:
+      request.DlgType = mtConfirmation;
+      break;
+    case MB_ICONWARNING:
+      request.DlgType = mtWarning;
+      break;
+    case MB_ICONINFORMATION:
+      request.DlgType = mtInformation;
+      break;
+    default:
+      request.DlgType = mtCustom;
+      break;
   }
   switch (Flags & 0x0F) {
-    case MB_OKCANCEL: request.Buttons = mbOKCancel; break;
-    case MB_ABORTRETRYIGNORE: request.Buttons = mbAbortRetryIgnore; break;
-    case MB_YESNOCANCEL: request.Buttons = mbYesNoCancel; break;
-    case MB_YESNO: request.Buttons = {mbYes, mbNo}; break;
-    case MB_RETRYCANCEL: request.Buttons = {mbRetry, mbCancel}; break;
-    default: request.Buttons = {mbOK}; break;
+    case MB_OKCANCEL:
+      request.Buttons = mbOKCancel;
+      break;
+    case MB_ABORTRETRYIGNORE:
+      request.Buttons = mbAbortRetryIgnore;
+      break;
+    case MB_YESNOCANCEL:
+      request.Buttons = mbYesNoCancel;
+      break;
+    case MB_YESNO:
+      request.Buttons = {mbYes, mbNo};
+      break;
+    case MB_RETRYCANCEL:
+      request.Buttons = {mbRetry, mbCancel};
+      break;
+    default:
+      request.Buttons = {mbOK};
+      break;
   }
   return CurrentMessageService()->Show(request);
 }
@@ -160,7 +186,9 @@ bool TApplication::HelpContext(int Context) {
 
 TScreen::TScreen(TComponent* AOwner) : TComponent(AOwner) {}
 
-TScreen::~TScreen() { SetCursor(crDefault); }
+TScreen::~TScreen() {
+  SetCursor(crDefault);
+}
 
 void TScreen::SetCursor(TCursor value) {
   if (value == cursor_) return;
@@ -188,7 +216,9 @@ int TScreen::Height() const {
   return screen != nullptr ? screen->geometry().height() : 0;
 }
 
-void TScreen::AddForm(TForm* form) { forms_.push_back(form); }
+void TScreen::AddForm(TForm* form) {
+  forms_.push_back(form);
+}
 
 void TScreen::RemoveForm(TForm* form) {
   forms_.erase(std::remove(forms_.begin(), forms_.end(), form), forms_.end());

@@ -11,17 +11,8 @@ namespace norvik {
 
 namespace {
 
-QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height()); }
-
-QFont ToQFont(const TFont& font, const QFont& base) {
-  QFont f = base;
-  if (!font.Name.empty()) f.setFamily(ToQString(font.Name));
-  if (font.Size > 0) f.setPointSize(font.Size);
-  f.setBold(font.Style.Contains(fsBold));
-  f.setItalic(font.Style.Contains(fsItalic));
-  f.setUnderline(font.Style.Contains(fsUnderline));
-  f.setStrikeOut(font.Style.Contains(fsStrikeOut));
-  return f;
+QRect ToQRect(const TRect& r) {
+  return QRect(r.Left, r.Top, r.Width(), r.Height());
 }
 
 }  // namespace

@@ -234,8 +234,8 @@ QRect TToolBar::AlignControls() {
     if (!c->Visible()) continue;
     const auto* tool = dynamic_cast<TToolButton*>(c);
     const int width = tool != nullptr && tool->Style() == tbsSeparator ? 8
-                      : tool != nullptr                               ? buttonWidth_
-                                                                      : c->Width();
+                      : tool != nullptr                                ? buttonWidth_
+                                                                       : c->Width();
     c->Widget()->setGeometry(x, 2, width, tool != nullptr ? buttonHeight_ : c->Height());
     x += width;
   }

@@ -64,7 +64,9 @@ void EnsureFocusTracker() {
   if (tracker.isNull() && qApp != nullptr) tracker = new FocusTracker(qApp);
 }
 
-bool IsClickFocusOnly(Qt::FocusPolicy policy) { return (policy & Qt::TabFocus) == 0; }
+bool IsClickFocusOnly(Qt::FocusPolicy policy) {
+  return (policy & Qt::TabFocus) == 0;
+}
 
 }  // namespace
 
@@ -104,7 +106,9 @@ void TControl::BeginDestroy() {
   }
 }
 
-TControl::~TControl() { BeginDestroy(); }
+TControl::~TControl() {
+  BeginDestroy();
+}
 
 void TControl::WatchSubWidget(QWidget* widget) {
   if (widget != nullptr && widget != self_) widget->installEventFilter(filter_);
@@ -147,11 +151,19 @@ TForm* TControl::ParentForm() const {
   return nullptr;
 }
 
-std::string TControl::Caption() const { return FromQString(self_->windowTitle()); }
-void TControl::SetCaption(const std::string& value) { self_->setWindowTitle(ToQString(value)); }
+std::string TControl::Caption() const {
+  return FromQString(self_->windowTitle());
+}
+void TControl::SetCaption(const std::string& value) {
+  self_->setWindowTitle(ToQString(value));
+}
 
-bool TControl::Enabled() const { return !self_->testAttribute(Qt::WA_ForceDisabled); }
-void TControl::SetEnabled(bool value) { self_->setEnabled(value); }
+bool TControl::Enabled() const {
+  return !self_->testAttribute(Qt::WA_ForceDisabled);
+}
+void TControl::SetEnabled(bool value) {
+  self_->setEnabled(value);
+}
 
 void TControl::SetVisible(bool value) {
   visible_ = value;
@@ -159,16 +171,34 @@ void TControl::SetVisible(bool value) {
   if (parent_ != nullptr && align_ != alNone) parent_->RequestAlign();
 }
 
-bool TControl::Showing() const { return self_->isVisible(); }
+bool TControl::Showing() const {
+  return self_->isVisible();
+}
 
-int TControl::Left() const { return self_->x(); }
-int TControl::Top() const { return self_->y(); }
-int TControl::Width() const { return self_->width(); }
-int TControl::Height() const { return self_->height(); }
-void TControl::SetLeft(int value) { SetBounds(value, Top(), Width(), Height()); }
-void TControl::SetTop(int value) { SetBounds(Left(), value, Width(), Height()); }
-void TControl::SetWidth(int value) { SetBounds(Left(), Top(), value, Height()); }
-void TControl::SetHeight(int value) { SetBounds(Left(), Top(), Width(), value); }
+int TControl::Left() const {
+  return self_->x();
+}
+int TControl::Top() const {
+  return self_->y();
+}
+int TControl::Width() const {
+  return self_->width();
+}
+int TControl::Height() const {
+  return self_->height();
+}
+void TControl::SetLeft(int value) {
+  SetBounds(value, Top(), Width(), Height());
+}
+void TControl::SetTop(int value) {
+  SetBounds(Left(), value, Width(), Height());
+}
+void TControl::SetWidth(int value) {
+  SetBounds(Left(), Top(), value, Height());
+}
+void TControl::SetHeight(int value) {
+  SetBounds(Left(), Top(), Width(), value);
+}
 
 void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   self_->setGeometry(ALeft, ATop, std::max(AWidth, 0), std::max(AHeight, 0));
@@ -181,7 +211,9 @@ void TControl::SetAlign(TAlign value) {
   if (parent_ != nullptr) parent_->RequestAlign();
 }
 
-void TControl::RequestAlign() { AlignControls(); }
+void TControl::RequestAlign() {
+  AlignControls();
+}
 
 QRect TControl::AlignControls() {
   QRect rect = ClientWidget()->rect();
@@ -195,11 +227,16 @@ QRect TControl::AlignControls() {
     // Within one kind, the control nearest the edge it aligns to goes first.
     std::stable_sort(list.begin(), list.end(), [kind](TControl* a, TControl* b) {
       switch (kind) {
-        case alTop: return a->Top() < b->Top();
-        case alBottom: return a->Top() + a->Height() > b->Top() + b->Height();
-        case alLeft: return a->Left() < b->Left();
-        case alRight: return a->Left() + a->Width() > b->Left() + b->Width();
-        default: return false;
+        case alTop:
+          return a->Top() < b->Top();
+        case alBottom:
+          return a->Top() + a->Height() > b->Top() + b->Height();
+        case alLeft:
+          return a->Left() < b->Left();
+        case alRight:
+          return a->Left() + a->Width() > b->Left() + b->Width();
+        default:
+          return false;
       }
     });
     return list;
@@ -233,31 +270,44 @@ QColor ToQColor(TColor color) {
   if ((color & 0x80000000u) != 0) {
     const QPalette palette = QApplication::palette();
     switch (color & 0xFF) {
-      case 0x05: return palette.color(QPalette::Base);
-      case 0x08: return palette.color(QPalette::Text);
-      case 0x0D: return palette.color(QPalette::Highlight);
-      case 0x0E: return palette.color(QPalette::HighlightedText);
-      case 0x11: return palette.color(QPalette::Disabled, QPalette::Text);
-      case 0x12: return palette.color(QPalette::ButtonText);
-      case 0x17: return palette.color(QPalette::ToolTipText);
-      case 0x18: return palette.color(QPalette::ToolTipBase);
-      default: return palette.color(QPalette::Window);
+      case 0x05:
+        return palette.color(QPalette::Base);
+      case 0x08:
+        return palette.color(QPalette::Text);
+      case 0x0D:
+        return palette.color(QPalette::Highlight);
+      case 0x0E:
+        return palette.color(QPalette::HighlightedText);
+      case 0x11:
+        return palette.color(QPalette::Disabled, QPalette::Text);
+      case 0x12:
+        return palette.color(QPalette::ButtonText);
+      case 0x17:
+        return palette.color(QPalette::ToolTipText);
+      case 0x18:
+        return palette.color(QPalette::ToolTipBase);
+      default:
+        return palette.color(QPalette::Window);
     }
   }
   return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
                 static_cast<int>((color >> 16) & 0xFF));
 }
 
+QFont ToQFont(const TFont& font, const QFont& base) {
+  QFont f = base;
+  if (!font.Name.empty()) f.setFamily(ToQString(font.Name));
+  if (font.Size > 0) f.setPointSize(font.Size);
+  f.setBold(font.Style.Contains(fsBold));
+  f.setItalic(font.Style.Contains(fsItalic));
+  f.setUnderline(font.Style.Contains(fsUnderline));
+  f.setStrikeOut(font.Style.Contains(fsStrikeOut));
+  return f;
+}
+
 void TControl::SetFont(const TFont& value) {
   font_ = value;
-  QFont font = self_->font();
-  if (!value.Name.empty()) font.setFamily(ToQString(value.Name));
-  if (value.Size > 0) font.setPointSize(value.Size);
-  font.setBold(value.Style.Contains(fsBold));
-  font.setItalic(value.Style.Contains(fsItalic));
-  font.setUnderline(value.Style.Contains(fsUnderline));
-  font.setStrikeOut(value.Style.Contains(fsStrikeOut));
-  self_->setFont(font);
+  self_->setFont(ToQFont(value, self_->font()));
   ApplyPalette();
 }
 
@@ -353,8 +403,12 @@ void TControl::SetFocus() {
   self_->setFocus(Qt::OtherFocusReason);
 }
 
-void TControl::Invalidate() { self_->update(); }
-void TControl::Repaint() { self_->repaint(); }
+void TControl::Invalidate() {
+  self_->update();
+}
+void TControl::Repaint() {
+  self_->repaint();
+}
 
 void TControl::Click() {
   if (OnClick) OnClick(this);
@@ -499,32 +553,95 @@ Word KeyFromQt(int qtKey) {
     return static_cast<Word>(VK_F1 + (qtKey - Qt::Key_F1));
   }
   switch (qtKey) {
-    case Qt::Key_Backspace: return VK_BACK;
+    case Qt::Key_Backspace:
+      return VK_BACK;
     case Qt::Key_Tab:
-    case Qt::Key_Backtab: return VK_TAB;
+    case Qt::Key_Backtab:
+      return VK_TAB;
     case Qt::Key_Return:
-    case Qt::Key_Enter: return VK_RETURN;
-    case Qt::Key_Shift: return VK_SHIFT;
-    case Qt::Key_Control: return VK_CONTROL;
-    case Qt::Key_Alt: return VK_MENU;
-    case Qt::Key_Pause: return VK_PAUSE;
-    case Qt::Key_Escape: return VK_ESCAPE;
-    case Qt::Key_Space: return VK_SPACE;
-    case Qt::Key_PageUp: return VK_PRIOR;
-    case Qt::Key_PageDown: return VK_NEXT;
-    case Qt::Key_End: return VK_END;
-    case Qt::Key_Home: return VK_HOME;
-    case Qt::Key_Left: return VK_LEFT;
-    case Qt::Key_Up: return VK_UP;
-    case Qt::Key_Right: return VK_RIGHT;
-    case Qt::Key_Down: return VK_DOWN;
-    case Qt::Key_Insert: return VK_INSERT;
-    case Qt::Key_Delete: return VK_DELETE;
-    case Qt::Key_Asterisk: return VK_MULTIPLY;
-    case Qt::Key_Plus: return VK_ADD;
-    case Qt::Key_Minus: return VK_SUBTRACT;
-    case Qt::Key_Slash: return VK_DIVIDE;
-    default: return 0;
+    case Qt::Key_Enter:
+      return VK_RETURN;
+    case Qt::Key_Shift:
+      return VK_SHIFT;
+    case Qt::Key_Control:
+      return VK_CONTROL;
+    case Qt::Key_Alt:
+      return VK_MENU;
+    case Qt::Key_Pause:
+      return VK_PAUSE;
+    case Qt::Key_Escape:
+      return VK_ESCAPE;
+    case Qt::Key_Space:
+      return VK_SPACE;
+    case Qt::Key_PageUp:
+      return VK_PRIOR;
+    case Qt::Key_PageDown:
+      return VK_NEXT;
+    case Qt::Key_End:
+      return VK_END;
+    case Qt::Key_Home:
+      return VK_HOME;
+    case Qt::Key_Left:
+      return VK_LEFT;
+    case Qt::Key_Up:
+      return VK_UP;
+    case Qt::Key_Right:
+      return VK_RIGHT;
+    case Qt::Key_Down:
+      return VK_DOWN;
+    case Qt::Key_Insert:
+      return VK_INSERT;
+    case Qt::Key_Delete:
+      return VK_DELETE;
+    case Qt::Key_Asterisk:
+      return VK_MULTIPLY;
+    case Qt::Key_Plus:
+      return VK_ADD;
+    case Qt::Key_Minus:
+      return VK_SUBTRACT;
+    case Qt::Key_Slash:
+      return VK_DIVIDE;
+    default:
+      return 0;
+  }
+}
+
+int QtKeyFromVK(Word key) {
+  if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9')) return key;
+  if (key >= VK_F1 && key <= VK_F12) return Qt::Key_F1 + (key - VK_F1);
+  switch (key) {
+    case VK_BACK:
+      return Qt::Key_Backspace;
+    case VK_TAB:
+      return Qt::Key_Tab;
+    case VK_RETURN:
+      return Qt::Key_Return;
+    case VK_ESCAPE:
+      return Qt::Key_Escape;
+    case VK_SPACE:
+      return Qt::Key_Space;
+    case VK_PRIOR:
+      return Qt::Key_PageUp;
+    case VK_NEXT:
+      return Qt::Key_PageDown;
+    case VK_END:
+      return Qt::Key_End;
+    case VK_HOME:
+      return Qt::Key_Home;
+    case VK_LEFT:
+      return Qt::Key_Left;
+    case VK_UP:
+      return Qt::Key_Up;
+    case VK_RIGHT:
+      return Qt::Key_Right;
+    case VK_DOWN:
+      return Qt::Key_Down;
+    case VK_INSERT:
+      return Qt::Key_Insert;
+    case VK_DELETE:
+      return Qt::Key_Delete;
+    default:
+      return 0;
   }
 }
 

@@ -195,11 +195,14 @@ class TWinControlT : public QtBase, public TControl {
 // that is a live control.
 TControl* FindControl(QWidget* widget);
 
-// Converts Qt key and modifier values to the class library's.
+// Converts Qt key and modifier values to the class library's, and back.
 Word KeyFromQt(int qtKey);
+int QtKeyFromVK(Word key);
 TShiftState ShiftFromQt(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons = Qt::NoButton);
 
 // Colour of the class library to a Qt colour (system colours through the palette).
 QColor ToQColor(TColor color);
+// The font with the name, size and style given (the rest of base kept).
+QFont ToQFont(const TFont& font, const QFont& base);
 
 }  // namespace norvik

@@ -33,6 +33,30 @@ bool IsMultiByteInput(QEvent* event) {
   return FromQString(key->text()).size() > 1;
 }
 
+// Multi-byte text the dataset cannot take is dropped before the widget sees it.
+bool RefusedInput(TFieldDataLink& link, QObject* watched, QEvent* event) {
+  return watched == QApplication::focusWidget() && IsMultiByteInput(event) && !link.Edit();
+}
+
+// Delete and Shift+Insert change the text: they need edit mode too.
+void EditingKeyDown(TFieldDataLink& link, Word& Key, TShiftState Shift) {
+  if (Key == VK_DELETE || (Key == VK_INSERT && Shift.Contains(ssShift))) {
+    if (!link.Edit()) Key = 0;
+  }
+}
+
+// Esc drops what was typed and returns true; a key that edits is refused
+// when the dataset cannot go into edit mode.
+bool EditingKeyPress(TFieldDataLink& link, char& Key, bool allowReturn) {
+  if (Key == 27) {
+    link.Reset();
+    Key = 0;
+    return true;
+  }
+  if (Key != 0 && IsEditingChar(Key, allowReturn) && !link.Edit()) Key = 0;
+  return false;
+}
+
 // True when one of the ';'-separated texts equals value (without case).
 bool InValueList(const std::string& list, const std::string& value) {
   size_t start = 0;
@@ -45,7 +69,9 @@ bool InValueList(const std::string& list, const std::string& value) {
   return false;
 }
 
-std::string FirstOfList(const std::string& list) { return Trim(list.substr(0, list.find(';'))); }
+std::string FirstOfList(const std::string& list) {
+  return Trim(list.substr(0, list.find(';')));
+}
 
 // Writes the pending value when the focus leaves a control; a refused value
 // keeps the focus there (the caller shows the message).
@@ -111,7 +137,9 @@ void TFieldDataLink::FocusControl(TFieldRef field) {
   }
 }
 
-void TFieldDataLink::LayoutChanged() { UpdateField(); }
+void TFieldDataLink::LayoutChanged() {
+  UpdateField();
+}
 
 void TFieldDataLink::RecordChanged(TField* field) {
   if (field != nullptr && field != field_) return;
@@ -135,7 +163,9 @@ TDBEdit::TDBEdit(TComponent* AOwner) : TEdit(AOwner) {
   dataLink_.OnUpdateData = [this] { Field()->SetText(Text()); };
 }
 
-TDBEdit::~TDBEdit() { dataLink_.OnDataChange = nullptr; }
+TDBEdit::~TDBEdit() {
+  dataLink_.OnDataChange = nullptr;
+}
 
 void TDBEdit::DataChange() {
   TField* field = Field();
@@ -148,28 +178,17 @@ void TDBEdit::DataChange() {
 }
 
 bool TDBEdit::HandleEvent(QObject* watched, QEvent* event) {
-  if (watched == QApplication::focusWidget() && IsMultiByteInput(event) && !dataLink_.Edit()) {
-    return true;
-  }
-  return TEdit::HandleEvent(watched, event);
+  return RefusedInput(dataLink_, watched, event) || TEdit::HandleEvent(watched, event);
 }
 
 void TDBEdit::KeyDown(Word& Key, TShiftState Shift) {
   TEdit::KeyDown(Key, Shift);
-  if (Key == VK_DELETE || (Key == VK_INSERT && Shift.Contains(ssShift))) {
-    if (!dataLink_.Edit()) Key = 0;
-  }
+  EditingKeyDown(dataLink_, Key, Shift);
 }
 
 void TDBEdit::KeyPress(char& Key) {
   TEdit::KeyPress(Key);
-  if (Key == 27) {
-    dataLink_.Reset();
-    SelectAll();
-    Key = 0;
-  } else if (Key != 0 && IsEditingChar(Key, false) && !dataLink_.Edit()) {
-    Key = 0;
-  }
+  if (EditingKeyPress(dataLink_, Key, false)) SelectAll();
 }
 
 void TDBEdit::Change() {
@@ -197,7 +216,9 @@ TDBText::TDBText(TComponent* AOwner) : TLabel(AOwner) {
   dataLink_.OnDataChange = [this] { SetCaption(Field() != nullptr ? Field()->DisplayText() : ""); };
 }
 
-TDBText::~TDBText() { dataLink_.OnDataChange = nullptr; }
+TDBText::~TDBText() {
+  dataLink_.OnDataChange = nullptr;
+}
 
 // --- TDBMemo ---
 
@@ -209,30 +230,22 @@ TDBMemo::TDBMemo(TComponent* AOwner) : TMemo(AOwner) {
   dataLink_.OnUpdateData = [this] { Field()->SetAsString(Text()); };
 }
 
-TDBMemo::~TDBMemo() { dataLink_.OnDataChange = nullptr; }
+TDBMemo::~TDBMemo() {
+  dataLink_.OnDataChange = nullptr;
+}
 
 bool TDBMemo::HandleEvent(QObject* watched, QEvent* event) {
-  if (watched == QApplication::focusWidget() && IsMultiByteInput(event) && !dataLink_.Edit()) {
-    return true;
-  }
-  return TMemo::HandleEvent(watched, event);
+  return RefusedInput(dataLink_, watched, event) || TMemo::HandleEvent(watched, event);
 }
 
 void TDBMemo::KeyDown(Word& Key, TShiftState Shift) {
   TMemo::KeyDown(Key, Shift);
-  if (Key == VK_DELETE || (Key == VK_INSERT && Shift.Contains(ssShift))) {
-    if (!dataLink_.Edit()) Key = 0;
-  }
+  EditingKeyDown(dataLink_, Key, Shift);
 }
 
 void TDBMemo::KeyPress(char& Key) {
   TMemo::KeyPress(Key);
-  if (Key == 27) {
-    dataLink_.Reset();
-    Key = 0;
-  } else if (Key != 0 && IsEditingChar(Key, true) && !dataLink_.Edit()) {
-    Key = 0;
-  }
+  EditingKeyPress(dataLink_, Key, true);
 }
 
 void TDBMemo::Change() {
@@ -263,7 +276,9 @@ TDBCheckBox::TDBCheckBox(TComponent* AOwner) : TCheckBox(AOwner) {
   };
 }
 
-TDBCheckBox::~TDBCheckBox() { dataLink_.OnDataChange = nullptr; }
+TDBCheckBox::~TDBCheckBox() {
+  dataLink_.OnDataChange = nullptr;
+}
 
 void TDBCheckBox::SetValueChecked(const std::string& value) {
   valueChecked_ = value;
@@ -291,7 +306,9 @@ void TDBCheckBox::DataChange() {
   loading_ = false;
 }
 
-bool TDBCheckBox::CanToggle() { return dataLink_.Edit(); }
+bool TDBCheckBox::CanToggle() {
+  return dataLink_.Edit();
+}
 
 void TDBCheckBox::StateChanged() {
   if (!loading_) dataLink_.Modified();
@@ -313,7 +330,9 @@ TDBComboBox::TDBComboBox(TComponent* AOwner) : TComboBox(AOwner) {
   EditingChange();
 }
 
-TDBComboBox::~TDBComboBox() { dataLink_.OnDataChange = nullptr; }
+TDBComboBox::~TDBComboBox() {
+  dataLink_.OnDataChange = nullptr;
+}
 
 void TDBComboBox::DataChange() {
   if (DroppedDown()) return;
@@ -327,21 +346,12 @@ void TDBComboBox::EditingChange() {
 }
 
 bool TDBComboBox::HandleEvent(QObject* watched, QEvent* event) {
-  if (watched == QApplication::focusWidget() && IsMultiByteInput(event) && !dataLink_.Edit()) {
-    return true;
-  }
-  return TComboBox::HandleEvent(watched, event);
+  return RefusedInput(dataLink_, watched, event) || TComboBox::HandleEvent(watched, event);
 }
 
 void TDBComboBox::KeyPress(char& Key) {
   TComboBox::KeyPress(Key);
-  if (Key == 27) {
-    dataLink_.Reset();
-    SelectAll();
-    Key = 0;
-  } else if (Key != 0 && IsEditingChar(Key, false) && !dataLink_.Edit()) {
-    Key = 0;
-  }
+  if (EditingKeyPress(dataLink_, Key, false)) SelectAll();
 }
 
 void TDBComboBox::Change() {
@@ -376,7 +386,9 @@ TDBRadioGroup::TDBRadioGroup(TComponent* AOwner) : TRadioGroup(AOwner) {
   dataLink_.OnUpdateData = [this] { Field()->SetText(value_); };
 }
 
-TDBRadioGroup::~TDBRadioGroup() { dataLink_.OnDataChange = nullptr; }
+TDBRadioGroup::~TDBRadioGroup() {
+  dataLink_.OnDataChange = nullptr;
+}
 
 void TDBRadioGroup::SetValues(const std::vector<std::string>& value) {
   values_ = value;
@@ -444,7 +456,9 @@ TDBLookupComboBox::~TDBLookupComboBox() {
   listLink_.reset();
 }
 
-TDataSource* TDBLookupComboBox::ListSource() const { return listLink_->DataSource(); }
+TDataSource* TDBLookupComboBox::ListSource() const {
+  return listLink_->DataSource();
+}
 
 void TDBLookupComboBox::SetListSource(TDataSource* value) {
   listLink_->SetDataSource(value);

@@ -25,9 +25,12 @@ constexpr const char* kDeleteRecordQuestion = "Delete record?";
 
 Qt::Alignment QtAlign(TAlignment alignment) {
   switch (alignment) {
-    case taRightJustify: return Qt::AlignRight | Qt::AlignVCenter;
-    case taCenter: return Qt::AlignHCenter | Qt::AlignVCenter;
-    default: return Qt::AlignLeft | Qt::AlignVCenter;
+    case taRightJustify:
+      return Qt::AlignRight | Qt::AlignVCenter;
+    case taCenter:
+      return Qt::AlignHCenter | Qt::AlignVCenter;
+    default:
+      return Qt::AlignLeft | Qt::AlignVCenter;
   }
 }
 
@@ -133,9 +136,12 @@ class TDBGrid::Model : public QAbstractTableModel {
     // The indicator: the current row's state.
     if (section != grid_->link_->ActiveRecord()) return QString();
     switch (grid_->DataSet() != nullptr ? grid_->DataSet()->State() : dsInactive) {
-      case dsEdit: return QStringLiteral("I");
-      case dsInsert: return QStringLiteral("*");
-      default: return QString(QChar(0x25B6));
+      case dsEdit:
+        return QStringLiteral("I");
+      case dsInsert:
+        return QStringLiteral("*");
+      default:
+        return QString(QChar(0x25B6));
     }
   }
 
@@ -164,8 +170,8 @@ class TDBGrid::Delegate : public QStyledItemDelegate {
     RunGuarded(grid_, [&] { editing = grid_->link_->Edit(); });
     if (!editing) return nullptr;
     const auto columns = grid_->VisibleColumns();
-    TColumn* column = index.column() < static_cast<int>(columns.size()) ? columns[index.column()]
-                                                                        : nullptr;
+    TColumn* column =
+        index.column() < static_cast<int>(columns.size()) ? columns[index.column()] : nullptr;
     QWidget* editor = nullptr;
     if (column != nullptr && !column->PickList().empty()) {
       auto* combo = new QComboBox(parent);
@@ -353,7 +359,9 @@ TDBGrid::~TDBGrid() {
   link_.reset();
 }
 
-TDataSource* TDBGrid::DataSource() const { return link_->DataSource(); }
+TDataSource* TDBGrid::DataSource() const {
+  return link_->DataSource();
+}
 
 void TDBGrid::SetDataSource(TDataSource* value) {
   link_->SetDataSource(value);
@@ -361,7 +369,9 @@ void TDBGrid::SetDataSource(TDataSource* value) {
   ColumnsChanged();
 }
 
-TDataSet* TDBGrid::DataSet() const { return link_ ? link_->DataSet() : nullptr; }
+TDataSet* TDBGrid::DataSet() const {
+  return link_ ? link_->DataSet() : nullptr;
+}
 
 void TDBGrid::SetOptions(TDBGridOptions value) {
   options_ = value;
@@ -393,8 +403,10 @@ void TDBGrid::DefaultColumns() {
     if (!field->Visible()) continue;
     auto column = std::make_unique<TColumn>(this);
     column->fieldName_ = field->FieldName();
-    column->width_ = std::max(field->DisplayWidth(), static_cast<int>(field->DisplayLabel().size())) *
-                         charWidth + 8;
+    column->width_ =
+        std::max(field->DisplayWidth(), static_cast<int>(field->DisplayLabel().size())) *
+            charWidth +
+        8;
     columns_.items_.push_back(std::move(column));
   }
 }
@@ -472,7 +484,6 @@ bool TDBGrid::CanEditCell(int column) const {
   return !columns[column]->readOnly_ && field != nullptr && field->CanModify();
 }
 
-
 void TDBGrid::SetSelectedIndex(int value) {
   const int count = static_cast<int>(VisibleColumns().size());
   if (count == 0) return;
@@ -499,7 +510,9 @@ void TDBGrid::SetSelectedField(TField* value) {
   }
 }
 
-bool TDBGrid::EditorMode() const { return state() == QAbstractItemView::EditingState; }
+bool TDBGrid::EditorMode() const {
+  return state() == QAbstractItemView::EditingState;
+}
 
 void TDBGrid::SetEditorMode(bool value) {
   if (value == EditorMode()) return;
@@ -512,14 +525,18 @@ void TDBGrid::SetEditorMode(bool value) {
   }
 }
 
-int TDBGrid::FieldCount() const { return static_cast<int>(VisibleColumns().size()); }
+int TDBGrid::FieldCount() const {
+  return static_cast<int>(VisibleColumns().size());
+}
 
 TField* TDBGrid::Fields(int index) const {
   const auto columns = VisibleColumns();
   return index >= 0 && index < static_cast<int>(columns.size()) ? columns[index]->Field() : nullptr;
 }
 
-int TDBGrid::DefaultRowHeight() const { return verticalHeader()->defaultSectionSize(); }
+int TDBGrid::DefaultRowHeight() const {
+  return verticalHeader()->defaultSectionSize();
+}
 
 void TDBGrid::SetDefaultRowHeight(int value) {
   verticalHeader()->setDefaultSectionSize(value);
@@ -535,7 +552,9 @@ void TDBGrid::UpdateBufferCount() {
   if (link_ && link_->BufferCount() != VisibleRowCount()) link_->SetBufferCount(VisibleRowCount());
 }
 
-void TDBGrid::Resized() { UpdateBufferCount(); }
+void TDBGrid::Resized() {
+  UpdateBufferCount();
+}
 
 void TDBGrid::ToggleRowSelection() {
   TDataSet* dataSet = DataSet();

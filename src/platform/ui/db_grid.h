@@ -42,8 +42,8 @@ enum TDBGridOption : std::uint8_t {
 };
 using TDBGridOptions = TSet<TDBGridOption>;
 inline constexpr TDBGridOptions kDefaultDBGridOptions{
-    dgEditing, dgTitles,        dgIndicator,     dgColumnResize,
-    dgColLines, dgRowLines, dgTabs, dgConfirmDelete, dgCancelOnExit};
+    dgEditing,  dgTitles, dgIndicator,     dgColumnResize, dgColLines,
+    dgRowLines, dgTabs,   dgConfirmDelete, dgCancelOnExit};
 
 enum TColumnButtonStyle : std::uint8_t { cbsAuto, cbsEllipsis, cbsNone };
 enum TDBGridColumnsState : std::uint8_t { csDefault, csCustomized };

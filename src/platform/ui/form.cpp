@@ -1,15 +1,15 @@
 #include "platform/ui/form.h"
 
 #include <QAbstractEventDispatcher>
-#include <QApplication>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
-#include <QPlainTextEdit>
 #include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QTimer>
 #include <algorithm>
@@ -17,8 +17,8 @@
 #include "platform/ui/application.h"
 #include "platform/ui/event_guard.h"
 #include "platform/ui/menus.h"
-#include "platform/ui/std_controls.h"
 #include "platform/ui/qt_text.h"
+#include "platform/ui/std_controls.h"
 
 namespace norvik {
 
@@ -92,10 +92,16 @@ void TForm::DoCreate() {
   if (formStyle_ == fsMDIChild) Show();
 }
 
-QWidget* TForm::ClientWidget() const { return client_; }
+QWidget* TForm::ClientWidget() const {
+  return client_;
+}
 
-std::string TForm::Caption() const { return FromQString(windowTitle()); }
-void TForm::SetCaption(const std::string& value) { setWindowTitle(ToQString(value)); }
+std::string TForm::Caption() const {
+  return FromQString(windowTitle());
+}
+void TForm::SetCaption(const std::string& value) {
+  setWindowTitle(ToQString(value));
+}
 
 void TForm::SetBorderStyle(TFormBorderStyle value) {
   borderStyle_ = value;
@@ -104,7 +110,8 @@ void TForm::SetBorderStyle(TFormBorderStyle value) {
 }
 
 TWindowState TForm::WindowState() const {
-  const QWidget* window = subWindow_.isNull() ? static_cast<const QWidget*>(this) : subWindow_.data();
+  const QWidget* window =
+      subWindow_.isNull() ? static_cast<const QWidget*>(this) : subWindow_.data();
   if (window->isMinimized()) return wsMinimized;
   if (window->isMaximized()) return wsMaximized;
   return wsNormal;
@@ -128,8 +135,12 @@ int TForm::ClientHeight() const {
   return client_->height();
 }
 
-void TForm::SetClientWidth(int value) { resize(width() - ClientWidth() + value, height()); }
-void TForm::SetClientHeight(int value) { resize(width(), height() - ClientHeight() + value); }
+void TForm::SetClientWidth(int value) {
+  resize(width() - ClientWidth() + value, height());
+}
+void TForm::SetClientHeight(int value) {
+  resize(width(), height() - ClientHeight() + value);
+}
 
 void TForm::SetVisible(bool value) {
   if (value) {
@@ -168,7 +179,7 @@ void TForm::PlaceOnScreen() {
   if (position_ == poMainFormCenter && Application != nullptr) anchor = Application->MainForm();
   if (position_ == poScreenCenter || (position_ == poMainFormCenter && anchor != this)) {
     QRect area = anchor != nullptr && anchor != this ? anchor->frameGeometry()
-                                                      : QApplication::primaryScreen()->geometry();
+                                                     : QApplication::primaryScreen()->geometry();
     move(area.center() - rect().center());
   }
 }
@@ -258,8 +269,12 @@ void TForm::Close() {
   if (action == caNone) return;
   if (Application != nullptr && Application->MainForm() == this) Application->Terminate();
   switch (action) {
-    case caHide: Hide(); break;
-    case caMinimize: SetWindowState(wsMinimized); break;
+    case caHide:
+      Hide();
+      break;
+    case caMinimize:
+      SetWindowState(wsMinimized);
+      break;
     default:
       Hide();
       Release();
@@ -274,7 +289,8 @@ void TForm::closeEvent(QCloseEvent* event) {
 }
 
 void TForm::Release() {
-  QMetaObject::invokeMethod(this, [this] { Free(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this] { Free(); }, Qt::QueuedConnection);
 }
 
 void TForm::Free() {
@@ -545,6 +561,8 @@ bool TForm::HandleEvent(QObject* watched, QEvent* event) {
   return TControl::HandleEvent(watched, event);
 }
 
-void TForm::Resized() { Fire(this, OnResize); }
+void TForm::Resized() {
+  Fire(this, OnResize);
+}
 
 }  // namespace norvik

@@ -6,6 +6,7 @@
 #include <QMenuBar>
 #include <algorithm>
 
+#include "platform/ui/control.h"
 #include "platform/ui/event_guard.h"
 #include "platform/ui/qt_text.h"
 
@@ -25,29 +26,6 @@ class TMenuRootItem : public TMenuItem {
   QPointer<QWidget> target_;
 };
 
-int QtKeyFromVK(Word key) {
-  if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9')) return key;
-  if (key >= VK_F1 && key <= VK_F12) return Qt::Key_F1 + (key - VK_F1);
-  switch (key) {
-    case VK_BACK: return Qt::Key_Backspace;
-    case VK_TAB: return Qt::Key_Tab;
-    case VK_RETURN: return Qt::Key_Return;
-    case VK_ESCAPE: return Qt::Key_Escape;
-    case VK_SPACE: return Qt::Key_Space;
-    case VK_PRIOR: return Qt::Key_PageUp;
-    case VK_NEXT: return Qt::Key_PageDown;
-    case VK_END: return Qt::Key_End;
-    case VK_HOME: return Qt::Key_Home;
-    case VK_LEFT: return Qt::Key_Left;
-    case VK_UP: return Qt::Key_Up;
-    case VK_RIGHT: return Qt::Key_Right;
-    case VK_DOWN: return Qt::Key_Down;
-    case VK_INSERT: return Qt::Key_Insert;
-    case VK_DELETE: return Qt::Key_Delete;
-    default: return 0;
-  }
-}
-
 }  // namespace
 
 QKeySequence ToKeySequence(TShortCut shortCut) {
@@ -61,9 +39,8 @@ QKeySequence ToKeySequence(TShortCut shortCut) {
 }
 
 TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner), action_(new QAction()) {
-  QObject::connect(action_, &QAction::triggered, action_, [this] {
-    RunGuarded(this, [this] { Click(); });
-  });
+  QObject::connect(action_, &QAction::triggered, action_,
+                   [this] { RunGuarded(this, [this] { Click(); }); });
 }
 
 TMenuItem::~TMenuItem() {
@@ -117,7 +94,9 @@ QWidget* TMenuItem::ItemsWidget() {
   return submenu_;
 }
 
-void TMenuItem::Add(TMenuItem* Item) { Insert(Count(), Item); }
+void TMenuItem::Add(TMenuItem* Item) {
+  Insert(Count(), Item);
+}
 
 void TMenuItem::Insert(int Index, TMenuItem* Item) {
   if (Item->parent_ != nullptr) Item->parent_->Remove(Item);

@@ -13,33 +13,49 @@ namespace norvik {
 
 namespace {
 
-constexpr TMsgDlgBtn kAllButtons[] = {mbYes,   mbNo,     mbOK,  mbCancel,  mbAbort,   mbRetry,
-                                      mbIgnore, mbAll,   mbNoToAll, mbYesToAll, mbHelp};
+constexpr TMsgDlgBtn kAllButtons[] = {mbYes,    mbNo,  mbOK,      mbCancel,   mbAbort, mbRetry,
+                                      mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp};
 
 QMessageBox::StandardButton QtButton(TMsgDlgBtn button) {
   switch (button) {
-    case mbYes: return QMessageBox::Yes;
-    case mbNo: return QMessageBox::No;
-    case mbOK: return QMessageBox::Ok;
-    case mbCancel: return QMessageBox::Cancel;
-    case mbAbort: return QMessageBox::Abort;
-    case mbRetry: return QMessageBox::Retry;
-    case mbIgnore: return QMessageBox::Ignore;
-    case mbAll: return QMessageBox::YesAll;
-    case mbNoToAll: return QMessageBox::NoToAll;
-    case mbYesToAll: return QMessageBox::YesToAll;
-    case mbHelp: return QMessageBox::Help;
+    case mbYes:
+      return QMessageBox::Yes;
+    case mbNo:
+      return QMessageBox::No;
+    case mbOK:
+      return QMessageBox::Ok;
+    case mbCancel:
+      return QMessageBox::Cancel;
+    case mbAbort:
+      return QMessageBox::Abort;
+    case mbRetry:
+      return QMessageBox::Retry;
+    case mbIgnore:
+      return QMessageBox::Ignore;
+    case mbAll:
+      return QMessageBox::YesAll;
+    case mbNoToAll:
+      return QMessageBox::NoToAll;
+    case mbYesToAll:
+      return QMessageBox::YesToAll;
+    case mbHelp:
+      return QMessageBox::Help;
   }
   return QMessageBox::Ok;
 }
 
 QMessageBox::Icon QtIcon(TMsgDlgType type) {
   switch (type) {
-    case mtWarning: return QMessageBox::Warning;
-    case mtError: return QMessageBox::Critical;
-    case mtInformation: return QMessageBox::Information;
-    case mtConfirmation: return QMessageBox::Question;
-    default: return QMessageBox::NoIcon;
+    case mtWarning:
+      return QMessageBox::Warning;
+    case mtError:
+      return QMessageBox::Critical;
+    case mtInformation:
+      return QMessageBox::Information;
+    case mtConfirmation:
+      return QMessageBox::Question;
+    default:
+      return QMessageBox::NoIcon;
   }
 }
 
@@ -90,23 +106,36 @@ TMessageService*& Installed() {
   return installed;
 }
 
-std::string ApplicationTitle() { return Application != nullptr ? Application->Title() : ""; }
+std::string ApplicationTitle() {
+  return Application != nullptr ? Application->Title() : "";
+}
 
 }  // namespace
 
 TModalResult ModalResultOf(TMsgDlgBtn button) {
   switch (button) {
-    case mbYes: return mrYes;
-    case mbNo: return mrNo;
-    case mbOK: return mrOk;
-    case mbCancel: return mrCancel;
-    case mbAbort: return mrAbort;
-    case mbRetry: return mrRetry;
-    case mbIgnore: return mrIgnore;
-    case mbAll: return mrAll;
-    case mbNoToAll: return mrNoToAll;
-    case mbYesToAll: return mrYesToAll;
-    case mbHelp: return mrNone;
+    case mbYes:
+      return mrYes;
+    case mbNo:
+      return mrNo;
+    case mbOK:
+      return mrOk;
+    case mbCancel:
+      return mrCancel;
+    case mbAbort:
+      return mrAbort;
+    case mbRetry:
+      return mrRetry;
+    case mbIgnore:
+      return mrIgnore;
+    case mbAll:
+      return mrAll;
+    case mbNoToAll:
+      return mrNoToAll;
+    case mbYesToAll:
+      return mrYesToAll;
+    case mbHelp:
+      return mrNone;
   }
   return mrNone;
 }
@@ -161,7 +190,9 @@ std::string InputBox(const std::string& ACaption, const std::string& APrompt,
 
 TScriptedAnswerer::TScriptedAnswerer() : previous_(SetMessageService(this)) {}
 
-TScriptedAnswerer::~TScriptedAnswerer() { SetMessageService(previous_); }
+TScriptedAnswerer::~TScriptedAnswerer() {
+  SetMessageService(previous_);
+}
 
 TScriptedAnswerer& TScriptedAnswerer::Answer(TModalResult Result) {
   script_.push_back({Result, false, {}});

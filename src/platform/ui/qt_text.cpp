@@ -7,7 +7,8 @@ namespace norvik {
 QString ToQString(std::string_view Text) {
   if (Text.empty()) return QString();
   const std::u16string utf16 = CodePageToUtf16(Text);
-  return QString(reinterpret_cast<const QChar*>(utf16.data()), static_cast<qsizetype>(utf16.size()));
+  return QString(reinterpret_cast<const QChar*>(utf16.data()),
+                 static_cast<qsizetype>(utf16.size()));
 }
 
 std::string FromQString(const QString& Text) {

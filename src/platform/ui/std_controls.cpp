@@ -19,9 +19,12 @@ namespace {
 
 Qt::Alignment QtAlignment(TAlignment alignment) {
   switch (alignment) {
-    case taRightJustify: return Qt::AlignRight | Qt::AlignVCenter;
-    case taCenter: return Qt::AlignHCenter | Qt::AlignVCenter;
-    default: return Qt::AlignLeft | Qt::AlignVCenter;
+    case taRightJustify:
+      return Qt::AlignRight | Qt::AlignVCenter;
+    case taCenter:
+      return Qt::AlignHCenter | Qt::AlignVCenter;
+    default:
+      return Qt::AlignLeft | Qt::AlignVCenter;
   }
 }
 
@@ -57,7 +60,9 @@ int SortedPosition(const TItemList& list, const std::string& value) {
 
 }  // namespace
 
-QString MnemonicText(const std::string& caption) { return ToQString(caption); }
+QString MnemonicText(const std::string& caption) {
+  return ToQString(caption);
+}
 
 // --- TItemList ---
 
@@ -91,7 +96,9 @@ TLabel::TLabel(TComponent* AOwner) : TWinControlT<QLabel>(AOwner) {
   setAlignment(QtAlignment(taLeftJustify) | Qt::AlignTop);
 }
 
-std::string TLabel::Caption() const { return caption_; }
+std::string TLabel::Caption() const {
+  return caption_;
+}
 
 void TLabel::SetCaption(const std::string& value) {
   caption_ = value;
@@ -121,7 +128,9 @@ TEdit::TEdit(TComponent* AOwner) : TWinControlT<QLineEdit>(AOwner) {
   connect(this, &QLineEdit::textEdited, this, [this] { modified_ = true; });
 }
 
-std::string TEdit::Caption() const { return FromQString(text()); }
+std::string TEdit::Caption() const {
+  return FromQString(text());
+}
 
 void TEdit::SetCaption(const std::string& value) {
   // Setting the same text again would move the caret.
@@ -144,11 +153,21 @@ void TEdit::SetCharCase(TEditCharCase value) {
   TextChanged();
 }
 
-int TEdit::SelStart() const { return hasSelectedText() ? selectionStart() : cursorPosition(); }
-void TEdit::SetSelStart(int value) { setCursorPosition(value); }
-int TEdit::SelLength() const { return static_cast<int>(selectedText().size()); }
-void TEdit::SetSelLength(int value) { setSelection(SelStart(), value); }
-std::string TEdit::SelText() const { return FromQString(selectedText()); }
+int TEdit::SelStart() const {
+  return hasSelectedText() ? selectionStart() : cursorPosition();
+}
+void TEdit::SetSelStart(int value) {
+  setCursorPosition(value);
+}
+int TEdit::SelLength() const {
+  return static_cast<int>(selectedText().size());
+}
+void TEdit::SetSelLength(int value) {
+  setSelection(SelStart(), value);
+}
+std::string TEdit::SelText() const {
+  return FromQString(selectedText());
+}
 
 void TEdit::TextChanged() {
   if (adjusting_) return;
@@ -236,7 +255,8 @@ TMemo::TMemo(TComponent* AOwner)
     : TWinControlT<QPlainTextEdit>(AOwner), lines_(std::make_unique<MemoLines>(this)) {
   WatchSubWidget(viewport());
   setTabChangesFocus(true);
-  connect(this, &QPlainTextEdit::textChanged, this, [this] { RunGuarded(this, [this] { Change(); }); });
+  connect(this, &QPlainTextEdit::textChanged, this,
+          [this] { RunGuarded(this, [this] { Change(); }); });
 }
 
 TMemo::~TMemo() = default;
@@ -281,8 +301,12 @@ TButton::TButton(TComponent* AOwner) : TWinControlT<QPushButton>(AOwner) {
   connect(this, &QPushButton::clicked, this, [this] { RunGuarded(this, [this] { Click(); }); });
 }
 
-std::string TButton::Caption() const { return FromQString(text()); }
-void TButton::SetCaption(const std::string& value) { setText(MnemonicText(value)); }
+std::string TButton::Caption() const {
+  return FromQString(text());
+}
+void TButton::SetCaption(const std::string& value) {
+  setText(MnemonicText(value));
+}
 
 void TButton::SetDefault(bool value) {
   default_ = value;
@@ -303,10 +327,10 @@ void TBitBtn::SetKind(TBitBtnKind value) {
     const char* caption;
     TModalResult result;
   };
-  static const KindInfo kKinds[] = {
-      {"", mrNone},         {"OK", mrOk},        {"Cancel", mrCancel}, {"&Help", mrNone},
-      {"&Yes", mrYes},      {"&No", mrNo},       {"&Close", mrNone},   {"Abort", mrAbort},
-      {"&Retry", mrRetry},  {"&Ignore", mrIgnore}, {"&All", mrAll}};
+  static const KindInfo kKinds[] = {{"", mrNone},          {"OK", mrOk},       {"Cancel", mrCancel},
+                                    {"&Help", mrNone},     {"&Yes", mrYes},    {"&No", mrNo},
+                                    {"&Close", mrNone},    {"Abort", mrAbort}, {"&Retry", mrRetry},
+                                    {"&Ignore", mrIgnore}, {"&All", mrAll}};
   kind_ = value;
   if (value == bkCustom) return;
   SetCaption(kKinds[value].caption);
@@ -315,7 +339,9 @@ void TBitBtn::SetKind(TBitBtnKind value) {
   if (value == bkCancel || value == bkNo) SetCancel(true);
 }
 
-void TBitBtn::LoadGlyph(const std::string& FileName) { setIcon(QIcon(ToQString(FileName))); }
+void TBitBtn::LoadGlyph(const std::string& FileName) {
+  setIcon(QIcon(ToQString(FileName)));
+}
 
 void TBitBtn::Click() {
   // A close button closes its form.
@@ -332,8 +358,12 @@ TSpeedButton::TSpeedButton(TComponent* AOwner) : TWinControlT<QToolButton>(AOwne
   connect(this, &QToolButton::clicked, this, [this] { RunGuarded(this, [this] { Click(); }); });
 }
 
-std::string TSpeedButton::Caption() const { return FromQString(text()); }
-void TSpeedButton::SetCaption(const std::string& value) { setText(MnemonicText(value)); }
+std::string TSpeedButton::Caption() const {
+  return FromQString(text());
+}
+void TSpeedButton::SetCaption(const std::string& value) {
+  setText(MnemonicText(value));
+}
 
 void TSpeedButton::SetDown(bool value) {
   if (value && groupIndex_ != 0 && Parent() != nullptr) {
@@ -352,10 +382,12 @@ void TSpeedButton::SetDown(bool value) {
 void TSpeedButton::SetLayout(TButtonLayout value) {
   layout_ = value;
   setToolButtonStyle(value == blGlyphTop || value == blGlyphBottom ? Qt::ToolButtonTextUnderIcon
-                                                                    : Qt::ToolButtonTextBesideIcon);
+                                                                   : Qt::ToolButtonTextBesideIcon);
 }
 
-void TSpeedButton::LoadGlyph(const std::string& FileName) { setIcon(QIcon(ToQString(FileName))); }
+void TSpeedButton::LoadGlyph(const std::string& FileName) {
+  setIcon(QIcon(ToQString(FileName)));
+}
 
 void TSpeedButton::Click() {
   if (groupIndex_ != 0) {
@@ -371,30 +403,38 @@ void TSpeedButton::Click() {
 // --- TCheckBox, TRadioButton ---
 
 TCheckBox::TCheckBox(TComponent* AOwner) : TWinControlT<QCheckBox>(AOwner) {
-  connect(this, &QCheckBox::stateChanged, this, [this] {
-    RunGuarded(this, [this] { StateChanged(); });
-  });
+  connect(this, &QCheckBox::stateChanged, this,
+          [this] { RunGuarded(this, [this] { StateChanged(); }); });
 }
 
-std::string TCheckBox::Caption() const { return FromQString(text()); }
-void TCheckBox::SetCaption(const std::string& value) { setText(MnemonicText(value)); }
+std::string TCheckBox::Caption() const {
+  return FromQString(text());
+}
+void TCheckBox::SetCaption(const std::string& value) {
+  setText(MnemonicText(value));
+}
 
 TCheckBoxState TCheckBox::State() const {
   switch (checkState()) {
-    case Qt::Checked: return cbChecked;
-    case Qt::PartiallyChecked: return cbGrayed;
-    default: return cbUnchecked;
+    case Qt::Checked:
+      return cbChecked;
+    case Qt::PartiallyChecked:
+      return cbGrayed;
+    default:
+      return cbUnchecked;
   }
 }
 
 void TCheckBox::SetState(TCheckBoxState value) {
   if (value == cbGrayed) setTristate(true);
-  setCheckState(value == cbChecked   ? Qt::Checked
+  setCheckState(value == cbChecked  ? Qt::Checked
                 : value == cbGrayed ? Qt::PartiallyChecked
                                     : Qt::Unchecked);
 }
 
-void TCheckBox::StateChanged() { Click(); }
+void TCheckBox::StateChanged() {
+  Click();
+}
 
 void TCheckBox::SetAllowGrayed(bool value) {
   allowGrayed_ = value;
@@ -406,7 +446,7 @@ void TCheckBox::nextCheckState() {
   RunGuarded(this, [&] { allowed = CanToggle(); });
   if (!allowed) return;
   // Grayed only comes round when AllowGrayed is on.
-  const TCheckBoxState next = State() == cbUnchecked ? cbChecked
+  const TCheckBoxState next = State() == cbUnchecked                  ? cbChecked
                               : State() == cbChecked && AllowGrayed() ? cbGrayed
                                                                       : cbUnchecked;
   SetState(next);
@@ -418,8 +458,12 @@ TRadioButton::TRadioButton(TComponent* AOwner) : TWinControlT<QRadioButton>(AOwn
   });
 }
 
-std::string TRadioButton::Caption() const { return FromQString(text()); }
-void TRadioButton::SetCaption(const std::string& value) { setText(MnemonicText(value)); }
+std::string TRadioButton::Caption() const {
+  return FromQString(text());
+}
+void TRadioButton::SetCaption(const std::string& value) {
+  setText(MnemonicText(value));
+}
 
 // --- TRadioGroup ---
 
@@ -476,8 +520,12 @@ TRadioGroup::TRadioGroup(TComponent* AOwner)
 
 TRadioGroup::~TRadioGroup() = default;
 
-std::string TRadioGroup::Caption() const { return FromQString(title()); }
-void TRadioGroup::SetCaption(const std::string& value) { setTitle(MnemonicText(value)); }
+std::string TRadioGroup::Caption() const {
+  return FromQString(title());
+}
+void TRadioGroup::SetCaption(const std::string& value) {
+  setTitle(MnemonicText(value));
+}
 
 void TRadioGroup::SetColumns(int value) {
   columns_ = std::max(1, value);
@@ -528,7 +576,8 @@ class ComboItems : public TItemList {
   explicit ComboItems(TComboBox* combo) : combo_(combo) {}
   int Count() const override { return combo_->count(); }
   std::string Strings(int index) const override {
-    if (index < 0 || index >= Count()) throw Exception("List index out of bounds (" + IntToStr(index) + ")");
+    if (index < 0 || index >= Count())
+      throw Exception("List index out of bounds (" + IntToStr(index) + ")");
     return FromQString(combo_->itemText(index));
   }
   void Put(int index, const std::string& value) override {
@@ -565,7 +614,9 @@ TComboBox::TComboBox(TComponent* AOwner)
 
 TComboBox::~TComboBox() = default;
 
-std::string TComboBox::Caption() const { return FromQString(currentText()); }
+std::string TComboBox::Caption() const {
+  return FromQString(currentText());
+}
 
 void TComboBox::SetCaption(const std::string& value) {
   if (isEditable()) {
@@ -595,14 +646,17 @@ void TComboBox::SetStyle(TComboBoxStyle value) {
   }
 }
 
-void TComboBox::SetItemIndex(int value) { setCurrentIndex(value < count() ? value : -1); }
+void TComboBox::SetItemIndex(int value) {
+  setCurrentIndex(value < count() ? value : -1);
+}
 
 void TComboBox::SetSorted(bool value) {
   sorted_ = value;
   if (!value) return;
   auto items = items_->ToVector();
-  std::stable_sort(items.begin(), items.end(),
-                   [](const std::string& a, const std::string& b) { return CompareText(a, b) < 0; });
+  std::stable_sort(items.begin(), items.end(), [](const std::string& a, const std::string& b) {
+    return CompareText(a, b) < 0;
+  });
   const std::string text = Caption();
   clear();
   for (const auto& s : items) addItem(ToQString(s));
@@ -619,7 +673,8 @@ void TComboBox::SetDroppedDown(bool value) {
 
 int TComboBox::SelStart() const {
   if (lineEdit() == nullptr) return 0;
-  return lineEdit()->hasSelectedText() ? lineEdit()->selectionStart() : lineEdit()->cursorPosition();
+  return lineEdit()->hasSelectedText() ? lineEdit()->selectionStart()
+                                       : lineEdit()->cursorPosition();
 }
 
 void TComboBox::SetSelStart(int value) {
@@ -705,7 +760,9 @@ TListBox::TListBox(TComponent* AOwner)
 
 TListBox::~TListBox() = default;
 
-void TListBox::SetItemIndex(int value) { setCurrentRow(value); }
+void TListBox::SetItemIndex(int value) {
+  setCurrentRow(value);
+}
 
 void TListBox::SetMultiSelect(bool value) {
   setSelectionMode(value ? QAbstractItemView::ExtendedSelection
@@ -721,7 +778,9 @@ void TListBox::SetSelected(int index, bool value) {
   if (QListWidgetItem* it = item(index)) it->setSelected(value);
 }
 
-int TListBox::SelCount() const { return static_cast<int>(selectedItems().size()); }
+int TListBox::SelCount() const {
+  return static_cast<int>(selectedItems().size());
+}
 
 void TListBox::SetSorted(bool value) {
   sorted_ = value;
@@ -730,7 +789,9 @@ void TListBox::SetSorted(bool value) {
 
 // --- TPanel, TGroupBox, TBevel ---
 
-TPanel::TPanel(TComponent* AOwner) : TWinControlT<QFrame>(AOwner) { ApplyFrame(); }
+TPanel::TPanel(TComponent* AOwner) : TWinControlT<QFrame>(AOwner) {
+  ApplyFrame();
+}
 
 void TPanel::SetCaption(const std::string& value) {
   caption_ = value;
@@ -771,8 +832,12 @@ void TPanel::paintEvent(QPaintEvent* event) {
 }
 
 TGroupBox::TGroupBox(TComponent* AOwner) : TWinControlT<QGroupBox>(AOwner) {}
-std::string TGroupBox::Caption() const { return FromQString(title()); }
-void TGroupBox::SetCaption(const std::string& value) { setTitle(MnemonicText(value)); }
+std::string TGroupBox::Caption() const {
+  return FromQString(title());
+}
+void TGroupBox::SetCaption(const std::string& value) {
+  setTitle(MnemonicText(value));
+}
 
 TBevel::TBevel(TComponent* AOwner) : TWinControlT<QFrame>(AOwner) {
   setFocusPolicy(Qt::NoFocus);
@@ -843,7 +908,9 @@ TProgressBar::TProgressBar(TComponent* AOwner) : TWinControlT<QProgressBar>(AOwn
   setTextVisible(false);
 }
 
-void TProgressBar::SetPosition(int value) { setValue(std::clamp(value, minimum(), maximum())); }
+void TProgressBar::SetPosition(int value) {
+  setValue(std::clamp(value, minimum(), maximum()));
+}
 
 void TProgressBar::StepBy(int Delta) {
   int next = value() + Delta;
@@ -867,7 +934,9 @@ bool TImage::LoadFromFile(const std::string& FileName) {
   return true;
 }
 
-bool TImage::Empty() const { return pixmap().isNull(); }
+bool TImage::Empty() const {
+  return pixmap().isNull();
+}
 
 void TImage::SetCenter(bool value) {
   center_ = value;
@@ -883,7 +952,9 @@ TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner), timer_(new QTimer()) {
   Update();
 }
 
-TTimer::~TTimer() { delete timer_; }
+TTimer::~TTimer() {
+  delete timer_;
+}
 
 void TTimer::SetEnabled(bool value) {
   enabled_ = value;

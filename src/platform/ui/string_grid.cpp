@@ -66,7 +66,9 @@ TStringGrid::TStringGrid(TComponent* AOwner) : TWinControlT<QTableWidget>(AOwner
   });
 }
 
-TStringGrid::~TStringGrid() { disconnect(this, nullptr, this, nullptr); }
+TStringGrid::~TStringGrid() {
+  disconnect(this, nullptr, this, nullptr);
+}
 
 void TStringGrid::SetColCount(int value) {
   setColumnCount(value);
@@ -125,8 +127,12 @@ void TStringGrid::SetCells(int ACol, int ARow, const std::string& value) {
   reverting_ = false;
 }
 
-void TStringGrid::SetCol(int value) { setCurrentCell(std::max(currentRow(), fixedRows_), value); }
-void TStringGrid::SetRow(int value) { setCurrentCell(value, std::max(currentColumn(), fixedCols_)); }
+void TStringGrid::SetCol(int value) {
+  setCurrentCell(std::max(currentRow(), fixedRows_), value);
+}
+void TStringGrid::SetRow(int value) {
+  setCurrentCell(value, std::max(currentColumn(), fixedCols_));
+}
 
 void TStringGrid::SetOptions(TGridOptions value) {
   options_ = value;
@@ -143,9 +149,15 @@ void TStringGrid::SetOptions(TGridOptions value) {
   ApplyFixed();
 }
 
-int TStringGrid::DefaultColWidth() const { return horizontalHeader()->defaultSectionSize(); }
-void TStringGrid::SetDefaultColWidth(int value) { horizontalHeader()->setDefaultSectionSize(value); }
-int TStringGrid::DefaultRowHeight() const { return verticalHeader()->defaultSectionSize(); }
+int TStringGrid::DefaultColWidth() const {
+  return horizontalHeader()->defaultSectionSize();
+}
+void TStringGrid::SetDefaultColWidth(int value) {
+  horizontalHeader()->setDefaultSectionSize(value);
+}
+int TStringGrid::DefaultRowHeight() const {
+  return verticalHeader()->defaultSectionSize();
+}
 
 void TStringGrid::SetDefaultRowHeight(int value) {
   verticalHeader()->setMinimumSectionSize(1);

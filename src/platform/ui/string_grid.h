@@ -34,7 +34,8 @@ enum TGridOption : std::uint8_t {
 };
 using TGridOptions = TSet<TGridOption>;
 
-using TSelectCellEvent = std::function<void(TComponent* Sender, int ACol, int ARow, bool& CanSelect)>;
+using TSelectCellEvent =
+    std::function<void(TComponent* Sender, int ACol, int ARow, bool& CanSelect)>;
 using TDrawCellEvent = std::function<void(TComponent* Sender, int ACol, int ARow, const TRect& Rect,
                                           TGridDrawState State)>;
 using TSetEditEvent =

@@ -8,6 +8,7 @@
 
 #include "platform/core/code_page.h"
 #include "platform/ui/application.h"
+#include "platform/ui/control.h"
 #include "platform/ui/form.h"
 #include "platform/ui/qt_text.h"
 
@@ -15,37 +16,20 @@ namespace norvik {
 
 namespace {
 
-int QtKeyOf(Word key) {
-  if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9')) return key;
-  if (key >= VK_F1 && key <= VK_F12) return Qt::Key_F1 + (key - VK_F1);
-  switch (key) {
-    case VK_BACK: return Qt::Key_Backspace;
-    case VK_TAB: return Qt::Key_Tab;
-    case VK_RETURN: return Qt::Key_Return;
-    case VK_ESCAPE: return Qt::Key_Escape;
-    case VK_SPACE: return Qt::Key_Space;
-    case VK_PRIOR: return Qt::Key_PageUp;
-    case VK_NEXT: return Qt::Key_PageDown;
-    case VK_END: return Qt::Key_End;
-    case VK_HOME: return Qt::Key_Home;
-    case VK_LEFT: return Qt::Key_Left;
-    case VK_UP: return Qt::Key_Up;
-    case VK_RIGHT: return Qt::Key_Right;
-    case VK_DOWN: return Qt::Key_Down;
-    case VK_INSERT: return Qt::Key_Insert;
-    case VK_DELETE: return Qt::Key_Delete;
-    default: return 0;
-  }
-}
-
 QString KeyText(Word key) {
   switch (key) {
-    case VK_BACK: return QStringLiteral("\b");
-    case VK_TAB: return QStringLiteral("\t");
-    case VK_RETURN: return QStringLiteral("\r");
-    case VK_ESCAPE: return QStringLiteral("\x1b");
-    case VK_SPACE: return QStringLiteral(" ");
-    default: return QString();
+    case VK_BACK:
+      return QStringLiteral("\b");
+    case VK_TAB:
+      return QStringLiteral("\t");
+    case VK_RETURN:
+      return QStringLiteral("\r");
+    case VK_ESCAPE:
+      return QStringLiteral("\x1b");
+    case VK_SPACE:
+      return QStringLiteral(" ");
+    default:
+      return QString();
   }
 }
 
@@ -127,29 +111,27 @@ void TypeInto(TControl* control, const std::string& text) {
 }
 
 void PressKey(Word key, TShiftState shift) {
-  int qtKey = QtKeyOf(key);
+  int qtKey = QtKeyFromVK(key);
   if (qtKey == Qt::Key_Tab && shift.Contains(ssShift)) qtKey = Qt::Key_Backtab;
   SendKey(qtKey, QtModifiers(shift), shift.Contains(ssCtrl) ? QString() : KeyText(key));
 }
 
-void PressTab(bool forward) { PressKey(VK_TAB, forward ? TShiftState{} : TShiftState{ssShift}); }
+void PressTab(bool forward) {
+  PressKey(VK_TAB, forward ? TShiftState{} : TShiftState{ssShift});
+}
 
 void ClickWidgetAt(QWidget* widget, int x, int y, bool doubleClick) {
   const QPointF local(x, y);
   const QPointF global = widget->mapToGlobal(local);
-  QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton,
-                    Qt::NoModifier);
-  QApplication::sendEvent(widget, &press);
-  QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton,
-                      Qt::NoModifier);
-  QApplication::sendEvent(widget, &release);
+  auto send = [&](QEvent::Type type, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, local, global, Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+  };
+  send(QEvent::MouseButtonPress, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, Qt::NoButton);
   if (doubleClick) {
-    QMouseEvent dbl(QEvent::MouseButtonDblClick, local, global, Qt::LeftButton, Qt::LeftButton,
-                    Qt::NoModifier);
-    QApplication::sendEvent(widget, &dbl);
-    QMouseEvent release2(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton,
-                         Qt::NoModifier);
-    QApplication::sendEvent(widget, &release2);
+    send(QEvent::MouseButtonDblClick, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
   }
   ProcessEvents();
 }

@@ -123,8 +123,8 @@ enum TCursor : std::int8_t { crDefault = 0, crArrow = -2, crHourGlass = -11, crS
 using TNotifyEvent = std::function<void(TComponent* Sender)>;
 using TKeyEvent = std::function<void(TComponent* Sender, Word& Key, TShiftState Shift)>;
 using TKeyPressEvent = std::function<void(TComponent* Sender, char& Key)>;
-using TMouseEvent = std::function<void(TComponent* Sender, TMouseButton Button, TShiftState Shift,
-                                       int X, int Y)>;
+using TMouseEvent =
+    std::function<void(TComponent* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
 using TMouseMoveEvent = std::function<void(TComponent* Sender, TShiftState Shift, int X, int Y)>;
 
 }  // namespace norvik

@@ -67,7 +67,8 @@ TEST_F(ControlsTest, CodePageTextShowsAsUnicodeAndComesBackByteForByte) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.codePage);
     ASSERT_TRUE(SetCurrentCodePage(c.codePage));
-    const QString expected = QString::fromUtf16(c.shown.data(), static_cast<qsizetype>(c.shown.size()));
+    const QString expected =
+        QString::fromUtf16(c.shown.data(), static_cast<qsizetype>(c.shown.size()));
     edit->SetText(c.bytes);
     label->SetCaption(c.bytes);
     combo->Items().Clear();
@@ -93,9 +94,13 @@ TEST_F(ControlsTest, TypedBig5TextReachesTheFieldAsBig5Bytes) {
   edit->SetDataSource(&source);
   edit->SetDataField("NAME");
   ShowFormForTest(form);
-  TypeInto(edit, "\xB7\x73\xB2\xD3" "A");  // two Big5 characters and a letter
+  TypeInto(edit,
+           "\xB7\x73\xB2\xD3"
+           "A");  // two Big5 characters and a letter
   table.Post();
-  EXPECT_EQ(table.FieldByName("NAME")->AsString(), "\xB7\x73\xB2\xD3" "A");
+  EXPECT_EQ(table.FieldByName("NAME")->AsString(),
+            "\xB7\x73\xB2\xD3"
+            "A");
   // A byte limit keeps whole characters.
   auto* plain = Place<TEdit>(form, nullptr, "edtShort", 8, 40);
   plain->SetMaxLength(5);
@@ -118,7 +123,9 @@ TEST_F(ControlsTest, KeyPreviewLetsTheFormSeeKeysFirstAndDropThem) {
   edit->OnKeyDown = [&](TComponent*, Word& key, TShiftState) {
     log.push_back("edit down " + std::to_string(key));
   };
-  edit->OnKeyPress = [&](TComponent*, char& key) { log.push_back(std::string("edit press ") + key); };
+  edit->OnKeyPress = [&](TComponent*, char& key) {
+    log.push_back(std::string("edit press ") + key);
+  };
   ShowFormForTest(form);
   FocusControlForTest(edit);
   PressKey(VK_F2);
@@ -224,7 +231,8 @@ TEST_F(ControlsTest, MessageBoxesAreAnsweredInOrderAndRecorded) {
   EXPECT_EQ(answers.Shown()[1].DlgType, mtConfirmation);
   EXPECT_EQ(answers.Shown()[1].Buttons, (TMsgDlgButtons{mbYes, mbNo}));
   EXPECT_EQ(answers.Shown()[2].Value, "Default");  // what the box offered
-  EXPECT_EQ(answers.Texts(), (std::vector<std::string>{"Save changes?", "Really?", "Prompt", "Done"}));
+  EXPECT_EQ(answers.Texts(),
+            (std::vector<std::string>{"Save changes?", "Really?", "Prompt", "Done"}));
   EXPECT_EQ(answers.Unexpected().size(), 1u);
   EXPECT_EQ(InputBox("C", "P", "Fallback"), "Fallback");  // unscripted input is cancelled
 }

@@ -1,3 +1,5 @@
+#include "platform/ui/form.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "platform/ui/application.h"
-#include "platform/ui/form.h"
 #include "platform/ui/message_service.h"
 #include "platform/ui/std_controls.h"
 #include "platform/ui/ui_test_hooks.h"
@@ -23,7 +24,9 @@ class TLoggedForm : public TForm {
   explicit TLoggedForm(TComponent* owner, std::vector<std::string>& log,
                        TFormStyle style = fsNormal)
       : TForm(owner, style) {
-    auto note = [&log](const char* what) { return [&log, what](TComponent*) { log.push_back(what); }; };
+    auto note = [&log](const char* what) {
+      return [&log, what](TComponent*) { log.push_back(what); };
+    };
     OnCreate = note("Create");
     OnShow = note("Show");
     OnActivate = note("Activate");

@@ -98,10 +98,16 @@ void TfrmSample::FormCreate(TComponent*) {
   tblCustomer->First();
 }
 
-void TfrmSample::FormDestroy(TComponent*) { tblCustomer->Close(); }
+void TfrmSample::FormDestroy(TComponent*) {
+  tblCustomer->Close();
+}
 
-void TfrmSample::btnPriorClick(TComponent*) { tblCustomer->Prior(); }
-void TfrmSample::btnNextClick(TComponent*) { tblCustomer->Next(); }
+void TfrmSample::btnPriorClick(TComponent*) {
+  tblCustomer->Prior();
+}
+void TfrmSample::btnNextClick(TComponent*) {
+  tblCustomer->Next();
+}
 
 void TfrmSample::btnSaveClick(TComponent*) {
   if (tblCustomer->State() == dsEdit || tblCustomer->State() == dsInsert) tblCustomer->Post();

@@ -1,3 +1,5 @@
+#include "sample_form.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,7 +12,6 @@
 #include "platform/ui/application.h"
 #include "platform/ui/message_service.h"
 #include "platform/ui/ui_test_hooks.h"
-#include "sample_form.h"
 
 namespace norvik {
 namespace {
@@ -109,7 +110,8 @@ TEST_F(SampleFormTest, ReadOnlyFieldsDatasetsAndSourcesWithoutAutoEditRefuseTypi
     std::function<void(TfrmSample*)> setUp;
   };
   const Case cases[] = {
-      {"field read-only", [](TfrmSample* f) { f->tblCustomer->FieldByName("NAME")->SetReadOnly(true); }},
+      {"field read-only",
+       [](TfrmSample* f) { f->tblCustomer->FieldByName("NAME")->SetReadOnly(true); }},
       {"dataset read-only", [](TfrmSample* f) { f->tblCustomer->SetReadOnly(true); }},
       {"control read-only", [](TfrmSample* f) { f->dbedtName->SetReadOnly(true); }},
       {"no auto-edit", [](TfrmSample* f) { f->srcCustomer->SetAutoEdit(false); }},
