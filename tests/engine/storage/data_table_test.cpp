@@ -126,6 +126,39 @@ class CountingEnv : public test::FaultyEnv {
   int RecordLockTries = 0;
 };
 
+TEST_F(DataTableTest, TheStatementReadLockAndTheRecordLocksReadLock) {
+  CreateTable("RATES");
+  TDataTable* table = OpenTable("RATES");
+  InsertValue(*table, 1);
+  TDataSession other;
+  test::UseShortLockWaits(other);
+  TDataTable* theirs = nullptr;
+  other.OpenDirectory("DB", dir.path().string())
+      ->OpenTable("RATES", theirs, false, false, false, false);
+
+  // A statement's read lock keeps writers out; the per-operation read lock
+  // is then not taken again.
+  EXPECT_FALSE(theirs->HoldReadLock());
+  EXPECT_TRUE(theirs->HeldReadLock());
+  EXPECT_FALSE(theirs->BeginRead());
+  EXPECT_FALSE(theirs->ReadLockHeld());
+  EXPECT_EQ(EngineErrorOf([&] { table->BeginWrite(); }), 10249);
+  theirs->ReleaseHeldReadLock();
+  EXPECT_NO_THROW(table->BeginWrite());
+  table->EndWrite();
+
+  // A record lock takes the read lock too, unless changes are looked for at
+  // the start of every operation.
+  table->LockRecord(1);
+  EXPECT_TRUE(table->ReadLockHeld());
+  table->EndRead();
+  table->UnlockRecord(1);
+  session.StrictChangeDetection = true;
+  table->LockRecord(1);
+  EXPECT_FALSE(table->ReadLockHeld());
+  table->UnlockRecord(1);
+}
+
 TEST_F(DataTableTest, ARecordLockedElsewhereIsRetriedThenRefused) {
   CreateTable("STOCK");
   {
