@@ -1,14 +1,17 @@
 #include "engine/storage/data_cursor.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/storage/data_session.h"
 #include "engine/storage/data_table.h"
 #include "engine/storage/engine_errors.h"
 #include "engine/storage/engine_utils.h"
+#include "engine/storage/expr/expression_eval.h"
 #include "engine/storage/field_types.h"
 #include "engine/storage/file_layer.h"
 #include "engine/storage/scramble.h"
+#include "engine/storage/table_creation.h"
 #include "engine/storage/text_utils.h"
 
 namespace norvik {
@@ -19,6 +22,7 @@ constexpr std::uint16_t kTableInUse = 10031;
 constexpr std::uint16_t kMustBeExclusive = 10253;
 constexpr std::uint16_t kAccessDenied = 11013;
 constexpr std::uint16_t kPasswordRequired = 10498;
+constexpr std::uint16_t kRecordTooLarge = 9477;
 constexpr std::int32_t kPasswordFieldOffset = 87;
 constexpr std::int32_t kPasswordFieldSize = 16;
 constexpr std::int32_t kDescriptionFieldOffset = 35;
@@ -218,6 +222,8 @@ void TDataCursor::Close(bool DiscardTemporary) {
   position_ = rangeFirst_ = rangeLast_ = 0;
   atBOF_ = atEOF_ = false;
   fields_.Clear();
+  sourceTexts_.clear();
+  expressions_.clear();
   keyLayout_ = IndexKeyDesc();
   TDataTable* table = table_;
   table_ = nullptr;
@@ -477,6 +483,110 @@ bool TDataCursor::OpenBlobSize(std::int32_t Reference, std::uint32_t& Size) cons
   if (buffer == nullptr) return false;
   Size = buffer->Size();
   return true;
+}
+
+// --- Result fields ---
+
+void TDataCursor::DefineResultFields(std::vector<TFieldDescriptor> Descriptors,
+                                     std::vector<const TExpToken*> Expressions) {
+  RequireOpen();
+  ValidateFieldDefinitions(ErrorName(), fields_.LanguageId(), fields_.SortId(), false, Descriptors,
+                           resultSetMode_);
+  std::int32_t recordSize = table_->RecordSize();
+  const std::string bareName = ExtractBareTableName(tableName_);
+  std::vector<std::string> sourceTexts;
+  for (std::size_t i = 0; i < Descriptors.size(); ++i) {
+    TFieldDescriptor& field = Descriptors[i];
+    if (field.Calculated != 0 || field.FieldNo > table_->FieldCount()) {
+      field.FieldOffset = static_cast<std::uint16_t>(recordSize);
+      recordSize += field.PhysicalSize + 1;
+    }
+    const bool hasExpression = i < Expressions.size() && Expressions[i] != nullptr;
+    field.CalcLink = field.Calculated != 0 && hasExpression ? static_cast<std::int32_t>(i + 1) : 0;
+    sourceTexts.push_back((bareName + "." + field.FieldName).substr(0, 100));
+  }
+  if (recordSize > kMaxRecordSize) Raise(kRecordTooLarge);
+  fields_.Assign(std::move(Descriptors), recordSize, fields_.LanguageId(), fields_.SortId(),
+                 ErrorName());
+  sourceTexts_ = std::move(sourceTexts);
+  expressions_ = std::move(Expressions);
+  recordBuffer_->SetSize(static_cast<std::uint16_t>(recordSize));
+}
+
+const std::string& TDataCursor::GetFieldSourceText(int FieldNo) const {
+  static const std::string kNone;
+  fields_.GetFieldDesc(FieldNo);  // 9985 outside the list
+  const auto place = static_cast<std::size_t>(FieldNo - 1);
+  return place < sourceTexts_.size() ? sourceTexts_[place] : kNone;
+}
+
+void TDataCursor::CalculateFields(std::uint8_t* Buffer) {
+  if (!fields_.HasComputedFields()) return;
+  TEvaluationContext context;
+  context.Reader = &fieldReader_;
+  context.LanguageId = fields_.LanguageId();
+  context.SortId = fields_.SortId();
+  for (int n = 1; n <= fields_.Count(); ++n) {
+    const TFieldDescriptor& field = fields_.GetFieldDesc(n);
+    if (field.Calculated == 0 || field.CalcLink <= 0) continue;
+    const TExpToken* expression = expressions_[static_cast<std::size_t>(field.CalcLink - 1)];
+    TTokenHolder result(EvaluateExpression(expression, Buffer, context));
+    if (result->IsNull != 0) {
+      fields_.PutField(n, Buffer, true, nullptr);
+      continue;
+    }
+    // The value may be shorter than the field's bytes.
+    std::vector<std::uint8_t> value(
+        std::max<std::size_t>(field.PhysicalSize, static_cast<std::size_t>(result->DataSize)) + 1,
+        0);
+    if (result->DataSize > 0) {
+      std::memcpy(value.data(), result->Data, static_cast<std::size_t>(result->DataSize));
+    }
+    fields_.PutField(n, Buffer, true, value.data());
+  }
+}
+
+void TDataCursor::TComputedFieldReader::ReadColumn(const std::uint8_t* Record, TExpToken& Value) {
+  TDataCursor& cursor = cursor_;
+  if (cursor.inFieldReader_) return;  // no recursion through computed fields
+  cursor.inFieldReader_ = true;
+  try {
+    const TFieldDescriptor& field = cursor.fields_.GetTableFieldDesc(Value.FieldNo);
+    bool isNull = true;
+    if (field.FieldType == kFieldBlob) {
+      std::int32_t reference = 0;
+      cursor.fields_.ReadField(field, Record, isNull, reinterpret_cast<std::uint8_t*>(&reference));
+      std::vector<std::uint8_t, TEngineAllocator<std::uint8_t>> content;
+      if (!isNull) {
+        std::unique_ptr<TBlobBuffer> stored;
+        const TBlobBuffer* blob = nullptr;
+        if (reference < 0) {
+          const std::int64_t place = -static_cast<std::int64_t>(reference) - 1;
+          if (place < static_cast<std::int64_t>(cursor.blobBuffers_.size())) {
+            blob = cursor.blobBuffers_[static_cast<std::size_t>(place)];
+          }
+        } else {
+          stored = std::make_unique<TBlobBuffer>(cursor.table_->BlobFile(), &cursor);
+          stored->FirstBlock = reference;
+          std::memcpy(&stored->Stamp, Record + field.FieldOffset + 5, sizeof stored->Stamp);
+          stored->Load();
+          blob = stored.get();
+        }
+        if (blob != nullptr) content.assign(blob->Data(), blob->Data() + blob->Size());
+      }
+      Value.SetDataSize(static_cast<std::int32_t>(content.size()) + 1);
+      std::memset(Value.Data, 0, content.size() + 1);
+      if (!content.empty()) std::memcpy(Value.Data, content.data(), content.size());
+    } else {
+      Value.SetDataSize(field.PhysicalSize);
+      cursor.fields_.ReadField(field, Record, isNull, Value.Data);
+    }
+    Value.IsNull = isNull ? 1 : 0;
+  } catch (...) {
+    cursor.inFieldReader_ = false;
+    throw;
+  }
+  cursor.inFieldReader_ = false;
 }
 
 // --- TRecordFieldSource ---

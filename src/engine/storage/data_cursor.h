@@ -57,7 +57,7 @@ class TDataCursor : public TEngineObject,
                     public TBlobCursor,
                     public TIndexCursor,
                     public TRecordFieldSource,
-                    private TRecordFieldsHost {
+                    public TRecordFieldsHost {
  public:
   // A closed cursor of the directory (not owned).
   explicit TDataCursor(TDataDirectory* Directory);
@@ -215,6 +215,20 @@ class TDataCursor : public TEngineObject,
   int GetFieldCount() const { return fields_.Count(); }
   int GetBlobFieldCount() const;
 
+  // --- Result fields ---
+  // The field list of an SQL result (or of a clone) on an open cursor: the
+  // descriptors are checked like a new table's, without record offsets;
+  // computed fields, and fields numbered beyond the table's own, are placed
+  // one after another behind the record. Expressions[i], when given, is the
+  // expression of a computed field i + 1; the statement keeps it alive.
+  void DefineResultFields(std::vector<TFieldDescriptor> Descriptors,
+                          std::vector<const TExpToken*> Expressions = {});
+  // The table's bare name, ".", and the field name (at most 100 characters).
+  const std::string& GetFieldSourceText(int FieldNo) const;
+  // Evaluates every computed field that has an expression for the record in
+  // Buffer and writes its value (null for a null result).
+  void CalculateFields(std::uint8_t* Buffer) override;
+
   // --- Table-level operations (table_creation.cpp) ---
   // Creates the three files of TableName from the definition on an exclusive,
   // writable, closed cursor, which stays closed. Indexes[0] is the primary
@@ -257,9 +271,19 @@ class TDataCursor : public TEngineObject,
   std::uint16_t SortId() const override { return fields_.SortId(); }
 
  private:
+  // Reads the columns of computed fields' expressions from the record being
+  // calculated; a BLOB column is read whole.
+  class TComputedFieldReader : public TColumnReader {
+   public:
+    explicit TComputedFieldReader(TDataCursor& Cursor) : cursor_(Cursor) {}
+    void ReadColumn(const std::uint8_t* Record, TExpToken& Value) override;
+
+   private:
+    TDataCursor& cursor_;
+  };
+
   // TRecordFieldsHost
   bool OpenBlobSize(std::int32_t Reference, std::uint32_t& Size) const override;
-  void CalculateFields(std::uint8_t* Buffer) override {}
 
   void OpenTable();
   void RequireOpen() const;
@@ -319,6 +343,12 @@ class TDataCursor : public TEngineObject,
   std::vector<TBlobBuffer*> blobBuffers_;
   TRecordFields fields_;
   TLanguageCharMap languageMaps_{};
+  // Of result fields: their source texts, and the expressions of computed
+  // fields, which a descriptor's CalcLink numbers from 1.
+  std::vector<std::string> sourceTexts_;
+  std::vector<const TExpToken*> expressions_;
+  TComputedFieldReader fieldReader_{*this};
+  bool inFieldReader_ = false;
 };
 
 }  // namespace norvik

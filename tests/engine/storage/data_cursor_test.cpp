@@ -327,5 +327,75 @@ TEST_F(DataCursorTest, FiltersReadFieldsThroughTheCursor) {
   ExpTokenStack().Clear();
 }
 
+// A typed expression over the cursor's fields.
+TExpToken* ParseOver(TDataCursor& Cursor, const std::string& Text) {
+  TExpressionParser parser;
+  parser.SetText(Text);
+  parser.NextToken();
+  TTokenHolder tree(parser.ParseExpression(kFilterParseFlags));
+  TTypingContext typing;
+  typing.ErrorCode = 11949;
+  typing.TableName = "T";
+  typing.ContextText = "SELECT clause";
+  typing.Resolver = &Cursor;
+  ResolveExpression(typing, false, nullptr, tree.get());
+  return tree.release();
+}
+
+TEST_F(DataCursorTest, ResultFieldsAppendComputedFieldsAndFollowEveryWrite) {
+  CreateSample("T");
+  TDataCursor& cursor = NewCursor("T");
+  cursor.SetResultSetMode(true);
+  cursor.Open();
+  const std::int32_t tableSize = cursor.GetRecordSize();
+  TTokenHolder upper(ParseOver(cursor, "UPPER(name)"));
+  TTokenHolder next(ParseOver(cursor, "id + 1"));
+
+  std::vector<TFieldDescriptor> fields;
+  for (int i = 1; i <= cursor.GetFieldCount(); ++i) fields.push_back(cursor.GetFieldDesc(i));
+  TFieldDescriptor big = test::Field("BIG", kFieldString, 20);
+  big.FieldNo = 5;
+  big.Calculated = 1;
+  TFieldDescriptor following = test::Field("FOLLOWING", kFieldInteger);
+  following.FieldNo = 6;
+  following.Calculated = 1;
+  fields.push_back(big);
+  fields.push_back(following);
+  cursor.DefineResultFields(fields, {nullptr, nullptr, nullptr, nullptr, upper.get(), next.get()});
+
+  EXPECT_EQ(cursor.GetFieldDesc(5).FieldOffset, tableSize);
+  EXPECT_EQ(cursor.GetFieldDesc(6).FieldOffset, tableSize + 21 + 1);
+  EXPECT_EQ(cursor.GetRecordSize(), tableSize + 22 + 5);
+  EXPECT_EQ(cursor.GetFieldDesc(2).FieldOffset, fields[1].FieldOffset);  // table fields stay
+  EXPECT_EQ(cursor.GetFieldSourceText(6), "T.FOLLOWING");
+  EXPECT_TRUE(cursor.Fields().HasComputedFields());
+
+  std::vector<std::uint8_t> record(static_cast<std::size_t>(cursor.GetRecordSize()));
+  cursor.InitRecord(record.data());
+  const std::string name = "smith";
+  cursor.PutField(2, record.data(), false, reinterpret_cast<const std::uint8_t*>(name.c_str()));
+  const std::int32_t id = 41;
+  cursor.PutField(1, record.data(), false, reinterpret_cast<const std::uint8_t*>(&id));
+  bool isNull = true;
+  char text[22] = {};
+  cursor.GetField(5, record.data(), isNull, reinterpret_cast<std::uint8_t*>(text));
+  EXPECT_STREQ(text, "SMITH");
+  std::int32_t value = 0;
+  cursor.GetField(6, record.data(), isNull, reinterpret_cast<std::uint8_t*>(&value));
+  EXPECT_EQ(value, 42);
+  // A computed field is not written by callers.
+  cursor.PutField(6, record.data(), false, reinterpret_cast<const std::uint8_t*>(&id));
+  cursor.GetField(6, record.data(), isNull, reinterpret_cast<std::uint8_t*>(&value));
+  EXPECT_EQ(value, 42);
+  cursor.PutField(2, record.data(), false, nullptr);
+  cursor.GetField(5, record.data(), isNull, reinterpret_cast<std::uint8_t*>(text));
+  EXPECT_TRUE(isNull);
+
+  upper.reset(nullptr);
+  next.reset(nullptr);
+  cursor.Close(false);
+  ExpTokenStack().Clear();
+}
+
 }  // namespace
 }  // namespace norvik
