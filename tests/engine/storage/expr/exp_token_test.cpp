@@ -19,10 +19,12 @@ TEST(ExpTokenPool, PushClearsTheCallersReferenceAndIgnoresNil) {
   ReleaseToken(Nothing);
   EXPECT_EQ(ExpTokenStack().Count(), Before);
 
+  // The pool may hold tokens from earlier tests: count from after the take.
   TExpToken* Token = AcquireToken();
+  const std::size_t WhileTaken = ExpTokenStack().Count();
   ReleaseToken(Token);
   EXPECT_EQ(Token, nullptr);
-  EXPECT_EQ(ExpTokenStack().Count(), Before + 1);
+  EXPECT_EQ(ExpTokenStack().Count(), WhileTaken + 1);
 }
 
 TEST(ExpTokenPool, APoppedTokenIsResetWithAFreshBuffer) {
