@@ -475,11 +475,15 @@ std::uint8_t* TDataCursor::GetRecordBufferData() {
   return recordBuffer_ ? recordBuffer_->Data() : nullptr;
 }
 
-bool TDataCursor::OpenBlobSize(std::int32_t Reference, std::uint32_t& Size) const {
-  if (Reference >= 0) return false;
+const TBlobBuffer* TDataCursor::OpenBlob(std::int32_t Reference) const {
+  if (Reference >= 0) return nullptr;
   const std::int64_t place = -static_cast<std::int64_t>(Reference) - 1;
-  if (place >= static_cast<std::int64_t>(blobBuffers_.size())) return false;
-  const TBlobBuffer* buffer = blobBuffers_[static_cast<std::size_t>(place)];
+  if (place >= static_cast<std::int64_t>(blobBuffers_.size())) return nullptr;
+  return blobBuffers_[static_cast<std::size_t>(place)];
+}
+
+bool TDataCursor::OpenBlobSize(std::int32_t Reference, std::uint32_t& Size) const {
+  const TBlobBuffer* buffer = OpenBlob(Reference);
   if (buffer == nullptr) return false;
   Size = buffer->Size();
   return true;
@@ -561,10 +565,7 @@ void TDataCursor::TComputedFieldReader::ReadColumn(const std::uint8_t* Record, T
         std::unique_ptr<TBlobBuffer> stored;
         const TBlobBuffer* blob = nullptr;
         if (reference < 0) {
-          const std::int64_t place = -static_cast<std::int64_t>(reference) - 1;
-          if (place < static_cast<std::int64_t>(cursor.blobBuffers_.size())) {
-            blob = cursor.blobBuffers_[static_cast<std::size_t>(place)];
-          }
+          blob = cursor.OpenBlob(reference);
         } else {
           stored = std::make_unique<TBlobBuffer>(cursor.table_->BlobFile(), &cursor);
           stored->FirstBlock = reference;

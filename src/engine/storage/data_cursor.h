@@ -282,6 +282,8 @@ class TDataCursor : public TEngineObject,
     TDataCursor& cursor_;
   };
 
+  // The open BLOB buffer a negative reference stands for; nullptr for none.
+  const TBlobBuffer* OpenBlob(std::int32_t Reference) const;
   // TRecordFieldsHost
   bool OpenBlobSize(std::int32_t Reference, std::uint32_t& Size) const override;
 

@@ -287,6 +287,31 @@ TEST_F(DataCursorTest, NextBlobStampWrapsToOne) {
   EXPECT_EQ(cursor.NextBlobStamp(), 1);
 }
 
+// A typed expression over the cursor's fields; a condition when Condition.
+TExpToken* ParseOver(TDataCursor& Cursor, const std::string& Text, bool Condition = false) {
+  TExpressionParser parser;
+  parser.SetText(Text);
+  parser.NextToken();
+  TTokenHolder tree(parser.ParseExpression(kFilterParseFlags));
+  TTypingContext typing;
+  typing.ErrorCode = 10051;
+  typing.TableName = "T";
+  typing.ContextText = "filter expression";
+  typing.Resolver = &Cursor;
+  ResolveExpression(typing, Condition, nullptr, tree.get());
+  return tree.release();
+}
+
+// The boolean a condition gives for a record.
+bool Holds(TDataCursor& Cursor, const TExpToken* Condition, const std::uint8_t* Record) {
+  TEvaluationContext evaluation;
+  evaluation.Reader = &Cursor;
+  TTokenHolder result(EvaluateExpression(Condition, Record, evaluation));
+  std::uint16_t value = 0;
+  std::memcpy(&value, result->Data, sizeof value);
+  return value != 0;
+}
+
 TEST_F(DataCursorTest, FiltersReadFieldsThroughTheCursor) {
   CreateSample("T");
   TDataCursor& cursor = NewCursor("T");
@@ -295,51 +320,16 @@ TEST_F(DataCursorTest, FiltersReadFieldsThroughTheCursor) {
   cursor.InitRecord(record.data());
   const std::string name = "Smith";
   cursor.PutField(2, record.data(), false, reinterpret_cast<const std::uint8_t*>(name.c_str()));
-
-  TExpressionParser parser;
-  parser.SetText("(name = 'Smith') and (amount is null)");
-  parser.NextToken();
-  TTokenHolder tree(parser.ParseExpression(kFilterParseFlags));
-  TTypingContext typing;
-  typing.ErrorCode = 10051;
-  typing.TableName = "T";
-  typing.ContextText = "filter expression";
-  typing.Resolver = &cursor;
-  ResolveExpression(typing, true, nullptr, tree.get());
-  TEvaluationContext evaluation;
-  evaluation.Reader = &cursor;
-  TTokenHolder result(EvaluateExpression(tree.get(), record.data(), evaluation));
-  std::uint16_t value = 0;
-  std::memcpy(&value, result->Data, sizeof value);
-  EXPECT_EQ(value, 1);
-
-  const std::string other = "Jones";
-  cursor.PutField(2, record.data(), false, reinterpret_cast<const std::uint8_t*>(other.c_str()));
   {
-    TTokenHolder second(EvaluateExpression(tree.get(), record.data(), evaluation));
-    std::memcpy(&value, second->Data, sizeof value);
-    EXPECT_EQ(value, 0);
+    TTokenHolder tree(ParseOver(cursor, "(name = 'Smith') and (amount is null)", true));
+    EXPECT_TRUE(Holds(cursor, tree.get(), record.data()));
+    const std::string other = "Jones";
+    cursor.PutField(2, record.data(), false, reinterpret_cast<const std::uint8_t*>(other.c_str()));
+    EXPECT_FALSE(Holds(cursor, tree.get(), record.data()));
   }
   // The tokens went back to the process-wide pool; tests of the pool count
   // from an empty one.
-  result.reset(nullptr);
-  tree.reset(nullptr);
   ExpTokenStack().Clear();
-}
-
-// A typed expression over the cursor's fields.
-TExpToken* ParseOver(TDataCursor& Cursor, const std::string& Text) {
-  TExpressionParser parser;
-  parser.SetText(Text);
-  parser.NextToken();
-  TTokenHolder tree(parser.ParseExpression(kFilterParseFlags));
-  TTypingContext typing;
-  typing.ErrorCode = 11949;
-  typing.TableName = "T";
-  typing.ContextText = "SELECT clause";
-  typing.Resolver = &Cursor;
-  ResolveExpression(typing, false, nullptr, tree.get());
-  return tree.release();
 }
 
 TEST_F(DataCursorTest, ResultFieldsAppendComputedFieldsAndFollowEveryWrite) {
