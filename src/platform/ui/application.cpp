@@ -63,8 +63,14 @@ void TApplication::SetTitle(const std::string& value) {
 
 void TApplication::SetShowHint(bool value) {
   showHint_ = value;
-  QApplication::setEffectEnabled(Qt::UI_AnimateTooltip, false);
   if (!value) QToolTip::hideText();
+  // Every control re-applies its tooltip under the new setting.
+  for (QWidget* widget : QApplication::allWidgets()) {
+    if (TControl* control = FindControl(widget);
+        control != nullptr && control->Widget() == widget) {
+      control->ApplyHint();
+    }
+  }
 }
 
 void TApplication::SetHintHidePause(int value) {

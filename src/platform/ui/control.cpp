@@ -1,6 +1,7 @@
 #include "platform/ui/control.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPalette>
@@ -10,6 +11,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/event_guard.h"
 #include "platform/ui/form.h"
+#include "platform/ui/menus.h"
 #include "platform/ui/qt_text.h"
 
 namespace norvik {
@@ -349,7 +351,26 @@ void TControl::ApplyHint() {
   // The class library keeps a short and a long hint apart with "|"; the
   // tooltip shows the short one.
   const std::string shortHint = hint_.substr(0, hint_.find('|'));
-  self_->setToolTip(showHint_ ? ToQString(shortHint) : QString());
+  const bool shown = showHint_ && (Application == nullptr || Application->ShowHint());
+  self_->setToolTip(shown ? ToQString(shortHint) : QString());
+}
+
+void TControl::SetPopupMenu(TPopupMenu* value) {
+  if (popupMenu_ != nullptr) RemoveFreeNotification(popupMenu_);
+  popupMenu_ = value;
+  if (value != nullptr) FreeNotification(value);
+}
+
+void TControl::Notification(TComponent* AComponent, TOperation Operation) {
+  TComponent::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == popupMenu_) popupMenu_ = nullptr;
+}
+
+bool TControl::ShowPopupMenu(QObject* watched, QEvent* event) {
+  if (popupMenu_ == nullptr) return false;
+  const QPoint global = static_cast<QContextMenuEvent*>(event)->globalPos();
+  RunGuarded(this, [&] { popupMenu_->Popup(global.x(), global.y()); });
+  return true;
 }
 
 int TControl::TabOrder() const {
@@ -451,6 +472,8 @@ bool TControl::HandleEvent(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove:
       return HandleMouse(watched, event);
+    case QEvent::ContextMenu:
+      return ShowPopupMenu(watched, event);
     case QEvent::Resize:
       if (watched == ClientWidget()) {
         AlignControls();

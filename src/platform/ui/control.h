@@ -25,6 +25,7 @@ class QEvent;
 namespace norvik {
 
 class TForm;
+class TPopupMenu;
 class ControlEventFilter;
 class FocusTracker;
 
@@ -91,6 +92,9 @@ class TControl : public TComponent {
   void SetShowHint(bool value);
   int HelpContext() const { return helpContext_; }
   void SetHelpContext(int value) { helpContext_ = value; }
+  // The menu a right click (or the menu key) opens over the control.
+  TPopupMenu* PopupMenu() const { return popupMenu_; }
+  void SetPopupMenu(TPopupMenu* value);
 
   // Position among the windowed controls of the parent (-1 for controls that
   // have no tab order). Setting it moves the control there; the others move up.
@@ -108,6 +112,9 @@ class TControl : public TComponent {
   void SetFocus();
   void Invalidate();
   void Repaint();
+
+  // Shows the hint as a tooltip while ShowHint is on here and in the application.
+  void ApplyHint();
 
   // Runs OnClick; buttons add their own work (modal result, group state).
   virtual void Click();
@@ -148,6 +155,7 @@ class TControl : public TComponent {
   virtual void KeyUp(Word& Key, TShiftState Shift);
   // Also send this sub-widget's events (inner line edit, scroll viewport) here.
   void WatchSubWidget(QWidget* widget);
+  void Notification(TComponent* AComponent, TOperation Operation) override;
   // Called at the start of destruction, while the whole widget still exists.
   void BeginDestroy();
   // Re-applies font and colour to the widget (after the widget changed them).
@@ -161,7 +169,7 @@ class TControl : public TComponent {
   bool HandleMouse(QObject* watched, QEvent* event);
   void RequestAlign();
   void TabOrderChanged();
-  void ApplyHint();
+  bool ShowPopupMenu(QObject* watched, QEvent* event);
 
   QWidget* self_;
   ControlEventFilter* filter_ = nullptr;
@@ -180,6 +188,7 @@ class TControl : public TComponent {
   bool colorSet_ = false;
   std::string hint_;
   int helpContext_ = 0;
+  TPopupMenu* popupMenu_ = nullptr;
   Qt::FocusPolicy focusPolicy_ = Qt::NoFocus;
 };
 

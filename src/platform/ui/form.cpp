@@ -516,6 +516,18 @@ TButton* FindDialogButton(const TControl* container, bool cancel) {
 bool TForm::DialogKey(QKeyEvent* event) {
   const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
   if (modifiers != Qt::NoModifier) return false;
+  if (event->key() == Qt::Key_F1) {
+    // The topic of the focused control, or up its parents to the form's.
+    int context = 0;
+    for (TControl* c = FindControl(QApplication::focusWidget()); c != nullptr && context == 0;
+         c = c->Parent()) {
+      context = c->HelpContext();
+    }
+    if (context == 0) context = HelpContext();
+    if (context == 0 || Application == nullptr) return false;
+    RunGuarded(this, [context] { Application->HelpContext(context); });
+    return true;
+  }
   const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
   if (!enter && event->key() != Qt::Key_Escape) return false;
   TControl* focused = FindControl(QApplication::focusWidget());

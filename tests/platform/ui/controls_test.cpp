@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QTabBar>
 #include <string>
@@ -387,6 +388,53 @@ TEST_F(ControlsTest, SplitterResizesTheControlAlignedBeforeIt) {
   EXPECT_EQ(rest->Left(), 143);
   splitter->MoveBy(-500);
   EXPECT_EQ(left->Width(), splitter->MinSize());
+}
+
+TEST_F(ControlsTest, F1ShowsTheHelpTopicOfTheFocusedControlOrItsParents) {
+  auto* panel = Place<TPanel>(form, nullptr, "pnlHelp", 0, 0, 300, 100);
+  auto* inPanel = Place<TEdit>(form, panel, "edtInPanel");
+  auto* plain = Place<TEdit>(form, nullptr, "edtPlain", 8, 120);
+  panel->SetHelpContext(120);
+  form->SetHelpContext(7);
+  std::vector<int> shown;
+  Application->OnHelp = [&](const std::string&, int context) {
+    shown.push_back(context);
+    return true;
+  };
+  ShowFormForTest(form);
+  FocusControlForTest(inPanel);
+  PressKey(VK_F1);
+  FocusControlForTest(plain);
+  PressKey(VK_F1);
+  Application->OnHelp = nullptr;
+  EXPECT_EQ(shown, (std::vector<int>{120, 7}));
+}
+
+TEST_F(ControlsTest, HintsShowOnlyWhileTheControlAndTheApplicationAllowThem) {
+  auto* button = Place<TButton>(form, nullptr, "btnHint");
+  button->SetHint("Save|Saves the record");
+  EXPECT_TRUE(button->toolTip().isEmpty());
+  button->SetShowHint(true);
+  EXPECT_EQ(button->toolTip(), QStringLiteral("Save"));
+  Application->SetShowHint(false);
+  EXPECT_TRUE(button->toolTip().isEmpty());
+  Application->SetShowHint(true);
+  EXPECT_EQ(button->toolTip(), QStringLiteral("Save"));
+}
+
+TEST_F(ControlsTest, RightClickOpensThePopupMenuAfterOnPopup) {
+  auto* edit = Place<TEdit>(form, nullptr, "edtPopup");
+  auto* popup = new TPopupMenu(form);
+  int popups = 0;
+  popup->OnPopup = [&](TComponent*) { ++popups; };
+  edit->SetPopupMenu(popup);
+  ShowFormForTest(form);
+  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), edit->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(edit, &event);
+  popup->Menu()->hide();
+  EXPECT_EQ(popups, 1);
+  delete popup;  // the control forgets a freed menu
+  EXPECT_EQ(edit->PopupMenu(), nullptr);
 }
 
 TEST_F(ControlsTest, HourglassCursorCoversTheProgramUntilReset) {
