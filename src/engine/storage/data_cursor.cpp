@@ -230,7 +230,6 @@ void TDataCursor::Close(bool DiscardTemporary) {
   passwordHandler_ = nullptr;
   indexProgressHandler_ = nullptr;
   isOpen_ = false;
-  noAutoInc_ = false;
   CheckResult(directory_->CloseTable(table, DiscardTemporary));
 }
 
@@ -271,6 +270,10 @@ std::int32_t TDataCursor::ReadAheadCount(TReadDirection) {
 }
 
 // --- Index ---
+
+bool TDataCursor::IndexRecreated() const {
+  return table_ != nullptr && table_->IndexRecreated();
+}
 
 bool TDataCursor::NoPrimaryIndex() const {
   return table_ != nullptr && table_->IndexFile().NoPrimaryIndex();

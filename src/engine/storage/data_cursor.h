@@ -135,6 +135,9 @@ class TDataCursor : public TEngineObject,
   std::uint16_t KeyLength() const { return keyLength_; }
   std::uint8_t KeyFieldCount() const { return keyFieldCount_; }
   bool IsRecordOrder() const;
+  // The table's index file was lost and made anew at open: the table has no
+  // index definitions until the program defines them again.
+  bool IndexRecreated() const;
   bool NoPrimaryIndex() const;
   // The index descriptor (120 bytes); number 255 gives zeros.
   void GetIndexDesc(int IndexNo, TIndexDescriptorImage& Descriptor) const;

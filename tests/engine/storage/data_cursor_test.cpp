@@ -128,6 +128,17 @@ TEST_F(DataCursorTest, DamagedHeaderGivesItsErrorAndLeavesTheCursorClosed) {
   }
 }
 
+TEST_F(DataCursorTest, LostIndexFileIsRecreatedAndReported) {
+  CreateSample("T");
+  fs::remove(dir.path() / "T.IDX");
+  TDataCursor& cursor = NewCursor("T");
+  cursor.Open();
+  EXPECT_TRUE(cursor.IndexRecreated());
+  EXPECT_TRUE(fs::exists(dir.path() / "T.IDX"));
+  cursor.Close(false);
+  EXPECT_FALSE(cursor.IndexRecreated());
+}
+
 TEST_F(DataCursorTest, TruncatedFilesNeverCrash) {
   CreateSample("T");
   for (std::uintmax_t size : {std::uintmax_t{200}, std::uintmax_t{100}, std::uintmax_t{0}}) {

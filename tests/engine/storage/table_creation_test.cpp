@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "engine/storage/data_cursor.h"
 #include "engine/storage/data_cursor_fixture.h"
 #include "engine/storage/data_table.h"
+#include "engine/storage/data_table_fixture.h"
 #include "engine/storage/engine_error_probe.h"
 
 namespace norvik {
@@ -152,6 +154,35 @@ TEST_F(TableCreationTest, TableOperationsOnTheOpenTableNeedExclusiveUse) {
   TDataCursor& again = NewCursor("T");
   again.Open();
   EXPECT_EQ(again.GetIndexFields(1), std::vector<std::uint16_t>{2});
+}
+
+// N integer only: its value lies at offset 10, after its has-value byte.
+TEST_F(TableCreationTest, SortTableSortsOnlyATableWithoutIndexes) {
+  std::vector<TFieldDescriptor> fields = {test::Field("N", kFieldInteger)};
+  fields[0].FieldNo = 1;
+  for (const bool indexed : {false, true}) {
+    SCOPED_TRACE(indexed);
+    const std::string name = indexed ? "Indexed" : "Plain";
+    std::vector<TIndexDef> indexes = {test::KeyOn("", {})};
+    if (indexed) indexes.push_back(test::KeyOn("ByN", {1}));
+    NewCursor(name, true).CreateTable(0, 0, 1, 0, false, "", "", 512, fields, indexes, true, false);
+    TDataCursor& cursor = NewCursor(name, true);
+    cursor.Open();
+    for (const std::int32_t value : {30, 10, 20}) test::InsertValue(*cursor.Table(), value);
+    std::vector<TFieldDescriptor> sortFields = {cursor.GetFieldDesc(1)};
+    cursor.SortTable(sortFields, false);
+    std::vector<std::int32_t> order;
+    for (std::int32_t n = 1; n <= 3; ++n) {
+      TRecord* record = nullptr;
+      ASSERT_TRUE(cursor.Table()->DataFile().GetRecord(nullptr, n, record));
+      std::int32_t value;
+      std::memcpy(&value, record->Data() + test::kValueOffset, sizeof value);
+      cursor.Table()->DataFile().ReleaseRecord(record);
+      order.push_back(value);
+    }
+    EXPECT_EQ(order, indexed ? std::vector<std::int32_t>({30, 10, 20})
+                             : std::vector<std::int32_t>({10, 20, 30}));
+  }
 }
 
 }  // namespace
