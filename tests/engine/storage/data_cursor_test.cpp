@@ -128,6 +128,18 @@ TEST_F(DataCursorTest, DamagedHeaderGivesItsErrorAndLeavesTheCursorClosed) {
   }
 }
 
+TEST_F(DataCursorTest, OnlyTheFirstOpenOfATableChecksItsHeaders) {
+  CreateSample("T");
+  TDataCursor& first = NewCursor("T");
+  first.Open();
+  PatchFile(dir.file("T.DAT"), 8, std::string(1, '\x03'));
+  TDataCursor& second = NewCursor("T");
+  second.Open();  // the table is open already: no check
+  second.Close(false);
+  first.Close(false);
+  EXPECT_EQ(EngineErrorOf([&] { NewCursor("T").Open(); }), 12035);
+}
+
 TEST_F(DataCursorTest, LostIndexFileIsRecreatedAndReported) {
   CreateSample("T");
   fs::remove(dir.path() / "T.IDX");
