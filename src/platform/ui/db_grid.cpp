@@ -324,7 +324,11 @@ TDBGrid::TDBGrid(TComponent* AOwner)
       link_(std::make_unique<Link>(this)),
       model_(new Model(this)),
       delegate_(new Delegate(this)),
+      scrollBar_(new QScrollBar(Qt::Vertical, this)),
       columns_(this) {
+  setViewportMargins(0, 0, scrollBar_->sizeHint().width(), 0);
+  connect(scrollBar_, &QScrollBar::actionTriggered, this,
+          [this](int action) { RunGuarded(this, [&] { ScrollBarAction(action); }); });
   setModel(model_);
   setItemDelegate(delegate_);
   WatchSubWidget(viewport());
@@ -403,10 +407,10 @@ void TDBGrid::DefaultColumns() {
     if (!field->Visible()) continue;
     auto column = std::make_unique<TColumn>(this);
     column->fieldName_ = field->FieldName();
-    column->width_ =
-        std::max(field->DisplayWidth(), static_cast<int>(field->DisplayLabel().size())) *
-            charWidth +
-        8;
+    // Wide enough for the field's display width and for its title.
+    const int titleWidth =
+        horizontalHeader()->fontMetrics().horizontalAdvance(ToQString(field->DisplayLabel()));
+    column->width_ = std::max(field->DisplayWidth() * charWidth, titleWidth) + 12;
     columns_.items_.push_back(std::move(column));
   }
 }
@@ -429,8 +433,69 @@ void TDBGrid::ColumnsChanged() {
   }
 }
 
+void TDBGrid::PlaceScrollBar() {
+  const QRect area = contentsRect();
+  const int width = scrollBar_->sizeHint().width();
+  scrollBar_->setGeometry(area.right() + 1 - width, area.top(), width, area.height());
+}
+
+void TDBGrid::UpdateScrollBar() {
+  TDataSet* dataSet = DataSet();
+  QSignalBlocker block(scrollBar_);
+  if (dataSet == nullptr || !dataSet->Active() || dataSet->IsEmpty()) {
+    scrollBar_->setRange(0, 0);
+    return;
+  }
+  const int count = dataSet->RecordCount();
+  const int recNo = dataSet->RecNo();
+  if (count > 0 && recNo > 0) {
+    scrollBar_->setRange(0, count - 1);
+    scrollBar_->setPageStep(VisibleRowCount());
+    scrollBar_->setValue(recNo - 1);
+  } else {
+    // Without record numbers: top, middle or bottom.
+    scrollBar_->setRange(0, 2);
+    scrollBar_->setValue(dataSet->Bof() ? 0 : dataSet->Eof() ? 2 : 1);
+  }
+}
+
+void TDBGrid::ScrollBarAction(int action) {
+  TDataSet* dataSet = DataSet();
+  if (dataSet == nullptr || !dataSet->Active()) return;
+  switch (action) {
+    case QAbstractSlider::SliderSingleStepAdd:
+      dataSet->Next();
+      break;
+    case QAbstractSlider::SliderSingleStepSub:
+      dataSet->Prior();
+      break;
+    case QAbstractSlider::SliderPageStepAdd:
+      MoveBy(VisibleRowCount());
+      break;
+    case QAbstractSlider::SliderPageStepSub:
+      MoveBy(-VisibleRowCount());
+      break;
+    case QAbstractSlider::SliderToMinimum:
+      dataSet->First();
+      break;
+    case QAbstractSlider::SliderToMaximum:
+      dataSet->Last();
+      break;
+    case QAbstractSlider::SliderMove: {
+      const int target = scrollBar_->sliderPosition() + 1;
+      const int recNo = dataSet->RecNo();
+      if (recNo > 0) MoveBy(target - recNo);
+      break;
+    }
+    default:
+      break;
+  }
+  UpdateScrollBar();
+}
+
 void TDBGrid::Refresh() {
   if (!link_) return;
+  UpdateScrollBar();
   syncing_ = true;
   const bool hadFocus = hasFocus() || (QApplication::focusWidget() != nullptr &&
                                        QApplication::focusWidget()->parentWidget() == viewport());
@@ -571,6 +636,7 @@ void TDBGrid::ToggleRowSelection() {
 
 bool TDBGrid::HandleEvent(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Resize && watched == viewport()) {
+    PlaceScrollBar();
     UpdateBufferCount();
   }
   if (event->type() == QEvent::Wheel && watched == viewport()) {

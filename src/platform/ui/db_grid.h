@@ -8,6 +8,7 @@
 // one, Insert inserts, Ctrl+Delete deletes (asking first with
 // dgConfirmDelete), Esc cancels the edit.
 
+#include <QScrollBar>
 #include <QTableView>
 #include <functional>
 #include <memory>
@@ -195,10 +196,15 @@ class TDBGrid : public TWinControlT<QTableView> {
   void UpdateBufferCount();
   bool CanEditCell(int column) const;
   void ToggleRowSelection();
+  // The vertical bar shows the dataset's position, not the grid's few rows.
+  void UpdateScrollBar();
+  void ScrollBarAction(int action);
+  void PlaceScrollBar();
 
   std::unique_ptr<Link> link_;
   Model* model_;
   Delegate* delegate_;
+  QScrollBar* scrollBar_;
   TDBGridColumns columns_;
   TDBGridOptions options_ = kDefaultDBGridOptions;
   TCanvas canvas_;

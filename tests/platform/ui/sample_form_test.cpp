@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QScrollBar>
 #include <string>
 #include <vector>
 
@@ -157,6 +158,23 @@ TEST_F(SampleFormTest, GridDeletesOnlyWhenTheQuestionIsAnsweredOk) {
   EXPECT_EQ(form->tblCustomer->RecordCount(), 2);
   EXPECT_EQ(answers.Texts(), (std::vector<std::string>{"Delete record?", "Delete record?"}));
   EXPECT_EQ(form->dbedtCustNo->Text(), "C002");
+}
+
+TEST_F(SampleFormTest, GridScrollBarFollowsAndMovesTheDataset) {
+  QScrollBar* bar = nullptr;
+  for (QScrollBar* candidate : form->grdCustomer->findChildren<QScrollBar*>()) {
+    if (candidate->parentWidget() == form->grdCustomer) bar = candidate;
+  }
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->maximum(), 2);
+  EXPECT_EQ(bar->value(), 0);
+  bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  EXPECT_EQ(form->tblCustomer->RecNo(), 2);
+  EXPECT_EQ(form->dbedtCustNo->Text(), "C002");
+  form->tblCustomer->Last();
+  EXPECT_EQ(bar->value(), 2);
+  bar->triggerAction(QAbstractSlider::SliderToMinimum);
+  EXPECT_EQ(form->tblCustomer->RecNo(), 1);
 }
 
 TEST_F(SampleFormTest, ScreenshotOfTheFormIsWritten) {
