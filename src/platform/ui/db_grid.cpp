@@ -1,6 +1,7 @@
 #include "platform/ui/db_grid.h"
 
 #include <QAbstractTableModel>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
@@ -180,6 +181,14 @@ class TDBGrid::Delegate : public QStyledItemDelegate {
       editor = combo;
     } else {
       auto* line = new QLineEdit(parent);
+      if (column != nullptr && column->ButtonStyle() == cbsEllipsis) {
+        QAction* button = line->addAction(QIcon(), QLineEdit::TrailingPosition);
+        button->setText(QStringLiteral("..."));
+        button->setObjectName(QStringLiteral("EditButton"));
+        TDBGrid* grid = grid_;
+        QObject::connect(button, &QAction::triggered, grid,
+                         [grid] { RunGuarded(grid, [grid] { grid->EditButtonClick(); }); });
+      }
       TField* field = column != nullptr ? column->Field() : nullptr;
       if (field != nullptr && field->DataType() == ftString && field->Size() > 0) {
         line->setMaxLength(field->Size());
@@ -516,9 +525,9 @@ void TDBGrid::CurrentChanged(const QModelIndex& current, const QModelIndex& prev
   if (syncing_ || !current.isValid()) return;
   RunGuarded(this, [&] {
     if (current.column() != selectedIndex_) {
-      if (OnColExit) OnColExit(this);
+      ColExit();
       selectedIndex_ = current.column();
-      if (OnColEnter) OnColEnter(this);
+      ColEnter();
     }
     if (link_->Active() && current.row() != link_->ActiveRecord()) {
       MoveBy(current.row() - link_->ActiveRecord());
@@ -554,12 +563,12 @@ void TDBGrid::SetSelectedIndex(int value) {
   if (count == 0) return;
   value = std::clamp(value, 0, count - 1);
   if (value == selectedIndex_) return;
-  if (OnColExit) OnColExit(this);
+  ColExit();
   selectedIndex_ = value;
   syncing_ = true;
   SyncCurrent();
   syncing_ = false;
-  if (OnColEnter) OnColEnter(this);
+  ColEnter();
 }
 
 TField* TDBGrid::SelectedField() const {
@@ -619,6 +628,22 @@ void TDBGrid::UpdateBufferCount() {
 
 void TDBGrid::Resized() {
   UpdateBufferCount();
+}
+
+void TDBGrid::ColEnter() {
+  if (OnColEnter) OnColEnter(this);
+}
+
+void TDBGrid::ColExit() {
+  if (OnColExit) OnColExit(this);
+}
+
+void TDBGrid::EditButtonClick() {
+  if (OnEditButtonClick) OnEditButtonClick(this);
+}
+
+QWidget* TDBGrid::InplaceEditor() const {
+  return indexWidget(currentIndex());
 }
 
 void TDBGrid::ToggleRowSelection() {
@@ -725,6 +750,16 @@ void TDBGrid::KeyDown(Word& Key, TShiftState Shift) {
         dataSet->Prior();
         SetSelectedIndex(count - 1);
       }
+      break;
+    }
+    case VK_RETURN: {
+      // Ctrl+Enter is the ellipsis button of the current column.
+      const auto columns = VisibleColumns();
+      if (!ctrl || selectedIndex_ >= static_cast<int>(columns.size()) ||
+          columns[selectedIndex_]->ButtonStyle() != cbsEllipsis) {
+        return;
+      }
+      EditButtonClick();
       break;
     }
     case VK_SPACE:

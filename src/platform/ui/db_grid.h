@@ -172,12 +172,19 @@ class TDBGrid : public TWinControlT<QTableView> {
 
   // The visible columns, in order.
   std::vector<TColumn*> VisibleColumns() const;
+  // The open cell editor, or nullptr.
+  QWidget* InplaceEditor() const;
 
  protected:
   bool HandleEvent(QObject* watched, QEvent* event) override;
   void KeyDown(Word& Key, TShiftState Shift) override;
   void Resized() override;
   bool ClicksOnMouseUp() const override { return false; }
+  // The current column changes (OnColEnter, OnColExit); the ellipsis button of
+  // a cbsEllipsis column or Ctrl+Enter (OnEditButtonClick).
+  virtual void ColEnter();
+  virtual void ColExit();
+  virtual void EditButtonClick();
 
  private:
   class Link;

@@ -160,6 +160,32 @@ TEST_F(SampleFormTest, GridDeletesOnlyWhenTheQuestionIsAnsweredOk) {
   EXPECT_EQ(form->dbedtCustNo->Text(), "C002");
 }
 
+TEST_F(SampleFormTest, GridColumnsReportColumnChangesAndTheirEllipsisButton) {
+  TDBGrid* grid = form->grdCustomer;
+  TColumn* number = grid->Columns().Add();
+  number->SetFieldName("CUST_NO");
+  TColumn* name = grid->Columns().Add();
+  name->SetFieldName("NAME");
+  name->SetTitleCaption("Customer");
+  name->SetButtonStyle(cbsEllipsis);
+  EXPECT_EQ(grid->Columns().State(), csCustomized);
+  EXPECT_EQ(grid->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Customer"));
+  EXPECT_EQ(grid->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("CUST_NO"));
+  std::vector<std::string> log;
+  grid->OnColExit = [&](TComponent*) {
+    log.push_back("exit " + grid->SelectedField()->FieldName());
+  };
+  grid->OnColEnter = [&](TComponent*) {
+    log.push_back("enter " + grid->SelectedField()->FieldName());
+  };
+  grid->OnEditButtonClick = [&](TComponent*) { log.push_back("button"); };
+  FocusControlForTest(grid);
+  PressKey(VK_TAB);
+  PressKey(VK_RETURN, {ssCtrl});
+  EXPECT_EQ(log, (std::vector<std::string>{"exit CUST_NO", "enter NAME", "button"}));
+  EXPECT_EQ(grid->SelectedIndex(), 1);
+}
+
 TEST_F(SampleFormTest, GridScrollBarFollowsAndMovesTheDataset) {
   QScrollBar* bar = nullptr;
   for (QScrollBar* candidate : form->grdCustomer->findChildren<QScrollBar*>()) {
