@@ -437,6 +437,77 @@ TEST_F(ControlsTest, RightClickOpensThePopupMenuAfterOnPopup) {
   EXPECT_EQ(edit->PopupMenu(), nullptr);
 }
 
+TEST_F(ControlsTest, CommonPropertiesReachTheWidget) {
+  auto* panel = Place<TPanel>(form, nullptr, "pnlProps", 0, 0, 300, 200);
+  auto* edit = Place<TEdit>(form, panel, "edtProps", 10, 20, 120, 24);
+  ShowFormForTest(form);
+  EXPECT_EQ(edit->Widget()->geometry(), QRect(10, 20, 120, 24));
+  edit->SetLeft(15);
+  edit->SetHeight(30);
+  EXPECT_EQ(edit->Widget()->geometry(), QRect(15, 20, 120, 30));
+  TFont font;
+  font.Name = "DejaVu Sans";
+  font.Size = 11;
+  font.Style = {fsBold, fsItalic};
+  font.Color = clRed;
+  edit->SetFont(font);
+  EXPECT_TRUE(edit->font().bold());
+  EXPECT_TRUE(edit->font().italic());
+  EXPECT_EQ(edit->font().pointSize(), 11);
+  EXPECT_EQ(edit->palette().color(QPalette::Text), QColor(255, 0, 0));
+  edit->SetColor(clYellow);
+  EXPECT_EQ(edit->palette().color(QPalette::Base), QColor(255, 255, 0));
+  // A disabled or hidden parent leaves the control's own flags as they are.
+  panel->SetEnabled(false);
+  panel->Hide();
+  EXPECT_TRUE(edit->Enabled());
+  EXPECT_TRUE(edit->Visible());
+  EXPECT_FALSE(edit->Showing());
+  EXPECT_FALSE(edit->CanFocus());
+  EXPECT_THROW(edit->SetFocus(), Exception);
+  panel->Show();
+  panel->SetEnabled(true);
+  edit->SetReadOnly(true);
+  TypeInto(edit, "x");
+  EXPECT_EQ(edit->Text(), "");
+  edit->SetTag(42);
+  EXPECT_EQ(edit->Tag(), 42);
+  EXPECT_EQ(edit->Parent(), panel);
+  EXPECT_EQ(edit->Owner(), form);
+  EXPECT_EQ(edit->ParentForm(), form);
+}
+
+TEST_F(ControlsTest, ListControlsKeepTheirItems) {
+  auto* list = Place<TListBox>(form, nullptr, "lstItems", 0, 0, 100, 100);
+  auto* combo = Place<TComboBox>(form, nullptr, "cboItems", 0, 110);
+  auto* memo = Place<TMemo>(form, nullptr, "memNotes", 120, 0, 150, 100);
+  list->SetSorted(true);
+  combo->SetSorted(true);
+  for (TItemList* items : {&list->Items(), &combo->Items()}) {
+    items->Add("pear");
+    items->Add("Apple");
+    items->Add("fig");
+    EXPECT_EQ(items->ToVector(), (std::vector<std::string>{"Apple", "fig", "pear"}));
+    EXPECT_EQ(items->IndexOf("FIG"), 1);
+  }
+  combo->SetStyle(csDropDownList);
+  combo->SetText("PEAR");
+  EXPECT_EQ(combo->ItemIndex(), 2);
+  memo->SetText("first\r\nsecond");
+  EXPECT_EQ(memo->Lines().Count(), 2);
+  memo->Lines().Add("third");
+  memo->Lines().Delete(0);
+  EXPECT_EQ(memo->Text(), "second\r\nthird");
+  auto* bar = Place<TProgressBar>(form, nullptr, "prgSteps", 0, 150);
+  bar->SetMax(25);
+  bar->SetStep(10);
+  bar->StepIt();
+  bar->StepIt();
+  EXPECT_EQ(bar->Position(), 20);
+  bar->StepIt();  // past the end it starts again
+  EXPECT_EQ(bar->Position(), 4);
+}
+
 TEST_F(ControlsTest, HourglassCursorCoversTheProgramUntilReset) {
   Screen->SetCursor(crHourGlass);
   ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
