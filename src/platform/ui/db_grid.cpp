@@ -24,17 +24,6 @@ namespace {
 
 constexpr const char* kDeleteRecordQuestion = "Delete record?";
 
-Qt::Alignment QtAlign(TAlignment alignment) {
-  switch (alignment) {
-    case taRightJustify:
-      return Qt::AlignRight | Qt::AlignVCenter;
-    case taCenter:
-      return Qt::AlignHCenter | Qt::AlignVCenter;
-    default:
-      return Qt::AlignLeft | Qt::AlignVCenter;
-  }
-}
-
 }  // namespace
 
 // The grid's view of the dataset: its window of records is the grid's rows.
@@ -87,7 +76,8 @@ class TDBGrid::Model : public QAbstractTableModel {
   QVariant data(const QModelIndex& index, int role) const override {
     TColumn* column = ColumnAt(index.column());
     if (column == nullptr) return QVariant();
-    if (role == Qt::TextAlignmentRole) return QVariant::fromValue(QtAlign(column->Alignment()));
+    if (role == Qt::TextAlignmentRole)
+      return QVariant::fromValue(ToQtAlignment(column->Alignment()));
     if (role == Qt::BackgroundRole && column->Color() != clWindow) {
       return ToQColor(column->Color());
     }

@@ -17,17 +17,6 @@ namespace norvik {
 
 namespace {
 
-Qt::Alignment QtAlignment(TAlignment alignment) {
-  switch (alignment) {
-    case taRightJustify:
-      return Qt::AlignRight | Qt::AlignVCenter;
-    case taCenter:
-      return Qt::AlignHCenter | Qt::AlignVCenter;
-    default:
-      return Qt::AlignLeft | Qt::AlignVCenter;
-  }
-}
-
 // The label's shown text: "&x" marks an accelerator and is not shown, "&&"
 // shows one "&".
 QString LabelText(const std::string& caption) {
@@ -64,6 +53,17 @@ QString MnemonicText(const std::string& caption) {
   return ToQString(caption);
 }
 
+Qt::Alignment ToQtAlignment(TAlignment alignment) {
+  switch (alignment) {
+    case taRightJustify:
+      return Qt::AlignRight | Qt::AlignVCenter;
+    case taCenter:
+      return Qt::AlignHCenter | Qt::AlignVCenter;
+    default:
+      return Qt::AlignLeft | Qt::AlignVCenter;
+  }
+}
+
 // --- TItemList ---
 
 int TItemList::Add(const std::string& value) {
@@ -93,7 +93,7 @@ std::vector<std::string> TItemList::ToVector() const {
 
 TLabel::TLabel(TComponent* AOwner) : TWinControlT<QLabel>(AOwner) {
   setFocusPolicy(Qt::NoFocus);
-  setAlignment(QtAlignment(taLeftJustify) | Qt::AlignTop);
+  setAlignment(ToQtAlignment(taLeftJustify) | Qt::AlignTop);
 }
 
 std::string TLabel::Caption() const {
@@ -113,7 +113,7 @@ void TLabel::SetAutoSize(bool value) {
 
 void TLabel::SetAlignment(TAlignment value) {
   alignment_ = value;
-  setAlignment((QtAlignment(value) & Qt::AlignHorizontal_Mask) | Qt::AlignTop);
+  setAlignment((ToQtAlignment(value) & Qt::AlignHorizontal_Mask) | Qt::AlignTop);
 }
 
 void TLabel::SetFocusControl(TControl* control) {
@@ -827,7 +827,7 @@ void TPanel::paintEvent(QPaintEvent* event) {
   QFrame::paintEvent(event);
   if (caption_.empty()) return;
   QPainter painter(this);
-  painter.drawText(contentsRect().adjusted(2, 0, -2, 0), QtAlignment(alignment_),
+  painter.drawText(contentsRect().adjusted(2, 0, -2, 0), ToQtAlignment(alignment_),
                    LabelText(caption_));
 }
 

@@ -512,5 +512,7 @@ class TTimer : public TComponent {
 
 // A code-page text's Qt form with the class library's "&&" for a literal "&".
 QString MnemonicText(const std::string& caption);
+// The alignment, vertically centred.
+Qt::Alignment ToQtAlignment(TAlignment alignment);
 
 }  // namespace norvik
