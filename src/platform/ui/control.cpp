@@ -43,14 +43,19 @@ class FocusTracker : public QObject {
  private:
   static void FocusChanged(QWidget* now) {
     if (now == nullptr) return;
-    TControl* control = FindControl(now);
-    TForm* form = control != nullptr ? control->ParentForm() : nullptr;
-    if (form == nullptr) {
-      for (QWidget* w = now; w != nullptr && form == nullptr; w = w->parentWidget()) {
-        form = dynamic_cast<TForm*>(FindControl(w));
-      }
+    // The control the focus reached, within its own window: a message box,
+    // a drop-down list or another top-level window is no control of the form
+    // and leaves the form's active control as it is.
+    TControl* control = nullptr;
+    for (QWidget* w = now; w != nullptr && control == nullptr; w = w->parentWidget()) {
+      TControl* found = FindControl(w);
+      control = found != nullptr && found->Widget() == w ? found : nullptr;
+      if (control == nullptr && w->isWindow()) return;
     }
-    if (form != nullptr) form->FocusArrived(control == form ? nullptr : control);
+    if (control == nullptr) return;
+    auto* asForm = dynamic_cast<TForm*>(control);
+    TForm* form = asForm != nullptr ? asForm : control->ParentForm();
+    if (form != nullptr) form->FocusArrived(asForm != nullptr ? nullptr : control);
   }
 };
 

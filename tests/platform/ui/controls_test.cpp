@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTabBar>
 #include <string>
@@ -435,6 +437,26 @@ TEST_F(ControlsTest, RightClickOpensThePopupMenuAfterOnPopup) {
   EXPECT_EQ(popups, 1);
   delete popup;  // the control forgets a freed menu
   EXPECT_EQ(edit->PopupMenu(), nullptr);
+}
+
+TEST_F(ControlsTest, FocusInAnotherWindowDoesNotLeaveTheFormsControl) {
+  auto* edit = Place<TEdit>(form, nullptr, "edtStay");
+  int exits = 0;
+  edit->OnExit = [&](TComponent*) { ++exits; };
+  ShowFormForTest(form);
+  FocusControlForTest(edit);
+  // A dialog of the form, as a message box is.
+  QDialog dialog(form);
+  auto* line = new QLineEdit(&dialog);
+  dialog.show();
+  QApplication::setActiveWindow(&dialog);
+  line->setFocus();
+  ProcessEvents();
+  EXPECT_EQ(exits, 0);
+  EXPECT_EQ(form->ActiveControl(), edit);
+  dialog.hide();
+  FocusControlForTest(edit);
+  EXPECT_EQ(exits, 0);
 }
 
 TEST_F(ControlsTest, CommonPropertiesReachTheWidget) {
