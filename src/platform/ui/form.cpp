@@ -29,6 +29,17 @@ TModalHook& ModalHook() {
   return hook;
 }
 
+// Runs a handler; what it raises is shown, and the result says whether it ran through.
+template <class F>
+bool RanWithoutException(TForm* form, F&& handler) {
+  bool raised = true;
+  RunGuarded(form, [&] {
+    handler();
+    raised = false;
+  });
+  return !raised;
+}
+
 void Fire(TForm* form, const TNotifyEvent& event) {
   if (event) RunGuarded(form, [&] { event(form); });
 }
@@ -216,7 +227,7 @@ int TForm::ShowModal() {
       continue;
     }
     action = caHide;
-    if (OnClose) RunGuarded(this, [&] { OnClose(this, action); });
+    if (OnClose && !RanWithoutException(this, [&] { OnClose(this, action); })) action = caNone;
     if (action == caNone) {
       modalResult_ = mrNone;
       continue;
@@ -246,13 +257,16 @@ bool TForm::CloseQuery() {
     }
   }
   bool canClose = true;
-  if (OnCloseQuery) RunGuarded(this, [&] { OnCloseQuery(this, canClose); });
+  // A handler that raises keeps the form open.
+  if (OnCloseQuery && !RanWithoutException(this, [&] { OnCloseQuery(this, canClose); })) {
+    return false;
+  }
   return canClose;
 }
 
 TCloseAction TForm::DoClose() {
   TCloseAction action = formStyle_ == fsMDIChild ? caMinimize : caHide;
-  if (OnClose) RunGuarded(this, [&] { OnClose(this, action); });
+  if (OnClose && !RanWithoutException(this, [&] { OnClose(this, action); })) action = caNone;
   return action;
 }
 

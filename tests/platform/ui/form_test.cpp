@@ -81,6 +81,22 @@ TEST_F(FormTest, CloseQueryRefusingOrActionNoneKeepsTheFormShowing) {
   EXPECT_EQ(log.back(), "Hide");
 }
 
+TEST_F(FormTest, AnExceptionInTheCloseHandlersIsShownAndKeepsTheFormOpen) {
+  TScriptedAnswerer answers;
+  std::vector<std::string> log;
+  TLoggedForm form(nullptr, log);
+  ShowFormForTest(&form);
+  form.OnCloseQuery = [](TComponent*, bool&) { throw Exception("Could not save the document"); };
+  form.Close();
+  EXPECT_TRUE(form.isVisible());
+  form.OnCloseQuery = nullptr;
+  form.OnClose = [](TComponent*, TCloseAction&) { throw Exception("Still busy"); };
+  form.Close();
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_EQ(answers.Texts(),
+            (std::vector<std::string>{"Could not save the document", "Still busy"}));
+}
+
 TEST_F(FormTest, ShowModalReturnsTheButtonsModalResultAndClosesThroughCloseQuery) {
   std::vector<std::string> log;
   TLoggedForm form(nullptr, log);
