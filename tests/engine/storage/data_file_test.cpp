@@ -209,6 +209,32 @@ TEST_F(DataFileTest, HeaderCountersAndTableInfo) {
   EXPECT_EQ(file->NextRecordNo(), 1);
 }
 
+// A busy table's change counter reaches its largest value; the next raise
+// wraps it, as the index and BLOB files' counters wrap, whichever way it is
+// raised.
+TEST_F(DataFileTest, ChangeCountWrapsAtItsLargestValue) {
+  struct Case {
+    const char* Name;
+    std::function<void(TDataFile&)> Raise;
+  };
+  const Case cases[] = {
+      {"WriteHeader", [](TDataFile& File) { File.WriteHeader(true, false); }},
+      {"MarkHeaderChanged", [](TDataFile& File) { File.MarkHeaderChanged(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string path = SampleTable();
+    PatchFile(path, 0, Le32(0x7FFFFFFF));
+    auto file = NewFile();
+    file->Open();
+    ASSERT_EQ(file->ChangeCount(), INT32_MAX);
+    c.Raise(*file);
+    EXPECT_EQ(file->ChangeCount(), INT32_MIN);
+    file->Close();
+    std::filesystem::remove(path);
+  }
+}
+
 TEST_F(DataFileTest, DescriptorLookupAndUpdate) {
   auto file = NewFile();
   CreateAndWrite(*file, SampleFields());
