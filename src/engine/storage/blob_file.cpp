@@ -311,12 +311,20 @@ bool TBlobFile::ReadHeaderIfChanged() {
 
 void TBlobFile::WriteHeader(bool Force, bool FlushToDisk) {
   if (!Force && !header_.BlobHeaderChanged) return;
-  header_.ChangeCount =
-      static_cast<std::int32_t>(static_cast<std::uint32_t>(header_.ChangeCount) + 1u);
+  const std::int32_t stored = header_.ChangeCount;
+  header_.ChangeCount = static_cast<std::int32_t>(static_cast<std::uint32_t>(stored) + 1u);
   std::uint8_t image[kBlobHeaderSize];
   header_.StoreTo(image);
   if (owner_->Encrypted()) ScrambleTableData(image, kBlobHeaderSize);
-  WriteAt(0, image, kBlobHeaderSize);
+  try {
+    WriteAt(0, image, kBlobHeaderSize);
+  } catch (...) {
+    // The file keeps the old counter: a raised one in memory would make the
+    // next change check take this header, still to be written, for another
+    // process's change and reread it from the file.
+    header_.ChangeCount = stored;
+    throw;
+  }
   FlushIfForced(FlushToDisk);
   owner_->SetDataWritten();
   header_.BlobHeaderChanged = 0;

@@ -359,13 +359,22 @@ bool TDataFile::ReadHeaderIfChanged() {
 
 void TDataFile::WriteHeader(bool Force, bool FlushToDisk) {
   if (!Force && !header_.HeaderChanged) return;
-  header_.ChangeCount = RaisedCount(header_.ChangeCount);
+  const std::int32_t stored = header_.ChangeCount;
+  header_.ChangeCount = RaisedCount(stored);
   header_.EngineVersion = kEngineVersion;
   header_.Reserved120 = {};
   header_.LastWriteTime = StoredWriteTime();
   EnsureSize(writeBuffer_, kDataHeaderSize);
   header_.StoreTo(writeBuffer_.data());
-  WriteAt(0, writeBuffer_.data(), kDataHeaderSize);
+  try {
+    WriteAt(0, writeBuffer_.data(), kDataHeaderSize);
+  } catch (...) {
+    // The file keeps the old counter: a raised one in memory would make the
+    // next change check take this header, still to be written, for another
+    // process's change and reread it from the file.
+    header_.ChangeCount = stored;
+    throw;
+  }
   FlushIfForced(FlushToDisk);
   owner_->SetDataWritten();
   header_.HeaderChanged = 0;

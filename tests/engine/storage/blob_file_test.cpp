@@ -8,6 +8,7 @@
 
 #include "engine/storage/data_file_fixture.h"
 #include "engine/storage/engine_error_probe.h"
+#include "engine/storage/faulty_env.h"
 #include "engine/storage/little_endian.h"
 #include "support/temp_dir.h"
 
@@ -321,6 +322,53 @@ TEST_F(BlobFileTest, HeaderWrittenByAnotherHandlerIsNoticed) {
   EXPECT_TRUE(other.ReadHeaderIfChanged());
   EXPECT_EQ(other.NextBlockPosition(), 1024);
   EXPECT_FALSE(other.ReadHeaderIfChanged());
+}
+
+// A header write that fails leaves the change counter as the file holds it, so
+// the file's own unwritten header (the blocks it appended) is not taken for
+// another process's change and thrown away at the next check; the next flush
+// writes it. A flush that fails after the write keeps the counter the file
+// now holds.
+TEST_F(BlobFileTest, AFailedHeaderWriteKeepsTheHeaderToBeWritten) {
+  struct Case {
+    const char* Name;
+    bool FailWrite;  // else the flush after the write fails
+    std::int32_t Raised;
+  };
+  const Case cases[] = {{"write fails", true, 0}, {"flush fails", false, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    test::FaultyEnv env;
+    TFileList faulty(env);
+    auto file = std::make_unique<TBlobFile>(&owner, &faulty);
+    file->FileName = path();
+    file->CreateFile();
+    const std::int32_t first = Save(*file, Pattern(100, 1), 1);
+    Commit(*file);
+    const std::int32_t second = Save(*file, Pattern(1000, 2), 2);
+    ASSERT_TRUE(file->FlushBlocks(false));
+    const std::int32_t count = file->ChangeCount();
+    const std::int32_t next = file->NextBlockPosition();
+    if (c.FailWrite) env.FailWritesAfter = env.Writes;
+    env.FailFlush = !c.FailWrite;
+    EXPECT_EQ(EngineErrorOf([&] { file->WriteHeader(false, true); }), 9218);
+    env.FailWritesAfter = -1;
+    env.FailFlush = false;
+    EXPECT_EQ(file->ChangeCount(), count + c.Raised);
+    EXPECT_FALSE(file->ReadHeaderIfChanged());
+    EXPECT_EQ(file->NextBlockPosition(), next);
+    // A third BLOB goes after the second, not over it.
+    const std::int32_t third = Save(*file, Pattern(700, 3), 3);
+    EXPECT_GE(third, next);
+    Commit(*file);
+    file.reset();
+    file = Reopen();
+    EXPECT_EQ(Load(*file, first, 1), Pattern(100, 1));
+    EXPECT_EQ(Load(*file, second, 2), Pattern(1000, 2));
+    EXPECT_EQ(Load(*file, third, 3), Pattern(700, 3));
+    file.reset();
+    std::filesystem::remove(path());
+  }
 }
 
 // ---------------------------------------------------------------------------

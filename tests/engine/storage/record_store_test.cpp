@@ -389,6 +389,42 @@ TEST_F(RecordStoreTest, WriteFaultsKeepRecordsDirtyAndLostWritesAreDetected) {
   EXPECT_EQ(EngineErrorOf([&] { file->ValidateHeader(); }), 8961);
 }
 
+// A header write that fails leaves the change counter as the file holds it, so
+// the table's own unwritten header is not taken for another process's change
+// and thrown away at the next check; the next flush writes it. A flush that
+// fails after the write keeps the counter the file now holds.
+TEST_F(RecordStoreTest, AFailedHeaderWriteKeepsTheHeaderToBeWritten) {
+  struct Case {
+    const char* Name;
+    bool FailWrite;  // else the flush after the write fails
+    std::int32_t Raised;
+  };
+  const Case cases[] = {{"write fails", true, 0}, {"flush fails", false, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    test::FaultyEnv env;
+    TFileList faulty(env);
+    auto file = NewTable(SmallFields(), &faulty);
+    for (std::uint32_t v = 1; v <= 3; ++v) Insert(*file, v);
+    ASSERT_TRUE(file->FlushRecords(false));
+    const std::int32_t count = file->ChangeCount();
+    if (c.FailWrite) env.FailWritesAfter = env.Writes;
+    env.FailFlush = !c.FailWrite;
+    EXPECT_EQ(EngineErrorOf([&] { file->WriteHeader(false, true); }), 9218);
+    env.FailWritesAfter = -1;
+    env.FailFlush = false;
+    EXPECT_EQ(file->ChangeCount(), count + c.Raised);
+    EXPECT_FALSE(file->ReadHeaderIfChanged());
+    EXPECT_EQ(file->NextRecordNo(), 4);
+    FlushTable(*file);
+    file->Close();
+    file->Open();
+    EXPECT_EQ(EngineErrorOf([&] { file->ValidateHeader(); }), 0);
+    EXPECT_EQ(file->RecordCount(), 3);
+    file->Close();
+  }
+}
+
 TEST_F(RecordStoreTest, DirtyNeighboursAreWrittenInOneWrite) {
   test::FaultyEnv env;
   TFileList counted(env);
