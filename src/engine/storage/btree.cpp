@@ -32,6 +32,18 @@ class TPathPins {
   int count_ = 0;
 };
 
+// Levels a descent may pass: far more than 2^31 records need, so a deeper
+// descent can only come from pages that point back up the tree.
+constexpr int kMaxDepth = 64;
+
+// An inner page without entries, or a descent deeper than any tree, comes from
+// a damaged file: 8965, with the page released.
+void CheckDescent(TIndexFile& File, TPage* Page, int Depth, bool Pinned) {
+  if (Depth < kMaxDepth && (Page->IsLeaf() || Page->EntryCount > 0)) return;
+  if (!Pinned) File.ReleasePage(Page);
+  File.RaisePageError();
+}
+
 // The entry of an inner page whose subtree holds the Remaining-th record
 // under the page; Remaining becomes the place within that subtree.
 int ChildForOrdinal(const TPage& Page, std::int32_t& Remaining) {
@@ -60,9 +72,10 @@ TPage* TBTree::Fetch(std::int32_t Position) {
 bool TBTree::KeyExists(const std::uint8_t* Key) {
   changed_ = false;
   std::int32_t position = file_.RootPage(slot_);
-  while (position != 0) {
+  for (int depth = 0; position != 0; ++depth) {
     TPage* page = Fetch(position);
     if (page == nullptr) return false;
+    CheckDescent(file_, page, depth, false);
     const bool found = page->FindExact(cursor_, Key);
     position = page->IsLeaf() ? 0 : page->Value();
     file_.ReleasePage(page);
@@ -92,7 +105,8 @@ void TBTree::InsertKey(const std::uint8_t* Key, std::int32_t RecordNo) {
   if (page == nullptr) file_.RaisePageError();
   pins.Add(page);
   page->Parent = 0;
-  while (!page->IsLeaf()) {
+  for (int depth = 0; !page->IsLeaf(); ++depth) {
+    CheckDescent(file_, page, depth, true);
     page->FindDeletePosition(cursor_, Key);
     page->SetSubtreeCount(page->SubtreeCount() + 1);
     TPage* child = Fetch(page->Value());
@@ -120,8 +134,8 @@ void TBTree::DeleteAt(std::int32_t Ordinal) {
   pins.Add(page);
   page->Parent = 0;
   std::int32_t remaining = Ordinal;
-  while (!page->IsLeaf()) {
-    if (page->EntryCount == 0) file_.RaisePageError();
+  for (int depth = 0; !page->IsLeaf(); ++depth) {
+    CheckDescent(file_, page, depth, true);
     page->KeyPosition = static_cast<std::uint16_t>(ChildForOrdinal(*page, remaining));
     page->SetSubtreeCount(page->SubtreeCount() - 1);
     TPage* child = Fetch(page->Value());
@@ -154,9 +168,10 @@ TPage* TBTree::DescendTo(const std::uint8_t* Key, bool OrEqual, std::int32_t& Co
   Count = 0;
   Position = 0;
   std::int32_t page = file_.RootPage(slot_);
-  while (page != 0) {
+  for (int depth = 0; page != 0; ++depth) {
     TPage* current = Fetch(page);
     if (current == nullptr) return nullptr;
+    CheckDescent(file_, current, depth, false);
     const int entries = current->CountEntriesBelow(cursor_, Key, OrEqual);
     if (current->IsLeaf()) {
       Count += entries;
@@ -220,9 +235,10 @@ bool TBTree::EntryAt(std::int32_t Ordinal, std::int32_t& RecordNo, std::uint8_t*
   std::int32_t position = file_.RootPage(slot_);
   std::int32_t remaining = Ordinal;
   if (position == 0 || Ordinal < 1) return false;
-  while (position != 0) {
+  for (int depth = 0; position != 0; ++depth) {
     TPage* page = Fetch(position);
     if (page == nullptr) return false;
+    CheckDescent(file_, page, depth, false);
     if (page->IsLeaf()) {
       const bool inside = remaining <= page->EntryCount;
       if (inside) {
@@ -234,7 +250,7 @@ bool TBTree::EntryAt(std::int32_t Ordinal, std::int32_t& RecordNo, std::uint8_t*
       file_.ReleasePage(page);
       return inside;
     }
-    if (page->EntryCount == 0 || remaining > page->TotalCount()) {
+    if (remaining > page->TotalCount()) {
       file_.ReleasePage(page);
       return false;
     }
@@ -246,12 +262,17 @@ bool TBTree::EntryAt(std::int32_t Ordinal, std::int32_t& RecordNo, std::uint8_t*
 }
 
 void TBTree::FreeIndexPages(std::int32_t Position) {
+  FreeSubtree(Position, 0);
+}
+
+void TBTree::FreeSubtree(std::int32_t Position, int Depth) {
   TPathPins pins(file_);
   TPage* page = Fetch(Position);
   if (page == nullptr) file_.RaisePageError();
   pins.Add(page);
+  CheckDescent(file_, page, Depth, true);
   if (!page->IsLeaf()) {
-    for (int i = 1; i <= page->EntryCount; ++i) FreeIndexPages(page->ValueAt(i));
+    for (int i = 1; i <= page->EntryCount; ++i) FreeSubtree(page->ValueAt(i), Depth + 1);
   }
   file_.FreePage(cursor_, page);
 }

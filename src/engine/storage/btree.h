@@ -67,6 +67,7 @@ class TBTree {
   // leaf; nullptr for an empty index or a change found.
   TPage* DescendTo(const std::uint8_t* Key, bool OrEqual, std::int32_t& Count, int& Position);
   void DeleteAt(std::int32_t Ordinal);
+  void FreeSubtree(std::int32_t Position, int Depth);
 
   TIndexFile& file_;
   TIndexCursor& cursor_;

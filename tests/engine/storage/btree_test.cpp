@@ -70,6 +70,13 @@ Key IntegerKey(std::int32_t Value, std::int32_t Suffix) {
   return key;
 }
 
+// The entry count of a page as the file holds it.
+std::int32_t GetEntryCountOnDisk(TIndexFile& File, std::int32_t Position) {
+  std::uint8_t count[2] = {};
+  File.ReadAt(Position + 1, count, 2);
+  return GetLittleEndian<std::uint16_t>(count);
+}
+
 // --- Capacities and the split point ---
 
 TEST(BTreePageTest, CapacitiesFollowKeyLength) {
@@ -268,6 +275,67 @@ TEST(BTreePageTest, CorruptPagesAreRefused) {
   EXPECT_EQ(t.file.CachedPageCount(0), 0);
   EXPECT_EQ(EngineErrorOf([&] { t.file.GetPage(t.cursor, 0, page); }), 8965);
   EXPECT_EQ(EngineErrorOf([&] { t.file.GetPage(t.cursor, root + 4096 * 5, page); }), 8965);
+}
+
+TEST(BTreeTest, DamagedInnerPagesAreRefusedByEveryDescent) {
+  // A stored inner page without entries, or one whose child is the page itself,
+  // must end a descent with 8965 instead of reading past its entries or
+  // descending for ever.
+  struct Damage {
+    const char* Name;
+    void (*Apply)(TIndexFile& File, std::int32_t Root);
+  };
+  const Damage damages[] = {
+      {"no entries",
+       [](TIndexFile& File, std::int32_t Root) {
+         const std::uint8_t zero[2] = {0, 0};
+         File.WriteAt(Root + 1, zero, 2);
+       }},
+      {"child is the page itself",
+       [](TIndexFile& File, std::int32_t Root) {
+         std::uint8_t self[4];
+         PutLittleEndian<std::int32_t>(self, Root);
+         const std::int32_t entrySize = 9 + 8;
+         const std::int32_t count = GetEntryCountOnDisk(File, Root);
+         for (std::int32_t i = 0; i < count; ++i) {
+           File.WriteAt(Root + kPageHeaderSize + i * entrySize + 9, self, 4);
+         }
+       }},
+  };
+  struct Operation {
+    const char* Name;
+    void (*Run)(TBTree& Tree);
+  };
+  const Key probe = IntegerKey(1000, 1000);
+  static const Key* probeKey = nullptr;
+  static std::int32_t damagedRoot = 0;
+  probeKey = &probe;
+  const Operation operations[] = {
+      {"KeyExists", [](TBTree& Tree) { Tree.KeyExists(probeKey->data()); }},
+      {"InsertKey", [](TBTree& Tree) { Tree.InsertKey(probeKey->data(), 5000); }},
+      {"DeleteKey", [](TBTree& Tree) { Tree.DeleteKey(probeKey->data(), 1000); }},
+      {"CountBelow", [](TBTree& Tree) { Tree.CountBelow(probeKey->data()); }},
+      {"CountNotAbove", [](TBTree& Tree) { Tree.CountNotAbove(probeKey->data()); }},
+      {"EntryAt",
+       [](TBTree& Tree) {
+         std::int32_t record = 0;
+         Tree.EntryAt(1, record);
+       }},
+      {"FreeIndexPages", [](TBTree& Tree) { Tree.FreeIndexPages(damagedRoot); }},
+  };
+  for (const Damage& damage : damages) {
+    for (const Operation& operation : operations) {
+      SCOPED_TRACE(std::string(damage.Name) + " / " + operation.Name);
+      TreeFile t(9, false, false, kCompressNone);
+      for (int i = 1; i <= 2000; ++i) t.Tree().InsertKey(IntegerKey(i, i).data(), i);
+      const std::int32_t root = t.file.RootPage(0);
+      damagedRoot = root;
+      t.Reopen();
+      damage.Apply(t.file, root);
+      TBTree tree = t.Tree();
+      EXPECT_EQ(EngineErrorOf([&] { operation.Run(tree); }), 8965);
+    }
+  }
 }
 
 TEST(BTreeTest, ReadsStopWhenTheCursorFindsChangesByOthers) {
