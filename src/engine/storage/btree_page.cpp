@@ -187,7 +187,8 @@ void TPage::Load(std::uint8_t* Buffer, bool Fresh) {
   }
   if (PageType > kRootLeafPage) Owner->RaisePageError();
   const int count = EntryCount;
-  const int smallestEntry = !IsLeaf() ? KeyLength + 8 : (Compression ? 6 : KeyLength + 4);
+  const std::int64_t smallestEntry = !IsLeaf() ? KeyLength + 8 : (Compression ? 6 : KeyLength + 4);
+  // 64 bits: a damaged key length times a damaged count must not wrap.
   if (count * smallestEntry > kPagePayloadSize) Owner->RaisePageError();
   EnsureEntries(count);
   const int length = KeyLength;
@@ -254,7 +255,8 @@ void TPage::Store(std::uint8_t* Buffer) {
   const std::uint8_t* end = p + kPagePayloadSize;
   const int length = KeyLength;
   const int fixed = IsLeaf() ? length + 4 : length + 8;
-  if (compressed ? UsedBytes > kPagePayloadSize : count * fixed > kPagePayloadSize) {
+  if (compressed ? UsedBytes > kPagePayloadSize
+                 : std::int64_t{count} * fixed > kPagePayloadSize) {
     Owner->RaisePageError();
   }
   for (int i = 1; i <= count; ++i) {

@@ -277,6 +277,32 @@ TEST(BTreePageTest, CorruptPagesAreRefused) {
   EXPECT_EQ(EngineErrorOf([&] { t.file.GetPage(t.cursor, root + 4096 * 5, page); }), 8965);
 }
 
+TEST(BTreePageTest, EntryCountTimesAHugeKeyLengthIsRefused) {
+  // A damaged descriptor may give any key length: the entries' size must not
+  // wrap around and pass for a page that fits.
+  struct Row {
+    std::uint8_t PageType;
+    std::uint16_t EntryCount;
+  };
+  const Row rows[] = {{kRootLeafPage, 60000}, {kLeafPage, 65535}, {kInnerPage, 60000}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(::testing::Message() << "type " << int{row.PageType} << " count " << row.EntryCount);
+    TreeFile t(9, true, false, kCompressNone);
+    t.Tree().InsertKey(IntegerKey(1, 1).data(), 1);
+    const std::int32_t root = t.file.RootPage(0);
+    t.Reopen();
+    TIndexDef def = t.file.GetIndexDef(0);
+    def.KeyLength = 40000;
+    t.file.SetIndexDescriptor(0, def);
+    std::uint8_t header[3] = {row.PageType};
+    PutLittleEndian<std::uint16_t>(header + 1, row.EntryCount);
+    t.file.WriteAt(root, header, 3);
+    TPage* page = nullptr;
+    EXPECT_EQ(EngineErrorOf([&] { t.file.GetPage(t.cursor, root, page); }), 8965);
+    EXPECT_EQ(page, nullptr);
+  }
+}
+
 TEST(BTreeTest, DamagedInnerPagesAreRefusedByEveryDescent) {
   // A stored inner page without entries, or one whose child is the page itself,
   // must end a descent with 8965 instead of reading past its entries or
