@@ -521,13 +521,13 @@ TExpToken* TExpressionParser::ParseColumnReference(std::uint8_t Flags,
         "Symbol or string expression expected after table correlation name separator '.', "
         "instead found ");
   }
-  TExpToken* Node = AcquireToken();
+  TTokenHolder Node(AcquireToken());
   Node->Kind = kTokenColumn;
   Node->Name = TokenText();
   Node->Text = Correlation + "." + Node->Name;
   Node->TableName = ExtractBareTableName(Correlation);
   NextToken();
-  return Node;
+  return Node.release();
 }
 
 TExpToken* TExpressionParser::ParseNumber() {
@@ -548,31 +548,31 @@ TExpToken* TExpressionParser::ParseNumber() {
 }
 
 TExpToken* TExpressionParser::ParseConstantKeyword(int Which) {
-  TExpToken* Node = AcquireToken();
+  TTokenHolder Node(AcquireToken());
   Node->Kind = kTokenConstant;
   Node->Text = TokenText();
   const TDateTime Current = Which >= 3 ? Now() : 0;
   switch (Which) {
     case 0:
     case 1:
-      StoreValue(Node, kFieldBoolean, static_cast<std::uint16_t>(Which == 0 ? 1 : 0));
+      StoreValue(Node.get(), kFieldBoolean, static_cast<std::uint16_t>(Which == 0 ? 1 : 0));
       break;
     case 2:
       Node->IsNull = 1;
       Node->SetDataSize(0);
       break;
     case 3:
-      StoreValue(Node, kFieldDate, DateTimeToDateValue(Current));
+      StoreValue(Node.get(), kFieldDate, DateTimeToDateValue(Current));
       break;
     case 4:
-      StoreValue(Node, kFieldTime, DateTimeToTimeValue(Current));
+      StoreValue(Node.get(), kFieldTime, DateTimeToTimeValue(Current));
       break;
     default:
-      StoreValue(Node, kFieldTimeStamp, DateTimeToTimeStampValue(Current));
+      StoreValue(Node.get(), kFieldTimeStamp, DateTimeToTimeStampValue(Current));
       break;
   }
   NextToken();
-  return Node;
+  return Node.release();
 }
 
 TExpToken* TExpressionParser::ParseAggregate(std::uint8_t Flags, std::uint8_t Code) {
@@ -761,7 +761,7 @@ TExpToken* TExpressionParser::ParsePrimary(std::uint8_t Flags) {
       if (Digits.empty() || !TextToInteger(Digits, Code) || Code > 255) {
         RaiseSyntaxError("Character constants (#) must be within the range of 0 to 255");
       }
-      TExpToken* Node = AcquireToken();
+      TTokenHolder Node(AcquireToken());
       Node->Text = TokenText();
       Node->Kind = kTokenConstant;
       Node->DataType = kFieldString;
@@ -769,7 +769,7 @@ TExpToken* TExpressionParser::ParsePrimary(std::uint8_t Flags) {
       Node->Data[0] = static_cast<std::uint8_t>(Code);
       Node->Data[1] = 0;
       NextToken();
-      return Node;
+      return Node.release();
     }
     case kTokenInteger:
     case kTokenReal:
@@ -783,12 +783,12 @@ TExpToken* TExpressionParser::ParsePrimary(std::uint8_t Flags) {
     case '*': {
       if ((Flags & kAllowAllColumns) == 0)
         RaiseSyntaxError("* (all columns) symbol is not allowed");
-      TExpToken* Node = AcquireToken();
+      TTokenHolder Node(AcquireToken());
       Node->Kind = kTokenColumn;
       Node->Name = "*";
       Node->Text = "*";
       NextToken();
-      return Node;
+      return Node.release();
     }
     case '?': {
       if ((Flags & kAllowParameters) == 0) RaiseSyntaxError("Parameters are not allowed");

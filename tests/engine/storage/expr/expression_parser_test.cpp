@@ -361,5 +361,27 @@ TEST(ExpressionParser, FailedParsesReturnTheirNodesToThePool) {
   }
 }
 
+TEST(ExpressionParser, ANodeTakenJustBeforeAFailingTokenGoesBackToThePool) {
+  // The token after a constant keyword, a character code, "*" or a column with
+  // its correlation name is itself malformed: the node made first must not be
+  // lost when reading that token fails.
+  const char* Failing[] = {"x = TRUE /* no end", "x = NULL 'abc",      "x = CURRENT_DATE \"abc",
+                           "x = #65 'abc",       "* [abc",             "t.name /* no end",
+                           "t.* 'abc"};
+  std::vector<TExpToken*> Warm(64);
+  for (auto& Token : Warm) Token = AcquireToken();
+  for (auto& Token : Warm) ReleaseToken(Token);
+  for (const char* Text : Failing) {
+    const std::size_t Before = ExpTokenStack().Count();
+    EXPECT_NE(EngineErrorOf([&] {
+                TExpToken* Tree = ParseText(Text, 6, false);
+                FreeExpressionTree(Tree);
+              }),
+              "no error")
+        << Text;
+    EXPECT_EQ(ExpTokenStack().Count(), Before) << Text;
+  }
+}
+
 }  // namespace
 }  // namespace norvik
