@@ -306,7 +306,7 @@ void TTestTable::ReadColumn(const std::uint8_t* Record, TExpToken& Value) {
   }
   Value.SetDataSize(static_cast<std::int32_t>(Text.size() + 1));
   std::memset(Value.Data, 0, static_cast<std::size_t>(Value.DataCapacity));
-  std::memcpy(Value.Data, Text.data(), Text.size());
+  if (!Text.empty()) std::memcpy(Value.Data, Text.data(), Text.size());
   Value.IsNull = Stored[0] != 0 ? 0 : 1;
 }
 

@@ -117,6 +117,8 @@ TEST_F(ExpressionEval, NullRules) {
       {"CAST(QTY AS CHAR(5))", "str '0'"},
       {"UPPER(NAME)", "NULL"},
       {"POS('A' IN NAME)", "int 0"},
+      {"MEMO IS NULL", "TRUE"},
+      {"MEMO || NAME", "memo ''"},
   };
   for (const auto& C : Cases) EXPECT_EQ(Eval(C.Text, RowN), C.Expected) << C.Text;
 }
