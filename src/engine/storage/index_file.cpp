@@ -204,9 +204,11 @@ void TIndexFile::ValidateHeader(std::span<const KeyFieldDesc> Fields) {
     }
     if (d[kFieldCountOffset] > kMaxKeyFields) corrupt();
     std::size_t keyBytes = 0;
+    std::size_t listed = 0;
     for (std::size_t i = 0; i < kMaxKeyFields; ++i) {
       const std::uint16_t fieldNo = GetLittleEndian<std::uint16_t>(d + kFieldNumbersOffset + 2 * i);
       if (fieldNo == 0) break;
+      ++listed;
       if (fieldNo > Fields.size()) {
         if (slot == 0 && NoPrimaryIndex()) continue;
         corrupt();
@@ -217,6 +219,12 @@ void TIndexFile::ValidateHeader(std::span<const KeyFieldDesc> Fields) {
     }
     if (keyBytes > kMaxKeyFieldsBytes) corrupt();
     if (keyBytes == 0 && !(slot == 0 && NoPrimaryIndex())) corrupt();
+    // Keys are built from the listed fields and compared over the key length:
+    // a length or field count that disagrees would overrun the key buffers.
+    if (!(slot == 0 && NoPrimaryIndex())) {
+      const std::size_t expected = keyBytes + (d[kUniqueOffset] != 0 ? 0 : kKeySuffixLength);
+      if (KeyLength(slot) != expected || d[kFieldCountOffset] != listed) corrupt();
+    }
   }
   // Roots and free lists of every slot in use, "Sys Deleted" included.
   for (int slot = 0; slot < kIndexSlotCount; ++slot) {

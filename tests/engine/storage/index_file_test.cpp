@@ -299,6 +299,48 @@ TEST_F(IndexFileTest, ValidationFindsCorruptHeaders) {
   }
 }
 
+TEST_F(IndexFileTest, ValidationFindsKeyLayoutsThatDisagreeWithTheirFields) {
+  // Keys are built from the listed fields but stored and compared over the
+  // descriptor's key length: the two must agree, or key buffers are overrun.
+  file.DefinePrimaryIndex(Def("", {1}, true));
+  file.AddSecondaryIndex(Def("ByName", {2}));
+  file.AddSecondaryIndex(Def("ByDate", {4}, true));
+  Reopen();
+  file.ValidateHeader(kFields);
+
+  struct Row {
+    const char* What;
+    int Offset;  // header byte to overwrite
+    std::uint8_t Value;
+  };
+  const int slot0 = 14, slot1 = 14 + 120, slot2 = 14 + 240;
+  const Row rows[] = {
+      {"primary key longer than its field", slot0 + 31, 9},
+      {"key longer than its fields and suffix", slot1 + 31, 27},
+      {"key without the suffix of a non-unique index", slot1 + 31, 22},
+      {"unique key with a suffix", slot2 + 31, 9},
+      {"field count above the listed fields", slot2 + 37, 2},
+      {"field count below the listed fields", slot1 + 37, 0},
+  };
+  for (const Row& row : rows) {
+    std::vector<std::uint8_t> header(4096);
+    file.ReadAt(0, header.data(), 4096);
+    header[static_cast<std::size_t>(row.Offset)] = row.Value;
+    TIndexFile corrupt;
+    corrupt.FileName = dir.file("BAD.IDX");
+    corrupt.CreateFile();
+    corrupt.WriteAt(0, header.data(), 4096);
+    corrupt.Close();
+    const int code = EngineErrorOf([&] {
+      corrupt.Open();
+      corrupt.ValidateHeader(kFields);
+    });
+    EXPECT_EQ(code, 8961) << row.What;
+    corrupt.Close();
+    std::filesystem::remove(dir.file("BAD.IDX"));
+  }
+}
+
 TEST_F(IndexFileTest, EmptyKeepsDefinitionsAndTheChangeCounter) {
   file.DefinePrimaryIndex(Def("", {1}, true));
   test::TByteOrderCursor cursor(0);
