@@ -226,6 +226,8 @@ void TIndexFile::ValidateHeader(std::span<const KeyFieldDesc> Fields) {
       if (KeyLength(slot) != expected || d[kFieldCountOffset] != listed) corrupt();
     }
   }
+  // "Sys Deleted" keys are the deleted flag and the auto-increment value.
+  if (KeyLength(kDeletedSlotsIndex) != 5) corrupt();
   // Roots and free lists of every slot in use, "Sys Deleted" included.
   for (int slot = 0; slot < kIndexSlotCount; ++slot) {
     if (slot > secondaries && slot != kDeletedSlotsIndex) continue;

@@ -321,6 +321,7 @@ TEST_F(IndexFileTest, ValidationFindsKeyLayoutsThatDisagreeWithTheirFields) {
       {"unique key with a suffix", slot2 + 31, 9},
       {"field count above the listed fields", slot2 + 37, 2},
       {"field count below the listed fields", slot1 + 37, 0},
+      {"deleted-slots key longer than five bytes", 14 + 120 * kDeletedSlotsIndex + 31, 9},
   };
   for (const Row& row : rows) {
     std::vector<std::uint8_t> header(4096);
