@@ -76,14 +76,14 @@ TDataSet* TQuickReport::DataSet() const {
 
 double TQuickReport::PageWidth() const {
   if (QRPrinter().PageFraction < 1.0) return kPartPageWidth;
-  double width, height;
+  double width = 0, height = 0;
   PaperSize(page_, width, height);
   return page_.Orientation == poLandscape ? height : width;
 }
 
 double TQuickReport::PageHeight() const {
   if (QRPrinter().PageFraction < 1.0) return PartPageHeight(QRPrinter().PageFraction);
-  double width, height;
+  double width = 0, height = 0;
   PaperSize(page_, width, height);
   return page_.Orientation == poLandscape ? width : height;
 }
