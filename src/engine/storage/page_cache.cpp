@@ -121,6 +121,8 @@ TPage* TIndexFile::FindVictim(TSlotCache& Cache) {
 }
 
 TPage* TIndexFile::ObtainCacheEntry(int Slot) {
+  // Refused before an entry is taken, so that none is lost on the way out.
+  if (Compression(Slot) > kCompressFull) RaisePageError();
   TSlotCache& cache = Cache(Slot);
   TPage* page = nullptr;
   if (cache.Pages.Count() >= cache.Capacity) {

@@ -11,6 +11,7 @@
 
 #include "engine/storage/btree_page.h"
 #include "engine/storage/engine_error_probe.h"
+#include "engine/storage/engine_heap.h"
 #include "engine/storage/index_file.h"
 #include "engine/storage/key_encoding.h"
 #include "engine/storage/records_bitmap.h"
@@ -300,6 +301,34 @@ TEST(BTreePageTest, EntryCountTimesAHugeKeyLengthIsRefused) {
     TPage* page = nullptr;
     EXPECT_EQ(EngineErrorOf([&] { t.file.GetPage(t.cursor, root, page); }), 8965);
     EXPECT_EQ(page, nullptr);
+  }
+}
+
+TEST(BTreeTest, AnUnknownCompressionLosesNoCachedPage) {
+  // A damaged compression byte is refused on every page read; the cache
+  // entry taken for the read must go back to the pool, not be lost.
+  for (const std::uint8_t compression : {kCompressNone, std::uint8_t{4}, std::uint8_t{255}}) {
+    SCOPED_TRACE(int{compression});
+    const auto before = GetEngineHeapCounters();
+    {
+      TreeFile t(9, false, false, kCompressNone);
+      for (int i = 1; i <= 2000; ++i) t.Tree().InsertKey(IntegerKey(i, i).data(), i);
+      const std::int32_t root = t.file.RootPage(0);
+      t.Reopen();
+      TIndexDef def = t.file.GetIndexDef(0);
+      def.Compression = compression;
+      t.file.SetIndexDescriptor(0, def);
+      t.file.SetRootPage(0, root);
+      for (int i = 0; i < 40; ++i) {
+        TPage* page = nullptr;
+        const int code = EngineErrorOf([&] {
+          t.file.GetPage(t.cursor, root + 4096 * (i % 8), page);
+          t.file.ReleasePage(page);
+        });
+        EXPECT_EQ(code, compression > kCompressFull ? 8965 : 0);
+      }
+    }
+    EXPECT_EQ(GetEngineHeapCounters().LiveBlocks, before.LiveBlocks);
   }
 }
 
