@@ -463,7 +463,17 @@ bool TDataTable::TakeReadLock(bool& Held, std::uint16_t& IndexSlot, std::uint16_
   }
   TakeReaderSlots(IndexSlot, BlobSlot);
   Held = true;
-  return RefreshHeaders();
+  try {
+    return RefreshHeaders();
+  } catch (...) {
+    // A lock whose header check failed is not held: the caller sees the error only.
+    Held = false;
+    try {
+      ReleaseReaderSlots(IndexSlot, BlobSlot);
+    } catch (...) {
+    }
+    throw;
+  }
 }
 
 void TDataTable::DropReadLock(bool& Held, std::uint16_t& IndexSlot, std::uint16_t& BlobSlot) {
@@ -503,7 +513,16 @@ bool TDataTable::BeginWrite() {
     Raise(kGeneralLockFailure);
   }
   writeLockHeld_ = true;
-  return takeSemaphore ? RefreshHeaders() : false;
+  if (!takeSemaphore) return false;
+  try {
+    return RefreshHeaders();
+  } catch (...) {
+    try {
+      EndWrite();
+    } catch (...) {
+    }
+    throw;
+  }
 }
 
 void TDataTable::EndWrite() {
@@ -520,7 +539,14 @@ void TDataTable::LockSemaphore() {
   if (semaphoreHeld_ || filesReadOnly_) return;
   if (!dataFile_->LockSemaphore(ProtocolAttempts())) Raise(kGeneralLockFailure);
   semaphoreHeld_ = true;
-  if (!exclusive_) RefreshHeaders();
+  if (exclusive_) return;
+  try {
+    RefreshHeaders();
+  } catch (...) {
+    semaphoreHeld_ = false;
+    dataFile_->UnlockSemaphore();
+    throw;
+  }
 }
 
 void TDataTable::UnlockSemaphore() {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <sstream>
 #include <thread>
@@ -421,6 +422,57 @@ TEST_F(DataTableTest, EmptyingAndIndexBackups) {
   table->RestoreIndexFile(false, true);
   EXPECT_EQ(table->RecordCount(), 5);
   EXPECT_FALSE(std::filesystem::exists(dir.file("TAGS.IBK")));
+}
+
+// A file layer whose reads fail on request: the header comparison that
+// follows every lock then raises.
+class FailingReadsEnv : public test::FaultyEnv {
+ public:
+  bool FailReads = false;
+  ssize_t Read(int Descriptor, void* Buffer, std::size_t Count, std::int64_t Offset) override {
+    if (FailReads) return -EIO;
+    return test::FaultyEnv::Read(Descriptor, Buffer, Count, Offset);
+  }
+};
+
+TEST_F(DataTableTest, ALockWhoseHeaderCheckFailsIsGivenBack) {
+  struct Case {
+    const char* Name;
+    void (*Take)(TDataDirectory&, TDataTable&);
+  };
+  const Case cases[] = {
+      {"read lock", [](TDataDirectory&, TDataTable& t) { t.BeginRead(); }},
+      {"statement read lock", [](TDataDirectory&, TDataTable& t) { t.HoldReadLock(); }},
+      {"write lock", [](TDataDirectory&, TDataTable& t) { t.BeginWrite(); }},
+      {"transaction", [](TDataDirectory& d, TDataTable&) { d.StartTransaction(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string name = std::string("T") + std::to_string(&c - cases);
+    CreateTable(name, true);
+    FailingReadsEnv env;
+    TFileList registry(env);
+    TDataSession mine(&registry);
+    test::UseShortLockWaits(mine);
+    TDataDirectory* folder = mine.OpenDirectory("DB", dir.path().string());
+    TDataTable* table = nullptr;
+    ASSERT_EQ(folder->OpenTable(name, table, false, false, false, false), 0);
+
+    env.FailReads = true;
+    EXPECT_NE(EngineErrorOf([&] { c.Take(*folder, *table); }), 0);
+    env.FailReads = false;
+    EXPECT_FALSE(table->ReadLockHeld());
+    EXPECT_FALSE(table->HeldReadLock());
+    EXPECT_FALSE(table->WriteLockHeld());
+    EXPECT_FALSE(table->SemaphoreHeld());
+    EXPECT_FALSE(folder->InTransaction());
+
+    // Nothing of the failed lock keeps another user out.
+    TDataTable* theirs = OpenTable(name);
+    EXPECT_EQ(EngineErrorOf([&] { theirs->BeginWrite(); }), 0);
+    theirs->EndWrite();
+    directory->CloseTable(theirs, false);
+  }
 }
 
 }  // namespace
