@@ -32,6 +32,15 @@ class TPathPins {
   int count_ = 0;
 };
 
+// Record counts come from the file; a damaged one must not overflow the sums
+// made of it, so counting wraps as 32-bit arithmetic does.
+std::int32_t AddCount(std::int32_t A, std::int32_t B) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(A) + static_cast<std::uint32_t>(B));
+}
+std::int32_t SubtractCount(std::int32_t A, std::int32_t B) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(A) - static_cast<std::uint32_t>(B));
+}
+
 // Levels a descent may pass: far more than 2^31 records need, so a deeper
 // descent can only come from pages that point back up the tree.
 constexpr int kMaxDepth = 64;
@@ -50,7 +59,7 @@ int ChildForOrdinal(const TPage& Page, std::int32_t& Remaining) {
   for (int i = 1; i < Page.EntryCount; ++i) {
     const std::int32_t count = Page.SubtreeCountAt(i);
     if (Remaining <= count) return i;
-    Remaining -= count;
+    Remaining = SubtractCount(Remaining, count);
   }
   return Page.EntryCount;
 }
@@ -108,7 +117,7 @@ void TBTree::InsertKey(const std::uint8_t* Key, std::int32_t RecordNo) {
   for (int depth = 0; !page->IsLeaf(); ++depth) {
     CheckDescent(file_, page, depth, true);
     page->FindDeletePosition(cursor_, Key);
-    page->SetSubtreeCount(page->SubtreeCount() + 1);
+    page->SetSubtreeCount(AddCount(page->SubtreeCount(), 1));
     TPage* child = Fetch(page->Value());
     if (child == nullptr) file_.RaisePageError();
     pins.Add(child);
@@ -137,7 +146,7 @@ void TBTree::DeleteAt(std::int32_t Ordinal) {
   for (int depth = 0; !page->IsLeaf(); ++depth) {
     CheckDescent(file_, page, depth, true);
     page->KeyPosition = static_cast<std::uint16_t>(ChildForOrdinal(*page, remaining));
-    page->SetSubtreeCount(page->SubtreeCount() - 1);
+    page->SetSubtreeCount(SubtractCount(page->SubtreeCount(), 1));
     TPage* child = Fetch(page->Value());
     if (child == nullptr) file_.RaisePageError();
     pins.Add(child);
@@ -174,12 +183,12 @@ TPage* TBTree::DescendTo(const std::uint8_t* Key, bool OrEqual, std::int32_t& Co
     CheckDescent(file_, current, depth, false);
     const int entries = current->CountEntriesBelow(cursor_, Key, OrEqual);
     if (current->IsLeaf()) {
-      Count += entries;
+      Count = AddCount(Count, entries);
       Position = entries;
       return current;
     }
     const int child = entries > 0 ? entries : 1;
-    Count += current->CountBefore(child);
+    Count = AddCount(Count, current->CountBefore(child));
     page = current->ValueAt(child);
     file_.ReleasePage(current);
   }
@@ -206,7 +215,7 @@ std::int32_t TBTree::OrdinalOf(const std::uint8_t* Key, std::int32_t RecordNo) {
   std::int32_t ordinal = 0;
   int position = 0;
   TPage* leaf = DescendTo(Key, false, ordinal, position);
-  ++ordinal;
+  ordinal = AddCount(ordinal, 1);
   ++position;
   while (leaf != nullptr) {
     if (position > leaf->EntryCount) {
@@ -223,7 +232,7 @@ std::int32_t TBTree::OrdinalOf(const std::uint8_t* Key, std::int32_t RecordNo) {
       return ordinal;
     }
     ++position;
-    ++ordinal;
+    ordinal = AddCount(ordinal, 1);
   }
   file_.ReleasePage(leaf);
   return 0;

@@ -12,6 +12,15 @@ namespace norvik {
 
 namespace {
 
+// Record counts come from the file; a damaged one must not overflow the sums
+// made of it, so counting wraps as 32-bit arithmetic does.
+std::int32_t AddCount(std::int32_t A, std::int32_t B) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(A) + static_cast<std::uint32_t>(B));
+}
+std::int32_t SubtractCount(std::int32_t A, std::int32_t B) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(A) - static_cast<std::uint32_t>(B));
+}
+
 // Offsets within an unpacked entry after its key.
 constexpr std::size_t kValueOffset = 0;
 constexpr std::size_t kCountOffset = 4;
@@ -332,7 +341,7 @@ std::int32_t TPage::TotalCount() const {
 std::int32_t TPage::CountBefore(int Position) const {
   if (IsLeaf()) return std::max(Position - 1, 0);
   std::int32_t sum = 0;
-  for (int i = 1; i < Position && i <= EntryCount; ++i) sum += SubtreeCountAt(i);
+  for (int i = 1; i < Position && i <= EntryCount; ++i) sum = AddCount(sum, SubtreeCountAt(i));
   return sum;
 }
 
@@ -389,7 +398,7 @@ bool TPage::SeekOrdinal(const TIndexCursor& Cursor, const std::uint8_t* Key, boo
     position = std::max(CountEntriesBelow(Cursor, Key, true), 1);
   }
   ScanPosition = static_cast<std::uint16_t>(position);
-  Ordinal += CountBefore(position);
+  Ordinal = AddCount(Ordinal, CountBefore(position));
   return Cursor.CompareKeys(KeyAt(position), Key, KeyLength) == 0;
 }
 
@@ -410,7 +419,7 @@ void TPage::SeekFirst(std::int32_t& Ordinal) {
 
 void TPage::SeekLast(std::int32_t& Ordinal) {
   ScanPosition = EntryCount;
-  Ordinal += CountBefore(EntryCount);
+  Ordinal = AddCount(Ordinal, CountBefore(EntryCount));
 }
 
 bool TPage::ScanToKey(const TIndexCursor& Cursor, const std::uint8_t* Low, const std::uint8_t* High,
@@ -425,11 +434,11 @@ bool TPage::ScanToKey(const TIndexCursor& Cursor, const std::uint8_t* Low, const
     if (low > 0 || Cursor.CompareKeys(KeyAt(i), High, KeyLength) > 0) {
       if (i > 1) {
         ScanPosition = static_cast<std::uint16_t>(i - 1);
-        Ordinal -= SubtreeCountAt(i - 1);
+        Ordinal = SubtractCount(Ordinal, SubtreeCountAt(i - 1));
       }
       return false;
     }
-    Ordinal += SubtreeCountAt(i);
+    Ordinal = AddCount(Ordinal, SubtreeCountAt(i));
   }
   return false;
 }
@@ -473,7 +482,7 @@ bool TPage::SkipEntries(const TIndexCursor* Cursor, const TRecordsBitmap& Bitmap
       if (Forward ? c > 0 : c < 0) return false;
     }
     if (Marked(Bitmap, ValueAt(ScanPosition))) return true;
-    Ordinal += step;
+    Ordinal = AddCount(Ordinal, step);
     const int next = ScanPosition + step;
     if (next < 1 || next > EntryCount) return false;
     ScanPosition = static_cast<std::uint16_t>(next);

@@ -332,6 +332,35 @@ TEST(BTreeTest, AnUnknownCompressionLosesNoCachedPage) {
   }
 }
 
+TEST(BTreeTest, DamagedSubtreeCountsDoNotOverflowTheirSums) {
+  // Counts near the 32-bit limits add up past it: the arithmetic must stay
+  // defined (it wraps), whatever the answers from such a tree are.
+  for (const std::int32_t count : {INT32_MAX, INT32_MIN, INT32_MAX - 1, -1}) {
+    SCOPED_TRACE(count);
+    TreeFile t(9, false, false, kCompressNone);
+    for (int i = 1; i <= 2000; ++i) t.Tree().InsertKey(IntegerKey(i, i).data(), i);
+    const std::int32_t root = t.file.RootPage(0);
+    t.Reopen();
+    const std::int32_t entries = GetEntryCountOnDisk(t.file, root);
+    std::uint8_t bytes[4];
+    PutLittleEndian<std::int32_t>(bytes, count);
+    for (std::int32_t i = 0; i < entries; ++i) {
+      t.file.WriteAt(root + kPageHeaderSize + i * (9 + 8) + 9 + 4, bytes, 4);
+    }
+    TBTree tree = t.Tree();
+    const Key probe = IntegerKey(1500, 1500);
+    std::int32_t record = 0;
+    EngineErrorOf([&] { tree.CountBelow(probe.data()); });
+    EngineErrorOf([&] { tree.CountNotAbove(probe.data()); });
+    EngineErrorOf([&] { tree.OrdinalOf(probe.data(), 1500); });
+    EngineErrorOf([&] { tree.EntryAt(1999, record); });
+    EngineErrorOf([&] { tree.EntryAt(INT32_MAX, record); });
+    EngineErrorOf([&] { tree.InsertKey(IntegerKey(5000, 5000).data(), 5000); });
+    EngineErrorOf([&] { tree.DeleteKey(probe.data(), 1500); });
+    EngineErrorOf([&] { tree.TotalCount(); });
+  }
+}
+
 TEST(BTreeTest, DamagedInnerPagesAreRefusedByEveryDescent) {
   // A stored inner page without entries, or one whose child is the page itself,
   // must end a descent with 8965 instead of reading past its entries or
