@@ -206,7 +206,9 @@ std::int32_t TDataDirectory::CreateTable(std::string_view Name, const TTableDefi
   Table = nullptr;
   if (Trim(ExtractBareTableName(Name)).empty()) return kNotFound;
   TDataTable* table = FindTable(Name, InMemory);
-  if (table && table->OpenCount() > 0) return kAccessDenied;
+  // A table kept for the transaction has its files open and its changes
+  // cached: creating the files anew would fail and drop those changes.
+  if (table && (table->OpenCount() > 0 || table->InTransaction())) return kAccessDenied;
   if (!table) {
     table = new TDataTable(this);
     table->SetTableName(Name);
@@ -283,6 +285,9 @@ std::int32_t TDataDirectory::ForClosedTable(std::string_view Name, bool InMemory
 
 std::int32_t TDataDirectory::RenameTable(std::string_view Name, std::string_view NewName,
                                          bool ToBackup, bool InMemory) {
+  // The transaction's changes of the table would be lost with its files' name.
+  const TDataTable* listed = FindTable(Name, InMemory);
+  if (listed && listed->InTransaction() && listed->Modified()) return kAccessDenied;
   return ForClosedTable(Name, InMemory,
                         [&](TDataTable& table) { table.RenameFiles(NewName, ToBackup); });
 }

@@ -119,8 +119,9 @@ class TDataDirectory : public TEngineObject {
 
   // Creates the table's three files from the definition: -11010 when the
   // name has no file part, -11013 when a cursor has a table of that name and
-  // kind open. The table object stays listed, open once and exclusive; the
-  // creating cursor closes it, which writes the new headers. Table receives it.
+  // kind open or it is kept for the transaction. The table object stays
+  // listed, open once and exclusive; the creating cursor closes it, which
+  // writes the new headers. Table receives it.
   std::int32_t CreateTable(std::string_view Name, const TTableDefinition& Definition, bool InMemory,
                            bool Temporary, TDataTable*& Table);
   // The shared open table for a cursor: a listed idle one is reopened, a used
@@ -132,8 +133,8 @@ class TDataDirectory : public TEngineObject {
   // The cursor's side of closing: -11010 when the table is not listed.
   // Freed when no cursor uses it and it is not in a transaction.
   std::int32_t CloseTable(TDataTable* Table, bool DiscardTemporary);
-  // -11013 when a cursor has the table open; otherwise its files take the new
-  // name (ToBackup: the backup extensions .DBK, .IBK, .BBK).
+  // -11013 when a cursor has the table open or the transaction has changed it;
+  // otherwise its files take the new name (ToBackup: the backup extensions .DBK, .IBK, .BBK).
   std::int32_t RenameTable(std::string_view Name, std::string_view NewName, bool ToBackup,
                            bool InMemory);
   // -11013 when a cursor has the table open; otherwise its files are deleted.

@@ -279,5 +279,43 @@ TEST_F(DataDirectoryTest, AFailedStartTransactionRaisesAndLeavesNoTransaction) {
   directory->Rollback();
 }
 
+TEST_F(DataDirectoryTest, ATableWithTheTransactionsWritesIsNeitherRecreatedNorRenamed) {
+  struct Case {
+    const char* Name;
+    std::int32_t (*Act)(TDataDirectory&, const std::string&);
+  };
+  const Case cases[] = {
+      {"create over it",
+       [](TDataDirectory& d, const std::string& name) {
+         TDataTable* table = nullptr;
+         return d.CreateTable(name, test::SmallTableDefinition(), false, false, table);
+       }},
+      {"rename",
+       [](TDataDirectory& d, const std::string& name) {
+         return d.RenameTable(name, name + "X", false, false);
+       }},
+      {"backup", [](TDataDirectory& d,
+                    const std::string& name) { return d.RenameTable(name, name, true, false); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string name = "T" + std::to_string(&c - cases);
+    CreateTable(name);
+    TDataTable* table = OpenTable(name);
+    directory->StartTransaction();
+    InsertValue(*table, 5);
+    ASSERT_EQ(directory->CloseTable(table, false), 0);  // stays listed until the commit
+
+    EXPECT_EQ(c.Act(*directory, name), -11013);
+    EXPECT_NO_THROW(directory->Commit(true));
+    EXPECT_EQ(directory->TableCount(), 0);
+    table = OpenTable(name);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->RecordSlotCount(), 1);
+    EXPECT_EQ(test::ReadValue(*table, 1), 5);
+    directory->CloseTable(table, false);
+  }
+}
+
 }  // namespace
 }  // namespace norvik
