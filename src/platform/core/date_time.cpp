@@ -62,9 +62,12 @@ bool DecodeDayNumber(std::int64_t days, int& year, int& month, int& day) {
   return true;
 }
 
+// Days a time stamp can hold: its 32-bit day count must not wrap into the calendar.
+constexpr double kMaxStampDays = static_cast<double>(INT32_MAX - kDateDelta);
+
 // Milliseconds of the value, rounded to the nearest as the FPU stored them.
 bool TotalMilliseconds(TDateTime value, std::int64_t& ms) {
-  if (!std::isfinite(value) || std::fabs(value) > 1e12) return false;
+  if (!std::isfinite(value) || std::fabs(value) >= kMaxStampDays) return false;
   ms = static_cast<std::int64_t>(std::nearbyintl(static_cast<long double>(value) * 86400000.0L));
   return true;
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "support/temp_dir.h"
 
 namespace norvik {
@@ -85,6 +87,26 @@ TEST(DateTime, TimesAndNegativeDates) {
   EXPECT_THROW(TimeStampToDateTime(TTimeStamp{0, 0}), EConvertError);
   EXPECT_EQ(DateOf(-1.25), -1);
   EXPECT_DOUBLE_EQ(TimeOf(-1.25), 0.25);
+}
+
+TEST(DateTime, ValuesOutsideTheCalendarDecodeAsZeros) {
+  // The time stamp counts days in 32 bits: a larger value must not wrap into a
+  // day of the calendar (2^32 + 45000 would otherwise read as 15 March 2023).
+  const double cases[] = {4294967296.0 + 45000, -4294967296.0 + 45000, 3e9,     -3e9, 1e11,
+                          5e11,                 1e300,                 2958466, -693594,
+                          std::numeric_limits<double>::quiet_NaN()};
+  for (double value : cases) {
+    int y = -1, m = -1, d = -1, dow = -1;
+    EXPECT_FALSE(DecodeDateFully(value, y, m, d, dow)) << value;
+    EXPECT_EQ(y * 10000 + m * 100 + d, 0) << value;
+    EXPECT_EQ(dow, 0) << value;
+  }
+  // The calendar's own ends still decode.
+  int y, m, d;
+  DecodeDate(2958465.5, y, m, d);
+  EXPECT_EQ(y * 10000 + m * 100 + d, 99991231);
+  DecodeDate(-693593.5, y, m, d);
+  EXPECT_EQ(y * 10000 + m * 100 + d, 10101);
 }
 
 TEST(DateTime, MonthArithmetic) {
