@@ -238,6 +238,9 @@ std::int32_t TDataDirectory::OpenTable(std::string_view Name, TDataTable*& Table
     return 0;
   }
   const bool listed = table != nullptr;
+  // A table kept open shared for the transaction cannot turn exclusive: other
+  // processes may have its files open.
+  if (listed && table->IsOpen() && Exclusive && !table->Exclusive()) return kAccessDenied;
   if (!listed) {
     table = new TDataTable(this);
     table->SetTableName(Name);

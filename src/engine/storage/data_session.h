@@ -126,7 +126,8 @@ class TDataDirectory : public TEngineObject {
                            bool Temporary, TDataTable*& Table);
   // The shared open table for a cursor: a listed idle one is reopened, a used
   // one shared (-11013 when either side wants it exclusively, unless
-  // JoinExclusive), else a new one is opened and listed. Tables join a running
+  // JoinExclusive; also for an exclusive reopen of one kept open shared for the
+  // transaction), else a new one is opened and listed. Tables join a running
   // transaction. Open failures raise.
   std::int32_t OpenTable(std::string_view Name, TDataTable*& Table, bool Exclusive,
                          bool JoinExclusive, bool InMemory, bool Temporary);

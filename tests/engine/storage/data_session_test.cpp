@@ -317,5 +317,28 @@ TEST_F(DataDirectoryTest, ATableWithTheTransactionsWritesIsNeitherRecreatedNorRe
   }
 }
 
+TEST_F(DataDirectoryTest, AnExclusiveOpenDoesNotTakeOverATableOpenSharedForTheTransaction) {
+  CreateTable("STOCK");
+  TDataTable* table = OpenTable("STOCK");
+  directory->StartTransaction();
+  InsertValue(*table, 5);
+  ASSERT_EQ(directory->CloseTable(table, false), 0);
+
+  // Its files are open for other processes too: this process cannot hold it alone.
+  TDataTable* exclusive = nullptr;
+  EXPECT_EQ(directory->OpenTable("STOCK", exclusive, true, false, false, false), -11013);
+  EXPECT_EQ(exclusive, nullptr);
+  EXPECT_FALSE(table->Exclusive());
+  TDataTable* shared = OpenTable("STOCK");
+  EXPECT_EQ(shared, table);
+  directory->CloseTable(shared, false);
+
+  directory->Commit(true);
+  EXPECT_EQ(directory->OpenTable("STOCK", exclusive, true, false, false, false), 0);
+  ASSERT_NE(exclusive, nullptr);
+  EXPECT_TRUE(exclusive->Exclusive());
+  EXPECT_EQ(exclusive->RecordSlotCount(), 1);
+}
+
 }  // namespace
 }  // namespace norvik
