@@ -3,6 +3,7 @@
 #include "platform/core/code_page.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -657,12 +658,21 @@ struct DateTimeFormatter {
   const TFormatSettings& fs;
   std::string out;
   bool use12Hour = false;
-  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, msec = 0;
+  int year = 0, month = 0, day = 0, dayOfWeek = 0, hour = 0, minute = 0, second = 0, msec = 0;
   bool haveDate = false, haveTime = false;
 
   void GetDate() {
-    if (!haveDate) DecodeDate(value, year, month, day);
+    if (!haveDate) DecodeDateFully(value, year, month, day, dayOfWeek);
     haveDate = true;
+  }
+  // A value outside years 1..9999 decodes as zeros and has no month or day to name.
+  void MonthName(const std::array<std::string, 12>& names) {
+    GetDate();
+    if (month >= 1 && month <= 12) out += names[month - 1];
+  }
+  void DayName(const std::array<std::string, 7>& names) {
+    GetDate();
+    if (dayOfWeek >= 1 && dayOfWeek <= 7) out += names[dayOfWeek - 1];
   }
   void GetTime() {
     if (!haveTime) DecodeTime(value, hour, minute, second, msec);
@@ -718,8 +728,7 @@ struct DateTimeFormatter {
           const int count = getCount();
           GetDate();
           if (count <= 2) Number(month, count);
-          else if (count == 3) out += fs.ShortMonthNames[month - 1];
-          else out += fs.LongMonthNames[month - 1];
+          else MonthName(count == 3 ? fs.ShortMonthNames : fs.LongMonthNames);
           break;
         }
         case 'D': {
@@ -730,8 +739,8 @@ struct DateTimeFormatter {
               GetDate();
               Number(day, count);
               break;
-            case 3: out += fs.ShortDayNames[DayOfWeek(value) - 1]; break;
-            case 4: out += fs.LongDayNames[DayOfWeek(value) - 1]; break;
+            case 3: DayName(fs.ShortDayNames); break;
+            case 4: DayName(fs.LongDayNames); break;
             case 5: Append(fs.ShortDateFormat, level + 1); break;
             default: Append(fs.LongDateFormat, level + 1); break;
           }
@@ -803,10 +812,10 @@ struct DateTimeFormatter {
             i += 3;
             use12Hour = true;
           } else if (StartsWithNoCase(f, p, "AAAA")) {
-            out += fs.LongDayNames[DayOfWeek(value) - 1];
+            DayName(fs.LongDayNames);
             i += 3;
           } else if (StartsWithNoCase(f, p, "AAA")) {
-            out += fs.ShortDayNames[DayOfWeek(value) - 1];
+            DayName(fs.ShortDayNames);
             i += 2;
           } else {
             out.push_back(starter);

@@ -241,6 +241,15 @@ TEST(FormatDateTime, EveryFormatLetter) {
   EXPECT_EQ(DateTimeToStr(v, de), "03.02.2001 13.05.09");
 }
 
+TEST(FormatDateTime, ValuesOutsideTheCalendarPrintNoNames) {
+  // Such a value decodes as zeros; it has no month or weekday to name.
+  for (double value : {-693600.0, -1e7, 3e9, 2958466.0}) {
+    EXPECT_EQ(FormatDateTime("yyyy-mm-dd|mmm|mmmm|ddd|dddd|aaa|aaaa", value, US()),
+              "0000-00-00||||||")
+        << value;
+  }
+}
+
 TEST(FormatDateTime, LanguageZeroForms) {
   TFormatSettings l0 = Settings("yyyy-mm-dd", '-');
   l0.LongTimeFormat = "hh:mm:ss";
