@@ -1,5 +1,6 @@
 // Integer, floating-point and BCD fields.
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -128,8 +129,9 @@ void TIntegerField::SetAsInteger(int value) {
   int min = minRange_;
   int max = maxRange_;
   if (minValue_ != 0 || maxValue_ != 0) {
-    min = minValue_;
-    max = maxValue_;
+    // Limits wider than the type never let through a number its buffer cannot hold.
+    min = std::max(minValue_, minRange_);
+    max = std::min(maxValue_, maxRange_);
   }
   if (value < min || value > max) RangeError(*this, IntToStr(value), IntToStr(min), IntToStr(max));
   std::uint8_t buffer[4] = {};
@@ -148,8 +150,9 @@ double TIntegerField::AsFloat() const {
 }
 
 void TIntegerField::SetAsFloat(double value) {
-  if (!(value >= std::numeric_limits<int>::min() - 0.5 &&
-        value <= std::numeric_limits<int>::max() + 0.5)) {
+  // Checked after rounding: 2147483647.5 rounds to 2147483648, which no int holds.
+  if (!(value >= minRange_ - 0.5 && value <= maxRange_ + 0.5) || Round(value) < minRange_ ||
+      Round(value) > maxRange_) {
     RangeError(*this, FloatToStr(value, Settings()), IntToStr(minRange_), IntToStr(maxRange_));
   }
   SetAsInteger(static_cast<int>(Round(value)));

@@ -215,6 +215,54 @@ TEST_F(FieldConversionTest, RangeLimitsOfTheField) {
   EXPECT_THROW(real->SetAsFloat(3), EDatabaseError);
 }
 
+TEST_F(FieldConversionTest, IntegerFieldsNeverStoreAWrappedNumber) {
+  static_cast<TIntegerField*>(ds.FieldByName("SI"))->SetMinValue(-100000);
+  static_cast<TIntegerField*>(ds.FieldByName("SI"))->SetMaxValue(100000);
+  static_cast<TIntegerField*>(ds.FieldByName("W"))->SetMaxValue(70000);
+  struct Case {
+    const char* field;
+    std::function<void(TField*)> set;
+    const char* expected;  // AsString afterwards, or the message raised
+    bool raises;
+  };
+  auto integer = [](int v) { return [v](TField* f) { f->SetAsInteger(v); }; };
+  auto real = [](double v) { return [v](TField* f) { f->SetAsFloat(v); }; };
+  const Case cases[] = {
+      // Limits wider than the type do not let a value past what the buffer holds.
+      {"SI", integer(40000),
+       "40000 is not a valid value for field 'SI'. The allowed range is -32768 to 32767", true},
+      {"SI", integer(-40000),
+       "-40000 is not a valid value for field 'SI'. The allowed range is -32768 to 32767", true},
+      {"SI", integer(-32768), "-32768", false},
+      {"W", integer(65536),
+       "65536 is not a valid value for field 'W'. The allowed range is 0 to 65535", true},
+      {"W", integer(65535), "65535", false},
+      // A float that rounds past the integer range.
+      {"I", real(2147483647.5),
+       "2147483647.5 is not a valid value for field 'I'. The allowed range is -2147483648 to "
+       "2147483647",
+       true},
+      {"I", real(2147483647.4), "2147483647", false},
+      {"I", real(-2147483648.5), "-2147483648", false},  // ties to even
+      {"SI", real(32767.5),
+       "32767.5 is not a valid value for field 'SI'. The allowed range is -32768 to 32767", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + " -> " + c.expected);
+    TField* field = ds.FieldByName(c.field);
+    field->Clear();
+    try {
+      c.set(field);
+      EXPECT_FALSE(c.raises) << "no exception, stored " << field->AsString();
+      EXPECT_EQ(field->AsString(), c.expected);
+    } catch (const EDatabaseError& e) {
+      EXPECT_TRUE(c.raises) << e.Message;
+      EXPECT_EQ(e.Message, c.expected);
+      EXPECT_TRUE(field->IsNull());
+    }
+  }
+}
+
 TEST_F(FieldConversionTest, DisplayAndEditTexts) {
   auto* real = static_cast<TFloatField*>(ds.FieldByName("F"));
   real->SetAsFloat(1234.5);
