@@ -263,6 +263,37 @@ TEST_F(FieldConversionTest, IntegerFieldsNeverStoreAWrappedNumber) {
   }
 }
 
+TEST_F(FieldConversionTest, DateFieldsTakeEveryDayOfYearsOneTo9999) {
+  struct Case {
+    const char* field;
+    TDateTime value;
+    const char* expected;  // AsString afterwards, or "" when the value is refused
+  };
+  const Case cases[] = {
+      {"DT", EncodeDateTime(1, 1, 1, 12, 0, 0, 0), "1/1/0001 12:00:00 PM"},
+      {"D", EncodeDateTime(1, 1, 1, 12, 0, 0, 0), "1/1/0001"},
+      {"DT", EncodeDateTime(1, 1, 1, 23, 59, 59, 999), "1/1/0001 11:59:59 PM"},
+      {"DT", EncodeDateTime(9999, 12, 31, 23, 59, 59, 999), "12/31/9999 11:59:59 PM"},
+      {"DT", EncodeDateTime(1899, 12, 29, 6, 0, 0, 0), "12/29/1899 6:00:00 AM"},
+      {"DT", EncodeDate(1, 1, 1) - 1, ""},
+      {"DT", EncodeDate(9999, 12, 31) + 1, ""},
+      {"DT", EncodeDate(9999, 12, 31) + 0.9999999999, ""},  // rounds into 1 January 10000
+      {"D", EncodeDate(1, 1, 1) - 0.9999999999, ""},         // rounds into 31 December 0000
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + " " + std::to_string(c.value));
+    TField* field = ds.FieldByName(c.field);
+    field->Clear();
+    if (*c.expected) {
+      EXPECT_NO_THROW(field->SetAsDateTime(c.value));
+      EXPECT_EQ(field->AsString(), c.expected);
+    } else {
+      EXPECT_THROW(field->SetAsDateTime(c.value), EDatabaseError);
+      EXPECT_TRUE(field->IsNull());
+    }
+  }
+}
+
 TEST_F(FieldConversionTest, DisplayAndEditTexts) {
   auto* real = static_cast<TFloatField*>(ds.FieldByName("F"));
   real->SetAsFloat(1234.5);
