@@ -354,6 +354,17 @@ TVariantRelationship VarCompareValue(const Variant& a, const Variant& b,
     const Currency x = a.AsCurrency(fs), y = b.AsCurrency(fs);
     return rel(x < y ? -1 : x > y ? 1 : 0);
   }
+  // Money against a whole number: in units of 1/10,000, since a double loses
+  // the last units of large amounts.
+  const bool aMoney = a.VarType() == TVarType::Currency, bMoney = b.VarType() == TVarType::Currency;
+  if ((aMoney && exactInt(b)) || (exactInt(a) && bMoney)) {
+    auto units = [&](const Variant& v, bool money) -> __int128 {
+      return money ? static_cast<__int128>(v.AsCurrency(fs).Raw())
+                   : static_cast<__int128>(v.AsInt64(fs)) * Currency::kScale;
+    };
+    const __int128 x = units(a, aMoney), y = units(b, bMoney);
+    return rel(x < y ? -1 : x > y ? 1 : 0);
+  }
   const double x = a.IsEmpty() ? 0 : a.AsFloat(fs);
   const double y = b.IsEmpty() ? 0 : b.AsFloat(fs);
   return rel(Sign(x - y));

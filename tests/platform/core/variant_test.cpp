@@ -116,6 +116,34 @@ TEST(Variant, ComparisonsAndNulls) {
   EXPECT_FALSE(VarSameValue(Variant(), Variant(0)));
 }
 
+TEST(Variant, MoneyAgainstWholeNumbersComparesEveryUnit) {
+  using R = TVariantRelationship;
+  // Above 2^53 units a double cannot tell 0.0001 apart: 2,000,000,000,000.0001 is not 2e12.
+  struct Case {
+    std::int64_t raw;
+    Variant whole;
+    R expected;
+  } cases[] = {
+      {20000000000000001, Variant::FromInt64(2000000000000), R::vrGreaterThan},
+      {19999999999999999, Variant::FromInt64(2000000000000), R::vrLessThan},
+      {20000000000000000, Variant::FromInt64(2000000000000), R::vrEqual},
+      {-20000000000000001, Variant::FromInt64(-2000000000000), R::vrLessThan},
+      {INT64_MAX, Variant::FromInt64(922337203685477), R::vrGreaterThan},
+      {INT64_MIN, Variant::FromInt64(INT64_MIN), R::vrGreaterThan},
+      {10000, Variant(true), R::vrGreaterThan},  // True is -1
+      {-10000, Variant(true), R::vrEqual},
+  };
+  for (const Case& c : cases) {
+    const Variant money(Currency::FromRaw(c.raw));
+    EXPECT_EQ(VarCompareValue(money, c.whole), c.expected) << c.raw;
+    const R mirrored = c.expected == R::vrLessThan      ? R::vrGreaterThan
+                       : c.expected == R::vrGreaterThan ? R::vrLessThan
+                                                        : R::vrEqual;
+    EXPECT_EQ(VarCompareValue(c.whole, money), mirrored) << c.raw;
+    EXPECT_EQ(money == c.whole, c.expected == R::vrEqual) << c.raw;
+  }
+}
+
 TEST(Variant, ArraysOfVariants) {
   Variant keys = VarArrayOf({Variant("SMITH"), Variant(12), Variant::Null()});
   EXPECT_TRUE(VarIsArray(keys));
