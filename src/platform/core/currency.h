@@ -58,7 +58,9 @@ class Currency {
   // A whole amount from a 64-bit integer; EInvalidOp when it does not fit.
   static Currency FromInt64(std::int64_t whole);
   // From a double, value * 10,000 rounded to the nearest unit, ties to even
-  // (Currency(0.00005) == 0, Currency(0.00015) == 0.0002). EInvalidOp for NaN,
+  // (0.03125 -> 0.0312). The double's exact value decides: the double nearest
+  // 0.00005 lies above it (-> 0.0001), the one nearest 0.00015 below (-> 0.0001);
+  // exact decimal text goes through StrToCurr instead. EInvalidOp for NaN,
   // infinities and values out of range.
   static Currency FromDouble(double value);
 

@@ -16,6 +16,8 @@ TEST(Currency, FromDoubleRoundsTiesToEven) {
       {0.03125, 312},    {0.09375, 938},      {-0.03125, -312},   {0.15625, 1562},
       // The double nearest 0.00005 lies just above it, so it rounds up as the FPU did.
       {0.00005, 1},      {-0.00005, -1},
+      // ... and the one nearest 0.00015 just below it.
+      {0.00015, 1},      {-0.00015, -1},
       {1.23456, 12346},  {2.5, 25000},        {0.1, 1000},
       {0.3, 3000},       {-7.77777, -77778},  {922337203685477.0, 9223372036854770000},
   };
