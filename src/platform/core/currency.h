@@ -13,6 +13,7 @@
 // division by zero raises EZeroDivide.
 
 #include <compare>
+#include <concepts>
 #include <cstdint>
 #include <string>
 
@@ -87,11 +88,22 @@ class Currency {
   friend Currency operator*(Currency a, Currency b) { return a *= b; }
   // Quotient rounded to the unit, ties to even.
   friend Currency operator/(Currency a, Currency b) { return a /= b; }
-  // Exact product with an integer (EInvalidOp on overflow).
-  friend Currency operator*(Currency a, std::int64_t n) { return MulInt(a, n); }
-  friend Currency operator*(std::int64_t n, Currency a) { return MulInt(a, n); }
+  // Exact product with an integer of any width (EInvalidOp on overflow).
+  template <std::integral N>
+  friend Currency operator*(Currency a, N n) { return MulInt(a, static_cast<std::int64_t>(n)); }
+  template <std::integral N>
+  friend Currency operator*(N n, Currency a) { return MulInt(a, static_cast<std::int64_t>(n)); }
   // Quotient by an integer, rounded to the unit, ties to even.
-  friend Currency operator/(Currency a, std::int64_t n) { return DivInt(a, n); }
+  template <std::integral N>
+  friend Currency operator/(Currency a, N n) { return DivInt(a, static_cast<std::int64_t>(n)); }
+  // A fractional factor would otherwise be cut to an integer on the way in
+  // (amount * 1.5 == amount * 1): it must say how it is rounded.
+  template <std::floating_point F>
+  friend Currency operator*(Currency, F) = delete;
+  template <std::floating_point F>
+  friend Currency operator*(F, Currency) = delete;
+  template <std::floating_point F>
+  friend Currency operator/(Currency, F) = delete;
 
  private:
   static Currency MulInt(Currency a, std::int64_t n);

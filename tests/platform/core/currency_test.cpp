@@ -64,6 +64,31 @@ TEST(Currency, ProductsAndQuotientsRoundTiesToEven) {
   EXPECT_EQ(C(9000000000000000000) * C(10000), C(9000000000000000000));
 }
 
+// A fractional factor is refused at compile time instead of being cut to an
+// integer (amount * 1.5 used to compute amount * 1).
+template <class T>
+concept MultipliesMoney = requires(Currency c, T t) { c * t; };
+template <class T>
+concept MultipliesMoneyFromTheLeft = requires(Currency c, T t) { t * c; };
+template <class T>
+concept DividesMoney = requires(Currency c, T t) { c / t; };
+static_assert(!MultipliesMoney<double> && !MultipliesMoney<float> && !MultipliesMoney<long double>);
+static_assert(!DividesMoney<double> && !DividesMoney<float>);
+static_assert(!MultipliesMoneyFromTheLeft<double> && MultipliesMoneyFromTheLeft<long long>);
+static_assert(MultipliesMoney<int> && MultipliesMoney<long long> && MultipliesMoney<std::size_t>);
+static_assert(MultipliesMoney<Currency> && DividesMoney<Currency> && DividesMoney<unsigned>);
+
+TEST(Currency, IntegersOfEveryWidthMultiplyAndDivideExactly) {
+  EXPECT_EQ(C(12345) * 3u, C(37035));
+  EXPECT_EQ(C(12345) * std::size_t{2}, C(24690));
+  EXPECT_EQ(2LL * C(12345), C(24690));
+  EXPECT_EQ(C(12345) * std::int16_t{-2}, C(-24690));
+  EXPECT_EQ(C(3) / 2LL, C(2));
+  EXPECT_EQ(C(5) / 2u, C(2));
+  EXPECT_EQ(C(7) / std::size_t{2}, C(4));
+  EXPECT_THROW(C(1) / 0u, EZeroDivide);
+}
+
 TEST(Currency, RoundingToDecimalsAndIntegers) {
   EXPECT_EQ(RoundCurrency(C(23450), 2), C(23400));   // 2.345 -> 2.34
   EXPECT_EQ(RoundCurrency(C(23550), 2), C(23600));   // 2.355 -> 2.36
