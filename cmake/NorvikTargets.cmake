@@ -1,16 +1,20 @@
 # Helpers that keep every library and test suite declared the same way.
 # Sources are collected from the folder, so adding a file needs no edit here.
 
-# norvik_library(<target> DEPS <targets...>)
+# norvik_library(<target> DEPS <targets...> [PCH <headers...>])
 # Builds every .cpp of the current source folder (and its subfolders) into a
-# static library whose public include root is src/.
+# static library whose public include root is src/. PCH names heavy headers
+# (Qt's) to compile once per target.
 function(norvik_library target)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PCH" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(sources)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+    if(ARG_PCH)
+      target_precompile_headers(${target} PRIVATE ${ARG_PCH})
+    endif()
   else()
     # A library that has no code yet is a header-only placeholder.
     add_library(${target} INTERFACE)
@@ -19,17 +23,23 @@ function(norvik_library target)
   endif()
 endfunction()
 
-# norvik_test_suite(<target> DEPS <targets...>)
+# norvik_test_suite(<target> DEPS <targets...> [PCH <headers...>])
 # One test executable per library: every .cpp of the current test folder,
 # linked with GoogleTest and the shared test support code.
 function(norvik_test_suite target)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PCH" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
   endif()
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} norvik_test_support GTest::gtest GTest::gtest_main GTest::gmock)
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  if(ARG_PCH)
+    target_precompile_headers(${target} PRIVATE ${ARG_PCH})
+  endif()
+  # One test process per suite: starting a sanitized process for every case
+  # would cost more than the cases themselves. Run one case with
+  # `<suite> --gtest_filter=<Case>`.
+  add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
+  set_tests_properties(${target} PROPERTIES TIMEOUT 900 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
