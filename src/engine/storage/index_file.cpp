@@ -134,10 +134,19 @@ bool TIndexFile::ReadHeaderIfChanged() {
 
 void TIndexFile::WriteHeader(bool Force, bool FlushToDisk) {
   if (!Force && !IndexHeaderChanged()) return;
-  SetHeaderInt(0, static_cast<std::int32_t>(static_cast<std::uint32_t>(ChangeCount()) + 1u));
+  const std::int32_t stored = ChangeCount();
+  SetHeaderInt(0, static_cast<std::int32_t>(static_cast<std::uint32_t>(stored) + 1u));
   std::array<std::uint8_t, kIndexHeaderSize> image = header_;
   if (owner_->Encrypted()) ScrambleTableData(image.data(), kIndexHeaderSize);
-  WriteAt(0, image.data(), kIndexHeaderSize);
+  try {
+    WriteAt(0, image.data(), kIndexHeaderSize);
+  } catch (...) {
+    // The file keeps the old counter: a raised one in memory would make the
+    // next change check take this header, still to be written, for another
+    // process's change and reread it from the file.
+    SetHeaderInt(0, stored);
+    throw;
+  }
   FlushIfForced(FlushToDisk);
   owner_->SetDataWritten();
   header_[kHeaderChangedOffset] = 0;

@@ -9,6 +9,7 @@
 #include "engine/storage/btree.h"
 #include "engine/storage/engine_error_probe.h"
 #include "engine/storage/field_types.h"
+#include "engine/storage/faulty_env.h"
 #include "engine/storage/support/btree_checker.h"
 #include "support/temp_dir.h"
 
@@ -339,6 +340,46 @@ TEST_F(IndexFileTest, ValidationFindsKeyLayoutsThatDisagreeWithTheirFields) {
     EXPECT_EQ(code, 8961) << row.What;
     corrupt.Close();
     std::filesystem::remove(dir.file("BAD.IDX"));
+  }
+}
+
+// A header whose write fails stays the one to be written: its counter is not
+// taken for another process's change, and the next write stores the index
+// defined since. A flush that fails after the write keeps the raised counter.
+TEST(IndexFileHeaderTest, AFailedHeaderWriteKeepsTheHeaderToBeWritten) {
+  struct Case {
+    const char* Name;
+    bool FailWrite;  // else the flush after the write fails
+    std::int32_t Raised;
+  };
+  const Case cases[] = {{"write fails", true, 0}, {"flush fails", false, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    test::TempDir dir;
+    test::FaultyEnv env;
+    TFileList faulty(env);
+    {
+      TIndexFile file(nullptr, &faulty);
+      file.FileName = dir.file("CUST.IDX");
+      file.CreateFile();
+      file.WriteHeader(false, false);
+      file.AddSecondaryIndex(Def("BYNAME", {2}));
+      const std::int32_t count = file.ChangeCount();
+      if (c.FailWrite) env.FailWritesAfter = env.Writes;
+      env.FailFlush = !c.FailWrite;
+      EXPECT_EQ(EngineErrorOf([&] { file.WriteHeader(false, true); }), 9218);
+      env.FailWritesAfter = -1;
+      env.FailFlush = false;
+      EXPECT_EQ(file.ChangeCount(), count + c.Raised);
+      EXPECT_FALSE(file.ReadHeaderIfChanged());
+      EXPECT_EQ(file.SecondaryIndexCount(), 1);
+      file.WriteHeader(true, false);
+      file.Close();
+    }
+    TIndexFile again(nullptr, &faulty);
+    again.FileName = dir.file("CUST.IDX");
+    again.Open();
+    EXPECT_EQ(again.SecondaryIndexCount(), 1);
   }
 }
 
