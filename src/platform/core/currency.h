@@ -2,7 +2,7 @@
 
 // Currency: the class library's fixed-point money type, a 64-bit integer that
 // counts units of 1/10,000. Business code keeps amounts in it and never in
-// double (DECISIONS 6).
+// double.
 //
 // Arithmetic follows what the library's compiler emitted on the 80x87 with its
 // default rounding mode: every result that is not exact is rounded to the
