@@ -312,7 +312,7 @@ bool TBlobFile::ReadHeaderIfChanged() {
 void TBlobFile::WriteHeader(bool Force, bool FlushToDisk) {
   if (!Force && !header_.BlobHeaderChanged) return;
   const std::int32_t stored = header_.ChangeCount;
-  header_.ChangeCount = static_cast<std::int32_t>(static_cast<std::uint32_t>(stored) + 1u);
+  header_.ChangeCount = RaisedChangeCount(stored);
   std::uint8_t image[kBlobHeaderSize];
   header_.StoreTo(image);
   if (owner_->Encrypted()) ScrambleTableData(image, kBlobHeaderSize);
@@ -331,8 +331,7 @@ void TBlobFile::WriteHeader(bool Force, bool FlushToDisk) {
 }
 
 void TBlobFile::MarkHeaderChanged() {
-  header_.ChangeCount =
-      static_cast<std::int32_t>(static_cast<std::uint32_t>(header_.ChangeCount) + 1u);
+  header_.ChangeCount = RaisedChangeCount(header_.ChangeCount);
   header_.BlobHeaderChanged = 1;
   if (owner_->InTransaction()) owner_->SetDataWritten();
 }

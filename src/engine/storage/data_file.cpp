@@ -108,12 +108,6 @@ void EnsureSize(std::vector<std::uint8_t>& Buffer, std::size_t Needed) {
   Buffer.resize((Needed + kBufferStep - 1) / kBufferStep * kBufferStep);
 }
 
-// The change counter raised by one; past its largest value it wraps, as the
-// index and BLOB files' counters do.
-std::int32_t RaisedCount(std::int32_t Count) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(Count) + 1u);
-}
-
 // The local date and time as the header stores it.
 double StoredWriteTime() {
   const double localMs = static_cast<double>(LocalNow().time_since_epoch().count());
@@ -360,7 +354,7 @@ bool TDataFile::ReadHeaderIfChanged() {
 void TDataFile::WriteHeader(bool Force, bool FlushToDisk) {
   if (!Force && !header_.HeaderChanged) return;
   const std::int32_t stored = header_.ChangeCount;
-  header_.ChangeCount = RaisedCount(stored);
+  header_.ChangeCount = RaisedChangeCount(stored);
   header_.EngineVersion = kEngineVersion;
   header_.Reserved120 = {};
   header_.LastWriteTime = StoredWriteTime();
@@ -381,7 +375,7 @@ void TDataFile::WriteHeader(bool Force, bool FlushToDisk) {
 }
 
 void TDataFile::MarkHeaderChanged() {
-  header_.ChangeCount = RaisedCount(header_.ChangeCount);
+  header_.ChangeCount = RaisedChangeCount(header_.ChangeCount);
   header_.HeaderChanged = 1;
   owner_->SetDataWritten();
 }

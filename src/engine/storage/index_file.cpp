@@ -135,7 +135,7 @@ bool TIndexFile::ReadHeaderIfChanged() {
 void TIndexFile::WriteHeader(bool Force, bool FlushToDisk) {
   if (!Force && !IndexHeaderChanged()) return;
   const std::int32_t stored = ChangeCount();
-  SetHeaderInt(0, static_cast<std::int32_t>(static_cast<std::uint32_t>(stored) + 1u));
+  SetHeaderInt(0, RaisedChangeCount(stored));
   std::array<std::uint8_t, kIndexHeaderSize> image = header_;
   if (owner_->Encrypted()) ScrambleTableData(image.data(), kIndexHeaderSize);
   try {
@@ -153,7 +153,7 @@ void TIndexFile::WriteHeader(bool Force, bool FlushToDisk) {
 }
 
 void TIndexFile::MarkHeaderChanged() {
-  SetHeaderInt(0, static_cast<std::int32_t>(static_cast<std::uint32_t>(ChangeCount()) + 1u));
+  SetHeaderInt(0, RaisedChangeCount(ChangeCount()));
   SetChanged();
   if (owner_->InTransaction()) owner_->SetDataWritten();
 }

@@ -4,7 +4,15 @@
 // them (TDataTable). The defaults describe a table outside any transaction
 // with neutral session settings, so the files can be used on their own.
 
+#include <cstdint>
+
 namespace norvik {
+
+// A file header's change counter after one more change. Other processes only
+// compare it for equality, so past its largest value it wraps.
+inline std::int32_t RaisedChangeCount(std::int32_t Count) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(Count) + 1u);
+}
 
 class TTableFileOwner {
  public:

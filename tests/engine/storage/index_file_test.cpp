@@ -55,6 +55,24 @@ std::vector<std::uint8_t> PrimaryKey(std::int32_t Value) {
   return key;
 }
 
+// The engine code that opening and validating an index file with the given
+// first 4096 bytes raises (0 when it is accepted).
+int ValidationCodeOf(const test::TempDir& dir, const std::vector<std::uint8_t>& header) {
+  const int code = [&] {
+    TIndexFile corrupt;
+    corrupt.FileName = dir.file("BAD.IDX");
+    corrupt.CreateFile();
+    corrupt.WriteAt(0, header.data(), 4096);
+    corrupt.Close();
+    return EngineErrorOf([&] {
+      corrupt.Open();
+      corrupt.ValidateHeader(kFields);
+    });
+  }();
+  std::filesystem::remove(dir.file("BAD.IDX"));
+  return code;
+}
+
 class IndexFileTest : public ::testing::Test {
  protected:
   IndexFileTest() {
@@ -285,18 +303,8 @@ TEST_F(IndexFileTest, ValidationFindsCorruptHeaders) {
     } else {
       header[static_cast<std::size_t>(row.Offset)] = row.Value;
     }
-    TIndexFile corrupt;
-    corrupt.FileName = dir.file("BAD.IDX");
-    corrupt.CreateFile();
-    corrupt.WriteAt(0, header.data(), 4096);
-    corrupt.Close();
-    const int code = EngineErrorOf([&] {
-      corrupt.Open();
-      corrupt.ValidateHeader(kFields);
-    });
+    const int code = ValidationCodeOf(dir, header);
     EXPECT_EQ(code, row.Code) << row.What;
-    corrupt.Close();
-    std::filesystem::remove(dir.file("BAD.IDX"));
   }
 }
 
@@ -328,18 +336,8 @@ TEST_F(IndexFileTest, ValidationFindsKeyLayoutsThatDisagreeWithTheirFields) {
     std::vector<std::uint8_t> header(4096);
     file.ReadAt(0, header.data(), 4096);
     header[static_cast<std::size_t>(row.Offset)] = row.Value;
-    TIndexFile corrupt;
-    corrupt.FileName = dir.file("BAD.IDX");
-    corrupt.CreateFile();
-    corrupt.WriteAt(0, header.data(), 4096);
-    corrupt.Close();
-    const int code = EngineErrorOf([&] {
-      corrupt.Open();
-      corrupt.ValidateHeader(kFields);
-    });
+    const int code = ValidationCodeOf(dir, header);
     EXPECT_EQ(code, 8961) << row.What;
-    corrupt.Close();
-    std::filesystem::remove(dir.file("BAD.IDX"));
   }
 }
 
