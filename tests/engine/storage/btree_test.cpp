@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <algorithm>
 #include <cstring>
 #include <list>
@@ -350,14 +352,21 @@ TEST(BTreeTest, DamagedSubtreeCountsDoNotOverflowTheirSums) {
     TBTree tree = t.Tree();
     const Key probe = IntegerKey(1500, 1500);
     std::int32_t record = 0;
-    EngineErrorOf([&] { tree.CountBelow(probe.data()); });
-    EngineErrorOf([&] { tree.CountNotAbove(probe.data()); });
-    EngineErrorOf([&] { tree.OrdinalOf(probe.data(), 1500); });
-    EngineErrorOf([&] { tree.EntryAt(1999, record); });
-    EngineErrorOf([&] { tree.EntryAt(INT32_MAX, record); });
-    EngineErrorOf([&] { tree.InsertKey(IntegerKey(5000, 5000).data(), 5000); });
-    EngineErrorOf([&] { tree.DeleteKey(probe.data(), 1500); });
-    EngineErrorOf([&] { tree.TotalCount(); });
+    // Each descent either answers or refuses the damaged page; nothing else.
+    const std::function<void()> descents[] = {
+        [&] { tree.CountBelow(probe.data()); },
+        [&] { tree.CountNotAbove(probe.data()); },
+        [&] { tree.OrdinalOf(probe.data(), 1500); },
+        [&] { tree.EntryAt(1999, record); },
+        [&] { tree.EntryAt(INT32_MAX, record); },
+        [&] { tree.InsertKey(IntegerKey(5000, 5000).data(), 5000); },
+        [&] { tree.DeleteKey(probe.data(), 1500); },
+        [&] { tree.TotalCount(); },
+    };
+    for (const auto& descent : descents) {
+      const int code = EngineErrorOf(descent);
+      EXPECT_TRUE(code == 0 || code == 8965) << code;
+    }
   }
 }
 
