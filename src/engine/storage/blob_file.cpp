@@ -4,6 +4,7 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "engine/storage/engine_error_codes.h"
 #include "engine/storage/engine_errors.h"
 #include "engine/storage/little_endian.h"
 #include "engine/storage/scramble.h"
@@ -12,12 +13,6 @@
 namespace norvik {
 namespace {
 
-constexpr std::uint16_t kHeaderCorrupt = 8961;
-constexpr std::uint16_t kBlobChanged = 8708;
-constexpr std::uint16_t kBlobEndedEarly = 8711;
-constexpr std::uint16_t kTableFull = 9479;
-constexpr std::uint16_t kInvalidBlobLength = 10029;
-constexpr std::uint16_t kWrongFileVersion = 12035;
 constexpr std::int32_t kCacheBytes = 131070;
 constexpr std::int32_t kLargestCacheCapacity = 32767;
 constexpr std::int32_t kTransactionCacheGrowth = 255;
@@ -226,7 +221,7 @@ std::string TBlobFile::TableName() const {
 }
 
 void TBlobFile::RaiseBlockError() const {
-  RaiseEngineError(8963, TableName());
+  RaiseEngineError(kBlobBuffersCorrupt, TableName());
 }
 
 void TBlobFile::CheckBlockLink(std::int64_t Position) const {
@@ -683,7 +678,7 @@ void TBlobBuffer::Load() {
     TBlock* block = nullptr;
     if (!file_.GetBlock(Cursor, FirstBlock, block, 1, false)) continue;
     current.Reset(block);
-    if (block->BlobStamp() != Stamp) RaiseEngineError(kBlobChanged, file_.TableName());
+    if (block->BlobStamp() != Stamp) RaiseEngineError(kRecordChanged, file_.TableName());
     const std::uint32_t size = block->BlobSize();
     // No chain of this file holds more; a larger size is never allocated.
     const std::uint64_t room =
@@ -695,7 +690,7 @@ void TBlobBuffer::Load() {
     std::uint32_t done = 0;
     bool restart = false;
     while (done < size) {
-      if (current->BlobStamp() != Stamp) RaiseEngineError(kBlobChanged, file_.TableName());
+      if (current->BlobStamp() != Stamp) RaiseEngineError(kRecordChanged, file_.TableName());
       const auto wanted = static_cast<std::int32_t>(std::min<std::uint32_t>(dataSize, size - done));
       const std::int32_t got = current->ReadData(0, wanted, content_.data() + done);
       done += static_cast<std::uint32_t>(got);

@@ -5,6 +5,7 @@
 
 #include "engine/storage/data_session.h"
 #include "engine/storage/data_table.h"
+#include "engine/storage/engine_error_codes.h"
 #include "engine/storage/engine_errors.h"
 #include "engine/storage/engine_utils.h"
 #include "engine/storage/expr/expression_eval.h"
@@ -18,11 +19,6 @@ namespace norvik {
 
 namespace {
 
-constexpr std::uint16_t kTableInUse = 10031;
-constexpr std::uint16_t kMustBeExclusive = 10253;
-constexpr std::uint16_t kAccessDenied = 11013;
-constexpr std::uint16_t kPasswordRequired = 10498;
-constexpr std::uint16_t kRecordTooLarge = 9477;
 constexpr std::int32_t kPasswordFieldOffset = 87;
 constexpr std::int32_t kPasswordFieldSize = 16;
 constexpr std::int32_t kDescriptionFieldOffset = 35;

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <set>
 
+#include "engine/storage/engine_error_codes.h"
 #include "engine/storage/engine_errors.h"
 #include "engine/storage/field_types.h"
 #include "engine/storage/language_settings.h"
@@ -288,7 +289,7 @@ void TDataFile::CreateTable(std::uint16_t LanguageId, std::uint16_t SortId,
   for (std::size_t i = 0; i < count; ++i) {
     fields[i].StoreTo(images[i].data());
     if (fields[i].FieldType == kFieldBlob && ++header.BlobFieldCount > kMaxBlobFieldCount) {
-      RaiseEngineError(9498, FileName);
+      RaiseEngineError(kBlobLimits, FileName);
     }
   }
   header.FieldCount = static_cast<std::uint16_t>(count);
@@ -297,7 +298,7 @@ void TDataFile::CreateTable(std::uint16_t LanguageId, std::uint16_t SortId,
   header.NextRecordNo = 1;
   header.LastAutoIncValue = 0;
   const std::int32_t recordSize = ComputeRecordSize(fields);
-  if (recordSize > kMaxRecordSize) RaiseEngineError(9477, FileName);
+  if (recordSize > kMaxRecordSize) RaiseEngineError(kRecordTooLarge, FileName);
   header.RecordSize = static_cast<std::uint16_t>(recordSize);
   header.ChangeCount = 0;
   header.HeaderChanged = 1;
@@ -317,7 +318,7 @@ void TDataFile::Open() {
   try {
     ReadHeader();
     recordsPerRead_ = header_.RecordSize ? kMaxRecordSize / header_.RecordSize : 1;
-    if (header_.FieldCount > kMaxFieldCount) RaiseEngineError(8961, FileName);
+    if (header_.FieldCount > kMaxFieldCount) RaiseEngineError(kHeaderCorrupt, FileName);
     descriptors_.assign(header_.FieldCount, {});
     ReadFieldDescriptors();
     DropRecords();
@@ -420,9 +421,9 @@ void TDataFile::WriteFieldDescriptors() {
 }
 
 void TDataFile::ValidateHeader() {
-  if (header_.FileVersion != kDataFileVersion) RaiseEngineError(12035, FileName);
+  if (header_.FileVersion != kDataFileVersion) RaiseEngineError(kWrongFileVersion, FileName);
   if (header_.LanguageId != 0 && !IsLocaleInstalled(header_.LanguageId, header_.SortId)) {
-    RaiseEngineError(15878, FileName);
+    RaiseEngineError(kLanguageNotInstalled, FileName);
   }
   const TLanguageSettings settings = BuildLanguageSettings(header_.LanguageId, header_.SortId);
   std::set<std::string> names;
@@ -444,15 +445,15 @@ void TDataFile::ValidateHeader() {
         (field.IsAutoInc() ? field.FieldOffset == kAutoIncFieldOffset
                            : field.FieldOffset == offset) &&
         field.FieldNo == static_cast<std::int32_t>(i + 1);
-    if (!valid) RaiseEngineError(8961, FileName);
+    if (!valid) RaiseEngineError(kHeaderCorrupt, FileName);
     if (!field.IsAutoInc()) offset += field.PhysicalSize + 1;
   }
-  if (header_.RecordSize != offset) RaiseEngineError(8961, FileName);
+  if (header_.RecordSize != offset) RaiseEngineError(kHeaderCorrupt, FileName);
   const std::int64_t length = GetSize();
   const std::int64_t records = length - RecordsOffset();
-  if (records > 0 && records % header_.RecordSize != 0) RaiseEngineError(8961, FileName);
+  if (records > 0 && records % header_.RecordSize != 0) RaiseEngineError(kHeaderCorrupt, FileName);
   if (std::max<std::int64_t>(records, 0) / header_.RecordSize + 1 != header_.NextRecordNo) {
-    RaiseEngineError(8961, FileName);
+    RaiseEngineError(kHeaderCorrupt, FileName);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "engine/storage/data_table.h"
+#include "engine/storage/engine_error_codes.h"
 #include "engine/storage/engine_startup.h"
 #include "engine/storage/file_layer.h"
 #include "engine/storage/scramble.h"
@@ -19,8 +20,8 @@ namespace norvik {
 
 namespace {
 
-constexpr std::int32_t kNotFound = -11010;
-constexpr std::int32_t kAccessDenied = -11013;
+constexpr std::int32_t kNotFound = -kInvalidPath;
+constexpr std::int32_t kAccessDeniedResult = -kAccessDenied;
 // A stored password is a short string: a length byte, then the characters.
 constexpr std::size_t kPasswordBlockSize = 256;
 
@@ -152,7 +153,7 @@ TDataDirectory* TDataSession::OpenDirectory(std::string_view DatabaseName,
 
 std::int32_t TDataSession::CloseDirectory(TDataDirectory* Directory) {
   const int index = directories_.IndexOf(Directory);
-  if (index < 0 || Directory->RefCount() <= 0) return kAccessDenied;
+  if (index < 0 || Directory->RefCount() <= 0) return kAccessDeniedResult;
   Directory->ReleaseReference();
   if (Directory->RefCount() == 0) {
     directories_.Delete(index);
@@ -208,7 +209,7 @@ std::int32_t TDataDirectory::CreateTable(std::string_view Name, const TTableDefi
   TDataTable* table = FindTable(Name, InMemory);
   // A table kept for the transaction has its files open and its changes
   // cached: creating the files anew would fail and drop those changes.
-  if (table && (table->OpenCount() > 0 || table->InTransaction())) return kAccessDenied;
+  if (table && (table->OpenCount() > 0 || table->InTransaction())) return kAccessDeniedResult;
   if (!table) {
     table = new TDataTable(this);
     table->SetTableName(Name);
@@ -232,7 +233,7 @@ std::int32_t TDataDirectory::OpenTable(std::string_view Name, TDataTable*& Table
   Table = nullptr;
   TDataTable* table = FindTable(Name, InMemory);
   if (table && table->OpenCount() > 0) {
-    if ((table->Exclusive() || Exclusive) && !JoinExclusive) return kAccessDenied;
+    if ((table->Exclusive() || Exclusive) && !JoinExclusive) return kAccessDeniedResult;
     table->AddReference();
     Table = table;
     return 0;
@@ -240,7 +241,7 @@ std::int32_t TDataDirectory::OpenTable(std::string_view Name, TDataTable*& Table
   const bool listed = table != nullptr;
   // A table kept open shared for the transaction cannot turn exclusive: other
   // processes may have its files open.
-  if (listed && table->IsOpen() && Exclusive && !table->Exclusive()) return kAccessDenied;
+  if (listed && table->IsOpen() && Exclusive && !table->Exclusive()) return kAccessDeniedResult;
   if (!listed) {
     table = new TDataTable(this);
     table->SetTableName(Name);
@@ -274,7 +275,7 @@ std::int32_t TDataDirectory::CloseTable(TDataTable* Table, bool DiscardTemporary
 std::int32_t TDataDirectory::ForClosedTable(std::string_view Name, bool InMemory,
                                             const std::function<void(TDataTable&)>& Action) {
   if (TDataTable* listed = FindTable(Name, InMemory)) {
-    if (listed->OpenCount() > 0) return kAccessDenied;
+    if (listed->OpenCount() > 0) return kAccessDeniedResult;
     // An idle listed table holds its files open for a transaction: let go of
     // them first (its cached changes were not committed).
     RemoveTable(listed);
@@ -290,7 +291,7 @@ std::int32_t TDataDirectory::RenameTable(std::string_view Name, std::string_view
                                          bool ToBackup, bool InMemory) {
   // The transaction's changes of the table would be lost with its files' name.
   const TDataTable* listed = FindTable(Name, InMemory);
-  if (listed && listed->InTransaction() && listed->Modified()) return kAccessDenied;
+  if (listed && listed->InTransaction() && listed->Modified()) return kAccessDeniedResult;
   return ForClosedTable(Name, InMemory,
                         [&](TDataTable& table) { table.RenameFiles(NewName, ToBackup); });
 }

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "engine/storage/data_session.h"
+#include "engine/storage/engine_error_codes.h"
 #include "engine/storage/engine_errors.h"
 #include "engine/storage/engine_exception.h"
 #include "engine/storage/lock_layout.h"
@@ -14,10 +15,6 @@ namespace norvik {
 
 namespace {
 
-constexpr std::uint16_t kFileNotFound = 11010;
-constexpr std::uint16_t kUnlockFailed = 10242;
-constexpr std::uint16_t kGeneralLockFailure = 10249;
-constexpr std::uint16_t kRecordInUse = 10258;
 constexpr std::int32_t kInitialBitmapRecords = 8192;
 
 // Runs every step, also after one fails, and raises the first failure at the
@@ -137,7 +134,7 @@ void TDataTable::Open() {
     try {
       indexFile_->Open();
     } catch (const ETesselEngineError& error) {
-      if (error.ErrorCode() != kFileNotFound) throw;
+      if (error.ErrorCode() != kInvalidPath) throw;
       // A lost index file: an empty one lets the records be reached again;
       // the caller sees IndexRecreated and rebuilds what it knows.
       indexRecreated_ = true;

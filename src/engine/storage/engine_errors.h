@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/storage/engine_error_codes.h"
+
 namespace norvik {
 
 // Records the code and the names, then raises ETesselEngineError for the code.
@@ -46,9 +48,5 @@ inline constexpr std::size_t kMaxEngineErrorTextLength = 254;
 // Bracket several context calls that must see one consistent state.
 void LockErrorContext();
 void UnlockErrorContext();
-
-// Codes the engine's own base layer raises; other call sites write the numbers.
-inline constexpr std::uint16_t kEngineNotInitialized = 10758;
-inline constexpr std::uint16_t kInsufficientMemory = 11016;
 
 }  // namespace norvik

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/storage/engine_error_codes.h"
 #include "engine/storage/engine_errors.h"
 #include "engine/storage/text_utils.h"
 
@@ -113,8 +114,9 @@ std::int32_t CopyPieces(TAbstractFile& Source, std::int32_t SourceNumber, TAbstr
   std::vector<std::uint8_t> buffer(kCopyPieceSize);
   for (;;) {
     const std::int32_t got = Source.Read(SourceNumber, buffer.data(), kCopyPieceSize);
-    if (got < 0) return Negated(9217);
-    if (got > 0 && Target.Write(TargetNumber, buffer.data(), got) != got) return Negated(9218);
+    if (got < 0) return Negated(kReadError);
+    if (got > 0 && Target.Write(TargetNumber, buffer.data(), got) != got)
+      return Negated(kWriteError);
     if (got < kCopyPieceSize) return 0;
   }
 }
@@ -131,28 +133,28 @@ std::uint16_t MapOSError(int Error) {
   switch (Error) {
     case ENOENT:
     case ENOTDIR:
-      return 11010;
+      return kInvalidPath;
     case EMFILE:
     case ENFILE:
-      return 11012;
+      return kTooManyFilesOpen;
     case EACCES:
     case EPERM:
     case EROFS:
     case EBUSY:
     case ETXTBSY:
     case EAGAIN:
-      return 11013;
+      return kAccessDenied;
     case EBADF:
-      return 11014;
+      return kInvalidFileHandle;
     case ENOMEM:
-      return 11016;
+      return kInsufficientMemory;
     case ENODEV:
     case ENXIO:
-      return 11023;
+      return kDeviceAccessDenied;
     case EXDEV:
-      return 11025;
+      return kTableMoved;
     default:
-      return 11047;
+      return kUnknownOsError;
   }
 }
 
@@ -418,7 +420,7 @@ std::int32_t TPhysicalFile::OpenFile() {
     const OsLockKind kind = Exclusive && !ReadOnly ? OsLockKind::Exclusive : OsLockKind::Shared;
     if (int error = Env.Lock(Descriptor, kOpenMarkerPosition, 1, kind)) {
       CloseDescriptor();
-      return error == EAGAIN ? Negated(11013) : MappedError(error);
+      return error == EAGAIN ? Negated(kAccessDenied) : MappedError(error);
     }
     FileName = path;
   }
@@ -610,10 +612,10 @@ std::size_t TFileList::RegisteredCount() {
 std::int32_t TFileList::CreateFile(const std::string& Name, bool InMemory, bool DeleteOnClose,
                                    TAbstractFile*& FileObject) {
   std::lock_guard guard(RegistryLock);
-  if (BareName(Name).empty()) return Negated(11010);
+  if (BareName(Name).empty()) return Negated(kInvalidPath);
   TAbstractFile* file = Find(Name, InMemory);
   if (file) {
-    if (file->HandleCount() > 0) return Negated(11013);
+    if (file->HandleCount() > 0) return Negated(kAccessDenied);
   } else {
     if (InMemory) {
       Files.push_back(std::make_unique<TMemoryFile>(TrimBlanks(Name)));
@@ -648,10 +650,10 @@ std::int32_t TFileList::OpenFile(const std::string& Name, bool InMemory, bool De
       file->Exclusive = Exclusive;
       file->DeleteOnClose = DeleteOnClose;
     } else if (file->Exclusive || Exclusive) {
-      return Negated(11013);
+      return Negated(kAccessDenied);
     }
   } else {
-    if (InMemory) return Negated(11010);
+    if (InMemory) return Negated(kInvalidPath);
     Files.push_back(std::make_unique<TPhysicalFile>(TrimBlanks(Name), OsEnvironment));
     file = Files.back().get();
     file->Exclusive = Exclusive;
@@ -677,7 +679,7 @@ std::int32_t TFileList::CloseFile(TAbstractFile* FileObject, bool InMemory, std:
   auto it = std::find_if(Files.begin(), Files.end(),
                          [&](const auto& file) { return file.get() == FileObject; });
   if (it == Files.end() || FileObject->InMemory() != InMemory || FileObject->HandleCount() == 0) {
-    return Negated(11010);
+    return Negated(kInvalidPath);
   }
   {
     std::lock_guard fileGuard(FileObject->FileLock);
@@ -697,12 +699,12 @@ std::int32_t TFileList::RenameFile(const std::string& Name, bool InMemory,
   std::lock_guard guard(RegistryLock);
   TAbstractFile* file = Find(Name, InMemory);
   if (file) {
-    if (file->HandleCount() > 0) return Negated(11013);
+    if (file->HandleCount() > 0) return Negated(kAccessDenied);
     TAbstractFile* other = Find(NewName, InMemory);
     if (other && other != file) return Negated(MapOSError(EEXIST));
     return file->Rename(InMemory ? TrimBlanks(NewName) : NewName);
   }
-  if (InMemory) return Negated(11010);
+  if (InMemory) return Negated(kInvalidPath);
   TPhysicalFile transient(TrimBlanks(Name), OsEnvironment);
   return transient.Rename(NewName);
 }
@@ -711,12 +713,12 @@ std::int32_t TFileList::DeleteFile(const std::string& Name, bool InMemory) {
   std::lock_guard guard(RegistryLock);
   TAbstractFile* file = Find(Name, InMemory);
   if (file) {
-    if (file->HandleCount() > 0) return Negated(11013);
+    if (file->HandleCount() > 0) return Negated(kAccessDenied);
     const std::int32_t result = file->Delete();
     Unregister(file);
     return result;
   }
-  if (InMemory) return Negated(11010);
+  if (InMemory) return Negated(kInvalidPath);
   TPhysicalFile transient(TrimBlanks(Name), OsEnvironment);
   return transient.Delete();
 }
@@ -759,7 +761,7 @@ std::int32_t TFileList::CopyFromFile(TAbstractFile* Target, std::int32_t TargetN
     // after the copied bytes.
     Target->Seek(TargetNumber, 0, kSeekFromStart);
     result = CopyPieces(*source, sourceNumber, *Target, TargetNumber);
-    if (result == 0 && Target->Write(TargetNumber, nullptr, 0) != 0) result = Negated(9218);
+    if (result == 0 && Target->Write(TargetNumber, nullptr, 0) != 0) result = Negated(kWriteError);
   }
   CloseFile(source, InMemory, sourceNumber);
   return result;
@@ -803,7 +805,7 @@ TFileHandler::~TFileHandler() {
 
 void TFileHandler::Open() {
   if (Opened) return;
-  if (!Files->FileExists(FileName, InMemory)) RaiseEngineError(11010, FileName);
+  if (!Files->FileExists(FileName, InMemory)) RaiseEngineError(kInvalidPath, FileName);
   OpenedReadOnly = false;
   TAbstractFile* file = nullptr;
   bool readOnly = false;
@@ -858,21 +860,21 @@ void TFileHandler::CopyFromFile(const std::string& SourceName) {
 }
 
 std::int32_t TFileHandler::Read(void* Buffer, std::int32_t Count, bool AllowShort) {
-  if (!Object) RaiseEngineError(9217, FileName);
+  if (!Object) RaiseEngineError(kReadError, FileName);
   const std::int32_t got = Object->Read(HandleNumber, Buffer, Count);
   if (got == Count || (AllowShort && got >= 0)) return got;
-  RaiseEngineError(9217, FileName);
+  RaiseEngineError(kReadError, FileName);
 }
 
 std::int32_t TFileHandler::Write(const void* Buffer, std::int32_t Count) {
-  if (!Object) RaiseEngineError(9218, FileName);
+  if (!Object) RaiseEngineError(kWriteError, FileName);
   const std::int32_t put = Object->Write(HandleNumber, Buffer, Count);
-  if (put != Count) RaiseEngineError(9218, FileName);
+  if (put != Count) RaiseEngineError(kWriteError, FileName);
   return put;
 }
 
 void TFileHandler::Flush() {
-  if (Object && !Object->Flush()) RaiseEngineError(9218, FileName);
+  if (Object && !Object->Flush()) RaiseEngineError(kWriteError, FileName);
 }
 
 std::int64_t TFileHandler::Seek(std::int64_t Offset, int Origin) {
@@ -907,14 +909,14 @@ void TFileHandler::Unlock() {
 
 std::int32_t TFileHandler::ReadAt(std::int64_t Offset, void* Buffer, std::int32_t Count,
                                   bool AllowShort) {
-  if (!Object) RaiseEngineError(9217, FileName);
+  if (!Object) RaiseEngineError(kReadError, FileName);
   std::lock_guard guard(Object->FileLock);
   Seek(Offset, kSeekFromStart);
   return Read(Buffer, Count, AllowShort);
 }
 
 void TFileHandler::WriteAt(std::int64_t Offset, const void* Buffer, std::int32_t Count) {
-  if (!Object) RaiseEngineError(9218, FileName);
+  if (!Object) RaiseEngineError(kWriteError, FileName);
   std::lock_guard guard(Object->FileLock);
   Seek(Offset, kSeekFromStart);
   Write(Buffer, Count);

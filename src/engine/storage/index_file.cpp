@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/storage/btree_page.h"
+#include "engine/storage/engine_error_codes.h"
 #include "engine/storage/engine_errors.h"
 #include "engine/storage/engine_utils.h"
 #include "engine/storage/field_types.h"
@@ -30,14 +31,6 @@ constexpr int kRootPageOffset = 86;
 constexpr int kFreePageOffset = 90;
 constexpr int kReservedOffset = 94;
 
-constexpr std::uint16_t kHeaderCorrupt = 8961;
-constexpr std::uint16_t kWrongFileVersion = 12035;
-constexpr std::uint16_t kPrimaryAlreadyDefined = 9993;
-constexpr std::uint16_t kIndexLimits = 9487;
-constexpr std::uint16_t kInvalidIndexFieldType = 12292;
-constexpr std::uint16_t kIndexNameMissing = 10010;
-constexpr std::uint16_t kInvalidIndexName = 10022;
-constexpr std::uint16_t kIndexExists = 10027;
 constexpr std::size_t kMaxKeyFieldsBytes = kMaxKeyFieldsLength;
 
 std::string LoadShortString(const std::uint8_t* P, int MaxLength) {
@@ -76,7 +69,7 @@ std::string TIndexFile::TableName() const {
 }
 
 void TIndexFile::RaisePageError() const {
-  RaiseEngineError(8965, TableName());
+  RaiseEngineError(kIndexPagesCorrupt, TableName());
 }
 
 void TIndexFile::CheckSlot(int Slot) const {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/storage/engine_error_codes.h"
 #include "engine/storage/engine_errors.h"
 #include "engine/storage/field_types.h"
 #include "engine/storage/locale_text.h"
@@ -147,12 +148,13 @@ bool IsValidKeyLayout(const IndexKeyDesc& Index) {
 void BuildRecordKey(const IndexKeyDesc& Index, std::span<const std::uint8_t* const> Values,
                     std::int32_t AutoIncValue, std::uint16_t LanguageId, std::uint16_t SortId,
                     std::uint8_t* Key) {
-  if (!IsValidKeyLayout(Index) || Values.size() < Index.Fields.size()) RaiseEngineError(10026);
+  if (!IsValidKeyLayout(Index) || Values.size() < Index.Fields.size())
+    RaiseEngineError(kInvalidKeySize);
   std::memset(Key, 0, KeyLength(Index));
   std::uint8_t* part = Key;
   for (std::size_t i = 0; i < Index.Fields.size(); ++i) {
     const KeyFieldDesc& field = Index.Fields[i];
-    if (field.FieldType == kFieldBlob) RaiseEngineError(12292);
+    if (field.FieldType == kFieldBlob) RaiseEngineError(kInvalidIndexFieldType);
     part[0] = Values[i] != nullptr ? 1 : 0;
     // A descending index orders by the comparison; its fields' own flags do not invert.
     EncodeKeyField(field, Values[i], part, SortId, LanguageId,

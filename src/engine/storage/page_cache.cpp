@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/storage/btree_page.h"
+#include "engine/storage/engine_error_codes.h"
 #include "engine/storage/engine_errors.h"
 #include "engine/storage/index_file.h"
 
@@ -13,7 +14,6 @@ namespace norvik {
 
 namespace {
 
-constexpr std::uint16_t kTableFull = 9479;
 // Pages written with one write at most (1 MB).
 constexpr int kMaxFlushRun = 256;
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/storage/bcd.h"
+#include "engine/storage/engine_error_codes.h"
 #include "engine/storage/engine_errors.h"
 #include "engine/storage/field_types.h"
 #include "engine/storage/locale_text.h"
@@ -15,11 +16,6 @@
 namespace norvik {
 
 namespace {
-
-constexpr std::uint16_t kInvalidFieldNumber = 9985;
-constexpr std::uint16_t kBelowMinimum = 9730;
-constexpr std::uint16_t kAboveMaximum = 9731;
-constexpr std::uint16_t kValueRequired = 9732;
 
 template <typename T>
 T LoadValue(const std::uint8_t* P) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <queue>
 
+#include "engine/storage/engine_error_codes.h"
 #include "engine/storage/engine_errors.h"
 #include "engine/storage/index_file.h"
 #include "engine/storage/little_endian.h"
@@ -19,9 +20,6 @@ constexpr std::int32_t kLargestRun = 8191;
 constexpr std::int32_t kRunBytes = 2097120;
 // Bytes of a run read at once during the merge.
 constexpr std::int32_t kRunReadBytes = 65535;
-constexpr std::uint16_t kSortLimits = 9487;
-constexpr std::uint16_t kInvalidSortField = 9985;
-constexpr std::uint16_t kNoRunFile = 11010;
 
 std::int64_t RecordsOffset(const TDataFile& File) {
   return kDataHeaderSize + std::int64_t{kFieldDescriptorSize} * File.FieldCount();
@@ -163,7 +161,7 @@ class TRunFiles {
 
   TRun& Create() {
     const std::string name = MakeTempFileName(directory_, ".TMP", inMemory_, &registry_);
-    if (name.empty()) RaiseEngineError(kNoRunFile, tableName_);
+    if (name.empty()) RaiseEngineError(kInvalidPath, tableName_);
     runs_.push_back(std::make_unique<TRun>(registry_));
     TRun& run = *runs_.back();
     run.File.FileName = name;
@@ -219,7 +217,7 @@ std::int32_t SortInMemory(TDataFile& File, const TSortKeys& Keys, const TSortOut
   work.reserve(static_cast<std::size_t>(count));
   for (std::int32_t n = 1; n <= count; ++n) {
     TRecord* cached = nullptr;
-    if (!File.GetRecord(nullptr, n, cached)) RaiseEngineError(8962, File.FileName);
+    if (!File.GetRecord(nullptr, n, cached)) RaiseEngineError(kRecordBuffersCorrupt, File.FileName);
     copies.push_back(pool.Acquire());
     copies.back()->Assign(*cached);
     File.ReleaseRecord(cached);
@@ -319,20 +317,20 @@ TSortKeys::TSortKeys(const TDataFile& File, std::span<const TFieldDescriptor> So
     : languageId_(File.LanguageId()), sortId_(File.SortId()), caseInsensitive_(CaseInsensitive) {
   const std::string table = ExtractBareTableName(File.FileName);
   if (SortFields.empty() || SortFields.size() > kMaxSortFields) {
-    RaiseEngineError(kSortLimits, table);
+    RaiseEngineError(kIndexLimits, table);
   }
   for (const TFieldDescriptor& field : SortFields) {
     // The has-value byte and the value must lie inside the record.
     if (field.FieldOffset < kRecordPrefixSize ||
         field.FieldOffset + 1 + field.PhysicalSize > File.RecordSize()) {
-      RaiseEngineError(kInvalidSortField, table, field.FieldName);
+      RaiseEngineError(kInvalidFieldNumber, table, field.FieldName);
     }
     const KeyFieldDesc key{field.FieldType, field.PhysicalSize, field.Reserved253 != 0};
     fields_.push_back({field.FieldOffset, key});
     layout_.Fields.push_back(key);
     fieldsLength_ += field.PhysicalSize + 1u;
   }
-  if (KeyLength() > 65535) RaiseEngineError(kSortLimits, table);
+  if (KeyLength() > 65535) RaiseEngineError(kIndexLimits, table);
   layout_.Unique = true;  // the tail is not part of the layout's fields
 }
 

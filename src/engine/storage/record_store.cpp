@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/storage/data_file.h"
+#include "engine/storage/engine_error_codes.h"
 #include "engine/storage/engine_errors.h"
 #include "engine/storage/little_endian.h"
 #include "engine/storage/scramble.h"
@@ -220,7 +221,8 @@ std::unique_ptr<TRecord> TDataFile::ObtainCacheRecord(std::int32_t RecordNo) {
   if (!victim && !owner_->InTransaction() && FlushRecords(false)) victim = FindVictim();
   if (victim) {
     auto it = std::lower_bound(cache_.begin(), cache_.end(), victim->recordNo_, ByNumber);
-    if (it == cache_.end() || it->get() != victim) RaiseEngineError(8962, FileName);
+    if (it == cache_.end() || it->get() != victim)
+      RaiseEngineError(kRecordBuffersCorrupt, FileName);
     std::unique_ptr<TRecord> record = std::move(*it);
     cache_.erase(it);
     Unlink(victim);
@@ -230,7 +232,7 @@ std::unique_ptr<TRecord> TDataFile::ObtainCacheRecord(std::int32_t RecordNo) {
     return record;
   }
   // Inside a transaction dirty records must stay: the cache grows instead.
-  if (!owner_->InTransaction()) RaiseEngineError(8962, FileName);
+  if (!owner_->InTransaction()) RaiseEngineError(kRecordBuffersCorrupt, FileName);
   cacheCapacity_ += kTransactionCacheGrowth;
   return fresh();
 }
@@ -243,12 +245,12 @@ void TDataFile::InsertSorted(std::unique_ptr<TRecord> Record) {
 bool TDataFile::GetRecord(TRecordCursor* Cursor, std::int32_t RecordNo, TRecord*& Record,
                           TReadDirection Direction, bool ReadAhead, bool UseCursorCount) {
   Record = nullptr;
-  if (RecordNo <= 0) RaiseEngineError(8962, FileName);
+  if (RecordNo <= 0) RaiseEngineError(kRecordBuffersCorrupt, FileName);
   const std::int32_t next = header_.NextRecordNo;
   if (RecordNo == next) {
     if (std::int64_t{RecordNo} + 1 > kRecordNumberLimit ||
         std::int64_t{RecordNo} * header_.RecordSize > kDataByteLimit) {
-      RaiseEngineError(9479, FileName);
+      RaiseEngineError(kTableFull, FileName);
     }
     std::unique_ptr<TRecord> appended = ObtainCacheRecord(RecordNo);
     appended->Pin();
@@ -282,7 +284,7 @@ bool TDataFile::GetRecord(TRecordCursor* Cursor, std::int32_t RecordNo, TRecord*
   ReadRecords(RecordNo, count, Direction);
 
   TRecord* loaded = FindCached(RecordNo);
-  if (!loaded) RaiseEngineError(8962, FileName);
+  if (!loaded) RaiseEngineError(kRecordBuffersCorrupt, FileName);
   loaded->Pin();
   Record = loaded;
   return true;
@@ -290,7 +292,7 @@ bool TDataFile::GetRecord(TRecordCursor* Cursor, std::int32_t RecordNo, TRecord*
 
 void TDataFile::ReadRecords(std::int32_t RecordNo, std::int32_t Count, TReadDirection Direction) {
   const std::int32_t size = header_.RecordSize;
-  if (size <= 0) RaiseEngineError(8962, FileName);
+  if (size <= 0) RaiseEngineError(kRecordBuffersCorrupt, FileName);
   const std::int32_t first = Direction == TReadDirection::Forward ? RecordNo : RecordNo - Count + 1;
   const std::int64_t position = RecordPosition(first);
   const std::int64_t length = std::int64_t{Count} * size;
@@ -311,7 +313,7 @@ void TDataFile::ReadRecords(std::int32_t RecordNo, std::int32_t Count, TReadDire
     // Records appended by an exclusive or transaction writer may still be
     // only in the cache; anything else shorter than asked is a read error.
     const bool mayBeShort = (Exclusive || owner_->InTransaction()) && owner_->DataWritten();
-    if (!mayBeShort) RaiseEngineError(9217, FileName);
+    if (!mayBeShort) RaiseEngineError(kReadError, FileName);
   }
   const std::int32_t whole = got / size;
 

@@ -6,6 +6,7 @@
 #include "engine/storage/data_cursor.h"
 #include "engine/storage/data_session.h"
 #include "engine/storage/data_table.h"
+#include "engine/storage/engine_error_codes.h"
 #include "engine/storage/engine_errors.h"
 #include "engine/storage/engine_utils.h"
 #include "engine/storage/field_types.h"
@@ -18,21 +19,6 @@
 namespace norvik {
 
 namespace {
-
-constexpr std::uint16_t kIndexLimits = 9487;
-constexpr std::uint16_t kFieldLimits = 9492;
-constexpr std::uint16_t kBlobLimits = 9498;
-constexpr std::uint16_t kInvalidFieldNumber = 9985;
-constexpr std::uint16_t kInvalidFieldDefinition = 10000;
-constexpr std::uint16_t kInvalidValueText = 10006;
-constexpr std::uint16_t kInvalidPassword = 10015;
-constexpr std::uint16_t kInvalidIndexName = 10022;
-constexpr std::uint16_t kInvalidIndexField = 10023;
-constexpr std::uint16_t kInvalidKeySize = 10026;
-constexpr std::uint16_t kIndexExists = 10027;
-constexpr std::uint16_t kInvalidFieldName = 10038;
-constexpr std::uint16_t kInvalidIndexFieldType = 12292;
-constexpr std::uint16_t kLanguageNotInstalled = 15878;
 
 bool IsSizedType(std::uint8_t Type) {
   return Type == kFieldString || Type == kFieldBytes || Type == kFieldVarBytes;
@@ -248,8 +234,6 @@ class TTemporaryPassword {
   TDataSession& session_;
   std::string password_;
 };
-
-constexpr std::uint16_t kTableExists = 13060;
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "engine/storage/bcd.h"
+#include "engine/storage/engine_error_codes.h"
 #include "engine/storage/engine_errors.h"
 #include "engine/storage/expr/expression_values.h"
 #include "engine/storage/expr/sql_functions.h"
@@ -403,7 +404,7 @@ void EvaluateInto(TExpToken* Result, const TExpToken* Node, const std::uint8_t* 
     case kTokenSubSelect:
       if (Node->Kind == kTokenColumn && Context.Reader == nullptr) {
         if (Node->NameFromString) return;
-        RaiseEngineError(11949, {}, {}, {},
+        RaiseEngineError(kSqlError, {}, {}, {},
                          "Internal error: Column '" + Node->Name + "' specified illegally");
       }
       if (Context.Reader != nullptr) Context.Reader->ReadColumn(Record, *Result);

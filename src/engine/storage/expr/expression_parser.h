@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/storage/engine_error_codes.h"
 #include "engine/storage/expr/exp_token.h"
 #include "engine/storage/language_settings.h"
 
@@ -41,8 +42,6 @@ inline constexpr std::uint8_t kAllowSubSelects = 16;
 
 // Filters parse with the extended predicates only.
 inline constexpr std::uint8_t kFilterParseFlags = kAllowExtendedPredicates;
-inline constexpr std::uint16_t kFilterErrorCode = 10051;
-inline constexpr std::uint16_t kSqlErrorCode = 11949;
 
 // What the SQL statement that owns a parser offers it: a list of parameters,
 // numbered in the order they appear, and nested SELECTs for IN (SELECT ...).
@@ -91,7 +90,7 @@ class TExpressionParser {
   [[noreturn]] void RaiseSyntaxError(const std::string& Message) const;
 
   TExpressionOwner* Owner = nullptr;
-  std::uint16_t ErrorCode = kSqlErrorCode;
+  std::uint16_t ErrorCode = kSqlError;
   std::string ErrorTableName;
   std::string Context;
   std::uint8_t TokenKind = kTokenEnd;

@@ -186,7 +186,7 @@ std::string DumpTree(const TExpToken* Node) {
 TExpToken* ParseText(std::string_view Text, std::uint8_t Flags, bool Sql,
                      const TLanguageSettings& Settings) {
   TExpressionParser Parser;
-  Parser.ErrorCode = Sql ? kSqlErrorCode : kFilterErrorCode;
+  Parser.ErrorCode = Sql ? kSqlError : kFilterError;
   Parser.ErrorTableName = Sql ? "" : "CUST";
   Parser.Context = Sql ? "SQL statement" : "filter expression";
   Parser.SetLanguageSettings(Settings);
@@ -331,7 +331,7 @@ TTestTable MakeTestTable() {
 TTypingContext FilterTyping(TColumnResolver* Resolver) {
   static const TLanguageSettings Settings = BuildLanguageSettings(0, 0);
   TTypingContext Context;
-  Context.ErrorCode = kFilterErrorCode;
+  Context.ErrorCode = kFilterError;
   Context.TableName = "CUST";
   Context.ContextText = "filter expression";
   Context.Resolver = Resolver;
@@ -341,7 +341,7 @@ TTypingContext FilterTyping(TColumnResolver* Resolver) {
 
 TTypingContext SqlTyping(TColumnResolver* Resolver, std::string_view ContextText) {
   TTypingContext Context = FilterTyping(Resolver);
-  Context.ErrorCode = kSqlErrorCode;
+  Context.ErrorCode = kSqlError;
   Context.TableName.clear();
   Context.ContextText = std::string(ContextText);
   return Context;
