@@ -16,7 +16,7 @@
 #include "engine/storage/index_file.h"
 #include "engine/storage/key_encoding.h"
 #include "engine/storage/records_bitmap.h"
-#include "engine/storage/support/btree_checker.h"
+#include "engine/support/btree_checker.h"
 #include "support/temp_dir.h"
 
 namespace norvik {
@@ -468,6 +468,101 @@ TEST(BTreeTest, NoPageBeyondTheFileSizeLimit) {
   t.file.Close();
   t.file.Open();
   EXPECT_EQ(EngineErrorOf([&] { t.Tree().InsertKey(IntegerKey(1, 1).data(), 1); }), 9479);
+}
+
+// Sets the file's next page position, as a file that has grown that far holds it.
+void SetNextPagePosition(TreeFile& T, std::int32_t Position) {
+  T.Reopen();
+  std::uint8_t next[4];
+  PutLittleEndian<std::int32_t>(next, Position);
+  T.file.WriteAt(9, next, 4);
+  T.file.Close();
+  T.file.Open();
+}
+
+TEST(BTreeTest, AnInsertRefusedAtTheFileSizeLimitLeavesTheTreeAsItWas) {
+  // The last page the file may take starts at 488281 x 4096. A split that
+  // finds no page must refuse the insert before anything changes: no key left
+  // over a page's capacity, no subtree count raised.
+  struct Case {
+    int PagesLeft;
+    std::uint8_t Compression;
+  };
+  const Case cases[] = {{1, kCompressNone}, {2, kCompressNone}, {4, kCompressNone},
+                        {4, kCompressFull}, {9, kCompressDupBytes}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.PagesLeft << " pages, compression " << +c.Compression);
+    TreeFile t(9, false, false, c.Compression);
+    SetNextPagePosition(t, 4096 * (488282 - c.PagesLeft));
+    TBTree tree = t.Tree();
+    // Fills the tree with ascending keys from First on until the file is full;
+    // answers how many went in.
+    const auto fill = [&](std::int32_t First) {
+      std::int32_t i = First;
+      int code = 0;
+      for (; i < First + 100000; ++i) {
+        code = EngineErrorOf([&] { tree.InsertKey(IntegerKey(i, i).data(), i); });
+        if (code != 0) break;
+      }
+      EXPECT_EQ(code, 9479);
+      const auto report = CheckBTree(t.file, t.cursor);
+      EXPECT_EQ(report.Fault, "");
+      EXPECT_EQ(report.Entries.size(), static_cast<std::size_t>(i - First));
+      EXPECT_EQ(tree.TotalCount(), i - First);
+      for (std::int32_t k = First; k < i; ++k) {
+        if (!tree.EntryExists(IntegerKey(k, k).data(), k)) {
+          ADD_FAILURE() << "key " << k << " lost";
+          break;
+        }
+      }
+      EXPECT_FALSE(tree.KeyExists(IntegerKey(i, i).data()));
+      return i - First;
+    };
+    const int filled = fill(1);
+    if (c.PagesLeft >= 3) {
+      // A leaf with room below the full one still takes keys.
+      const Key low = IntegerKey(-1, 0);
+      EXPECT_EQ(EngineErrorOf([&] { tree.InsertKey(low.data(), 100001); }), 0);
+      tree.DeleteKey(low.data(), 100001);
+    }
+    // Emptied, the pages wait on the free list; the same keys fit again.
+    for (std::int32_t k = 1; k <= filled; ++k) tree.DeleteKey(IntegerKey(k, k).data(), k);
+    EXPECT_EQ(t.file.RootPage(0), 0);
+    EXPECT_EQ(fill(1), filled);
+  }
+}
+
+TEST(BTreeTest, ARaiseWhileKeepingSeparatorsLeavesNoPagePinned) {
+  // A new first key climbs from the leaf into the parents. A parent that does
+  // not point back at its child ends the climb with 8965; every page pinned
+  // on the way must be released.
+  TreeFile t(200, true, false, kCompressNone);
+  TBTree tree = t.Tree();
+  const auto wide = [](std::int32_t Value) {
+    Key key(200, 0);
+    key[0] = 1;
+    EncodeIntegerKey(Value, &key[1]);
+    return key;
+  };
+  for (int i = 1; i <= 600; ++i) tree.InsertKey(wide(i).data(), i);
+  ASSERT_EQ(CheckBTree(t.file, t.cursor).Depth, 3);
+  const auto pin = [&](std::int32_t Position) {
+    TPage* page = nullptr;
+    EXPECT_TRUE(t.file.GetPage(t.cursor, Position, page));
+    return TPagePin(t.file, page);
+  };
+  const TPagePin root = pin(t.file.RootPage(0));
+  const TPagePin inner = pin(root->ValueAt(1));
+  const TPagePin leaf = pin(inner->ValueAt(1));
+  leaf->Parent = inner->PagePosition;
+  leaf->KeyPosition = 0;
+  inner->Parent = root->PagePosition;
+  inner->KeyPosition = 1;
+  root->KeyPosition = 2;  // the entry of another child
+  EXPECT_EQ(EngineErrorOf([&] { leaf->InsertEntry(t.cursor, wide(0).data(), 1, 9999); }), 8965);
+  for (const TPagePin* page : {&root, &inner, &leaf}) {
+    EXPECT_EQ((*page)->PinCount, 1) << "page " << (*page)->PagePosition;
+  }
 }
 
 // --- Tree upkeep ---

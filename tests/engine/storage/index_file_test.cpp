@@ -10,7 +10,7 @@
 #include "engine/storage/engine_error_probe.h"
 #include "engine/storage/field_types.h"
 #include "engine/storage/faulty_env.h"
-#include "engine/storage/support/btree_checker.h"
+#include "engine/support/btree_checker.h"
 #include "support/temp_dir.h"
 
 namespace norvik {
