@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/storage/btree.h"
+#include "engine/storage/data_table_fixture.h"
 #include "engine/storage/engine_error_probe.h"
 #include "engine/storage/field_types.h"
 #include "engine/storage/faulty_env.h"
@@ -339,6 +340,65 @@ TEST_F(IndexFileTest, ValidationFindsKeyLayoutsThatDisagreeWithTheirFields) {
     const int code = ValidationCodeOf(dir, header);
     EXPECT_EQ(code, 8961) << row.What;
   }
+}
+
+TEST_F(IndexFileTest, TheLiveRecordCountStaysWithinTheRecordSlots) {
+  // A count read from the file must lie between 0 and the data file's record
+  // slots; anything else is a corrupt header.
+  struct Row {
+    std::int32_t Count;
+    std::int32_t Slots;
+    int Code;
+  };
+  const Row rows[] = {{0, 0, 0},          {3, 7, 0},          {7, 7, 0},
+                      {8, 7, 8961},       {1, 0, 8961},       {-1, 7, 8961},
+                      {INT32_MAX, 7, 8961}, {INT32_MIN, 7, 8961}};
+  for (const Row& row : rows) {
+    file.SetIndexRecordCount(row.Count);
+    Reopen();
+    EXPECT_EQ(EngineErrorOf([&] { file.ValidateRecordCount(row.Slots); }), row.Code)
+        << row.Count << " of " << row.Slots;
+  }
+
+  // Counting refuses to wrap: at the top the table is full, below 0 the
+  // header disagrees with the records. The count stays as it was.
+  file.SetIndexRecordCount(INT32_MAX);
+  EXPECT_EQ(EngineErrorOf([&] { file.IncIndexRecordCount(); }), 9479);
+  EXPECT_EQ(file.IndexRecordCount(), INT32_MAX);
+  file.DecIndexRecordCount();
+  EXPECT_EQ(file.IndexRecordCount(), INT32_MAX - 1);
+  file.SetIndexRecordCount(0);
+  EXPECT_EQ(EngineErrorOf([&] { file.DecIndexRecordCount(); }), 8961);
+  EXPECT_EQ(file.IndexRecordCount(), 0);
+  file.IncIndexRecordCount();
+  EXPECT_EQ(file.IndexRecordCount(), 1);
+}
+
+class IndexRecordCountTableTest : public test::DataTableFixture {};
+
+TEST_F(IndexRecordCountTableTest, OpeningATableChecksTheCountAgainstTheRecordSlots) {
+  CreateTable("CUSTOMER");
+  {
+    TDataTable* table = OpenTable("CUSTOMER");
+    for (int i = 0; i < 3; ++i) test::InsertValue(*table, i);
+    directory->CloseTable(table, false);
+  }
+  const auto openWithCount = [&](std::int32_t Count) {
+    TIndexFile index;
+    index.FileName = dir.file("CUSTOMER.IDX");
+    index.Open();
+    index.SetIndexRecordCount(Count);
+    index.WriteHeader(false, false);
+    index.Close();
+    TDataTable* table = OpenTable("CUSTOMER");
+    const int code = EngineErrorOf([&] { table->ValidateHeaders(); });
+    directory->CloseTable(table, false);
+    return code;
+  };
+  EXPECT_EQ(openWithCount(3), 0);
+  EXPECT_EQ(openWithCount(2), 0);
+  EXPECT_EQ(openWithCount(4), 8961);
+  EXPECT_EQ(openWithCount(-5), 8961);
 }
 
 // A header whose write fails stays the one to be written: its counter is not
