@@ -640,6 +640,102 @@ TEST(BTreeTest, EncryptedTablesStoreScrambledPages) {
   EXPECT_EQ(report.Entries.size(), 500u);
 }
 
+// --- The checker ---
+
+TEST(BTreeCheckerTest, EachCheckFindsItsDamage) {
+  // A two-level tree of 15 leaves with some pages freed; each damage is done
+  // to the cached pages (or, where the cache would not hold it, to the file)
+  // and must be named by the checker.
+  struct Damage {
+    const char* Name;
+    const char* Fault;  // part of the fault text
+    std::function<void(TreeFile&, TPage& Root, TPage& Leaf)> Apply;
+  };
+  const auto pageAt = [](TreeFile& T, std::int32_t Position) {
+    TPage* page = nullptr;
+    EXPECT_TRUE(T.file.GetPage(T.cursor, Position, page));
+    return TPagePin(T.file, page);
+  };
+  const Damage damages[] = {
+      {"keys out of order", "out of order",
+       [](TreeFile&, TPage&, TPage& Leaf) {
+         const Key fifth(Leaf.KeyAt(5), Leaf.KeyAt(5) + 9);
+         Leaf.KeyPosition = 5;
+         Leaf.SetKeyAtKeyPosition(Leaf.KeyAt(6));
+         Leaf.KeyPosition = 6;
+         Leaf.SetKeyAtKeyPosition(fifth.data());
+         Leaf.KeyPosition = 5;
+         Leaf.SetKeyAtKeyPosition(IntegerKey(999999, 0).data());
+       }},
+      {"subtree count", "its parent says",
+       [](TreeFile&, TPage& Root, TPage&) { Root.SetSubtreeCountAt(2, Root.SubtreeCountAt(2) + 1); }},
+      {"separator", "differs from its first key",
+       [](TreeFile&, TPage& Root, TPage& Leaf) {
+         Root.KeyPosition = 2;
+         Root.SetKeyAtKeyPosition(Leaf.KeyAt(2));
+       }},
+      {"level chain", "is linked to", [](TreeFile&, TPage&, TPage& Leaf) { Leaf.Next = 0; }},
+      {"page type", "has type", [](TreeFile&, TPage&, TPage& Leaf) { Leaf.PageType = kRootLeafPage; }},
+      {"free page in the tree", "marked free", [](TreeFile&, TPage&, TPage& Leaf) { Leaf.Free = true; }},
+      {"minimum fill", "holds 10 of 272", [](TreeFile&, TPage&, TPage& Leaf) { Leaf.EntryCount = 10; }},
+      {"free list into the tree", "is in use",
+       [](TreeFile& T, TPage&, TPage& Leaf) { T.file.SetFreePageHead(0, Leaf.PagePosition); }},
+      {"free list cycle", "cycle",
+       [&](TreeFile& T, TPage&, TPage&) {
+         const TPagePin free = pageAt(T, T.file.FreePageHead(0));
+         free->Next = free->PagePosition;
+       }},
+      {"free page with entries", "holds entries",
+       [&](TreeFile& T, TPage&, TPage&) { pageAt(T, T.file.FreePageHead(0))->EntryCount = 3; }},
+  };
+  for (const Damage& damage : damages) {
+    SCOPED_TRACE(damage.Name);
+    TreeFile t(9, false, false, kCompressNone);
+    TBTree tree = t.Tree();
+    for (int i = 1; i <= 2400; ++i) tree.InsertKey(IntegerKey(i, i).data(), i);
+    for (int i = 1900; i <= 2400; ++i) tree.DeleteKey(IntegerKey(i, i).data(), i);
+    const auto before = CheckBTree(t.file, t.cursor);
+    ASSERT_EQ(before.Fault, "");
+    ASSERT_EQ(before.Depth, 2);
+    ASSERT_GT(before.FreePages, 1);
+    {
+      const TPagePin root = pageAt(t, t.file.RootPage(0));
+      const TPagePin leaf = pageAt(t, root->ValueAt(3));
+      damage.Apply(t, *root, *leaf);
+    }
+    const std::string fault = CheckBTree(t.file, t.cursor).Fault;
+    EXPECT_NE(fault.find(damage.Fault), std::string::npos) << fault;
+  }
+}
+
+TEST(BTreeCheckerTest, PagesOverTheirCapacityAreFound) {
+  // The file holds them (they even pack: the capacity keeps two bytes per
+  // entry spare), so only the fill check tells.
+  TreeFile t(9, false, false, kCompressNone);
+  for (int i = 1; i <= 272; ++i) t.Tree().InsertKey(IntegerKey(i, i).data(), i);
+  const std::int32_t root = t.file.RootPage(0);
+  t.Reopen();
+  std::uint8_t entry[13];
+  const Key key = IntegerKey(273, 273);
+  std::memcpy(entry, key.data(), 9);
+  PutLittleEndian<std::int32_t>(entry + 9, 273);
+  t.file.WriteAt(root + kPageHeaderSize + 272 * 13, entry, 13);
+  std::uint8_t count[2];
+  PutLittleEndian<std::uint16_t>(count, 273);
+  t.file.WriteAt(root + 1, count, 2);
+  EXPECT_EQ(CheckBTree(t.file, t.cursor).Fault,
+            "page " + std::to_string(root) + " holds 273 entries, more than its capacity 272");
+
+  TreeFile packed(9, true, false, kCompressFull);
+  for (int i = 1; i <= 100; ++i) packed.Tree().InsertKey(IntegerKey(i, i).data(), i);
+  TPage* leaf = nullptr;
+  ASSERT_TRUE(packed.file.GetPage(packed.cursor, packed.file.RootPage(0), leaf));
+  leaf->UsedBytes = kPagePayloadSize + 1;
+  packed.file.ReleasePage(leaf);
+  EXPECT_NE(CheckBTree(packed.file, packed.cursor).Fault.find("packs to 4084 bytes"),
+            std::string::npos);
+}
+
 // --- The model-based test ---
 
 struct Variant {

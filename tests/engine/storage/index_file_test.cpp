@@ -401,6 +401,134 @@ TEST_F(IndexRecordCountTableTest, OpeningATableChecksTheCountAgainstTheRecordSlo
   EXPECT_EQ(openWithCount(-5), 8961);
 }
 
+// A table whose three indexes (primary on ID, "ByN" on N, "Sys Deleted") are
+// kept by hand as record editing keeps them: five records, the third deleted.
+class TableIndexCheckTest : public test::DataTableFixture {
+ protected:
+  using Key = std::vector<std::uint8_t>;
+
+  void SetUp() override {
+    TTableDefinition definition = test::SmallTableDefinition();
+    TIndexDef byN;
+    byN.IndexName = "ByN";
+    byN.KeyLength = 9;
+    byN.IndexFieldCount = 1;
+    byN.FieldNumbers[0] = 2;
+    byN.FieldTypes[0] = kFieldInteger;
+    definition.Indexes.push_back(byN);
+    ASSERT_EQ(directory->CreateTable("T", definition, false, false, table), 0);
+    ASSERT_EQ(directory->CloseTable(table, false), 0);
+    table = OpenTable("T");
+    for (const std::int32_t n : {50, 20, 20, 70, 10}) Add(n);
+    Remove(3);
+    ASSERT_EQ(Check(), "");
+  }
+  void TearDown() override { directory->CloseTable(table, false); }
+
+  std::string Check() { return test::CheckTableIndexes(table->DataFile(), table->IndexFile()); }
+
+  std::int32_t AutoIncOf(std::int32_t RecordNo) {
+    TRecord* record = nullptr;
+    EXPECT_TRUE(table->DataFile().GetRecord(nullptr, RecordNo, record));
+    const std::int32_t value = record->AutoIncValue();
+    table->DataFile().ReleaseRecord(record);
+    return value;
+  }
+  static Key DeletedKey(bool Deleted, std::int32_t AutoInc) {
+    Key key(5, Deleted ? 1 : 0);
+    EncodeIntegerKey(AutoInc, &key[1]);
+    return key;
+  }
+  void Insert(int Slot, const Key& K, std::int32_t RecordNo) {
+    test::TByteOrderCursor cursor(Slot);
+    TBTree(table->IndexFile(), cursor).InsertKey(K.data(), RecordNo);
+  }
+  void Delete(int Slot, const Key& K, std::int32_t RecordNo) {
+    test::TByteOrderCursor cursor(Slot);
+    TBTree(table->IndexFile(), cursor).DeleteKey(K.data(), RecordNo);
+  }
+  void Add(std::int32_t N) {
+    const std::int32_t recordNo = test::InsertValue(*table, N);
+    const std::int32_t autoInc = AutoIncOf(recordNo);
+    Insert(0, PrimaryKey(autoInc), recordNo);
+    Insert(1, IntegerKey(N, autoInc), recordNo);
+    Insert(kDeletedSlotsIndex, DeletedKey(false, autoInc), recordNo);
+  }
+  void Remove(std::int32_t RecordNo) {
+    const std::int32_t autoInc = AutoIncOf(RecordNo);
+    Delete(0, PrimaryKey(autoInc), RecordNo);
+    Delete(1, IntegerKey(test::ReadValue(*table, RecordNo), autoInc), RecordNo);
+    Delete(kDeletedSlotsIndex, DeletedKey(false, autoInc), RecordNo);
+    Insert(kDeletedSlotsIndex, DeletedKey(true, autoInc), RecordNo);
+    TRecord* record = nullptr;
+    ASSERT_TRUE(table->DataFile().GetRecord(nullptr, RecordNo, record));
+    table->DataFile().DeleteRecord(record);
+    table->DataFile().ReleaseRecord(record);
+    table->IndexFile().DecIndexRecordCount();
+  }
+
+  TDataTable* table = nullptr;
+};
+
+TEST_F(TableIndexCheckTest, EachDisagreementWithTheRecordsIsFound) {
+  struct Damage {
+    const char* Name;
+    std::function<void()> Apply;
+    std::string Fault;
+  };
+  const Damage damages[] = {
+      {"entry missing", [&] { Delete(1, IntegerKey(20, AutoIncOf(2)), 2); },
+       "record 2 has no entry in index 1"},
+      {"entry of a deleted record", [&] { Insert(0, PrimaryKey(AutoIncOf(3)), 3); },
+       "index 0 has an entry for deleted record 3"},
+      {"entry of no record", [&] { Insert(1, IntegerKey(99, 99), 99); },
+       "index 1 has an entry for missing record 99"},
+      {"two entries", [&] { Insert(1, IntegerKey(20, AutoIncOf(2)), 2); },
+       "index 1 has 2 entries for record 2"},
+      {"key not rebuilt", [&] { test::UpdateValue(*table, 4, 71); },
+       "the entry of record 4 in index 1 does not hold the record's key"},
+      {"deleted slot listed as live",
+       [&] {
+         Delete(kDeletedSlotsIndex, DeletedKey(true, AutoIncOf(3)), 3);
+         Insert(kDeletedSlotsIndex, DeletedKey(false, AutoIncOf(3)), 3);
+       },
+       "the entry of record 3 in index 31 does not hold the record's key"},
+      {"deleted slot not listed",
+       [&] { Delete(kDeletedSlotsIndex, DeletedKey(true, AutoIncOf(3)), 3); },
+       "record 3 has no entry in index 31"},
+      {"live count", [&] { table->IndexFile().IncIndexRecordCount(); },
+       "the index file counts 5 live records, the data file holds 4"},
+      {"tree damaged", [&] { table->IndexFile().SetRootPage(1, table->IndexFile().RootPage(0)); },
+       "index 1: "},
+  };
+  for (const Damage& damage : damages) {
+    SCOPED_TRACE(damage.Name);
+    TearDown();
+    std::filesystem::remove(dir.file("T.DAT"));
+    std::filesystem::remove(dir.file("T.IDX"));
+    SetUp();
+    damage.Apply();
+    const std::string fault = Check();
+    EXPECT_EQ(fault.substr(0, damage.Fault.size()), damage.Fault) << fault;
+  }
+}
+
+TEST_F(TableIndexCheckTest, APageOnTwoIndexesIsFound) {
+  // A page freed by the primary index and, by a damaged descriptor, also at
+  // the head of the free list of "ByN".
+  TIndexFile& index = table->IndexFile();
+  test::TByteOrderCursor primary(0);
+  TPage* page = nullptr;
+  index.AllocatePage(primary, page);
+  const std::int32_t position = page->PagePosition;
+  index.FreePage(primary, page);
+  index.ReleasePage(page);
+  index.FlushPages(false);
+  EXPECT_EQ(Check(), "");
+  index.SetFreePageHead(1, position);
+  EXPECT_EQ(Check(), "page " + std::to_string(position) + " is free in index 0 and free in index 1");
+}
+
 // A header whose write fails stays the one to be written: its counter is not
 // taken for another process's change, and the next write stores the index
 // defined since. A flush that fails after the write keeps the raised counter.

@@ -181,11 +181,10 @@ class TChecker {
   }
 
   void WalkFreeList() {
-    const std::int32_t limit = (file_.NextPagePosition() - kIndexHeaderSize) / kIndexPageSize;
+    std::set<std::int32_t> free;
     for (std::int32_t position = file_.FreePageHead(cursor_.IndexSlot()); position != 0;) {
-      if (report_.FreePages > limit) return Fail("the free list has a cycle");
+      if (!free.insert(position).second) return Fail("the free list has a cycle at ", position);
       if (seen_.count(position)) return Fail("free page ", position, " is in use");
-      seen_.insert(position);
       TPage* held = nullptr;
       if (!file_.GetPage(cursor_, position, held) || held == nullptr) {
         return Fail("free page ", position, " could not be read");
