@@ -20,6 +20,14 @@ int TByteOrderCursor::CompareKeys(const std::uint8_t* A, const std::uint8_t* B,
 
 namespace {
 
+// The parts written one after another: the text of a fault.
+template <typename... T>
+std::string Describe(const T&... Parts) {
+  std::ostringstream text;
+  (text << ... << Parts);
+  return text.str();
+}
+
 // What the checker keeps of one page after releasing it.
 struct TPageImage {
   std::int32_t Position = 0;
@@ -52,10 +60,7 @@ class TChecker {
  private:
   template <typename... T>
   void Fail(const T&... Parts) {
-    if (!report_.Fault.empty()) return;
-    std::ostringstream text;
-    (text << ... << Parts);
-    report_.Fault = text.str();
+    if (report_.Fault.empty()) report_.Fault = Describe(Parts...);
   }
 
   bool Read(std::int32_t Position, TPageImage& Image) {
@@ -250,13 +255,6 @@ struct TIndexUnderCheck {
   std::map<std::int32_t, std::vector<std::uint8_t>> Expected;
   TBTreeReport Report;
 };
-
-template <typename... T>
-std::string Describe(const T&... Parts) {
-  std::ostringstream text;
-  (text << ... << Parts);
-  return text.str();
-}
 
 // The record's key for the index: its key fields by table field number, the
 // auto-increment field read from the record prefix.
