@@ -192,7 +192,7 @@ void TDataCursor::BuildIndex(std::uint8_t IndexNo) {
     for (std::int32_t n = 1; n <= file.RecordCount(); ++n) {
       {
         TRecordPin record(file);
-        while (!file.GetRecord(this, n, record.Slot(), TReadDirection::Forward, true)) {
+        while (!file.GetRecord(this, n, record.Slot())) {
         }
         if (!record->Deleted()) {
           BuildKey(record->Data(), key.data());
@@ -302,7 +302,7 @@ void TDataCursor::RebuildIndexes(std::span<const TIndexDef> Definitions) {
       std::uint8_t key[5];
       for (std::int32_t n = 1; n <= data.RecordCount(); ++n) {
         TRecordPin record(data);
-        while (!data.GetRecord(this, n, record.Slot(), TReadDirection::Forward, true)) {
+        while (!data.GetRecord(this, n, record.Slot())) {
         }
         if (!record->Deleted()) index.IncIndexRecordCount();
         BuildDeletedSlotKey(record->Data(), key);
