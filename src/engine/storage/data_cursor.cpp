@@ -172,12 +172,26 @@ void TDataCursor::Open() {
     LoadFields();
     StoreChangeCounts();
     recordBuffer_ = std::make_unique<TRecord>(&table_->DataFile());
+    std::memset(recordBuffer_->Data(), 0, recordBuffer_->Size());
     position_ = 1;
     rangeFirst_ = 1;
     rangeLast_ = table_->RecordCount();
     rangeActive_ = false;
+    bitmapMode_ = false;
+    visibleCount_ = 0;
     atBOF_ = atEOF_ = false;
-    SelectIndex(sourceTableMode_ ? kRecordOrderIndex : 0);
+    ClearRange();
+    // A lost index file was made anew: the record count and the deleted
+    // slots come back from the records.
+    if (table_->IndexRecreated() && table_->OpenCount() == 1 && !readOnly_) RebuildIndexes();
+    indexName_.clear();
+    indexNo_ = sourceTableMode_ ? kRecordOrderIndex : 0;
+    LoadIndexInfo();
+    if (IsRecordOrder()) {
+      bitmapMode_ = true;
+      RefreshRange();
+    }
+    MoveToBOF();
   } catch (...) {
     Close(true);
     throw;
@@ -214,13 +228,18 @@ void TDataCursor::Close(bool DiscardTemporary) {
   rangeRecords_->SetSize(0);
   liveRecords_->SetSize(0);
   rangeActive_ = false;
+  bitmapMode_ = false;
+  visibleCount_ = 0;
   recordBuffer_.reset();
   position_ = rangeFirst_ = rangeLast_ = 0;
+  recordNo_ = currentRecordNo_ = 0;
+  current_ = TEntryPlace{};
   atBOF_ = atEOF_ = false;
   fields_.Clear();
   sourceTexts_.clear();
   expressions_.clear();
-  keyLayout_ = IndexKeyDesc();
+  ResetIndexInfo();
+  indexName_.clear();
   TDataTable* table = table_;
   table_ = nullptr;
   passwordHandler_ = nullptr;
@@ -261,10 +280,6 @@ void TDataCursor::EndRead() {
   if (table_ != nullptr && table_->ReadLockHeld()) table_->EndRead();
 }
 
-std::int32_t TDataCursor::ReadAheadCount(TReadDirection) {
-  return 0;  // no current index page to tell
-}
-
 // --- Index ---
 
 bool TDataCursor::IndexRecreated() const {
@@ -277,31 +292,6 @@ bool TDataCursor::NoPrimaryIndex() const {
 
 bool TDataCursor::IsRecordOrder() const {
   return indexNo_ == kRecordOrderIndex || (indexNo_ == 0 && NoPrimaryIndex());
-}
-
-void TDataCursor::SelectIndex(std::uint8_t IndexNo) {
-  indexNo_ = IndexNo;
-  keyLayout_ = IndexKeyDesc();
-  indexName_.clear();
-  keyLength_ = 0;
-  keyFieldCount_ = 0;
-  descending_ = unique_ = caseInsensitive_ = false;
-  if (IsRecordOrder()) return;
-  const TIndexDef def = table_->IndexFile().GetIndexDef(IndexNo);
-  indexName_ = def.IndexName;
-  keyLength_ = def.KeyLength;
-  keyFieldCount_ = def.IndexFieldCount;
-  descending_ = def.Descending;
-  unique_ = def.Unique;
-  caseInsensitive_ = def.CaseInsensitive;
-  keyLayout_.Unique = def.Unique;
-  keyLayout_.Descending = def.Descending;
-  keyLayout_.CaseInsensitive = def.CaseInsensitive;
-  for (std::size_t k = 0; k < def.IndexFieldCount && k < kMaxKeyFields; ++k) {
-    const TFieldDescriptor& field = fields_.GetTableFieldDesc(def.FieldNumbers[k]);
-    keyLayout_.Fields.push_back(
-        KeyFieldDesc{field.FieldType, field.PhysicalSize, def.FieldDescending[k]});
-  }
 }
 
 int TDataCursor::CompareKeys(const std::uint8_t* A, const std::uint8_t* B,

@@ -19,6 +19,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -45,6 +46,45 @@ class TDataTable;
 
 // Index numbers of a cursor beyond the table's indexes.
 inline constexpr std::uint8_t kRecordOrderIndex = 255;
+// Room of a range key: the field parts and the suffix of a non-unique key.
+inline constexpr std::size_t kRangeKeySize = kMaxKeyFieldsLength + kKeySuffixLength;
+
+// What FindKey and SetRange are given: a record buffer whose key is built, or
+// a key as the current index holds it.
+enum class TKeySource { Record, RawKey };
+
+// A key search: Data is a record buffer or a raw key (nullptr finds nothing).
+// FieldCount 1..KeyFieldCount-1 compares the leading fields only;
+// PartialLength > 0 also the first PartialLength characters of the next
+// string field.
+struct TKeySearch {
+  TKeySource Source = TKeySource::Record;
+  const std::uint8_t* Data = nullptr;
+  int FieldCount = 0;
+  int PartialLength = 0;
+  bool Nearest = false;
+};
+
+// One bound of a range: nullptr for the end of the index; FieldCount as in
+// TKeySearch.
+struct TRangeBound {
+  const std::uint8_t* Data = nullptr;
+  int FieldCount = 0;
+};
+
+struct TSearchOptions {
+  bool Nearest = false;
+  // A cursor before the first or after the last record stays there.
+  bool KeepBofEof = false;
+};
+
+struct TBookmarkOptions {
+  bool Nearest = false;
+  bool NoReadCheck = false;
+};
+
+// Whether deleting an index also removes its definition.
+enum class TIndexRemoval { RemoveDefinition, KeepDefinition };
 
 // Asked for a password while a scrambled table is opened; called with the
 // flag false. True: the session's password list is to be tried again.
@@ -128,6 +168,123 @@ class TDataCursor : public TEngineObject,
   bool ChangeCountsChanged();
   // Releases the table read lock that a read of this operation took.
   void EndRead();
+  // The read check at the start of every reading operation: another
+  // cursor's or process's changes put the cursor back on its bookmark.
+  void BeginOperation();
+  void RefreshIfChanged();
+
+  // --- Keys, key search, ranges and positions (cursor_keys.cpp) ---
+  // The current index's key of the record (KeyLength bytes).
+  void BuildKey(const std::uint8_t* Record, std::uint8_t* Key) const;
+  // The 5-byte key of the deleted-slots index: deleted flag, auto-increment.
+  static void BuildDeletedSlotKey(const std::uint8_t* Record, std::uint8_t* Key);
+  // 4 in record order, else the key length.
+  std::uint16_t GetBookmarkSize() const;
+  // False in record order. 10026 when the fields or characters searched run
+  // past the key. The found (or nearest) record is read and copied into Out.
+  bool FindKey(const TKeySearch& Search, std::uint8_t* Out = nullptr);
+  // Nothing in record order.
+  void SetRange(TKeySource Source, TRangeBound Start, TRangeBound End);
+  void CancelRange();
+  bool RangeActive() const { return rangeActive_; }
+  // 1-based place of the current record among those the cursor shows.
+  std::int32_t GetRecordNo() const;
+  std::int32_t GetRecordCount() const;
+  // Live records of the table.
+  std::int32_t GetTableRecordCount() const;
+  // Record number of the current record, 0 without one.
+  std::int32_t GetCurrentRecordNumber() const;
+  // The current entry's key (KeyLength bytes; zeros without an entry).
+  const std::uint8_t* GetCurrentKey() const { return currentKey_.data(); }
+  // Goes to the n-th record shown (1-based); before the first or after the
+  // last when n lies outside.
+  void GotoPosition(std::int32_t N);
+  // Record order only: the visible record at or else before record N.
+  void GotoRecordNumber(std::int32_t N);
+  // Positions on the first entry not below Key; true when its key equals Key.
+  bool SearchKey(const std::uint8_t* Key, TSearchOptions Options);
+  // 10022 when the table has no index of that name (the primary's is "").
+  void SwitchToIndex(std::string_view Name);
+  void SwitchToIndexNo(std::uint8_t IndexNo);
+  // Switches without touching range or position (index builds, searches).
+  void SetIndexNo(std::uint8_t IndexNo);
+  void LoadIndexInfo();
+  void SetRangeLow(const std::uint8_t* Key);
+  void SetRangeHigh(const std::uint8_t* Key);
+  void MarkRangeActive();
+  void ClearRange();
+  void ComputeRange();
+  void RefreshRange();
+  // Back onto the record held in the record buffer.
+  void Resync();
+  std::int32_t Position() const { return position_; }
+  std::int32_t RangeFirst() const { return rangeFirst_; }
+  std::int32_t RangeLast() const { return rangeLast_; }
+  bool AtBOF() const { return atBOF_; }
+  bool AtEOF() const { return atEOF_; }
+  bool BitmapMode() const { return bitmapMode_; }
+  const TRecordsBitmap& VisibleRecords() const { return *visibleRecords_; }
+  const TRecordsBitmap& LiveRecords() const { return *liveRecords_; }
+  const TRecordsBitmap& RangeRecords() const { return *rangeRecords_; }
+
+  // --- Navigation (cursor_navigation.cpp) ---
+  void MoveToBOF();
+  void MoveToEOF();
+  void SetRecordNo(std::int32_t N);
+  void MoveBy(std::int32_t Distance);
+  // 0, or 8709 without a current record, 8705 before the first, 8706 after
+  // the last (Buffer then zero-filled).
+  std::uint16_t GetCurrentRecord(std::uint8_t* Buffer);
+  std::uint16_t GetNextRecord(std::uint8_t* Buffer);
+  std::uint16_t GetPriorRecord(std::uint8_t* Buffer);
+  // GetBookmarkSize bytes: the record number, or the current key.
+  void GetBookmark(std::uint8_t* Bookmark) const;
+  // True when the cursor ended on exactly that record (or Nearest was asked).
+  bool GotoBookmark(const std::uint8_t* Bookmark, TBookmarkOptions Options = {});
+  int CompareBookmarks(const std::uint8_t* A, const std::uint8_t* B) const;
+  // 0, or 8710 when the other cursor's record is not found.
+  std::uint16_t GotoCursor(TDataCursor& Other);
+  // A second cursor on the same table, set up and positioned like this one.
+  std::unique_ptr<TDataCursor> Clone();
+  // Records to read in one go in Direction, at most Limit.
+  std::int32_t CountReadAhead(std::int32_t Limit, TReadDirection Direction);
+  // Reads the current record into the record buffer.
+  void LoadCurrentRecord(TReadDirection Direction);
+
+  // --- Index maintenance (index_maintenance.cpp) ---
+  bool KeyExists(const std::uint8_t* Key);
+  bool IsDuplicateKey(const std::uint8_t* Key);
+  [[noreturn]] void RaiseDuplicateKey() const;
+  void InsertKey(const std::uint8_t* Key, std::int32_t RecordNo);
+  // RecordNo 0: the first entry of Key.
+  void DeleteKey(const std::uint8_t* Key, std::int32_t RecordNo = 0);
+  // 8965 when the key is not in the index.
+  void DeleteKeyChecked(const std::uint8_t* Key, std::int32_t RecordNo = 0);
+  void ReplaceKey(const std::uint8_t* OldKey, const std::uint8_t* NewKey, std::int32_t RecordNo);
+  void IncrementRecordCount();
+  void DecrementRecordCount();
+  // On an exclusive writable cursor. A unique index over duplicate keys is
+  // refused with 9729 and removed again; no record is touched.
+  void AddPrimaryIndex(TIndexDef Descriptor);
+  void AddIndex(TIndexDef Descriptor);
+  void DeleteIndex(std::string_view Name);
+  void DeleteIndexNo(int IndexNo, TIndexRemoval Removal = TIndexRemoval::RemoveDefinition);
+  void FreeIndexPages(std::int32_t Page);
+  // After the index file was recreated: the record count and the
+  // deleted-slots index from the records, then the given definitions (the
+  // first, when it has fields, as the primary index) built again.
+  void RebuildIndexes(std::span<const TIndexDef> Definitions = {});
+  int GetIndexCount() const;
+  void WriteIndexDescriptor(int IndexNo, const TIndexDef& Descriptor);
+  void WriteIndexFields(int IndexNo, const TIndexDef& Descriptor);
+
+  // --- Visible records (cursor_bitmaps.cpp) ---
+  // Records whose current-index key lies within [Low, High].
+  void CollectKeysBetween(const std::uint8_t* Low, const std::uint8_t* High,
+                          TRecordsBitmap& Bitmap);
+  void BuildRangeBitmap();
+  void BuildLiveBitmap();
+  void ComputeVisible();
 
   // --- Index ---
   std::uint8_t IndexNo() const { return indexNo_; }
@@ -296,7 +453,55 @@ class TDataCursor : public TEngineObject,
   // when it refuses, or accepts without having added a password.
   void CheckPassword(const std::string& Stored);
   void LoadFields();
-  void SelectIndex(std::uint8_t IndexNo);
+
+  // Where the current entry lies in index order.
+  struct TEntryPlace {
+    std::int32_t Page = 0;
+    int Slot = 0;
+  };
+  // Keys (cursor_keys.cpp).
+  std::uint8_t* RangeLowKey() { return rangeLow_.data(); }
+  std::uint8_t* RangeHighKey() { return rangeHigh_.data(); }
+  // Fills Key from byte From to the key length with the lowest (High: the
+  // highest) value of the index order.
+  void CompleteKey(std::uint8_t* Key, std::size_t From, bool High) const;
+  // Length of the first Fields key fields, plus Partial + 1 bytes when
+  // Partial is above 0; 10026 past the key.
+  std::size_t LeadingLength(int Fields, int Partial) const;
+  // The bound key of SetRange; Upper for the end bound.
+  void MakeRangeKey(TKeySource Source, TRangeBound Bound, bool Upper, std::uint8_t* Key) const;
+  // Descents of the current index; false when a page read found changes.
+  bool CountBelow(const std::uint8_t* Key, bool OrEqual, std::int32_t& Count);
+  bool TotalEntries(std::int32_t& Count);
+  // Makes the entry at Ordinal current; false when a page read found changes
+  // (or, Found false, there is no such entry).
+  bool EnterOrdinal(std::int32_t Ordinal, bool& Found);
+  // Copies the key and record number of the entry at Place.
+  void TakeEntry(const TPage& Leaf, int Slot);
+  void ClearPosition();
+  bool RecordVisible(std::int32_t RecordNo) const;
+  bool KeyBelowRange(const std::uint8_t* Key) const;
+  bool KeyAboveRange(const std::uint8_t* Key) const;
+  void ResetIndexInfo();
+  // Makes index IndexNo, named Name, current and puts the cursor back on its record.
+  void EnterIndex(std::uint8_t IndexNo, std::string_view Name);
+  // Navigation (cursor_navigation.cpp).
+  void GoFirst();
+  void GoLast();
+  // One step in index order from the current entry; false at the end of the
+  // leaf chain or when a page read found changes (Changed set).
+  bool StepEntry(bool Forward, bool& Changed);
+  // The current page and slot still hold the current key; otherwise the
+  // cursor searches its key again.
+  void CheckCurrentEntry();
+  void MoveByIndex(std::int32_t Distance);
+  void MoveByRecords(std::int32_t Distance);
+  void SeekVisibleRecord();
+  std::int32_t CountVisibleRun(std::int32_t Limit, bool Forward) const;
+  // Index builds (index_maintenance.cpp).
+  void CheckIndexKeyLength(TIndexDef& Descriptor, std::string_view Name);
+  void BuildIndex(std::uint8_t IndexNo);
+  void RemoveFailedIndex(std::uint8_t IndexNo);
   std::string ErrorName() const;
   [[noreturn]] void Raise(std::uint16_t Code) const;
   // Raises the positive code of a negated engine result.
@@ -325,6 +530,17 @@ class TDataCursor : public TEngineObject,
 
   // Navigation state, set at open.
   std::int32_t position_ = 0;
+  std::int32_t recordNo_ = 0;
+  // CurrentPage: the leaf and slot of the current entry with copies of its
+  // key and record number.
+  TEntryPlace current_;
+  std::vector<std::uint8_t> currentKey_ = std::vector<std::uint8_t>(kRangeKeySize, 0);
+  std::int32_t currentRecordNo_ = 0;
+  std::array<std::uint8_t, kRangeKeySize> rangeLow_{};
+  std::array<std::uint8_t, kRangeKeySize> rangeHigh_{};
+  bool bitmapMode_ = false;
+  std::int32_t visibleCount_ = 0;
+  bool refreshing_ = false;
   std::int32_t rangeFirst_ = 0;
   std::int32_t rangeLast_ = 0;
   bool rangeActive_ = false;

@@ -1,0 +1,589 @@
+// Keys of the current index, key search, ranges, record positions and the
+// switch between indexes.
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/storage/btree.h"
+#include "engine/storage/data_cursor.h"
+#include "engine/storage/data_session.h"
+#include "engine/storage/data_table.h"
+#include "engine/storage/engine_error_codes.h"
+#include "engine/storage/engine_errors.h"
+#include "engine/storage/field_types.h"
+#include "engine/storage/index_page_pin.h"
+#include "engine/storage/text_utils.h"
+#include "platform/core/conversions.h"
+
+namespace norvik {
+
+namespace {
+
+using TReadBracket = TReadBracketOf<TDataCursor>;
+
+// Descents deeper than this come from pages that point back up the tree.
+constexpr int kMaxDescentDepth = 64;
+
+}  // namespace
+
+// --- Keys ---
+
+void TDataCursor::BuildKey(const std::uint8_t* Record, std::uint8_t* Key) const {
+  if (indexNo_ == kDeletedSlotsIndex) {
+    BuildDeletedSlotKey(Record, Key);
+    return;
+  }
+  const TIndexDef def = table_->IndexFile().GetIndexDef(indexNo_);
+  std::array<std::vector<std::uint8_t>, kMaxKeyFields> values;
+  std::array<const std::uint8_t*, kMaxKeyFields> pointers{};
+  for (std::size_t k = 0; k < keyLayout_.Fields.size(); ++k) {
+    const TFieldDescriptor& field = fields_.GetTableFieldDesc(def.FieldNumbers[k]);
+    values[k].assign(std::max<std::size_t>(field.PhysicalSize, 8) + 1, 0);
+    bool isNull = true;
+    fields_.ReadField(field, Record, isNull, values[k].data());
+    pointers[k] = isNull ? nullptr : values[k].data();
+  }
+  BuildRecordKey(keyLayout_, std::span(pointers.data(), keyLayout_.Fields.size()),
+                 GetRecordAutoIncValue(Record), fields_.LanguageId(), fields_.SortId(), Key);
+}
+
+void TDataCursor::BuildDeletedSlotKey(const std::uint8_t* Record, std::uint8_t* Key) {
+  Key[0] = Record[0] != 0 ? 1 : 0;
+  EncodeIntegerKey(GetRecordAutoIncValue(Record), Key + 1);
+}
+
+std::uint16_t TDataCursor::GetBookmarkSize() const {
+  return IsRecordOrder() ? 4 : keyLength_;
+}
+
+void TDataCursor::CompleteKey(std::uint8_t* Key, std::size_t From, bool High) const {
+  const std::uint8_t fill = High ? 255 : 0;
+  if (From >= keyLength_) return;
+  std::memset(Key + From, fill, keyLength_ - From);
+  if (fields_.LanguageId() == 0 || indexNo_ == kDeletedSlotsIndex) return;
+  // With a language, string characters take the language's lowest or
+  // highest character.
+  const std::uint8_t character = languageMaps_[High ? 255 : 0];
+  std::size_t pos = 0;
+  for (const KeyFieldDesc& field : keyLayout_.Fields) {
+    const std::size_t first = std::max(pos + 1, From);
+    const std::size_t end = pos + 1 + field.PhysicalSize;
+    if (field.FieldType == kFieldString && first < end) {
+      std::memset(Key + first, character, end - first);
+    }
+    pos = end;
+  }
+}
+
+std::size_t TDataCursor::LeadingLength(int Fields, int Partial) const {
+  if (Fields < 0 || Fields > keyFieldCount_ || Partial < 0 ||
+      (Partial > 0 && Fields >= keyFieldCount_)) {
+    RaiseEngineError(kInvalidKeySize, ErrorName(), {}, indexName_);
+  }
+  std::size_t length = 0;
+  for (int k = 0; k < Fields; ++k) length += keyLayout_.Fields[k].PhysicalSize + 1u;
+  if (Partial > 0) {
+    if (Partial > keyLayout_.Fields[Fields].PhysicalSize) {
+      RaiseEngineError(kInvalidKeySize, ErrorName(), {}, indexName_);
+    }
+    length += static_cast<std::size_t>(Partial) + 1;
+  }
+  return length;
+}
+
+bool TDataCursor::KeyBelowRange(const std::uint8_t* Key) const {
+  return CompareKeys(Key, rangeLow_.data(), keyLength_) < 0;
+}
+
+bool TDataCursor::KeyAboveRange(const std::uint8_t* Key) const {
+  return CompareKeys(Key, rangeHigh_.data(), keyLength_) > 0;
+}
+
+// --- Descents ---
+
+bool TDataCursor::CountBelow(const std::uint8_t* Key, bool OrEqual, std::int32_t& Count) {
+  TBTree tree(table_->IndexFile(), *this);
+  Count = OrEqual ? tree.CountNotAbove(Key) : tree.CountBelow(Key);
+  return !tree.Changed();
+}
+
+bool TDataCursor::TotalEntries(std::int32_t& Count) {
+  TBTree tree(table_->IndexFile(), *this);
+  Count = tree.TotalCount();
+  return !tree.Changed();
+}
+
+bool TDataCursor::EnterOrdinal(std::int32_t Ordinal, bool& Found) {
+  Found = false;
+  TIndexFile& file = table_->IndexFile();
+  std::int32_t page = file.RootPage(indexNo_);
+  if (page == 0 || Ordinal < 1) return true;
+  std::int32_t remaining = Ordinal;
+  TIndexPagePin pin(file);
+  for (int depth = 0;; ++depth) {
+    if (depth >= kMaxDescentDepth) file.RaisePageError();
+    if (!pin.Fetch(*this, page)) return false;
+    const TPage& node = *pin;
+    if (node.IsLeaf()) {
+      if (remaining < 1 || remaining > node.EntryCount) return true;
+      current_ = TEntryPlace{node.PagePosition, remaining};
+      TakeEntry(node, remaining);
+      position_ = Ordinal;
+      Found = true;
+      return true;
+    }
+    if (node.EntryCount == 0) file.RaisePageError();
+    int child = node.EntryCount;
+    for (int i = 1; i < node.EntryCount; ++i) {
+      const std::int32_t count = node.SubtreeCountAt(i);
+      if (remaining <= count) {
+        child = i;
+        break;
+      }
+      remaining -= count;
+    }
+    page = node.ValueAt(child);
+  }
+}
+
+void TDataCursor::TakeEntry(const TPage& Leaf, int Slot) {
+  std::memcpy(currentKey_.data(), Leaf.KeyAt(Slot), keyLength_);
+  currentRecordNo_ = Leaf.ValueAt(Slot);
+}
+
+void TDataCursor::ClearPosition() {
+  position_ = 0;
+  recordNo_ = 0;
+  atBOF_ = atEOF_ = true;
+  current_ = TEntryPlace{};
+  std::fill(currentKey_.begin(), currentKey_.end(), 0);
+  currentRecordNo_ = 0;
+}
+
+bool TDataCursor::RecordVisible(std::int32_t RecordNo) const {
+  if (!bitmapMode_) return true;
+  return RecordNo >= 1 && RecordNo <= visibleRecords_->Size() && visibleRecords_->GetBit(RecordNo);
+}
+
+// --- Search ---
+
+bool TDataCursor::SearchKey(const std::uint8_t* Key, TSearchOptions Options) {
+  // A copy: the key may be the cursor's own current key.
+  std::vector<std::uint8_t> key(Key, Key + keyLength_);
+  for (;;) {
+    if (GetRecordCount() == 0) {
+      ClearPosition();
+      return false;
+    }
+    const bool wasBOF = atBOF_;
+    const bool wasEOF = atEOF_;
+    bool found = false;
+    if (rangeActive_ && KeyBelowRange(key.data())) {
+      GoFirst();
+    } else if (rangeActive_ && KeyAboveRange(key.data())) {
+      GoLast();
+    } else {
+      std::int32_t below = 0;
+      std::int32_t total = 0;
+      if (!CountBelow(key.data(), false, below) || !TotalEntries(total)) continue;
+      const TEntryPlace savedPlace = current_;
+      const std::vector<std::uint8_t> savedKey = currentKey_;
+      const std::int32_t savedRecord = currentRecordNo_;
+      const std::int32_t savedPosition = position_;
+      const auto restore = [&] {
+        current_ = savedPlace;
+        currentKey_ = savedKey;
+        currentRecordNo_ = savedRecord;
+        position_ = savedPosition;
+        atBOF_ = wasBOF;
+        atEOF_ = wasEOF;
+      };
+      bool entered = false;
+      const bool pastEnd = below >= total;
+      if (!EnterOrdinal(pastEnd ? total : below + 1, entered)) continue;
+      if (!entered) {
+        ClearPosition();
+        return false;
+      }
+      found = !pastEnd && CompareKeys(currentKey_.data(), key.data(), keyLength_) == 0 &&
+              RecordVisible(currentRecordNo_);
+      const bool outside = rangeActive_ && KeyAboveRange(currentKey_.data());
+      if (found) {
+        atBOF_ = atEOF_ = false;
+      } else if (!Options.Nearest) {
+        restore();
+      } else if (pastEnd || outside) {
+        // Every key lies below the search key: the cursor stands after the last record.
+        if (outside || bitmapMode_) GoLast();
+        atBOF_ = false;
+        atEOF_ = true;
+      } else {
+        atBOF_ = atEOF_ = false;
+        if (!RecordVisible(currentRecordNo_)) {
+          bool changed = false;
+          bool visible = false;
+          while (!visible && StepEntry(true, changed) &&
+                 !(rangeActive_ && KeyAboveRange(currentKey_.data()))) {
+            visible = RecordVisible(currentRecordNo_);
+          }
+          if (changed) continue;
+          if (!visible) {
+            GoLast();
+            if (GetRecordCount() > 0 && !(atBOF_ && atEOF_)) {
+              atBOF_ = false;
+              atEOF_ = true;
+            }
+          }
+        }
+      }
+    }
+    if (Options.KeepBofEof) {
+      if (wasBOF) {
+        MoveBy(-1);
+        if (!atBOF_) MoveBy(1);
+      } else {
+        atBOF_ = false;
+      }
+      if (wasEOF) {
+        MoveBy(1);
+        if (!atEOF_) MoveBy(-1);
+      } else {
+        atEOF_ = false;
+      }
+    }
+    return found;
+  }
+}
+
+bool TDataCursor::FindKey(const TKeySearch& Search, std::uint8_t* Out) {
+  RequireOpen();
+  if (IsRecordOrder()) return false;
+  TReadBracket bracket(*this);
+  if (Search.Data == nullptr) return false;
+  std::vector<std::uint8_t> key(kRangeKeySize, 0);
+  if (Search.Source == TKeySource::RawKey) {
+    std::memcpy(key.data(), Search.Data, keyLength_);
+  } else {
+    BuildKey(Search.Data, key.data());
+  }
+  const bool leading = (Search.FieldCount >= 1 && Search.FieldCount < keyFieldCount_) ||
+                       !unique_ || (Search.FieldCount == 0 && Search.PartialLength > 0);
+  // Bad counts are refused before anything moves.
+  const std::size_t length = LeadingLength(
+      !unique_ && Search.FieldCount == 0 && Search.PartialLength == 0 ? keyFieldCount_
+                                                                      : Search.FieldCount,
+      Search.PartialLength);
+  bool result;
+  if (leading) {
+    CompleteKey(key.data(), length, descending_);
+    SearchKey(key.data(), TSearchOptions{.Nearest = true});
+    result = GetRecordCount() > 0 && !atBOF_ && !atEOF_ &&
+             CompareKeys(currentKey_.data(), key.data(), length) == 0 &&
+             RecordVisible(currentRecordNo_);
+  } else {
+    result = SearchKey(key.data(), TSearchOptions{.Nearest = Search.Nearest});
+  }
+  if (atEOF_ && !atBOF_) GoLast();
+  LoadCurrentRecord(TReadDirection::Forward);
+  if (Out != nullptr) std::memcpy(Out, recordBuffer_->Data(), recordBuffer_->Size());
+  return result;
+}
+
+// --- Ranges ---
+
+void TDataCursor::MakeRangeKey(TKeySource Source, TRangeBound Bound, bool Upper,
+                               std::uint8_t* Key) const {
+  // The end of the index order: high for an end bound, reversed when descending.
+  const bool high = Upper != descending_;
+  std::memset(Key, 0, kRangeKeySize);
+  if (Bound.Data == nullptr) {
+    CompleteKey(Key, 0, high);
+    return;
+  }
+  if (Source == TKeySource::RawKey) {
+    std::memcpy(Key, Bound.Data, keyLength_);
+  } else {
+    BuildKey(Bound.Data, Key);
+  }
+  if ((Bound.FieldCount >= 1 && Bound.FieldCount < keyFieldCount_) || !unique_) {
+    const int fields = Bound.FieldCount == 0 ? keyFieldCount_ : Bound.FieldCount;
+    CompleteKey(Key, LeadingLength(fields, 0), high);
+  } else {
+    LeadingLength(Bound.FieldCount, 0);  // refuses more fields than the key has
+  }
+}
+
+void TDataCursor::SetRange(TKeySource Source, TRangeBound Start, TRangeBound End) {
+  RequireOpen();
+  if (IsRecordOrder()) return;
+  TReadBracket bracket(*this);
+  std::array<std::uint8_t, kRangeKeySize> low{};
+  std::array<std::uint8_t, kRangeKeySize> high{};
+  MakeRangeKey(Source, Start, false, low.data());
+  MakeRangeKey(Source, End, true, high.data());
+  SetRangeLow(low.data());
+  SetRangeHigh(high.data());
+  MarkRangeActive();
+  RefreshRange();
+  Resync();
+}
+
+void TDataCursor::CancelRange() {
+  RequireOpen();
+  if (IsRecordOrder()) return;
+  TReadBracket bracket(*this);
+  ClearRange();
+  RefreshRange();
+  Resync();
+}
+
+void TDataCursor::SetRangeLow(const std::uint8_t* Key) {
+  if (IsRecordOrder()) return;
+  rangeLow_.fill(0);
+  std::memcpy(rangeLow_.data(), Key, keyLength_);
+}
+
+void TDataCursor::SetRangeHigh(const std::uint8_t* Key) {
+  if (IsRecordOrder()) return;
+  rangeHigh_.fill(0);
+  std::memcpy(rangeHigh_.data(), Key, keyLength_);
+}
+
+void TDataCursor::MarkRangeActive() {
+  if (!IsRecordOrder()) rangeActive_ = true;
+}
+
+void TDataCursor::ClearRange() {
+  rangeLow_.fill(0);
+  rangeHigh_.fill(255);
+  rangeFirst_ = 1;
+  rangeLast_ = table_->RecordCount();
+  rangeActive_ = false;
+}
+
+void TDataCursor::ComputeRange() {
+  if (IsRecordOrder() || !rangeActive_) {
+    rangeFirst_ = 1;
+    rangeLast_ = table_->RecordCount();
+    return;
+  }
+  if (CompareKeys(rangeLow_.data(), rangeHigh_.data(), keyLength_) > 0) {
+    rangeFirst_ = rangeLast_ = 0;
+    return;
+  }
+  for (;;) {
+    std::int32_t below = 0;
+    std::int32_t notAbove = 0;
+    std::int32_t total = 0;
+    if (!CountBelow(rangeLow_.data(), false, below) ||
+        !CountBelow(rangeHigh_.data(), true, notAbove) || !TotalEntries(total)) {
+      continue;
+    }
+    rangeFirst_ = below < total ? below + 1 : 0;
+    rangeLast_ = notAbove;
+    return;
+  }
+}
+
+void TDataCursor::RefreshRange() {
+  if (refreshing_) return;
+  refreshing_ = true;
+  try {
+    ComputeRange();
+    if (IsRecordOrder() || bitmapMode_) {
+      visibleRecords_->SetSize(table_->RecordSlotCount());
+      BuildLiveBitmap();
+      BuildRangeBitmap();
+      refreshing_ = false;
+      ComputeVisible();
+    }
+  } catch (...) {
+    refreshing_ = false;
+    throw;
+  }
+  refreshing_ = false;
+}
+
+// --- Positions ---
+
+std::int32_t TDataCursor::GetRecordNo() const {
+  if (IsRecordOrder()) return position_;
+  return position_ == 0 ? 0 : position_ - rangeFirst_ + 1;
+}
+
+std::int32_t TDataCursor::GetRecordCount() const {
+  if (!isOpen_) return 0;
+  if (bitmapMode_) return visibleCount_;
+  if (IsRecordOrder() || !rangeActive_) return table_->RecordCount();
+  if (rangeFirst_ == 0 || rangeLast_ == 0) return 0;
+  return std::max(rangeLast_ - rangeFirst_ + 1, 0);
+}
+
+std::int32_t TDataCursor::GetTableRecordCount() const {
+  RequireOpen();
+  return table_->RecordCount();
+}
+
+std::int32_t TDataCursor::GetCurrentRecordNumber() const {
+  if (GetRecordCount() == 0) return 0;
+  return IsRecordOrder() ? recordNo_ : currentRecordNo_;
+}
+
+void TDataCursor::GotoPosition(std::int32_t N) {
+  if (GetRecordCount() == 0) {
+    ClearPosition();
+    return;
+  }
+  if (IsRecordOrder()) {
+    if (N < 1) {
+      GoFirst();
+      atBOF_ = true;
+      return;
+    }
+    std::int32_t record = 0;
+    std::int32_t counter = 0;
+    if (visibleRecords_->FindNext(record, N, counter)) {
+      recordNo_ = record;
+      position_ = N;
+      atBOF_ = atEOF_ = false;
+    } else {
+      GoLast();
+      atEOF_ = true;
+      atBOF_ = false;
+    }
+    return;
+  }
+  GoFirst();
+  if (atBOF_ && atEOF_) return;
+  if (N < position_ - rangeFirst_ + 1) {
+    atBOF_ = true;
+    return;
+  }
+  GoLast();
+  if (N > position_ - rangeFirst_ + 1) {
+    atEOF_ = true;
+    return;
+  }
+  for (;;) {
+    bool found = false;
+    if (!EnterOrdinal(rangeFirst_ + N - 1, found)) continue;
+    if (!found) {
+      ClearPosition();
+      return;
+    }
+    break;
+  }
+  atBOF_ = atEOF_ = false;
+  if (!RecordVisible(currentRecordNo_)) {
+    MoveBy(1);
+    if (atEOF_) MoveBy(-1);
+  }
+}
+
+void TDataCursor::GotoRecordNumber(std::int32_t N) {
+  if (!IsRecordOrder() || N == 0) return;
+  atBOF_ = atEOF_ = false;
+  recordNo_ = std::clamp(N, 1, std::max(table_->RecordSlotCount(), 1));
+  SeekVisibleRecord();
+  if (recordNo_ != 0) position_ = visibleRecords_->CountSetBefore(recordNo_) + 1;
+}
+
+// --- Switching the index ---
+
+void TDataCursor::ResetIndexInfo() {
+  keyLayout_ = IndexKeyDesc();
+  keyLength_ = 0;
+  keyFieldCount_ = 0;
+  descending_ = unique_ = caseInsensitive_ = false;
+}
+
+void TDataCursor::LoadIndexInfo() {
+  if (indexNo_ == kRecordOrderIndex) return;
+  ResetIndexInfo();
+  if (indexNo_ == kDeletedSlotsIndex) {
+    // Deleted flag and auto-increment value, compared as bytes.
+    keyLength_ = table_->IndexFile().KeyLength(kDeletedSlotsIndex);
+    unique_ = true;
+    keyLayout_.Unique = true;
+    return;
+  }
+  if (IsRecordOrder()) return;
+  const TIndexDef def = table_->IndexFile().GetIndexDef(indexNo_);
+  keyLength_ = std::min<std::uint16_t>(def.KeyLength, kRangeKeySize);
+  keyFieldCount_ = def.IndexFieldCount;
+  descending_ = def.Descending;
+  unique_ = def.Unique;
+  caseInsensitive_ = def.CaseInsensitive;
+  keyLayout_.Unique = def.Unique;
+  keyLayout_.Descending = def.Descending;
+  keyLayout_.CaseInsensitive = def.CaseInsensitive;
+  for (std::size_t k = 0; k < def.IndexFieldCount && k < kMaxKeyFields; ++k) {
+    const TFieldDescriptor& field = fields_.GetTableFieldDesc(def.FieldNumbers[k]);
+    keyLayout_.Fields.push_back(
+        KeyFieldDesc{field.FieldType, field.PhysicalSize, def.FieldDescending[k]});
+  }
+}
+
+void TDataCursor::SetIndexNo(std::uint8_t IndexNo) {
+  indexNo_ = IndexNo;
+  if (IsRecordOrder()) bitmapMode_ = true;
+  if (IndexNo != kRecordOrderIndex) LoadIndexInfo();
+}
+
+void TDataCursor::EnterIndex(std::uint8_t IndexNo, std::string_view Name) {
+  ClearRange();
+  if (IndexNo != kRecordOrderIndex) indexName_ = std::string(Name);
+  indexNo_ = IndexNo;
+  LoadIndexInfo();
+  bitmapMode_ = IsRecordOrder();
+  if (!bitmapMode_) {
+    visibleRecords_->SetSize(0);
+    rangeRecords_->SetSize(0);
+    liveRecords_->SetSize(0);
+    visibleCount_ = 0;
+  }
+  ClearRange();
+  RefreshRange();
+  Resync();
+}
+
+void TDataCursor::SwitchToIndex(std::string_view Name) {
+  RequireOpen();
+  if (SameText(Name, indexName_)) return;
+  TReadBracket bracket(*this);
+  TIndexFile& file = table_->IndexFile();
+  for (int slot = 0; slot <= file.SecondaryIndexCount(); ++slot) {
+    if (SameText(Name, file.GetIndexDef(slot).IndexName)) {
+      EnterIndex(static_cast<std::uint8_t>(slot), Name);
+      return;
+    }
+  }
+  RaiseEngineError(kInvalidIndexName, ErrorName(), {}, Name);
+}
+
+void TDataCursor::SwitchToIndexNo(std::uint8_t IndexNo) {
+  RequireOpen();
+  if (IndexNo == indexNo_) return;
+  TReadBracket bracket(*this);
+  const std::string name =
+      IndexNo == kRecordOrderIndex ? indexName_ : table_->IndexFile().GetIndexDef(IndexNo).IndexName;
+  EnterIndex(IndexNo, name);
+}
+
+void TDataCursor::Resync() {
+  if (IsRecordOrder()) {
+    const std::int32_t own = GetRecordNumber(recordBuffer_->Data());
+    if (recordNo_ == 0 && own > 0) recordNo_ = own;
+    SeekVisibleRecord();
+    if (recordNo_ != 0 && !sourceTableMode_) {
+      position_ = visibleRecords_->CountSetBefore(recordNo_) + 1;
+    }
+  } else {
+    std::vector<std::uint8_t> key(kRangeKeySize, 0);
+    BuildKey(recordBuffer_->Data(), key.data());
+    SearchKey(key.data(), TSearchOptions{.Nearest = true, .KeepBofEof = true});
+  }
+  LoadCurrentRecord(TReadDirection::Forward);
+}
+
+}  // namespace norvik

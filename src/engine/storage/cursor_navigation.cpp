@@ -1,0 +1,570 @@
+// Cursor navigation: first and last record, moves by a distance, next and
+// prior record, positions, bookmarks, another cursor's record and clones.
+//
+// In index order the cursor stands on a leaf entry (page, slot, and copies of
+// the key and record number); in record order on a set bit of the visible
+// records.
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+#include "engine/storage/btree.h"
+#include "engine/storage/data_cursor.h"
+#include "engine/storage/data_session.h"
+#include "engine/storage/data_table.h"
+#include "engine/storage/engine_error_codes.h"
+#include "engine/storage/engine_errors.h"
+#include "engine/storage/index_page_pin.h"
+#include "engine/storage/scramble.h"
+
+namespace norvik {
+
+namespace {
+
+using TReadBracket = TReadBracketOf<TDataCursor>;
+
+}  // namespace
+
+// --- Change checks ---
+
+void TDataCursor::BeginOperation() {
+  RequireOpen();
+  if (table_->StrictChangeDetection()) table_->BeginRead();
+  RefreshIfChanged();
+}
+
+void TDataCursor::RefreshIfChanged() {
+  if (exclusive_ || filesReadOnly_) return;
+  std::vector<std::uint8_t> bookmark(std::max<std::size_t>(GetBookmarkSize(), 4), 0);
+  GetBookmark(bookmark.data());
+  if (!ChangeCountsChanged()) return;
+  const bool before = atBOF_;
+  const bool after = atEOF_;
+  RefreshRange();
+  if (before && after) {
+    ClearPosition();
+    return;
+  }
+  GotoBookmark(bookmark.data(), TBookmarkOptions{.Nearest = true, .NoReadCheck = true});
+}
+
+// --- First and last ---
+
+void TDataCursor::GoFirst() {
+  if (GetRecordCount() == 0) {
+    ClearPosition();
+    return;
+  }
+  if (IsRecordOrder()) {
+    atBOF_ = atEOF_ = false;
+    position_ = 0;
+    recordNo_ = 0;
+    visibleRecords_->FindNext(recordNo_, 1, position_);
+    return;
+  }
+  for (;;) {
+    std::int32_t first = 1;
+    std::int32_t last = 0;
+    if (rangeActive_) {
+      std::int32_t below = 0;
+      if (!CountBelow(rangeLow_.data(), false, below) ||
+          !CountBelow(rangeHigh_.data(), true, last)) {
+        continue;
+      }
+      first = below + 1;
+    } else if (!TotalEntries(last)) {
+      continue;
+    }
+    bool found = false;
+    if (first > last) {
+      ClearPosition();
+      return;
+    }
+    if (!EnterOrdinal(first, found)) continue;
+    if (!found) {
+      ClearPosition();
+      return;
+    }
+    atBOF_ = atEOF_ = false;
+    if (RecordVisible(currentRecordNo_)) return;
+    bool changed = false;
+    while (StepEntry(true, changed)) {
+      if (rangeActive_ && KeyAboveRange(currentKey_.data())) break;
+      if (RecordVisible(currentRecordNo_)) return;
+    }
+    if (changed) continue;
+    ClearPosition();
+    return;
+  }
+}
+
+void TDataCursor::GoLast() {
+  if (GetRecordCount() == 0) {
+    ClearPosition();
+    return;
+  }
+  if (IsRecordOrder()) {
+    atBOF_ = atEOF_ = false;
+    position_ = visibleCount_ + 1;
+    recordNo_ = table_->RecordSlotCount() + 1;
+    visibleRecords_->FindPrior(recordNo_, 1, position_);
+    return;
+  }
+  for (;;) {
+    std::int32_t first = 1;
+    std::int32_t last = 0;
+    if (rangeActive_) {
+      std::int32_t below = 0;
+      if (!CountBelow(rangeLow_.data(), false, below) ||
+          !CountBelow(rangeHigh_.data(), true, last)) {
+        continue;
+      }
+      first = below + 1;
+    } else if (!TotalEntries(last)) {
+      continue;
+    }
+    bool found = false;
+    if (first > last) {
+      ClearPosition();
+      return;
+    }
+    if (!EnterOrdinal(last, found)) continue;
+    if (!found) {
+      ClearPosition();
+      return;
+    }
+    atBOF_ = atEOF_ = false;
+    if (RecordVisible(currentRecordNo_)) return;
+    bool changed = false;
+    while (StepEntry(false, changed)) {
+      if (rangeActive_ && KeyBelowRange(currentKey_.data())) break;
+      if (RecordVisible(currentRecordNo_)) return;
+    }
+    if (changed) continue;
+    ClearPosition();
+    return;
+  }
+}
+
+// --- Steps in index order ---
+
+bool TDataCursor::StepEntry(bool Forward, bool& Changed) {
+  Changed = false;
+  if (current_.Page == 0) return false;
+  TIndexFile& file = table_->IndexFile();
+  TIndexPagePin pin(file);
+  if (!pin.Fetch(*this, current_.Page)) {
+    Changed = true;
+    return false;
+  }
+  int slot = current_.Slot + (Forward ? 1 : -1);
+  // Leaves are chained; an empty one (a compressed leaf on its way out) is passed.
+  for (int guard = 0; slot < 1 || slot > pin->EntryCount; ++guard) {
+    const std::int32_t neighbour = Forward ? pin->Next : pin->Previous;
+    if (neighbour == 0) return false;
+    if (guard > 1000000) file.RaisePageError();
+    if (!pin.Fetch(*this, neighbour)) {
+      Changed = true;
+      return false;
+    }
+    if (!pin->IsLeaf()) file.RaisePageError();
+    slot = Forward ? 1 : pin->EntryCount;
+  }
+  current_ = TEntryPlace{pin->PagePosition, slot};
+  TakeEntry(*pin, slot);
+  position_ += Forward ? 1 : -1;
+  return true;
+}
+
+void TDataCursor::CheckCurrentEntry() {
+  if (current_.Page == 0) return;
+  TIndexFile& file = table_->IndexFile();
+  for (;;) {
+    {
+      TIndexPagePin pin(file);
+      if (!pin.Fetch(*this, current_.Page)) continue;
+      if (pin->IsLeaf() && current_.Slot >= 1 && current_.Slot <= pin->EntryCount &&
+          pin->ValueAt(current_.Slot) == currentRecordNo_ &&
+          std::memcmp(pin->KeyAt(current_.Slot), currentKey_.data(), keyLength_) == 0) {
+        return;
+      }
+    }
+    // The index changed under the cursor: find its entry again, or the
+    // nearest one when it is gone.
+    TBTree tree(file, *this);
+    std::int32_t ordinal = tree.OrdinalOf(currentKey_.data(), currentRecordNo_);
+    if (tree.Changed()) continue;
+    if (ordinal == 0) {
+      std::int32_t below = 0;
+      std::int32_t total = 0;
+      if (!CountBelow(currentKey_.data(), false, below) || !TotalEntries(total)) continue;
+      ordinal = std::min(below + 1, total);
+    }
+    bool found = false;
+    if (!EnterOrdinal(ordinal, found)) continue;
+    if (!found) ClearPosition();
+    return;
+  }
+}
+
+void TDataCursor::MoveByIndex(std::int32_t Distance) {
+  const bool forward = Distance > 0;
+  std::int64_t remaining = std::llabs(static_cast<std::int64_t>(Distance));
+  CheckCurrentEntry();
+  if (current_.Page == 0) {
+    if (forward) {
+      GoFirst();
+    } else {
+      GoLast();
+    }
+    if (atBOF_ && atEOF_) return;
+    --remaining;
+  }
+  bool end = false;
+  while (remaining > 0) {
+    bool changed = false;
+    if (!StepEntry(forward, changed)) {
+      if (changed) {
+        CheckCurrentEntry();
+        continue;
+      }
+      end = true;
+      break;
+    }
+    if (rangeActive_ &&
+        (forward ? KeyAboveRange(currentKey_.data()) : KeyBelowRange(currentKey_.data()))) {
+      end = true;
+      break;
+    }
+    if (RecordVisible(currentRecordNo_)) --remaining;
+  }
+  if (!end) {
+    atBOF_ = atEOF_ = false;
+    return;
+  }
+  atBOF_ = !forward;
+  atEOF_ = forward;
+  if (bitmapMode_ && !rangeActive_ && !RecordVisible(currentRecordNo_)) {
+    // Rest on the nearest visible record at the end.
+    bool changed = false;
+    while (StepEntry(!forward, changed)) {
+      if (RecordVisible(currentRecordNo_)) return;
+    }
+    ClearPosition();
+  }
+}
+
+void TDataCursor::MoveByRecords(std::int32_t Distance) {
+  const std::int32_t count = Distance > 0 ? Distance : -Distance;
+  if (Distance > 0) {
+    if (visibleRecords_->FindNext(recordNo_, count, position_)) {
+      atBOF_ = atEOF_ = false;
+    } else {
+      atEOF_ = true;
+      atBOF_ = false;
+    }
+  } else {
+    if (visibleRecords_->FindPrior(recordNo_, count, position_)) {
+      atBOF_ = atEOF_ = false;
+    } else {
+      atBOF_ = true;
+      atEOF_ = false;
+    }
+  }
+}
+
+void TDataCursor::MoveBy(std::int32_t Distance) {
+  if (Distance == 0) return;
+  if (GetRecordCount() == 0) {
+    ClearPosition();
+    return;
+  }
+  if (IsRecordOrder()) {
+    MoveByRecords(Distance);
+  } else {
+    MoveByIndex(Distance);
+  }
+}
+
+void TDataCursor::SeekVisibleRecord() {
+  if (visibleCount_ <= 0) {
+    ClearPosition();
+    return;
+  }
+  std::int32_t record = std::max(recordNo_, 1) - 1;
+  std::int32_t counter = 0;
+  if (visibleRecords_->FindNext(record, 1, counter)) {
+    recordNo_ = record;
+    return;
+  }
+  record = std::min(recordNo_, visibleRecords_->Size() + 1);
+  if (visibleRecords_->FindPrior(record, 1, counter)) {
+    recordNo_ = record;
+    return;
+  }
+  ClearPosition();
+}
+
+std::int32_t TDataCursor::CountVisibleRun(std::int32_t Limit, bool Forward) const {
+  if (recordNo_ < 1) return 0;
+  std::int32_t count = 1;
+  for (std::int32_t n = recordNo_ + (Forward ? 1 : -1);
+       count < Limit && n >= 1 && n <= visibleRecords_->Size() && visibleRecords_->GetBit(n);
+       n += Forward ? 1 : -1) {
+    ++count;
+  }
+  return count;
+}
+
+std::int32_t TDataCursor::CountReadAhead(std::int32_t Limit, TReadDirection Direction) {
+  const bool forward = Direction == TReadDirection::Forward;
+  if (IsRecordOrder()) return CountVisibleRun(Limit, forward);
+  if (current_.Page == 0 || Limit < 1) return 0;
+  TIndexPagePin pin(table_->IndexFile());
+  if (!pin.Fetch(*this, current_.Page)) return 0;
+  if (!pin->IsLeaf() || current_.Slot < 1 || current_.Slot > pin->EntryCount) return 0;
+  pin->KeyPosition = static_cast<std::uint16_t>(current_.Slot);
+  return pin->ConsecutiveRun(Limit, forward);
+}
+
+std::int32_t TDataCursor::ReadAheadCount(TReadDirection Direction) {
+  if (!isOpen_) return 0;
+  // The record cache places each record read ahead into its sorted list one
+  // by one, so a run is kept to a size whose placing stays cheap.
+  constexpr std::int32_t kReadAheadLimit = 256;
+  return CountReadAhead(std::min(table_->DataFile().RecordsPerRead(), kReadAheadLimit), Direction);
+}
+
+// --- Reading the current record ---
+
+void TDataCursor::LoadCurrentRecord(TReadDirection Direction) {
+  const std::int32_t number = IsRecordOrder() ? recordNo_ : currentRecordNo_;
+  std::uint8_t* buffer = recordBuffer_->Data();
+  if (number <= 0 || position_ == 0) {
+    std::memset(buffer, 0, recordBuffer_->Size());
+    CalculateFields(buffer);
+    return;
+  }
+  TDataFile& file = table_->DataFile();
+  // An entry naming a slot the data file does not have would append one.
+  if (number > file.RecordCount()) RaiseEngineError(kIndexPagesCorrupt, ErrorName(), {}, indexName_);
+  TRecord* record = nullptr;
+  if (!file.GetRecord(this, number, record, Direction, true, true)) {
+    const std::int32_t again = IsRecordOrder() ? recordNo_ : currentRecordNo_;
+    if (again <= 0 || again > file.RecordCount() || !file.GetRecord(this, again, record)) {
+      std::memset(buffer, 0, recordBuffer_->Size());
+      return;
+    }
+  }
+  const std::size_t size = std::min<std::size_t>(record->Size(), recordBuffer_->Size());
+  std::memcpy(buffer, record->Data(), size);
+  file.ReleaseRecord(record);
+  CalculateFields(buffer);
+}
+
+void TDataCursor::MoveToBOF() {
+  TReadBracket bracket(*this);
+  GoFirst();
+  MoveBy(-1);
+  LoadCurrentRecord(TReadDirection::Forward);
+}
+
+void TDataCursor::MoveToEOF() {
+  TReadBracket bracket(*this);
+  GoLast();
+  MoveBy(1);
+  LoadCurrentRecord(TReadDirection::Backward);
+}
+
+void TDataCursor::SetRecordNo(std::int32_t N) {
+  TReadBracket bracket(*this);
+  GotoPosition(N);
+  LoadCurrentRecord(TReadDirection::Forward);
+}
+
+namespace {
+
+// The code of a cursor with no current record, 0 with one.
+std::uint16_t EndCode(bool AtBOF, bool AtEOF) {
+  if (AtBOF && AtEOF) return kNoCurrentRecord;
+  if (AtBOF) return kBeginningOfFile;
+  if (AtEOF) return kEndOfFile;
+  return 0;
+}
+
+}  // namespace
+
+std::uint16_t TDataCursor::GetCurrentRecord(std::uint8_t* Buffer) {
+  TReadBracket bracket(*this);
+  const std::uint16_t code = EndCode(atBOF_, atEOF_);
+  if (code != 0) {
+    if (Buffer != nullptr) std::memset(Buffer, 0, static_cast<std::size_t>(GetRecordSize()));
+    return code;
+  }
+  LoadCurrentRecord(TReadDirection::Forward);
+  if (Buffer != nullptr) {
+    std::memcpy(Buffer, recordBuffer_->Data(), static_cast<std::size_t>(GetRecordSize()));
+  }
+  return 0;
+}
+
+std::uint16_t TDataCursor::GetNextRecord(std::uint8_t* Buffer) {
+  TReadBracket bracket(*this);
+  if (atBOF_) {
+    GoFirst();
+  } else {
+    MoveBy(1);
+  }
+  if (atEOF_) {
+    if (Buffer != nullptr) std::memset(Buffer, 0, static_cast<std::size_t>(GetRecordSize()));
+    return kEndOfFile;
+  }
+  LoadCurrentRecord(TReadDirection::Forward);
+  if (Buffer != nullptr) {
+    std::memcpy(Buffer, recordBuffer_->Data(), static_cast<std::size_t>(GetRecordSize()));
+  }
+  return 0;
+}
+
+std::uint16_t TDataCursor::GetPriorRecord(std::uint8_t* Buffer) {
+  TReadBracket bracket(*this);
+  if (atEOF_) {
+    GoLast();
+  } else {
+    MoveBy(-1);
+  }
+  if (atBOF_) {
+    if (Buffer != nullptr) std::memset(Buffer, 0, static_cast<std::size_t>(GetRecordSize()));
+    return kBeginningOfFile;
+  }
+  LoadCurrentRecord(TReadDirection::Backward);
+  if (Buffer != nullptr) {
+    std::memcpy(Buffer, recordBuffer_->Data(), static_cast<std::size_t>(GetRecordSize()));
+  }
+  return 0;
+}
+
+// --- Bookmarks ---
+
+void TDataCursor::GetBookmark(std::uint8_t* Bookmark) const {
+  if (IsRecordOrder()) {
+    std::memcpy(Bookmark, &recordNo_, sizeof recordNo_);
+    return;
+  }
+  std::memcpy(Bookmark, currentKey_.data(), keyLength_);
+}
+
+bool TDataCursor::GotoBookmark(const std::uint8_t* Bookmark, TBookmarkOptions Options) {
+  RequireOpen();
+  std::optional<TReadBracket> bracket;
+  if (!Options.NoReadCheck) bracket.emplace(*this);
+  if (IsRecordOrder()) {
+    std::int32_t number;
+    std::memcpy(&number, Bookmark, sizeof number);
+    if (number != 0) {
+      atBOF_ = atEOF_ = false;
+      recordNo_ = std::clamp(number, 1, std::max(table_->RecordSlotCount(), 1));
+      SeekVisibleRecord();
+      if (recordNo_ != 0) position_ = visibleRecords_->CountSetBefore(recordNo_) + 1;
+    }
+  } else {
+    SearchKey(Bookmark, TSearchOptions{.Nearest = Options.Nearest});
+  }
+  LoadCurrentRecord(TReadDirection::Forward);
+  if (GetRecordCount() == 0) return false;
+  if (Options.Nearest) return true;
+  std::vector<std::uint8_t> now(std::max<std::size_t>(GetBookmarkSize(), 4), 0);
+  GetBookmark(now.data());
+  return CompareBookmarks(now.data(), Bookmark) == 0;
+}
+
+int TDataCursor::CompareBookmarks(const std::uint8_t* A, const std::uint8_t* B) const {
+  if (IsRecordOrder()) {
+    std::int32_t first;
+    std::int32_t second;
+    std::memcpy(&first, A, sizeof first);
+    std::memcpy(&second, B, sizeof second);
+    return second < first ? 1 : (second > first ? -1 : 0);
+  }
+  return CompareKeys(A, B, keyLength_);
+}
+
+// --- Other cursors ---
+
+std::uint16_t TDataCursor::GotoCursor(TDataCursor& Other) {
+  TReadBracket bracket(*this);
+  if (Other.atBOF_ || Other.atEOF_) {
+    // The other cursor stands at an end: so does this one.
+    if (Other.atBOF_ && Other.atEOF_) {
+      ClearPosition();
+    } else if (Other.atBOF_) {
+      GoFirst();
+      MoveBy(-1);
+    } else {
+      GoLast();
+      MoveBy(1);
+    }
+    LoadCurrentRecord(TReadDirection::Forward);
+    return 0;
+  }
+  std::uint16_t code = 0;
+  if (IsRecordOrder()) {
+    const std::int32_t number = Other.GetCurrentRecordNumber();
+    atBOF_ = atEOF_ = false;
+    recordNo_ = number;
+    SeekVisibleRecord();
+    if (recordNo_ != 0) position_ = visibleRecords_->CountSetBefore(recordNo_) + 1;
+    if (recordNo_ != number) code = kRecordNotFound;
+  } else {
+    std::vector<std::uint8_t> key(kRangeKeySize, 0);
+    BuildKey(Other.recordBuffer_->Data(), key.data());
+    if (!SearchKey(key.data(), TSearchOptions{})) code = kRecordNotFound;
+  }
+  LoadCurrentRecord(TReadDirection::Forward);
+  return code;
+}
+
+std::unique_ptr<TDataCursor> TDataCursor::Clone() {
+  RequireOpen();
+  auto clone = std::make_unique<TDataCursor>(directory_);
+  TDataSession& session = *Session();
+  std::string password = table_->Encrypted() ? table_->Password() : std::string();
+  const bool lend = table_->Encrypted() && !session.PasswordExists(password);
+  if (lend) session.AddPassword(password);
+  try {
+    clone->tableName_ = tableName_;
+    clone->exclusive_ = exclusive_;
+    clone->joinExclusive_ = exclusive_ || joinExclusive_;
+    clone->readOnly_ = readOnly_;
+    clone->inMemory_ = inMemory_;
+    clone->Open();
+    if (!sourceTexts_.empty()) {
+      std::vector<TFieldDescriptor> descriptors;
+      for (int n = 1; n <= fields_.Count(); ++n) descriptors.push_back(fields_.GetFieldDesc(n));
+      clone->DefineResultFields(std::move(descriptors), expressions_);
+    }
+    if (IsRecordOrder()) {
+      clone->SwitchToIndexNo(indexNo_);
+    } else {
+      clone->SwitchToIndex(indexName_);
+    }
+    if (rangeActive_) {
+      clone->SetRangeLow(rangeLow_.data());
+      clone->SetRangeHigh(rangeHigh_.data());
+      clone->MarkRangeActive();
+      clone->RefreshRange();
+    }
+    clone->GotoCursor(*this);
+  } catch (...) {
+    if (lend) session.RemovePassword(password);
+    SecureWipe(password);
+    throw;
+  }
+  if (lend) session.RemovePassword(password);
+  SecureWipe(password);
+  return clone;
+}
+
+}  // namespace norvik

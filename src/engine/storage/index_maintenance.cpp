@@ -1,0 +1,335 @@
+// Index maintenance through the cursor: the key operations of record
+// editing, defining and building indexes from the records, deleting them,
+// and recovery after the index file was lost.
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/storage/btree.h"
+#include "engine/storage/data_cursor.h"
+#include "engine/storage/data_table.h"
+#include "engine/storage/engine_error_codes.h"
+#include "engine/storage/engine_errors.h"
+#include "engine/storage/field_types.h"
+#include "engine/storage/text_utils.h"
+#include "platform/core/conversions.h"
+
+namespace norvik {
+
+namespace {
+
+// Restores the cursor's index when an index build or search of another
+// index ends, also on failure.
+class TIndexRestore {
+ public:
+  explicit TIndexRestore(TDataCursor& Cursor) : cursor_(Cursor), indexNo_(Cursor.IndexNo()) {}
+  ~TIndexRestore() {
+    try {
+      cursor_.SetIndexNo(indexNo_);
+    } catch (...) {
+      // The index being restored was readable when the operation began.
+    }
+  }
+  TIndexRestore(const TIndexRestore&) = delete;
+  TIndexRestore& operator=(const TIndexRestore&) = delete;
+
+ private:
+  TDataCursor& cursor_;
+  std::uint8_t indexNo_;
+};
+
+// Holds the table's write lock for the length of a scope.
+class TWriteLock {
+ public:
+  explicit TWriteLock(TDataTable& Table) : table_(Table) { table_.BeginWrite(); }
+  ~TWriteLock() {
+    try {
+      table_.EndWrite();
+    } catch (...) {
+    }
+  }
+  TWriteLock(const TWriteLock&) = delete;
+  TWriteLock& operator=(const TWriteLock&) = delete;
+
+ private:
+  TDataTable& table_;
+};
+
+// Pins a record of the data file until the scope ends.
+class TRecordPin {
+ public:
+  explicit TRecordPin(TDataFile& File) : file_(File) {}
+  ~TRecordPin() {
+    if (record_ != nullptr) file_.ReleaseRecord(record_);
+  }
+  TRecordPin(const TRecordPin&) = delete;
+  TRecordPin& operator=(const TRecordPin&) = delete;
+  TRecord*& Slot() { return record_; }
+  TRecord* operator->() const { return record_; }
+
+ private:
+  TDataFile& file_;
+  TRecord* record_ = nullptr;
+};
+
+}  // namespace
+
+// --- Keys ---
+
+bool TDataCursor::KeyExists(const std::uint8_t* Key) {
+  for (;;) {
+    TBTree tree(table_->IndexFile(), *this);
+    const bool exists = tree.KeyExists(Key);
+    if (!tree.Changed()) return exists;
+  }
+}
+
+bool TDataCursor::IsDuplicateKey(const std::uint8_t* Key) {
+  return unique_ && KeyExists(Key);
+}
+
+void TDataCursor::RaiseDuplicateKey() const {
+  RaiseEngineError(kDuplicateKey, ErrorName(), {}, indexName_);
+}
+
+void TDataCursor::InsertKey(const std::uint8_t* Key, std::int32_t RecordNo) {
+  TBTree(table_->IndexFile(), *this).InsertKey(Key, RecordNo);
+}
+
+void TDataCursor::DeleteKey(const std::uint8_t* Key, std::int32_t RecordNo) {
+  TIndexFile& file = table_->IndexFile();
+  if (file.RootPage(indexNo_) == 0) {
+    RaiseEngineError(kIndexPagesCorrupt, ErrorName(), {}, indexName_);
+  }
+  TBTree tree(file, *this);
+  if (RecordNo == 0) {
+    // The first entry of the key.
+    std::vector<std::uint8_t> found(keyLength_, 0);
+    const std::int32_t ordinal = tree.CountBelow(Key) + 1;
+    if (!tree.EntryAt(ordinal, RecordNo, found.data()) ||
+        CompareKeys(found.data(), Key, keyLength_) != 0) {
+      RaiseEngineError(kIndexPagesCorrupt, ErrorName(), {}, indexName_);
+    }
+  }
+  tree.DeleteKey(Key, RecordNo);
+}
+
+void TDataCursor::DeleteKeyChecked(const std::uint8_t* Key, std::int32_t RecordNo) {
+  if (!KeyExists(Key)) RaiseEngineError(kIndexPagesCorrupt, ErrorName(), {}, indexName_);
+  DeleteKey(Key, RecordNo);
+}
+
+void TDataCursor::ReplaceKey(const std::uint8_t* OldKey, const std::uint8_t* NewKey,
+                             std::int32_t RecordNo) {
+  if (!KeyExists(OldKey)) RaiseEngineError(kIndexPagesCorrupt, ErrorName(), {}, indexName_);
+  DeleteKey(OldKey, RecordNo);
+  InsertKey(NewKey, RecordNo);
+}
+
+void TDataCursor::IncrementRecordCount() {
+  table_->IndexFile().IncIndexRecordCount();
+}
+
+void TDataCursor::DecrementRecordCount() {
+  table_->IndexFile().DecIndexRecordCount();
+}
+
+// --- Definitions ---
+
+int TDataCursor::GetIndexCount() const {
+  RequireOpen();
+  return table_->SecondaryIndexCount();
+}
+
+void TDataCursor::CheckIndexKeyLength(TIndexDef& Descriptor, std::string_view Name) {
+  std::size_t length = 0;
+  std::uint8_t count = 0;
+  for (std::size_t k = 0; k < kMaxKeyFields && Descriptor.FieldNumbers[k] != 0; ++k) {
+    const TFieldDescriptor& field = fields_.GetTableFieldDesc(Descriptor.FieldNumbers[k]);
+    Descriptor.FieldTypes[k] = field.FieldType;
+    length += field.PhysicalSize + 1u;
+    ++count;
+  }
+  if (length > kMaxKeyFieldsLength) RaiseEngineError(kInvalidKeySize, ErrorName(), {}, Name);
+  Descriptor.IndexFieldCount = count;
+  Descriptor.KeyLength =
+      static_cast<std::uint16_t>(length + (Descriptor.Unique || length == 0 ? 0 : kKeySuffixLength));
+}
+
+void TDataCursor::AddPrimaryIndex(TIndexDef Descriptor) {
+  RequireOpen();
+  CheckExclusive();
+  CheckWritable();
+  Descriptor.Unique = true;
+  CheckIndexKeyLength(Descriptor, "Primary");
+  table_->IndexFile().DefinePrimaryIndex(Descriptor);
+  table_->MarkHeadersChanged(false, true, false);
+  if (!table_->IndexFile().NoPrimaryIndex() && table_->RecordSlotCount() > 0) BuildIndex(0);
+  if (indexNo_ == 0) EnterIndex(0, "");
+  MoveToBOF();
+}
+
+void TDataCursor::AddIndex(TIndexDef Descriptor) {
+  RequireOpen();
+  CheckExclusive();
+  CheckWritable();
+  CheckIndexKeyLength(Descriptor, Descriptor.IndexName);
+  if (Descriptor.KeyLength == 0) {
+    RaiseEngineError(kInvalidKeySize, ErrorName(), {}, Descriptor.IndexName);
+  }
+  table_->IndexFile().AddSecondaryIndex(Descriptor);
+  table_->MarkHeadersChanged(false, true, false);
+  if (table_->RecordSlotCount() > 0) BuildIndex(static_cast<std::uint8_t>(GetIndexCount()));
+  MoveToBOF();
+}
+
+void TDataCursor::BuildIndex(std::uint8_t IndexNo) {
+  try {
+    TIndexRestore restore(*this);
+    SetIndexNo(IndexNo);
+    TDataFile& file = table_->DataFile();
+    std::vector<std::uint8_t> key(kRangeKeySize, 0);
+    for (std::int32_t n = 1; n <= file.RecordCount(); ++n) {
+      {
+        TRecordPin record(file);
+        while (!file.GetRecord(this, n, record.Slot())) {
+        }
+        if (!record->Deleted()) {
+          BuildKey(record->Data(), key.data());
+          // A unique index over duplicate keys is refused: the records stay.
+          if (IsDuplicateKey(key.data())) RaiseDuplicateKey();
+          InsertKey(key.data(), n);
+        }
+      }
+      if (indexProgressHandler_) {
+        const auto percent = static_cast<int>(std::int64_t{n} * 100 / file.RecordCount());
+        indexProgressHandler_(n, percent);
+      }
+    }
+  } catch (...) {
+    RemoveFailedIndex(IndexNo);
+    throw;
+  }
+  table_->MarkHeadersChanged(false, true, false);
+}
+
+void TDataCursor::RemoveFailedIndex(std::uint8_t IndexNo) {
+  try {
+    DeleteIndexNo(IndexNo, TIndexRemoval::RemoveDefinition);
+  } catch (...) {
+    // The build's own failure is the one to report.
+  }
+}
+
+void TDataCursor::DeleteIndex(std::string_view Name) {
+  RequireOpen();
+  CheckExclusive();
+  CheckWritable();
+  TIndexFile& file = table_->IndexFile();
+  const std::string wanted = Trim(Name);
+  int found = -1;
+  for (int slot = 0; slot <= file.SecondaryIndexCount() && found < 0; ++slot) {
+    if (SameText(wanted, Trim(file.GetIndexDef(slot).IndexName))) found = slot;
+  }
+  if (found < 0) RaiseEngineError(kInvalidIndexName, ErrorName(), {}, Name);
+  DeleteIndexNo(found, TIndexRemoval::RemoveDefinition);
+  // The index the cursor stood on may be gone or renumbered: it goes to the
+  // primary index, or to record order without one.
+  EnterIndex(0, "");
+  MoveToBOF();
+}
+
+void TDataCursor::DeleteIndexNo(int IndexNo, TIndexRemoval Removal) {
+  RequireOpen();
+  TIndexFile& file = table_->IndexFile();
+  const std::int32_t root = file.RootPage(IndexNo);
+  if (root != 0) {
+    TIndexRestore restore(*this);
+    SetIndexNo(static_cast<std::uint8_t>(IndexNo));
+    FreeIndexPages(root);
+    file.SetRootPage(IndexNo, 0);
+  }
+  if (Removal == TIndexRemoval::RemoveDefinition) {
+    if (IndexNo == 0) {
+      // Cleared as well, so that a primary index can be defined again.
+      file.SetIndexDescriptor(0, TIndexDef{});
+      file.SetNoPrimaryIndex(true);
+    } else {
+      file.RemoveIndex(IndexNo, true);
+    }
+  }
+  table_->MarkHeadersChanged(false, true, false);
+}
+
+void TDataCursor::FreeIndexPages(std::int32_t Page) {
+  TBTree(table_->IndexFile(), *this).FreeIndexPages(Page);
+}
+
+void TDataCursor::WriteIndexDescriptor(int IndexNo, const TIndexDef& Descriptor) {
+  RequireOpen();
+  TIndexDef def = Descriptor;
+  def.RootPage = 0;
+  table_->IndexFile().SetIndexDescriptor(IndexNo, def);
+  table_->IndexFile().SetRootPage(IndexNo, 0);
+  if (IndexNo == indexNo_) LoadIndexInfo();
+}
+
+void TDataCursor::WriteIndexFields(int IndexNo, const TIndexDef& Descriptor) {
+  RequireOpen();
+  table_->IndexFile().RenameIndex(IndexNo, Descriptor);
+  if (IndexNo == indexNo_) LoadIndexInfo();
+}
+
+// --- Recovery ---
+
+void TDataCursor::RebuildIndexes(std::span<const TIndexDef> Definitions) {
+  RequireOpen();
+  CheckWritable();
+  TIndexFile& index = table_->IndexFile();
+  TDataFile& data = table_->DataFile();
+  {
+    TWriteLock lock(*table_);
+    try {
+      TIndexRestore restore(*this);
+      index.SetNoPrimaryIndex(true);
+      SetIndexNo(static_cast<std::uint8_t>(kDeletedSlotsIndex));
+      // Whatever the deleted-slots index held is made anew from the records.
+      if (index.RootPage(kDeletedSlotsIndex) != 0) {
+        FreeIndexPages(index.RootPage(kDeletedSlotsIndex));
+        index.SetRootPage(kDeletedSlotsIndex, 0);
+      }
+      index.SetIndexRecordCount(0);
+      std::uint8_t key[5];
+      for (std::int32_t n = 1; n <= data.RecordCount(); ++n) {
+        TRecordPin record(data);
+        while (!data.GetRecord(this, n, record.Slot())) {
+        }
+        if (!record->Deleted()) index.IncIndexRecordCount();
+        BuildDeletedSlotKey(record->Data(), key);
+        InsertKey(key, n);
+      }
+      for (std::size_t i = 0; i < Definitions.size(); ++i) {
+        TIndexDef def = Definitions[i];
+        if (i == 0 && def.IndexName.empty()) {
+          def.Unique = true;
+          CheckIndexKeyLength(def, "Primary");
+          index.DefinePrimaryIndex(def);
+          if (!index.NoPrimaryIndex()) BuildIndex(0);
+        } else {
+          CheckIndexKeyLength(def, def.IndexName);
+          index.AddSecondaryIndex(def);
+          BuildIndex(static_cast<std::uint8_t>(index.SecondaryIndexCount()));
+        }
+      }
+    } catch (...) {
+      table_->FlushBuffers(false, true, true, false, false);
+      throw;
+    }
+    table_->MarkHeadersChanged(true, true, false);
+    table_->FlushBuffers(false, true, true, false, false);
+  }
+  LoadIndexInfo();
+  RefreshRange();
+}
+
+}  // namespace norvik
