@@ -314,6 +314,7 @@ TEST_F(CursorModelTest, EveryIndexOrderAndRecordOrderAgreeWithTheModel) {
     EXPECT_EQ(report.Fault, "") << int{slot};
     EXPECT_EQ(report.Entries.size(), live.size()) << int{slot};
   }
+  EXPECT_EQ(CheckTable(cursor), "");
 }
 
 // Partial string searches: every record whose name begins with the

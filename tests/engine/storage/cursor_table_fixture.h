@@ -20,7 +20,7 @@
 #include "engine/storage/data_cursor_fixture.h"
 #include "engine/storage/data_table.h"
 #include "engine/storage/field_types.h"
-#include "engine/storage/support/btree_checker.h"
+#include "engine/support/btree_checker.h"
 
 namespace norvik::test {
 
@@ -191,6 +191,12 @@ inline TBTreeReport CheckIndex(TDataCursor& Cursor, std::uint8_t IndexNo) {
   TBTreeReport report = CheckBTree(Cursor.Table()->IndexFile(), Cursor);
   Cursor.SetIndexNo(saved);
   return report;
+}
+
+// The checker's findings over every index of the cursor's table: trees, free
+// lists and the agreement of each index with the records; "" when sound.
+inline std::string CheckTable(TDataCursor& Cursor) {
+  return CheckTableIndexes(Cursor.Table()->DataFile(), Cursor.Table()->IndexFile());
 }
 
 // An exclusive cursor on a fresh table "M" without indexes.

@@ -39,12 +39,14 @@ TEST_F(IndexMaintenanceTest, UniqueIndexOverDuplicatesIsRefusedAndEverythingStay
     EXPECT_EQ(report.Fault, "");
     EXPECT_EQ(report.Entries, entries);
   }
+  EXPECT_EQ(CheckTable(cursor), "");
   EXPECT_EQ(EngineErrorOf([&] { cursor.SwitchToIndex("NameOnce"); }), kInvalidIndexName);
   // The refused definitions can be made again without the duplicates' field.
   cursor.AddPrimaryIndex(IndexOn("", {kCodeField}, true));
   cursor.AddIndex(IndexOn("NameOnce", {kNameField}, false));
   EXPECT_EQ(CheckIndex(cursor, 0).Fault, "");
   EXPECT_EQ(CheckIndex(cursor, 3).Entries.size(), rows.size());
+  EXPECT_EQ(CheckTable(cursor), "");
 }
 
 TEST_F(IndexMaintenanceTest, ProgressDeleteAndLostIndexFileRebuild) {
@@ -94,6 +96,7 @@ TEST_F(IndexMaintenanceTest, ProgressDeleteAndLostIndexFileRebuild) {
     EXPECT_EQ(report.Fault, "");
     EXPECT_EQ(report.Entries, before[slot]) << int{slot};
   }
+  EXPECT_EQ(CheckTable(reopened), "");
 }
 
 TEST_F(IndexMaintenanceTest, BadInputGetsItsErrorNeverACrash) {
