@@ -274,7 +274,7 @@ TEST_F(DataTableTest, ARollbackLeavesTheFilesAsTheyWere) {
   blob.Stamp = 1;
   blob.Save();
   EXPECT_NE(blob.FirstBlock, 0);
-  table->FlushBuffers(true, true, true, true, true);
+  table->FlushBuffers({.Trim = true, .ForceHeaders = {true, true, true}, .FlushOS = true});
   directory->Rollback();
 
   for (std::size_t i = 0; i < files.size(); ++i) {
@@ -415,7 +415,7 @@ TEST_F(DataTableTest, EmptyingAndIndexBackups) {
   table->BackupIndexFile();
   EXPECT_TRUE(std::filesystem::exists(dir.file("TAGS.IBK")));
   table->Empty();
-  table->FlushBuffers(false, true, true, true, false);
+  table->FlushBuffers({.ForceHeaders = {true, true, true}});
   EXPECT_EQ(table->RecordSlotCount(), 0);
   EXPECT_EQ(table->RecordCount(), 0);
 
