@@ -291,4 +291,30 @@ class TDataTable : public TEngineObject, public TTableFileOwner {
   bool modified_ = false;
 };
 
+// One table's transaction for a scope: rolled back at the end (errors
+// ignored) unless Commit succeeded.
+class TTableTransaction {
+ public:
+  explicit TTableTransaction(TDataTable& Table) : table_(Table) { Table.StartTransaction(); }
+  ~TTableTransaction() {
+    if (ended_) return;
+    try {
+      table_.Rollback();
+    } catch (...) {
+    }
+  }
+  TTableTransaction(const TTableTransaction&) = delete;
+  TTableTransaction& operator=(const TTableTransaction&) = delete;
+
+  // The final commit; when it fails the transaction stays for the rollback.
+  void Commit() {
+    table_.Commit(true);
+    ended_ = true;
+  }
+
+ private:
+  TDataTable& table_;
+  bool ended_ = false;
+};
+
 }  // namespace norvik

@@ -313,6 +313,65 @@ TEST_F(DataTableTest, AFailedFinalCommitKeepsTheTransactionForTheRollback) {
   EXPECT_EQ(table->RecordSlotCount(), 1);
 }
 
+TEST_F(DataTableTest, AFailedIntermediateCommitKeepsTheRecordLocksForTheRollback) {
+  test::FaultyEnv env;
+  TFileList registry(env);
+  TDataSession mine(&registry);
+  test::UseShortLockWaits(mine);
+  TDataDirectory* folder = mine.OpenDirectory("DB", dir.path().string());
+  TDataTable* table = nullptr;
+  ASSERT_EQ(folder->CreateTable("SALES", test::SmallTableDefinition(), false, false, table), 0);
+  folder->CloseTable(table, false);
+  ASSERT_EQ(folder->OpenTable("SALES", table, false, false, false, false), 0);
+  InsertValue(*table, 1);
+  const std::string before = FileBytes(dir.file("SALES.DAT"));
+  {
+    TTableTransaction transaction(*table);
+    table->LockRecord(1);
+    UpdateValue(*table, 1, 5);
+    table->UnlockRecord(1);
+    ASSERT_TRUE(table->IsUnlockDeferred(1));
+    env.FailWritesAfter = env.Writes;
+    EXPECT_EQ(EngineErrorOf([&] { table->Commit(false); }), 9218);
+    EXPECT_TRUE(table->InTransaction());
+    EXPECT_TRUE(table->SemaphoreHeld());
+    EXPECT_FALSE(table->WriteLockHeld());
+    EXPECT_TRUE(table->IsRecordLocked(1)) << "a commit that failed releases nothing";
+    env.FailWritesAfter = -1;
+  }
+  // The scope's end rolled back: the locks are gone and so is the change.
+  EXPECT_FALSE(table->InTransaction());
+  EXPECT_FALSE(table->IsRecordLocked(1));
+  EXPECT_EQ(FileBytes(dir.file("SALES.DAT")), before);
+  EXPECT_EQ(ReadValue(*table, 1), 1);
+  folder->CloseTable(table, false);
+}
+
+TEST_F(DataTableTest, AFailedFlushOutsideATransactionLeavesTableAndFilesAsTheyWere) {
+  test::FaultyEnv env;
+  TFileList registry(env);
+  TDataSession mine(&registry);
+  test::UseShortLockWaits(mine);
+  TDataDirectory* folder = mine.OpenDirectory("DB", dir.path().string());
+  TDataTable* table = nullptr;
+  ASSERT_EQ(folder->CreateTable("SALES", test::SmallTableDefinition(), false, false, table), 0);
+  folder->CloseTable(table, false);
+  ASSERT_EQ(folder->OpenTable("SALES", table, false, false, false, false), 0);
+  InsertValue(*table, 1);
+  const std::string before = FileBytes(dir.file("SALES.DAT"));
+  // The journal is written, then the first write to the files fails; the
+  // before-images go back at once.
+  env.FailOneWrite = env.Writes + 1;
+  EXPECT_EQ(EngineErrorOf([&] { UpdateValue(*table, 1, 5); }), 9218);
+  table->EndWrite();
+  EXPECT_EQ(FileBytes(dir.file("SALES.DAT")), before);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("SALES.JNL")));
+  EXPECT_EQ(ReadValue(*table, 1), 1) << "the caches follow the files";
+  UpdateValue(*table, 1, 6);
+  EXPECT_EQ(ReadValue(*table, 1), 6);
+  folder->CloseTable(table, false);
+}
+
 TEST_F(DataTableTest, RecordUnlocksWaitForTheEndOfTheTransaction) {
   CreateTable("ACCOUNTS");
   TDataTable* table = OpenTable("ACCOUNTS");

@@ -29,6 +29,8 @@ class FaultyEnv : public OsEnv {
 
   // Writes after this many succeed fail with EIO (-1: never).
   int FailWritesAfter = -1;
+  // Only the write with this number (counted as Writes counts) fails with EIO.
+  int FailOneWrite = -1;
   // Writes report success but change nothing.
   bool LoseWrites = false;
   bool FailFlush = false;
@@ -94,6 +96,10 @@ class FaultyEnv : public OsEnv {
                 std::int64_t Offset) override {
     if (FailWritesAfter >= 0 && Writes >= FailWritesAfter) return -EIO;
     if (Step()) return -EIO;
+    if (FailOneWrite >= 0 && Writes == FailOneWrite) {
+      ++Writes;
+      return -EIO;
+    }
     ++Writes;
     if (LoseWrites) return static_cast<ssize_t>(Count);
     if (CrashAfterSteps >= 0) Remember(Descriptor, Offset, Count, false);

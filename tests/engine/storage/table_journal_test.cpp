@@ -12,6 +12,7 @@
 
 #include "engine/storage/blob_file.h"
 #include "engine/storage/btree.h"
+#include "engine/storage/data_cursor.h"
 #include "engine/storage/data_file_fixture.h"
 #include "engine/storage/data_session.h"
 #include "engine/storage/data_table.h"
@@ -21,6 +22,7 @@
 #include "engine/storage/faulty_env.h"
 #include "engine/storage/key_encoding.h"
 #include "engine/storage/support/btree_checker.h"
+#include "support/forked_process.h"
 #include "support/temp_dir.h"
 
 namespace norvik {
@@ -64,7 +66,12 @@ std::vector<std::uint8_t> KeyOf(std::int32_t Id) {
 // first block, stamp and size the record's BLOB field holds.
 class TRowWriter {
  public:
-  explicit TRowWriter(TDataTable& Table) : table_(Table) {
+  // With a cursor, reads that miss the caches look for other processes'
+  // changes through it, as the cursor's own editing does.
+  explicit TRowWriter(TDataTable& Table, TDataCursor* Cursor = nullptr)
+      : table_(Table),
+        cursor_(Cursor),
+        indexCursor_(Cursor ? static_cast<TIndexCursor&>(*Cursor) : byteOrder_) {
     for (std::int32_t i = 0; i < 3; ++i) {
       TFieldDescriptor field;
       Table.DataFile().GetFieldDescriptor(i + 1, field);
@@ -74,7 +81,7 @@ class TRowWriter {
 
   void Insert(std::int32_t Id, const TRow& Row) {
     TRecord* record = nullptr;
-    table_.DataFile().NewRecord(nullptr, record);
+    table_.DataFile().NewRecord(cursor_, record);
     record->Clear(true);
     const std::int32_t number = record->RecordNo();
     Put(record, 0, Id);
@@ -82,7 +89,7 @@ class TRowWriter {
     SaveBlob(record, Row.Blob, 0, 0);
     record->MarkDirty();
     table_.DataFile().ReleaseRecord(record);
-    TBTree(table_.IndexFile(), cursor_).InsertKey(KeyOf(Id).data(), number);
+    TBTree(table_.IndexFile(), indexCursor_).InsertKey(KeyOf(Id).data(), number);
     table_.IndexFile().IncIndexRecordCount();
     table_.MarkHeadersChanged({.Data = true, .Index = true, .Blob = true});
   }
@@ -99,14 +106,14 @@ class TRowWriter {
   void Delete(std::int32_t Id) {
     TRecord* record = Find(Id);
     const std::int32_t number = record->RecordNo();
-    TBlobBuffer blob(table_.BlobFile(), nullptr);
+    TBlobBuffer blob(table_.BlobFile(), cursor_);
     blob.Stamp = Get(record, 4);
     blob.FirstBlock = Get(record, 2);
     blob.FreeChain();
     table_.DataFile().DeleteRecord(record);
     record->MarkDirty();
     table_.DataFile().ReleaseRecord(record);
-    TBTree(table_.IndexFile(), cursor_).DeleteKey(KeyOf(Id).data(), number);
+    TBTree(table_.IndexFile(), indexCursor_).DeleteKey(KeyOf(Id).data(), number);
     table_.IndexFile().DecIndexRecordCount();
     table_.MarkHeadersChanged({.Data = true, .Index = true, .Blob = true});
   }
@@ -121,7 +128,7 @@ class TRowWriter {
       table_.DataFile().GetRecord(nullptr, number, record);
       if (!record->Deleted()) {
         const std::int32_t id = Get(record, 0);
-        TBlobBuffer blob(table_.BlobFile(), nullptr);
+        TBlobBuffer blob(table_.BlobFile(), cursor_);
         blob.Stamp = Get(record, 4);
         blob.FirstBlock = Get(record, 2);
         blob.Load();
@@ -132,7 +139,7 @@ class TRowWriter {
     }
     std::sort(expected.begin(), expected.end(),
               [](const auto& A, const auto& B) { return A.Key < B.Key; });
-    const test::TBTreeReport report = test::CheckBTree(table_.IndexFile(), cursor_);
+    const test::TBTreeReport report = test::CheckBTree(table_.IndexFile(), indexCursor_);
     EXPECT_EQ(report.Fault, "");
     EXPECT_TRUE(report.Entries == expected) << "the index disagrees with the records";
     EXPECT_EQ(table_.RecordCount(), static_cast<std::int32_t>(rows.size()));
@@ -168,7 +175,7 @@ class TRowWriter {
 
   void SaveBlob(TRecord* Record, const std::string& Bytes, std::int32_t OldStamp,
                 std::int32_t FirstBlock) {
-    TBlobBuffer blob(table_.BlobFile(), nullptr);
+    TBlobBuffer blob(table_.BlobFile(), cursor_);
     blob.Stamp = OldStamp;
     blob.FirstBlock = FirstBlock;
     if (Bytes.empty()) {
@@ -184,7 +191,9 @@ class TRowWriter {
   }
 
   TDataTable& table_;
-  test::TByteOrderCursor cursor_;
+  TDataCursor* cursor_;
+  test::TByteOrderCursor byteOrder_;
+  TIndexCursor& indexCursor_;
   std::int32_t offsets_[3] = {};
   std::int32_t stamp_ = 0;
 };
@@ -208,6 +217,10 @@ class TUser {
 
   void Create(const std::string& Name) {
     ASSERT_EQ(directory_->CreateTable(Name, RowTableDefinition(), false, false, table_), 0);
+    // A created table is held exclusively until its creator lets it go.
+    ASSERT_EQ(directory_->CloseTable(table_, false), 0);
+    table_ = nullptr;
+    Open(Name);
   }
   void Open(const std::string& Name) {
     ASSERT_EQ(directory_->OpenTable(Name, table_, false, false, false, false), 0);
@@ -466,6 +479,65 @@ TEST_F(TableJournalTest, TornOrForeignJournalsAreDiscardedAndCompleteOnesReplaye
   EXPECT_EQ(FileBytes(victim), journal);
   std::filesystem::remove(dir.file("ROWS.JNL"));
   EXPECT_EQ(Files(), before);
+}
+
+TModel Rows(std::int32_t First, std::int32_t Last, std::int32_t N) {
+  TModel rows;
+  for (std::int32_t id = First; id <= Last; ++id) {
+    rows[id] = TRow{N + id, std::string(static_cast<std::size_t>(300 * (id % 7)), char('a' + id % 26))};
+  }
+  return rows;
+}
+
+TEST_F(TableJournalTest, AWriteAfterAnotherProcessesChangeResynchronisesInsteadOfFailing) {
+  const std::string folder = dir.path().string();
+  const TModel first = Rows(1, 40, 0);
+  test::FaultyEnv env;
+  TUser user(env, folder);
+  user.Create("ROWS");
+  user.Change({}, first);
+  TDataCursor cursor(&user.Directory());
+  cursor.SetTableName("ROWS");
+  cursor.Open();
+  TRowWriter writer(user.Table(), &cursor);
+  // This process has read the table and holds its pages, records and blocks.
+  user.Table().BeginRead();
+  EXPECT_EQ(writer.Read(), first);
+  user.Table().EndRead();
+
+  // Another process then rewrites BLOBs, deletes rows and adds many more.
+  TModel second = Rows(1, 20, 1000);
+  for (const auto& [id, row] : Rows(41, 160, 0)) second[id] = row;
+  test::ForkedProcess other([&](test::StepChannel& Channel) {
+    Channel.Receive();
+    try {
+      test::FaultyEnv otherEnv;
+      TUser otherUser(otherEnv, folder);
+      otherUser.Open("ROWS");
+      otherUser.Change(first, second);
+      Channel.Send("ok");
+    } catch (const ETesselEngineError& error) {
+      Channel.Send("error " + std::to_string(error.ErrorCode()));
+    }
+  });
+  ASSERT_EQ(other.Ask("go"), "ok");
+
+  // This process's write finds the change when it takes the write lock.
+  const TRow mine{77, std::string(2000, 'm')};
+  const auto code = EngineErrorOf([&] {
+    user.Table().BeginWrite();
+    writer.Insert(500, mine);
+    user.Table().FlushBuffers({.ForceHeaders = {true, true, true}});
+    user.Table().EndWrite();
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(other.Wait(), 0);
+  second[500] = mine;
+  user.Table().BeginRead();
+  EXPECT_EQ(writer.Read(), second);
+  user.Table().EndRead();
+  cursor.Close(false);
+  EXPECT_EQ(Reopened(), second);
 }
 
 }  // namespace
