@@ -305,6 +305,7 @@ void TDataTable::CreateFiles(const TTableDefinition& Definition) {
       blobFile_->SetBlockSize(Definition.BlobBlockSize);
       blobFile_->CreateFile();
     }
+    if (!inMemory_) TTableJournal(dataFile_->Registry().Env(), JournalPath()).Remove();
   } catch (...) {
     // Nothing half made stays open; what the files hold was never flushed.
     const bool wasTemporary = temporary_;
@@ -321,7 +322,15 @@ void TDataTable::CreateFiles(const TTableDefinition& Definition) {
 
 void TDataTable::DeleteFiles() {
   AssignFileNames();
-  dataFile_->DeleteFile();
+  // A journal left by a crash must not outlive its table, or it would be
+  // replayed over a new table of the same name.
+  if (!inMemory_) {
+    const std::string journal = JournalPath();
+    dataFile_->DeleteFile();
+    TTableJournal(dataFile_->Registry().Env(), journal).Remove();
+  } else {
+    dataFile_->DeleteFile();
+  }
   indexFile_->DeleteFile();
   if (blobFile_->Exists()) blobFile_->DeleteFile();
 }
@@ -339,6 +348,8 @@ void TDataTable::RenameFiles(std::string_view NewName, bool AsBackup) {
   } files[] = {{dataFile_.get(), ".DAT", ".DBK"},
                {indexFile_.get(), ".IDX", ".IBK"},
                {blobFile_.get(), ".BLB", ".BBK"}};
+  // A journal left by a crash goes with its table; a backup is never replayed.
+  const std::string journal = inMemory_ || AsBackup ? std::string() : JournalPath();
   for (const auto& entry : files) {
     const std::string name =
         ForceFileExtension(target, AsBackup ? entry.BackupExtension : entry.Extension);
@@ -348,6 +359,11 @@ void TDataTable::RenameFiles(std::string_view NewName, bool AsBackup) {
       if (result < 0) RaiseEngineError(static_cast<std::uint16_t>(-result), name);
     }
     if (entry.File->Exists()) entry.File->RenameFile(name);
+  }
+  OsEnv& env = dataFile_->Registry().Env();
+  if (!journal.empty() && env.Exists(journal) == 0) {
+    const std::string moved = ForceFileExtension(ResolveFileName(env, dataFile_->FileName), ".JNL");
+    if (int error = env.Rename(journal, moved)) RaiseEngineError(MapOSError(error), moved);
   }
 }
 
@@ -714,7 +730,7 @@ void TDataTable::WriteBack(const TFlushOptions& Options) {
   const auto captures = capture.End();
   TJournalFiles parts;
   for (std::size_t i = 0; i < files.size(); ++i) parts[i] = {files[i], captures[i].get()};
-  TTableJournal(dataFile_->Registry().Env(), dataFile_->FileObject()->FileName).Commit(parts);
+  TTableJournal(dataFile_->Registry().Env(), JournalPath()).Commit(parts);
 }
 
 void TDataTable::WriteCaches(const TFlushOptions& Options) {
@@ -767,7 +783,7 @@ void TDataTable::DiscardBuffers(const TDiscardOptions& Options) {
 
 bool TDataTable::RecoverJournal() {
   if (!UsesJournal() || filesReadOnly_) return false;
-  TTableJournal journal(dataFile_->Registry().Env(), dataFile_->FileObject()->FileName);
+  TTableJournal journal(dataFile_->Registry().Env(), JournalPath());
   if (!journal.Exists()) return false;
   const TJournalRecovery result =
       journal.Recover({dataFile_.get(), indexFile_->IsOpen() ? indexFile_.get() : nullptr,
@@ -777,9 +793,16 @@ bool TDataTable::RecoverJournal() {
   return true;
 }
 
+std::string TDataTable::JournalPath() const {
+  const std::string data = dataFile_->IsOpen() && dataFile_->FileObject()
+                               ? dataFile_->FileObject()->FileName
+                               : ResolveFileName(dataFile_->Registry().Env(), dataFile_->FileName);
+  return ForceFileExtension(data, ".JNL");
+}
+
 void TDataTable::RecoverJournalLocked() {
   if (!UsesJournal() || filesReadOnly_) return;
-  if (!TTableJournal(dataFile_->Registry().Env(), dataFile_->FileObject()->FileName).Exists()) {
+  if (!TTableJournal(dataFile_->Registry().Env(), JournalPath()).Exists()) {
     return;
   }
   if (exclusive_) {

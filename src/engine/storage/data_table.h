@@ -262,6 +262,8 @@ class TDataTable : public TEngineObject, public TTableFileOwner {
   void WriteCaches(const TFlushOptions& Options);
   // A journal left behind, replayed under the write lock when one is found.
   void RecoverJournalLocked();
+  // The journal beside the data file as named now, open or not.
+  std::string JournalPath() const;
 
   TDataDirectory* directory_;
   std::int32_t openCount_ = 0;

@@ -36,11 +36,14 @@ enum class TJournalRecovery { None, Replayed, Discarded };
 
 class TTableJournal {
  public:
-  // The journal of the table whose data file is DataFilePath.
+  // The journal beside the table file DataFilePath (its extension becomes .JNL).
   TTableJournal(OsEnv& Env, const std::string& DataFilePath);
 
   const std::string& Path() const { return path_; }
   bool Exists() const;
+  // Deletes the journal (and flushes its folder): 0 or an errno value; a
+  // journal that is not there counts as deleted.
+  int Remove();
 
   // Applies the held operations of Files all or none: journal written and
   // flushed, files written and flushed, journal deleted. Raises 9218 (write
@@ -71,7 +74,6 @@ class TTableJournal {
   // 0 or an errno value.
   int WriteFile(const std::vector<std::uint8_t>& Bytes);
   int ReadFile(std::vector<std::uint8_t>& Bytes);
-  int Remove();
   // Puts the before-images back, restores the lengths and flushes.
   static void Restore(const TContent& Content,
                       const std::array<TFileHandler*, kJournalFileCount>& Files);

@@ -285,16 +285,28 @@ TEST_F(DataTableTest, ARollbackLeavesTheFilesAsTheyWere) {
   EXPECT_EQ(ReadValue(*table, 20), 20);
 }
 
-TEST_F(DataTableTest, AFailedFinalCommitKeepsTheTransactionForTheRollback) {
+// A user of the table SALES, with one record, whose files can be made to fail.
+struct FaultyUser {
+  explicit FaultyUser(const std::string& Folder) : registry(env), session(&registry) {
+    test::UseShortLockWaits(session);
+    folder = session.OpenDirectory("DB", Folder);
+    EXPECT_EQ(folder->CreateTable("SALES", test::SmallTableDefinition(), false, false, table), 0);
+    folder->CloseTable(table, false);
+    EXPECT_EQ(folder->OpenTable("SALES", table, false, false, false, false), 0);
+  }
+
   test::FaultyEnv env;
-  TFileList registry(env);
-  TDataSession mine(&registry);
-  test::UseShortLockWaits(mine);
-  TDataDirectory* folder = mine.OpenDirectory("DB", dir.path().string());
+  TFileList registry;
+  TDataSession session;
+  TDataDirectory* folder = nullptr;
   TDataTable* table = nullptr;
-  ASSERT_EQ(folder->CreateTable("SALES", test::SmallTableDefinition(), false, false, table), 0);
-  folder->CloseTable(table, false);
-  ASSERT_EQ(folder->OpenTable("SALES", table, false, false, false, false), 0);
+};
+
+TEST_F(DataTableTest, AFailedFinalCommitKeepsTheTransactionForTheRollback) {
+  FaultyUser user(dir.path().string());
+  test::FaultyEnv& env = user.env;
+  TDataDirectory* folder = user.folder;
+  TDataTable* table = user.table;
   InsertValue(*table, 1);
   const std::string before = FileBytes(dir.file("SALES.DAT"));
 
@@ -314,15 +326,9 @@ TEST_F(DataTableTest, AFailedFinalCommitKeepsTheTransactionForTheRollback) {
 }
 
 TEST_F(DataTableTest, AFailedIntermediateCommitKeepsTheRecordLocksForTheRollback) {
-  test::FaultyEnv env;
-  TFileList registry(env);
-  TDataSession mine(&registry);
-  test::UseShortLockWaits(mine);
-  TDataDirectory* folder = mine.OpenDirectory("DB", dir.path().string());
-  TDataTable* table = nullptr;
-  ASSERT_EQ(folder->CreateTable("SALES", test::SmallTableDefinition(), false, false, table), 0);
-  folder->CloseTable(table, false);
-  ASSERT_EQ(folder->OpenTable("SALES", table, false, false, false, false), 0);
+  FaultyUser user(dir.path().string());
+  test::FaultyEnv& env = user.env;
+  TDataTable* table = user.table;
   InsertValue(*table, 1);
   const std::string before = FileBytes(dir.file("SALES.DAT"));
   {
@@ -344,19 +350,12 @@ TEST_F(DataTableTest, AFailedIntermediateCommitKeepsTheRecordLocksForTheRollback
   EXPECT_FALSE(table->IsRecordLocked(1));
   EXPECT_EQ(FileBytes(dir.file("SALES.DAT")), before);
   EXPECT_EQ(ReadValue(*table, 1), 1);
-  folder->CloseTable(table, false);
 }
 
 TEST_F(DataTableTest, AFailedFlushOutsideATransactionLeavesTableAndFilesAsTheyWere) {
-  test::FaultyEnv env;
-  TFileList registry(env);
-  TDataSession mine(&registry);
-  test::UseShortLockWaits(mine);
-  TDataDirectory* folder = mine.OpenDirectory("DB", dir.path().string());
-  TDataTable* table = nullptr;
-  ASSERT_EQ(folder->CreateTable("SALES", test::SmallTableDefinition(), false, false, table), 0);
-  folder->CloseTable(table, false);
-  ASSERT_EQ(folder->OpenTable("SALES", table, false, false, false, false), 0);
+  FaultyUser user(dir.path().string());
+  test::FaultyEnv& env = user.env;
+  TDataTable* table = user.table;
   InsertValue(*table, 1);
   const std::string before = FileBytes(dir.file("SALES.DAT"));
   // The journal is written, then the first write to the files fails; the
@@ -369,7 +368,6 @@ TEST_F(DataTableTest, AFailedFlushOutsideATransactionLeavesTableAndFilesAsTheyWe
   EXPECT_EQ(ReadValue(*table, 1), 1) << "the caches follow the files";
   UpdateValue(*table, 1, 6);
   EXPECT_EQ(ReadValue(*table, 1), 6);
-  folder->CloseTable(table, false);
 }
 
 TEST_F(DataTableTest, RecordUnlocksWaitForTheEndOfTheTransaction) {

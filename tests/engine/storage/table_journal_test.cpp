@@ -481,6 +481,40 @@ TEST_F(TableJournalTest, TornOrForeignJournalsAreDiscardedAndCompleteOnesReplaye
   EXPECT_EQ(Files(), before);
 }
 
+TEST_F(TableJournalTest, AJournalLeftBehindGoesWithItsTable) {
+  const std::string folder = dir.path().string();
+  test::FaultyEnv env;
+  {
+    TUser user(env, folder);
+    user.Create("ROWS");
+    user.Change({}, {{1, TRow{5, "abc"}}});
+    env.FailWritesAfter = env.Writes + 2;
+    EXPECT_EQ(EngineErrorOf([&] { user.Change({{1, TRow{5, "abc"}}}, {{1, TRow{6, "x"}}}); }),
+              9218);
+    env.FailWritesAfter = -1;
+  }
+  ASSERT_TRUE(std::filesystem::exists(dir.file("ROWS.JNL")));
+  const std::string journal = FileBytes(dir.file("ROWS.JNL"));
+  // Renamed, the table takes its journal along.
+  {
+    TUser user(env, folder);
+    ASSERT_EQ(user.Directory().RenameTable("ROWS", "MOVED", false, false), 0);
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.file("ROWS.JNL")));
+  ASSERT_TRUE(std::filesystem::exists(dir.file("MOVED.JNL")));
+  // Deleted, it takes it into the grave: a new table of that name starts clean.
+  {
+    TUser user(env, folder);
+    ASSERT_EQ(user.Directory().DeleteTable("MOVED", false), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("MOVED.JNL")));
+    std::ofstream(dir.file("ROWS.JNL"), std::ios::binary) << journal;
+    user.Create("ROWS");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("ROWS.JNL")));
+    user.Change({}, {{2, TRow{9, "new"}}});
+  }
+  EXPECT_EQ(Reopened(), (TModel{{2, TRow{9, "new"}}}));
+}
+
 TModel Rows(std::int32_t First, std::int32_t Last, std::int32_t N) {
   TModel rows;
   for (std::int32_t id = First; id <= Last; ++id) {
