@@ -379,6 +379,7 @@ TEST_F(TableJournalTest, CrashesAtRandomPointsLeaveACommittedState) {
   }
   TModel committed;
   int crashes = 0;
+  int journalsLeft = 0;
   int transactions = 0;
   while (transactions < 200) {
     auto user = std::make_unique<TUser>(env, dir.path().string());
@@ -402,6 +403,20 @@ TEST_F(TableJournalTest, CrashesAtRandomPointsLeaveACommittedState) {
     // The process is gone: what it still tries to write reaches nothing.
     user.reset();
     env.Revive();
+    if (std::filesystem::exists(dir.file("ROWS.JNL"))) ++journalsLeft;
+    if (random() % 2) {
+      // The repair itself may be cut short; the next one finishes it.
+      env.Steps = 0;
+      env.CrashAfterSteps = static_cast<int>(random() % 6);
+      env.TornWriteBytes = 0;
+      try {
+        TUser repairer(env, dir.path().string());
+        repairer.Open("ROWS");
+      } catch (const ETesselEngineError&) {
+      }
+      env.Crash();
+      env.Revive();
+    }
     {
       // The next opener finds one of the two states the transaction stood between.
       test::FaultyEnv clean;
@@ -414,6 +429,7 @@ TEST_F(TableJournalTest, CrashesAtRandomPointsLeaveACommittedState) {
     ++transactions;
   }
   EXPECT_GT(crashes, 40);
+  EXPECT_GT(journalsLeft, 5) << "crashes must also come while the files are written";
 }
 
 TEST_F(TableJournalTest, TornOrForeignJournalsAreDiscardedAndCompleteOnesReplayed) {
