@@ -272,6 +272,14 @@ bool TDataCursor::CheckForChanges() {
   // read lock re-reads the headers, and the counters catch the writes of
   // sibling cursors. The read lock is released by the end of the operation.
   if (table_ == nullptr) return false;
+  // In the middle of a write: the table resynchronised when it took the write
+  // lock, and no one else can write until it is released. A miss then simply
+  // reads; calling it a change would turn a real change, already dealt with,
+  // into a corrupt-buffers error.
+  if (table_->WriteLockHeld()) {
+    StoreChangeCounts();
+    return false;
+  }
   const bool changed = table_->BeginRead();
   return ChangeCountsChanged() || changed;
 }

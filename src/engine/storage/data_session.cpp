@@ -135,7 +135,7 @@ TDataDirectory* TDataSession::OpenDirectory(std::string_view DatabaseName,
   std::string uncPath;
   if (!IsMemoryDatabase(DatabaseName)) {
     path = Trim(Directory).empty() ? startDir_ : AddTrailingBackslash(Directory);
-    uncPath = GetUniversalName(path);
+    uncPath = GetUniversalName(path, Registry().Env());
     uncPath = uncPath.empty() ? path : AddTrailingBackslash(uncPath);
   }
   for (int i = 0; i < directories_.Count(); ++i) {

@@ -1,5 +1,6 @@
 #include "engine/storage/data_table.h"
 
+#include <array>
 #include <chrono>
 #include <exception>
 #include <thread>
@@ -9,6 +10,7 @@
 #include "engine/storage/engine_errors.h"
 #include "engine/storage/engine_exception.h"
 #include "engine/storage/lock_layout.h"
+#include "engine/storage/table_journal.h"
 #include "engine/storage/text_utils.h"
 
 namespace norvik {
@@ -41,6 +43,82 @@ void ClearBitmap(TRecordsBitmap& Bitmap, std::int32_t Size) {
   Bitmap.SetSize(Size);
   Bitmap.ClearAll();
 }
+
+// Sets a flag for a scope and gives it its old value back at the end, also
+// when the scope is left by an error.
+class TFlagScope {
+ public:
+  TFlagScope(bool& Flag, bool Value) : flag_(Flag), old_(Flag) { Flag = Value; }
+  ~TFlagScope() { flag_ = old_; }
+  TFlagScope(const TFlagScope&) = delete;
+  TFlagScope& operator=(const TFlagScope&) = delete;
+
+ private:
+  bool& flag_;
+  bool old_;
+};
+
+// The table's write lock for a scope: taken at construction (when not held
+// already), given back by Release or, ignoring errors, at the end.
+class TWriteLockScope {
+ public:
+  explicit TWriteLockScope(TDataTable& Table) : table_(Table) {
+    const bool heldBefore = Table.WriteLockHeld();
+    changed_ = Table.BeginWrite();
+    owned_ = !heldBefore && Table.WriteLockHeld();
+  }
+  ~TWriteLockScope() {
+    if (!owned_) return;
+    try {
+      table_.EndWrite();
+    } catch (...) {
+    }
+  }
+  TWriteLockScope(const TWriteLockScope&) = delete;
+  TWriteLockScope& operator=(const TWriteLockScope&) = delete;
+
+  bool Changed() const { return changed_; }
+  void Release() {
+    if (!owned_) return;
+    owned_ = false;
+    table_.EndWrite();
+  }
+
+ private:
+  TDataTable& table_;
+  bool owned_ = false;
+  bool changed_ = false;
+};
+
+// Holds back the writes of the table's open files while a commit is gathered;
+// whatever is still held at the end is dropped.
+class TCaptureScope {
+ public:
+  explicit TCaptureScope(const std::array<TFileHandler*, kJournalFileCount>& Files)
+      : files_(Files) {
+    for (TFileHandler* file : files_) {
+      if (file) file->BeginCapture();
+    }
+  }
+  ~TCaptureScope() {
+    for (TFileHandler* file : files_) {
+      if (file) file->EndCapture();
+    }
+  }
+  TCaptureScope(const TCaptureScope&) = delete;
+  TCaptureScope& operator=(const TCaptureScope&) = delete;
+
+  std::array<std::unique_ptr<TFileCapture>, kJournalFileCount> End() {
+    std::array<std::unique_ptr<TFileCapture>, kJournalFileCount> captures;
+    for (std::size_t i = 0; i < files_.size(); ++i) {
+      if (files_[i]) captures[i] = files_[i]->EndCapture();
+    }
+    return captures;
+  }
+
+ private:
+  std::array<TFileHandler*, kJournalFileCount> files_;
+};
 
 // Grows a bitmap to Size records; the records added start cleared.
 void GrowBitmap(TRecordsBitmap& Bitmap, std::int32_t Size) {
@@ -147,6 +225,9 @@ void TDataTable::Open() {
       blobFile_->SetBlockSize(dataFile_->BlobBlockSize());
       blobFile_->Open();
     }
+    filesReadOnly_ = dataFile_->ReadOnly() || indexFile_->ReadOnly() ||
+                     (blobFile_->IsOpen() && blobFile_->ReadOnly());
+    RecoverJournalLocked();
   } catch (...) {
     try {
       CloseFiles(true);
@@ -155,8 +236,6 @@ void TDataTable::Open() {
     openCount_ = 0;
     throw;
   }
-  filesReadOnly_ = dataFile_->ReadOnly() || indexFile_->ReadOnly() ||
-                   (blobFile_->IsOpen() && blobFile_->ReadOnly());
   if (filesReadOnly_) readOnly_ = true;
   readSlot_ = readBlobSlot_ = heldReadSlot_ = heldReadBlobSlot_ = 0;
 }
@@ -173,9 +252,9 @@ void TDataTable::CloseFiles(bool DiscardTemporary) {
   TFirstFailure steps;
   if (exclusive_ && !readOnly_) {
     if (DiscardTemporary && temporary_) {
-      steps.Run([&] { DiscardBuffers(true, false); });
+      steps.Run([&] { DiscardBuffers({.Trim = true}); });
     } else {
-      steps.Run([&] { FlushBuffers(true, false, false, false, false); });
+      steps.Run([&] { FlushBuffers({.Trim = true}); });
     }
   }
   steps.Run([&] { UnlockAllRecords(false); });
@@ -226,6 +305,7 @@ void TDataTable::CreateFiles(const TTableDefinition& Definition) {
       blobFile_->SetBlockSize(Definition.BlobBlockSize);
       blobFile_->CreateFile();
     }
+    if (!inMemory_) TTableJournal(dataFile_->Registry().Env(), JournalPath()).Remove();
   } catch (...) {
     // Nothing half made stays open; what the files hold was never flushed.
     const bool wasTemporary = temporary_;
@@ -242,7 +322,15 @@ void TDataTable::CreateFiles(const TTableDefinition& Definition) {
 
 void TDataTable::DeleteFiles() {
   AssignFileNames();
-  dataFile_->DeleteFile();
+  // A journal left by a crash must not outlive its table, or it would be
+  // replayed over a new table of the same name.
+  if (!inMemory_) {
+    const std::string journal = JournalPath();
+    dataFile_->DeleteFile();
+    TTableJournal(dataFile_->Registry().Env(), journal).Remove();
+  } else {
+    dataFile_->DeleteFile();
+  }
   indexFile_->DeleteFile();
   if (blobFile_->Exists()) blobFile_->DeleteFile();
 }
@@ -260,6 +348,8 @@ void TDataTable::RenameFiles(std::string_view NewName, bool AsBackup) {
   } files[] = {{dataFile_.get(), ".DAT", ".DBK"},
                {indexFile_.get(), ".IDX", ".IBK"},
                {blobFile_.get(), ".BLB", ".BBK"}};
+  // A journal left by a crash goes with its table; a backup is never replayed.
+  const std::string journal = inMemory_ || AsBackup ? std::string() : JournalPath();
   for (const auto& entry : files) {
     const std::string name =
         ForceFileExtension(target, AsBackup ? entry.BackupExtension : entry.Extension);
@@ -270,13 +360,18 @@ void TDataTable::RenameFiles(std::string_view NewName, bool AsBackup) {
     }
     if (entry.File->Exists()) entry.File->RenameFile(name);
   }
+  OsEnv& env = dataFile_->Registry().Env();
+  if (!journal.empty() && env.Exists(journal) == 0) {
+    const std::string moved = ForceFileExtension(ResolveFileName(env, dataFile_->FileName), ".JNL");
+    if (int error = env.Rename(journal, moved)) RaiseEngineError(MapOSError(error), moved);
+  }
 }
 
 void TDataTable::Empty() {
   dataFile_->Empty();
   indexFile_->Empty();
   if (HasBlobFields()) blobFile_->Empty();
-  DiscardBuffers(true, false);
+  DiscardBuffers({.Trim = true});
 }
 
 std::string TDataTable::IndexBackupName() const {
@@ -285,7 +380,7 @@ std::string TDataTable::IndexBackupName() const {
 }
 
 void TDataTable::BackupIndexFile() {
-  FlushBuffers(false, false, false, false, false);
+  FlushBuffers();
   indexFile_->CopyToFile(IndexBackupName());
 }
 
@@ -513,6 +608,8 @@ bool TDataTable::BeginWrite() {
   writeLockHeld_ = true;
   if (!takeSemaphore) return false;
   try {
+    // A commit cut short elsewhere is undone before anything is read or written.
+    if (RecoverJournal()) return true;
     return RefreshHeaders();
   } catch (...) {
     try {
@@ -539,6 +636,7 @@ void TDataTable::LockSemaphore() {
   semaphoreHeld_ = true;
   if (exclusive_) return;
   try {
+    RecoverJournalLocked();
     RefreshHeaders();
   } catch (...) {
     semaphoreHeld_ = false;
@@ -559,7 +657,7 @@ void TDataTable::UnlockSemaphore() {
 
 void TDataTable::StartTransaction() {
   if (readOnly_ || inTransaction_) return;
-  if (exclusive_) FlushBuffers(false, false, false, false, false);
+  if (exclusive_) FlushBuffers();
   inTransaction_ = true;
   semaphoreHeld_ = false;
   try {
@@ -574,102 +672,149 @@ void TDataTable::Rollback() {
   if (readOnly_ || !inTransaction_) return;
   inTransaction_ = false;
   TFirstFailure steps;
-  steps.Run([&] { DiscardBuffers(true, true); });
+  steps.Run([&] { DiscardBuffers({.Trim = true, .Reread = true}); });
   steps.Run([&] { UnlockSemaphore(); });
   steps.RaiseIfAny();
 }
 
 void TDataTable::Commit(bool Final) {
   if (readOnly_ || !inTransaction_) return;
-  if (Final) {
-    inTransaction_ = false;
-    try {
-      BeginWrite();
-      try {
-        FlushBuffers(true, false, false, false, true);
-      } catch (...) {
-        try {
-          EndWrite();
-        } catch (...) {
-        }
-        throw;
-      }
-      EndWrite();
-    } catch (...) {
-      // Still in the transaction: a rollback drops what was not written.
-      inTransaction_ = true;
-      throw;
-    }
-    UnlockSemaphore();
-    return;
+  TWriteLockScope lock(*this);
+  {
+    // The write goes out as outside a transaction; a failure keeps the
+    // transaction, its record locks and its caches for the rollback.
+    TFlagScope outside(inTransaction_, false);
+    WriteBack({.Trim = Final, .FlushOS = true});
   }
-  BeginWrite();
-  TFirstFailure steps;
-  steps.Run([&] {
-    inTransaction_ = false;
-    FlushBuffers(false, false, false, false, true);
-  });
-  inTransaction_ = true;
-  steps.Run([&] {
-    semaphoreHeld_ = false;
+  if (!Final) {
+    TFlagScope semaphoreFree(semaphoreHeld_, false);
     UnlockAllRecords(true);
-  });
-  semaphoreHeld_ = true;
-  steps.Run([&] { EndWrite(); });
-  steps.RaiseIfAny();
+  }
+  lock.Release();
+  if (!Final) return;
+  inTransaction_ = false;
+  UnlockSemaphore();
 }
 
 // ---------------------------------------------------------------------------
 // Caches
 
-void TDataTable::FlushBuffers(bool Trim, bool ForceDataHeader, bool ForceIndexHeader,
-                              bool ForceBlobHeader, bool FlushOS) {
+void TDataTable::FlushBuffers(const TFlushOptions& Options) {
   if (readOnly_) return;
   if (inTransaction_) {
-    MarkHeadersChanged(ForceDataHeader, ForceIndexHeader, ForceBlobHeader);
+    MarkHeadersChanged(Options.ForceHeaders);
     return;
   }
-  if (dataFile_->IsOpen()) {
-    dataFile_->FlushRecords(FlushOS);
-    dataFile_->WriteHeader(ForceDataHeader, FlushOS);
-    dataFile_->WriteFieldDescriptors();
-    if (Trim) dataFile_->TrimCache();
-  }
-  if (indexFile_->IsOpen()) {
-    indexFile_->FlushPages(FlushOS);
-    indexFile_->WriteHeader(ForceIndexHeader, FlushOS);
-    if (Trim) indexFile_->TrimPages(true);
-  }
-  if (BlobFileInUse()) {
-    blobFile_->FlushBlocks(FlushOS);
-    blobFile_->WriteHeader(ForceBlobHeader, FlushOS);
-    if (Trim) blobFile_->TrimBlocks();
+  try {
+    WriteBack(Options);
+  } catch (...) {
+    // The files kept what they had: the caches follow them, so that nothing
+    // claims to be written that is not.
+    try {
+      DiscardBuffers({.Reread = true});
+    } catch (...) {
+    }
+    throw;
   }
 }
 
-void TDataTable::MarkHeadersChanged(bool Data, bool Index, bool Blob) {
-  if (Data && dataFile_->IsOpen()) dataFile_->MarkHeaderChanged();
-  if (Index && indexFile_->IsOpen()) indexFile_->MarkHeaderChanged();
-  if (Blob && BlobFileInUse()) blobFile_->MarkHeaderChanged();
+void TDataTable::WriteBack(const TFlushOptions& Options) {
+  if (!UsesJournal()) {
+    WriteCaches(Options);
+    return;
+  }
+  const std::array<TFileHandler*, kJournalFileCount> files = {
+      dataFile_.get(), indexFile_->IsOpen() ? indexFile_.get() : nullptr,
+      BlobFileInUse() ? blobFile_.get() : nullptr};
+  TCaptureScope capture(files);
+  WriteCaches(Options);
+  const auto captures = capture.End();
+  TJournalFiles parts;
+  for (std::size_t i = 0; i < files.size(); ++i) parts[i] = {files[i], captures[i].get()};
+  TTableJournal(dataFile_->Registry().Env(), JournalPath()).Commit(parts);
+}
+
+void TDataTable::WriteCaches(const TFlushOptions& Options) {
+  const bool flushOS = Options.FlushOS;
+  if (dataFile_->IsOpen()) {
+    dataFile_->FlushRecords(flushOS);
+    dataFile_->WriteHeader(Options.ForceHeaders.Data, flushOS);
+    dataFile_->WriteFieldDescriptors();
+    if (Options.Trim) dataFile_->TrimCache();
+  }
+  if (indexFile_->IsOpen()) {
+    indexFile_->FlushPages(flushOS);
+    indexFile_->WriteHeader(Options.ForceHeaders.Index, flushOS);
+    if (Options.Trim) indexFile_->TrimPages(true);
+  }
+  if (BlobFileInUse()) {
+    blobFile_->FlushBlocks(flushOS);
+    blobFile_->WriteHeader(Options.ForceHeaders.Blob, flushOS);
+    if (Options.Trim) blobFile_->TrimBlocks();
+  }
+}
+
+void TDataTable::MarkHeadersChanged(const TTableHeaders& Headers) {
+  if (Headers.Data && dataFile_->IsOpen()) dataFile_->MarkHeaderChanged();
+  if (Headers.Index && indexFile_->IsOpen()) indexFile_->MarkHeaderChanged();
+  if (Headers.Blob && BlobFileInUse()) blobFile_->MarkHeaderChanged();
   modified_ = true;
 }
 
-void TDataTable::DiscardBuffers(bool Trim, bool Reread) {
+void TDataTable::DiscardBuffers(const TDiscardOptions& Options) {
   if (dataFile_->IsOpen()) {
     dataFile_->DropRecords();
-    if (Trim) dataFile_->TrimCache();
-    if (Reread) dataFile_->ReadHeader();
+    if (Options.Trim) dataFile_->TrimCache();
+    if (Options.Reread) dataFile_->ReadHeader();
   }
   if (indexFile_->IsOpen()) {
     indexFile_->DropPages(true);
-    if (Trim) indexFile_->TrimPages(true);
-    if (Reread) indexFile_->ReadHeader();
+    if (Options.Trim) indexFile_->TrimPages(true);
+    if (Options.Reread) indexFile_->ReadHeader();
   }
   if (BlobFileInUse()) {
     blobFile_->DropBlocks();
-    if (Trim) blobFile_->TrimBlocks();
-    if (Reread) blobFile_->ReadHeader();
+    if (Options.Trim) blobFile_->TrimBlocks();
+    if (Options.Reread) blobFile_->ReadHeader();
   }
+}
+
+// ---------------------------------------------------------------------------
+// Rollback journal
+
+bool TDataTable::RecoverJournal() {
+  if (!UsesJournal() || filesReadOnly_) return false;
+  TTableJournal journal(dataFile_->Registry().Env(), JournalPath());
+  if (!journal.Exists()) return false;
+  const TJournalRecovery result =
+      journal.Recover({dataFile_.get(), indexFile_->IsOpen() ? indexFile_.get() : nullptr,
+                       blobFile_->IsOpen() ? blobFile_.get() : nullptr});
+  if (result != TJournalRecovery::Replayed) return false;
+  DiscardBuffers({.Trim = true, .Reread = true});
+  return true;
+}
+
+std::string TDataTable::JournalPath() const {
+  const std::string data = dataFile_->IsOpen() && dataFile_->FileObject()
+                               ? dataFile_->FileObject()->FileName
+                               : ResolveFileName(dataFile_->Registry().Env(), dataFile_->FileName);
+  return ForceFileExtension(data, ".JNL");
+}
+
+void TDataTable::RecoverJournalLocked() {
+  if (!UsesJournal() || filesReadOnly_) return;
+  if (!TTableJournal(dataFile_->Registry().Env(), JournalPath()).Exists()) {
+    return;
+  }
+  if (exclusive_) {
+    RecoverJournal();
+    return;
+  }
+  // Taking the write lock waits for a commit that is still running; a
+  // journal that outlives it was left by a commit cut short.
+  TWriteLockScope lock(*this);
+  RecoverJournal();
+  lock.Release();
 }
 
 }  // namespace norvik

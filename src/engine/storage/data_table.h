@@ -15,6 +15,12 @@
 //   transaction  the .DAT semaphore held throughout; writes stay in the
 //                caches until the final commit, a rollback drops them
 //
+// A commit reaches the three files all or none: the caches write into
+// captures of the files, the before-images go to the rollback journal
+// (table_journal.h), and only then are the files written. A journal left by a
+// commit that was cut short is replayed by whoever next takes the write lock
+// or opens the table.
+//
 // Every lock taken after a time without one compares the file headers' change
 // counters with the cached ones; when another process wrote, the caches are
 // dropped and the lock answers true so that the cursor repositions itself.
@@ -57,6 +63,28 @@ struct TTableDefinition {
   // The first is the primary index (no key fields: the table has none), the
   // others secondary indexes in their order. Empty: no primary index.
   std::vector<TIndexDef> Indexes;
+};
+
+// Which of the three headers.
+struct TTableHeaders {
+  bool Data = false;
+  bool Index = false;
+  bool Blob = false;
+};
+
+struct TFlushOptions {
+  // Cut the caches back to their capacity afterwards.
+  bool Trim = false;
+  // Headers written even when unchanged.
+  TTableHeaders ForceHeaders{};
+  // Every write also flushes the operating system's buffers.
+  bool FlushOS = false;
+};
+
+struct TDiscardOptions {
+  bool Trim = false;
+  // Read the headers from disk again.
+  bool Reread = false;
 };
 
 class TDataTable : public TEngineObject, public TTableFileOwner {
@@ -166,13 +194,17 @@ class TDataTable : public TEngineObject, public TTableFileOwner {
 
   // --- Caches ---
   // Writes the changed records, pages and blocks and the changed (or forced)
-  // headers; inside a transaction only advances and marks the headers.
-  void FlushBuffers(bool Trim, bool ForceDataHeader, bool ForceIndexHeader, bool ForceBlobHeader,
-                    bool FlushOS);
-  void MarkHeadersChanged(bool Data, bool Index, bool Blob);
-  // Drops every cached record, page and block unwritten; Reread reads the
-  // headers from disk again.
-  void DiscardBuffers(bool Trim, bool Reread);
+  // headers, all or none; inside a transaction only advances and marks the
+  // headers. When the write fails the caches are dropped: the files and the
+  // table stay as they were before.
+  void FlushBuffers(const TFlushOptions& Options = {});
+  void MarkHeadersChanged(const TTableHeaders& Headers);
+  // Drops every cached record, page and block unwritten.
+  void DiscardBuffers(const TDiscardOptions& Options = {});
+  // Replays or deletes a rollback journal left by a commit that was cut
+  // short; the caller holds the write lock or the table exclusively. True
+  // when the files were rolled back (the caches are then dropped).
+  bool RecoverJournal();
 
   // --- Forwarders to the files ---
   std::int32_t FieldCount() const { return dataFile_->FieldCount(); }
@@ -223,6 +255,15 @@ class TDataTable : public TEngineObject, public TTableFileOwner {
   void DropReadLock(bool& Held, std::uint16_t& IndexSlot, std::uint16_t& BlobSlot);
   // Raises the engine error with this table's name.
   [[noreturn]] void Raise(std::uint16_t Code) const;
+  // Disk tables keep a rollback journal; in-memory ones vanish with the process.
+  bool UsesJournal() const { return !inMemory_ && dataFile_->IsOpen(); }
+  // The caches written into captures of the files, then applied all or none.
+  void WriteBack(const TFlushOptions& Options);
+  void WriteCaches(const TFlushOptions& Options);
+  // A journal left behind, replayed under the write lock when one is found.
+  void RecoverJournalLocked();
+  // The journal beside the data file as named now, open or not.
+  std::string JournalPath() const;
 
   TDataDirectory* directory_;
   std::int32_t openCount_ = 0;
@@ -250,6 +291,32 @@ class TDataTable : public TEngineObject, public TTableFileOwner {
   bool semaphoreHeld_ = false;
   bool inTransaction_ = false;
   bool modified_ = false;
+};
+
+// One table's transaction for a scope: rolled back at the end (errors
+// ignored) unless Commit succeeded.
+class TTableTransaction {
+ public:
+  explicit TTableTransaction(TDataTable& Table) : table_(Table) { Table.StartTransaction(); }
+  ~TTableTransaction() {
+    if (ended_) return;
+    try {
+      table_.Rollback();
+    } catch (...) {
+    }
+  }
+  TTableTransaction(const TTableTransaction&) = delete;
+  TTableTransaction& operator=(const TTableTransaction&) = delete;
+
+  // The final commit; when it fails the transaction stays for the rollback.
+  void Commit() {
+    table_.Commit(true);
+    ended_ = true;
+  }
+
+ private:
+  TDataTable& table_;
+  bool ended_ = false;
 };
 
 }  // namespace norvik

@@ -89,6 +89,7 @@ int CopyDiskFile(OsEnv& Env, const std::string& From, const std::string& To) {
   if (!error) error = Env.Flush(target);
   Env.Close(target);
   Env.Close(source);
+  if (!error) error = Env.FlushDirectory(FolderOf(To));
   if (error) Env.Delete(To);
   return error;
 }
@@ -223,10 +224,11 @@ std::int32_t TAbstractFile::CreateFile() {
   return number;
 }
 
-void TAbstractFile::CloseHandle(std::int32_t Number) {
+int TAbstractFile::CloseHandle(std::int32_t Number) {
   std::lock_guard guard(FileLock);
   const int index = FindHandle(Number);
   if (index >= 0) Handles.erase(Handles.begin() + index);
+  return 0;
 }
 
 std::int32_t TAbstractFile::Rename(const std::string& NewName) {
@@ -441,6 +443,11 @@ std::int32_t TPhysicalFile::CreateFile() {
     CloseDescriptor();
     return MappedError(error);
   }
+  // The new name must survive a crash before anything relies on the file.
+  if (int error = Env.FlushDirectory(FolderOf(path))) {
+    CloseDescriptor();
+    return MappedError(error);
+  }
   FileName = path;
   ReadOnly = false;
   ReadOnlyAttribute = false;
@@ -448,14 +455,15 @@ std::int32_t TPhysicalFile::CreateFile() {
   return TAbstractFile::CreateFile();
 }
 
-void TPhysicalFile::CloseHandle(std::int32_t Number) {
+int TPhysicalFile::CloseHandle(std::int32_t Number) {
   std::lock_guard guard(FileLock);
   TAbstractFile::CloseHandle(Number);
-  if (!Handles.empty() || Descriptor < 0) return;
+  if (!Handles.empty() || Descriptor < 0) return 0;
   // A temporary file goes with its last handle, removed while its marker is
   // still held.
-  if (DeleteOnClose) Env.Delete(FileName);
+  const int error = DeleteOnClose ? Env.Delete(FileName) : 0;
   CloseDescriptor();
+  return error;
 }
 
 std::int32_t TPhysicalFile::Rename(const std::string& NewName) {
@@ -499,6 +507,8 @@ std::int32_t TPhysicalFile::Rename(const std::string& NewName) {
     if (!error) error = Env.Delete(path);
   }
   Env.Close(descriptor);
+  if (!error) error = Env.FlushDirectory(FolderOf(target));
+  if (!error && FolderOf(target) != FolderOf(path)) error = Env.FlushDirectory(FolderOf(path));
   if (error) return MappedError(error);
   return TAbstractFile::Rename(target);
 }
@@ -681,9 +691,10 @@ std::int32_t TFileList::CloseFile(TAbstractFile* FileObject, bool InMemory, std:
   if (it == Files.end() || FileObject->InMemory() != InMemory || FileObject->HandleCount() == 0) {
     return Negated(kInvalidPath);
   }
+  int error = 0;
   {
     std::lock_guard fileGuard(FileObject->FileLock);
-    FileObject->CloseHandle(Number);
+    error = FileObject->CloseHandle(Number);
     if (FileObject->HandleCount() > 0) return 0;
   }
   if (InMemory) {
@@ -691,7 +702,7 @@ std::int32_t TFileList::CloseFile(TAbstractFile* FileObject, bool InMemory, std:
   } else {
     Unregister(FileObject);
   }
-  return 0;
+  return error ? MappedError(error) : 0;
 }
 
 std::int32_t TFileList::RenameFile(const std::string& Name, bool InMemory,
@@ -800,7 +811,11 @@ TFileList& EngineFileList() {
 TFileHandler::TFileHandler(TFileList* Registry) : Files(Registry ? Registry : &EngineFileList()) {}
 
 TFileHandler::~TFileHandler() {
-  if (Opened) TFileHandler::Close();
+  if (!Opened) return;
+  try {
+    TFileHandler::Close();
+  } catch (...) {
+  }
 }
 
 void TFileHandler::Open() {
@@ -819,10 +834,14 @@ void TFileHandler::Open() {
 }
 
 void TFileHandler::Close() {
-  if (HandleNumber > 0 && Object) Files->CloseFile(Object, InMemory, HandleNumber);
+  std::int32_t result = 0;
+  if (HandleNumber > 0 && Object) result = Files->CloseFile(Object, InMemory, HandleNumber);
   Object = nullptr;
   HandleNumber = 0;
   Opened = false;
+  capture_.reset();
+  // A temporary file that could not be removed is reported, not left silently.
+  if (result < 0) RaiseEngineError(static_cast<std::uint16_t>(-result), FileName);
 }
 
 void TFileHandler::CreateFile() {
@@ -861,24 +880,69 @@ void TFileHandler::CopyFromFile(const std::string& SourceName) {
 
 std::int32_t TFileHandler::Read(void* Buffer, std::int32_t Count, bool AllowShort) {
   if (!Object) RaiseEngineError(kReadError, FileName);
-  const std::int32_t got = Object->Read(HandleNumber, Buffer, Count);
+  std::int32_t got = 0;
+  if (capture_) {
+    std::lock_guard guard(Object->FileLock);
+    const std::int64_t position = Object->Seek(HandleNumber, 0, kSeekFromCurrent);
+    got = Object->Read(HandleNumber, Buffer, Count);
+    if (got >= 0) {
+      got = capture_->Overlay(position, static_cast<std::uint8_t*>(Buffer), Count, got);
+      Object->Seek(HandleNumber, position + got, kSeekFromStart);
+    }
+  } else {
+    got = Object->Read(HandleNumber, Buffer, Count);
+  }
   if (got == Count || (AllowShort && got >= 0)) return got;
   RaiseEngineError(kReadError, FileName);
 }
 
 std::int32_t TFileHandler::Write(const void* Buffer, std::int32_t Count) {
   if (!Object) RaiseEngineError(kWriteError, FileName);
+  if (capture_ && Count >= 0) {
+    std::lock_guard guard(Object->FileLock);
+    const std::int64_t position = Object->Seek(HandleNumber, 0, kSeekFromCurrent);
+    if (Count == 0) {
+      capture_->Cut(position);
+    } else {
+      capture_->Write(position, Buffer, Count);
+      Object->Seek(HandleNumber, position + Count, kSeekFromStart);
+    }
+    return Count;
+  }
   const std::int32_t put = Object->Write(HandleNumber, Buffer, Count);
   if (put != Count) RaiseEngineError(kWriteError, FileName);
   return put;
 }
 
 void TFileHandler::Flush() {
+  // A held commit reaches the disk, and is flushed, only when it is applied.
+  if (capture_) return;
   if (Object && !Object->Flush()) RaiseEngineError(kWriteError, FileName);
 }
 
+void TFileHandler::BeginCapture() {
+  capture_.reset();
+  capture_ = std::make_unique<TFileCapture>(GetSize());
+}
+
+std::unique_ptr<TFileCapture> TFileHandler::EndCapture() {
+  return std::move(capture_);
+}
+
+void TFileHandler::ApplyCapture(const TFileCapture& Capture) {
+  for (const TFileCapture::TOperation& operation : Capture.Operations()) {
+    WriteAt(operation.Offset, operation.Bytes.data(),
+            static_cast<std::int32_t>(operation.Bytes.size()));
+  }
+  Flush();
+}
+
 std::int64_t TFileHandler::Seek(std::int64_t Offset, int Origin) {
-  return Object ? Object->Seek(HandleNumber, Offset, Origin) : 0;
+  if (!Object) return 0;
+  if (capture_ && Origin == kSeekFromEnd) {
+    return Object->Seek(HandleNumber, capture_->Size() + Offset, kSeekFromStart);
+  }
+  return Object->Seek(HandleNumber, Offset, Origin);
 }
 
 std::int64_t TFileHandler::GetSize() {
@@ -926,10 +990,76 @@ bool EngineFileExists(const std::string& Name, bool InMemory, TFileList* Registr
   return (Registry ? *Registry : EngineFileList()).FileExists(Name, InMemory);
 }
 
-std::string GetUniversalName(const std::string& LocalPath) {
+std::string GetUniversalName(const std::string& LocalPath, OsEnv& Env) {
   std::string resolved;
-  if (OsEnv::Default().RealPath(LocalPath, resolved) != 0) return std::string();
+  if (Env.RealPath(LocalPath, resolved) != 0) return std::string();
   return resolved;
+}
+
+std::string FolderOf(const std::string& Path) {
+  const std::size_t slash = Path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : Path.substr(0, slash);
+}
+
+// ---------------------------------------------------------------------------
+// TFileCapture
+
+void TFileCapture::Write(std::int64_t Offset, const void* Buffer, std::int32_t Count) {
+  if (Count <= 0) return;
+  const auto* bytes = static_cast<const std::uint8_t*>(Buffer);
+  operations_.push_back(TOperation{Offset, std::vector<std::uint8_t>(bytes, bytes + Count), false});
+  size_ = std::max(size_, Offset + Count);
+}
+
+void TFileCapture::Cut(std::int64_t Offset) {
+  operations_.push_back(TOperation{Offset, {}, true});
+  size_ = Offset;
+}
+
+std::int32_t TFileCapture::Overlay(std::int64_t Offset, std::uint8_t* Buffer, std::int32_t Count,
+                                   std::int32_t Got) const {
+  const std::int64_t end = std::min<std::int64_t>(Offset + Count, std::max(size_, Offset));
+  const auto readable = static_cast<std::int32_t>(end - Offset);
+  // Bytes beyond what the file gave are zero until an operation sets them.
+  if (readable > Got) std::memset(Buffer + std::max(Got, 0), 0, std::size_t(readable - Got));
+  for (const TOperation& operation : operations_) {
+    if (operation.Cut) {
+      const std::int64_t from = std::max(operation.Offset, Offset);
+      if (from < end) std::memset(Buffer + (from - Offset), 0, std::size_t(end - from));
+      continue;
+    }
+    const std::int64_t first = std::max(operation.Offset, Offset);
+    const std::int64_t last =
+        std::min<std::int64_t>(operation.Offset + std::int64_t(operation.Bytes.size()), end);
+    if (first < last) {
+      std::memcpy(Buffer + (first - Offset), operation.Bytes.data() + (first - operation.Offset),
+                  std::size_t(last - first));
+    }
+  }
+  return readable;
+}
+
+std::vector<TFileCapture::TRange> TFileCapture::ChangedRanges() const {
+  std::vector<TRange> ranges;
+  for (const TOperation& operation : operations_) {
+    const std::int64_t last =
+        operation.Cut ? originalSize_
+                      : std::min<std::int64_t>(operation.Offset + operation.Bytes.size(),
+                                               originalSize_);
+    if (operation.Offset < last) ranges.push_back(TRange{operation.Offset, last});
+  }
+  std::sort(ranges.begin(), ranges.end(),
+            [](const TRange& A, const TRange& B) { return A.First < B.First; });
+  std::vector<TRange> merged;
+  for (const TRange& range : ranges) {
+    if (!merged.empty() && range.First <= merged.back().Last) {
+      merged.back().Last = std::max(merged.back().Last, range.Last);
+    } else {
+      merged.push_back(range);
+    }
+  }
+  return merged;
 }
 
 std::string MakeTempFileName(const std::string& Directory, const std::string& Extension,

@@ -37,6 +37,47 @@ namespace norvik {
 
 class TFileList;
 
+// Writes and cuts of one file held back in memory while a commit is gathered,
+// so that the file is touched only after its journal is safe. Reads through
+// the capturing handler see the held operations over the file's own bytes.
+class TFileCapture {
+ public:
+  // One held operation: Bytes written at Offset, or the file cut at Offset.
+  struct TOperation {
+    std::int64_t Offset = 0;
+    std::vector<std::uint8_t> Bytes;
+    bool Cut = false;
+  };
+  // A range of the original file, bytes First .. Last - 1.
+  struct TRange {
+    std::int64_t First = 0;
+    std::int64_t Last = 0;
+  };
+
+  explicit TFileCapture(std::int64_t OriginalSize)
+      : originalSize_(OriginalSize), size_(OriginalSize) {}
+
+  void Write(std::int64_t Offset, const void* Buffer, std::int32_t Count);
+  void Cut(std::int64_t Offset);
+  // Buffer holds Got bytes the file itself has at Offset (Count asked): lays
+  // the held operations over them and answers the bytes readable there.
+  std::int32_t Overlay(std::int64_t Offset, std::uint8_t* Buffer, std::int32_t Count,
+                       std::int32_t Got) const;
+
+  bool Empty() const { return operations_.empty(); }
+  std::int64_t OriginalSize() const { return originalSize_; }
+  std::int64_t Size() const { return size_; }
+  const std::vector<TOperation>& Operations() const { return operations_; }
+  // The ranges of the original file that the operations change, sorted and
+  // merged: what a rollback must put back besides the length.
+  std::vector<TRange> ChangedRanges() const;
+
+ private:
+  std::int64_t originalSize_;
+  std::int64_t size_;
+  std::vector<TOperation> operations_;
+};
+
 // Origins of Seek.
 inline constexpr int kSeekFromStart = 0;
 inline constexpr int kSeekFromCurrent = 1;
@@ -69,7 +110,8 @@ class TAbstractFile {
   // A new handle at position 0: its number, or a negated engine code.
   virtual std::int32_t CreateFile();
   virtual std::int32_t OpenFile();
-  virtual void CloseHandle(std::int32_t Number);
+  // 0, or the errno value of a delete-on-close file that could not be removed.
+  virtual int CloseHandle(std::int32_t Number);
   // 0 or a negated engine code.
   virtual std::int32_t Rename(const std::string& NewName);
   virtual std::int32_t Delete();
@@ -137,7 +179,7 @@ class TPhysicalFile final : public TAbstractFile {
   bool InMemory() const override { return false; }
   std::int32_t CreateFile() override;
   std::int32_t OpenFile() override;
-  void CloseHandle(std::int32_t Number) override;
+  int CloseHandle(std::int32_t Number) override;
   std::int32_t Rename(const std::string& NewName) override;
   std::int32_t Delete() override;
   std::int32_t Read(std::int32_t Number, void* Buffer, std::int32_t Count) override;
@@ -223,6 +265,14 @@ class TFileHandler {
   virtual std::int32_t Write(const void* Buffer, std::int32_t Count);
   virtual void Flush();
 
+  // From now on writes, cuts and flushes of this handler are held in memory
+  // (reads see them) until EndCapture hands them over; nothing reaches the file.
+  void BeginCapture();
+  std::unique_ptr<TFileCapture> EndCapture();
+  bool Capturing() const { return capture_ != nullptr; }
+  // Carries the held operations out on the file, in order, and flushes it.
+  void ApplyCapture(const TFileCapture& Capture);
+
   std::int64_t Seek(std::int64_t Offset, int Origin);
   std::int64_t GetSize();
   bool LockRange(std::int64_t Offset, std::int64_t Length, bool Acquire);
@@ -254,6 +304,7 @@ class TFileHandler {
   std::int32_t HandleNumber = 0;
   bool Opened = false;
   bool OpenedReadOnly = false;
+  std::unique_ptr<TFileCapture> capture_;
 };
 
 // Whether the registry knows the file or, on disk, the file exists.
@@ -261,7 +312,10 @@ bool EngineFileExists(const std::string& Name, bool InMemory, TFileList* Registr
 
 // The canonical form of a folder (symbolic links and ".." resolved), so that
 // one folder reached under two names is recognised; empty on failure.
-std::string GetUniversalName(const std::string& LocalPath);
+std::string GetUniversalName(const std::string& LocalPath, OsEnv& Env = OsEnv::Default());
+
+// The folder part of a path ("." when it has none), for flushing its entries.
+std::string FolderOf(const std::string& Path);
 
 // A new temporary file name Directory/<first five digits of the thread id><N>
 // <Extension>. The file is created empty and exclusively (on disk and in the

@@ -36,6 +36,7 @@ class PosixEnv final : public OsEnv {
     int mode = (Flags.Write ? O_RDWR : O_RDONLY) | O_CLOEXEC;
     if (Flags.Create) mode |= O_CREAT;
     if (Flags.Create && Flags.MustCreate) mode |= O_EXCL;
+    if (Flags.NoFollow) mode |= O_NOFOLLOW;
     const int fd = ::open(Path.c_str(), mode, 0666);
     if (fd < 0) return errno;
     Descriptor = fd;
@@ -59,6 +60,15 @@ class PosixEnv final : public OsEnv {
   }
 
   int Flush(int Descriptor) override { return ::fsync(Descriptor) == 0 ? 0 : errno; }
+
+  int FlushDirectory(const std::string& Path) override {
+    const int fd = ::open(Path.empty() ? "." : Path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    const int error = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    // Some file systems cannot flush a folder; their entries are as durable as they get.
+    return error == EINVAL || error == EROFS ? 0 : error;
+  }
 
   int Truncate(int Descriptor, std::int64_t Size) override {
     return ::ftruncate(Descriptor, Size) == 0 ? 0 : errno;

@@ -24,6 +24,7 @@ struct OsOpenFlags {
   bool Write = false;       // read-write access, else read-only
   bool Create = false;      // create the file when missing
   bool MustCreate = false;  // together with Create: fail with EEXIST when it exists
+  bool NoFollow = false;    // a symbolic link in the last component fails with ELOOP
 };
 
 class OsEnv {
@@ -39,6 +40,9 @@ class OsEnv {
   virtual ssize_t Write(int Descriptor, const void* Buffer, std::size_t Count,
                         std::int64_t Offset) = 0;
   virtual int Flush(int Descriptor) = 0;
+  // Makes the folder's entries durable: a file created, renamed or deleted in
+  // it survives a crash only after this.
+  virtual int FlushDirectory(const std::string& Path) = 0;
   virtual int Truncate(int Descriptor, std::int64_t Size) = 0;
   virtual int GetSize(int Descriptor, std::int64_t& Size) = 0;
 

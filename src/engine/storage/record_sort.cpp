@@ -152,7 +152,11 @@ class TRunFiles {
   ~TRunFiles() {
     for (auto& run : runs_) {
       const std::string name = run->File.FileName;
-      run->File.Close();  // delete-on-close removes it
+      try {
+        run->File.Close();  // delete-on-close removes it
+      } catch (...) {
+        // A removal that failed is tried once more below.
+      }
       if (registry_.FileExists(name, inMemory_)) registry_.DeleteFile(name, inMemory_);
     }
   }

@@ -271,7 +271,7 @@ TEST_F(DataCursorTest, SiblingWritesMoveTheChangeCounters) {
   EXPECT_FALSE(reader.ChangeCountsChanged());
   writer.Table()->BeginWrite();
   writer.SetLastAutoInc(41);
-  writer.Table()->FlushBuffers(false, true, false, false, false);
+  writer.Table()->FlushBuffers({.ForceHeaders = {.Data = true}});
   writer.Table()->EndWrite();
   EXPECT_EQ(reader.GetLastAutoInc(), 41);
   EXPECT_TRUE(reader.ChangeCountsChanged());

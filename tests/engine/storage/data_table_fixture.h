@@ -47,9 +47,9 @@ inline void UseShortLockWaits(TDataSession& Session) {
 // writes its caches (inside a transaction the table keeps them).
 inline void WriteChanges(TDataTable& Table, bool IndexChanged) {
   if (Table.Exclusive()) {
-    Table.MarkHeadersChanged(true, IndexChanged, false);
+    Table.MarkHeadersChanged({.Data = true, .Index = IndexChanged});
   } else {
-    Table.FlushBuffers(false, true, IndexChanged, false, false);
+    Table.FlushBuffers({.ForceHeaders = {.Data = true, .Index = IndexChanged}});
   }
 }
 

@@ -274,7 +274,7 @@ TEST_F(DataTableTest, ARollbackLeavesTheFilesAsTheyWere) {
   blob.Stamp = 1;
   blob.Save();
   EXPECT_NE(blob.FirstBlock, 0);
-  table->FlushBuffers(true, true, true, true, true);
+  table->FlushBuffers({.Trim = true, .ForceHeaders = {true, true, true}, .FlushOS = true});
   directory->Rollback();
 
   for (std::size_t i = 0; i < files.size(); ++i) {
@@ -285,16 +285,28 @@ TEST_F(DataTableTest, ARollbackLeavesTheFilesAsTheyWere) {
   EXPECT_EQ(ReadValue(*table, 20), 20);
 }
 
-TEST_F(DataTableTest, AFailedFinalCommitKeepsTheTransactionForTheRollback) {
+// A user of the table SALES, with one record, whose files can be made to fail.
+struct FaultyUser {
+  explicit FaultyUser(const std::string& Folder) : registry(env), session(&registry) {
+    test::UseShortLockWaits(session);
+    folder = session.OpenDirectory("DB", Folder);
+    EXPECT_EQ(folder->CreateTable("SALES", test::SmallTableDefinition(), false, false, table), 0);
+    folder->CloseTable(table, false);
+    EXPECT_EQ(folder->OpenTable("SALES", table, false, false, false, false), 0);
+  }
+
   test::FaultyEnv env;
-  TFileList registry(env);
-  TDataSession mine(&registry);
-  test::UseShortLockWaits(mine);
-  TDataDirectory* folder = mine.OpenDirectory("DB", dir.path().string());
+  TFileList registry;
+  TDataSession session;
+  TDataDirectory* folder = nullptr;
   TDataTable* table = nullptr;
-  ASSERT_EQ(folder->CreateTable("SALES", test::SmallTableDefinition(), false, false, table), 0);
-  folder->CloseTable(table, false);
-  ASSERT_EQ(folder->OpenTable("SALES", table, false, false, false, false), 0);
+};
+
+TEST_F(DataTableTest, AFailedFinalCommitKeepsTheTransactionForTheRollback) {
+  FaultyUser user(dir.path().string());
+  test::FaultyEnv& env = user.env;
+  TDataDirectory* folder = user.folder;
+  TDataTable* table = user.table;
   InsertValue(*table, 1);
   const std::string before = FileBytes(dir.file("SALES.DAT"));
 
@@ -311,6 +323,51 @@ TEST_F(DataTableTest, AFailedFinalCommitKeepsTheTransactionForTheRollback) {
   EXPECT_FALSE(table->SemaphoreHeld());
   EXPECT_EQ(FileBytes(dir.file("SALES.DAT")), before);
   EXPECT_EQ(table->RecordSlotCount(), 1);
+}
+
+TEST_F(DataTableTest, AFailedIntermediateCommitKeepsTheRecordLocksForTheRollback) {
+  FaultyUser user(dir.path().string());
+  test::FaultyEnv& env = user.env;
+  TDataTable* table = user.table;
+  InsertValue(*table, 1);
+  const std::string before = FileBytes(dir.file("SALES.DAT"));
+  {
+    TTableTransaction transaction(*table);
+    table->LockRecord(1);
+    UpdateValue(*table, 1, 5);
+    table->UnlockRecord(1);
+    ASSERT_TRUE(table->IsUnlockDeferred(1));
+    env.FailWritesAfter = env.Writes;
+    EXPECT_EQ(EngineErrorOf([&] { table->Commit(false); }), 9218);
+    EXPECT_TRUE(table->InTransaction());
+    EXPECT_TRUE(table->SemaphoreHeld());
+    EXPECT_FALSE(table->WriteLockHeld());
+    EXPECT_TRUE(table->IsRecordLocked(1)) << "a commit that failed releases nothing";
+    env.FailWritesAfter = -1;
+  }
+  // The scope's end rolled back: the locks are gone and so is the change.
+  EXPECT_FALSE(table->InTransaction());
+  EXPECT_FALSE(table->IsRecordLocked(1));
+  EXPECT_EQ(FileBytes(dir.file("SALES.DAT")), before);
+  EXPECT_EQ(ReadValue(*table, 1), 1);
+}
+
+TEST_F(DataTableTest, AFailedFlushOutsideATransactionLeavesTableAndFilesAsTheyWere) {
+  FaultyUser user(dir.path().string());
+  test::FaultyEnv& env = user.env;
+  TDataTable* table = user.table;
+  InsertValue(*table, 1);
+  const std::string before = FileBytes(dir.file("SALES.DAT"));
+  // The journal is written, then the first write to the files fails; the
+  // before-images go back at once.
+  env.FailOneWrite = env.Writes + 1;
+  EXPECT_EQ(EngineErrorOf([&] { UpdateValue(*table, 1, 5); }), 9218);
+  table->EndWrite();
+  EXPECT_EQ(FileBytes(dir.file("SALES.DAT")), before);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("SALES.JNL")));
+  EXPECT_EQ(ReadValue(*table, 1), 1) << "the caches follow the files";
+  UpdateValue(*table, 1, 6);
+  EXPECT_EQ(ReadValue(*table, 1), 6);
 }
 
 TEST_F(DataTableTest, RecordUnlocksWaitForTheEndOfTheTransaction) {
@@ -415,7 +472,7 @@ TEST_F(DataTableTest, EmptyingAndIndexBackups) {
   table->BackupIndexFile();
   EXPECT_TRUE(std::filesystem::exists(dir.file("TAGS.IBK")));
   table->Empty();
-  table->FlushBuffers(false, true, true, true, false);
+  table->FlushBuffers({.ForceHeaders = {true, true, true}});
   EXPECT_EQ(table->RecordSlotCount(), 0);
   EXPECT_EQ(table->RecordCount(), 0);
 

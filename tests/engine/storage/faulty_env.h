@@ -2,9 +2,22 @@
 
 // An OsEnv over the real file system that fails chosen operations or loses
 // writes, for tests of the engine's handling of I/O faults.
+//
+// It can also simulate a crash of the process or machine: every write and
+// cut of a file since that file's last flush is undone (optionally keeping
+// the first part of the last write, as a torn write), and from then on every
+// operation that would change a file fails, as nothing of a dead process
+// reaches the disk. Revive lets the files be opened and written again.
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/storage/os_env.h"
 
@@ -12,8 +25,12 @@ namespace norvik::test {
 
 class FaultyEnv : public OsEnv {
  public:
+  ~FaultyEnv() override { ForgetUnflushed(); }
+
   // Writes after this many succeed fail with EIO (-1: never).
   int FailWritesAfter = -1;
+  // Only the write with this number (counted as Writes counts) fails with EIO.
+  int FailOneWrite = -1;
   // Writes report success but change nothing.
   bool LoseWrites = false;
   bool FailFlush = false;
@@ -21,25 +38,93 @@ class FaultyEnv : public OsEnv {
   bool ReadOnlyFiles = false;
   // The next rename answers EXDEV, as across file systems.
   bool RenameCrossesDevices = false;
+  // Deletes fail with EACCES.
+  bool FailDeletes = false;
+  // Once this many writes, cuts and flushes have passed, the next one crashes
+  // the simulated machine (-1: never).
+  int CrashAfterSteps = -1;
+  // A crash keeps this many leading bytes of the last unflushed write.
+  std::size_t TornWriteBytes = 0;
   int Writes = 0;
+  int Steps = 0;
+  int Flushes = 0;
+
+  bool Crashed() const { return crashed_; }
+
+  // Undoes every change not flushed yet, newest first, then fails every
+  // changing operation until Revive.
+  void Crash() {
+    crashed_ = true;
+    bool tornDone = TornWriteBytes == 0;
+    for (auto it = undo_.rbegin(); it != undo_.rend(); ++it) {
+      TUndo& undo = *it;
+      TFileState& state = files_[undo.File];
+      std::size_t keep = 0;
+      if (!tornDone && !undo.Cut) {
+        keep = std::min(TornWriteBytes, undo.Written);
+        tornDone = true;
+      }
+      if (undo.Before.size() > keep) {
+        ::pwrite(state.Descriptor, undo.Before.data() + keep, undo.Before.size() - keep,
+                 undo.Offset + static_cast<std::int64_t>(keep));
+      }
+      const std::int64_t size =
+          keep > 0 ? std::max<std::int64_t>(undo.OldSize, undo.Offset + std::int64_t(keep))
+                   : undo.OldSize;
+      if (::ftruncate(state.Descriptor, size) != 0) continue;
+    }
+    undo_.clear();
+  }
+
+  void Revive() {
+    crashed_ = false;
+    CrashAfterSteps = -1;
+    ForgetUnflushed();
+  }
 
   int Open(const std::string& Path, const OsOpenFlags& Flags, int& Descriptor) override {
     if (ReadOnlyFiles && Flags.Write) return EACCES;
+    if (crashed_ && (Flags.Write || Flags.Create)) return EIO;
     return base().Open(Path, Flags, Descriptor);
   }
   int Close(int Descriptor) override { return base().Close(Descriptor); }
   ssize_t Read(int Descriptor, void* Buffer, std::size_t Count, std::int64_t Offset) override {
+    if (crashed_) return -EIO;
     return base().Read(Descriptor, Buffer, Count, Offset);
   }
   ssize_t Write(int Descriptor, const void* Buffer, std::size_t Count,
                 std::int64_t Offset) override {
     if (FailWritesAfter >= 0 && Writes >= FailWritesAfter) return -EIO;
+    if (Step()) return -EIO;
+    if (FailOneWrite >= 0 && Writes == FailOneWrite) {
+      ++Writes;
+      return -EIO;
+    }
     ++Writes;
     if (LoseWrites) return static_cast<ssize_t>(Count);
+    if (CrashAfterSteps >= 0) Remember(Descriptor, Offset, Count, false);
     return base().Write(Descriptor, Buffer, Count, Offset);
   }
-  int Flush(int Descriptor) override { return FailFlush ? EIO : base().Flush(Descriptor); }
+  // While a crash is armed, durability is the simulation's: flushes only
+  // mark the file's changes as safe, which keeps crash tests fast.
+  int Flush(int Descriptor) override {
+    if (FailFlush) return EIO;
+    if (Step()) return EIO;
+    ++Flushes;
+    if (CrashAfterSteps >= 0) {
+      Flushed(Descriptor);
+      return 0;
+    }
+    return base().Flush(Descriptor);
+  }
+  int FlushDirectory(const std::string& Path) override {
+    if (crashed_) return EIO;
+    if (CrashAfterSteps >= 0) return 0;
+    return base().FlushDirectory(Path);
+  }
   int Truncate(int Descriptor, std::int64_t Size) override {
+    if (Step()) return EIO;
+    if (CrashAfterSteps >= 0) Remember(Descriptor, Size, 0, true);
     return base().Truncate(Descriptor, Size);
   }
   int GetSize(int Descriptor, std::int64_t& Size) override {
@@ -49,13 +134,18 @@ class FaultyEnv : public OsEnv {
     return base().Lock(Descriptor, Offset, Length, Kind);
   }
   int Rename(const std::string& From, const std::string& To) override {
+    if (crashed_) return EIO;
     if (RenameCrossesDevices) {
       RenameCrossesDevices = false;
       return EXDEV;
     }
     return base().Rename(From, To);
   }
-  int Delete(const std::string& Path) override { return base().Delete(Path); }
+  int Delete(const std::string& Path) override {
+    if (crashed_) return EIO;
+    if (FailDeletes) return EACCES;
+    return base().Delete(Path);
+  }
   int Exists(const std::string& Path) override { return base().Exists(Path); }
   int CanWrite(const std::string& Path) override {
     return ReadOnlyFiles ? EACCES : base().CanWrite(Path);
@@ -68,7 +158,73 @@ class FaultyEnv : public OsEnv {
   }
 
  private:
+  using TFileId = std::pair<dev_t, ino_t>;
+  // A descriptor of its own per file, so that the undo outlives the engine's.
+  struct TFileState {
+    int Descriptor = -1;
+  };
+  struct TUndo {
+    TFileId File;
+    std::int64_t Offset = 0;
+    std::int64_t OldSize = 0;
+    std::vector<char> Before;  // the bytes the change overwrote, within OldSize
+    std::size_t Written = 0;
+    bool Cut = false;
+  };
+
   static OsEnv& base() { return OsEnv::Default(); }
+
+  // True when this step is the crash (or comes after it).
+  bool Step() {
+    if (crashed_) return true;
+    if (CrashAfterSteps >= 0 && Steps++ >= CrashAfterSteps) {
+      Crash();
+      return true;
+    }
+    return false;
+  }
+
+  bool IdOf(int Descriptor, TFileId& Id) {
+    struct stat st;
+    if (::fstat(Descriptor, &st) != 0) return false;
+    Id = {st.st_dev, st.st_ino};
+    return true;
+  }
+
+  void Remember(int Descriptor, std::int64_t Offset, std::size_t Count, bool Cut) {
+    TFileId id;
+    if (!IdOf(Descriptor, id)) return;
+    TFileState& state = files_[id];
+    if (state.Descriptor < 0) state.Descriptor = ::dup(Descriptor);
+    struct stat st;
+    ::fstat(Descriptor, &st);
+    TUndo undo{id, Offset, st.st_size, {}, Count, Cut};
+    const std::int64_t end = Cut ? st.st_size : std::min<std::int64_t>(Offset + Count, st.st_size);
+    if (end > Offset) {
+      undo.Before.resize(static_cast<std::size_t>(end - Offset));
+      const ssize_t got = ::pread(Descriptor, undo.Before.data(), undo.Before.size(), Offset);
+      undo.Before.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    }
+    undo_.push_back(std::move(undo));
+  }
+
+  void Flushed(int Descriptor) {
+    TFileId id;
+    if (!IdOf(Descriptor, id)) return;
+    std::erase_if(undo_, [&](const TUndo& undo) { return undo.File == id; });
+  }
+
+  void ForgetUnflushed() {
+    undo_.clear();
+    for (auto& [id, state] : files_) {
+      if (state.Descriptor >= 0) ::close(state.Descriptor);
+    }
+    files_.clear();
+  }
+
+  bool crashed_ = false;
+  std::map<TFileId, TFileState> files_;
+  std::vector<TUndo> undo_;
 };
 
 }  // namespace norvik::test

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <set>
 #include <thread>
 
@@ -374,6 +375,90 @@ TEST_F(FileLayerTest, DeleteOnCloseFilesGoWithTheirLastHandle) {
   handler->WriteAt(0, "run", 3);
   handler->Close();
   EXPECT_FALSE(std::filesystem::exists(dir.file("RUN.TMP")));
+}
+
+TEST_F(FileLayerTest, ATemporaryFileThatCannotBeRemovedIsReported) {
+  test::FaultyEnv env;
+  TFileList faulty(env);
+  TFileHandler handler(&faulty);
+  handler.FileName = dir.file("RUN.TMP");
+  handler.DeleteOnClose = true;
+  handler.CreateFile();
+  env.FailDeletes = true;
+  EXPECT_EQ(EngineErrorOf([&] { handler.Close(); }), 11013);
+  EXPECT_FALSE(handler.IsOpen());
+  EXPECT_TRUE(std::filesystem::exists(dir.file("RUN.TMP")));
+}
+
+// Counts the folder flushes.
+class FolderFlushCounter : public test::FaultyEnv {
+ public:
+  std::multiset<std::string> Folders;
+  int FlushDirectory(const std::string& Path) override {
+    Folders.insert(std::filesystem::path(Path).filename().string());
+    return FaultyEnv::FlushDirectory(Path);
+  }
+};
+
+TEST_F(FileLayerTest, CreatesAndRenamesFlushTheirFolders) {
+  FolderFlushCounter env;
+  TFileList counted(env);
+  std::filesystem::create_directory(dir.file("Backup"));
+  TFileHandler handler(&counted);
+  handler.FileName = dir.file("Backup/T.DAT");
+  handler.CreateFile();
+  handler.Close();
+  EXPECT_EQ(env.Folders, (std::multiset<std::string>{"Backup"}));
+  env.Folders.clear();
+  // A move between folders flushes both.
+  EXPECT_EQ(counted.RenameFile(dir.file("Backup/T.DAT"), false, dir.file("T.DAT")), 0);
+  EXPECT_EQ(env.Folders.count("Backup"), 1u);
+  EXPECT_EQ(env.Folders.size(), 2u);
+}
+
+// Writes and cuts held by a capturing handler against a string holding what
+// the file should hold: reads see the model, the file keeps its bytes until
+// the capture is applied, and the changed ranges cover every changed byte.
+TEST_F(FileLayerTest, CapturedWritesMatchAModelAndReachTheFileOnlyWhenApplied) {
+  std::mt19937 random(11);
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    const std::string original(random() % 3000, static_cast<char>('a' + round % 26));
+    WriteAll(dir.file("C.DAT"), original);
+    auto handler = Handler(dir.file("C.DAT"));
+    handler->Open();
+    std::string model = original;
+    handler->BeginCapture();
+    for (int step = 0; step < 12; ++step) {
+      const std::int64_t offset = random() % 4000;
+      if (random() % 5 == 0) {
+        handler->WriteAt(offset, nullptr, 0);
+        model.resize(static_cast<std::size_t>(offset), '\0');
+      } else {
+        const std::string bytes(1 + random() % 700, static_cast<char>('A' + step));
+        handler->WriteAt(offset, bytes.data(), static_cast<std::int32_t>(bytes.size()));
+        if (model.size() < offset + bytes.size()) model.resize(offset + bytes.size(), '\0');
+        model.replace(static_cast<std::size_t>(offset), bytes.size(), bytes);
+      }
+      ASSERT_EQ(handler->GetSize(), static_cast<std::int64_t>(model.size()));
+      const std::int64_t at = random() % 4500;
+      std::string seen(600, '?');
+      const std::int32_t got = handler->ReadAt(at, seen.data(), 600, true);
+      seen.resize(static_cast<std::size_t>(got));
+      EXPECT_EQ(seen, at < static_cast<std::int64_t>(model.size()) ? model.substr(at, 600) : "");
+    }
+    const std::unique_ptr<TFileCapture> capture = handler->EndCapture();
+    EXPECT_EQ(ReadAll(dir.file("C.DAT")), original) << "nothing reaches the file while held";
+    std::string restored = model;
+    restored.resize(original.size(), '\0');
+    for (const TFileCapture::TRange& range : capture->ChangedRanges()) {
+      restored.replace(range.First, range.Last - range.First,
+                       original.substr(range.First, range.Last - range.First));
+    }
+    EXPECT_EQ(restored, original) << "the changed ranges miss a changed byte";
+    handler->ApplyCapture(*capture);
+    EXPECT_EQ(ReadAll(dir.file("C.DAT")), model);
+  }
 }
 
 TEST_F(FileLayerTest, TemporaryNamesAreTakenExclusively) {

@@ -1,0 +1,85 @@
+#pragma once
+
+// The rollback journal that makes a commit reach a table's three files all or
+// none. Before a commit touches the files, the bytes it will overwrite (the
+// before-images) and the three original lengths are written to NAME.JNL
+// beside the table and flushed. The commit is then applied and flushed, and
+// the journal deleted. A journal found later means a commit was cut short:
+// replaying it puts the before-images back and restores the lengths. A journal
+// without its final commit mark, or with a bad checksum, was never complete,
+// so the files were never touched and it is simply deleted.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/storage/file_layer.h"
+#include "engine/storage/os_env.h"
+
+namespace norvik {
+
+// The table's files in journal order: data, index, BLOB.
+inline constexpr int kJournalFileCount = 3;
+
+// One file's part in a commit: its handler (nullptr when the file takes no
+// part) and what the commit holds for it.
+struct TJournalFile {
+  TFileHandler* File = nullptr;
+  const TFileCapture* Capture = nullptr;
+};
+using TJournalFiles = std::array<TJournalFile, kJournalFileCount>;
+
+// What a journal found on disk came to.
+enum class TJournalRecovery { None, Replayed, Discarded };
+
+class TTableJournal {
+ public:
+  // The journal beside the table file DataFilePath (its extension becomes .JNL).
+  TTableJournal(OsEnv& Env, const std::string& DataFilePath);
+
+  const std::string& Path() const { return path_; }
+  bool Exists() const;
+  // Deletes the journal (and flushes its folder): 0 or an errno value; a
+  // journal that is not there counts as deleted.
+  int Remove();
+
+  // Applies the held operations of Files all or none: journal written and
+  // flushed, files written and flushed, journal deleted. Raises 9218 (write
+  // error) for the first file when anything fails; the files are then as they
+  // were, or the journal stays for the next opener to replay.
+  void Commit(const TJournalFiles& Files);
+
+  // Replays or discards a journal left behind. Files are the table's open
+  // handlers (nullptr for one not open); the caller holds the write lock or
+  // the table exclusively. Raises 9218 when a replay cannot be finished (the
+  // journal then stays).
+  TJournalRecovery Recover(const std::array<TFileHandler*, kJournalFileCount>& Files);
+
+ private:
+  struct TImage {
+    int File = 0;
+    std::int64_t Offset = 0;
+    std::vector<std::uint8_t> Bytes;
+  };
+  struct TContent {
+    std::array<std::int64_t, kJournalFileCount> Lengths{};
+    std::vector<TImage> Images;
+  };
+
+  static std::vector<std::uint8_t> Encode(const TContent& Content);
+  // False when the bytes are not a complete, sound journal.
+  static bool Decode(const std::vector<std::uint8_t>& Bytes, TContent& Content);
+  // 0 or an errno value.
+  int WriteFile(const std::vector<std::uint8_t>& Bytes);
+  int ReadFile(std::vector<std::uint8_t>& Bytes);
+  // Puts the before-images back, restores the lengths and flushes.
+  static void Restore(const TContent& Content,
+                      const std::array<TFileHandler*, kJournalFileCount>& Files);
+
+  OsEnv& env_;
+  std::string path_;
+};
+
+}  // namespace norvik

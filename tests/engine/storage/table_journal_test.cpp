@@ -1,0 +1,594 @@
+#include "engine/storage/table_journal.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/storage/blob_file.h"
+#include "engine/storage/btree.h"
+#include "engine/storage/data_cursor.h"
+#include "engine/storage/data_file_fixture.h"
+#include "engine/storage/data_session.h"
+#include "engine/storage/data_table.h"
+#include "engine/storage/data_table_fixture.h"
+#include "engine/storage/engine_error_probe.h"
+#include "engine/storage/engine_exception.h"
+#include "engine/storage/faulty_env.h"
+#include "engine/storage/key_encoding.h"
+#include "engine/storage/support/btree_checker.h"
+#include "support/forked_process.h"
+#include "support/temp_dir.h"
+
+namespace norvik {
+namespace {
+
+using test::EngineErrorOf;
+using test::FileBytes;
+
+// What a table holds: N and the BLOB's bytes by ID.
+struct TRow {
+  std::int32_t N = 0;
+  std::string Blob;
+  bool operator==(const TRow&) const = default;
+};
+using TModel = std::map<std::int32_t, TRow>;
+
+// ID (the primary key), N and a BLOB B.
+TTableDefinition RowTableDefinition() {
+  TTableDefinition definition;
+  definition.Fields = test::Layout({test::Field("ID", kFieldInteger),
+                                    test::Field("N", kFieldInteger),
+                                    test::Field("B", kFieldBlob, 0, 22)});
+  TIndexDef primary;
+  primary.KeyLength = 5;
+  primary.IndexFieldCount = 1;
+  primary.FieldNumbers[0] = 1;
+  primary.Unique = true;
+  definition.Indexes.push_back(primary);
+  return definition;
+}
+
+std::vector<std::uint8_t> KeyOf(std::int32_t Id) {
+  std::vector<std::uint8_t> key(5, 0);
+  key[0] = 1;
+  EncodeIntegerKey(Id, &key[1]);
+  return key;
+}
+
+// Rows written and read at the table level, as the cursor's editing does it:
+// records in the record cache, keys in the primary index, BLOB chains whose
+// first block, stamp and size the record's BLOB field holds.
+class TRowWriter {
+ public:
+  // With a cursor, reads that miss the caches look for other processes'
+  // changes through it, as the cursor's own editing does.
+  explicit TRowWriter(TDataTable& Table, TDataCursor* Cursor = nullptr)
+      : table_(Table),
+        cursor_(Cursor),
+        indexCursor_(Cursor ? static_cast<TIndexCursor&>(*Cursor) : byteOrder_) {
+    for (std::int32_t i = 0; i < 3; ++i) {
+      TFieldDescriptor field;
+      Table.DataFile().GetFieldDescriptor(i + 1, field);
+      offsets_[i] = field.FieldOffset + 1;
+    }
+  }
+
+  void Insert(std::int32_t Id, const TRow& Row) {
+    TRecord* record = nullptr;
+    table_.DataFile().NewRecord(cursor_, record);
+    record->Clear(true);
+    const std::int32_t number = record->RecordNo();
+    Put(record, 0, Id);
+    Put(record, 1, Row.N);
+    SaveBlob(record, Row.Blob, 0, 0);
+    record->MarkDirty();
+    table_.DataFile().ReleaseRecord(record);
+    TBTree(table_.IndexFile(), indexCursor_).InsertKey(KeyOf(Id).data(), number);
+    table_.IndexFile().IncIndexRecordCount();
+    table_.MarkHeadersChanged({.Data = true, .Index = true, .Blob = true});
+  }
+
+  void Update(std::int32_t Id, const TRow& Row) {
+    TRecord* record = Find(Id);
+    Put(record, 1, Row.N);
+    SaveBlob(record, Row.Blob, Get(record, 4), Get(record, 2));
+    record->MarkDirty();
+    table_.DataFile().ReleaseRecord(record);
+    table_.MarkHeadersChanged({.Data = true, .Blob = true});
+  }
+
+  void Delete(std::int32_t Id) {
+    TRecord* record = Find(Id);
+    const std::int32_t number = record->RecordNo();
+    TBlobBuffer blob(table_.BlobFile(), cursor_);
+    blob.Stamp = Get(record, 4);
+    blob.FirstBlock = Get(record, 2);
+    blob.FreeChain();
+    table_.DataFile().DeleteRecord(record);
+    record->MarkDirty();
+    table_.DataFile().ReleaseRecord(record);
+    TBTree(table_.IndexFile(), indexCursor_).DeleteKey(KeyOf(Id).data(), number);
+    table_.IndexFile().DecIndexRecordCount();
+    table_.MarkHeadersChanged({.Data = true, .Index = true, .Blob = true});
+  }
+
+  // Every live record with its BLOB; a fault when the index does not list
+  // exactly the live records.
+  TModel Read() {
+    TModel rows;
+    std::vector<test::TTreeEntry> expected;
+    for (std::int32_t number = 1; number <= table_.RecordSlotCount(); ++number) {
+      TRecord* record = nullptr;
+      table_.DataFile().GetRecord(nullptr, number, record);
+      if (!record->Deleted()) {
+        const std::int32_t id = Get(record, 0);
+        TBlobBuffer blob(table_.BlobFile(), cursor_);
+        blob.Stamp = Get(record, 4);
+        blob.FirstBlock = Get(record, 2);
+        blob.Load();
+        rows[id] = TRow{Get(record, 1), std::string(blob.Data(), blob.Data() + blob.Size())};
+        expected.push_back(test::TTreeEntry{KeyOf(id), number});
+      }
+      table_.DataFile().ReleaseRecord(record);
+    }
+    std::sort(expected.begin(), expected.end(),
+              [](const auto& A, const auto& B) { return A.Key < B.Key; });
+    const test::TBTreeReport report = test::CheckBTree(table_.IndexFile(), indexCursor_);
+    EXPECT_EQ(report.Fault, "");
+    EXPECT_TRUE(report.Entries == expected) << "the index disagrees with the records";
+    EXPECT_EQ(table_.RecordCount(), static_cast<std::int32_t>(rows.size()));
+    return rows;
+  }
+
+ private:
+  // Field values: 0 ID, 1 N; the BLOB field holds its first block (2) and
+  // its stamp (4); the chain's first block holds the size.
+  std::uint8_t* At(TRecord* Record, int Slot) {
+    return Record->Data() + (Slot < 2 ? offsets_[Slot] : offsets_[2] + (Slot == 4 ? 4 : 0));
+  }
+  void Put(TRecord* Record, int Slot, std::int32_t Value) {
+    std::memcpy(At(Record, Slot), &Value, sizeof Value);
+    if (Slot < 3) Record->Data()[offsets_[Slot < 2 ? Slot : 2] - 1] = 1;
+  }
+  std::int32_t Get(TRecord* Record, int Slot) {
+    std::int32_t value = 0;
+    std::memcpy(&value, At(Record, Slot), sizeof value);
+    return value;
+  }
+
+  TRecord* Find(std::int32_t Id) {
+    for (std::int32_t number = 1; number <= table_.RecordSlotCount(); ++number) {
+      TRecord* record = nullptr;
+      table_.DataFile().GetRecord(nullptr, number, record);
+      if (!record->Deleted() && Get(record, 0) == Id) return record;
+      table_.DataFile().ReleaseRecord(record);
+    }
+    ADD_FAILURE() << "no record " << Id;
+    throw std::runtime_error("no record");
+  }
+
+  void SaveBlob(TRecord* Record, const std::string& Bytes, std::int32_t OldStamp,
+                std::int32_t FirstBlock) {
+    TBlobBuffer blob(table_.BlobFile(), cursor_);
+    blob.Stamp = OldStamp;
+    blob.FirstBlock = FirstBlock;
+    if (Bytes.empty()) {
+      blob.FreeChain();
+    } else {
+      blob.Stamp = ++stamp_;
+      blob.SetSize(static_cast<std::uint32_t>(Bytes.size()));
+      std::memcpy(blob.Data(), Bytes.data(), Bytes.size());
+      blob.Save();
+    }
+    Put(Record, 2, Bytes.empty() ? 0 : blob.FirstBlock);
+    Put(Record, 4, Bytes.empty() ? 0 : blob.Stamp);
+  }
+
+  TDataTable& table_;
+  TDataCursor* cursor_;
+  test::TByteOrderCursor byteOrder_;
+  TIndexCursor& indexCursor_;
+  std::int32_t offsets_[3] = {};
+  std::int32_t stamp_ = 0;
+};
+
+// One user of the folder over a FaultyEnv: its own registry and session.
+class TUser {
+ public:
+  TUser(test::FaultyEnv& Env, const std::string& Folder) : registry_(Env), session_(&registry_) {
+    test::UseShortLockWaits(session_);
+    directory_ = session_.OpenDirectory("DB", Folder);
+  }
+  ~TUser() {
+    if (table_) {
+      try {
+        directory_->Rollback();
+      } catch (...) {
+      }
+      directory_->CloseTable(table_, false);
+    }
+  }
+
+  void Create(const std::string& Name) {
+    ASSERT_EQ(directory_->CreateTable(Name, RowTableDefinition(), false, false, table_), 0);
+    // A created table is held exclusively until its creator lets it go.
+    ASSERT_EQ(directory_->CloseTable(table_, false), 0);
+    table_ = nullptr;
+    Open(Name);
+  }
+  void Open(const std::string& Name) {
+    ASSERT_EQ(directory_->OpenTable(Name, table_, false, false, false, false), 0);
+  }
+
+  TDataTable& Table() { return *table_; }
+  TDataDirectory& Directory() { return *directory_; }
+  TRowWriter& Rows() {
+    if (!rows_) rows_ = std::make_unique<TRowWriter>(*table_);
+    return *rows_;
+  }
+
+  // Applies the changes that turn From into To, in one transaction.
+  void Change(const TModel& From, const TModel& To) {
+    directory_->StartTransaction();
+    for (const auto& [id, row] : From) {
+      auto it = To.find(id);
+      if (it == To.end()) {
+        Rows().Delete(id);
+      } else if (!(it->second == row)) {
+        Rows().Update(id, it->second);
+      }
+    }
+    for (const auto& [id, row] : To) {
+      if (!From.count(id)) Rows().Insert(id, row);
+    }
+    directory_->Commit(true);
+  }
+
+ private:
+  TFileList registry_;
+  TDataSession session_;
+  TDataDirectory* directory_ = nullptr;
+  TDataTable* table_ = nullptr;
+  std::unique_ptr<TRowWriter> rows_;
+};
+
+std::string BlobOf(std::mt19937& Random, std::int32_t Id) {
+  const std::size_t sizes[] = {0, 1, 100, 494, 495, 1500, 5000};
+  std::string bytes(sizes[Random() % std::size(sizes)], '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(Id * 7 + i);
+  return bytes;
+}
+
+// The next state: a few inserts, updates and deletes.
+TModel Mutate(const TModel& From, std::mt19937& Random, std::int32_t& NextId) {
+  TModel to = From;
+  const int changes = 1 + static_cast<int>(Random() % 4);
+  for (int i = 0; i < changes; ++i) {
+    const unsigned kind = Random() % 3;
+    if (kind == 0 || to.empty()) {
+      const std::int32_t id = NextId++;
+      to[id] = TRow{static_cast<std::int32_t>(Random() % 1000), BlobOf(Random, id)};
+    } else {
+      auto it = std::next(to.begin(), static_cast<long>(Random() % to.size()));
+      if (kind == 1) {
+        it->second = TRow{static_cast<std::int32_t>(Random() % 1000), BlobOf(Random, it->first)};
+      } else {
+        to.erase(it);
+      }
+    }
+  }
+  return to;
+}
+
+const char* const kTableFiles[] = {"ROWS.DAT", "ROWS.IDX", "ROWS.BLB"};
+
+class TableJournalTest : public ::testing::Test {
+ protected:
+  std::vector<std::string> Files() const {
+    std::vector<std::string> bytes;
+    for (const char* name : kTableFiles) bytes.push_back(FileBytes(dir.file(name)));
+    return bytes;
+  }
+  void PutFiles(const std::vector<std::string>& Bytes) {
+    for (std::size_t i = 0; i < Bytes.size(); ++i) {
+      std::filesystem::remove(dir.file(kTableFiles[i]));
+      std::ofstream(dir.file(kTableFiles[i]), std::ios::binary) << Bytes[i];
+    }
+    std::filesystem::remove(dir.file("ROWS.JNL"));
+  }
+  // What a fresh opener finds.
+  TModel Reopened() {
+    test::FaultyEnv clean;
+    TUser user(clean, dir.path().string());
+    user.Open("ROWS");
+    TModel rows = user.Rows().Read();
+    EXPECT_FALSE(std::filesystem::exists(dir.file("ROWS.JNL")));
+    return rows;
+  }
+
+  test::TempDir dir;
+};
+
+TEST_F(TableJournalTest, EveryFailedWriteOfACommitLeavesTheStateBeforeOrAfter) {
+  std::mt19937 random(7);
+  std::int32_t nextId = 1;
+  TModel before;
+  {
+    test::FaultyEnv env;
+    TUser user(env, dir.path().string());
+    user.Create("ROWS");
+    for (int i = 0; i < 3; ++i) {
+      TModel next = Mutate(before, random, nextId);
+      user.Change(before, next);
+      before = next;
+    }
+  }
+  // Inserts, updates and deletes with BLOBs over several pages and blocks.
+  TModel after = before;
+  for (int i = 0; i < 3; ++i) after = Mutate(after, random, nextId);
+  const std::vector<std::string> original = Files();
+
+  bool committed = false;
+  int rolledBack = 0;
+  int replayedAtOpen = 0;
+  for (int n = 0; !committed && n < 200; ++n) {
+    SCOPED_TRACE("write " + std::to_string(n) + " fails");
+    PutFiles(original);
+    {
+      test::FaultyEnv env;
+      TUser user(env, dir.path().string());
+      user.Open("ROWS");
+      env.FailWritesAfter = env.Writes + n;
+      const auto code = EngineErrorOf([&] { user.Change(before, after); });
+      committed = code == 0;
+      if (!committed) {
+        EXPECT_EQ(code, 9218);
+        EXPECT_TRUE(user.Table().InTransaction()) << "the transaction stays for the rollback";
+        if (std::filesystem::exists(dir.file("ROWS.JNL"))) ++replayedAtOpen;
+        env.FailWritesAfter = -1;
+        user.Directory().Rollback();
+      }
+    }
+    const TModel found = Reopened();
+    if (committed) {
+      EXPECT_EQ(found, after);
+    } else {
+      EXPECT_EQ(found, before);
+      if (found == before && Files() == original) ++rolledBack;
+      EXPECT_EQ(Files(), original) << "a failed commit leaves the files byte for byte";
+    }
+  }
+  EXPECT_TRUE(committed);
+  EXPECT_GT(rolledBack, 3);
+  EXPECT_GT(replayedAtOpen, 0) << "some failures must come while the files are written";
+}
+
+TEST_F(TableJournalTest, CrashesAtRandomPointsLeaveACommittedState) {
+  std::mt19937 random(20240611);
+  std::int32_t nextId = 1;
+  test::FaultyEnv env;
+  {
+    TUser user(env, dir.path().string());
+    user.Create("ROWS");
+  }
+  TModel committed;
+  int crashes = 0;
+  int journalsLeft = 0;
+  int transactions = 0;
+  while (transactions < 200) {
+    auto user = std::make_unique<TUser>(env, dir.path().string());
+    user->Open("ROWS");
+    EXPECT_EQ(user->Rows().Read(), committed);
+    env.Steps = 0;
+    env.CrashAfterSteps = static_cast<int>(random() % 60);
+    env.TornWriteBytes = random() % 2 ? 0 : 1 + random() % 600;
+    TModel next = committed;
+    try {
+      for (; transactions < 200; ++transactions) {
+        next = Mutate(committed, random, nextId);
+        user->Change(committed, next);
+        committed = next;
+      }
+    } catch (const ETesselEngineError&) {
+      ASSERT_TRUE(env.Crashed());
+    }
+    if (!env.Crashed()) break;
+    ++crashes;
+    // The process is gone: what it still tries to write reaches nothing.
+    user.reset();
+    env.Revive();
+    if (std::filesystem::exists(dir.file("ROWS.JNL"))) ++journalsLeft;
+    if (random() % 2) {
+      // The repair itself may be cut short; the next one finishes it.
+      env.Steps = 0;
+      env.CrashAfterSteps = static_cast<int>(random() % 6);
+      env.TornWriteBytes = 0;
+      try {
+        TUser repairer(env, dir.path().string());
+        repairer.Open("ROWS");
+      } catch (const ETesselEngineError&) {
+      }
+      env.Crash();
+      env.Revive();
+    }
+    {
+      // The next opener finds one of the two states the transaction stood between.
+      test::FaultyEnv clean;
+      TUser opener(clean, dir.path().string());
+      opener.Open("ROWS");
+      const TModel found = opener.Rows().Read();
+      ASSERT_TRUE(found == committed || found == next) << "after crash " << crashes;
+      committed = found;
+    }
+    ++transactions;
+  }
+  EXPECT_GT(crashes, 40);
+  EXPECT_GT(journalsLeft, 5) << "crashes must also come while the files are written";
+}
+
+TEST_F(TableJournalTest, TornOrForeignJournalsAreDiscardedAndCompleteOnesReplayed) {
+  test::FaultyEnv env;
+  std::vector<std::string> before;
+  {
+    TUser user(env, dir.path().string());
+    user.Create("ROWS");
+    user.Change({}, {{1, TRow{5, "abc"}}});
+    before = Files();
+  }
+  // A commit whose journal is complete but whose file writes were cut short.
+  {
+    TUser user(env, dir.path().string());
+    user.Open("ROWS");
+    env.FailWritesAfter = env.Writes + 2;  // the journal goes out, then one file write
+    env.FailDeletes = true;               // and the rollback cannot clear it
+    EXPECT_EQ(EngineErrorOf([&] { user.Change({{1, TRow{5, "abc"}}}, {{1, TRow{6, "x"}}, {2, TRow{7, std::string(3000, 'y')}}}); }), 9218);
+    env.FailWritesAfter = -1;
+    env.FailDeletes = false;
+  }
+  ASSERT_TRUE(std::filesystem::exists(dir.file("ROWS.JNL")));
+  const std::string journal = FileBytes(dir.file("ROWS.JNL"));
+  EXPECT_EQ(Reopened(), (TModel{{1, TRow{5, "abc"}}}));
+  EXPECT_EQ(Files(), before);
+
+  // Damaged journals: the files were never touched, the journal just goes.
+  struct Case {
+    const char* What;
+    std::string Bytes;
+  };
+  std::string badChecksum = journal;
+  badChecksum[60] ^= 1;
+  std::string hugeOffset = journal;
+  std::memset(&hugeOffset[52], 0x7F, 8);
+  const Case cases[] = {
+      {"without its commit mark", journal.substr(0, journal.size() - 16)},
+      {"cut in the middle", journal.substr(0, journal.size() / 2)},
+      {"with a changed byte", badChecksum},
+      {"with a damaged offset", hugeOffset},
+      {"empty", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    std::ofstream(dir.file("ROWS.JNL"), std::ios::binary) << c.Bytes;
+    EXPECT_EQ(Reopened(), (TModel{{1, TRow{5, "abc"}}}));
+    EXPECT_EQ(Files(), before);
+  }
+
+  // A journal that is a symbolic link is never followed.
+  const std::string victim = dir.file("VICTIM");
+  std::ofstream(victim, std::ios::binary) << journal;
+  std::filesystem::create_symlink(victim, dir.file("ROWS.JNL"));
+  {
+    test::FaultyEnv clean;
+    TUser user(clean, dir.path().string());
+    TDataTable* table = nullptr;
+    EXPECT_EQ(EngineErrorOf([&] {
+                user.Directory().OpenTable("ROWS", table, false, false, false, false);
+              }),
+              9218);
+  }
+  EXPECT_EQ(FileBytes(victim), journal);
+  std::filesystem::remove(dir.file("ROWS.JNL"));
+  EXPECT_EQ(Files(), before);
+}
+
+TEST_F(TableJournalTest, AJournalLeftBehindGoesWithItsTable) {
+  const std::string folder = dir.path().string();
+  test::FaultyEnv env;
+  {
+    TUser user(env, folder);
+    user.Create("ROWS");
+    user.Change({}, {{1, TRow{5, "abc"}}});
+    env.FailWritesAfter = env.Writes + 2;
+    EXPECT_EQ(EngineErrorOf([&] { user.Change({{1, TRow{5, "abc"}}}, {{1, TRow{6, "x"}}}); }),
+              9218);
+    env.FailWritesAfter = -1;
+  }
+  ASSERT_TRUE(std::filesystem::exists(dir.file("ROWS.JNL")));
+  const std::string journal = FileBytes(dir.file("ROWS.JNL"));
+  // Renamed, the table takes its journal along.
+  {
+    TUser user(env, folder);
+    ASSERT_EQ(user.Directory().RenameTable("ROWS", "MOVED", false, false), 0);
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.file("ROWS.JNL")));
+  ASSERT_TRUE(std::filesystem::exists(dir.file("MOVED.JNL")));
+  // Deleted, it takes it into the grave: a new table of that name starts clean.
+  {
+    TUser user(env, folder);
+    ASSERT_EQ(user.Directory().DeleteTable("MOVED", false), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("MOVED.JNL")));
+    std::ofstream(dir.file("ROWS.JNL"), std::ios::binary) << journal;
+    user.Create("ROWS");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("ROWS.JNL")));
+    user.Change({}, {{2, TRow{9, "new"}}});
+  }
+  EXPECT_EQ(Reopened(), (TModel{{2, TRow{9, "new"}}}));
+}
+
+TModel Rows(std::int32_t First, std::int32_t Last, std::int32_t N) {
+  TModel rows;
+  for (std::int32_t id = First; id <= Last; ++id) {
+    rows[id] = TRow{N + id, std::string(static_cast<std::size_t>(300 * (id % 7)), char('a' + id % 26))};
+  }
+  return rows;
+}
+
+TEST_F(TableJournalTest, AWriteAfterAnotherProcessesChangeResynchronisesInsteadOfFailing) {
+  const std::string folder = dir.path().string();
+  const TModel first = Rows(1, 40, 0);
+  test::FaultyEnv env;
+  TUser user(env, folder);
+  user.Create("ROWS");
+  user.Change({}, first);
+  TDataCursor cursor(&user.Directory());
+  cursor.SetTableName("ROWS");
+  cursor.Open();
+  TRowWriter writer(user.Table(), &cursor);
+  // This process has read the table and holds its pages, records and blocks.
+  user.Table().BeginRead();
+  EXPECT_EQ(writer.Read(), first);
+  user.Table().EndRead();
+
+  // Another process then rewrites BLOBs, deletes rows and adds many more.
+  TModel second = Rows(1, 20, 1000);
+  for (const auto& [id, row] : Rows(41, 160, 0)) second[id] = row;
+  test::ForkedProcess other([&](test::StepChannel& Channel) {
+    Channel.Receive();
+    try {
+      test::FaultyEnv otherEnv;
+      TUser otherUser(otherEnv, folder);
+      otherUser.Open("ROWS");
+      otherUser.Change(first, second);
+      Channel.Send("ok");
+    } catch (const ETesselEngineError& error) {
+      Channel.Send("error " + std::to_string(error.ErrorCode()));
+    }
+  });
+  ASSERT_EQ(other.Ask("go"), "ok");
+
+  // This process's write finds the change when it takes the write lock.
+  const TRow mine{77, std::string(2000, 'm')};
+  const auto code = EngineErrorOf([&] {
+    user.Table().BeginWrite();
+    writer.Insert(500, mine);
+    user.Table().FlushBuffers({.ForceHeaders = {true, true, true}});
+    user.Table().EndWrite();
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(other.Wait(), 0);
+  second[500] = mine;
+  user.Table().BeginRead();
+  EXPECT_EQ(writer.Read(), second);
+  user.Table().EndRead();
+  cursor.Close(false);
+  EXPECT_EQ(Reopened(), second);
+}
+
+}  // namespace
+}  // namespace norvik
