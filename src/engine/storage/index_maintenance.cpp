@@ -163,7 +163,7 @@ void TDataCursor::AddPrimaryIndex(TIndexDef Descriptor) {
   Descriptor.Unique = true;
   CheckIndexKeyLength(Descriptor, "Primary");
   table_->IndexFile().DefinePrimaryIndex(Descriptor);
-  table_->MarkHeadersChanged(false, true, false);
+  table_->MarkHeadersChanged({.Index = true});
   if (!table_->IndexFile().NoPrimaryIndex() && table_->RecordSlotCount() > 0) BuildIndex(0);
   if (indexNo_ == 0) EnterIndex(0, "");
   MoveToBOF();
@@ -178,7 +178,7 @@ void TDataCursor::AddIndex(TIndexDef Descriptor) {
     RaiseEngineError(kInvalidKeySize, ErrorName(), {}, Descriptor.IndexName);
   }
   table_->IndexFile().AddSecondaryIndex(Descriptor);
-  table_->MarkHeadersChanged(false, true, false);
+  table_->MarkHeadersChanged({.Index = true});
   if (table_->RecordSlotCount() > 0) BuildIndex(static_cast<std::uint8_t>(GetIndexCount()));
   MoveToBOF();
 }
@@ -210,7 +210,7 @@ void TDataCursor::BuildIndex(std::uint8_t IndexNo) {
     RemoveFailedIndex(IndexNo);
     throw;
   }
-  table_->MarkHeadersChanged(false, true, false);
+  table_->MarkHeadersChanged({.Index = true});
 }
 
 void TDataCursor::RemoveFailedIndex(std::uint8_t IndexNo) {
@@ -258,7 +258,7 @@ void TDataCursor::DeleteIndexNo(int IndexNo, TIndexRemoval Removal) {
       file.RemoveIndex(IndexNo, true);
     }
   }
-  table_->MarkHeadersChanged(false, true, false);
+  table_->MarkHeadersChanged({.Index = true});
 }
 
 void TDataCursor::FreeIndexPages(std::int32_t Page) {
@@ -322,11 +322,11 @@ void TDataCursor::RebuildIndexes(std::span<const TIndexDef> Definitions) {
         }
       }
     } catch (...) {
-      table_->FlushBuffers(false, true, true, false, false);
+      table_->FlushBuffers({.ForceHeaders = {.Data = true, .Index = true}});
       throw;
     }
-    table_->MarkHeadersChanged(true, true, false);
-    table_->FlushBuffers(false, true, true, false, false);
+    table_->MarkHeadersChanged({.Data = true, .Index = true});
+    table_->FlushBuffers({.ForceHeaders = {.Data = true, .Index = true}});
   }
   LoadIndexInfo();
   RefreshRange();

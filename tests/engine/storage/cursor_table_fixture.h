@@ -117,9 +117,9 @@ inline void AppendRows(TDataCursor& Cursor, std::vector<TModelRow>& Rows) {
     table.DataFile().ReleaseRecord(record);
     Cursor.IncrementRecordCount();
   }
-  table.MarkHeadersChanged(true, true, false);
+  table.MarkHeadersChanged({.Data = true, .Index = true});
   // Written out: an exclusive table would otherwise hold every record dirty.
-  table.FlushBuffers(true, true, true, false, false);
+  table.FlushBuffers({.Trim = true, .ForceHeaders = {.Data = true, .Index = true}});
   table.EndWrite();
 }
 
@@ -134,8 +134,8 @@ inline void DeleteRow(TDataCursor& Cursor, TModelRow& Row) {
   DeletedSlotKey(Cursor, record->Data(), Row.Slot, true);
   table.DataFile().ReleaseRecord(record);
   Cursor.DecrementRecordCount();
-  table.MarkHeadersChanged(true, true, false);
-  table.FlushBuffers(true, true, true, false, false);
+  table.MarkHeadersChanged({.Data = true, .Index = true});
+  table.FlushBuffers({.Trim = true, .ForceHeaders = {.Data = true, .Index = true}});
   Row.Live = false;
 }
 

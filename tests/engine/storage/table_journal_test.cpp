@@ -21,7 +21,7 @@
 #include "engine/storage/engine_exception.h"
 #include "engine/storage/faulty_env.h"
 #include "engine/storage/key_encoding.h"
-#include "engine/storage/support/btree_checker.h"
+#include "engine/support/btree_checker.h"
 #include "support/forked_process.h"
 #include "support/temp_dir.h"
 
