@@ -324,6 +324,59 @@ TEST_F(BlobFileTest, HeaderWrittenByAnotherHandlerIsNoticed) {
   EXPECT_FALSE(other.ReadHeaderIfChanged());
 }
 
+// A write-back that fails at its first write, at a later one or at the flush
+// after them keeps every changed block to be written; the next flush writes
+// them all.
+TEST_F(BlobFileTest, AFailedWriteBackKeepsEveryBlockDirty) {
+  struct Case {
+    const char* Name;
+    int WritesBeforeFailure;  // -1: the flush after the writes fails
+  };
+  const Case cases[] = {{"first run fails", 0}, {"a later run fails", 1}, {"flush fails", -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    test::FaultyEnv env;
+    TFileList faulty(env);
+    auto file = std::make_unique<TBlobFile>(&owner, &faulty);
+    file->FileName = path();
+    file->CreateFile();
+    std::vector<std::int32_t> firsts;
+    for (std::uint32_t stamp = 1; stamp <= 3; ++stamp) {
+      firsts.push_back(Save(*file, Pattern(400, stamp), static_cast<std::int32_t>(stamp)));
+    }
+    Commit(*file);
+    // The first and the last one-block BLOB change: two runs.
+    Save(*file, Pattern(400, 11), 11, firsts[0]);
+    Save(*file, Pattern(400, 13), 13, firsts[2]);
+    if (c.WritesBeforeFailure >= 0) {
+      env.FailWritesAfter = env.Writes + c.WritesBeforeFailure;
+    } else {
+      env.FailFlush = true;
+    }
+    EXPECT_EQ(EngineErrorOf([&] { file->FlushBlocks(true); }), 9218);
+    env.FailWritesAfter = -1;
+    env.FailFlush = false;
+    for (std::int32_t position : {firsts[0], firsts[2]}) {
+      TBlock* block = nullptr;
+      ASSERT_TRUE(file->GetBlock(nullptr, position, block, 1, false));
+      EXPECT_TRUE(block->Dirty) << position;
+      file->ReleaseBlock(block);
+    }
+    const int before = env.Writes;
+    EXPECT_TRUE(file->FlushBlocks(false));
+    EXPECT_EQ(env.Writes - before, 2);
+    EXPECT_FALSE(file->FlushBlocks(false));
+    file->WriteHeader(false, false);
+    file.reset();
+    file = Reopen();
+    EXPECT_EQ(Load(*file, firsts[0], 11), Pattern(400, 11));
+    EXPECT_EQ(Load(*file, firsts[1], 2), Pattern(400, 2));
+    EXPECT_EQ(Load(*file, firsts[2], 13), Pattern(400, 13));
+    file.reset();
+    std::filesystem::remove(path());
+  }
+}
+
 // A header write that fails leaves the change counter as the file holds it, so
 // the file's own unwritten header (the blocks it appended) is not taken for
 // another process's change and thrown away at the next check; the next flush
