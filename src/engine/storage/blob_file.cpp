@@ -509,9 +509,8 @@ void TBlobFile::FreeBlobChain(TBlobCursor* Cursor, std::int32_t Stamp, std::int3
 
 bool TBlobFile::FlushBlocks(bool FlushToDisk) {
   std::vector<TBlock*> pending;
-  cache_.CollectDirty(pending, [&](std::int64_t Position) {
-    return !readWindow_.Overlaps(Position, blockSize_);
-  });
+  cache_.CollectDirty(
+      pending, [&](std::int64_t Position) { return !readWindow_.Overlaps(Position, blockSize_); });
   return TBlockCache::WriteBack(
       pending, {.KeyStep = blockSize_, .UnitBytes = static_cast<std::size_t>(blockSize_)},
       writeBuffer_, [](TBlock& Block, std::uint8_t* Target) { Block.Store(Target); },

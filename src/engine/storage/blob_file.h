@@ -125,17 +125,8 @@ class TBlock : public TEngineObject {
   std::vector<std::uint8_t, TEngineAllocator<std::uint8_t>> data_;
 };
 
-// A block as the BLOB file's cache sees it: keyed by its position.
-struct TBlockCacheTraits {
-  static std::int64_t Key(const TBlock& Block) { return Block.Position(); }
-  static bool Dirty(const TBlock& Block) { return Block.Dirty; }
-  static void SetDirty(TBlock& Block, bool Flag) { Block.Dirty = Flag; }
-  static bool Pinned(const TBlock& Block) { return Block.PinCount > 0; }
-  static TBlock*& Older(TBlock& Block) { return Block.Older; }
-  static TBlock*& Newer(TBlock& Block) { return Block.Newer; }
-};
-
-using TBlockCache = TWriteBackCache<TBlock, TBlockCacheTraits>;
+// Blocks are cached by their position.
+using TBlockCache = TWriteBackCache<TBlock, TUnitMemberTraits<TBlock, &TBlock::Position>>;
 
 // Spare blocks of one BLOB file.
 class TBlockStack {

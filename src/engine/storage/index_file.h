@@ -21,7 +21,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "engine/storage/file_layer.h"
 #include "engine/storage/key_encoding.h"

@@ -12,15 +12,8 @@
 
 namespace norvik {
 
-// A page as the index file's cache sees it: keyed by its position.
-struct TPageCacheTraits {
-  static std::int64_t Key(const TPage& Page) { return Page.PagePosition; }
-  static bool Dirty(const TPage& Page) { return Page.Dirty; }
-  static void SetDirty(TPage& Page, bool Flag) { Page.Dirty = Flag; }
-  static bool Pinned(const TPage& Page) { return Page.PinCount > 0; }
-  static TPage*& Older(TPage& Page) { return Page.Older; }
-  static TPage*& Newer(TPage& Page) { return Page.Newer; }
-};
+// Pages are cached by their position.
+struct TPageCacheTraits : TUnitMemberTraits<TPage, &TPage::PagePosition> {};
 
 namespace {
 
@@ -194,8 +187,7 @@ bool TIndexFile::FlushPages(bool FlushToDisk) {
             [](const TPage* A, const TPage* B) { return A->PagePosition < B->PagePosition; });
   const TFileLockScope lock(*this);
   return TPageCache::WriteBack(
-      dirty,
-      {.KeyStep = kIndexPageSize, .UnitBytes = kIndexPageSize, .MaxRunUnits = kMaxFlushRun},
+      dirty, {.KeyStep = kIndexPageSize, .UnitBytes = kIndexPageSize, .MaxRunUnits = kMaxFlushRun},
       writeBuffer_, [](TPage& Page, std::uint8_t* Target) { Page.Store(Target); },
       [&](std::int64_t First, const std::uint8_t* Bytes, std::size_t Length) {
         WriteAt(First, Bytes, static_cast<std::int32_t>(Length));

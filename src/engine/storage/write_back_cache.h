@@ -17,10 +17,12 @@
 //   static bool Pinned(const Unit&);
 //   static Unit*& Older(Unit&);   the chain's links, kept in the unit
 //   static Unit*& Newer(Unit&);
-// The cache owns the units it holds; spare units are the caller's pool.
+// TUnitMemberTraits serves units that keep these as public members. The
+// cache owns the units it holds; spare units are the caller's pool.
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -76,6 +78,18 @@ class TReadWindow {
   std::int64_t length_ = 0;
 };
 
+// Traits of a unit with public members Dirty, PinCount, Older and Newer;
+// KeyOf reads its key (a data member or an accessor).
+template <typename Unit, auto KeyOf>
+struct TUnitMemberTraits {
+  static std::int64_t Key(const Unit& Item) { return std::invoke(KeyOf, Item); }
+  static bool Dirty(const Unit& Item) { return Item.Dirty; }
+  static void SetDirty(Unit& Item, bool Flag) { Item.Dirty = Flag; }
+  static bool Pinned(const Unit& Item) { return Item.PinCount > 0; }
+  static Unit*& Older(Unit& Item) { return Item.Older; }
+  static Unit*& Newer(Unit& Item) { return Item.Newer; }
+};
+
 template <typename Unit, typename Traits>
 class TWriteBackCache {
  public:
@@ -89,7 +103,8 @@ class TWriteBackCache {
     std::int32_t Capacity = 0;
   };
 
-  explicit TWriteBackCache(const TOptions& Options) : options_(Options), capacity_(Options.Capacity) {}
+  explicit TWriteBackCache(const TOptions& Options)
+      : options_(Options), capacity_(Options.Capacity) {}
   TWriteBackCache(const TWriteBackCache&) = delete;
   TWriteBackCache& operator=(const TWriteBackCache&) = delete;
 
@@ -244,10 +259,9 @@ class TWriteBackCache {
   using TUnits = std::vector<std::unique_ptr<Unit>>;
 
   typename TUnits::iterator LowerBound(TKey Key) {
-    return std::lower_bound(units_.begin(), units_.end(), Key,
-                            [](const std::unique_ptr<Unit>& Item, TKey Wanted) {
-                              return Traits::Key(*Item) < Wanted;
-                            });
+    return std::lower_bound(
+        units_.begin(), units_.end(), Key,
+        [](const std::unique_ptr<Unit>& Item, TKey Wanted) { return Traits::Key(*Item) < Wanted; });
   }
 
   void LinkAtHead(Unit* Item) {

@@ -10,6 +10,7 @@
 #include "engine/storage/engine_error_probe.h"
 #include "engine/storage/faulty_env.h"
 #include "engine/storage/little_endian.h"
+#include "engine/storage/write_fault_cases.h"
 #include "support/temp_dir.h"
 
 namespace norvik {
@@ -62,8 +63,8 @@ class BlobFileTest : public ::testing::Test {
  protected:
   std::string path() const { return dir.file("T.BLB"); }
 
-  std::unique_ptr<TBlobFile> NewFile(std::int32_t BlockSize = 512) {
-    auto file = std::make_unique<TBlobFile>(&owner, &registry);
+  std::unique_ptr<TBlobFile> NewFile(std::int32_t BlockSize = 512, TFileList* Registry = nullptr) {
+    auto file = std::make_unique<TBlobFile>(&owner, Registry ? Registry : &registry);
     file->FileName = path();
     file->SetBlockSize(BlockSize);
     file->CreateFile();
@@ -328,18 +329,11 @@ TEST_F(BlobFileTest, HeaderWrittenByAnotherHandlerIsNoticed) {
 // after them keeps every changed block to be written; the next flush writes
 // them all.
 TEST_F(BlobFileTest, AFailedWriteBackKeepsEveryBlockDirty) {
-  struct Case {
-    const char* Name;
-    int WritesBeforeFailure;  // -1: the flush after the writes fails
-  };
-  const Case cases[] = {{"first run fails", 0}, {"a later run fails", 1}, {"flush fails", -1}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.Name);
+  for (const test::WriteFault& fault : test::kWriteFaults) {
+    SCOPED_TRACE(fault.Name);
     test::FaultyEnv env;
     TFileList faulty(env);
-    auto file = std::make_unique<TBlobFile>(&owner, &faulty);
-    file->FileName = path();
-    file->CreateFile();
+    auto file = NewFile(512, &faulty);
     std::vector<std::int32_t> firsts;
     for (std::uint32_t stamp = 1; stamp <= 3; ++stamp) {
       firsts.push_back(Save(*file, Pattern(400, stamp), static_cast<std::int32_t>(stamp)));
@@ -348,14 +342,10 @@ TEST_F(BlobFileTest, AFailedWriteBackKeepsEveryBlockDirty) {
     // The first and the last one-block BLOB change: two runs.
     Save(*file, Pattern(400, 11), 11, firsts[0]);
     Save(*file, Pattern(400, 13), 13, firsts[2]);
-    if (c.WritesBeforeFailure >= 0) {
-      env.FailWritesAfter = env.Writes + c.WritesBeforeFailure;
-    } else {
-      env.FailFlush = true;
+    {
+      const test::ArmedWriteFault armed(env, fault);
+      EXPECT_EQ(EngineErrorOf([&] { file->FlushBlocks(true); }), 9218);
     }
-    EXPECT_EQ(EngineErrorOf([&] { file->FlushBlocks(true); }), 9218);
-    env.FailWritesAfter = -1;
-    env.FailFlush = false;
     for (std::int32_t position : {firsts[0], firsts[2]}) {
       TBlock* block = nullptr;
       ASSERT_TRUE(file->GetBlock(nullptr, position, block, 1, false));
@@ -393,9 +383,7 @@ TEST_F(BlobFileTest, AFailedHeaderWriteKeepsTheHeaderToBeWritten) {
     SCOPED_TRACE(c.Name);
     test::FaultyEnv env;
     TFileList faulty(env);
-    auto file = std::make_unique<TBlobFile>(&owner, &faulty);
-    file->FileName = path();
-    file->CreateFile();
+    auto file = NewFile(512, &faulty);
     const std::int32_t first = Save(*file, Pattern(100, 1), 1);
     Commit(*file);
     const std::int32_t second = Save(*file, Pattern(1000, 2), 2);

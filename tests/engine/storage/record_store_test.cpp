@@ -11,6 +11,7 @@
 #include "engine/storage/data_file_fixture.h"
 #include "engine/storage/engine_error_probe.h"
 #include "engine/storage/faulty_env.h"
+#include "engine/storage/write_fault_cases.h"
 #include "support/temp_dir.h"
 
 namespace norvik {
@@ -394,13 +395,8 @@ TEST_F(RecordStoreTest, WriteFaultsKeepRecordsDirtyAndLostWritesAreDetected) {
 // after them keeps every changed record to be written: none is evicted and
 // the next flush writes them all.
 TEST_F(RecordStoreTest, AFailedWriteBackKeepsEveryRecordDirty) {
-  struct Case {
-    const char* Name;
-    int WritesBeforeFailure;  // -1: the flush after the writes fails
-  };
-  const Case cases[] = {{"first run fails", 0}, {"a later run fails", 1}, {"flush fails", -1}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.Name);
+  for (const test::WriteFault& fault : test::kWriteFaults) {
+    SCOPED_TRACE(fault.Name);
     test::FaultyEnv env;
     TFileList faulty(env);
     auto file = NewTable(WideFields(104), &faulty);  // a cache of five records
@@ -413,14 +409,10 @@ TEST_F(RecordStoreTest, AFailedWriteBackKeepsEveryRecordDirty) {
       Fill(*record, 100 + n);
       file->ReleaseRecord(record);
     }
-    if (c.WritesBeforeFailure >= 0) {
-      env.FailWritesAfter = env.Writes + c.WritesBeforeFailure;
-    } else {
-      env.FailFlush = true;
+    {
+      const test::ArmedWriteFault armed(env, fault);
+      EXPECT_EQ(EngineErrorOf([&] { file->FlushRecords(true); }), 9218);
     }
-    EXPECT_EQ(EngineErrorOf([&] { file->FlushRecords(true); }), 9218);
-    env.FailWritesAfter = -1;
-    env.FailFlush = false;
     for (std::int32_t n : changed) {
       TRecord* record = nullptr;
       file->GetRecord(nullptr, n, record);

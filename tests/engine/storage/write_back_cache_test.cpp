@@ -16,6 +16,7 @@
 #include "engine/storage/index_file.h"
 #include "engine/storage/key_encoding.h"
 #include "engine/storage/support/btree_checker.h"
+#include "engine/storage/write_fault_cases.h"
 #include "support/temp_dir.h"
 
 namespace norvik {
@@ -26,22 +27,13 @@ using test::EngineErrorOf;
 struct TUnit {
   std::int64_t Key = 0;
   bool Dirty = false;
-  int Pins = 0;
+  int PinCount = 0;
   std::uint8_t Value = 0;
   TUnit* Older = nullptr;
   TUnit* Newer = nullptr;
 };
 
-struct TUnitTraits {
-  static std::int64_t Key(const TUnit& Unit) { return Unit.Key; }
-  static bool Dirty(const TUnit& Unit) { return Unit.Dirty; }
-  static void SetDirty(TUnit& Unit, bool Flag) { Unit.Dirty = Flag; }
-  static bool Pinned(const TUnit& Unit) { return Unit.Pins > 0; }
-  static TUnit*& Older(TUnit& Unit) { return Unit.Older; }
-  static TUnit*& Newer(TUnit& Unit) { return Unit.Newer; }
-};
-
-using TCache = TWriteBackCache<TUnit, TUnitTraits>;
+using TCache = TWriteBackCache<TUnit, TUnitMemberTraits<TUnit, &TUnit::Key>>;
 
 std::unique_ptr<TUnit> NewUnit(std::int64_t Key) {
   auto unit = std::make_unique<TUnit>();
@@ -118,7 +110,7 @@ TEST(WriteBackCacheTest, EvictionTakesTheLeastRecentlyUsedCleanUnpinnedUnit) {
   EXPECT_EQ(ChainOrder(cache), (std::vector<std::int64_t>{40, 30, 20, 10}));
 
   cache.Find(10)->Dirty = true;
-  cache.Find(20)->Pins = 1;
+  cache.Find(20)->PinCount = 1;
   int created = 0;
   auto obtain = [&](const TRoomRules& Rules, bool FlushCleans = false) {
     return cache.Obtain(
@@ -135,7 +127,7 @@ TEST(WriteBackCacheTest, EvictionTakesTheLeastRecentlyUsedCleanUnpinnedUnit) {
     EXPECT_EQ(Unit->Older, nullptr);
     EXPECT_EQ(Unit->Newer, nullptr);
     Unit->Key = Key;
-    Unit->Pins = Pins;
+    Unit->PinCount = Pins;
     cache.Insert(std::move(Unit));
   };
   std::unique_ptr<TUnit> victim = obtain(kNoFlushNoGrowth);
@@ -185,7 +177,7 @@ TEST(WriteBackCacheTest, FailedWriteBackKeepsEveryUnitDirtyAndARetryWritesThem) 
       unit->Dirty = true;
       unit->Value = static_cast<std::uint8_t>(100 + key);
     }
-    cache.Find(4)->Pins = 1;
+    cache.Find(4)->PinCount = 1;
     TUnitFile file;
     file.FailAt = c.FailAt;
     file.FailFinish = c.FailFinish;
@@ -203,8 +195,8 @@ TEST(WriteBackCacheTest, FailedWriteBackKeepsEveryUnitDirtyAndARetryWritesThem) 
     file.Writes.clear();
     EXPECT_TRUE(file.WriteBack(pending, 2));
     // Runs of neighbours, two units at the most; the pinned unit 4 waits.
-    EXPECT_EQ(file.Writes, (std::vector<std::pair<std::int64_t, std::size_t>>{
-                               {1, 2}, {3, 1}, {6, 2}, {10, 1}}));
+    EXPECT_EQ(file.Writes,
+              (std::vector<std::pair<std::int64_t, std::size_t>>{{1, 2}, {3, 1}, {6, 2}, {10, 1}}));
     EXPECT_EQ(file.Finishes, 1);
     for (std::int64_t key : {1, 2, 3, 6, 7, 10}) {
       EXPECT_EQ(file.Bytes[key], 100 + key) << key;
@@ -233,7 +225,7 @@ TEST(WriteBackCacheTest, TrimKeepsDirtyAndPinnedUnitsAndDropKeepsNothing) {
     for (std::int64_t key = 10; key >= 1; --key) cache.Insert(NewUnit(key));
     cache.Find(2)->Dirty = true;
     cache.Find(9)->Dirty = true;
-    cache.Find(10)->Pins = 1;
+    cache.Find(10)->PinCount = 1;
     std::vector<std::int64_t> released;
     cache.Trim(c.Normal, [&](std::unique_ptr<TUnit> Unit) {
       EXPECT_EQ(Unit->Older, nullptr);
@@ -313,8 +305,8 @@ TEST(WriteBackCacheTest, RandomWorkAgainstAModel) {
           if (expected == 0 && rules.MayFlush && modelFlushed()) expected = modelVictim();
           if (expected == 0 && rules.MayGrow) capacity += kGrowth, fresh = true;
         }
-        std::unique_ptr<TUnit> obtained =
-            cache.Obtain(rules, [&] { return file.Flush(cache); }, [] { return NewUnit(0); });
+        std::unique_ptr<TUnit> obtained = cache.Obtain(
+            rules, [&] { return file.Flush(cache); }, [] { return NewUnit(0); });
         if (!fresh && expected == 0) {
           ASSERT_EQ(obtained, nullptr) << "step " << step;
           continue;
@@ -335,11 +327,11 @@ TEST(WriteBackCacheTest, RandomWorkAgainstAModel) {
         found->Value = static_cast<std::uint8_t>(random());
         found->Dirty = model[key].Dirty = true;
       } else if (action < 5) {
-        ++cache.Find(key)->Pins;
+        ++cache.Find(key)->PinCount;
         ++model[key].Pins;
       }
     } else if (action < 12 && model.contains(key) && model[key].Pins > 0) {
-      --cache.Find(key)->Pins;
+      --cache.Find(key)->PinCount;
       --model[key].Pins;
       touch(key);
     } else if (action < 16) {
@@ -387,7 +379,7 @@ TEST(WriteBackCacheTest, RandomWorkAgainstAModel) {
     bool consistent = true;
     cache.ForEach([&](const TUnit& Unit) {
       consistent = consistent && Unit.Dirty == model[Unit.Key].Dirty &&
-                   Unit.Pins == model[Unit.Key].Pins &&
+                   Unit.PinCount == model[Unit.Key].Pins &&
                    (Unit.Dirty || Unit.Value == file.Bytes[Unit.Key]);
     });
     ASSERT_TRUE(consistent) << "step " << step;
@@ -405,14 +397,8 @@ std::vector<std::uint8_t> PrimaryKey(std::int32_t Value) {
 }
 
 TEST(PageCacheWriteBackTest, AFailedWriteBackKeepsEveryPageToBeWritten) {
-  struct Case {
-    const char* Name;
-    int WritesBeforeFailure;  // -1: the flush after the writes fails
-  };
-  const Case cases[] = {
-      {"first run fails", 0}, {"a later run fails", 1}, {"flush fails", -1}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.Name);
+  for (const test::WriteFault& fault : test::kWriteFaults) {
+    SCOPED_TRACE(fault.Name);
     test::TempDir dir;
     test::FaultyEnv env;
     TFileList faulty(env);
@@ -437,14 +423,10 @@ TEST(PageCacheWriteBackTest, AFailedWriteBackKeepsEveryPageToBeWritten) {
     // Odd keys far apart change leaves that lie apart.
     const std::vector<std::int32_t> added = {1, 1001, 2001, 3001, 4001, 5001};
     for (std::int32_t value : added) tree.InsertKey(PrimaryKey(value).data(), 10000 + value);
-    if (c.WritesBeforeFailure >= 0) {
-      env.FailWritesAfter = env.Writes + c.WritesBeforeFailure;
-    } else {
-      env.FailFlush = true;
+    {
+      const test::ArmedWriteFault armed(env, fault);
+      EXPECT_EQ(EngineErrorOf([&] { file.FlushPages(true); }), 9218);
     }
-    EXPECT_EQ(EngineErrorOf([&] { file.FlushPages(true); }), 9218);
-    env.FailWritesAfter = -1;
-    env.FailFlush = false;
 
     const int before = env.Writes;
     EXPECT_TRUE(file.FlushPages(false));
