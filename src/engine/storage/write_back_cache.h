@@ -100,6 +100,7 @@ class TWriteBackCache {
     int RecentLookups = 0;
     // Units the capacity grows by when rules let it grow.
     std::int32_t Growth = 0;
+    // Units held before a new one needs room made for it.
     std::int32_t Capacity = 0;
   };
 
