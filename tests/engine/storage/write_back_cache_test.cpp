@@ -15,8 +15,8 @@
 #include "engine/storage/field_types.h"
 #include "engine/storage/index_file.h"
 #include "engine/storage/key_encoding.h"
-#include "engine/storage/support/btree_checker.h"
 #include "engine/storage/write_fault_cases.h"
+#include "engine/support/btree_checker.h"
 #include "support/temp_dir.h"
 
 namespace norvik {
