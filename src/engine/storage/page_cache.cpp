@@ -22,19 +22,6 @@ using TPageCache = TWriteBackCache<TPage, TPageCacheTraits>;
 // Pages written with one write at most (1 MB).
 constexpr std::size_t kMaxFlushRun = 256;
 
-// Holds the file object's lock for a scope, so that the runs of one
-// write-back reach the file with no other transfer in between.
-class TFileLockScope {
- public:
-  explicit TFileLockScope(TFileHandler& File) : file_(File) { file_.Lock(); }
-  ~TFileLockScope() { file_.Unlock(); }
-  TFileLockScope(const TFileLockScope&) = delete;
-  TFileLockScope& operator=(const TFileLockScope&) = delete;
-
- private:
-  TFileHandler& file_;
-};
-
 }  // namespace
 
 TIndexFile::TSlotCache::TSlotCache()
@@ -185,7 +172,8 @@ bool TIndexFile::FlushPages(bool FlushToDisk) {
   for (int slot = 0; slot < kIndexSlotCount; ++slot) Cache(slot).Pages.CollectDirty(dirty);
   std::sort(dirty.begin(), dirty.end(),
             [](const TPage* A, const TPage* B) { return A->PagePosition < B->PagePosition; });
-  const TFileLockScope lock(*this);
+  // The runs of one write-back reach the file with no other transfer between.
+  const TFileLock lock(*this);
   return TPageCache::WriteBack(
       dirty, {.KeyStep = kIndexPageSize, .UnitBytes = kIndexPageSize, .MaxRunUnits = kMaxFlushRun},
       writeBuffer_, [](TPage& Page, std::uint8_t* Target) { Page.Store(Target); },
