@@ -15,13 +15,8 @@ namespace {
 
 constexpr std::int32_t kCacheBytes = 131070;
 constexpr std::int32_t kLargestCacheCapacity = 32767;
-constexpr std::int32_t kTransactionCacheGrowth = 255;
 constexpr std::int32_t kReadBytes = 65535;
 constexpr std::size_t kSpareBlocks = 4095;
-
-bool ByPosition(const std::unique_ptr<TBlock>& Block, std::int32_t Position) {
-  return Block->Position() < Position;
-}
 
 // Blocks needed for Bytes bytes at DataSize bytes a block.
 std::int32_t BlocksFor(std::uint64_t Bytes, std::int32_t DataSize) {
@@ -197,7 +192,7 @@ std::unique_ptr<TBlock> TBlockStack::Acquire() {
   block->Dirty = false;
   block->PinCount = 0;
   block->position_ = 0;
-  block->older_ = block->newer_ = nullptr;
+  block->Older = block->Newer = nullptr;
   return block;
 }
 
@@ -249,7 +244,7 @@ std::int32_t TBlobFile::NormalCacheCapacity() const {
 void TBlobFile::SizeCache() {
   DropBlocks();
   pool_.Clear();
-  cacheCapacity_ = NormalCacheCapacity();
+  cache_.SetCapacity(NormalCacheCapacity());
   blocksPerRead_ = std::max(1, kReadBytes / blockSize_);
 }
 
@@ -366,78 +361,17 @@ void TBlobFile::SetFreeBlockHead(std::int32_t Position) {
 // ---------------------------------------------------------------------------
 // TBlobFile: the block cache
 
-void TBlobFile::LinkAtHead(TBlock* Block) {
-  Block->older_ = newest_;
-  Block->newer_ = nullptr;
-  if (newest_) newest_->newer_ = Block;
-  newest_ = Block;
-  if (!oldest_) oldest_ = Block;
-}
-
-void TBlobFile::Unlink(TBlock* Block) {
-  if (Block->newer_) {
-    Block->newer_->older_ = Block->older_;
-  } else {
-    newest_ = Block->older_;
-  }
-  if (Block->older_) {
-    Block->older_->newer_ = Block->newer_;
-  } else {
-    oldest_ = Block->newer_;
-  }
-  Block->older_ = Block->newer_ = nullptr;
-}
-
-TBlock* TBlobFile::FindCached(std::int32_t Position) {
-  auto it = std::lower_bound(cache_.begin(), cache_.end(), Position, ByPosition);
-  if (it == cache_.end() || (*it)->position_ != Position) return nullptr;
-  TBlock* hit = it->get();
-  if (hit != newest_) {
-    Unlink(hit);
-    LinkAtHead(hit);
-  }
-  return hit;
-}
-
-TBlock* TBlobFile::FindVictim() {
-  for (TBlock* block = oldest_; block; block = block->newer_) {
-    if (!block->Dirty && block->PinCount == 0) return block;
-  }
-  return nullptr;
-}
-
 std::unique_ptr<TBlock> TBlobFile::ObtainCacheBlock(std::int32_t Position) {
-  auto fresh = [&] {
-    std::unique_ptr<TBlock> block = pool_.Acquire();
-    block->position_ = Position;
-    LinkAtHead(block.get());
-    return block;
-  };
-  if (static_cast<std::int32_t>(cache_.size()) < cacheCapacity_) return fresh();
-
-  TBlock* victim = FindVictim();
-  if (!victim && !owner_->InTransaction() && FlushBlocks(false)) victim = FindVictim();
-  if (victim) {
-    auto it = std::lower_bound(cache_.begin(), cache_.end(), victim->position_, ByPosition);
-    if (it == cache_.end() || it->get() != victim) RaiseBlockError();
-    std::unique_ptr<TBlock> block = std::move(*it);
-    cache_.erase(it);
-    Unlink(victim);
-    victim->Clear();
-    victim->Dirty = false;
-    victim->position_ = Position;
-    LinkAtHead(victim);
-    return block;
-  }
   // Inside a transaction dirty blocks must stay: the cache grows instead.
-  if (!owner_->InTransaction()) RaiseBlockError();
-  cacheCapacity_ += kTransactionCacheGrowth;
-  return fresh();
-}
-
-void TBlobFile::InsertSorted(std::unique_ptr<TBlock> Block) {
-  auto it = std::lower_bound(cache_.begin(), cache_.end(), Block->position_, ByPosition);
-  cache_.insert(it, std::move(Block));
+  const bool inTransaction = owner_->InTransaction();
+  std::unique_ptr<TBlock> block = cache_.Obtain(
+      {.MayFlush = !inTransaction, .MayGrow = inTransaction}, [&] { return FlushBlocks(false); },
+      [&] { return pool_.Acquire(); });
+  if (!block) RaiseBlockError();
+  block->Clear();
+  block->Dirty = false;
+  block->position_ = Position;
+  return block;
 }
 
 bool TBlobFile::GetBlock(TBlobCursor* Cursor, std::int32_t Position, TBlock*& Block,
@@ -454,13 +388,13 @@ bool TBlobFile::GetBlock(TBlobCursor* Cursor, std::int32_t Position, TBlock*& Bl
     appended->Clear();
     appended->PinCount = 1;
     Block = appended.get();
-    InsertSorted(std::move(appended));
+    cache_.Insert(std::move(appended));
     header_.NextBlockPosition = next + blockSize_;
     header_.BlobHeaderChanged = 1;
     return true;
   }
   CheckBlockLink(Position);
-  if (TBlock* hit = FindCached(Position)) {
+  if (TBlock* hit = cache_.Find(Position)) {
     ++hit->PinCount;
     Block = hit;
     return true;
@@ -471,7 +405,7 @@ bool TBlobFile::GetBlock(TBlobCursor* Cursor, std::int32_t Position, TBlock*& Bl
   if (ReadAhead) count = std::min({blocksPerRead_, Count, (next - Position) / blockSize_});
   ReadBlocks(Position, std::max(count, 1));
 
-  TBlock* loaded = FindCached(Position);
+  TBlock* loaded = cache_.Find(Position);
   if (!loaded) RaiseBlockError();
   ++loaded->PinCount;
   Block = loaded;
@@ -482,13 +416,7 @@ void TBlobFile::ReadBlocks(std::int32_t Position, std::int32_t Count) {
   const std::size_t length = static_cast<std::size_t>(Count) * blockSize_;
   if (readBuffer_.size() < length) readBuffer_.resize(length);
 
-  struct WindowGuard {
-    TBlobFile& file;
-    ~WindowGuard() { file.readWindowStart_ = file.readWindowLength_ = 0; }
-  } guard{*this};
-  readWindowStart_ = Position;
-  readWindowLength_ = static_cast<std::int64_t>(length);
-
+  const TReadWindow::TScope window = readWindow_.Open(Position, static_cast<std::int64_t>(length));
   const std::int32_t got =
       ReadAt(Position, readBuffer_.data(), static_cast<std::int32_t>(length), true);
   const std::int32_t whole = got / blockSize_;
@@ -499,17 +427,13 @@ void TBlobFile::ReadBlocks(std::int32_t Position, std::int32_t Count) {
   for (std::int32_t i = whole - 1; i >= 0; --i) {
     const std::int32_t position = Position + i * blockSize_;
     std::uint8_t* bytes = readBuffer_.data() + static_cast<std::size_t>(i) * blockSize_;
-    auto it = std::lower_bound(cache_.begin(), cache_.end(), position, ByPosition);
-    if (it != cache_.end() && (*it)->position_ == position) {
-      TBlock* cached = it->get();
+    if (TBlock* cached = cache_.Find(position)) {
       if (!cached->Dirty && cached->PinCount == 0) cached->Load(bytes);
-      Unlink(cached);
-      LinkAtHead(cached);
       continue;
     }
     std::unique_ptr<TBlock> block = ObtainCacheBlock(position);
     block->Load(bytes);
-    InsertSorted(std::move(block));
+    cache_.Insert(std::move(block));
   }
 }
 
@@ -585,56 +509,25 @@ void TBlobFile::FreeBlobChain(TBlobCursor* Cursor, std::int32_t Stamp, std::int3
 
 bool TBlobFile::FlushBlocks(bool FlushToDisk) {
   std::vector<TBlock*> pending;
-  for (const auto& block : cache_) {
-    if (!block->Dirty || block->PinCount > 0) continue;
-    const std::int64_t position = block->position_;
-    const bool inWindow = readWindowLength_ > 0 && position + blockSize_ > readWindowStart_ &&
-                          position < readWindowStart_ + readWindowLength_;
-    if (!inWindow) pending.push_back(block.get());
-  }
-  if (pending.empty()) return false;
-
-  for (std::size_t begin = 0; begin < pending.size();) {
-    std::size_t end = begin + 1;
-    while (end < pending.size() &&
-           pending[end]->position_ == pending[end - 1]->position_ + blockSize_) {
-      ++end;
-    }
-    const std::size_t bytes = (end - begin) * static_cast<std::size_t>(blockSize_);
-    if (writeBuffer_.size() < bytes) writeBuffer_.resize(bytes);
-    for (std::size_t i = begin; i < end; ++i) {
-      pending[i]->Store(writeBuffer_.data() + (i - begin) * blockSize_);
-    }
-    WriteAt(pending[begin]->position_, writeBuffer_.data(), static_cast<std::int32_t>(bytes));
-    for (std::size_t i = begin; i < end; ++i) pending[i]->Dirty = false;
-    begin = end;
-  }
-  FlushIfForced(FlushToDisk);
-  owner_->SetDataWritten();
-  return true;
+  cache_.CollectDirty(
+      pending, [&](std::int64_t Position) { return !readWindow_.Overlaps(Position, blockSize_); });
+  return TBlockCache::WriteBack(
+      pending, {.KeyStep = blockSize_, .UnitBytes = static_cast<std::size_t>(blockSize_)},
+      writeBuffer_, [](TBlock& Block, std::uint8_t* Target) { Block.Store(Target); },
+      [&](std::int64_t First, const std::uint8_t* Bytes, std::size_t Length) {
+        WriteAt(First, Bytes, static_cast<std::int32_t>(Length));
+        owner_->SetDataWritten();
+      },
+      [&] { FlushIfForced(FlushToDisk); });
 }
 
 void TBlobFile::DropBlocks() {
-  for (auto& block : cache_) {
-    block->older_ = block->newer_ = nullptr;
-    pool_.Release(block);
-  }
-  cache_.clear();
-  newest_ = oldest_ = nullptr;
+  cache_.DropAll([&](std::unique_ptr<TBlock> Block) { pool_.Release(Block); });
 }
 
 void TBlobFile::TrimBlocks() {
-  const std::int32_t capacity = NormalCacheCapacity();
   // Highest positions first; blocks still to be written or held stay.
-  for (std::size_t i = cache_.size(); i > 0 && static_cast<std::int32_t>(cache_.size()) > capacity;
-       --i) {
-    TBlock* block = cache_[i - 1].get();
-    if (block->Dirty || block->PinCount > 0) continue;
-    Unlink(block);
-    pool_.Release(cache_[i - 1]);
-    cache_.erase(cache_.begin() + static_cast<std::ptrdiff_t>(i - 1));
-  }
-  cacheCapacity_ = capacity;
+  cache_.Trim(NormalCacheCapacity(), [&](std::unique_ptr<TBlock> Block) { pool_.Release(Block); });
 }
 
 // ---------------------------------------------------------------------------

@@ -24,6 +24,7 @@
 #include "engine/storage/file_layer.h"
 #include "engine/storage/lock_layout.h"
 #include "engine/storage/table_file_owner.h"
+#include "engine/storage/write_back_cache.h"
 
 namespace norvik {
 
@@ -98,6 +99,9 @@ class TBlock : public TEngineObject {
 
   bool Dirty = false;
   std::uint16_t PinCount = 0;
+  // Links of the cache's most-recently-used chain.
+  TBlock* Older = nullptr;
+  TBlock* Newer = nullptr;
 
  private:
   friend class TBlobFile;
@@ -119,10 +123,10 @@ class TBlock : public TEngineObject {
   std::int32_t stamp_ = 0;
   std::uint32_t size_ = 0;
   std::vector<std::uint8_t, TEngineAllocator<std::uint8_t>> data_;
-  // The most-recently-used chain of the cache.
-  TBlock* older_ = nullptr;
-  TBlock* newer_ = nullptr;
 };
+
+// Blocks are cached by their position.
+using TBlockCache = TWriteBackCache<TBlock, TUnitMemberTraits<TBlock, &TBlock::Position>>;
 
 // Spare blocks of one BLOB file.
 class TBlockStack {
@@ -205,8 +209,8 @@ class TBlobFile : public TFileHandler {
   void DropBlocks();
   // Cuts the cache back to its normal capacity, keeping the lowest positions.
   void TrimBlocks();
-  std::int32_t CachedBlockCount() const { return static_cast<std::int32_t>(cache_.size()); }
-  std::int32_t CacheCapacity() const { return cacheCapacity_; }
+  std::int32_t CachedBlockCount() const { return cache_.Count(); }
+  std::int32_t CacheCapacity() const { return cache_.Capacity(); }
   std::int32_t BlocksPerRead() const { return blocksPerRead_; }
 
   // --- Lock bytes ---
@@ -239,13 +243,8 @@ class TBlobFile : public TFileHandler {
   void SizeCache();
   std::int32_t NormalCacheCapacity() const;
   void FlushIfForced(bool FlushToDisk);
-  TBlock* FindCached(std::int32_t Position);
   std::unique_ptr<TBlock> ObtainCacheBlock(std::int32_t Position);
-  void InsertSorted(std::unique_ptr<TBlock> Block);
   void ReadBlocks(std::int32_t Position, std::int32_t Count);
-  void LinkAtHead(TBlock* Block);
-  void Unlink(TBlock* Block);
-  TBlock* FindVictim();
 
   TTableFileOwner defaultOwner_;
   TTableFileOwner* owner_;
@@ -253,17 +252,12 @@ class TBlobFile : public TFileHandler {
   std::int32_t blockSize_ = 512;
   std::int32_t blocksPerRead_ = 1;
 
-  // The block cache: blocks sorted by position, the most-recently-used
-  // chain through them, and the pool of spare blocks.
-  std::vector<std::unique_ptr<TBlock>> cache_;
-  TBlock* newest_ = nullptr;
-  TBlock* oldest_ = nullptr;
-  std::int32_t cacheCapacity_ = 0;
+  // The block cache; inside a transaction it grows by 255 blocks at a time.
+  TBlockCache cache_{{.Growth = 255}};
   TBlockStack pool_;
   std::vector<std::uint8_t> readBuffer_;
   std::vector<std::uint8_t> writeBuffer_;
-  std::int64_t readWindowStart_ = 0;
-  std::int64_t readWindowLength_ = 0;
+  TReadWindow readWindow_;
 };
 
 // The content of one BLOB in memory, loaded from and saved to its chain of

@@ -309,7 +309,7 @@ void TDataFile::CreateTable(std::uint16_t LanguageId, std::uint16_t SortId,
   descriptors_ = std::move(images);
   descriptorsChanged_ = true;
   recordsPerRead_ = header_.RecordSize ? kMaxRecordSize / header_.RecordSize : 1;
-  cacheCapacity_ = NormalCacheCapacity();
+  cache_.SetCapacity(NormalCacheCapacity());
 }
 
 void TDataFile::Open() {
@@ -322,7 +322,7 @@ void TDataFile::Open() {
     descriptors_.assign(header_.FieldCount, {});
     ReadFieldDescriptors();
     DropRecords();
-    cacheCapacity_ = NormalCacheCapacity();
+    cache_.SetCapacity(NormalCacheCapacity());
   } catch (...) {
     TDataFile::Close();
     throw;

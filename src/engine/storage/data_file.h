@@ -210,8 +210,8 @@ class TDataFile : public TFileHandler {
   void DropRecords();
   // Cuts the cache back to its normal capacity.
   void TrimCache();
-  std::int32_t CachedRecordCount() const { return static_cast<std::int32_t>(cache_.size()); }
-  std::int32_t CacheCapacity() const { return cacheCapacity_; }
+  std::int32_t CachedRecordCount() const { return cache_.Count(); }
+  std::int32_t CacheCapacity() const { return cache_.Capacity(); }
 
  private:
   std::int64_t RecordsOffset() const;
@@ -219,13 +219,8 @@ class TDataFile : public TFileHandler {
   void FlushIfForced(bool FlushToDisk);
   std::int32_t NormalCacheCapacity() const;
   // Record cache internals (record_store.cpp).
-  TRecord* FindCached(std::int32_t RecordNo);
   std::unique_ptr<TRecord> ObtainCacheRecord(std::int32_t RecordNo);
-  void InsertSorted(std::unique_ptr<TRecord> Record);
   void ReadRecords(std::int32_t RecordNo, std::int32_t Count, TReadDirection Direction);
-  void LinkAtHead(TRecord* Record);
-  void Unlink(TRecord* Record);
-  TRecord* FindVictim();
 
   TTableFileOwner defaultOwner_;
   TTableFileOwner* owner_;
@@ -236,15 +231,11 @@ class TDataFile : public TFileHandler {
   std::vector<std::uint8_t> writeBuffer_;
   std::int32_t recordsPerRead_ = 1;
 
-  // The record cache: records sorted by number, the most-recently-used
-  // chain through them, and the pool of spare records.
-  std::vector<std::unique_ptr<TRecord>> cache_;
-  TRecord* newest_ = nullptr;
-  TRecord* oldest_ = nullptr;
-  std::int32_t cacheCapacity_ = 0;
+  // The record cache: the four most recent records are looked at before the
+  // binary search; inside a transaction it grows by 255 records at a time.
+  TRecordCache cache_{{.RecentLookups = 4, .Growth = 255}};
   TRecordStack pool_;
-  std::int64_t readWindowStart_ = 0;
-  std::int64_t readWindowLength_ = 0;
+  TReadWindow readWindow_;
 };
 
 }  // namespace norvik

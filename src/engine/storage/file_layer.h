@@ -307,6 +307,18 @@ class TFileHandler {
   std::unique_ptr<TFileCapture> capture_;
 };
 
+// Holds a handler's file lock for a scope (TFileHandler::Lock and Unlock).
+class TFileLock {
+ public:
+  explicit TFileLock(TFileHandler& File) : file_(File) { file_.Lock(); }
+  ~TFileLock() { file_.Unlock(); }
+  TFileLock(const TFileLock&) = delete;
+  TFileLock& operator=(const TFileLock&) = delete;
+
+ private:
+  TFileHandler& file_;
+};
+
 // Whether the registry knows the file or, on disk, the file exists.
 bool EngineFileExists(const std::string& Name, bool InMemory, TFileList* Registry = nullptr);
 

@@ -46,18 +46,6 @@ void StoreShortString(std::uint8_t* P, std::string_view S, int MaxLength) {
   std::memcpy(P + 1, S.data(), length);
 }
 
-// Holds the file object's lock for a scope.
-class TFileLock {
- public:
-  explicit TFileLock(TFileHandler& File) : file_(File) { file_.Lock(); }
-  ~TFileLock() { file_.Unlock(); }
-  TFileLock(const TFileLock&) = delete;
-  TFileLock& operator=(const TFileLock&) = delete;
-
- private:
-  TFileHandler& file_;
-};
-
 // A secondary index name must start with a letter, "_" or a byte 129..254.
 bool ValidIndexNameStart(std::string_view TrimmedName) {
   return !TrimmedName.empty() && IsIdentStartChar(TrimmedName.front());

@@ -27,11 +27,13 @@
 #include "engine/storage/little_endian.h"
 #include "engine/storage/system_list.h"
 #include "engine/storage/table_file_owner.h"
+#include "engine/storage/write_back_cache.h"
 
 namespace norvik {
 
 class TPage;
 class TIndexCursor;
+struct TPageCacheTraits;
 
 inline constexpr std::int32_t kIndexHeaderSize = 4096;
 inline constexpr std::int32_t kIndexPageSize = 4096;
@@ -184,13 +186,13 @@ class TIndexFile : public TFileHandler {
   static constexpr int kNoPrimaryIndexOffset = 3978;
   static constexpr int kHeaderChangedOffset = 3979;
 
-  // One slot's cache: pages sorted by position, and the most-recently-used
-  // chain from newest to oldest.
+  // One slot's cache of pages; the two most recent pages (a descent and its
+  // leaf) are looked at before the binary search. TPageCacheTraits is
+  // page_cache.cpp's.
   struct TSlotCache {
-    TSystemList Pages;
-    TPage* Newest = nullptr;
-    TPage* Oldest = nullptr;
-    int Capacity = kPageCacheCapacity;
+    TSlotCache();
+    ~TSlotCache();
+    TWriteBackCache<TPage, TPageCacheTraits> Pages;
   };
 
   std::uint8_t* Descriptor(int Slot) {
@@ -210,17 +212,12 @@ class TIndexFile : public TFileHandler {
   void FlushIfForced(bool FlushToDisk);
 
   // Page cache internals (page_cache.cpp).
-  TPage* FindCached(TSlotCache& Cache, std::int32_t Position);
-  TPage* ObtainCacheEntry(int Slot);
-  TPage* FindVictim(TSlotCache& Cache);
-  void InsertSorted(TSlotCache& Cache, TPage* Page);
-  void LinkAtHead(TSlotCache& Cache, TPage* Page);
-  void Unlink(TSlotCache& Cache, TPage* Page);
+  std::unique_ptr<TPage> ObtainCacheEntry(int Slot);
   // Key layout of the slot; Reset also empties the page for a new cache entry.
   void PreparePage(TPage* Page, int Slot, bool Reset);
   void RotateSlotCaches(int First, int Last);
-  TPage* PopSparePage();
-  void PushSparePage(TPage* Page);
+  std::unique_ptr<TPage> PopSparePage();
+  void PushSparePage(std::unique_ptr<TPage> Page);
   void DropSlot(int Slot);
   bool AllowShortRead() const;
 
@@ -234,6 +231,7 @@ class TIndexFile : public TFileHandler {
   TSystemList spare_;
   std::uint8_t* ioBuffer_ = nullptr;
   std::size_t ioCapacity_ = 0;
+  std::vector<std::uint8_t> writeBuffer_;
 };
 
 }  // namespace norvik

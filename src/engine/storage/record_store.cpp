@@ -17,11 +17,8 @@ constexpr std::size_t kKeyBufferStep = 127;
 constexpr std::size_t kReadBufferStep = 32767;
 constexpr std::int32_t kRecordNumberLimit = 100000000;
 constexpr std::int64_t kDataByteLimit = 2000000000;
-constexpr std::int32_t kTransactionCacheGrowth = 255;
 // No read-ahead a cursor asks for reads more than this at once.
 constexpr std::int32_t kMaxReadBytes = 1 << 26;
-// The most recent records looked at before the binary search.
-constexpr int kRecentLookups = 4;
 
 void Put32(std::uint8_t* P, std::int32_t V) {
   PutLittleEndian(P, V);
@@ -32,10 +29,6 @@ std::int32_t Get32(const std::uint8_t* P) {
 
 std::size_t RoundUp(std::size_t N, std::size_t Step) {
   return (N + Step - 1) / Step * Step;
-}
-
-bool ByNumber(const std::unique_ptr<TRecord>& Record, std::int32_t RecordNo) {
-  return Record->RecordNo() < RecordNo;
 }
 
 }  // namespace
@@ -157,89 +150,16 @@ void TRecordStack::Clear() {
 // ---------------------------------------------------------------------------
 // TDataFile: the record cache
 
-void TDataFile::LinkAtHead(TRecord* Record) {
-  Record->older_ = newest_;
-  Record->newer_ = nullptr;
-  if (newest_) newest_->newer_ = Record;
-  newest_ = Record;
-  if (!oldest_) oldest_ = Record;
-}
-
-void TDataFile::Unlink(TRecord* Record) {
-  if (Record->newer_) {
-    Record->newer_->older_ = Record->older_;
-  } else {
-    newest_ = Record->older_;
-  }
-  if (Record->older_) {
-    Record->older_->newer_ = Record->newer_;
-  } else {
-    oldest_ = Record->newer_;
-  }
-  Record->older_ = Record->newer_ = nullptr;
-}
-
-TRecord* TDataFile::FindCached(std::int32_t RecordNo) {
-  TRecord* hit = nullptr;
-  TRecord* recent = newest_;
-  for (int i = 0; i < kRecentLookups && recent; ++i, recent = recent->older_) {
-    if (recent->recordNo_ == RecordNo) {
-      hit = recent;
-      break;
-    }
-  }
-  if (!hit) {
-    auto it = std::lower_bound(cache_.begin(), cache_.end(), RecordNo, ByNumber);
-    if (it == cache_.end() || (*it)->recordNo_ != RecordNo) return nullptr;
-    hit = it->get();
-  }
-  if (hit != newest_) {
-    Unlink(hit);
-    LinkAtHead(hit);
-  }
-  return hit;
-}
-
-TRecord* TDataFile::FindVictim() {
-  for (TRecord* record = oldest_; record; record = record->newer_) {
-    if (!record->dirty_ && record->pins_ == 0) return record;
-  }
-  return nullptr;
-}
-
 std::unique_ptr<TRecord> TDataFile::ObtainCacheRecord(std::int32_t RecordNo) {
-  auto fresh = [&] {
-    std::unique_ptr<TRecord> record = pool_.Acquire();
-    record->recordNo_ = RecordNo;
-    record->Clear(false);
-    LinkAtHead(record.get());
-    return record;
-  };
-  if (static_cast<std::int32_t>(cache_.size()) < cacheCapacity_) return fresh();
-
-  TRecord* victim = FindVictim();
-  if (!victim && !owner_->InTransaction() && FlushRecords(false)) victim = FindVictim();
-  if (victim) {
-    auto it = std::lower_bound(cache_.begin(), cache_.end(), victim->recordNo_, ByNumber);
-    if (it == cache_.end() || it->get() != victim)
-      RaiseEngineError(kRecordBuffersCorrupt, FileName);
-    std::unique_ptr<TRecord> record = std::move(*it);
-    cache_.erase(it);
-    Unlink(victim);
-    LinkAtHead(victim);
-    victim->recordNo_ = RecordNo;
-    victim->Clear(false);
-    return record;
-  }
   // Inside a transaction dirty records must stay: the cache grows instead.
-  if (!owner_->InTransaction()) RaiseEngineError(kRecordBuffersCorrupt, FileName);
-  cacheCapacity_ += kTransactionCacheGrowth;
-  return fresh();
-}
-
-void TDataFile::InsertSorted(std::unique_ptr<TRecord> Record) {
-  auto it = std::lower_bound(cache_.begin(), cache_.end(), Record->recordNo_, ByNumber);
-  cache_.insert(it, std::move(Record));
+  const bool inTransaction = owner_->InTransaction();
+  std::unique_ptr<TRecord> record = cache_.Obtain(
+      {.MayFlush = !inTransaction, .MayGrow = inTransaction}, [&] { return FlushRecords(false); },
+      [&] { return pool_.Acquire(); });
+  if (!record) RaiseEngineError(kRecordBuffersCorrupt, FileName);
+  record->recordNo_ = RecordNo;
+  record->Clear(false);
+  return record;
 }
 
 bool TDataFile::GetRecord(TRecordCursor* Cursor, std::int32_t RecordNo, TRecord*& Record,
@@ -255,12 +175,12 @@ bool TDataFile::GetRecord(TRecordCursor* Cursor, std::int32_t RecordNo, TRecord*
     std::unique_ptr<TRecord> appended = ObtainCacheRecord(RecordNo);
     appended->Pin();
     Record = appended.get();
-    InsertSorted(std::move(appended));
+    cache_.Insert(std::move(appended));
     header_.NextRecordNo += 1;
     header_.HeaderChanged = 1;
     return true;
   }
-  if (TRecord* hit = FindCached(RecordNo)) {
+  if (TRecord* hit = cache_.Find(RecordNo)) {
     hit->Pin();
     Record = hit;
     return true;
@@ -283,7 +203,7 @@ bool TDataFile::GetRecord(TRecordCursor* Cursor, std::int32_t RecordNo, TRecord*
       std::max(std::min(count, kMaxReadBytes / std::max<std::int32_t>(header_.RecordSize, 1)), 1);
   ReadRecords(RecordNo, count, Direction);
 
-  TRecord* loaded = FindCached(RecordNo);
+  TRecord* loaded = cache_.Find(RecordNo);
   if (!loaded) RaiseEngineError(kRecordBuffersCorrupt, FileName);
   loaded->Pin();
   Record = loaded;
@@ -300,13 +220,7 @@ void TDataFile::ReadRecords(std::int32_t RecordNo, std::int32_t Count, TReadDire
     readBuffer_.resize(RoundUp(static_cast<std::size_t>(length), kReadBufferStep));
   }
 
-  struct WindowGuard {
-    TDataFile& file;
-    ~WindowGuard() { file.readWindowStart_ = file.readWindowLength_ = 0; }
-  } guard{*this};
-  readWindowStart_ = position;
-  readWindowLength_ = length;
-
+  const TReadWindow::TScope window = readWindow_.Open(position, length);
   const std::int32_t got =
       ReadAt(position, readBuffer_.data(), static_cast<std::int32_t>(length), true);
   if (got < length) {
@@ -321,17 +235,13 @@ void TDataFile::ReadRecords(std::int32_t RecordNo, std::int32_t Count, TReadDire
   auto take = [&](std::int32_t index) {
     const std::int32_t number = first + index;
     std::uint8_t* bytes = readBuffer_.data() + std::size_t(index) * size;
-    auto it = std::lower_bound(cache_.begin(), cache_.end(), number, ByNumber);
-    if (it != cache_.end() && (*it)->recordNo_ == number) {
-      TRecord* cached = it->get();
+    if (TRecord* cached = cache_.Find(number)) {
       if (!cached->dirty_ && cached->pins_ == 0) cached->LoadFrom(bytes);
-      Unlink(cached);
-      LinkAtHead(cached);
       return;
     }
     std::unique_ptr<TRecord> record = ObtainCacheRecord(number);
     record->LoadFrom(bytes);
-    InsertSorted(std::move(record));
+    cache_.Insert(std::move(record));
   };
   if (Direction == TReadDirection::Forward) {
     for (std::int32_t i = whole - 1; i >= 0; --i) take(i);
@@ -372,61 +282,28 @@ void TDataFile::SetFreeListHead(std::int32_t RecordNo) {
 bool TDataFile::FlushRecords(bool FlushToDisk) {
   const std::int32_t size = header_.RecordSize;
   std::vector<TRecord*> pending;
-  for (const auto& record : cache_) {
-    if (!record->dirty_ || record->pins_ > 0) continue;
-    const std::int64_t position = RecordPosition(record->recordNo_);
-    const bool inWindow = readWindowLength_ > 0 && position + size > readWindowStart_ &&
-                          position < readWindowStart_ + readWindowLength_;
-    if (!inWindow) pending.push_back(record.get());
-  }
-  if (pending.empty()) return false;
-
-  for (std::size_t begin = 0; begin < pending.size();) {
-    std::size_t end = begin + 1;
-    while (end < pending.size() && pending[end]->recordNo_ == pending[end - 1]->recordNo_ + 1) {
-      ++end;
-    }
-    const std::size_t bytes = (end - begin) * static_cast<std::size_t>(size);
-    if (writeBuffer_.size() < bytes) writeBuffer_.resize(RoundUp(bytes, kReadBufferStep));
-    for (std::size_t i = begin; i < end; ++i) {
-      pending[i]->StoreTo(writeBuffer_.data() + (i - begin) * size);
-    }
-    try {
-      WriteAt(RecordPosition(pending[begin]->recordNo_), writeBuffer_.data(),
-              static_cast<std::int32_t>(bytes));
-      FlushIfForced(FlushToDisk);
-    } catch (...) {
-      // What did not reach the file stays to be written.
-      for (std::size_t i = begin; i < pending.size(); ++i) pending[i]->dirty_ = true;
-      throw;
-    }
-    owner_->SetDataWritten();
-    begin = end;
-  }
-  return true;
+  cache_.CollectDirty(pending, [&](std::int64_t RecordNo) {
+    return !readWindow_.Overlaps(RecordPosition(static_cast<std::int32_t>(RecordNo)), size);
+  });
+  return TRecordCache::WriteBack(
+      pending, {.KeyStep = 1, .UnitBytes = static_cast<std::size_t>(size)}, writeBuffer_,
+      [](TRecord& Record, std::uint8_t* Target) { Record.StoreTo(Target); },
+      [&](std::int64_t First, const std::uint8_t* Bytes, std::size_t Length) {
+        WriteAt(RecordPosition(static_cast<std::int32_t>(First)), Bytes,
+                static_cast<std::int32_t>(Length));
+        owner_->SetDataWritten();
+      },
+      [&] { FlushIfForced(FlushToDisk); });
 }
 
 void TDataFile::DropRecords() {
-  for (auto& record : cache_) {
-    record->older_ = record->newer_ = nullptr;
-    pool_.Release(record);
-  }
-  cache_.clear();
-  newest_ = oldest_ = nullptr;
+  cache_.DropAll([&](std::unique_ptr<TRecord> Record) { pool_.Release(Record); });
 }
 
 void TDataFile::TrimCache() {
-  const std::int32_t capacity = NormalCacheCapacity();
   // Highest numbers first; records still to be written or held stay.
-  for (std::size_t i = cache_.size(); i > 0 && static_cast<std::int32_t>(cache_.size()) > capacity;
-       --i) {
-    TRecord* record = cache_[i - 1].get();
-    if (record->dirty_ || record->pins_ > 0) continue;
-    Unlink(record);
-    pool_.Release(cache_[i - 1]);
-    cache_.erase(cache_.begin() + static_cast<std::ptrdiff_t>(i - 1));
-  }
-  cacheCapacity_ = capacity;
+  cache_.Trim(NormalCacheCapacity(),
+              [&](std::unique_ptr<TRecord> Record) { pool_.Release(Record); });
 }
 
 }  // namespace norvik

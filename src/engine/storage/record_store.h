@@ -14,6 +14,8 @@
 #include <memory>
 #include <vector>
 
+#include "engine/storage/write_back_cache.h"
+
 namespace norvik {
 
 class TDataFile;
@@ -89,6 +91,7 @@ class TRecord {
 
  private:
   friend class TDataFile;
+  friend struct TRecordCacheTraits;
 
   TDataFile* owner_;
   bool dirty_ = false;
@@ -102,6 +105,18 @@ class TRecord {
   TRecord* older_ = nullptr;
   TRecord* newer_ = nullptr;
 };
+
+// A record as the data file's cache sees it: keyed by its number.
+struct TRecordCacheTraits {
+  static std::int64_t Key(const TRecord& Record) { return Record.recordNo_; }
+  static bool Dirty(const TRecord& Record) { return Record.dirty_; }
+  static void SetDirty(TRecord& Record, bool Flag) { Record.dirty_ = Flag; }
+  static bool Pinned(const TRecord& Record) { return Record.pins_ > 0; }
+  static TRecord*& Older(TRecord& Record) { return Record.older_; }
+  static TRecord*& Newer(TRecord& Record) { return Record.newer_; }
+};
+
+using TRecordCache = TWriteBackCache<TRecord, TRecordCacheTraits>;
 
 // Spare records of one data file.
 class TRecordStack {

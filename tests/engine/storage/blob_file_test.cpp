@@ -10,6 +10,7 @@
 #include "engine/storage/engine_error_probe.h"
 #include "engine/storage/faulty_env.h"
 #include "engine/storage/little_endian.h"
+#include "engine/storage/write_fault_cases.h"
 #include "support/temp_dir.h"
 
 namespace norvik {
@@ -62,8 +63,8 @@ class BlobFileTest : public ::testing::Test {
  protected:
   std::string path() const { return dir.file("T.BLB"); }
 
-  std::unique_ptr<TBlobFile> NewFile(std::int32_t BlockSize = 512) {
-    auto file = std::make_unique<TBlobFile>(&owner, &registry);
+  std::unique_ptr<TBlobFile> NewFile(std::int32_t BlockSize = 512, TFileList* Registry = nullptr) {
+    auto file = std::make_unique<TBlobFile>(&owner, Registry ? Registry : &registry);
     file->FileName = path();
     file->SetBlockSize(BlockSize);
     file->CreateFile();
@@ -324,6 +325,48 @@ TEST_F(BlobFileTest, HeaderWrittenByAnotherHandlerIsNoticed) {
   EXPECT_FALSE(other.ReadHeaderIfChanged());
 }
 
+// A write-back that fails at its first write, at a later one or at the flush
+// after them keeps every changed block to be written; the next flush writes
+// them all.
+TEST_F(BlobFileTest, AFailedWriteBackKeepsEveryBlockDirty) {
+  for (const test::WriteFault& fault : test::kWriteFaults) {
+    SCOPED_TRACE(fault.Name);
+    test::FaultyEnv env;
+    TFileList faulty(env);
+    auto file = NewFile(512, &faulty);
+    std::vector<std::int32_t> firsts;
+    for (std::uint32_t stamp = 1; stamp <= 3; ++stamp) {
+      firsts.push_back(Save(*file, Pattern(400, stamp), static_cast<std::int32_t>(stamp)));
+    }
+    Commit(*file);
+    // The first and the last one-block BLOB change: two runs.
+    Save(*file, Pattern(400, 11), 11, firsts[0]);
+    Save(*file, Pattern(400, 13), 13, firsts[2]);
+    {
+      const test::ArmedWriteFault armed(env, fault);
+      EXPECT_EQ(EngineErrorOf([&] { file->FlushBlocks(true); }), 9218);
+    }
+    for (std::int32_t position : {firsts[0], firsts[2]}) {
+      TBlock* block = nullptr;
+      ASSERT_TRUE(file->GetBlock(nullptr, position, block, 1, false));
+      EXPECT_TRUE(block->Dirty) << position;
+      file->ReleaseBlock(block);
+    }
+    const int before = env.Writes;
+    EXPECT_TRUE(file->FlushBlocks(false));
+    EXPECT_EQ(env.Writes - before, 2);
+    EXPECT_FALSE(file->FlushBlocks(false));
+    file->WriteHeader(false, false);
+    file.reset();
+    file = Reopen();
+    EXPECT_EQ(Load(*file, firsts[0], 11), Pattern(400, 11));
+    EXPECT_EQ(Load(*file, firsts[1], 2), Pattern(400, 2));
+    EXPECT_EQ(Load(*file, firsts[2], 13), Pattern(400, 13));
+    file.reset();
+    std::filesystem::remove(path());
+  }
+}
+
 // A header write that fails leaves the change counter as the file holds it, so
 // the file's own unwritten header (the blocks it appended) is not taken for
 // another process's change and thrown away at the next check; the next flush
@@ -340,9 +383,7 @@ TEST_F(BlobFileTest, AFailedHeaderWriteKeepsTheHeaderToBeWritten) {
     SCOPED_TRACE(c.Name);
     test::FaultyEnv env;
     TFileList faulty(env);
-    auto file = std::make_unique<TBlobFile>(&owner, &faulty);
-    file->FileName = path();
-    file->CreateFile();
+    auto file = NewFile(512, &faulty);
     const std::int32_t first = Save(*file, Pattern(100, 1), 1);
     Commit(*file);
     const std::int32_t second = Save(*file, Pattern(1000, 2), 2);

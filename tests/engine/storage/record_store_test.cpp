@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -10,6 +11,7 @@
 #include "engine/storage/data_file_fixture.h"
 #include "engine/storage/engine_error_probe.h"
 #include "engine/storage/faulty_env.h"
+#include "engine/storage/write_fault_cases.h"
 #include "support/temp_dir.h"
 
 namespace norvik {
@@ -387,6 +389,55 @@ TEST_F(RecordStoreTest, WriteFaultsKeepRecordsDirtyAndLostWritesAreDetected) {
   file->Close();
   file->Open();
   EXPECT_EQ(EngineErrorOf([&] { file->ValidateHeader(); }), 8961);
+}
+
+// A write-back that fails at its first write, at a later one or at the flush
+// after them keeps every changed record to be written: none is evicted and
+// the next flush writes them all.
+TEST_F(RecordStoreTest, AFailedWriteBackKeepsEveryRecordDirty) {
+  for (const test::WriteFault& fault : test::kWriteFaults) {
+    SCOPED_TRACE(fault.Name);
+    test::FaultyEnv env;
+    TFileList faulty(env);
+    auto file = NewTable(WideFields(104), &faulty);  // a cache of five records
+    for (std::uint32_t v = 1; v <= 8; ++v) Insert(*file, v);
+    FlushTable(*file);
+    const std::vector<std::int32_t> changed = {2, 3, 6, 8};  // three runs
+    for (std::int32_t n : changed) {
+      TRecord* record = nullptr;
+      file->GetRecord(nullptr, n, record);
+      Fill(*record, 100 + n);
+      file->ReleaseRecord(record);
+    }
+    {
+      const test::ArmedWriteFault armed(env, fault);
+      EXPECT_EQ(EngineErrorOf([&] { file->FlushRecords(true); }), 9218);
+    }
+    for (std::int32_t n : changed) {
+      TRecord* record = nullptr;
+      file->GetRecord(nullptr, n, record);
+      EXPECT_TRUE(record->Dirty()) << n;
+      file->ReleaseRecord(record);
+    }
+    // Reading every record through the full cache loses none of the changes.
+    for (std::int32_t n = 1; n <= 8; ++n) {
+      TRecord* record = nullptr;
+      file->GetRecord(nullptr, n, record, TReadDirection::Forward, true);
+      file->ReleaseRecord(record);
+    }
+    file->FlushRecords(false);
+    EXPECT_FALSE(file->FlushRecords(false));
+    file->DropRecords();
+    for (std::int32_t n = 1; n <= 8; ++n) {
+      TRecord* record = nullptr;
+      file->GetRecord(nullptr, n, record);
+      const bool wasChanged = std::find(changed.begin(), changed.end(), n) != changed.end();
+      EXPECT_TRUE(Holds(*record, wasChanged ? 100 + n : n)) << n;
+      file->ReleaseRecord(record);
+    }
+    file->Close();
+    std::filesystem::remove(dir.file("R.DAT"));
+  }
 }
 
 // A header write that fails leaves the change counter as the file holds it, so

@@ -1,0 +1,298 @@
+#pragma once
+
+// The write-back cache of a table file: the records of the data file, the
+// blocks of the BLOB file and the pages of the index file all live in one.
+//
+// Units are kept sorted by key (record number or file position) for lookup
+// and for ordered write-back, and on a most-recently-used chain for eviction.
+// A dirty unit holds changes the file has not got yet; a pinned unit has
+// holders. Neither is ever reused for another key or trimmed away, a pinned
+// unit is never written back, and a write-back that fails leaves every unit
+// it took dirty, so that nothing is lost and the next flush writes it again.
+//
+// Traits describe a unit to the cache:
+//   static std::int64_t Key(const Unit&);
+//   static bool Dirty(const Unit&);
+//   static void SetDirty(Unit&, bool);
+//   static bool Pinned(const Unit&);
+//   static Unit*& Older(Unit&);   the chain's links, kept in the unit
+//   static Unit*& Newer(Unit&);
+// TUnitMemberTraits serves units that keep these as public members. The
+// cache owns the units it holds; spare units are the caller's pool.
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace norvik {
+
+// What a full cache may do to make room for one more unit when no clean,
+// unpinned unit can be reused.
+struct TRoomRules {
+  // Write the dirty units back and look again.
+  bool MayFlush = true;
+  // Grow by the cache's growth step.
+  bool MayGrow = false;
+};
+
+// How units lie in their file, for write-back in runs.
+struct TRunLayout {
+  // Key distance of two units that are neighbours in the file.
+  std::int64_t KeyStep = 1;
+  // Bytes of one unit in the file.
+  std::size_t UnitBytes = 0;
+  // Units written with one write at most; 0 for no limit.
+  std::size_t MaxRunUnits = 0;
+};
+
+// The span of a file that a read is distributing into a cache: write-back
+// leaves the units inside it alone until the read is done.
+class TReadWindow {
+ public:
+  class TScope {
+   public:
+    explicit TScope(TReadWindow& Window) : window_(Window) {}
+    ~TScope() { window_.start_ = window_.length_ = 0; }
+    TScope(const TScope&) = delete;
+    TScope& operator=(const TScope&) = delete;
+
+   private:
+    TReadWindow& window_;
+  };
+
+  // Open until the returned scope ends.
+  [[nodiscard]] TScope Open(std::int64_t Start, std::int64_t Length) {
+    start_ = Start;
+    length_ = Length;
+    return TScope(*this);
+  }
+  bool Overlaps(std::int64_t Position, std::int64_t Length) const {
+    return length_ > 0 && Position + Length > start_ && Position < start_ + length_;
+  }
+
+ private:
+  std::int64_t start_ = 0;
+  std::int64_t length_ = 0;
+};
+
+// Traits of a unit with public members Dirty, PinCount, Older and Newer;
+// KeyOf reads its key (a data member or an accessor).
+template <typename Unit, auto KeyOf>
+struct TUnitMemberTraits {
+  static std::int64_t Key(const Unit& Item) { return std::invoke(KeyOf, Item); }
+  static bool Dirty(const Unit& Item) { return Item.Dirty; }
+  static void SetDirty(Unit& Item, bool Flag) { Item.Dirty = Flag; }
+  static bool Pinned(const Unit& Item) { return Item.PinCount > 0; }
+  static Unit*& Older(Unit& Item) { return Item.Older; }
+  static Unit*& Newer(Unit& Item) { return Item.Newer; }
+};
+
+template <typename Unit, typename Traits>
+class TWriteBackCache {
+ public:
+  using TKey = std::int64_t;
+
+  struct TOptions {
+    // Units at the head of the chain looked at before the binary search.
+    int RecentLookups = 0;
+    // Units the capacity grows by when rules let it grow.
+    std::int32_t Growth = 0;
+    // Units held before a new one needs room made for it.
+    std::int32_t Capacity = 0;
+  };
+
+  explicit TWriteBackCache(const TOptions& Options)
+      : options_(Options), capacity_(Options.Capacity) {}
+  TWriteBackCache(const TWriteBackCache&) = delete;
+  TWriteBackCache& operator=(const TWriteBackCache&) = delete;
+
+  std::int32_t Count() const { return static_cast<std::int32_t>(units_.size()); }
+  std::int32_t Capacity() const { return capacity_; }
+  void SetCapacity(std::int32_t N) { capacity_ = N; }
+  // Ends of the chain: the most and the least recently used unit.
+  Unit* Newest() const { return newest_; }
+  Unit* Oldest() const { return oldest_; }
+
+  // The unit with Key, now the most recently used; nullptr when not cached.
+  Unit* Find(TKey Key) {
+    Unit* hit = nullptr;
+    Unit* recent = newest_;
+    for (int i = 0; i < options_.RecentLookups && recent; ++i, recent = Traits::Older(*recent)) {
+      if (Traits::Key(*recent) == Key) {
+        hit = recent;
+        break;
+      }
+    }
+    if (!hit) {
+      auto it = LowerBound(Key);
+      if (it == units_.end() || Traits::Key(**it) != Key) return nullptr;
+      hit = it->get();
+    }
+    if (hit != newest_) {
+      Unlink(hit);
+      LinkAtHead(hit);
+    }
+    return hit;
+  }
+
+  // Takes the unit in at its key's place, as the most recently used.
+  void Insert(std::unique_ptr<Unit> Item) {
+    Unit* item = Item.get();
+    units_.insert(LowerBound(Traits::Key(*item)), std::move(Item));
+    LinkAtHead(item);
+  }
+
+  // Takes the unit out of the cache; nullptr when it is not held.
+  std::unique_ptr<Unit> Remove(Unit* Item) {
+    auto it = LowerBound(Traits::Key(*Item));
+    while (it != units_.end() && it->get() != Item && Traits::Key(**it) == Traits::Key(*Item)) ++it;
+    if (it == units_.end() || it->get() != Item) return nullptr;
+    std::unique_ptr<Unit> owned = std::move(*it);
+    units_.erase(it);
+    Unlink(Item);
+    return owned;
+  }
+
+  // A unit to fill for a new key, not yet in the cache: New() while below
+  // capacity, else the least recently used clean, unpinned unit taken out.
+  // With none, Flush() when the rules allow (it answers whether it wrote
+  // anything) and a second look; then New() after growing when the rules
+  // allow. nullptr when there is no room.
+  template <typename FlushFn, typename NewFn>
+  std::unique_ptr<Unit> Obtain(const TRoomRules& Rules, FlushFn&& Flush, NewFn&& New) {
+    if (Count() < capacity_) return New();
+    if (std::unique_ptr<Unit> victim = TakeVictim()) return victim;
+    if (Rules.MayFlush && Flush()) {
+      if (std::unique_ptr<Unit> victim = TakeVictim()) return victim;
+    }
+    if (!Rules.MayGrow) return nullptr;
+    capacity_ += options_.Growth;
+    return New();
+  }
+
+  // Appends, in key order, every dirty, unpinned unit whose key Take accepts.
+  template <typename TakeFn>
+  void CollectDirty(std::vector<Unit*>& Pending, TakeFn&& Take) const {
+    for (const auto& unit : units_) {
+      if (Traits::Dirty(*unit) && !Traits::Pinned(*unit) && Take(Traits::Key(*unit))) {
+        Pending.push_back(unit.get());
+      }
+    }
+  }
+  void CollectDirty(std::vector<Unit*>& Pending) const {
+    CollectDirty(Pending, [](TKey) { return true; });
+  }
+
+  // Hands every unit to Release, written or not, and empties the cache.
+  template <typename ReleaseFn>
+  void DropAll(ReleaseFn&& Release) {
+    std::vector<std::unique_ptr<Unit>> units = std::move(units_);
+    units_.clear();
+    newest_ = oldest_ = nullptr;
+    for (auto& unit : units) {
+      Traits::Older(*unit) = Traits::Newer(*unit) = nullptr;
+      Release(std::move(unit));
+    }
+  }
+
+  // Hands clean, unpinned units to Release from the highest key down until
+  // Normal units are left; the capacity returns to Normal, or to what is left
+  // when dirty or pinned units keep more.
+  template <typename ReleaseFn>
+  void Trim(std::int32_t Normal, ReleaseFn&& Release) {
+    std::int32_t excess = Count() - Normal;
+    for (std::size_t i = units_.size(); i > 0 && excess > 0; --i) {
+      std::unique_ptr<Unit>& unit = units_[i - 1];
+      if (Traits::Dirty(*unit) || Traits::Pinned(*unit)) continue;
+      Unlink(unit.get());
+      Release(std::move(unit));
+      --excess;
+    }
+    std::erase_if(units_, [](const std::unique_ptr<Unit>& Item) { return !Item; });
+    capacity_ = std::max(Normal, Count());
+  }
+
+  // Calls Visit on every unit in key order.
+  template <typename VisitFn>
+  void ForEach(VisitFn&& Visit) const {
+    for (const auto& unit : units_) Visit(*unit);
+  }
+
+  // Writes Pending (dirty units in key order) in runs of neighbours: each run
+  // is packed with Store(unit, target) and handed to Write(first key, bytes,
+  // length), then Finish() runs once (the flush to disk). True when anything
+  // was written. Units are clean only when all of it succeeded; a failure
+  // leaves every pending unit dirty for the next flush.
+  template <typename StoreFn, typename WriteFn, typename FinishFn>
+  static bool WriteBack(std::span<Unit* const> Pending, const TRunLayout& Layout,
+                        std::vector<std::uint8_t>& Buffer, StoreFn&& Store, WriteFn&& Write,
+                        FinishFn&& Finish) {
+    if (Pending.empty()) return false;
+    try {
+      for (std::size_t begin = 0; begin < Pending.size();) {
+        std::size_t end = begin + 1;
+        while (end < Pending.size() &&
+               (Layout.MaxRunUnits == 0 || end - begin < Layout.MaxRunUnits) &&
+               Traits::Key(*Pending[end]) == Traits::Key(*Pending[end - 1]) + Layout.KeyStep) {
+          ++end;
+        }
+        const std::size_t bytes = (end - begin) * Layout.UnitBytes;
+        if (Buffer.size() < bytes) Buffer.resize(bytes);
+        for (std::size_t i = begin; i < end; ++i) {
+          Store(*Pending[i], Buffer.data() + (i - begin) * Layout.UnitBytes);
+        }
+        Write(Traits::Key(*Pending[begin]), Buffer.data(), bytes);
+        begin = end;
+      }
+      Finish();
+    } catch (...) {
+      for (Unit* unit : Pending) Traits::SetDirty(*unit, true);
+      throw;
+    }
+    for (Unit* unit : Pending) Traits::SetDirty(*unit, false);
+    return true;
+  }
+
+ private:
+  using TUnits = std::vector<std::unique_ptr<Unit>>;
+
+  typename TUnits::iterator LowerBound(TKey Key) {
+    return std::lower_bound(
+        units_.begin(), units_.end(), Key,
+        [](const std::unique_ptr<Unit>& Item, TKey Wanted) { return Traits::Key(*Item) < Wanted; });
+  }
+
+  void LinkAtHead(Unit* Item) {
+    Traits::Older(*Item) = newest_;
+    Traits::Newer(*Item) = nullptr;
+    if (newest_) Traits::Newer(*newest_) = Item;
+    newest_ = Item;
+    if (!oldest_) oldest_ = Item;
+  }
+
+  void Unlink(Unit* Item) {
+    Unit* older = Traits::Older(*Item);
+    Unit* newer = Traits::Newer(*Item);
+    (newer ? Traits::Older(*newer) : newest_) = older;
+    (older ? Traits::Newer(*older) : oldest_) = newer;
+    Traits::Older(*Item) = Traits::Newer(*Item) = nullptr;
+  }
+
+  std::unique_ptr<Unit> TakeVictim() {
+    for (Unit* unit = oldest_; unit; unit = Traits::Newer(*unit)) {
+      if (!Traits::Dirty(*unit) && !Traits::Pinned(*unit)) return Remove(unit);
+    }
+    return nullptr;
+  }
+
+  TOptions options_;
+  std::int32_t capacity_;
+  TUnits units_;
+  Unit* newest_ = nullptr;
+  Unit* oldest_ = nullptr;
+};
+
+}  // namespace norvik
