@@ -375,7 +375,7 @@ void TDataSet::EnableControls() {
 }
 
 TDataSet::TDisabledControls::~TDisabledControls() noexcept(false) {
-  if (std::uncaught_exceptions() == unwinding_) {
+  if (std::uncaught_exceptions() == uncaughtOnEntry_) {
     dataSet_.EnableControls();
     return;
   }

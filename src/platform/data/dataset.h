@@ -159,7 +159,7 @@ class TDataSet : public TComponent {
   class TDisabledControls {
    public:
     explicit TDisabledControls(TDataSet& dataSet)
-        : dataSet_(dataSet), unwinding_(std::uncaught_exceptions()) {
+        : dataSet_(dataSet), uncaughtOnEntry_(std::uncaught_exceptions()) {
       dataSet_.DisableControls();
     }
     ~TDisabledControls() noexcept(false);
@@ -168,7 +168,7 @@ class TDataSet : public TComponent {
 
    private:
     TDataSet& dataSet_;
-    int unwinding_;
+    int uncaughtOnEntry_;
   };
   // Sends a data event to the fields and every linked data source.
   virtual void DataEvent(TDataEvent event, std::intptr_t info);
