@@ -2,6 +2,10 @@
 
 #include <array>
 #include <cstring>
+#include <utility>
+
+#include "engine/storage/engine_error_codes.h"
+#include "engine/storage/engine_errors.h"
 
 namespace norvik {
 
@@ -11,24 +15,23 @@ namespace {
 class TPathPins {
  public:
   explicit TPathPins(TIndexFile& File) : file_(File) {}
-  ~TPathPins() {
-    for (int i = count_ - 1; i >= 0; --i) file_.ReleasePage(pages_[static_cast<std::size_t>(i)]);
-  }
   TPathPins(const TPathPins&) = delete;
   TPathPins& operator=(const TPathPins&) = delete;
 
-  TPage* Add(TPage* Page) {
-    if (count_ == static_cast<int>(pages_.size())) {
-      file_.ReleasePage(Page);
-      file_.RaisePageError();
-    }
-    pages_[static_cast<std::size_t>(count_++)] = Page;
-    return Page;
+  // Holds the pin; answers its page (nullptr for an empty pin).
+  TPage* Add(TPagePin Page) {
+    if (count_ == static_cast<int>(pages_.size())) file_.RaisePageError();
+    pages_[static_cast<std::size_t>(count_)] = std::move(Page);
+    return pages_[static_cast<std::size_t>(count_++)].Get();
   }
+  int Count() const { return count_; }
+  // The page at Level, 0 being the root.
+  TPage* At(int Level) const { return pages_[static_cast<std::size_t>(Level)].Get(); }
 
  private:
   TIndexFile& file_;
-  std::array<TPage*, 64> pages_{};
+  // Released last to first when the descent ends.
+  std::array<TPagePin, 64> pages_{};
   int count_ = 0;
 };
 
@@ -46,11 +49,31 @@ std::int32_t SubtractCount(std::int32_t A, std::int32_t B) {
 constexpr int kMaxDepth = 64;
 
 // An inner page without entries, or a descent deeper than any tree, comes from
-// a damaged file: 8965, with the page released.
-void CheckDescent(TIndexFile& File, TPage* Page, int Depth, bool Pinned) {
+// a damaged file: 8965.
+void CheckDescent(TIndexFile& File, const TPage* Page, int Depth) {
   if (Depth < kMaxDepth && (Page->IsLeaf() || Page->EntryCount > 0)) return;
-  if (!Pinned) File.ReleasePage(Page);
   File.RaisePageError();
+}
+
+// Whether one more entry may make the page split. A compressed leaf is judged
+// by bytes: the new entry packs to at most its whole key, and the entry after
+// it loses at most its lead.
+bool MaySplitOnInsert(const TPage& Page) {
+  if (Page.IsCompressedLeaf()) {
+    return Page.UsedBytes + 2 * Page.KeyLength + 6 > kPagePayloadSize;
+  }
+  return Page.EntryCount + 1 > Page.Capacity();
+}
+
+// New pages an insert below the path may take: one per page that splits, from
+// the leaf up, and one more for a new root when the root splits.
+int PagesForInsert(const TPathPins& Path) {
+  int pages = 0;
+  for (int level = Path.Count() - 1; level >= 0; --level) {
+    if (!MaySplitOnInsert(*Path.At(level))) break;
+    pages += level == 0 ? 2 : 1;
+  }
+  return pages;
 }
 
 // The entry of an inner page whose subtree holds the Remaining-th record
@@ -69,26 +92,37 @@ int ChildForOrdinal(const TPage& Page, std::int32_t& Remaining) {
 TBTree::TBTree(TIndexFile& File, TIndexCursor& Cursor)
     : file_(File), cursor_(Cursor), slot_(Cursor.IndexSlot()) {}
 
-TPage* TBTree::Fetch(std::int32_t Position) {
+TPagePin TBTree::Fetch(std::int32_t Position) {
   TPage* page = nullptr;
   if (!file_.GetPage(cursor_, Position, page)) {
     changed_ = true;
-    return nullptr;
+    return {};
   }
-  return page;
+  return TPagePin(file_, page);
+}
+
+void TBTree::RequireFreePages(int Count) {
+  if (Count == 0) return;
+  const std::int64_t next = file_.NextPagePosition();
+  std::int64_t available = next > kMaxPagePosition ? 0 : (kMaxPagePosition - next) / kIndexPageSize + 1;
+  for (std::int32_t position = file_.FreePageHead(slot_); available < Count && position != 0;
+       ++available) {
+    const TPagePin page = Fetch(position);
+    if (!page) file_.RaisePageError();
+    position = page->Next;
+  }
+  if (available < Count) RaiseEngineError(kTableFull, file_.TableName());
 }
 
 bool TBTree::KeyExists(const std::uint8_t* Key) {
   changed_ = false;
   std::int32_t position = file_.RootPage(slot_);
   for (int depth = 0; position != 0; ++depth) {
-    TPage* page = Fetch(position);
-    if (page == nullptr) return false;
-    CheckDescent(file_, page, depth, false);
-    const bool found = page->FindExact(cursor_, Key);
+    const TPagePin page = Fetch(position);
+    if (!page) return false;
+    CheckDescent(file_, page.Get(), depth);
+    if (page->FindExact(cursor_, Key)) return true;
     position = page->IsLeaf() ? 0 : page->Value();
-    file_.ReleasePage(page);
-    if (found) return true;
   }
   return false;
 }
@@ -103,26 +137,30 @@ void TBTree::InsertKey(const std::uint8_t* Key, std::int32_t RecordNo) {
   if (root == 0) {
     TPage* page = nullptr;
     file_.AllocatePage(cursor_, page);
-    pins.Add(page);
+    pins.Add(TPagePin(file_, page));
     page->PageType = kRootLeafPage;
     page->KeyPosition = 0;
     file_.SetRootPage(slot_, page->PagePosition);
     page->InsertEntry(cursor_, Key, 1, RecordNo);
     return;
   }
-  TPage* page = Fetch(root);
+  TPage* page = pins.Add(Fetch(root));
   if (page == nullptr) file_.RaisePageError();
-  pins.Add(page);
   page->Parent = 0;
   for (int depth = 0; !page->IsLeaf(); ++depth) {
-    CheckDescent(file_, page, depth, true);
+    CheckDescent(file_, page, depth);
     page->FindDeletePosition(cursor_, Key);
-    page->SetSubtreeCount(AddCount(page->SubtreeCount(), 1));
-    TPage* child = Fetch(page->Value());
+    TPage* child = pins.Add(Fetch(page->Value()));
     if (child == nullptr) file_.RaisePageError();
-    pins.Add(child);
     child->Parent = page->PagePosition;
     page = child;
+  }
+  // Nothing changes before the pages for every split are known to be there:
+  // an insert refused for a full file leaves the tree as it was.
+  RequireFreePages(PagesForInsert(pins));
+  for (int level = 0; level + 1 < pins.Count(); ++level) {
+    TPage* inner = pins.At(level);
+    inner->SetSubtreeCount(AddCount(inner->SubtreeCount(), 1));
   }
   page->FindInsertPosition(cursor_, Key);
   page->InsertEntry(cursor_, Key, 1, RecordNo);
@@ -138,18 +176,16 @@ void TBTree::DeleteAt(std::int32_t Ordinal) {
   TPathPins pins(file_);
   const std::int32_t root = file_.RootPage(slot_);
   if (root == 0) file_.RaisePageError();
-  TPage* page = Fetch(root);
+  TPage* page = pins.Add(Fetch(root));
   if (page == nullptr) file_.RaisePageError();
-  pins.Add(page);
   page->Parent = 0;
   std::int32_t remaining = Ordinal;
   for (int depth = 0; !page->IsLeaf(); ++depth) {
-    CheckDescent(file_, page, depth, true);
+    CheckDescent(file_, page, depth);
     page->KeyPosition = static_cast<std::uint16_t>(ChildForOrdinal(*page, remaining));
     page->SetSubtreeCount(SubtractCount(page->SubtreeCount(), 1));
-    TPage* child = Fetch(page->Value());
+    TPage* child = pins.Add(Fetch(page->Value()));
     if (child == nullptr) file_.RaisePageError();
-    pins.Add(child);
     child->Parent = page->PagePosition;
     page = child;
   }
@@ -162,15 +198,12 @@ std::int32_t TBTree::TotalCount() {
   changed_ = false;
   const std::int32_t root = file_.RootPage(slot_);
   if (root == 0) return 0;
-  TPage* page = Fetch(root);
-  if (page == nullptr) return 0;
-  const std::int32_t total = page->TotalCount();
-  file_.ReleasePage(page);
-  return total;
+  const TPagePin page = Fetch(root);
+  return page ? page->TotalCount() : 0;
 }
 
-TPage* TBTree::DescendTo(const std::uint8_t* Key, bool OrEqual, std::int32_t& Count,
-                         int& Position) {
+TPagePin TBTree::DescendTo(const std::uint8_t* Key, bool OrEqual, std::int32_t& Count,
+                           int& Position) {
   // At each level the child of the last separator below Key (OrEqual: not
   // above it): a run of keys equal to Key may begin at the end of that child.
   changed_ = false;
@@ -178,9 +211,9 @@ TPage* TBTree::DescendTo(const std::uint8_t* Key, bool OrEqual, std::int32_t& Co
   Position = 0;
   std::int32_t page = file_.RootPage(slot_);
   for (int depth = 0; page != 0; ++depth) {
-    TPage* current = Fetch(page);
-    if (current == nullptr) return nullptr;
-    CheckDescent(file_, current, depth, false);
+    TPagePin current = Fetch(page);
+    if (!current) return {};
+    CheckDescent(file_, current.Get(), depth);
     const int entries = current->CountEntriesBelow(cursor_, Key, OrEqual);
     if (current->IsLeaf()) {
       Count = AddCount(Count, entries);
@@ -190,22 +223,21 @@ TPage* TBTree::DescendTo(const std::uint8_t* Key, bool OrEqual, std::int32_t& Co
     const int child = entries > 0 ? entries : 1;
     Count = AddCount(Count, current->CountBefore(child));
     page = current->ValueAt(child);
-    file_.ReleasePage(current);
   }
-  return nullptr;
+  return {};
 }
 
 std::int32_t TBTree::CountBelow(const std::uint8_t* Key) {
   std::int32_t count = 0;
   int position = 0;
-  file_.ReleasePage(DescendTo(Key, false, count, position));
+  DescendTo(Key, false, count, position);
   return changed_ ? 0 : count;
 }
 
 std::int32_t TBTree::CountNotAbove(const std::uint8_t* Key) {
   std::int32_t count = 0;
   int position = 0;
-  file_.ReleasePage(DescendTo(Key, true, count, position));
+  DescendTo(Key, true, count, position);
   return changed_ ? 0 : count;
 }
 
@@ -214,27 +246,23 @@ std::int32_t TBTree::OrdinalOf(const std::uint8_t* Key, std::int32_t RecordNo) {
   // entries equal to Key.
   std::int32_t ordinal = 0;
   int position = 0;
-  TPage* leaf = DescendTo(Key, false, ordinal, position);
+  TPagePin leaf = DescendTo(Key, false, ordinal, position);
   ordinal = AddCount(ordinal, 1);
   ++position;
-  while (leaf != nullptr) {
+  while (leaf) {
     if (position > leaf->EntryCount) {
       const std::int32_t next = leaf->Next;
-      file_.ReleasePage(leaf);
-      leaf = next != 0 ? Fetch(next) : nullptr;
+      leaf.Release();
+      if (next != 0) leaf = Fetch(next);
       position = 1;
-      if (leaf != nullptr && leaf->EntryCount == 0) break;
+      if (leaf && leaf->EntryCount == 0) break;
       continue;
     }
     if (cursor_.CompareKeys(leaf->KeyAt(position), Key, leaf->KeyLength) != 0) break;
-    if (leaf->ValueAt(position) == RecordNo) {
-      file_.ReleasePage(leaf);
-      return ordinal;
-    }
+    if (leaf->ValueAt(position) == RecordNo) return ordinal;
     ++position;
     ordinal = AddCount(ordinal, 1);
   }
-  file_.ReleasePage(leaf);
   return 0;
 }
 
@@ -245,27 +273,20 @@ bool TBTree::EntryAt(std::int32_t Ordinal, std::int32_t& RecordNo, std::uint8_t*
   std::int32_t remaining = Ordinal;
   if (position == 0 || Ordinal < 1) return false;
   for (int depth = 0; position != 0; ++depth) {
-    TPage* page = Fetch(position);
-    if (page == nullptr) return false;
-    CheckDescent(file_, page, depth, false);
+    const TPagePin page = Fetch(position);
+    if (!page) return false;
+    CheckDescent(file_, page.Get(), depth);
     if (page->IsLeaf()) {
-      const bool inside = remaining <= page->EntryCount;
-      if (inside) {
-        page->ScanPosition = static_cast<std::uint16_t>(remaining);
-        RecordNo = page->ScanValue();
-        if (Key != nullptr) std::memcpy(Key, page->KeyAt(remaining), page->KeyLength);
-        if (Leaf != nullptr) Leaf->Assign(*page);
-      }
-      file_.ReleasePage(page);
-      return inside;
+      if (remaining > page->EntryCount) return false;
+      page->ScanPosition = static_cast<std::uint16_t>(remaining);
+      RecordNo = page->ScanValue();
+      if (Key != nullptr) std::memcpy(Key, page->KeyAt(remaining), page->KeyLength);
+      if (Leaf != nullptr) Leaf->Assign(*page);
+      return true;
     }
-    if (remaining > page->TotalCount()) {
-      file_.ReleasePage(page);
-      return false;
-    }
+    if (remaining > page->TotalCount()) return false;
     page->ScanPosition = static_cast<std::uint16_t>(ChildForOrdinal(*page, remaining));
     position = page->ScanValue();
-    file_.ReleasePage(page);
   }
   return false;
 }
@@ -275,15 +296,13 @@ void TBTree::FreeIndexPages(std::int32_t Position) {
 }
 
 void TBTree::FreeSubtree(std::int32_t Position, int Depth) {
-  TPathPins pins(file_);
-  TPage* page = Fetch(Position);
-  if (page == nullptr) file_.RaisePageError();
-  pins.Add(page);
-  CheckDescent(file_, page, Depth, true);
+  const TPagePin page = Fetch(Position);
+  if (!page) file_.RaisePageError();
+  CheckDescent(file_, page.Get(), Depth);
   if (!page->IsLeaf()) {
     for (int i = 1; i <= page->EntryCount; ++i) FreeSubtree(page->ValueAt(i), Depth + 1);
   }
-  file_.FreePage(cursor_, page);
+  file_.FreePage(cursor_, page.Get());
 }
 
 }  // namespace norvik

@@ -39,7 +39,8 @@ class TBTree {
   // Whether the entry of Key belonging to RecordNo exists.
   bool EntryExists(const std::uint8_t* Key, std::int32_t RecordNo);
   // Inserts Key with RecordNo after every equal key; an empty index gets a
-  // root leaf.
+  // root leaf. 9479, the tree unchanged, when the file cannot take the pages
+  // the splits need.
   void InsertKey(const std::uint8_t* Key, std::int32_t RecordNo);
   // Removes the entry of Key belonging to RecordNo; 8965 when there is none.
   void DeleteKey(const std::uint8_t* Key, std::int32_t RecordNo);
@@ -61,11 +62,15 @@ class TBTree {
   void FreeIndexPages(std::int32_t Position);
 
  private:
-  TPage* Fetch(std::int32_t Position);
+  // The page pinned; empty when the cursor found changes (Changed is set).
+  TPagePin Fetch(std::int32_t Position);
+  // 9479 unless Count pages can still be allocated for the index: from its
+  // free list or appended below the file size limit.
+  void RequireFreePages(int Count);
   // The leaf where Key belongs, pinned, with Count the entries before it
   // that are below Key (OrEqual: not above Key) and Position those of the
-  // leaf; nullptr for an empty index or a change found.
-  TPage* DescendTo(const std::uint8_t* Key, bool OrEqual, std::int32_t& Count, int& Position);
+  // leaf; empty for an empty index or a change found.
+  TPagePin DescendTo(const std::uint8_t* Key, bool OrEqual, std::int32_t& Count, int& Position);
   void DeleteAt(std::int32_t Ordinal);
   void FreeSubtree(std::int32_t Position, int Depth);
 

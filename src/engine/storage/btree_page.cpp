@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "engine/storage/engine_utils.h"
 #include "engine/storage/little_endian.h"
@@ -28,25 +29,10 @@ constexpr std::size_t kLeadOffset = 8;
 constexpr std::size_t kTrailOffset = 10;
 constexpr std::size_t kEntryBufferStep = 8192;
 
-// Pins a page for the length of a scope.
-class TPinnedPage {
- public:
-  TPinnedPage(TIndexFile& File, TPage* Page) : file_(File), page_(Page) {}
-  ~TPinnedPage() { file_.ReleasePage(page_); }
-  TPinnedPage(const TPinnedPage&) = delete;
-  TPinnedPage& operator=(const TPinnedPage&) = delete;
-  TPage* operator->() const { return page_; }
-  TPage* Get() const { return page_; }
-
- private:
-  TIndexFile& file_;
-  TPage* page_;
-};
-
-TPage* RequirePage(TIndexFile& File, TIndexCursor& Cursor, std::int32_t Position) {
+TPagePin RequirePage(TIndexFile& File, TIndexCursor& Cursor, std::int32_t Position) {
   TPage* page = nullptr;
   if (!File.GetPage(Cursor, Position, page) || page == nullptr) File.RaisePageError();
-  return page;
+  return TPagePin(File, page);
 }
 
 }  // namespace
@@ -523,12 +509,11 @@ void TPage::Assign(const TPage& Other) {
 
 // --- Changes with tree upkeep ---
 
-TPage* TPage::GetParent(TIndexCursor& Cursor) {
+TPagePin TPage::GetParent(TIndexCursor& Cursor) {
   if (Parent == 0) Owner->RaisePageError();
-  TPage* parent = RequirePage(*Owner, Cursor, Parent);
+  TPagePin parent = RequirePage(*Owner, Cursor, Parent);
   if (parent->IsLeaf() || parent->KeyPosition < 1 || parent->KeyPosition > parent->EntryCount ||
       parent->Value() != PagePosition) {
-    Owner->ReleasePage(parent);
     Owner->RaisePageError();
   }
   return parent;
@@ -536,16 +521,14 @@ TPage* TPage::GetParent(TIndexCursor& Cursor) {
 
 void TPage::PropagateFirstKey(TIndexCursor& Cursor) {
   TPage* page = this;
-  TPage* held = nullptr;
+  TPagePin held;
   while (page->Parent != 0 && page->EntryCount > 0) {
-    TPage* parent = page->GetParent(Cursor);
+    TPagePin parent = page->GetParent(Cursor);
     parent->SetKeyAtKeyPosition(page->KeyAt(1));
-    Owner->ReleasePage(held);
-    held = parent;
-    page = parent;
-    if (parent->KeyPosition != 1) break;
+    held = std::move(parent);
+    page = held.Get();
+    if (page->KeyPosition != 1) break;
   }
-  Owner->ReleasePage(held);
 }
 
 void TPage::InsertEntry(TIndexCursor& Cursor, const std::uint8_t* Key, std::int32_t SubtreeCount,
@@ -565,7 +548,7 @@ void TPage::Split(TIndexCursor& Cursor) {
   const bool wasRoot = IsRoot();
   TPage* right = nullptr;
   Owner->AllocatePage(Cursor, right);
-  TPinnedPage rightPin(*Owner, right);
+  TPagePin rightPin(*Owner, right);
   const int total = EntryCount;
   const int moved = total / 2;
   const int kept = total - moved;
@@ -577,7 +560,7 @@ void TPage::Split(TIndexCursor& Cursor) {
   right->Previous = PagePosition;
   right->Next = Next;
   if (Next != 0) {
-    TPinnedPage neighbour(*Owner, RequirePage(*Owner, Cursor, Next));
+    TPagePin neighbour = RequirePage(*Owner, Cursor, Next);
     neighbour->Previous = right->PagePosition;
     neighbour->Dirty = true;
   }
@@ -610,7 +593,7 @@ void TPage::Split(TIndexCursor& Cursor) {
   if (wasRoot) {
     TPage* root = nullptr;
     Owner->AllocatePage(Cursor, root);
-    TPinnedPage rootPin(*Owner, root);
+    TPagePin rootPin(*Owner, root);
     root->PageType = kRootInnerPage;
     root->EnsureEntries(2);
     root->EntryCount = 2;
@@ -621,7 +604,7 @@ void TPage::Split(TIndexCursor& Cursor) {
     Parent = right->Parent = root->PagePosition;
     return;
   }
-  TPinnedPage parent(*Owner, GetParent(Cursor));
+  TPagePin parent = GetParent(Cursor);
   parent->SetSubtreeCount(TotalCount());
   parent->InsertEntry(Cursor, right->KeyAt(1), right->TotalCount(), right->PagePosition);
 }
@@ -657,7 +640,7 @@ void TPage::FreeEmptyCompressedLeaf(TIndexCursor& Cursor) {
     Owner->FreePage(Cursor, this);
     return;
   }
-  TPinnedPage parent(*Owner, GetParent(Cursor));
+  TPagePin parent = GetParent(Cursor);
   Unlink(Cursor);
   Owner->FreePage(Cursor, this);
   parent->DeleteEntry(Cursor);
@@ -665,12 +648,12 @@ void TPage::FreeEmptyCompressedLeaf(TIndexCursor& Cursor) {
 
 void TPage::Unlink(TIndexCursor& Cursor) {
   if (Previous != 0) {
-    TPinnedPage left(*Owner, RequirePage(*Owner, Cursor, Previous));
+    TPagePin left = RequirePage(*Owner, Cursor, Previous);
     left->Next = Next;
     left->Dirty = true;
   }
   if (Next != 0) {
-    TPinnedPage right(*Owner, RequirePage(*Owner, Cursor, Next));
+    TPagePin right = RequirePage(*Owner, Cursor, Next);
     right->Previous = Previous;
     right->Dirty = true;
   }
@@ -678,7 +661,7 @@ void TPage::Unlink(TIndexCursor& Cursor) {
 }
 
 void TPage::CollapseRoot(TIndexCursor& Cursor) {
-  TPinnedPage child(*Owner, RequirePage(*Owner, Cursor, ValueAt(1)));
+  TPagePin child = RequirePage(*Owner, Cursor, ValueAt(1));
   child->PageType = child->IsLeaf() ? kRootLeafPage : kRootInnerPage;
   child->Parent = 0;
   child->Previous = child->Next = 0;
@@ -689,7 +672,7 @@ void TPage::CollapseRoot(TIndexCursor& Cursor) {
 }
 
 void TPage::Rebalance(TIndexCursor& Cursor) {
-  TPinnedPage parent(*Owner, GetParent(Cursor));
+  TPagePin parent = GetParent(Cursor);
   const int position = parent->KeyPosition;
   // An only child has no neighbour to work with; its parent is a root that
   // the next delete collapses.
@@ -698,7 +681,7 @@ void TPage::Rebalance(TIndexCursor& Cursor) {
   const int neighbourPosition = withRight ? 2 : position - 1;
   const std::int32_t neighbourPage = parent->ValueAt(neighbourPosition);
   if (neighbourPage != (withRight ? Next : Previous)) Owner->RaisePageError();
-  TPinnedPage neighbour(*Owner, RequirePage(*Owner, Cursor, neighbourPage));
+  TPagePin neighbour = RequirePage(*Owner, Cursor, neighbourPage);
   TPage* left = withRight ? this : neighbour.Get();
   TPage* right = withRight ? neighbour.Get() : this;
   const int leftPosition = withRight ? 1 : position - 1;

@@ -24,6 +24,7 @@
 
 namespace norvik {
 
+class TPagePin;
 class TRecordsBitmap;
 
 // What the B-tree asks of the cursor that works on it.
@@ -189,12 +190,50 @@ class TPage : public TEngineObject {
   void FreeEmptyCompressedLeaf(TIndexCursor& Cursor);
   void Unlink(TIndexCursor& Cursor);
   void CollapseRoot(TIndexCursor& Cursor);
-  TPage* GetParent(TIndexCursor& Cursor);
+  TPagePin GetParent(TIndexCursor& Cursor);
   bool SkipEntries(const TIndexCursor* Cursor, const TRecordsBitmap& Bitmap,
                    const std::uint8_t* Key, bool Forward, std::int32_t& Ordinal);
 
   std::uint8_t* entries_ = nullptr;
   std::size_t capacity_ = 0;
+};
+
+// One pin of a cached page, released when the holder goes out of scope, also
+// on the way out of a raise. Empty when it holds no page.
+class TPagePin {
+ public:
+  TPagePin() = default;
+  // Takes over a pin already held on Page (nullptr: empty).
+  TPagePin(TIndexFile& File, TPage* Page) : file_(&File), page_(Page) {}
+  ~TPagePin() { Release(); }
+  TPagePin(TPagePin&& Other) noexcept : file_(Other.file_), page_(Other.page_) {
+    Other.page_ = nullptr;
+  }
+  TPagePin& operator=(TPagePin&& Other) noexcept {
+    if (this != &Other) {
+      Release();
+      file_ = Other.file_;
+      page_ = Other.page_;
+      Other.page_ = nullptr;
+    }
+    return *this;
+  }
+  TPagePin(const TPagePin&) = delete;
+  TPagePin& operator=(const TPagePin&) = delete;
+
+  TPage* Get() const { return page_; }
+  TPage* operator->() const { return page_; }
+  TPage& operator*() const { return *page_; }
+  explicit operator bool() const { return page_ != nullptr; }
+  // Unpins now; the holder is empty afterwards.
+  void Release() {
+    if (page_ != nullptr) file_->ReleasePage(page_);
+    page_ = nullptr;
+  }
+
+ private:
+  TIndexFile* file_ = nullptr;
+  TPage* page_ = nullptr;
 };
 
 }  // namespace norvik

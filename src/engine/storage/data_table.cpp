@@ -315,6 +315,7 @@ void TDataTable::ValidateHeaders() {
       fields[static_cast<std::size_t>(i)].PhysicalSize = field.PhysicalSize;
     }
     indexFile_->ValidateHeader(fields);
+    indexFile_->ValidateRecordCount(dataFile_->RecordCount());
   }
   if (HasBlobFields()) blobFile_->ValidateHeader();
 }

@@ -1,6 +1,7 @@
 #include "engine/storage/index_file.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/storage/btree_page.h"
 #include "engine/storage/engine_error_codes.h"
@@ -44,6 +45,18 @@ void StoreShortString(std::uint8_t* P, std::string_view S, int MaxLength) {
   P[0] = static_cast<std::uint8_t>(length);
   std::memcpy(P + 1, S.data(), length);
 }
+
+// Holds the file object's lock for a scope.
+class TFileLock {
+ public:
+  explicit TFileLock(TFileHandler& File) : file_(File) { file_.Lock(); }
+  ~TFileLock() { file_.Unlock(); }
+  TFileLock(const TFileLock&) = delete;
+  TFileLock& operator=(const TFileLock&) = delete;
+
+ private:
+  TFileHandler& file_;
+};
 
 // A secondary index name must start with a letter, "_" or a byte 129..254.
 bool ValidIndexNameStart(std::string_view TrimmedName) {
@@ -157,14 +170,10 @@ void TIndexFile::FlushIfForced(bool FlushToDisk) {
 
 void TIndexFile::Empty() {
   for (int slot = 0; slot < kIndexSlotCount; ++slot) DropSlot(slot);
-  Lock();
-  try {
+  {
+    const TFileLock lock(*this);
     Seek(kIndexHeaderSize, kSeekFromStart);
     Write(nullptr, 0);
-    Unlock();
-  } catch (...) {
-    Unlock();
-    throw;
   }
   FlushIfForced(false);
   header_[kFileVersionOffset] = kIndexFileVersion;
@@ -425,12 +434,22 @@ void TIndexFile::SetIndexRecordCount(std::int32_t N) {
   SetChanged();
 }
 
+void TIndexFile::ValidateRecordCount(std::int32_t SlotCount) const {
+  const std::int32_t count = IndexRecordCount();
+  if (count < 0 || count > SlotCount) RaiseEngineError(kHeaderCorrupt, TableName());
+}
+
 void TIndexFile::IncIndexRecordCount() {
-  SetIndexRecordCount(IndexRecordCount() + 1);
+  const std::int32_t count = IndexRecordCount();
+  if (count == std::numeric_limits<std::int32_t>::max()) RaiseEngineError(kTableFull, TableName());
+  SetIndexRecordCount(count + 1);
 }
 
 void TIndexFile::DecIndexRecordCount() {
-  SetIndexRecordCount(IndexRecordCount() - 1);
+  const std::int32_t count = IndexRecordCount();
+  // No live record left to count off: the header disagrees with the records.
+  if (count <= 0) RaiseEngineError(kHeaderCorrupt, TableName());
+  SetIndexRecordCount(count - 1);
 }
 
 std::int32_t TIndexFile::RootPage(int Slot) const {

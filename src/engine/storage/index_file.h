@@ -120,6 +120,11 @@ class TIndexFile : public TFileHandler {
     return GetLittleEndian<std::int32_t>(&header_[kRecordCountOffset]);
   }
   void SetIndexRecordCount(std::int32_t N);
+  // 8961 unless the live-record count lies between 0 and the data file's
+  // record slots.
+  void ValidateRecordCount(std::int32_t SlotCount) const;
+  // The count never wraps: 9479 past 2147483647 (the table is full), 8961
+  // below 0 (the header disagrees with the records); it stays as it was.
   void IncIndexRecordCount();
   void DecIndexRecordCount();
   std::int32_t ChangeCount() const { return GetLittleEndian<std::int32_t>(&header_[0]); }

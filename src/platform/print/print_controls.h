@@ -16,6 +16,7 @@
 
 namespace norvik {
 
+class ReportGenerator;
 class TDataSource;
 class TField;
 class TQRBand;
@@ -153,7 +154,9 @@ class TQRDBText : public TQRDataControl {
 // its data source's dataset that the report walks (the report's own records,
 // or the rows of a detail link), including records whose band was suppressed.
 // The sum starts again after ResetBand has printed; without a ResetBand it runs
-// over the whole report. Money stays exact: the sum is a Currency.
+// over the whole report. A record counts on the page its band prints on: a band
+// that a stretched text moves to the next page takes its record's value along.
+// Money stays exact: the sum is a Currency.
 class TQRDBCalc : public TQRDataControl {
  public:
   explicit TQRDBCalc(TComponent* AOwner, TQRBand* AParent = nullptr);
@@ -176,6 +179,8 @@ class TQRDBCalc : public TQRDataControl {
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
  private:
+  // The generator takes a row back out of a sum when its band moves on.
+  friend class ReportGenerator;
   TQRCalcOperation operation_ = qrcSUM;
   TQRBand* resetBand_ = nullptr;
   Currency sum_;

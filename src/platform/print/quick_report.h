@@ -18,6 +18,10 @@
 // new page. Pages start when a band needs one, so a NewPage with nothing
 // after it leaves no empty page.
 //
+// Handlers may add bands and controls or free them while a generation runs:
+// a freed part prints no more, an added band prints from the next turn of its
+// kind, and sums placed meanwhile count from the next record.
+//
 // A generation lays the pages out once into a page model (PageModel). The
 // preview, the printer and PDF export paint that model; printing from the
 // preview runs no event again.

@@ -1,6 +1,7 @@
 #include "platform/print/report_generator.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/core/date_time.h"
 #include "platform/data/data_link.h"
@@ -22,13 +23,73 @@ std::string GroupKey(const TField& field) {
   return field.IsNull() ? std::string("N") : "V" + field.AsString();
 }
 
+// Runs an event through a copy, so that a handler may free the part that
+// holds the event.
+template <class Event, class... Args>
+void Fire(const Event& event, Args&&... args) {
+  if (!event) return;
+  Event copy = event;
+  copy(std::forward<Args>(args)...);
+}
+
 }  // namespace
+
+// Report parts the generator holds on to while handlers run: a part a handler
+// frees meanwhile is told apart, so the generation never touches it again.
+class PartsGuard : public TComponent {
+ public:
+  PartsGuard() : TComponent(nullptr) {}
+  explicit PartsGuard(TComponent* part) : PartsGuard() { Watch(part); }
+  ~PartsGuard() override {
+    for (TComponent* part : live_) RemoveFreeNotification(part);
+  }
+
+  void Watch(TComponent* part) {
+    if (part == nullptr) return;
+    live_.push_back(part);
+    FreeNotification(part);
+  }
+  bool Alive(const TComponent* part) const {
+    return part != nullptr && std::find(live_.begin(), live_.end(), part) != live_.end();
+  }
+
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == opRemove) std::erase(live_, AComponent);
+  }
+
+ private:
+  std::vector<TComponent*> live_;
+};
+
+namespace {
+
+// Runs `run` for each of `parts` that no handler has freed by its turn.
+template <class Part, class Run>
+void ForEachLive(const std::vector<Part*>& parts, Run run) {
+  PartsGuard guard;
+  for (Part* part : parts) guard.Watch(part);
+  for (Part* part : parts) {
+    if (guard.Alive(part)) run(part);
+  }
+}
+
+}  // namespace
+
+ReportGenerator::Level::Level() = default;
+ReportGenerator::Level::Level(Level&&) noexcept = default;
+ReportGenerator::Level::~Level() = default;
+
+bool ReportGenerator::Level::Alive(const TQRGroup* group) const {
+  return watch != nullptr && watch->Alive(group);
+}
 
 ReportGenerator::ReportGenerator(TQuickReport& report) : report_(report) {}
 
 std::unique_ptr<TPageModel> ReportGenerator::Run() {
   bool printReport = true;
-  if (report_.BeforePrint) report_.BeforePrint(&report_, printReport);
+  Fire(report_.BeforePrint, &report_, printReport);
   if (!printReport) return nullptr;
 
   model_ = std::make_unique<TPageModel>();
@@ -37,15 +98,7 @@ std::unique_ptr<TPageModel> ReportGenerator::Run() {
   context_.FormatSettings = &report_.FormatSettings();
   context_.Now = Now();
   context_.ReportTitle = report_.ReportTitle();
-  for (int b = 0; b < report_.BandCount(); ++b) {
-    const TQRBand* band = report_.Bands(b);
-    for (int c = 0; c < band->ControlCount(); ++c) {
-      if (auto* calc = dynamic_cast<TQRDBCalc*>(band->Controls(c))) {
-        calc->Reset();
-        calcs_.push_back(calc);
-      }
-    }
-  }
+  for (TQRDBCalc* calc : Calcs()) calc->Reset();
 
   if (TDataSet* dataSet = report_.DataSet()) {
     RunMainRecords(dataSet);
@@ -140,58 +193,84 @@ bool ReportGenerator::Fits(const TQRBand& band, double height) const {
 // ---- Bands ------------------------------------------------------------------------------
 
 void ReportGenerator::PrintBandsOfType(TQRBandType type, BandUse use) {
-  // A copy: handlers may add bands (criteria lines) or remove them.
-  const int count = report_.BandCount();
+  // The bands of the kind when the pass starts; handlers may add bands
+  // (criteria lines), which print from the next pass, or free them.
   std::vector<TQRBand*> bands;
-  bands.reserve(count);
-  for (int b = 0; b < count; ++b) {
+  for (int b = 0; b < report_.BandCount(); ++b) {
     if (report_.Bands(b)->BandType() == type) bands.push_back(report_.Bands(b));
   }
-  for (TQRBand* band : bands) PrintBand(band, use);
+  ForEachLive(bands, [&](TQRBand* band) { PrintBand(band, use); });
 }
 
 bool ReportGenerator::PrintBand(TQRBand* band, BandUse use) {
-  if (band == nullptr || !band->Enabled()) {
-    if (use == BandUse::Row) FlushPendingRow();
+  const bool row = use == BandUse::Row;
+  // A band that does not print still counts its row in the sums.
+  auto skip = [&] {
+    if (row) FlushPendingRow();
     return false;
-  }
+  };
+  if (band == nullptr || !band->Enabled()) return skip();
+  // Every handler below may free the band; its turn ends then.
+  PartsGuard guard(band);
   bool print = true;
-  if (band->BeforePrint) band->BeforePrint(band, print);
+  Fire(band->BeforePrint, band, print);
+  if (!guard.Alive(band)) return skip();
   if (!print) {
-    if (use == BandUse::Row) FlushPendingRow();
-    if (band->AfterPrint) band->AfterPrint(band, false);
+    skip();
+    Fire(band->AfterPrint, band, false);
     return false;
   }
   const bool body = use != BandUse::Page;
   if (body) {
     EnsurePage();
+    if (!guard.Alive(band)) return skip();
     if (!IsColumnBand(*band)) FinishColumnRow();
     if (!Fits(*band, band->Height())) {
       EndPage();
       StartPage();
+      if (!guard.Alive(band)) return skip();
     }
   }
-  if (use == BandUse::Row) FlushPendingRow();
-  double height = band->Height();
-  std::vector<TPrintedControl> controls = PrintControls(*band, use == BandUse::GroupFooter, height);
-  if (body && height > band->Height() && !Fits(*band, height)) {
+  // The first band of a row that gets a place adds the row to the sums.
+  const bool sumsRow = row && rowPending_;
+  const SumValues saved = sumsRow ? SaveSums() : SumValues();
+  if (sumsRow) FlushPendingRow();
+  const bool useSnapshot = use == BandUse::GroupFooter;
+  FormedBand formed = PrintControls(band, useSnapshot, nullptr);
+  if (!guard.Alive(band)) return false;
+  if (body && formed.height > band->Height() && !Fits(*band, formed.height)) {
+    // Stretched past the page: the band and its row's sums go to the next
+    // page, and texts that depend on the page are formed again.
+    if (sumsRow) WithdrawRow(saved);
     EndPage();
     StartPage();
+    if (!guard.Alive(band)) return skip();
+    if (sumsRow) FlushPendingRow();
+    formed = PrintControls(band, useSnapshot, &formed);
+    if (!guard.Alive(band)) return false;
   }
-  Place(*band, height, std::move(controls));
-  if (band->AfterPrint) band->AfterPrint(band, true);
-  ResetCalcs(*band);
+  Place(*band, formed.height, std::move(formed.controls));
+  Fire(band->AfterPrint, band, true);
+  if (guard.Alive(band)) ResetCalcs(band);
   return true;
 }
 
-std::vector<TPrintedControl> ReportGenerator::PrintControls(const TQRBand& band, bool useSnapshot,
-                                                            double& height) {
-  std::vector<TPrintedControl> printed;
+ReportGenerator::FormedBand ReportGenerator::PrintControls(TQRBand* band, bool useSnapshot,
+                                                           const FormedBand* previous) {
+  // The controls when the turn starts; OnPrint handlers may free any of them.
+  std::vector<TQRPrintable*> controls;
+  PartsGuard guard(band);
+  for (int i = 0; i < band->ControlCount(); ++i) {
+    controls.push_back(band->Controls(i));
+    guard.Watch(controls.back());
+  }
+  FormedBand formed;
   std::vector<std::size_t> followers;
-  double bottom = band.Height();
-  for (int i = 0; i < band.ControlCount(); ++i) {
-    TQRPrintable* control = band.Controls(i);
-    if (!control->Visible()) continue;
+  const double designHeight = band->Height();
+  double bottom = designHeight;
+  for (TQRPrintable* control : controls) {
+    if (!guard.Alive(band)) break;
+    if (!guard.Alive(control) || !control->Visible()) continue;
     TPrintedControl p;
     p.Name = control->Name();
     p.Kind = ComponentKind(control);
@@ -202,9 +281,21 @@ std::vector<TPrintedControl> ReportGenerator::PrintControls(const TQRBand& band,
     p.Frame = control->Frame();
     if (auto* text = dynamic_cast<TQRCustomLabel*>(control)) {
       auto snapshot = useSnapshot ? footerSnapshots_.find(control) : footerSnapshots_.end();
-      std::string value =
+      std::string raw =
           snapshot != footerSnapshots_.end() ? snapshot->second : text->ValueText(context_);
-      if (text->OnPrint) text->OnPrint(text, value);
+      std::string value = raw;
+      const std::pair<std::string, std::string>* earlier = nullptr;
+      if (previous != nullptr) {
+        auto it = previous->texts.find(control);
+        if (it != previous->texts.end()) earlier = &it->second;
+      }
+      if (earlier != nullptr && earlier->first == raw) {
+        value = earlier->second;
+      } else {
+        Fire(text->OnPrint, text, value);
+        if (!guard.Alive(control)) continue;
+      }
+      formed.texts[control] = {std::move(raw), value};
       p.Text = std::move(value);
       p.Font = text->Font();
       p.Alignment = text->Alignment();
@@ -220,16 +311,16 @@ std::vector<TPrintedControl> ReportGenerator::PrintControls(const TQRBand& band,
       p.Shape = shape->Shape();
       p.Pen = shape->Pen();
       p.Brush = shape->Brush();
-      if (shape->StretchWithBand()) followers.push_back(printed.size());
+      if (shape->StretchWithBand()) followers.push_back(formed.controls.size());
     }
-    printed.push_back(std::move(p));
+    formed.controls.push_back(std::move(p));
   }
-  height = bottom;
-  const double grow = bottom - band.Height();
+  formed.height = bottom;
+  const double grow = bottom - designHeight;
   if (grow > 0) {
-    for (std::size_t index : followers) printed[index].Rect.Height += grow;
+    for (std::size_t index : followers) formed.controls[index].Rect.Height += grow;
   }
-  return printed;
+  return formed;
 }
 
 void ReportGenerator::Place(const TQRBand& band, double height,
@@ -277,7 +368,7 @@ void ReportGenerator::RunMainRecords(TDataSet* dataSet) {
   if (report_.RestartData()) dataSet->First();
   while (!dataSet->Eof()) {
     bool printRecord = true;
-    if (report_.OnFilter) report_.OnFilter(printRecord);
+    Fire(report_.OnFilter, printRecord);
     if (printRecord) PrintMainRecord(level);
     dataSet->Next();
   }
@@ -295,12 +386,12 @@ void ReportGenerator::PrintMainRecord(Level& level) {
   ++recordNumber_;
   context_.DetailNo = recordNumber_;
   PrintGroupHeaders(level, open);
-  if (report_.BeforeDetail) report_.BeforeDetail(&report_);
+  Fire(report_.BeforeDetail, &report_);
   RunLinks(true);
   SetPendingRow(level.dataSet);
   PrintBandsOfType(rbDetail, BandUse::Row);
   FlushPendingRow();
-  if (report_.AfterDetail) report_.AfterDetail(&report_);
+  Fire(report_.AfterDetail, &report_);
   RunLinks(false);
   SnapshotFooters(level);
 }
@@ -308,30 +399,35 @@ void ReportGenerator::PrintMainRecord(Level& level) {
 void ReportGenerator::RunLinks(bool printBefore) {
   std::vector<TQRDetailLink*> links;
   for (int i = 0; i < report_.DetailLinkCount(); ++i) {
-    if (report_.DetailLinks(i)->PrintBefore() == printBefore) {
+    if (report_.DetailLinks(i)->PrintBefore() == printBefore)
       links.push_back(report_.DetailLinks(i));
-    }
   }
-  for (TQRDetailLink* link : links) RunLink(*link);
+  ForEachLive(links, [&](TQRDetailLink* link) { RunLink(link); });
 }
 
-void ReportGenerator::RunLink(TQRDetailLink& link) {
-  TQRBand* band = link.DetailBand();
-  if (band == nullptr) return;
-  TDataSet* dataSet = link.DataSet();
-  PrintBand(link.HeaderBand(), BandUse::Body);
-  Level level = MakeLevel(dataSet, &link);
+void ReportGenerator::RunLink(TQRDetailLink* link) {
+  if (link->DetailBand() == nullptr) return;
+  // Handlers may free the link or its bands: both are looked up again after
+  // every band, and a freed link ends its walk.
+  PartsGuard guard(link);
+  TDataSet* dataSet = link->DataSet();
+  PrintBand(link->HeaderBand(), BandUse::Body);
+  if (!guard.Alive(link)) return;
+  Level level = MakeLevel(dataSet, link);
   if (dataSet != nullptr) dataSet->First();
   // At least one pass, also over an empty dataset: OnFilter then sees it at its end.
   while (true) {
     bool printRecord = true;
-    if (link.OnFilter) link.OnFilter(printRecord);
+    Fire(link->OnFilter, printRecord);
+    if (!guard.Alive(link)) break;
     const bool hasRow = dataSet != nullptr && !dataSet->Eof();
     if (printRecord) {
       if (hasRow) PrintGroupHeaders(level, BreakGroups(level));
+      if (!guard.Alive(link)) break;
       SetPendingRow(hasRow ? dataSet : nullptr);
-      PrintBand(band, BandUse::Row);
+      PrintBand(link->DetailBand(), BandUse::Row);
       FlushPendingRow();
+      if (!guard.Alive(link)) break;
       if (hasRow) SnapshotFooters(level);
     }
     if (!hasRow) break;
@@ -339,7 +435,7 @@ void ReportGenerator::RunLink(TQRDetailLink& link) {
     if (dataSet->Eof()) break;
   }
   CloseGroups(level);
-  PrintBand(link.FooterBand(), BandUse::Body);
+  if (guard.Alive(link)) PrintBand(link->FooterBand(), BandUse::Body);
 }
 
 // ---- Groups -----------------------------------------------------------------------------
@@ -348,9 +444,13 @@ ReportGenerator::Level ReportGenerator::MakeLevel(TDataSet* dataSet,
                                                   const TComponent* master) const {
   Level level;
   level.dataSet = dataSet;
+  level.watch = std::make_unique<PartsGuard>();
   for (int i = 0; i < report_.GroupCount(); ++i) {
     TQRGroup* group = report_.Groups(i);
-    if (group->Master() == master) level.groups.push_back(group);
+    if (group->Master() == master) {
+      level.groups.push_back(group);
+      level.watch->Watch(group);
+    }
   }
   std::stable_sort(level.groups.begin(), level.groups.end(),
                    [](const TQRGroup* a, const TQRGroup* b) { return a->Level() < b->Level(); });
@@ -361,6 +461,10 @@ std::vector<std::string> ReportGenerator::GroupValues(const Level& level) const 
   std::vector<std::string> values;
   values.reserve(level.groups.size());
   for (const TQRGroup* group : level.groups) {
+    if (!level.Alive(group)) {
+      values.emplace_back();
+      continue;
+    }
     TDataSet* dataSet = level.dataSet;
     if (group->DataSource() != nullptr && group->DataSource()->DataSet() != nullptr) {
       dataSet = group->DataSource()->DataSet();
@@ -384,7 +488,8 @@ std::size_t ReportGenerator::BreakGroups(Level& level) {
   }
   std::size_t broken = level.groups.size();
   for (std::size_t i = 0; i < level.groups.size(); ++i) {
-    if (!level.groups[i]->DataField().empty() && values[i] != level.values[i]) {
+    if (level.Alive(level.groups[i]) && !level.groups[i]->DataField().empty() &&
+        values[i] != level.values[i]) {
       broken = i;
       break;
     }
@@ -404,18 +509,21 @@ void ReportGenerator::CloseGroups(Level& level) {
 
 void ReportGenerator::PrintGroupHeaders(Level& level, std::size_t from) {
   for (std::size_t i = from; i < level.groups.size(); ++i) {
-    PrintBand(level.groups[i]->HeaderBand(), BandUse::Body);
+    if (level.Alive(level.groups[i])) PrintBand(level.groups[i]->HeaderBand(), BandUse::Body);
   }
 }
 
 void ReportGenerator::PrintGroupFooters(Level& level, std::size_t downTo) {
   for (std::size_t i = level.groups.size(); i-- > downTo;) {
-    PrintBand(level.groups[i]->FooterBand(), BandUse::GroupFooter);
+    if (level.Alive(level.groups[i])) {
+      PrintBand(level.groups[i]->FooterBand(), BandUse::GroupFooter);
+    }
   }
 }
 
 void ReportGenerator::SnapshotFooters(const Level& level) {
   for (const TQRGroup* group : level.groups) {
+    if (!level.Alive(group)) continue;
     const TQRBand* footer = group->FooterBand();
     if (footer == nullptr) continue;
     for (int i = 0; i < footer->ControlCount(); ++i) {
@@ -437,17 +545,44 @@ void ReportGenerator::FlushPendingRow() {
   if (!rowPending_) return;
   rowPending_ = false;
   if (pendingRow_ == nullptr) return;
-  for (TQRDBCalc* calc : calcs_) {
+  for (TQRDBCalc* calc : Calcs()) {
     if (calc->DataSource() != nullptr && calc->DataSource()->DataSet() == pendingRow_) {
       calc->Accumulate();
     }
   }
 }
 
-void ReportGenerator::ResetCalcs(const TQRBand& band) {
-  for (TQRDBCalc* calc : calcs_) {
-    if (calc->ResetBand() == &band) calc->Reset();
+ReportGenerator::SumValues ReportGenerator::SaveSums() const {
+  SumValues saved;
+  for (const TQRDBCalc* calc : Calcs()) saved.emplace_back(calc, calc->Value());
+  return saved;
+}
+
+void ReportGenerator::WithdrawRow(const SumValues& saved) {
+  // Only sums still on the report; one a handler added since holds no row.
+  for (TQRDBCalc* calc : Calcs()) {
+    auto it = std::find_if(saved.begin(), saved.end(),
+                           [calc](const auto& entry) { return entry.first == calc; });
+    if (it != saved.end()) calc->sum_ = it->second;
   }
+  rowPending_ = true;
+}
+
+void ReportGenerator::ResetCalcs(const TQRBand* band) {
+  for (TQRDBCalc* calc : Calcs()) {
+    if (calc->ResetBand() == band) calc->Reset();
+  }
+}
+
+std::vector<TQRDBCalc*> ReportGenerator::Calcs() const {
+  std::vector<TQRDBCalc*> calcs;
+  for (int b = 0; b < report_.BandCount(); ++b) {
+    const TQRBand* band = report_.Bands(b);
+    for (int c = 0; c < band->ControlCount(); ++c) {
+      if (auto* calc = dynamic_cast<TQRDBCalc*>(band->Controls(c))) calcs.push_back(calc);
+    }
+  }
+  return calcs;
 }
 
 }  // namespace norvik

@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/currency.h"
 #include "platform/print/page_model.h"
 #include "platform/print/print_controls.h"
 
 namespace norvik {
 
+class PartsGuard;
 class TDataSet;
 class TQRDetailLink;
 class TQRGroup;
@@ -34,12 +36,27 @@ class ReportGenerator {
  private:
   // The records of the report or of one detail link, with their groups.
   struct Level {
+    Level();
+    Level(Level&&) noexcept;
+    ~Level();
     TDataSet* dataSet = nullptr;
     std::vector<TQRGroup*> groups;  // outermost first
+    // Tells which of the groups a handler freed during the walk.
+    std::unique_ptr<PartsGuard> watch;
     std::vector<std::string> values;
     bool started = false;
+    bool Alive(const TQRGroup* group) const;
   };
   enum class BandUse { Page, Body, Row, GroupFooter };
+  // A band's controls as formed for one turn, with the text each text control
+  // had before OnPrint, so that a band moved to the next page forms again only
+  // the texts whose value changed (sums, page numbers).
+  struct FormedBand {
+    double height = 0;
+    std::vector<TPrintedControl> controls;
+    std::map<const TQRPrintable*, std::pair<std::string, std::string>> texts;
+  };
+  using SumValues = std::vector<std::pair<const TQRDBCalc*, Currency>>;
 
   void StartPage();
   void EndPage();
@@ -53,7 +70,9 @@ class ReportGenerator {
   // One band's turn: BeforePrint, placement, texts, AfterPrint.
   bool PrintBand(TQRBand* band, BandUse use);
   void PrintBandsOfType(TQRBandType type, BandUse use);
-  std::vector<TPrintedControl> PrintControls(const TQRBand& band, bool useSnapshot, double& height);
+  // Forms the band's controls; texts whose value is unchanged since `previous`
+  // keep their printed form.
+  FormedBand PrintControls(TQRBand* band, bool useSnapshot, const FormedBand* previous);
   void Place(const TQRBand& band, double height, std::vector<TPrintedControl> controls);
 
   void RunMainRecords(TDataSet* dataSet);
@@ -61,7 +80,7 @@ class ReportGenerator {
   // Everything the report prints for the current main record after OnFilter.
   void PrintMainRecord(Level& level);
   void RunLinks(bool printBefore);
-  void RunLink(TQRDetailLink& link);
+  void RunLink(TQRDetailLink* link);
 
   Level MakeLevel(TDataSet* dataSet, const TComponent* master) const;
   std::vector<std::string> GroupValues(const Level& level) const;
@@ -76,12 +95,18 @@ class ReportGenerator {
   // Runs the current row's sums once; the row band calls it when it has a place.
   void SetPendingRow(TDataSet* dataSet);
   void FlushPendingRow();
-  void ResetCalcs(const TQRBand& band);
+  // Takes the row's values out of the sums again, for a row band that moves
+  // to the next page after its sums ran.
+  SumValues SaveSums() const;
+  void WithdrawRow(const SumValues& saved);
+  void ResetCalcs(const TQRBand* band);
+  // The sums on the report's bands now: handlers may add and free bands and
+  // controls while the report runs.
+  std::vector<TQRDBCalc*> Calcs() const;
 
   TQuickReport& report_;
   std::unique_ptr<TPageModel> model_;
   TQRTextContext context_;
-  std::vector<TQRDBCalc*> calcs_;
   std::map<const TQRPrintable*, std::string> footerSnapshots_;
   TDataSet* pendingRow_ = nullptr;
   bool rowPending_ = false;

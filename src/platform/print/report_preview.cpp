@@ -8,6 +8,7 @@
 
 #include "platform/print/page_model.h"
 #include "platform/print/report_painter.h"
+#include "platform/ui/control_builders.h"
 
 namespace norvik {
 
@@ -69,12 +70,10 @@ TQRPreview::TQRPreview(TComponent* AOwner, const TPageModel& pages, std::functio
   btnFirst = AddButton("btnFirst", "First", left, [this] { SetCurrentPage(1); });
   btnPrior = AddButton("btnPrior", "Prior", left += kButtonWidth,
                        [this] { SetCurrentPage(currentPage_ - 1); });
-  lblPage = new TLabel(this);
-  lblPage->SetName("lblPage");
-  lblPage->SetParent(pnlToolbar);
+  lblPage = MakeControl<TLabel>(this, pnlToolbar, "lblPage", left += kButtonWidth, 6,
+                                2 * kButtonWidth, 18);
   lblPage->SetAutoSize(false);
   lblPage->SetAlignment(taCenter);
-  lblPage->SetBounds(left += kButtonWidth, 6, 2 * kButtonWidth, 18);
   btnNext = AddButton("btnNext", "Next", left += 2 * kButtonWidth,
                       [this] { SetCurrentPage(currentPage_ + 1); });
   btnLast =
@@ -109,12 +108,10 @@ TQRPreview::TQRPreview(TComponent* AOwner, const TPageModel& pages, std::functio
 
 TSpeedButton* TQRPreview::AddButton(const char* name, const char* caption, int left,
                                     std::function<void()> action) {
-  auto* button = new TSpeedButton(this);
-  button->SetName(name);
-  button->SetParent(pnlToolbar);
+  auto* button =
+      MakeControl<TSpeedButton>(this, pnlToolbar, name, left, 3, kButtonWidth, kToolbarHeight - 6,
+                                [action = std::move(action)](TComponent*) { action(); });
   button->SetCaption(caption);
-  button->SetBounds(left, 3, kButtonWidth, kToolbarHeight - 6);
-  button->OnClick = [action = std::move(action)](TComponent*) { action(); };
   return button;
 }
 

@@ -16,7 +16,7 @@
 #include "engine/storage/index_file.h"
 #include "engine/storage/key_encoding.h"
 #include "engine/storage/records_bitmap.h"
-#include "engine/storage/support/btree_checker.h"
+#include "engine/support/btree_checker.h"
 #include "support/temp_dir.h"
 
 namespace norvik {
@@ -470,6 +470,101 @@ TEST(BTreeTest, NoPageBeyondTheFileSizeLimit) {
   EXPECT_EQ(EngineErrorOf([&] { t.Tree().InsertKey(IntegerKey(1, 1).data(), 1); }), 9479);
 }
 
+// Sets the file's next page position, as a file that has grown that far holds it.
+void SetNextPagePosition(TreeFile& T, std::int32_t Position) {
+  T.Reopen();
+  std::uint8_t next[4];
+  PutLittleEndian<std::int32_t>(next, Position);
+  T.file.WriteAt(9, next, 4);
+  T.file.Close();
+  T.file.Open();
+}
+
+TEST(BTreeTest, AnInsertRefusedAtTheFileSizeLimitLeavesTheTreeAsItWas) {
+  // The last page the file may take starts at 488281 x 4096. A split that
+  // finds no page must refuse the insert before anything changes: no key left
+  // over a page's capacity, no subtree count raised.
+  struct Case {
+    int PagesLeft;
+    std::uint8_t Compression;
+  };
+  const Case cases[] = {{1, kCompressNone}, {2, kCompressNone}, {4, kCompressNone},
+                        {4, kCompressFull}, {9, kCompressDupBytes}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.PagesLeft << " pages, compression " << +c.Compression);
+    TreeFile t(9, false, false, c.Compression);
+    SetNextPagePosition(t, 4096 * (488282 - c.PagesLeft));
+    TBTree tree = t.Tree();
+    // Fills the tree with ascending keys from First on until the file is full;
+    // answers how many went in.
+    const auto fill = [&](std::int32_t First) {
+      std::int32_t i = First;
+      int code = 0;
+      for (; i < First + 100000; ++i) {
+        code = EngineErrorOf([&] { tree.InsertKey(IntegerKey(i, i).data(), i); });
+        if (code != 0) break;
+      }
+      EXPECT_EQ(code, 9479);
+      const auto report = CheckBTree(t.file, t.cursor);
+      EXPECT_EQ(report.Fault, "");
+      EXPECT_EQ(report.Entries.size(), static_cast<std::size_t>(i - First));
+      EXPECT_EQ(tree.TotalCount(), i - First);
+      for (std::int32_t k = First; k < i; ++k) {
+        if (!tree.EntryExists(IntegerKey(k, k).data(), k)) {
+          ADD_FAILURE() << "key " << k << " lost";
+          break;
+        }
+      }
+      EXPECT_FALSE(tree.KeyExists(IntegerKey(i, i).data()));
+      return i - First;
+    };
+    const int filled = fill(1);
+    if (c.PagesLeft >= 3) {
+      // A leaf with room below the full one still takes keys.
+      const Key low = IntegerKey(-1, 0);
+      EXPECT_EQ(EngineErrorOf([&] { tree.InsertKey(low.data(), 100001); }), 0);
+      tree.DeleteKey(low.data(), 100001);
+    }
+    // Emptied, the pages wait on the free list; the same keys fit again.
+    for (std::int32_t k = 1; k <= filled; ++k) tree.DeleteKey(IntegerKey(k, k).data(), k);
+    EXPECT_EQ(t.file.RootPage(0), 0);
+    EXPECT_EQ(fill(1), filled);
+  }
+}
+
+TEST(BTreeTest, ARaiseWhileKeepingSeparatorsLeavesNoPagePinned) {
+  // A new first key climbs from the leaf into the parents. A parent that does
+  // not point back at its child ends the climb with 8965; every page pinned
+  // on the way must be released.
+  TreeFile t(200, true, false, kCompressNone);
+  TBTree tree = t.Tree();
+  const auto wide = [](std::int32_t Value) {
+    Key key(200, 0);
+    key[0] = 1;
+    EncodeIntegerKey(Value, &key[1]);
+    return key;
+  };
+  for (int i = 1; i <= 600; ++i) tree.InsertKey(wide(i).data(), i);
+  ASSERT_EQ(CheckBTree(t.file, t.cursor).Depth, 3);
+  const auto pin = [&](std::int32_t Position) {
+    TPage* page = nullptr;
+    EXPECT_TRUE(t.file.GetPage(t.cursor, Position, page));
+    return TPagePin(t.file, page);
+  };
+  const TPagePin root = pin(t.file.RootPage(0));
+  const TPagePin inner = pin(root->ValueAt(1));
+  const TPagePin leaf = pin(inner->ValueAt(1));
+  leaf->Parent = inner->PagePosition;
+  leaf->KeyPosition = 0;
+  inner->Parent = root->PagePosition;
+  inner->KeyPosition = 1;
+  root->KeyPosition = 2;  // the entry of another child
+  EXPECT_EQ(EngineErrorOf([&] { leaf->InsertEntry(t.cursor, wide(0).data(), 1, 9999); }), 8965);
+  for (const TPagePin* page : {&root, &inner, &leaf}) {
+    EXPECT_EQ((*page)->PinCount, 1) << "page " << (*page)->PagePosition;
+  }
+}
+
 // --- Tree upkeep ---
 
 TEST(BTreeTest, EmptiedIndexFreesItsPagesAndReusesThem) {
@@ -543,6 +638,102 @@ TEST(BTreeTest, EncryptedTablesStoreScrambledPages) {
   const auto report = CheckBTree(file, cursor);
   EXPECT_EQ(report.Fault, "");
   EXPECT_EQ(report.Entries.size(), 500u);
+}
+
+// --- The checker ---
+
+TEST(BTreeCheckerTest, EachCheckFindsItsDamage) {
+  // A two-level tree of 15 leaves with some pages freed; each damage is done
+  // to the cached pages (or, where the cache would not hold it, to the file)
+  // and must be named by the checker.
+  struct Damage {
+    const char* Name;
+    const char* Fault;  // part of the fault text
+    std::function<void(TreeFile&, TPage& Root, TPage& Leaf)> Apply;
+  };
+  const auto pageAt = [](TreeFile& T, std::int32_t Position) {
+    TPage* page = nullptr;
+    EXPECT_TRUE(T.file.GetPage(T.cursor, Position, page));
+    return TPagePin(T.file, page);
+  };
+  const Damage damages[] = {
+      {"keys out of order", "out of order",
+       [](TreeFile&, TPage&, TPage& Leaf) {
+         const Key fifth(Leaf.KeyAt(5), Leaf.KeyAt(5) + 9);
+         Leaf.KeyPosition = 5;
+         Leaf.SetKeyAtKeyPosition(Leaf.KeyAt(6));
+         Leaf.KeyPosition = 6;
+         Leaf.SetKeyAtKeyPosition(fifth.data());
+         Leaf.KeyPosition = 5;
+         Leaf.SetKeyAtKeyPosition(IntegerKey(999999, 0).data());
+       }},
+      {"subtree count", "its parent says",
+       [](TreeFile&, TPage& Root, TPage&) { Root.SetSubtreeCountAt(2, Root.SubtreeCountAt(2) + 1); }},
+      {"separator", "differs from its first key",
+       [](TreeFile&, TPage& Root, TPage& Leaf) {
+         Root.KeyPosition = 2;
+         Root.SetKeyAtKeyPosition(Leaf.KeyAt(2));
+       }},
+      {"level chain", "is linked to", [](TreeFile&, TPage&, TPage& Leaf) { Leaf.Next = 0; }},
+      {"page type", "has type", [](TreeFile&, TPage&, TPage& Leaf) { Leaf.PageType = kRootLeafPage; }},
+      {"free page in the tree", "marked free", [](TreeFile&, TPage&, TPage& Leaf) { Leaf.Free = true; }},
+      {"minimum fill", "holds 10 of 272", [](TreeFile&, TPage&, TPage& Leaf) { Leaf.EntryCount = 10; }},
+      {"free list into the tree", "is in use",
+       [](TreeFile& T, TPage&, TPage& Leaf) { T.file.SetFreePageHead(0, Leaf.PagePosition); }},
+      {"free list cycle", "cycle",
+       [&](TreeFile& T, TPage&, TPage&) {
+         const TPagePin free = pageAt(T, T.file.FreePageHead(0));
+         free->Next = free->PagePosition;
+       }},
+      {"free page with entries", "holds entries",
+       [&](TreeFile& T, TPage&, TPage&) { pageAt(T, T.file.FreePageHead(0))->EntryCount = 3; }},
+  };
+  for (const Damage& damage : damages) {
+    SCOPED_TRACE(damage.Name);
+    TreeFile t(9, false, false, kCompressNone);
+    TBTree tree = t.Tree();
+    for (int i = 1; i <= 2400; ++i) tree.InsertKey(IntegerKey(i, i).data(), i);
+    for (int i = 1900; i <= 2400; ++i) tree.DeleteKey(IntegerKey(i, i).data(), i);
+    const auto before = CheckBTree(t.file, t.cursor);
+    ASSERT_EQ(before.Fault, "");
+    ASSERT_EQ(before.Depth, 2);
+    ASSERT_GT(before.FreePages, 1);
+    {
+      const TPagePin root = pageAt(t, t.file.RootPage(0));
+      const TPagePin leaf = pageAt(t, root->ValueAt(3));
+      damage.Apply(t, *root, *leaf);
+    }
+    const std::string fault = CheckBTree(t.file, t.cursor).Fault;
+    EXPECT_NE(fault.find(damage.Fault), std::string::npos) << fault;
+  }
+}
+
+TEST(BTreeCheckerTest, PagesOverTheirCapacityAreFound) {
+  // The file holds them (they even pack: the capacity keeps two bytes per
+  // entry spare), so only the fill check tells.
+  TreeFile t(9, false, false, kCompressNone);
+  for (int i = 1; i <= 272; ++i) t.Tree().InsertKey(IntegerKey(i, i).data(), i);
+  const std::int32_t root = t.file.RootPage(0);
+  t.Reopen();
+  std::uint8_t entry[13];
+  const Key key = IntegerKey(273, 273);
+  std::memcpy(entry, key.data(), 9);
+  PutLittleEndian<std::int32_t>(entry + 9, 273);
+  t.file.WriteAt(root + kPageHeaderSize + 272 * 13, entry, 13);
+  std::uint8_t count[2];
+  PutLittleEndian<std::uint16_t>(count, 273);
+  t.file.WriteAt(root + 1, count, 2);
+  EXPECT_EQ(CheckBTree(t.file, t.cursor).Fault,
+            "page " + std::to_string(root) + " holds 273 entries, more than its capacity 272");
+
+  TreeFile packed(9, true, false, kCompressFull);
+  for (int i = 1; i <= 100; ++i) packed.Tree().InsertKey(IntegerKey(i, i).data(), i);
+  TPage* leaf = nullptr;
+  ASSERT_TRUE(packed.file.GetPage(packed.cursor, packed.file.RootPage(0), leaf));
+  leaf->UsedBytes = kPagePayloadSize + 1;
+  packed.file.ReleasePage(leaf);
+  EXPECT_NE(CheckBTree(packed.file, packed.cursor).Fault.find("packs to 4084 bytes"),
+            std::string::npos);
 }
 
 // --- The model-based test ---

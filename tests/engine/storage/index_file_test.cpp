@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "engine/storage/btree.h"
+#include "engine/storage/data_table_fixture.h"
 #include "engine/storage/engine_error_probe.h"
 #include "engine/storage/field_types.h"
 #include "engine/storage/faulty_env.h"
-#include "engine/storage/support/btree_checker.h"
+#include "engine/support/btree_checker.h"
 #include "support/temp_dir.h"
 
 namespace norvik {
@@ -339,6 +340,193 @@ TEST_F(IndexFileTest, ValidationFindsKeyLayoutsThatDisagreeWithTheirFields) {
     const int code = ValidationCodeOf(dir, header);
     EXPECT_EQ(code, 8961) << row.What;
   }
+}
+
+TEST_F(IndexFileTest, TheLiveRecordCountStaysWithinTheRecordSlots) {
+  // A count read from the file must lie between 0 and the data file's record
+  // slots; anything else is a corrupt header.
+  struct Row {
+    std::int32_t Count;
+    std::int32_t Slots;
+    int Code;
+  };
+  const Row rows[] = {{0, 0, 0},          {3, 7, 0},          {7, 7, 0},
+                      {8, 7, 8961},       {1, 0, 8961},       {-1, 7, 8961},
+                      {INT32_MAX, 7, 8961}, {INT32_MIN, 7, 8961}};
+  for (const Row& row : rows) {
+    file.SetIndexRecordCount(row.Count);
+    Reopen();
+    EXPECT_EQ(EngineErrorOf([&] { file.ValidateRecordCount(row.Slots); }), row.Code)
+        << row.Count << " of " << row.Slots;
+  }
+
+  // Counting refuses to wrap: at the top the table is full, below 0 the
+  // header disagrees with the records. The count stays as it was.
+  file.SetIndexRecordCount(INT32_MAX);
+  EXPECT_EQ(EngineErrorOf([&] { file.IncIndexRecordCount(); }), 9479);
+  EXPECT_EQ(file.IndexRecordCount(), INT32_MAX);
+  file.DecIndexRecordCount();
+  EXPECT_EQ(file.IndexRecordCount(), INT32_MAX - 1);
+  file.SetIndexRecordCount(0);
+  EXPECT_EQ(EngineErrorOf([&] { file.DecIndexRecordCount(); }), 8961);
+  EXPECT_EQ(file.IndexRecordCount(), 0);
+  file.IncIndexRecordCount();
+  EXPECT_EQ(file.IndexRecordCount(), 1);
+}
+
+class IndexRecordCountTableTest : public test::DataTableFixture {};
+
+TEST_F(IndexRecordCountTableTest, OpeningATableChecksTheCountAgainstTheRecordSlots) {
+  CreateTable("CUSTOMER");
+  {
+    TDataTable* table = OpenTable("CUSTOMER");
+    for (int i = 0; i < 3; ++i) test::InsertValue(*table, i);
+    directory->CloseTable(table, false);
+  }
+  const auto openWithCount = [&](std::int32_t Count) {
+    TIndexFile index;
+    index.FileName = dir.file("CUSTOMER.IDX");
+    index.Open();
+    index.SetIndexRecordCount(Count);
+    index.WriteHeader(false, false);
+    index.Close();
+    TDataTable* table = OpenTable("CUSTOMER");
+    const int code = EngineErrorOf([&] { table->ValidateHeaders(); });
+    directory->CloseTable(table, false);
+    return code;
+  };
+  EXPECT_EQ(openWithCount(3), 0);
+  EXPECT_EQ(openWithCount(2), 0);
+  EXPECT_EQ(openWithCount(4), 8961);
+  EXPECT_EQ(openWithCount(-5), 8961);
+}
+
+// A table whose three indexes (primary on ID, "ByN" on N, "Sys Deleted") are
+// kept by hand as record editing keeps them: five records, the third deleted.
+class TableIndexCheckTest : public test::DataTableFixture {
+ protected:
+  using Key = std::vector<std::uint8_t>;
+
+  void SetUp() override {
+    TTableDefinition definition = test::SmallTableDefinition();
+    TIndexDef byN;
+    byN.IndexName = "ByN";
+    byN.KeyLength = 9;
+    byN.IndexFieldCount = 1;
+    byN.FieldNumbers[0] = 2;
+    byN.FieldTypes[0] = kFieldInteger;
+    definition.Indexes.push_back(byN);
+    ASSERT_EQ(directory->CreateTable("T", definition, false, false, table), 0);
+    ASSERT_EQ(directory->CloseTable(table, false), 0);
+    table = OpenTable("T");
+    for (const std::int32_t n : {50, 20, 20, 70, 10}) Add(n);
+    Remove(3);
+    ASSERT_EQ(Check(), "");
+  }
+  void TearDown() override { directory->CloseTable(table, false); }
+
+  std::string Check() { return test::CheckTableIndexes(table->DataFile(), table->IndexFile()); }
+
+  std::int32_t AutoIncOf(std::int32_t RecordNo) {
+    TRecord* record = nullptr;
+    EXPECT_TRUE(table->DataFile().GetRecord(nullptr, RecordNo, record));
+    const std::int32_t value = record->AutoIncValue();
+    table->DataFile().ReleaseRecord(record);
+    return value;
+  }
+  static Key DeletedKey(bool Deleted, std::int32_t AutoInc) {
+    Key key(5, Deleted ? 1 : 0);
+    EncodeIntegerKey(AutoInc, &key[1]);
+    return key;
+  }
+  void Insert(int Slot, const Key& K, std::int32_t RecordNo) {
+    test::TByteOrderCursor cursor(Slot);
+    TBTree(table->IndexFile(), cursor).InsertKey(K.data(), RecordNo);
+  }
+  void Delete(int Slot, const Key& K, std::int32_t RecordNo) {
+    test::TByteOrderCursor cursor(Slot);
+    TBTree(table->IndexFile(), cursor).DeleteKey(K.data(), RecordNo);
+  }
+  void Add(std::int32_t N) {
+    const std::int32_t recordNo = test::InsertValue(*table, N);
+    const std::int32_t autoInc = AutoIncOf(recordNo);
+    Insert(0, PrimaryKey(autoInc), recordNo);
+    Insert(1, IntegerKey(N, autoInc), recordNo);
+    Insert(kDeletedSlotsIndex, DeletedKey(false, autoInc), recordNo);
+  }
+  void Remove(std::int32_t RecordNo) {
+    const std::int32_t autoInc = AutoIncOf(RecordNo);
+    Delete(0, PrimaryKey(autoInc), RecordNo);
+    Delete(1, IntegerKey(test::ReadValue(*table, RecordNo), autoInc), RecordNo);
+    Delete(kDeletedSlotsIndex, DeletedKey(false, autoInc), RecordNo);
+    Insert(kDeletedSlotsIndex, DeletedKey(true, autoInc), RecordNo);
+    TRecord* record = nullptr;
+    ASSERT_TRUE(table->DataFile().GetRecord(nullptr, RecordNo, record));
+    table->DataFile().DeleteRecord(record);
+    table->DataFile().ReleaseRecord(record);
+    table->IndexFile().DecIndexRecordCount();
+  }
+
+  TDataTable* table = nullptr;
+};
+
+TEST_F(TableIndexCheckTest, EachDisagreementWithTheRecordsIsFound) {
+  struct Damage {
+    const char* Name;
+    std::function<void()> Apply;
+    std::string Fault;
+  };
+  const Damage damages[] = {
+      {"entry missing", [&] { Delete(1, IntegerKey(20, AutoIncOf(2)), 2); },
+       "record 2 has no entry in index 1"},
+      {"entry of a deleted record", [&] { Insert(0, PrimaryKey(AutoIncOf(3)), 3); },
+       "index 0 has an entry for deleted record 3"},
+      {"entry of no record", [&] { Insert(1, IntegerKey(99, 99), 99); },
+       "index 1 has an entry for missing record 99"},
+      {"two entries", [&] { Insert(1, IntegerKey(20, AutoIncOf(2)), 2); },
+       "index 1 has 2 entries for record 2"},
+      {"key not rebuilt", [&] { test::UpdateValue(*table, 4, 71); },
+       "the entry of record 4 in index 1 does not hold the record's key"},
+      {"deleted slot listed as live",
+       [&] {
+         Delete(kDeletedSlotsIndex, DeletedKey(true, AutoIncOf(3)), 3);
+         Insert(kDeletedSlotsIndex, DeletedKey(false, AutoIncOf(3)), 3);
+       },
+       "the entry of record 3 in index 31 does not hold the record's key"},
+      {"deleted slot not listed",
+       [&] { Delete(kDeletedSlotsIndex, DeletedKey(true, AutoIncOf(3)), 3); },
+       "record 3 has no entry in index 31"},
+      {"live count", [&] { table->IndexFile().IncIndexRecordCount(); },
+       "the index file counts 5 live records, the data file holds 4"},
+      {"tree damaged", [&] { table->IndexFile().SetRootPage(1, table->IndexFile().RootPage(0)); },
+       "index 1: "},
+  };
+  for (const Damage& damage : damages) {
+    SCOPED_TRACE(damage.Name);
+    TearDown();
+    std::filesystem::remove(dir.file("T.DAT"));
+    std::filesystem::remove(dir.file("T.IDX"));
+    SetUp();
+    damage.Apply();
+    const std::string fault = Check();
+    EXPECT_EQ(fault.substr(0, damage.Fault.size()), damage.Fault) << fault;
+  }
+}
+
+TEST_F(TableIndexCheckTest, APageOnTwoIndexesIsFound) {
+  // A page freed by the primary index and, by a damaged descriptor, also at
+  // the head of the free list of "ByN".
+  TIndexFile& index = table->IndexFile();
+  test::TByteOrderCursor primary(0);
+  TPage* page = nullptr;
+  index.AllocatePage(primary, page);
+  const std::int32_t position = page->PagePosition;
+  index.FreePage(primary, page);
+  index.ReleasePage(page);
+  index.FlushPages(false);
+  EXPECT_EQ(Check(), "");
+  index.SetFreePageHead(1, position);
+  EXPECT_EQ(Check(), "page " + std::to_string(position) + " is free in index 0 and free in index 1");
 }
 
 // A header whose write fails stays the one to be written: its counter is not

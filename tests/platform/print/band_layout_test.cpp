@@ -24,6 +24,8 @@ struct LayoutReport {
   TQRBand* pf = nullptr;
   TQRBand* dt = nullptr;
   std::vector<std::string> log;
+  // A part a handler frees during the run.
+  TComponent* doomed = nullptr;
 
   LayoutReport() {
     main = MakeTable(&form, "MAIN",
@@ -77,7 +79,17 @@ struct LayoutReport {
     link->SetDetailBand(Band("SD", rbSubDetail, 20));
     return link;
   }
+  // A summary band SM with qrpDBCalcTotal, the report's sum of `field` of `from`
+  // (the main records by default).
+  TQRDBCalc* Total(TDataSource* from = nullptr, const std::string& field = "AMOUNT") {
+    return AddDBCalc(&form, Band("SM", rbSummary, 20), "qrpDBCalcTotal",
+                     from != nullptr ? from : source, field, nullptr);
+  }
   int RecNo() const { return report->RecordNumber(); }
+  void FreeDoomed() {
+    delete doomed;
+    doomed = nullptr;
+  }
 };
 
 struct LayoutCase {
@@ -337,6 +349,123 @@ const LayoutCase kCases[] = {
        EXPECT_EQ(page.Band("SM")->Rect, (TQRRect{0, 80, 816, 20}));
      }},
 
+    // Handlers that free or add parts while the report runs.
+    {"BandFreedByAnotherBandsHandlerPrintsNoMore",
+     [](LayoutReport& r) {
+       r.Rows(3);
+       r.doomed = r.Band("DT2", rbDetail, 20);
+       r.dt->BeforePrint = [&r](TQRBand*, bool&) {
+         if (r.RecNo() == 2) r.FreeDoomed();
+       };
+     },
+     "1:PH 1:DT 1:DT2 1:DT 1:DT 1:PF", nullptr},
+
+    {"BandFreeingItselfInBeforePrintEndsItsTurn",
+     [](LayoutReport& r) {
+       r.Rows(3);
+       r.Band("DT2", rbDetail, 20)->BeforePrint = [&r](TQRBand* band, bool&) {
+         if (r.RecNo() == 2) delete band;
+       };
+     },
+     "1:PH 1:DT 1:DT2 1:DT 1:DT 1:PF", nullptr},
+
+    {"BandFreedByItsControlsOnPrintEndsItsTurn",
+     [](LayoutReport& r) {
+       r.Rows(3);
+       delete r.dt;
+       r.dt = nullptr;
+       TQRBand* band = r.Band("DT2", rbDetail, 20);
+       r.doomed = band;
+       AddLabel(&r.form, band, "qrpLblDoom", "x")->OnPrint = [&r](TComponent*, std::string&) {
+         if (r.RecNo() == 2) r.FreeDoomed();
+       };
+       r.Total();
+     },
+     "1:PH 1:DT2 1:SM 1:PF",
+     [](LayoutReport&, const TPageModel& m) {
+       EXPECT_EQ(PrintedText(m, 1, "SM", "qrpDBCalcTotal"), "6.00");
+     }},
+
+    {"PageFooterFreesTheBandThatMovesToTheNextPage",
+     [](LayoutReport& r) {
+       r.Rows(14);
+       r.doomed = r.dt;
+       r.pf->BeforePrint = [&r](TQRBand*, bool&) { r.FreeDoomed(); };
+       r.Total();
+     },
+     "1:PH 1:DT 1:DT 1:DT 1:DT 1:DT 1:DT 1:DT 1:DT 1:DT 1:DT 1:DT 1:DT 1:DT 1:PF 2:PH 2:SM 2:PF",
+     [](LayoutReport&, const TPageModel& m) {
+       EXPECT_EQ(PrintedText(m, 2, "SM", "qrpDBCalcTotal"), "105.00");
+     }},
+
+    {"DetailLinkBandFreedDuringTheWalkStillSumsTheRestOfTheRows",
+     [](LayoutReport& r) {
+       r.Rows(1);
+       TQRDetailLink* link = r.Link({1.0, 2.0, 3.0});
+       link->DetailBand()->AfterPrint = [&r](TQRBand* band, bool) {
+         r.log.push_back("SD");
+         if (r.log.size() == 2) delete band;
+       };
+       r.Total(link->DataSource(), "QTY");
+     },
+     "1:PH 1:DT 1:SD 1:SD 1:SM 1:PF",
+     [](LayoutReport&, const TPageModel& m) {
+       EXPECT_EQ(PrintedText(m, 1, "SM", "qrpDBCalcTotal"), "6");
+     }},
+
+    {"DetailLinkFreedByItsBandEndsItsWalk",
+     [](LayoutReport& r) {
+       r.Rows(2);
+       TQRDetailLink* link = r.Link({1.0, 2.0});
+       link->SetFooterBand(r.Band("SDF", rbGroupFooter, 10));
+       r.doomed = link;
+       link->DetailBand()->AfterPrint = [&r](TQRBand*, bool) { r.FreeDoomed(); };
+     },
+     "1:PH 1:DT 1:SD 1:DT 1:PF", nullptr},
+
+    {"GroupFreedByItsFooterPrintsNoMoreHeaders",
+     [](LayoutReport& r) {
+       r.Rows(3, "AAB");
+       TQRBand* footer = r.Band("GF", rbGroupFooter, 10);
+       r.doomed = r.Group("qrpGroup", "CAT", r.Band("GH", rbGroupHeader, 10), footer);
+       footer->AfterPrint = [&r](TQRBand*, bool) { r.FreeDoomed(); };
+     },
+     "1:PH 1:GH 1:DT 1:DT 1:GF 1:DT 1:PF", nullptr},
+
+    {"SumFreedByAHandlerIsNoLongerRun",
+     [](LayoutReport& r) {
+       r.Rows(3);
+       TQRBand* summary = r.Total()->Parent();
+       r.doomed = AddDBCalc(&r.form, summary, "qrpDBCalcGone", r.source, "AMOUNT", nullptr);
+       r.dt->BeforePrint = [&r](TQRBand*, bool&) {
+         if (r.RecNo() == 2) r.FreeDoomed();
+       };
+     },
+     "1:PH 1:DT 1:DT 1:DT 1:SM 1:PF",
+     [](LayoutReport&, const TPageModel& m) {
+       EXPECT_EQ(PrintedText(m, 1, "SM", "qrpDBCalcGone"), "<none>");
+       EXPECT_EQ(PrintedText(m, 1, "SM", "qrpDBCalcTotal"), "6.00");
+     }},
+
+    {"BandsAddedByHandlersPrintFromTheNextPassAndSumFromTheirFirstRow",
+     [](LayoutReport& r) {
+       r.Rows(3);
+       r.report->BeforeDetail = [&r](TComponent*) {
+         if (r.RecNo() == 1) {
+           r.Total();
+         } else if (r.RecNo() == 2) {
+           AddDBCalc(&r.form, r.Band("DT2", rbDetail, 20), "qrpDBCalcRunning", r.source, "AMOUNT",
+                     nullptr);
+         }
+       };
+     },
+     "1:PH 1:DT 1:DT 1:DT2 1:DT 1:DT2 1:SM 1:PF",
+     [](LayoutReport&, const TPageModel& m) {
+       EXPECT_EQ(PrintedText(m, 1, "DT2", "qrpDBCalcRunning", 0), "2.00");
+       EXPECT_EQ(PrintedText(m, 1, "DT2", "qrpDBCalcRunning", 1), "5.00");
+       EXPECT_EQ(PrintedText(m, 1, "SM", "qrpDBCalcTotal"), "6.00");
+     }},
+
     {"ReportWithoutDataSourcePrintsItsDetailOnce",
      [](LayoutReport& r) {
        r.report->SetDataSource(nullptr);
@@ -360,6 +489,43 @@ TEST_P(BandLayoutTest, PrintsTheExpectedBands) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, BandLayoutTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Eight details fit between the page header and footer; the eighth row's memo
+// stretches its band past the foot of the page, so it prints on page 2 and is
+// summed there.
+TEST(PageTotalTest, RowThatStretchesOntoTheNextPageIsSummedThere) {
+  LayoutReport r;
+  r.report->Page().PaperHeight = 200;
+  for (int i = 1; i <= 9; ++i) {
+    r.main->AppendRecord(
+        {i, "A", "N" + std::to_string(i), Currency(i),
+         i == 8 ? Variant("first\r\nsecond\r\nthird\r\nfourth") : Variant::Null()});
+  }
+  auto* memo = AddDBText(&r.form, r.dt, "qrpDBTxtMemo", r.source, "MEMO", 10, 2);
+  memo->SetAutoStretch(true);
+  memo->SetWordWrap(true);
+  memo->SetWidth(300);
+  int memoPrints = 0;
+  memo->OnPrint = [&memoPrints](TComponent*, std::string&) { ++memoPrints; };
+  AddDBCalc(&r.form, r.dt, "qrpDBCalcPageRunning", r.source, "AMOUNT", r.pf, 400, 2);
+  AddSysData(&r.form, r.dt, "qrpSysPage", qrsPageNumber, "p", 500, 2);
+  AddDBCalc(&r.form, r.pf, "qrpDBCalcPageTotal", r.source, "AMOUNT", r.pf);
+  r.Total();
+
+  ASSERT_TRUE(r.report->Prepare());
+  const TPageModel& m = *r.report->PageModel();
+  EXPECT_EQ(Sequence(m), "1:PH 1:DT 1:DT 1:DT 1:DT 1:DT 1:DT 1:DT 1:PF 2:PH 2:DT 2:DT 2:SM 2:PF");
+  EXPECT_EQ(PrintedText(m, 1, "PF", "qrpDBCalcPageTotal"), "28.00");
+  EXPECT_EQ(PrintedText(m, 2, "PF", "qrpDBCalcPageTotal"), "17.00");
+  EXPECT_EQ(PrintedText(m, 2, "SM", "qrpDBCalcTotal"), "45.00");
+  // The moved band shows the page it prints on and that page's running sum.
+  EXPECT_EQ(PrintedText(m, 2, "DT", "qrpDBCalcPageRunning", 0), "8.00");
+  EXPECT_EQ(PrintedText(m, 2, "DT", "qrpSysPage", 0), "p2");
+  EXPECT_EQ(PrintedText(m, 2, "DT", "qrpDBCalcPageRunning", 1), "17.00");
+  EXPECT_GT(m.Page(2).Band("DT", 0)->Rect.Height, 20);
+  // Texts the move leaves unchanged are not formed a second time.
+  EXPECT_EQ(memoPrints, 9);
+}
 
 TEST(PartPageTest, PagesTakeThePartPageHeightOfTheReportPrinter) {
   ScopedReportPrinter printer;

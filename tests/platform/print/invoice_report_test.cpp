@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
@@ -9,8 +10,8 @@
 #include "platform/print/page_model.h"
 #include "platform/print/report_output.h"
 #include "platform/print/report_preview.h"
-#include "platform/ui/ui_test_hooks.h"
 #include "support/temp_dir.h"
+#include "support/ui/ui_test_hooks.h"
 
 namespace norvik::test {
 namespace {
@@ -187,6 +188,90 @@ TEST_F(InvoiceReportTest, PdfHoldsTheSameTextsOnTheSamePages) {
     }
   }
   EXPECT_EQ(pages[1].find("end of data"), std::string::npos);
+}
+
+// Finds words of an exported PDF by text and page.
+class PdfLayout {
+ public:
+  explicit PdfLayout(std::vector<PdfWord> words) : words_(std::move(words)) {}
+
+  // The first word `text` on the page; fails the test when there is none.
+  PdfWord Word(int page, const std::string& text, int occurrence = 0) const {
+    for (const PdfWord& w : words_) {
+      if (w.page == page && w.text == text && occurrence-- == 0) return w;
+    }
+    ADD_FAILURE() << "page " << page << " lacks \"" << text << "\"";
+    return {};
+  }
+  // The first word on the line of `caption` that starts right of x = `from` points.
+  PdfWord RightOf(const PdfWord& caption, double from) const {
+    for (const PdfWord& w : words_) {
+      if (w.page == caption.page && SameLine(w, caption) && w.xMin > from) return w;
+    }
+    ADD_FAILURE() << "nothing right of \"" << caption.text << "\"";
+    return {};
+  }
+  static bool SameLine(const PdfWord& a, const PdfWord& b) {
+    return std::abs(a.yMin - b.yMin) < 2 && std::abs(a.yMax - b.yMax) < 2;
+  }
+
+ private:
+  std::vector<PdfWord> words_;
+};
+
+TEST_F(InvoiceReportTest, PdfPlacesTheTextsWhereTheLayoutPutsThem) {
+  Generate();
+  TempDir dir;
+  const std::string file = dir.file("invoice.pdf");
+  ASSERT_TRUE(sample_.qrpQuickReport->ExportToPdf(file));
+  const PdfLayout pdf(PdfWords(file));
+  // The amounts column starts right of the middle of the 612-point page.
+  const double amounts = 612 / 2;
+
+  // The customer's name heads the document, above its first line.
+  const PdfWord customer = pdf.Word(1, "Acme");
+  const PdfWord firstLine = pdf.Word(1, "P1");
+  EXPECT_LT(customer.yMax, firstLine.yMin);
+  EXPECT_LT(pdf.Word(3, "Bolt").yMax, pdf.Word(3, "Q1").yMin);
+
+  // Lines print top to bottom, and their amounts are right-aligned in one
+  // column: the right edges agree while "1.00" starts right of "10.00".
+  double previousTop = 0;
+  std::vector<PdfWord> lineAmounts;
+  for (int n = 1; n <= 15; ++n) {
+    const PdfWord part = pdf.Word(1, "P" + std::to_string(n));
+    EXPECT_GT(part.yMin, previousTop) << "P" << n;
+    previousTop = part.yMin;
+    lineAmounts.push_back(pdf.RightOf(part, amounts));
+    EXPECT_EQ(lineAmounts.back().text, std::to_string(n) + ".00");
+  }
+  for (const PdfWord& amount : lineAmounts) {
+    EXPECT_NEAR(amount.xMax, lineAmounts.front().xMax, 1.0) << amount.text;
+  }
+  EXPECT_GT(lineAmounts[0].xMin, lineAmounts[9].xMin + 2);
+
+  // The type X footer closes lines 1-10 before line 11 starts.
+  const PdfWord typeTotal = pdf.Word(1, "55.00");
+  EXPECT_GT(typeTotal.yMin, pdf.Word(1, "P10").yMax);
+  EXPECT_LT(typeTotal.yMax, pdf.Word(1, "P11").yMin);
+
+  // The page footer sits below the page's last line, with the page total on
+  // its caption's line.
+  const PdfWord pageTotal = pdf.Word(1, "Total");
+  EXPECT_GT(pageTotal.yMin, pdf.Word(1, "P15").yMax);
+  EXPECT_EQ(pdf.RightOf(pageTotal, pageTotal.xMax).text, "120.00");
+
+  // The last page: lines, the summary's grand total, then the footer's page
+  // total and the document total, in that order from top to bottom.
+  const PdfWord grand = pdf.Word(3, "Grand");
+  const PdfWord lastPageTotal = pdf.Word(3, "Total", 1);
+  const PdfWord documentTotal = pdf.Word(3, "Total", 2);
+  EXPECT_GT(grand.yMin, pdf.Word(3, "Q3").yMax);
+  EXPECT_LT(grand.yMax, lastPageTotal.yMin);
+  EXPECT_LT(lastPageTotal.yMax, documentTotal.yMin);
+  EXPECT_EQ(pdf.RightOf(grand, pdf.Word(3, "Total").xMax).text, "900.00");
+  EXPECT_EQ(pdf.RightOf(lastPageTotal, lastPageTotal.xMax).text, "600.00");
+  EXPECT_EQ(pdf.RightOf(documentTotal, documentTotal.xMax).text, "600.00");
 }
 
 TEST_F(InvoiceReportTest, PreviewOpensOnThePreparedPagesAndPages) {

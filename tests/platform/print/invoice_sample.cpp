@@ -67,16 +67,9 @@ void InvoiceSample::Build() {
   page.BottomMargin = 20;
 
   qrpPageHeader = AddBand(f, qrpQuickReport, "qrpPageHeader", rbPageHeader, 100);
-  auto* sysPage = new TQRSysData(f, qrpPageHeader);
-  sysPage->SetName("qrpSysPageNumber");
-  sysPage->SetData(qrsPageNumber);
-  sysPage->SetText("Page : ");
-  sysPage->SetBounds(600, 10, 150, 17);
-  auto* sysDate = new TQRSysData(f, qrpPageHeader);
-  sysDate->SetName("qrpSysDate");
-  sysDate->SetData(qrsDate);
-  sysDate->SetText("Date : ");
-  sysDate->SetBounds(600, 30, 150, 17);
+  AddSysData(f, qrpPageHeader, "qrpSysPageNumber", qrsPageNumber, "Page : ", 600, 10)
+      ->SetWidth(150);
+  AddSysData(f, qrpPageHeader, "qrpSysDate", qrsDate, "Date : ", 600, 30)->SetWidth(150);
   auto* title = AddLabel(f, qrpPageHeader, "qrpLblReportTitle", "INVOICE", 300, 10);
   title->SetAlignment(taCenter);
   title->Font().Size = 14;

@@ -3,9 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <regex>
 
 #include "platform/print/page_model.h"
-#include "platform/ui/ui_test_hooks.h"
+#include "support/ui/ui_test_hooks.h"
 
 namespace norvik::test {
 
@@ -39,56 +40,6 @@ TDataSource* MakeSource(TComponent* owner, const std::string& name, TDataSet* da
   source->SetName(name);
   source->SetDataSet(dataSet);
   return source;
-}
-
-TQRBand* AddBand(TComponent* owner, TQuickReport* report, const std::string& name, TQRBandType type,
-                 int height) {
-  auto* band = new TQRBand(owner, report, type);
-  band->SetName(name);
-  band->SetHeight(height);
-  return band;
-}
-
-TQRLabel* AddLabel(TComponent* owner, TQRBand* band, const std::string& name,
-                   const std::string& caption, int left, int top) {
-  auto* label = new TQRLabel(owner, band);
-  label->SetName(name);
-  label->SetCaption(caption);
-  label->SetLeft(left);
-  label->SetTop(top);
-  return label;
-}
-
-TQRDBText* AddDBText(TComponent* owner, TQRBand* band, const std::string& name, TDataSource* source,
-                     const std::string& field, int left, int top) {
-  auto* text = new TQRDBText(owner, band);
-  text->SetName(name);
-  text->SetDataSource(source);
-  text->SetDataField(field);
-  text->SetLeft(left);
-  text->SetTop(top);
-  return text;
-}
-
-TQRDBCalc* AddDBCalc(TComponent* owner, TQRBand* band, const std::string& name, TDataSource* source,
-                     const std::string& field, TQRBand* resetBand, int left, int top) {
-  auto* calc = new TQRDBCalc(owner, band);
-  calc->SetName(name);
-  calc->SetDataSource(source);
-  calc->SetDataField(field);
-  calc->SetResetBand(resetBand);
-  calc->SetLeft(left);
-  calc->SetTop(top);
-  return calc;
-}
-
-TQRShape* AddShape(TComponent* owner, TQRBand* band, const std::string& name, TQRShapeType shape,
-                   int left, int top, int width, int height) {
-  auto* s = new TQRShape(owner, band);
-  s->SetName(name);
-  s->SetShape(shape);
-  s->SetBounds(left, top, width, height);
-  return s;
 }
 
 TFormatSettings ReportFormats() {
@@ -125,6 +76,26 @@ std::vector<std::string> PdfPageTexts(const std::string& file) {
     pages.push_back(text.substr(start, ff - start));
   }
   return pages;
+}
+
+std::vector<PdfWord> PdfWords(const std::string& file) {
+  const std::string html = CommandOutput("pdftotext -bbox '" + file + "' -");
+  const std::regex item(
+      "(<page )|<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" "
+      "yMax=\"([0-9.]+)\">([^<]*)</word>");
+  std::vector<PdfWord> words;
+  int page = 0;
+  for (auto it = std::sregex_iterator(html.begin(), html.end(), item); it != std::sregex_iterator();
+       ++it) {
+    const std::smatch& m = *it;
+    if (m[1].matched) {
+      ++page;
+      continue;
+    }
+    words.push_back(
+        {page, m[6], std::stod(m[2]), std::stod(m[3]), std::stod(m[4]), std::stod(m[5])});
+  }
+  return words;
 }
 
 }  // namespace norvik::test

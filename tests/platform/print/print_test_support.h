@@ -1,7 +1,8 @@
 #pragma once
 
-// Helpers of the report component tests: in-memory tables, bands and controls
-// placed in one call, and the report printer reset after each test.
+// Helpers of the report component tests: in-memory tables, the report printer
+// reset after each test, printed texts and PDF contents. Bands and controls are
+// placed with the builders of report_builders.h.
 
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "platform/print/print_controls.h"
 #include "platform/print/printer_settings.h"
 #include "platform/print/quick_report.h"
+#include "platform/print/report_builders.h"
 #include "support/memory_dataset.h"
 
 namespace norvik::test {
@@ -27,17 +29,6 @@ TMemoryDataSet* MakeTable(TComponent* owner, const std::string& name,
                           const std::vector<FieldSpec>& fields,
                           const std::vector<std::vector<Variant>>& rows);
 TDataSource* MakeSource(TComponent* owner, const std::string& name, TDataSet* dataSet);
-
-TQRBand* AddBand(TComponent* owner, TQuickReport* report, const std::string& name, TQRBandType type,
-                 int height);
-TQRLabel* AddLabel(TComponent* owner, TQRBand* band, const std::string& name,
-                   const std::string& caption, int left = 0, int top = 0);
-TQRDBText* AddDBText(TComponent* owner, TQRBand* band, const std::string& name, TDataSource* source,
-                     const std::string& field, int left = 0, int top = 0);
-TQRDBCalc* AddDBCalc(TComponent* owner, TQRBand* band, const std::string& name, TDataSource* source,
-                     const std::string& field, TQRBand* resetBand, int left = 0, int top = 0);
-TQRShape* AddShape(TComponent* owner, TQRBand* band, const std::string& name, TQRShapeType shape,
-                   int left, int top, int width, int height);
 
 // Restores the program-wide report printer when the test ends.
 class ScopedReportPrinter {
@@ -62,5 +53,14 @@ std::string PrintedText(const TPageModel& model, int page, const std::string& ba
 std::string CommandOutput(const std::string& command);
 // The text of each page of a PDF file, as pdftotext lays it out.
 std::vector<std::string> PdfPageTexts(const std::string& file);
+
+// A word of a PDF page and its box, in points from the page's top left.
+struct PdfWord {
+  int page = 0;  // 1 for the first
+  std::string text;
+  double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+};
+// The words of a PDF file, page by page in reading order (pdftotext -bbox).
+std::vector<PdfWord> PdfWords(const std::string& file);
 
 }  // namespace norvik::test

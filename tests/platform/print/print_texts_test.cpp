@@ -94,10 +94,7 @@ TEST(SysDataTest, PrintsItsTextAndTheReportsValue) {
       {qrsReportTitle, "", "Trial Balance"},     {qrsDetailNo, "No. ", "No. 1"},
   };
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    auto* sys = new TQRSysData(&r.form, r.band);
-    sys->SetName("qrpSys" + std::to_string(i));
-    sys->SetData(rows[i].data);
-    sys->SetText(rows[i].prefix);
+    AddSysData(&r.form, r.band, "qrpSys" + std::to_string(i), rows[i].data, rows[i].prefix);
   }
   for (std::size_t i = 0; i < rows.size(); ++i) {
     EXPECT_EQ(r.Print("qrpSys" + std::to_string(i)), rows[i].text);

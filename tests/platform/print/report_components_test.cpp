@@ -32,9 +32,7 @@ struct ReportForm {
     report->SetDataSource(source);
     header = AddBand(&form, report, "qrpPageHeader1", rbPageHeader, 30);
     AddLabel(&form, header, "qrpLblTitle", "Title");
-    auto* sys = new TQRSysData(&form, header);
-    sys->SetName("qrpSysPageNumber");
-    sys->SetData(qrsPageNumber);
+    AddSysData(&form, header, "qrpSysPageNumber", qrsPageNumber, "");
     detail = AddBand(&form, report, "qrpDetail", rbDetail, 20);
     AddShape(&form, detail, "qrpRecDetail", qrsRectangle, 0, 0, 100, 21);
     AddDBText(&form, detail, "qrpDBTxtId", source, "ID");

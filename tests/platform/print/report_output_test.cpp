@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QPrinter>
-#include <regex>
 
 #include "platform/print/page_model.h"
 #include "print_test_support.h"
@@ -57,13 +56,9 @@ TEST(ReportOutputTest, PartPagesPrintOnPaperOfTheirFraction) {
 
   // Each page is drawn at 95% of the paper: the last line of page 1 (top at
   // 502 of 528 pixels) ends above 95% of the paper's 396 points.
-  const std::string words =
-      CommandOutput("pdftotext -bbox -f 1 -l 1 '" + dir.file("half.pdf") + "' -");
   double lowest = 0;
-  const std::regex yMax("yMax=\"([0-9.]+)\"");
-  for (auto it = std::sregex_iterator(words.begin(), words.end(), yMax);
-       it != std::sregex_iterator(); ++it) {
-    lowest = std::max(lowest, std::stod((*it)[1]));
+  for (const PdfWord& word : PdfWords(dir.file("half.pdf"))) {
+    if (word.page == 1) lowest = std::max(lowest, word.yMax);
   }
   EXPECT_GT(lowest, 0.9 * 0.95 * 396);
   EXPECT_LE(lowest, 0.95 * 396);

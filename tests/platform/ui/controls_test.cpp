@@ -15,27 +15,18 @@
 #include "platform/data/field.h"
 #include "platform/ui/application.h"
 #include "platform/ui/containers.h"
+#include "platform/ui/control_builders.h"
 #include "platform/ui/db_controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/message_service.h"
 #include "platform/ui/std_controls.h"
 #include "platform/ui/string_grid.h"
-#include "platform/ui/ui_test_hooks.h"
 #include "support/memory_dataset.h"
+#include "support/ui/ui_test_hooks.h"
 
 namespace norvik {
 namespace {
-
-template <class T>
-T* Place(TForm* form, TControl* parent, const char* name, int left = 8, int top = 8,
-         int width = 100, int height = 24) {
-  auto* c = new T(form);
-  c->SetName(name);
-  c->SetBounds(left, top, width, height);
-  c->SetParent(parent != nullptr ? parent : form);
-  return c;
-}
 
 class ControlsTest : public ::testing::Test {
  protected:
@@ -64,9 +55,9 @@ TEST_F(ControlsTest, CodePageTextShowsAsUnicodeAndComesBackByteForByte) {
       {kCodePageWindows1252, "Caf\xE9 \x80 5 \x96 na\xEFve", u"Café € 5 – naïve"},
       {kCodePageBig5, "\xB7\x73\xB2\xD3\xA9\xFA\xC5\xE9 A1", u"新細明體 A1"},
   };
-  auto* edit = Place<TEdit>(form, nullptr, "edtText");
-  auto* label = Place<TLabel>(form, nullptr, "lblText", 8, 40);
-  auto* combo = Place<TComboBox>(form, nullptr, "cboText", 8, 70);
+  auto* edit = MakeControl<TEdit>(form, form, "edtText", 8, 8, 100, 24);
+  auto* label = MakeControl<TLabel>(form, form, "lblText", 8, 40, 100, 24);
+  auto* combo = MakeControl<TComboBox>(form, form, "cboText", 8, 70, 100, 24);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.codePage);
     ASSERT_TRUE(SetCurrentCodePage(c.codePage));
@@ -93,9 +84,7 @@ TEST_F(ControlsTest, TypedBig5TextReachesTheFieldAsBig5Bytes) {
   table.AppendRecord({Variant("")});
   TDataSource source(form);
   source.SetDataSet(&table);
-  auto* edit = Place<TDBEdit>(form, nullptr, "dbedtName");
-  edit->SetDataSource(&source);
-  edit->SetDataField("NAME");
+  auto* edit = MakeDBControl<TDBEdit>(form, form, "dbedtName", 8, 8, 100, 24, &source, "NAME");
   ShowFormForTest(form);
   TypeInto(edit,
            "\xB7\x73\xB2\xD3"
@@ -105,7 +94,7 @@ TEST_F(ControlsTest, TypedBig5TextReachesTheFieldAsBig5Bytes) {
             "\xB7\x73\xB2\xD3"
             "A");
   // A byte limit keeps whole characters.
-  auto* plain = Place<TEdit>(form, nullptr, "edtShort", 8, 40);
+  auto* plain = MakeControl<TEdit>(form, form, "edtShort", 8, 40, 100, 24);
   plain->SetMaxLength(5);
   plain->SetText("\xB7\x73\xB2\xD3\xA9\xFA");
   EXPECT_EQ(plain->Text(), "\xB7\x73\xB2\xD3");
@@ -113,7 +102,7 @@ TEST_F(ControlsTest, TypedBig5TextReachesTheFieldAsBig5Bytes) {
 
 TEST_F(ControlsTest, KeyPreviewLetsTheFormSeeKeysFirstAndDropThem) {
   std::vector<std::string> log;
-  auto* edit = Place<TEdit>(form, nullptr, "edtKeys");
+  auto* edit = MakeControl<TEdit>(form, form, "edtKeys", 8, 8, 100, 24);
   form->SetKeyPreview(true);
   form->OnKeyDown = [&](TComponent*, Word& key, TShiftState) {
     log.push_back("form down " + std::to_string(key));
@@ -139,11 +128,11 @@ TEST_F(ControlsTest, KeyPreviewLetsTheFormSeeKeysFirstAndDropThem) {
 }
 
 TEST_F(ControlsTest, TabFollowsTabOrderAndSkipsControlsWithoutTabStop) {
-  auto* first = Place<TEdit>(form, nullptr, "edtFirst", 8, 8);
-  auto* panel = Place<TPanel>(form, nullptr, "pnlMiddle", 8, 40, 300, 60);
-  auto* inner = Place<TEdit>(form, panel, "edtInner", 8, 8);
-  auto* skipped = Place<TEdit>(form, panel, "edtSkipped", 120, 8);
-  auto* last = Place<TButton>(form, nullptr, "btnLast", 8, 120);
+  auto* first = MakeControl<TEdit>(form, form, "edtFirst", 8, 8, 100, 24);
+  auto* panel = MakeControl<TPanel>(form, form, "pnlMiddle", 8, 40, 300, 60);
+  auto* inner = MakeControl<TEdit>(form, panel, "edtInner", 8, 8, 100, 24);
+  auto* skipped = MakeControl<TEdit>(form, panel, "edtSkipped", 120, 8, 100, 24);
+  auto* last = MakeControl<TButton>(form, form, "btnLast", 8, 120, 100, 24);
   skipped->SetTabStop(false);
   last->SetTabOrder(0);  // the button now comes first
   EXPECT_EQ(last->TabOrder(), 0);
@@ -164,9 +153,9 @@ TEST_F(ControlsTest, TabFollowsTabOrderAndSkipsControlsWithoutTabStop) {
 }
 
 TEST_F(ControlsTest, EnterClicksTheDefaultButtonAndEscTheCancelButton) {
-  auto* edit = Place<TEdit>(form, nullptr, "edtValue");
-  auto* ok = Place<TButton>(form, nullptr, "btnOk", 8, 40);
-  auto* cancel = Place<TButton>(form, nullptr, "btnCancel", 120, 40);
+  auto* edit = MakeControl<TEdit>(form, form, "edtValue", 8, 8, 100, 24);
+  auto* ok = MakeControl<TButton>(form, form, "btnOk", 8, 40, 100, 24);
+  auto* cancel = MakeControl<TButton>(form, form, "btnCancel", 120, 40, 100, 24);
   ok->SetDefault(true);
   ok->SetModalResult(mrOk);
   cancel->SetCancel(true);
@@ -187,10 +176,10 @@ TEST_F(ControlsTest, EnterClicksTheDefaultButtonAndEscTheCancelButton) {
 }
 
 TEST_F(ControlsTest, AlignedControlsShareTheClientAreaInTheLibrarysOrder) {
-  auto* top = Place<TPanel>(form, nullptr, "pnlTop", 0, 0, 50, 30);
-  auto* bottom = Place<TPanel>(form, nullptr, "pnlBottom", 0, 0, 50, 20);
-  auto* left = Place<TPanel>(form, nullptr, "pnlLeft", 0, 0, 60, 50);
-  auto* client = Place<TPanel>(form, nullptr, "pnlClient");
+  auto* top = MakeControl<TPanel>(form, form, "pnlTop", 0, 0, 50, 30);
+  auto* bottom = MakeControl<TPanel>(form, form, "pnlBottom", 0, 0, 50, 20);
+  auto* left = MakeControl<TPanel>(form, form, "pnlLeft", 0, 0, 60, 50);
+  auto* client = MakeControl<TPanel>(form, form, "pnlClient", 8, 8, 100, 24);
   top->SetAlign(alTop);
   bottom->SetAlign(alBottom);
   left->SetAlign(alLeft);
@@ -207,17 +196,17 @@ TEST_F(ControlsTest, AlignedControlsShareTheClientAreaInTheLibrarysOrder) {
 }
 
 TEST_F(ControlsTest, ComponentsAreEnumeratedInCreationOrderAndFoundByName) {
-  Place<TLabel>(form, nullptr, "lblA");
+  MakeControl<TLabel>(form, form, "lblA", 8, 8, 100, 24);
   auto* menu = new TMainMenu(form);
   menu->SetName("mnuMain");
-  auto* panel = Place<TPanel>(form, nullptr, "pnlB");
-  Place<TEdit>(form, panel, "edtC");
+  auto* panel = MakeControl<TPanel>(form, form, "pnlB", 8, 8, 100, 24);
+  MakeControl<TEdit>(form, panel, "edtC", 8, 8, 100, 24);
   std::vector<std::string> names;
   for (int i = 0; i < form->ComponentCount(); ++i) names.push_back(form->Components(i)->Name());
   EXPECT_EQ(names, (std::vector<std::string>{"lblA", "mnuMain", "pnlB", "edtC"}));
   EXPECT_EQ(form->FindComponent("EDTC"), form->findChild<TEdit*>("edtC"));
   EXPECT_EQ(panel->ControlCount(), 1);
-  EXPECT_THROW(Place<TEdit>(form, nullptr, "edtC"), EComponentError);
+  EXPECT_THROW(MakeControl<TEdit>(form, form, "edtC", 8, 8, 100, 24), EComponentError);
 }
 
 TEST_F(ControlsTest, MessageBoxesAreAnsweredInOrderAndRecorded) {
@@ -241,7 +230,7 @@ TEST_F(ControlsTest, MessageBoxesAreAnsweredInOrderAndRecorded) {
 }
 
 TEST_F(ControlsTest, HandlerExceptionsGoToTheApplicationOnceAndAbortIsSilent) {
-  auto* button = Place<TButton>(form, nullptr, "btnFail");
+  auto* button = MakeControl<TButton>(form, form, "btnFail", 8, 8, 100, 24);
   ShowFormForTest(form);
   button->OnClick = [](TComponent*) { throw Exception("Record locked by another user"); };
   ClickControl(button);
@@ -296,7 +285,7 @@ TEST_F(ControlsTest, MenuItemsRunTheirHandlersAndKeepTheirOrder) {
 }
 
 TEST_F(ControlsTest, PageControlAsksBeforeTheUserChangesPage) {
-  auto* pages = Place<TPageControl>(form, nullptr, "pgcMain", 0, 0, 300, 200);
+  auto* pages = MakeControl<TPageControl>(form, form, "pgcMain", 0, 0, 300, 200);
   auto* first = new TTabSheet(form);
   first->SetName("tabFirst");
   first->SetCaption("First");
@@ -322,7 +311,7 @@ TEST_F(ControlsTest, PageControlAsksBeforeTheUserChangesPage) {
 }
 
 TEST_F(ControlsTest, StringGridKeepsCellsAndLetsOnSelectCellRefuse) {
-  auto* grid = Place<TStringGrid>(form, nullptr, "sgdNames", 0, 0, 300, 200);
+  auto* grid = MakeControl<TStringGrid>(form, form, "sgdNames", 0, 0, 300, 200);
   grid->SetColCount(3);
   grid->SetRowCount(4);
   grid->SetCells(1, 0, "Name");
@@ -354,12 +343,12 @@ TEST_F(ControlsTest, DataAwareRadioGroupAndLookupComboWriteTheirFields) {
   TDataSource source(form);
   source.SetDataSet(&customers);
 
-  auto* terms = Place<TDBRadioGroup>(form, nullptr, "dbrgTerms", 8, 8, 200, 90);
+  auto* terms = MakeControl<TDBRadioGroup>(form, form, "dbrgTerms", 8, 8, 200, 90);
   terms->Items().Assign({"Cash", "Credit"});
   terms->SetValues({"A", "C"});
   terms->SetDataSource(&source);
   terms->SetDataField("TERMS");
-  auto* area = Place<TDBLookupComboBox>(form, nullptr, "dblcArea", 8, 110, 150, 24);
+  auto* area = MakeControl<TDBLookupComboBox>(form, form, "dblcArea", 8, 110, 150, 24);
   area->SetListSource(&areaSource);
   area->SetKeyField("CODE");
   area->SetListField("DESCR");
@@ -378,10 +367,10 @@ TEST_F(ControlsTest, DataAwareRadioGroupAndLookupComboWriteTheirFields) {
 }
 
 TEST_F(ControlsTest, SplitterResizesTheControlAlignedBeforeIt) {
-  auto* left = Place<TPanel>(form, nullptr, "pnlLeft", 0, 0, 100, 50);
+  auto* left = MakeControl<TPanel>(form, form, "pnlLeft", 0, 0, 100, 50);
   left->SetAlign(alLeft);
-  auto* splitter = Place<TSplitter>(form, nullptr, "splMain", 100, 0, 3, 50);
-  auto* rest = Place<TPanel>(form, nullptr, "pnlRest");
+  auto* splitter = MakeControl<TSplitter>(form, form, "splMain", 100, 0, 3, 50);
+  auto* rest = MakeControl<TPanel>(form, form, "pnlRest", 8, 8, 100, 24);
   rest->SetAlign(alClient);
   ShowFormForTest(form);
   ASSERT_EQ(splitter->ResizedControl(), left);
@@ -393,9 +382,9 @@ TEST_F(ControlsTest, SplitterResizesTheControlAlignedBeforeIt) {
 }
 
 TEST_F(ControlsTest, F1ShowsTheHelpTopicOfTheFocusedControlOrItsParents) {
-  auto* panel = Place<TPanel>(form, nullptr, "pnlHelp", 0, 0, 300, 100);
-  auto* inPanel = Place<TEdit>(form, panel, "edtInPanel");
-  auto* plain = Place<TEdit>(form, nullptr, "edtPlain", 8, 120);
+  auto* panel = MakeControl<TPanel>(form, form, "pnlHelp", 0, 0, 300, 100);
+  auto* inPanel = MakeControl<TEdit>(form, panel, "edtInPanel", 8, 8, 100, 24);
+  auto* plain = MakeControl<TEdit>(form, form, "edtPlain", 8, 120, 100, 24);
   panel->SetHelpContext(120);
   form->SetHelpContext(7);
   std::vector<int> shown;
@@ -413,7 +402,7 @@ TEST_F(ControlsTest, F1ShowsTheHelpTopicOfTheFocusedControlOrItsParents) {
 }
 
 TEST_F(ControlsTest, HintsShowOnlyWhileTheControlAndTheApplicationAllowThem) {
-  auto* button = Place<TButton>(form, nullptr, "btnHint");
+  auto* button = MakeControl<TButton>(form, form, "btnHint", 8, 8, 100, 24);
   button->SetHint("Save|Saves the record");
   EXPECT_TRUE(button->toolTip().isEmpty());
   button->SetShowHint(true);
@@ -425,7 +414,7 @@ TEST_F(ControlsTest, HintsShowOnlyWhileTheControlAndTheApplicationAllowThem) {
 }
 
 TEST_F(ControlsTest, RightClickOpensThePopupMenuAfterOnPopup) {
-  auto* edit = Place<TEdit>(form, nullptr, "edtPopup");
+  auto* edit = MakeControl<TEdit>(form, form, "edtPopup", 8, 8, 100, 24);
   auto* popup = new TPopupMenu(form);
   int popups = 0;
   popup->OnPopup = [&](TComponent*) { ++popups; };
@@ -440,7 +429,7 @@ TEST_F(ControlsTest, RightClickOpensThePopupMenuAfterOnPopup) {
 }
 
 TEST_F(ControlsTest, FocusInAnotherWindowDoesNotLeaveTheFormsControl) {
-  auto* edit = Place<TEdit>(form, nullptr, "edtStay");
+  auto* edit = MakeControl<TEdit>(form, form, "edtStay", 8, 8, 100, 24);
   int exits = 0;
   edit->OnExit = [&](TComponent*) { ++exits; };
   ShowFormForTest(form);
@@ -460,8 +449,8 @@ TEST_F(ControlsTest, FocusInAnotherWindowDoesNotLeaveTheFormsControl) {
 }
 
 TEST_F(ControlsTest, CommonPropertiesReachTheWidget) {
-  auto* panel = Place<TPanel>(form, nullptr, "pnlProps", 0, 0, 300, 200);
-  auto* edit = Place<TEdit>(form, panel, "edtProps", 10, 20, 120, 24);
+  auto* panel = MakeControl<TPanel>(form, form, "pnlProps", 0, 0, 300, 200);
+  auto* edit = MakeControl<TEdit>(form, panel, "edtProps", 10, 20, 120, 24);
   ShowFormForTest(form);
   EXPECT_EQ(edit->Widget()->geometry(), QRect(10, 20, 120, 24));
   edit->SetLeft(15);
@@ -500,9 +489,9 @@ TEST_F(ControlsTest, CommonPropertiesReachTheWidget) {
 }
 
 TEST_F(ControlsTest, ListControlsKeepTheirItems) {
-  auto* list = Place<TListBox>(form, nullptr, "lstItems", 0, 0, 100, 100);
-  auto* combo = Place<TComboBox>(form, nullptr, "cboItems", 0, 110);
-  auto* memo = Place<TMemo>(form, nullptr, "memNotes", 120, 0, 150, 100);
+  auto* list = MakeControl<TListBox>(form, form, "lstItems", 0, 0, 100, 100);
+  auto* combo = MakeControl<TComboBox>(form, form, "cboItems", 0, 110, 100, 24);
+  auto* memo = MakeControl<TMemo>(form, form, "memNotes", 120, 0, 150, 100);
   list->SetSorted(true);
   combo->SetSorted(true);
   for (TItemList* items : {&list->Items(), &combo->Items()}) {
@@ -520,7 +509,7 @@ TEST_F(ControlsTest, ListControlsKeepTheirItems) {
   memo->Lines().Add("third");
   memo->Lines().Delete(0);
   EXPECT_EQ(memo->Text(), "second\r\nthird");
-  auto* bar = Place<TProgressBar>(form, nullptr, "prgSteps", 0, 150);
+  auto* bar = MakeControl<TProgressBar>(form, form, "prgSteps", 0, 150, 100, 24);
   bar->SetMax(25);
   bar->SetStep(10);
   bar->StepIt();

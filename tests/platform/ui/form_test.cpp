@@ -13,7 +13,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/message_service.h"
 #include "platform/ui/std_controls.h"
-#include "platform/ui/ui_test_hooks.h"
+#include "support/ui/ui_test_hooks.h"
 
 namespace norvik {
 namespace {

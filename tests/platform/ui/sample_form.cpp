@@ -3,22 +3,9 @@
 #include "platform/core/conversions.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
+#include "platform/ui/control_builders.h"
 
 namespace norvik {
-
-namespace {
-
-template <class T>
-T* Make(TComponent* owner, TControl* parent, const char* name, int left, int top, int width,
-        int height) {
-  auto* control = new T(owner);
-  control->SetName(name);
-  control->SetBounds(left, top, width, height);
-  control->SetParent(parent);
-  return control;
-}
-
-}  // namespace
 
 TfrmSample::TfrmSample(TComponent* AOwner) : TForm(AOwner) {
   SetName("frmSample");
@@ -36,54 +23,48 @@ TfrmSample::TfrmSample(TComponent* AOwner) : TForm(AOwner) {
   srcCustomer->SetName("srcCustomer");
   srcCustomer->SetDataSet(tblCustomer);
 
-  pnlTop = Make<TPanel>(this, this, "pnlTop", 0, 0, 480, 112);
+  pnlTop = MakeControl<TPanel>(this, this, "pnlTop", 0, 0, 480, 112);
   pnlTop->SetAlign(alTop);
   pnlTop->SetBevelOuter(bvNone);
-  lblCustNo = Make<TLabel>(this, pnlTop, "lblCustNo", 8, 12, 80, 16);
+  lblCustNo = MakeControl<TLabel>(this, pnlTop, "lblCustNo", 8, 12, 80, 16);
   lblCustNo->SetCaption("Customer &No");
-  dbedtCustNo = Make<TDBEdit>(this, pnlTop, "dbedtCustNo", 96, 8, 96, 22);
-  dbedtCustNo->SetDataSource(srcCustomer);
-  dbedtCustNo->SetDataField("CUST_NO");
-  lblName = Make<TLabel>(this, pnlTop, "lblName", 8, 40, 80, 16);
+  dbedtCustNo =
+      MakeDBControl<TDBEdit>(this, pnlTop, "dbedtCustNo", 96, 8, 96, 22, srcCustomer, "CUST_NO");
+  lblName = MakeControl<TLabel>(this, pnlTop, "lblName", 8, 40, 80, 16);
   lblName->SetCaption("&Name");
-  dbedtName = Make<TDBEdit>(this, pnlTop, "dbedtName", 96, 36, 220, 22);
-  dbedtName->SetDataSource(srcCustomer);
-  dbedtName->SetDataField("NAME");
-  dbchkActive = Make<TDBCheckBox>(this, pnlTop, "dbchkActive", 330, 8, 120, 22);
+  dbedtName =
+      MakeDBControl<TDBEdit>(this, pnlTop, "dbedtName", 96, 36, 220, 22, srcCustomer, "NAME");
+  dbchkActive = MakeDBControl<TDBCheckBox>(this, pnlTop, "dbchkActive", 330, 8, 120, 22,
+                                           srcCustomer, "ACTIVE");
   dbchkActive->SetCaption("Active");
-  dbchkActive->SetDataSource(srcCustomer);
-  dbchkActive->SetDataField("ACTIVE");
   dbchkActive->SetValueChecked("Y");
   dbchkActive->SetValueUnchecked("N");
-  dbcboArea = Make<TDBComboBox>(this, pnlTop, "dbcboArea", 96, 64, 140, 22);
+  dbcboArea =
+      MakeDBControl<TDBComboBox>(this, pnlTop, "dbcboArea", 96, 64, 140, 22, srcCustomer, "AREA");
   dbcboArea->Items().Assign({"North", "South", "East", "West"});
-  dbcboArea->SetDataSource(srcCustomer);
-  dbcboArea->SetDataField("AREA");
-  dbtxtName = Make<TDBText>(this, pnlTop, "dbtxtName", 250, 68, 200, 16);
-  dbtxtName->SetDataSource(srcCustomer);
-  dbtxtName->SetDataField("NAME");
+  dbtxtName =
+      MakeDBControl<TDBText>(this, pnlTop, "dbtxtName", 250, 68, 200, 16, srcCustomer, "NAME");
 
-  pnlButtons = Make<TPanel>(this, this, "pnlButtons", 0, 280, 480, 40);
+  pnlButtons = MakeControl<TPanel>(this, this, "pnlButtons", 0, 280, 480, 40);
   pnlButtons->SetAlign(alBottom);
-  btnPrior = Make<TButton>(this, pnlButtons, "btnPrior", 8, 8, 75, 25);
+  btnPrior = MakeControl<TButton>(this, pnlButtons, "btnPrior", 8, 8, 75, 25,
+                                  Handler(this, &TfrmSample::btnPriorClick));
   btnPrior->SetCaption("&Prior");
-  btnNext = Make<TButton>(this, pnlButtons, "btnNext", 88, 8, 75, 25);
+  btnNext = MakeControl<TButton>(this, pnlButtons, "btnNext", 88, 8, 75, 25,
+                                 Handler(this, &TfrmSample::btnNextClick));
   btnNext->SetCaption("&Next");
-  btnSave = Make<TButton>(this, pnlButtons, "btnSave", 312, 8, 75, 25);
+  btnSave = MakeControl<TButton>(this, pnlButtons, "btnSave", 312, 8, 75, 25,
+                                 Handler(this, &TfrmSample::btnSaveClick));
   btnSave->SetCaption("&Save");
-  btnClose = Make<TButton>(this, pnlButtons, "btnClose", 396, 8, 75, 25);
+  btnClose = MakeControl<TButton>(this, pnlButtons, "btnClose", 396, 8, 75, 25);
   btnClose->SetCaption("Close");
   btnClose->SetModalResult(mrCancel);
 
-  grdCustomer = Make<TDBGrid>(this, this, "grdCustomer", 0, 112, 480, 168);
+  grdCustomer = MakeDBControl<TDBGrid>(this, this, "grdCustomer", 0, 112, 480, 168, srcCustomer);
   grdCustomer->SetAlign(alClient);
-  grdCustomer->SetDataSource(srcCustomer);
 
-  OnCreate = [this](TComponent* s) { FormCreate(s); };
-  OnDestroy = [this](TComponent* s) { FormDestroy(s); };
-  btnPrior->OnClick = [this](TComponent* s) { btnPriorClick(s); };
-  btnNext->OnClick = [this](TComponent* s) { btnNextClick(s); };
-  btnSave->OnClick = [this](TComponent* s) { btnSaveClick(s); };
+  OnCreate = Handler(this, &TfrmSample::FormCreate);
+  OnDestroy = Handler(this, &TfrmSample::FormDestroy);
 }
 
 void TfrmSample::FormCreate(TComponent*) {

@@ -12,7 +12,7 @@
 #include "platform/data/field.h"
 #include "platform/ui/application.h"
 #include "platform/ui/message_service.h"
-#include "platform/ui/ui_test_hooks.h"
+#include "support/ui/ui_test_hooks.h"
 
 namespace norvik {
 namespace {

@@ -192,18 +192,32 @@ void ReleaseToken(TExpToken*& Token) {
 
 void FreeExpressionTree(TExpToken*& Token) {
   if (Token == nullptr) return;
-  FreeExpressionTree(Token->Left);
-  FreeExpressionTree(Token->Third);
-  // Operand lists can be long (IN lists): walk them iteratively.
-  TExpToken* Element = Token->Right;
-  Token->Right = nullptr;
-  while (Element != nullptr) {
-    TExpToken* Following = Element->Next;
-    Element->Next = nullptr;
-    FreeExpressionTree(Element);
-    Element = Following;
+  // Long chains (a + b + ... with thousands of terms) must not recurse: the
+  // nodes still to free form a stack linked through Next, and a node goes back
+  // to the pool once its operands have (left, third, then the list elements).
+  TExpToken* Pending = Token;
+  Token = nullptr;
+  Pending->Next = nullptr;
+  while (Pending != nullptr) {
+    TExpToken* Node = Pending;
+    if (Node->Left == nullptr && Node->Right == nullptr && Node->Third == nullptr) {
+      Pending = Node->Next;
+      ReleaseToken(Node);
+      continue;
+    }
+    if (TExpToken* List = Node->Right) {
+      TExpToken* Last = List;
+      while (Last->Next != nullptr) Last = Last->Next;
+      Last->Next = Pending;
+      Pending = List;
+    }
+    for (TExpToken* Operand : {Node->Third, Node->Left}) {
+      if (Operand == nullptr) continue;
+      Operand->Next = Pending;
+      Pending = Operand;
+    }
+    Node->Left = Node->Right = Node->Third = nullptr;
   }
-  ReleaseToken(Token);
 }
 
 bool IsUpperOfColumn(const TExpToken* Token) {
@@ -215,6 +229,21 @@ void AppendOperand(TExpToken* Owner, TExpToken* Element) {
   TExpToken** Slot = &Owner->Right;
   while (*Slot != nullptr) Slot = &(*Slot)->Next;
   *Slot = Element;
+}
+
+TOperandList::TOperandList(TExpToken* Owner) : Owner(Owner) {
+  for (TExpToken* Element = Owner->Right; Element != nullptr; Element = Element->Next) {
+    Tail = Element;
+  }
+}
+
+void TOperandList::Append(TExpToken* Element) {
+  if (Tail == nullptr) {
+    Owner->Right = Element;
+  } else {
+    Tail->Next = Element;
+  }
+  Tail = Element;
 }
 
 TExpToken* OperandAt(const TExpToken* Owner, int Index) {

@@ -83,6 +83,9 @@ inline constexpr std::uint8_t kSubTypeMemo = 22;
 
 // Value buffers grow in steps of this many bytes.
 inline constexpr std::int32_t kTokenBufferStep = 255;
+// The longest text value (a string or a memo's text, with its terminating
+// zero) that an expression computes; a longer result is an error.
+inline constexpr std::int32_t kMaxTextResultSize = 16 * 1024 * 1024;
 
 class TExpToken : public TEngineObject {
  public:
@@ -181,6 +184,17 @@ bool IsUpperOfColumn(const TExpToken* Token);
 
 // Appends Element at the end of the operand list hung from Owner's Right.
 void AppendOperand(TExpToken* Owner, TExpToken* Element);
+// Appends to one operand list in constant time by remembering its last
+// element, so that building an IN list of many values stays linear.
+class TOperandList {
+ public:
+  explicit TOperandList(TExpToken* Owner);
+  void Append(TExpToken* Element);
+
+ private:
+  TExpToken* Owner;
+  TExpToken* Tail = nullptr;
+};
 // The Index-th (0-based) element of the operand list of Owner, or nil.
 TExpToken* OperandAt(const TExpToken* Owner, int Index);
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "engine/storage/bcd.h"
 #include "engine/storage/engine_error_codes.h"
@@ -170,13 +172,19 @@ void StoreFloat(TExpToken* Result, std::uint8_t Type, double Value) {
   WriteValue<double>(Result, Value);
 }
 
-void Concatenate(TExpToken* Result, const TExpToken* L, const TExpToken* R) {
+void Concatenate(TExpToken* Result, const TExpToken* L, const TExpToken* R,
+                 const TEvaluationContext& Context) {
   const std::string_view A = L->AsText();
   const std::string_view B = R->AsText();
   // The typed size is left size + right size - 1; a longer memo text still fits.
-  const std::int32_t Size = std::max(
-      {1, L->DataSize + R->DataSize - 1, static_cast<std::int32_t>(A.size() + B.size() + 1)});
-  Result->SetDataSize(Size);
+  const std::int64_t Size =
+      std::max({std::int64_t{1}, std::int64_t{L->DataSize} + R->DataSize - 1,
+                static_cast<std::int64_t>(A.size() + B.size() + 1)});
+  if (Size > kMaxTextResultSize) {
+    RaiseEvaluationError(Context, "Result of concatenation is longer than " +
+                                      std::to_string(kMaxTextResultSize) + " bytes");
+  }
+  Result->SetDataSize(static_cast<std::int32_t>(Size));
   std::memset(Result->Data, 0, static_cast<std::size_t>(Size));
   std::memcpy(Result->Data, A.data(), A.size());
   std::memcpy(Result->Data + A.size(), B.data(), B.size());
@@ -205,14 +213,19 @@ void DateArithmetic(TExpToken* Result, std::uint8_t Operator, const TExpToken* L
     default: {  // timestamp
       const double Stamp = ReadValue<double>(L);
       const double Day = std::floor(Stamp / kMSecsPerDay);
+      // A stored value beyond every whole day number (or not a number) has
+      // no difference: NULL.
+      std::int64_t WholeDay = 0, Milliseconds = 0;
       if (RT == kFieldDate) {
-        return StoreInteger(Result, kFieldInteger,
-                            static_cast<std::int64_t>(Day) - IntegerValue(R));
+        if (!DoubleToInt64(Day, WholeDay)) return SetNullResult(Result);
+        return StoreInteger(Result, kFieldInteger, WholeDay - IntegerValue(R));
       }
       if (RT == kFieldTime) {
-        return StoreInteger(
-            Result, kFieldInteger,
-            static_cast<std::int64_t>(Stamp - Day * kMSecsPerDay) - IntegerValue(R));
+        if (!DoubleToInt64(Day, WholeDay) ||
+            !DoubleToInt64(Stamp - Day * kMSecsPerDay, Milliseconds)) {
+          return SetNullResult(Result);
+        }
+        return StoreInteger(Result, kFieldInteger, Milliseconds - IntegerValue(R));
       }
       if (RT == kFieldTimeStamp)
         return StoreFloat(Result, kFieldFloat, Stamp - ReadValue<double>(R));
@@ -257,8 +270,11 @@ bool IsZero(const TExpToken* Value) {
   }
 }
 
-void Arithmetic(TExpToken* Result, std::uint8_t Operator, const TExpToken* L, const TExpToken* R) {
-  if (Operator == kOpAdd && IsTextValue(L) && IsTextValue(R)) return Concatenate(Result, L, R);
+void Arithmetic(TExpToken* Result, std::uint8_t Operator, const TExpToken* L, const TExpToken* R,
+                const TEvaluationContext& Context) {
+  if (Operator == kOpAdd && IsTextValue(L) && IsTextValue(R)) {
+    return Concatenate(Result, L, R, Context);
+  }
   if (L->IsNull || R->IsNull) return SetNullResult(Result);
   Result->IsNull = 0;
   const std::uint8_t LT = L->DataType, RT = R->DataType;
@@ -370,6 +386,101 @@ void EvaluatePredicate(TExpToken* Result, const TExpToken* Node, const std::uint
   SetBooleanResult(Result, Negated ? !Value : Value);
 }
 
+bool IsLogicalLink(const TExpToken* Node) {
+  return Node != nullptr && Node->Kind == kTokenBinary &&
+         (Node->Operator == kOpAnd || Node->Operator == kOpOr);
+}
+
+bool IsValueLink(const TExpToken* Node) {
+  return Node != nullptr && (Node->Kind == kTokenBinary || Node->Kind == kTokenStringCompare) &&
+         !IsLogicalLink(Node);
+}
+
+// AND and OR, along the chain of them down the left operands (a AND b AND c
+// is ((a AND b) AND c)) without recursing. Each right operand is evaluated
+// first; when it decides its node, the left side is not evaluated. Only the
+// top node passes the deciding value on as it is; below it a node's value is
+// only asked whether it is true.
+void EvaluateLogicalChain(TExpToken* Result, const TExpToken* Node, const std::uint8_t* Record,
+                          const TEvaluationContext& Context) {
+  for (const TExpToken* Link = Node;; Link = Link->Left) {
+    {
+      TOperandValue Right(Link->Right, Record, Context);
+      if (IsTrueValue(Right.get()) != (Link->Operator == kOpAnd)) {
+        if (Link == Node) return CopyValue(Result, Right.get());
+        return SetBooleanResult(Result, IsTrueValue(Right.get()));
+      }
+    }
+    if (!IsLogicalLink(Link->Left)) {
+      TOperandValue Left(Link->Left, Record, Context);
+      return SetBooleanResult(Result, IsTrueValue(Left.get()));
+    }
+  }
+}
+
+// The value of one comparison or arithmetic node from its operands' values.
+void ApplyBinary(TExpToken* Result, const TExpToken* Node, const TExpToken* Left,
+                 const TExpToken* Right, const TEvaluationContext& Context) {
+  if (Node->Kind == kTokenStringCompare && IsTextValue(Left)) {
+    return SetBooleanResult(Result, CompareWithOptions(Node, Left, Right, Context));
+  }
+  if (Node->Operator >= kOpEqual && Node->Operator <= kOpLessEqual) {
+    return SetBooleanResult(Result, Compare(Node->Operator, Left, Right, Context));
+  }
+  return Arithmetic(Result, Node->Operator, Left, Right, Context);
+}
+
+// The nodes of a chain from its top down; short chains need no allocation.
+class TChainNodes {
+ public:
+  void Push(const TExpToken* Node) {
+    if (Count < std::size(Inline)) {
+      Inline[Count] = Node;
+    } else {
+      More.push_back(Node);
+    }
+    ++Count;
+  }
+  std::size_t Size() const { return Count; }
+  const TExpToken* operator[](std::size_t Index) const {
+    return Index < std::size(Inline) ? Inline[Index] : More[Index - std::size(Inline)];
+  }
+
+ private:
+  const TExpToken* Inline[16] = {};
+  std::vector<const TExpToken*> More;
+  std::size_t Count = 0;
+};
+
+// Comparisons and arithmetic, along the chain of them down the left operands
+// (a + b - c is ((a + b) - c)) bottom-up without recursing: left operand, then
+// right operand, at every node.
+void EvaluateBinaryChain(TExpToken* Result, const TExpToken* Node, const std::uint8_t* Record,
+                         const TEvaluationContext& Context) {
+  TChainNodes Chain;
+  const TExpToken* Bottom = Node;
+  Chain.Push(Bottom);
+  while (IsValueLink(Bottom->Left)) {
+    Bottom = Bottom->Left;
+    Chain.Push(Bottom);
+  }
+  TTokenHolder Value(EvaluateExpression(Bottom->Left, Record, Context));
+  for (std::size_t I = Chain.Size() - 1; I > 0; --I) {
+    const TExpToken* Link = Chain[I];
+    TTokenHolder Next(AcquireToken());
+    Next->Assign(*Link);
+    Next->Left = Next->Right = Next->Third = Next->Next = nullptr;
+    {
+      TOperandValue Right(Link->Right, Record, Context);
+      ApplyBinary(Next.get(), Link, Value.get(), Right.get(), Context);
+    }
+    Next->Kind = kTokenConstant;
+    Value.reset(Next.release());
+  }
+  TOperandValue Right(Node->Right, Record, Context);
+  ApplyBinary(Result, Node, Value.get(), Right.get(), Context);
+}
+
 void EvaluateInto(TExpToken* Result, const TExpToken* Node, const std::uint8_t* Record,
                   const TEvaluationContext& Context) {
   switch (Node->Kind) {
@@ -380,26 +491,9 @@ void EvaluateInto(TExpToken* Result, const TExpToken* Node, const std::uint8_t* 
       return CopyValue(Result, Operand.get());
     }
     case kTokenBinary:
-    case kTokenStringCompare: {
-      if (Node->Operator == kOpAnd || Node->Operator == kOpOr) {
-        const bool IsAnd = Node->Operator == kOpAnd;
-        {
-          TOperandValue Right(Node->Right, Record, Context);
-          if (IsTrueValue(Right.get()) != IsAnd) return CopyValue(Result, Right.get());
-        }
-        TOperandValue Left(Node->Left, Record, Context);
-        return SetBooleanResult(Result, IsTrueValue(Left.get()));
-      }
-      TOperandValue Left(Node->Left, Record, Context);
-      TOperandValue Right(Node->Right, Record, Context);
-      if (Node->Kind == kTokenStringCompare && IsTextValue(Left.get())) {
-        return SetBooleanResult(Result, CompareWithOptions(Node, Left.get(), Right.get(), Context));
-      }
-      if (Node->Operator >= kOpEqual && Node->Operator <= kOpLessEqual) {
-        return SetBooleanResult(Result, Compare(Node->Operator, Left.get(), Right.get(), Context));
-      }
-      return Arithmetic(Result, Node->Operator, Left.get(), Right.get());
-    }
+    case kTokenStringCompare:
+      if (IsLogicalLink(Node)) return EvaluateLogicalChain(Result, Node, Record, Context);
+      return EvaluateBinaryChain(Result, Node, Record, Context);
     case kTokenColumn:
     case kTokenSubSelect:
       if (Node->Kind == kTokenColumn && Context.Reader == nullptr) {
@@ -475,6 +569,10 @@ TExpToken* PrefixConstant(const TExpToken* Constant, std::int32_t Length) {
 
 }  // namespace
 
+void RaiseEvaluationError(const TEvaluationContext& Context, const std::string& Message) {
+  RaiseEngineError(Context.ErrorCode, Context.TableName, {}, {}, Message);
+}
+
 TExpToken* EvaluateExpression(const TExpToken* Node, const std::uint8_t* Record,
                               const TEvaluationContext& Context) {
   if (Node == nullptr) return nullptr;
@@ -519,9 +617,15 @@ TExpToken* EvaluateConstantAs(const TExpToken* TypeNode, const TExpToken* Consta
   return Candidate.release();
 }
 
-TExpToken* BuildFilterTree(const TExpToken* Node, const TEvaluationContext& Context,
-                           bool NoPartialCompare, bool CaseInsensitive) {
-  if (Node == nullptr) return nullptr;
+namespace {
+
+// The working copy of one node: everything but its left operand. When that
+// operand is to be copied the same way, LeftSource names it, so that the
+// caller can walk down long chains (a AND b AND ...) without recursing.
+TExpToken* BuildFilterNode(const TExpToken* Node, const TEvaluationContext& Context,
+                           bool NoPartialCompare, bool CaseInsensitive,
+                           const TExpToken*& LeftSource) {
+  LeftSource = nullptr;
   TTokenHolder Copy(CopyNodeOnly(Node));
   const bool Binary = Node->Kind == kTokenBinary;
 
@@ -535,7 +639,7 @@ TExpToken* BuildFilterTree(const TExpToken* Node, const TEvaluationContext& Cont
         Copy->CaseInsensitive = CaseInsensitive ? 1 : 0;
         Copy->PartialLength =
             Star && !NoPartialCompare ? static_cast<std::int32_t>(Text.size()) - 1 : 0;
-        Copy->Left = BuildFilterTree(Node->Left, Context, NoPartialCompare, CaseInsensitive);
+        LeftSource = Node->Left;
         Copy->Right = Copy->PartialLength > 0 ? PrefixConstant(Constant, Copy->PartialLength)
                                               : CopyExpression(Node->Right);
         return Copy.release();
@@ -543,12 +647,12 @@ TExpToken* BuildFilterTree(const TExpToken* Node, const TEvaluationContext& Cont
     }
   }
   if (Binary && IsComparison(Node->Operator) && IsConstantOperand(Node->Right)) {
-    Copy->Left = BuildFilterTree(Node->Left, Context, NoPartialCompare, CaseInsensitive);
+    LeftSource = Node->Left;
     Copy->Right = EvaluateConstantAs(Node->Left, Node->Right, Context);
     return Copy.release();
   }
   if (Node->Kind == kTokenPredicate) {
-    Copy->Left = BuildFilterTree(Node->Left, Context, NoPartialCompare, CaseInsensitive);
+    LeftSource = Node->Left;
     const TExpToken* Pattern = Node->Right;
     switch (Node->Operator) {
       case kOpLike:
@@ -566,11 +670,13 @@ TExpToken* BuildFilterTree(const TExpToken* Node, const TEvaluationContext& Cont
       case kOpInList:
       case kOpNotInList:
       case kOpBetween:
-      case kOpNotBetween:
+      case kOpNotBetween: {
+        TOperandList Values(Copy.get());
         for (const TExpToken* Element = Node->Right; Element; Element = Element->Next) {
-          AppendOperand(Copy.get(), EvaluateConstantAs(Node->Left, Element, Context));
+          Values.Append(EvaluateConstantAs(Node->Left, Element, Context));
         }
         return Copy.release();
+      }
       default:
         Copy->Right = CopyExpression(Node->Right);
         return Copy.release();
@@ -582,35 +688,78 @@ TExpToken* BuildFilterTree(const TExpToken* Node, const TEvaluationContext& Cont
     Copy->Third = CopyExpression(Node->Third);
     return Copy.release();
   }
-  Copy->Left = BuildFilterTree(Node->Left, Context, NoPartialCompare, CaseInsensitive);
+  LeftSource = Node->Left;
+  TOperandList Operands(Copy.get());
   for (const TExpToken* Element = Node->Right; Element; Element = Element->Next) {
-    AppendOperand(Copy.get(), BuildFilterTree(Element, Context, NoPartialCompare, CaseInsensitive));
+    Operands.Append(BuildFilterTree(Element, Context, NoPartialCompare, CaseInsensitive));
   }
   Copy->Third = BuildFilterTree(Node->Third, Context, NoPartialCompare, CaseInsensitive);
   return Copy.release();
 }
 
-bool RemoveNullComparisons(TExpToken*& Node) {
-  if (Node == nullptr) return false;
-  if (Node->Kind == kTokenBinary && (Node->Operator == kOpEqual || Node->Operator == kOpNotEqual) &&
-      (IsNullConstant(Node->Left) || IsNullConstant(Node->Right))) {
-    FreeExpressionTree(Node);
+}  // namespace
+
+TExpToken* BuildFilterTree(const TExpToken* Node, const TEvaluationContext& Context,
+                           bool NoPartialCompare, bool CaseInsensitive) {
+  if (Node == nullptr) return nullptr;
+  const TExpToken* LeftSource = nullptr;
+  TTokenHolder Root(
+      BuildFilterNode(Node, Context, NoPartialCompare, CaseInsensitive, LeftSource));
+  for (TExpToken* Target = Root.get(); LeftSource != nullptr; Target = Target->Left) {
+    const TExpToken* Source = LeftSource;
+    Target->Left = BuildFilterNode(Source, Context, NoPartialCompare, CaseInsensitive, LeftSource);
+  }
+  return Root.release();
+}
+
+namespace {
+
+bool IsNullComparison(const TExpToken* Node) {
+  return Node->Kind == kTokenBinary &&
+         (Node->Operator == kOpEqual || Node->Operator == kOpNotEqual) &&
+         (IsNullConstant(Node->Left) || IsNullConstant(Node->Right));
+}
+
+// A binary node whose operands have been processed: removed when both went,
+// replaced by the survivor when one did.
+bool CombineRemoved(TExpToken*& Node, bool LeftGone, bool RightGone) {
+  if (LeftGone && RightGone) {
+    ReleaseToken(Node);
     return true;
   }
-  if (Node->Kind == kTokenBinary) {
-    const bool LeftGone = RemoveNullComparisons(Node->Left);
-    const bool RightGone = RemoveNullComparisons(Node->Right);
-    if (LeftGone && RightGone) {
-      ReleaseToken(Node);
-      return true;
+  if (LeftGone || RightGone) {
+    TExpToken* Survivor = LeftGone ? Node->Right : Node->Left;
+    Survivor->Parent = Node->Parent;
+    ReleaseToken(Node);
+    Node = Survivor;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool RemoveNullComparisons(TExpToken*& Node) {
+  if (Node == nullptr) return false;
+  if (Node->Kind == kTokenBinary && !IsNullComparison(Node)) {
+    // The binary nodes down the left operands (a chain of AND or OR) are
+    // processed bottom-up from a list of their links, not by recursion.
+    std::vector<TExpToken**> Chain{&Node};
+    for (TExpToken* Left = Node->Left;
+         Left != nullptr && Left->Kind == kTokenBinary && !IsNullComparison(Left);
+         Left = Left->Left) {
+      Chain.push_back(&(*Chain.back())->Left);
     }
-    if (LeftGone || RightGone) {
-      TExpToken* Survivor = LeftGone ? Node->Right : Node->Left;
-      Survivor->Parent = Node->Parent;
-      ReleaseToken(Node);
-      Node = Survivor;
+    bool Gone = RemoveNullComparisons((*Chain.back())->Left);
+    for (std::size_t I = Chain.size(); I-- > 0;) {
+      TExpToken*& Link = *Chain[I];
+      const bool RightGone = RemoveNullComparisons(Link->Right);
+      Gone = CombineRemoved(Link, Gone, RightGone);
     }
-    return false;
+    return Gone;
+  }
+  if (IsNullComparison(Node)) {
+    FreeExpressionTree(Node);
+    return true;
   }
   if (Node->Kind == kTokenUnary) {
     if (!RemoveNullComparisons(Node->Left)) return false;
@@ -630,25 +779,32 @@ bool RemoveNullComparisons(TExpToken*& Node) {
 
 TExpToken* CopyExpression(const TExpToken* Node) {
   if (Node == nullptr) return nullptr;
+  // Right operands, list elements and third operands are copied by recursion;
+  // left operands, down which long chains grow, in a loop.
   TTokenHolder Copy(CopyNodeOnly(Node));
-  Copy->Left = CopyExpression(Node->Left);
-  for (const TExpToken* Element = Node->Right; Element; Element = Element->Next) {
-    AppendOperand(Copy.get(), CopyExpression(Element));
+  for (TExpToken* Target = Copy.get();; Target = Target->Left, Node = Node->Left) {
+    TOperandList Operands(Target);
+    for (const TExpToken* Element = Node->Right; Element; Element = Element->Next) {
+      Operands.Append(CopyExpression(Element));
+    }
+    Target->Third = CopyExpression(Node->Third);
+    if (Node->Left == nullptr) break;
+    Target->Left = CopyNodeOnly(Node->Left);
   }
-  Copy->Third = CopyExpression(Node->Third);
   return Copy.release();
 }
 
 bool ExpressionsEqual(const TExpToken* A, const TExpToken* B) {
-  if (A == nullptr || B == nullptr) return A == B;
-  if (!A->SameAs(*B)) return false;
-  if (!ExpressionsEqual(A->Left, B->Left) || !ExpressionsEqual(A->Third, B->Third)) return false;
-  const TExpToken* X = A->Right;
-  const TExpToken* Y = B->Right;
-  for (; X != nullptr && Y != nullptr; X = X->Next, Y = Y->Next) {
-    if (!ExpressionsEqual(X, Y)) return false;
+  for (;; A = A->Left, B = B->Left) {
+    if (A == nullptr || B == nullptr) return A == B;
+    if (!A->SameAs(*B) || !ExpressionsEqual(A->Third, B->Third)) return false;
+    const TExpToken* X = A->Right;
+    const TExpToken* Y = B->Right;
+    for (; X != nullptr && Y != nullptr; X = X->Next, Y = Y->Next) {
+      if (!ExpressionsEqual(X, Y)) return false;
+    }
+    if (X != Y) return false;
   }
-  return X == Y;
 }
 
 namespace {
@@ -658,25 +814,28 @@ namespace {
 // first operand of every other function and predicate.
 template <typename Test>
 bool AnyNode(const TExpToken* Node, const Test& Matches) {
-  if (Node == nullptr) return false;
-  if (Matches(Node)) return true;
-  switch (Node->Kind) {
-    case kTokenUnary:
-      return AnyNode(Node->Left, Matches);
-    case kTokenBinary:
-    case kTokenStringCompare:
-      return AnyNode(Node->Left, Matches) || AnyNode(Node->Right, Matches);
-    case kTokenFunction:
-      if (Node->Operator == kOpIf) {
-        return AnyNode(Node->Left, Matches) || AnyNode(Node->Right, Matches) ||
-               AnyNode(Node->Third, Matches);
-      }
-      return AnyNode(Node->Left, Matches);
-    case kTokenPredicate:
-      return AnyNode(Node->Left, Matches);
-    default:
-      return false;
+  // Follows left operands in a loop, so long chains do not recurse.
+  for (; Node != nullptr; Node = Node->Left) {
+    if (Matches(Node)) return true;
+    switch (Node->Kind) {
+      case kTokenUnary:
+      case kTokenPredicate:
+        break;
+      case kTokenBinary:
+      case kTokenStringCompare:
+        if (AnyNode(Node->Right, Matches)) return true;
+        break;
+      case kTokenFunction:
+        if (Node->Operator == kOpIf &&
+            (AnyNode(Node->Right, Matches) || AnyNode(Node->Third, Matches))) {
+          return true;
+        }
+        break;
+      default:
+        return false;
+    }
   }
+  return false;
 }
 
 }  // namespace
@@ -692,17 +851,19 @@ bool ExpressionHasAggregate(const TExpToken* Node) {
 }
 
 bool TopIsOr(const TExpToken* Node) {
-  if (Node == nullptr) return false;
-  if (Node->Kind == kTokenBinary) return Node->Operator == kOpOr;
-  if (Node->Kind == kTokenUnary && Node->Operator == kOpNot) return !TopIsOr(Node->Left);
-  return false;
+  bool Negated = false;
+  for (; Node != nullptr; Node = Node->Left) {
+    if (Node->Kind == kTokenBinary) return (Node->Operator == kOpOr) != Negated;
+    if (Node->Kind != kTokenUnary || Node->Operator != kOpNot) break;
+    Negated = !Negated;
+  }
+  return Negated;  // anything else answers false, negated by each NOT above it
 }
 
 bool IsUnderNot(const TExpToken* Node) {
-  if (Node == nullptr) return false;
-  if (Node->Kind == kTokenUnary) return Node->Operator == kOpNot;
-  if (Node->Kind == kTokenBinary) return IsUnderNot(Node->Parent);
-  return false;
+  // Up through the binary nodes above, in a loop: a chain may be long.
+  while (Node != nullptr && Node->Kind == kTokenBinary) Node = Node->Parent;
+  return Node != nullptr && Node->Kind == kTokenUnary && Node->Operator == kOpNot;
 }
 
 }  // namespace norvik

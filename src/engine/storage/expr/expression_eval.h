@@ -9,7 +9,9 @@
 // pool holds enough tokens.
 
 #include <cstdint>
+#include <string>
 
+#include "engine/storage/engine_error_codes.h"
 #include "engine/storage/expr/exp_token.h"
 #include "engine/storage/expr/expression_typing.h"
 #include "engine/storage/language_settings.h"
@@ -30,7 +32,15 @@ struct TEvaluationContext {
   std::uint16_t SortId = 0;
   const TLanguageSettings* Settings = nullptr;  // text of CAST; null: language 0
   TSubSelectMatcher* SubSelects = nullptr;
+  // What a value that cannot be computed (a text result beyond
+  // kMaxTextResultSize) raises: 10051 and the table for filters, 11949 for SQL.
+  std::uint16_t ErrorCode = kSqlError;
+  std::string TableName;
 };
+
+// Raises Context's error with Message as its text.
+[[noreturn]] void RaiseEvaluationError(const TEvaluationContext& Context,
+                                       const std::string& Message);
 
 // A new token from the pool holding the value of Node for Record; the caller
 // releases it with ReleaseToken.

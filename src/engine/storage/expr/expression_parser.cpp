@@ -143,6 +143,15 @@ void TExpressionParser::RaiseSyntaxError(const std::string& Message) const {
   RaiseEngineError(ErrorCode, ErrorTableName, {}, {}, Message + " in " + Context);
 }
 
+TExpressionParser::TNestingLevel::TNestingLevel(TExpressionParser& Parser) : Parser(Parser) {
+  if (Parser.Nesting >= kMaxExpressionNesting) {
+    Parser.RaiseSyntaxError("Expressions nested more than " +
+                            std::to_string(kMaxExpressionNesting) +
+                            " levels deep (parentheses, functions or sub-selects) are not allowed");
+  }
+  ++Parser.Nesting;
+}
+
 void TExpressionParser::SkipBlanksAndComments() {
   for (;;) {
     while (IsBlank(CharAt(Position))) ++Position;
@@ -438,13 +447,15 @@ TExpToken* TExpressionParser::ParsePredicate(std::uint8_t Flags) {
       Node->Right = Operand;
       Operand->Kind = kTokenSubSelect;
       Operand->Text = "SELECT";
+      TNestingLevel Level(*this);
       Operand->SubQuery = Owner->ParseSubSelect(*this);
     } else {
       Node->Operator = Negated ? kOpNotInList : kOpInList;
-      AppendOperand(Node.get(), ParseSum(Flags));
+      TOperandList Values(Node.get());
+      Values.Append(ParseSum(Flags));
       while (TokenKind == ',') {
         NextToken();
-        AppendOperand(Node.get(), ParseSum(Flags));
+        Values.Append(ParseSum(Flags));
       }
     }
     ExpectToken(')', "Expected right parentheses after IN operator, instead found ");
@@ -577,6 +588,7 @@ TExpToken* TExpressionParser::ParseConstantKeyword(int Which) {
 
 TExpToken* TExpressionParser::ParseAggregate(std::uint8_t Flags, std::uint8_t Code) {
   if ((Flags & kAllowAggregates) == 0) RaiseSyntaxError("Aggregate functions are not allowed");
+  TNestingLevel Level(*this);
   const std::string Name = TokenText();
   TTokenHolder Node(AcquireToken());
   Node->Kind = kTokenFunction;
@@ -592,6 +604,7 @@ TExpToken* TExpressionParser::ParseAggregate(std::uint8_t Flags, std::uint8_t Co
 }
 
 TExpToken* TExpressionParser::ParseFunction(std::uint8_t Flags, std::uint8_t Code) {
+  TNestingLevel Level(*this);
   TTokenHolder Node(AcquireToken());
   Node->Kind = kTokenFunction;
   Node->Operator = Code;
@@ -775,6 +788,7 @@ TExpToken* TExpressionParser::ParsePrimary(std::uint8_t Flags) {
     case kTokenReal:
       return ParseNumber();
     case '(': {
+      TNestingLevel Level(*this);
       NextToken();
       TTokenHolder Node(ParseExpression(Flags));
       ExpectToken(')', "Right parentheses expected, instead found ");

@@ -40,6 +40,10 @@ inline constexpr std::uint8_t kAllowExtendedPredicates = 4;
 inline constexpr std::uint8_t kAllowParameters = 8;
 inline constexpr std::uint8_t kAllowSubSelects = 16;
 
+// Parentheses, function calls and sub-selects nest at most this deep: deeper
+// texts are refused with a syntax error instead of exhausting the stack.
+inline constexpr int kMaxExpressionNesting = 256;
+
 // Filters parse with the extended predicates only.
 inline constexpr std::uint8_t kFilterParseFlags = kAllowExtendedPredicates;
 
@@ -118,7 +122,20 @@ class TExpressionParser {
   TExpToken* ParseConstantKeyword(int Which);
   void ParseTypeArguments(TExpToken* Token, std::uint8_t Flags, const std::string& Keyword);
 
+  // One level of parentheses, function call or sub-select for its lifetime.
+  class TNestingLevel {
+   public:
+    explicit TNestingLevel(TExpressionParser& Parser);
+    ~TNestingLevel() { --Parser.Nesting; }
+    TNestingLevel(const TNestingLevel&) = delete;
+    TNestingLevel& operator=(const TNestingLevel&) = delete;
+
+   private:
+    TExpressionParser& Parser;
+  };
+
   std::string TextCopy;  // the text and a terminating zero
+  int Nesting = 0;       // open levels at the current token
   bool HasText = false;
   std::size_t Position = 0;
   std::size_t TokenStart = 0;

@@ -208,11 +208,10 @@ void ResolvePredicate(const TTypingContext& Context, bool BooleanContext, TExpTo
   Node->SubType = 0;
 }
 
-void ResolveBinary(const TTypingContext& Context, bool BooleanContext, TExpToken* Node) {
+// The checks of a binary node whose operands are typed.
+void FinishBinary(const TTypingContext& Context, TExpToken* Node) {
   TExpToken* Left = Node->Left;
   TExpToken* Right = Node->Right;
-  ResolveExpression(Context, BooleanContext, Node, Left);
-  ResolveExpression(Context, BooleanContext, Node, Right);
 
   // NAME = 'CITY' on a table with a column CITY compares with the text.
   if (Left->Kind == kTokenColumn && Right->Kind == kTokenColumn) {
@@ -249,12 +248,54 @@ void ResolveBinary(const TTypingContext& Context, bool BooleanContext, TExpToken
   Node->SubType = BinaryResultSubType(Node->Operator, Left->DataType, Left->SubType, Right->SubType,
                                       Right->DataType);
   if (Node->Operator == kOpAdd && IsTextType(Type, Node->SubType)) {
-    Node->SetDataSize(std::max(1, Left->DataSize + Right->DataSize - 1));
+    const std::int64_t Size = std::int64_t{Left->DataSize} + Right->DataSize - 1;
+    if (Size > kMaxTextResultSize) {
+      RaiseTypingError(Context, "Result of concatenation is longer than " +
+                                    std::to_string(kMaxTextResultSize) + " bytes");
+    }
+    Node->SetDataSize(static_cast<std::int32_t>(std::max<std::int64_t>(1, Size)));
     Node->Scale = 0;
   } else {
     SetResultSize(Node, Type, std::max(Left->Scale, Right->Scale));
   }
 }
+
+// Types a binary node and the chain of binary nodes down its left operands
+// (how a + b + c and a AND b AND c are built) bottom-up, without recursing
+// along the chain: Parent links lead back up.
+void ResolveBinaryChain(const TTypingContext& Context, bool BooleanContext, TExpToken* Node) {
+  TExpToken* Bottom = Node;
+  while (Bottom->Left != nullptr && Bottom->Left->Kind == kTokenBinary) {
+    Bottom->Left->Parent = Bottom;
+    Bottom = Bottom->Left;
+  }
+  ResolveExpression(Context, BooleanContext, Bottom, Bottom->Left);
+  for (TExpToken* Current = Bottom;; Current = Current->Parent) {
+    ResolveExpression(Context, BooleanContext, Current, Current->Right);
+    FinishBinary(Context, Current);
+    if (Current == Node) break;
+  }
+}
+
+[[noreturn, gnu::noinline]] void RaiseTooDeep(const TTypingContext& Context) {
+  RaiseTypingError(Context, "Expression nested more than " + std::to_string(kMaxTypingDepth) +
+                                " levels deep");
+}
+
+// One more operand level for its lifetime.
+class TTypingLevel {
+ public:
+  explicit TTypingLevel(const TTypingContext& Context) : Context(Context) {
+    if (Context.Depth >= kMaxTypingDepth) RaiseTooDeep(Context);
+    ++Context.Depth;
+  }
+  ~TTypingLevel() { --Context.Depth; }
+  TTypingLevel(const TTypingLevel&) = delete;
+  TTypingLevel& operator=(const TTypingLevel&) = delete;
+
+ private:
+  const TTypingContext& Context;
+};
 
 }  // namespace
 
@@ -450,39 +491,79 @@ void WrapBooleanIfCondition(bool BooleanContext, TExpToken* Parent, TExpToken* N
   if (Logical) WrapBooleanAsComparison(Node);
 }
 
+namespace {
+
+// The leaves and the messages of ResolveExpression live apart from it, so that
+// its frame, which every level of a nested tree holds, stays small.
+
+[[gnu::noinline]] void ResolveStringConstant(const TTypingContext& Context, bool BooleanContext,
+                                             TExpToken* Parent, TExpToken* Node) {
+  Node->Name = std::string(Node->AsText());
+  if (!Node->Name.empty() && Node->Name != "*" && Context.Resolver != nullptr) {
+    Node->SavedType = Node->DataType;
+    Node->SavedSubType = Node->SubType;
+    Node->SavedSize = Node->DataSize;
+    Node->SavedScale = Node->Scale;
+    if (Context.Resolver->ResolveColumn(*Node)) {
+      Node->Kind = kTokenColumn;
+      Node->NameFromString = 1;
+      if (Node->DataType == kFieldBoolean) WrapBooleanIfCondition(BooleanContext, Parent, Node);
+      return;
+    }
+    Node->DataType = Node->SavedType;
+    Node->SubType = Node->SavedSubType;
+    Node->SetDataSize(Node->SavedSize);
+    Node->Scale = Node->SavedScale;
+  }
+  Node->Name.clear();
+}
+
+[[noreturn, gnu::noinline]] void RaiseUnaryMismatch(const TTypingContext& Context,
+                                                    const TExpToken* Node) {
+  RaiseTypingError(Context, "Type mismatch between '" + Node->Text + "' operator and '" +
+                                Node->Left->Text + "'");
+}
+
+[[noreturn, gnu::noinline]] void RaiseInvalidColumn(const TTypingContext& Context,
+                                                    const TExpToken* Node) {
+  RaiseTypingError(Context, "Invalid column name '" + Node->Name +
+                                "' or table correlation name '" + Node->TableName +
+                                "' specified");
+}
+
+[[gnu::noinline]] void ResolveColumnNode(const TTypingContext& Context, bool BooleanContext,
+                                         TExpToken* Parent, TExpToken* Node) {
+  if (Node->Name == "*") return;
+  if (Context.Resolver == nullptr || !Context.Resolver->ResolveColumn(*Node)) {
+    RaiseInvalidColumn(Context, Node);
+  }
+  WrapBooleanIfCondition(BooleanContext, Parent, Node);
+}
+
+[[gnu::noinline]] void ResolveSubSelectNode(const TTypingContext& Context, TExpToken* Node) {
+  if (Context.Resolver != nullptr && Context.Resolver->SubSelectColumnCount(*Node) > 1) {
+    RaiseTypingError(Context, "More than 1 column for sub-select  specified");
+  }
+  if (Context.Resolver == nullptr || !Context.Resolver->ResolveSubSelect(*Node)) {
+    RaiseInvalidColumn(Context, Node);
+  }
+}
+
+}  // namespace
+
 void ResolveExpression(const TTypingContext& Context, bool BooleanContext, TExpToken* Parent,
                        TExpToken* Node) {
+  const TTypingLevel Level(Context);
   Node->Parent = Parent;
 
-  if (IsStringConstant(Node)) {
-    Node->Name = std::string(Node->AsText());
-    if (!Node->Name.empty() && Node->Name != "*" && Context.Resolver != nullptr) {
-      Node->SavedType = Node->DataType;
-      Node->SavedSubType = Node->SubType;
-      Node->SavedSize = Node->DataSize;
-      Node->SavedScale = Node->Scale;
-      if (Context.Resolver->ResolveColumn(*Node)) {
-        Node->Kind = kTokenColumn;
-        Node->NameFromString = 1;
-        if (Node->DataType == kFieldBoolean) WrapBooleanIfCondition(BooleanContext, Parent, Node);
-        return;
-      }
-      Node->DataType = Node->SavedType;
-      Node->SubType = Node->SavedSubType;
-      Node->SetDataSize(Node->SavedSize);
-      Node->Scale = Node->SavedScale;
-    }
-    Node->Name.clear();
-    return;
-  }
+  if (IsStringConstant(Node)) return ResolveStringConstant(Context, BooleanContext, Parent, Node);
 
   switch (Node->Kind) {
     case kTokenUnary: {
       TExpToken* Operand = Node->Left;
       ResolveExpression(Context, BooleanContext, Node, Operand);
       if (!UnaryOperandAllowed(Node->Operator, Operand->DataType)) {
-        RaiseTypingError(Context, "Type mismatch between '" + Node->Text + "' operator and '" +
-                                      Operand->Text + "'");
+        RaiseUnaryMismatch(Context, Node);
       }
       Node->DataType = UnaryResultType(Node->Operator, Operand->DataType);
       Node->SubType = UnaryResultSubType(Node->Operator, Operand->SubType);
@@ -491,26 +572,13 @@ void ResolveExpression(const TTypingContext& Context, bool BooleanContext, TExpT
       break;
     }
     case kTokenBinary:
-      ResolveBinary(Context, BooleanContext, Node);
+      ResolveBinaryChain(Context, BooleanContext, Node);
       break;
     case kTokenColumn:
-      if (Node->Name == "*") break;
-      if (Context.Resolver == nullptr || !Context.Resolver->ResolveColumn(*Node)) {
-        RaiseTypingError(Context, "Invalid column name '" + Node->Name +
-                                      "' or table correlation name '" + Node->TableName +
-                                      "' specified");
-      }
-      WrapBooleanIfCondition(BooleanContext, Parent, Node);
+      ResolveColumnNode(Context, BooleanContext, Parent, Node);
       break;
     case kTokenSubSelect:
-      if (Context.Resolver != nullptr && Context.Resolver->SubSelectColumnCount(*Node) > 1) {
-        RaiseTypingError(Context, "More than 1 column for sub-select  specified");
-      }
-      if (Context.Resolver == nullptr || !Context.Resolver->ResolveSubSelect(*Node)) {
-        RaiseTypingError(Context, "Invalid column name '" + Node->Name +
-                                      "' or table correlation name '" + Node->TableName +
-                                      "' specified");
-      }
+      ResolveSubSelectNode(Context, Node);
       break;
     case kTokenFunction:
       ResolveFunction(Context, BooleanContext, Parent, Node);

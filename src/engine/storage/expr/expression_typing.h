@@ -73,7 +73,15 @@ struct TTypingContext {
   std::string ContextText;  // ends every message: "filter expression", "WHERE or JOIN clause", ...
   TColumnResolver* Resolver = nullptr;
   const TLanguageSettings* Settings = nullptr;  // date and time constants; null: language 0
+  // Operands being typed above the current node; typing refuses trees nested
+  // deeper than kMaxTypingDepth instead of exhausting the stack.
+  mutable int Depth = 0;
 };
+
+// Typing walks a chain of binary operators (a + b + ... , a AND b AND ...)
+// without recursion, so only real nesting counts here. A parsed expression
+// needs at most a few levels for each of its nested parentheses or calls.
+inline constexpr int kMaxTypingDepth = 2048;
 
 // Types Node and its subtree in place. BooleanContext is true where the
 // expression is a condition; Parent is the node above (null at the top).

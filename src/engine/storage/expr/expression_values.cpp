@@ -33,6 +33,15 @@ double FloatValue(const TExpToken* Value) {
   }
 }
 
+bool DoubleToInt64(double Value, std::int64_t& Result) {
+  // -2^63 is exact as a double; 2^63 is the first value beyond the range.
+  constexpr double Low = -9223372036854775808.0;
+  constexpr double High = 9223372036854775808.0;
+  if (!(Value >= Low && Value < High)) return false;  // NaN fails too
+  Result = static_cast<std::int64_t>(Value);
+  return true;
+}
+
 std::int64_t CurrencyUnits(const TExpToken* Value) {
   const auto Stored = ReadValue<std::int64_t>(Value);
   if (Stored == 0) return 0;

@@ -39,6 +39,9 @@ std::int64_t IntegerValue(const TExpToken* Value);
 double FloatValue(const TExpToken* Value);
 // A DECIMAL value in units of 1/10000 (0 when it does not fit a currency).
 std::int64_t CurrencyUnits(const TExpToken* Value);
+// Value as a whole number when it is finite and within the 64-bit range
+// (the fraction dropped); false otherwise.
+bool DoubleToInt64(double Value, std::int64_t& Result);
 // A string or a BLOB that holds text.
 bool IsTextValue(const TExpToken* Value);
 // A nonzero boolean (NULL is false).

@@ -67,6 +67,9 @@ void RequireStringConstant(const TTypingContext& Context, const TExpToken* Node,
   if (!IsStringConstant(Node)) RaiseTypingError(Context, Message);
 }
 
+// The size of the longest string value (255 characters and the zero).
+constexpr std::int64_t kLongestStringSize = 256;
+
 // An integer constant of at least 1 (SUBSTRING start and length).
 std::int32_t PositiveIntegerConstant(const TTypingContext& Context, const TExpToken* Node,
                                      const std::string& Argument) {
@@ -121,10 +124,23 @@ void ResolveIf(const TTypingContext& Context, TExpToken* Node) {
 
 // ---- Evaluation helpers -----------------------------------------------------
 
+// Raises the evaluation error for a text result of Size bytes (with its zero)
+// that is longer than any text value may be.
+void CheckTextResultSize(const TEvaluationContext& Context, const char* Function,
+                         std::uint64_t Size) {
+  if (Size > static_cast<std::uint64_t>(kMaxTextResultSize)) {
+    RaiseEvaluationError(Context, std::string("Result of ") + Function +
+                                      " function is longer than " +
+                                      std::to_string(kMaxTextResultSize) + " bytes");
+  }
+}
+
 // Puts Text into Result (sized at least MinimumSize and Text + 1); an empty
 // text is NULL.
 void StoreTextResult(TExpToken* Result, std::string_view Text, std::int32_t MinimumSize) {
-  const std::int32_t Size = std::max({1, MinimumSize, static_cast<std::int32_t>(Text.size() + 1)});
+  // Callers keep texts below kMaxTextResultSize, so the size fits.
+  const std::int32_t Size =
+      static_cast<std::int32_t>(std::max<std::int64_t>({1, MinimumSize, std::int64_t(Text.size()) + 1}));
   Result->SetDataSize(Size);
   Result->EnsureCapacity(Size);
   std::memset(Result->Data, 0, static_cast<std::size_t>(Result->DataCapacity));
@@ -146,11 +162,16 @@ void EvaluateExtract(TExpToken* Result, const TExpToken* Node, const TExpToken* 
         HasTime = true;
         break;
       default: {
+        // A stored value beyond every day number (or not a number) has no
+        // parts: 0, as for NULL.
         const double Stamp = ReadValue<double>(Value);
         const double Days = std::floor(Stamp / kMSecsPerDay);
-        Day = static_cast<std::int32_t>(Days);
-        Milliseconds = static_cast<std::int32_t>(Stamp - Days * kMSecsPerDay);
-        HasDay = HasTime = true;
+        if (Days >= INT32_MIN && Days <= INT32_MAX) {
+          Day = static_cast<std::int32_t>(Days);
+          Milliseconds = static_cast<std::int32_t>(
+              std::clamp(Stamp - Days * kMSecsPerDay, 0.0, kMSecsPerDay - 1.0));
+          HasDay = HasTime = true;
+        }
       }
     }
   }
@@ -287,6 +308,8 @@ void EvaluateText(TExpToken* Result, const TExpToken* Node, const std::uint8_t* 
       const std::string Mapped = Node->Operator == kOpUpper
                                      ? UpperCaseLocale(Context.LanguageId, Context.SortId, Value)
                                      : LowerCaseLocale(Context.LanguageId, Context.SortId, Value);
+      CheckTextResultSize(Context, Node->Operator == kOpUpper ? "UPPER" : "LOWER",
+                          std::uint64_t{Mapped.size()} + 1);
       StoreTextResult(Result, Mapped, Text->DataSize);
       Result->IsNull = Text->IsNull;
       return;
@@ -311,6 +334,9 @@ void EvaluateText(TExpToken* Result, const TExpToken* Node, const std::uint8_t* 
       const TExpToken* Replacement = OperandAt(Node, 1);
       const std::string_view Old = Search ? Search->AsText() : std::string_view();
       const std::string_view New = Replacement ? Replacement->AsText() : std::string_view();
+      // The size is known before the text is built, so a REPLACE of a REPLACE
+      // that would grow beyond any text value fails without building it.
+      CheckTextResultSize(Context, "REPLACE", std::uint64_t{ReplacedLength(Old, New, Value)} + 1);
       const std::string Replaced = StrReplaceAll(Old, New, Value);
       StoreTextResult(Result, Replaced, static_cast<std::int32_t>(Replaced.size() + 1));
       return;
@@ -402,13 +428,14 @@ void ResolveCastSize(const TTypingContext& Context, TExpToken* Node) {
       std::int32_t Length = Text ? Size - 1 : Size;
       if (First != nullptr) {
         Length = IntegerArgument(Context, First, "Length argument must be an integer");
-        Size = Text ? Length + 1 : Length;
       }
+      // Checked before the size is worked out, so that no length overflows it.
       if (Length < 1 || Length > 250) {
         RaiseTypingError(Context,
                          "Length argument must be an integer greater than 0 and less than or equal "
                          "to 250");
       }
+      if (First != nullptr) Size = Text ? Length + 1 : Length;
       Node->SetDataSize(Size);
       break;
     }
@@ -461,15 +488,19 @@ void ResolveCastSize(const TTypingContext& Context, TExpToken* Node) {
   }
 }
 
-void ResolveFunction(const TTypingContext& Context, bool BooleanContext, TExpToken* Parent,
-                     TExpToken* Node) {
+namespace {
+
+// The checks of a function whose first operand is typed. Kept out of
+// ResolveFunction, whose frame every nested call holds while its operand is
+// typed.
+[[gnu::noinline]] void CheckFunction(const TTypingContext& Context, bool BooleanContext,
+                                     TExpToken* Parent, TExpToken* Node) {
   TExpToken* Operand = Node->Left;
   switch (Node->Operator) {
     case kOpSum:
     case kOpMin:
     case kOpMax:
     case kOpAvg:
-      ResolveExpression(Context, BooleanContext, Node, Operand);
       if (!IsNumericType(Operand->DataType) && !IsDateLikeType(Operand->DataType)) {
         RaiseTypingError(Context, AggregateName(Node->Operator) +
                                       " aggregate function must contain a numeric, date, time, "
@@ -481,7 +512,6 @@ void ResolveFunction(const TTypingContext& Context, bool BooleanContext, TExpTok
       Node->Scale = Operand->Scale;
       return;
     case kOpCount:
-      ResolveExpression(Context, BooleanContext, Node, Operand);
       Node->DataType = kFieldInteger;
       Node->SubType = 0;
       Node->SetDataSize(4);
@@ -489,7 +519,6 @@ void ResolveFunction(const TTypingContext& Context, bool BooleanContext, TExpTok
       return;
     case kOpUpper:
     case kOpLower:
-      ResolveExpression(Context, BooleanContext, Node, Operand);
       RequireText(Context, Operand,
                   std::string("Type mismatch between ") +
                       (Node->Operator == kOpUpper ? "UPPER" : "LOWER") +
@@ -498,21 +527,26 @@ void ResolveFunction(const TTypingContext& Context, bool BooleanContext, TExpTok
       Node->SetDataSize(Operand->DataSize);
       return;
     case kOpSubstring: {
-      ResolveExpression(Context, BooleanContext, Node, Operand);
       RequireText(Context, Operand,
                   "Expression argument of SUBSTRING function must be a string or memo");
       const std::int32_t Start = PositiveIntegerConstant(Context, OperandAt(Node, 0), "FROM");
       const TExpToken* LengthNode = OperandAt(Node, 1);
       SetTextResultType(Node, Operand);
-      // A start beyond the text leaves no characters; the node still holds one byte.
-      const std::int32_t Size = LengthNode != nullptr
-                                    ? PositiveIntegerConstant(Context, LengthNode, "FOR") + 1
-                                    : Operand->DataSize - Start + 1;
-      Node->SetDataSize(std::max(1, Size));
+      // A start beyond the text leaves no characters; the node still holds one
+      // byte. Sizes are worked out in 64 bits: FROM and FOR may be as large as
+      // 2147483647.
+      const std::int64_t Rest = std::max<std::int64_t>(1, std::int64_t{Operand->DataSize} - Start + 1);
+      std::int64_t Size = Rest;
+      if (LengthNode != nullptr) {
+        // FOR 2147483647 means "the rest": a length beyond both the rest of
+        // the operand and the longest string is cut to what can be there.
+        Size = std::int64_t{PositiveIntegerConstant(Context, LengthNode, "FOR")} + 1;
+        if (Size > Rest && Size > kLongestStringSize) Size = std::max(Rest, kLongestStringSize);
+      }
+      Node->SetDataSize(static_cast<std::int32_t>(Size));
       return;
     }
     case kOpReplace:
-      ResolveExpression(Context, BooleanContext, Node, Operand);
       RequireText(Context, Operand, "IN argument of REPLACE function must be a string or memo");
       RequireStringConstant(Context, OperandAt(Node, 0),
                             "Search argument of REPLACE function must be a string constant");
@@ -524,7 +558,6 @@ void ResolveFunction(const TTypingContext& Context, bool BooleanContext, TExpTok
     case kOpPos:
     case kOpOccurs: {
       const std::string Name = Node->Operator == kOpPos ? "POS" : "OCCURS";
-      ResolveExpression(Context, BooleanContext, Node, Operand);
       RequireText(Context, Operand, "Type mismatch between " + Name + " function and IN argument");
       RequireStringConstant(
           Context, Node->Right,
@@ -537,7 +570,6 @@ void ResolveFunction(const TTypingContext& Context, bool BooleanContext, TExpTok
     case kOpTrimLeading:
     case kOpTrimTrailing:
     case kOpTrimBoth:
-      ResolveExpression(Context, BooleanContext, Node, Operand);
       RequireText(Context, Operand, "FROM argument of TRIM function must be a string or memo");
       if (!IsStringConstant(Node->Right) || Node->Right->AsText().size() != 1) {
         RaiseTypingError(Context,
@@ -548,7 +580,6 @@ void ResolveFunction(const TTypingContext& Context, bool BooleanContext, TExpTok
       Node->SetDataSize(Operand->DataSize);
       return;
     case kOpCast:
-      ResolveExpression(Context, BooleanContext, Node, Operand);
       if (!CastAllowed(Node->DataType, Operand->DataType)) {
         RaiseTypingError(Context, "Type mismatch between " + OperandWord(Operand) + " '" +
                                       Operand->Text + "' and AS argument");
@@ -556,12 +587,7 @@ void ResolveFunction(const TTypingContext& Context, bool BooleanContext, TExpTok
       ResolveCastSize(Context, Node);
       WrapBooleanIfCondition(BooleanContext, Parent, Node);
       return;
-    case kOpIf:
-      ResolveIf(Context, Node);
-      WrapBooleanIfCondition(BooleanContext, Parent, Node);
-      return;
     case kOpAbs:
-      ResolveExpression(Context, BooleanContext, Node, Operand);
       if (!IsNumericType(Operand->DataType)) {
         RaiseTypingError(Context,
                          "Expression argument of ABS function must be an integer or floating-point "
@@ -573,7 +599,6 @@ void ResolveFunction(const TTypingContext& Context, bool BooleanContext, TExpTok
       Node->Scale = Operand->Scale;
       return;
     case kOpRound:
-      ResolveExpression(Context, BooleanContext, Node, Operand);
       if (Operand->DataType != kFieldFloat && Operand->DataType != kFieldBcd) {
         RaiseTypingError(Context,
                          "Expression argument of ROUND function must be a floating-point type");
@@ -591,7 +616,6 @@ void ResolveFunction(const TTypingContext& Context, bool BooleanContext, TExpTok
       Node->Scale = 0;
       return;
     default:  // EXTRACT
-      ResolveExpression(Context, BooleanContext, Node, Operand);
       if (!IsDateLikeType(Operand->DataType)) {
         RaiseTypingError(Context,
                          "FROM argument of EXTRACT function must be a date, time, or timestamp");
@@ -601,6 +625,19 @@ void ResolveFunction(const TTypingContext& Context, bool BooleanContext, TExpTok
       Node->SetDataSize(4);
       return;
   }
+}
+
+}  // namespace
+
+void ResolveFunction(const TTypingContext& Context, bool BooleanContext, TExpToken* Parent,
+                     TExpToken* Node) {
+  if (Node->Operator == kOpIf) {
+    ResolveIf(Context, Node);
+    WrapBooleanIfCondition(BooleanContext, Parent, Node);
+    return;
+  }
+  ResolveExpression(Context, BooleanContext, Node, Node->Left);
+  CheckFunction(Context, BooleanContext, Parent, Node);
 }
 
 void EvaluateFunction(TExpToken* Result, const TExpToken* Node, const std::uint8_t* Record,

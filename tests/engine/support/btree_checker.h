@@ -1,14 +1,17 @@
 #pragma once
 
-// Structural checks of one index's B+-tree, for tests of the tree and of
-// everything that changes it (index maintenance, record editing, builds).
+// Structural checks of the B+-trees of an index file, and of their agreement
+// with the records of the data file, for the engine's tests: the tree itself,
+// index maintenance, record editing, builds and SQL changes.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "engine/storage/btree_page.h"
+#include "engine/storage/data_file.h"
 #include "engine/storage/index_file.h"
+#include "engine/storage/key_encoding.h"
 
 namespace norvik::test {
 
@@ -41,6 +44,9 @@ struct TBTreeReport {
   int TreePages = 0;
   int FreePages = 0;
   int Depth = 0;  // levels; 0 for an empty tree
+  // Positions of the tree's pages and of its free list's, as met.
+  std::vector<std::int32_t> TreePagePositions;
+  std::vector<std::int32_t> FreePagePositions;
 };
 
 // Walks the tree of the cursor's index and its free list and checks:
@@ -49,11 +55,27 @@ struct TBTreeReport {
 // - key order within and across pages (strict for a unique index), each
 //   separator equal to its child's first key, each subtree count equal to the
 //   records under the child;
-// - minimum fill of every non-root page except compressed leaves, and the
-//   packed size of compressed leaves;
+// - the fill of every page: at most its capacity (compressed leaves: a packed
+//   size within the payload), and at least half of it below the root except
+//   on compressed leaves;
 // - each level's chain of previous/next links, left to right, ending in 0;
 // - that every page packs and unpacks to the same entries;
 // - the free list: pages not in the tree, without entries, without cycles.
 TBTreeReport CheckBTree(TIndexFile& File, TIndexCursor& Cursor);
+
+// The key layout of an index slot of the files (not "Sys Deleted"), its
+// fields' types and sizes taken from the data file.
+IndexKeyDesc IndexKeyLayout(const TDataFile& Data, const TIndexFile& Index, int Slot);
+
+// Checks every index in use (primary, secondaries, "Sys Deleted") with
+// CheckBTree, comparing keys as the table's language does, and then:
+// - no page in two trees, or free in one index and used in another;
+// - every live record has exactly one entry in each index, holding the key
+//   built from the record; no entry names a deleted or missing record;
+// - "Sys Deleted" has one entry per record slot, keyed by the deleted flag and
+//   the auto-increment value;
+// - the index header's live-record count equals the live records.
+// Answers the first fault, or an empty text.
+std::string CheckTableIndexes(TDataFile& Data, TIndexFile& Index);
 
 }  // namespace norvik::test

@@ -1,4 +1,4 @@
-#include "platform/ui/ui_test_hooks.h"
+#include "support/ui/ui_test_hooks.h"
 
 #include <QAbstractButton>
 #include <QApplication>
