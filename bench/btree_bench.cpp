@@ -28,6 +28,7 @@
 #include "engine/storage/btree_page.h"
 #include "engine/storage/index_file.h"
 #include "engine/storage/key_encoding.h"
+#include "engine/storage/table_file_owner.h"
 
 namespace norvik {
 namespace {
@@ -43,7 +44,7 @@ class ByteOrder : public TIndexCursor {
   }
 };
 
-struct Transaction : TIndexFileOwner {
+struct Transaction : TTableFileOwner {
   bool InTransaction() const override { return true; }
 };
 

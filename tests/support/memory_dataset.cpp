@@ -6,6 +6,7 @@
 #include "platform/core/conversions.h"
 #include "platform/data/db_messages.h"
 #include "platform/data/fields.h"
+#include "platform/data/saved_value.h"
 
 namespace norvik::test {
 
@@ -162,18 +163,9 @@ int TMemoryDataSet::FindRow(std::int32_t id) const {
 void TMemoryDataSet::InRowState(int index, const std::function<void()>& action) {
   RecordBuffer candidate;
   FillBuffer(rows_[index], candidate);
-  RecordBuffer* saved = filterBuffer_;
-  filterBuffer_ = &candidate;
-  TDataSetState state = SetTempState(dsFilter);
-  try {
-    action();
-  } catch (...) {
-    RestoreState(state);
-    filterBuffer_ = saved;
-    throw;
-  }
-  RestoreState(state);
-  filterBuffer_ = saved;
+  TSavedValue<RecordBuffer*> candidateBuffer(filterBuffer_, &candidate);
+  TTempState inFilter(*this, dsFilter);
+  action();
 }
 
 bool TMemoryDataSet::Accepts(int index) {
@@ -184,18 +176,11 @@ bool TMemoryDataSet::Accepts(int index) {
 }
 
 int TMemoryDataSet::Step(int from, bool forward, bool useFilter) {
-  bool savedForce = forceFilter_;
-  forceFilter_ = forceFilter_ || useFilter;
+  TSavedValue<bool> filtering(forceFilter_, forceFilter_ || useFilter);
   int i = std::clamp(from, -1, RowCount());
-  try {
-    do {
-      i += forward ? 1 : -1;
-    } while (i >= 0 && i < RowCount() && !Accepts(i));
-  } catch (...) {
-    forceFilter_ = savedForce;
-    throw;
-  }
-  forceFilter_ = savedForce;
+  do {
+    i += forward ? 1 : -1;
+  } while (i >= 0 && i < RowCount() && !Accepts(i));
   return std::clamp(i, -1, RowCount());
 }
 
@@ -480,14 +465,14 @@ void TMemoryDataSet::SetOnFilterRecord(TFilterRecordEvent value) {
   if (Active() && Filtered()) First();
 }
 
-bool TMemoryDataSet::FindRecord(bool restart, bool goForward) {
+bool TMemoryDataSet::FindRecord(const TFindRecordOptions& options) {
   CheckBrowseMode();
   DoBeforeScroll();
   SetFound(false);
   UpdateCursorPos();
   CursorPosChanged();
-  if (restart) cursor_ = goForward ? -1 : RowCount();
-  int index = Step(cursor_, goForward, true);
+  if (options.Restart) cursor_ = options.GoForward ? -1 : RowCount();
+  int index = Step(cursor_, options.GoForward, true);
   if (index >= 0 && index < RowCount()) {
     cursor_ = index;
     Resync({rmExact, rmCenter});
@@ -559,17 +544,9 @@ Variant TMemoryDataSet::Lookup(std::string_view keyFields, const Variant& keyVal
   int index = LocateRow(keyFields, keyValues, {});
   if (index < 0) return Variant::Null();
   FillBuffer(rows_[index], Buf(TempBuffer()));
-  TDataSetState state = SetTempState(dsCalcFields);
-  Variant result;
-  try {
-    CalculateFields(TempBuffer());
-    result = FieldValues(resultFields);
-  } catch (...) {
-    RestoreState(state);
-    throw;
-  }
-  RestoreState(state);
-  return result;
+  TTempState inCalcFields(*this, dsCalcFields);
+  CalculateFields(TempBuffer());
+  return FieldValues(resultFields);
 }
 
 bool TMemoryDataSet::BookmarkValid(const TBookmark& bookmark) {

@@ -72,7 +72,7 @@ class TMemoryDataSet : public TDataSet {
   int GetRecordCount() override;
   int GetRecNo() override;
   bool IsSequenced() override { return !Filtered(); }
-  bool FindRecord(bool restart, bool goForward) override;
+  bool FindRecord(const TFindRecordOptions& options) override;
 
  public:
   // One stored value: null, or the native bytes (a BLOB's whole contents).

@@ -135,8 +135,11 @@ void TDataCursor::RequireOpen() const {
 
 void TDataCursor::OpenTable() {
   TDataTable* table = nullptr;
-  CheckResult(
-      directory_->OpenTable(tableName_, table, exclusive_, joinExclusive_, inMemory_, temporary_));
+  CheckResult(directory_->OpenTable(tableName_, table,
+                                    {.Exclusive = exclusive_,
+                                     .JoinExclusive = joinExclusive_,
+                                     .InMemory = inMemory_,
+                                     .Temporary = temporary_}));
   table_ = table;
 }
 

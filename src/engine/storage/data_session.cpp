@@ -203,10 +203,10 @@ void TDataDirectory::RemoveTable(TDataTable* Table) {
 }
 
 std::int32_t TDataDirectory::CreateTable(std::string_view Name, const TTableDefinition& Definition,
-                                         bool InMemory, bool Temporary, TDataTable*& Table) {
+                                         const TCreateTableOptions& Options, TDataTable*& Table) {
   Table = nullptr;
   if (Trim(ExtractBareTableName(Name)).empty()) return kNotFound;
-  TDataTable* table = FindTable(Name, InMemory);
+  TDataTable* table = FindTable(Name, Options.InMemory);
   // A table kept for the transaction has its files open and its changes
   // cached: creating the files anew would fail and drop those changes.
   if (table && (table->OpenCount() > 0 || table->InTransaction())) return kAccessDeniedResult;
@@ -216,8 +216,8 @@ std::int32_t TDataDirectory::CreateTable(std::string_view Name, const TTableDefi
     tables_.Add(table);
   }
   table->SetExclusive(true);
-  table->SetInMemory(InMemory);
-  table->SetTemporary(Temporary);
+  table->SetInMemory(Options.InMemory);
+  table->SetTemporary(Options.Temporary);
   try {
     table->CreateFiles(Definition);
   } catch (...) {
@@ -228,12 +228,14 @@ std::int32_t TDataDirectory::CreateTable(std::string_view Name, const TTableDefi
   return 0;
 }
 
-std::int32_t TDataDirectory::OpenTable(std::string_view Name, TDataTable*& Table, bool Exclusive,
-                                       bool JoinExclusive, bool InMemory, bool Temporary) {
+std::int32_t TDataDirectory::OpenTable(std::string_view Name, TDataTable*& Table,
+                                       const TOpenTableOptions& Options) {
   Table = nullptr;
-  TDataTable* table = FindTable(Name, InMemory);
+  TDataTable* table = FindTable(Name, Options.InMemory);
   if (table && table->OpenCount() > 0) {
-    if ((table->Exclusive() || Exclusive) && !JoinExclusive) return kAccessDeniedResult;
+    if ((table->Exclusive() || Options.Exclusive) && !Options.JoinExclusive) {
+      return kAccessDeniedResult;
+    }
     table->AddReference();
     Table = table;
     return 0;
@@ -241,14 +243,16 @@ std::int32_t TDataDirectory::OpenTable(std::string_view Name, TDataTable*& Table
   const bool listed = table != nullptr;
   // A table kept open shared for the transaction cannot turn exclusive: other
   // processes may have its files open.
-  if (listed && table->IsOpen() && Exclusive && !table->Exclusive()) return kAccessDeniedResult;
+  if (listed && table->IsOpen() && Options.Exclusive && !table->Exclusive()) {
+    return kAccessDeniedResult;
+  }
   if (!listed) {
     table = new TDataTable(this);
     table->SetTableName(Name);
   }
-  table->SetExclusive(Exclusive);
-  table->SetInMemory(InMemory);
-  table->SetTemporary(Temporary);
+  table->SetExclusive(Options.Exclusive);
+  table->SetInMemory(Options.InMemory);
+  table->SetTemporary(Options.Temporary);
   try {
     table->Open();
     if (inTransaction_) table->StartTransaction();
@@ -288,12 +292,12 @@ std::int32_t TDataDirectory::ForClosedTable(std::string_view Name, bool InMemory
 }
 
 std::int32_t TDataDirectory::RenameTable(std::string_view Name, std::string_view NewName,
-                                         bool ToBackup, bool InMemory) {
+                                         const TRenameTableOptions& Options) {
   // The transaction's changes of the table would be lost with its files' name.
-  const TDataTable* listed = FindTable(Name, InMemory);
+  const TDataTable* listed = FindTable(Name, Options.InMemory);
   if (listed && listed->InTransaction() && listed->Modified()) return kAccessDeniedResult;
-  return ForClosedTable(Name, InMemory,
-                        [&](TDataTable& table) { table.RenameFiles(NewName, ToBackup); });
+  return ForClosedTable(Name, Options.InMemory,
+                        [&](TDataTable& table) { table.RenameFiles(NewName, Options.ToBackup); });
 }
 
 std::int32_t TDataDirectory::DeleteTable(std::string_view Name, bool InMemory) {

@@ -33,6 +33,31 @@ struct TTableDefinition;
 // The name of the in-memory store (compared without regard to case).
 inline constexpr std::string_view kMemoryDatabaseName = "MEMORY";
 
+// How a cursor opens a table of a directory.
+struct TOpenTableOptions {
+  // No other cursor may use the table while this one has it open.
+  bool Exclusive = false;
+  // Share a table that this session's cursors already use, exclusive or not.
+  bool JoinExclusive = false;
+  // The table lives in the in-memory store.
+  bool InMemory = false;
+  // A temporary table: closing it may discard its cached changes.
+  bool Temporary = false;
+};
+
+// What kind of table a cursor creates.
+struct TCreateTableOptions {
+  bool InMemory = false;
+  bool Temporary = false;
+};
+
+// Where a table's files go when it is renamed.
+struct TRenameTableOptions {
+  // The files keep their name and take the backup extensions .DBK, .IBK, .BBK.
+  bool ToBackup = false;
+  bool InMemory = false;
+};
+
 class TDataSession : public TEngineObject {
  public:
   // A session on the given file registry (the process-wide one when nullptr).
@@ -122,22 +147,22 @@ class TDataDirectory : public TEngineObject {
   // kind open or it is kept for the transaction. The table object stays
   // listed, open once and exclusive; the creating cursor closes it, which
   // writes the new headers. Table receives it.
-  std::int32_t CreateTable(std::string_view Name, const TTableDefinition& Definition, bool InMemory,
-                           bool Temporary, TDataTable*& Table);
+  std::int32_t CreateTable(std::string_view Name, const TTableDefinition& Definition,
+                           const TCreateTableOptions& Options, TDataTable*& Table);
   // The shared open table for a cursor: a listed idle one is reopened, a used
   // one shared (-11013 when either side wants it exclusively, unless
   // JoinExclusive; also for an exclusive reopen of one kept open shared for the
   // transaction), else a new one is opened and listed. Tables join a running
   // transaction. Open failures raise.
-  std::int32_t OpenTable(std::string_view Name, TDataTable*& Table, bool Exclusive,
-                         bool JoinExclusive, bool InMemory, bool Temporary);
+  std::int32_t OpenTable(std::string_view Name, TDataTable*& Table,
+                         const TOpenTableOptions& Options = {});
   // The cursor's side of closing: -11010 when the table is not listed.
   // Freed when no cursor uses it and it is not in a transaction.
   std::int32_t CloseTable(TDataTable* Table, bool DiscardTemporary);
   // -11013 when a cursor has the table open or the transaction has changed it;
-  // otherwise its files take the new name (ToBackup: the backup extensions .DBK, .IBK, .BBK).
-  std::int32_t RenameTable(std::string_view Name, std::string_view NewName, bool ToBackup,
-                           bool InMemory);
+  // otherwise its files take the new name (or the backup extensions).
+  std::int32_t RenameTable(std::string_view Name, std::string_view NewName,
+                           const TRenameTableOptions& Options = {});
   // -11013 when a cursor has the table open; otherwise its files are deleted.
   std::int32_t DeleteTable(std::string_view Name, bool InMemory);
   // Listed, or its .DAT exists.

@@ -263,8 +263,8 @@ void TDataCursor::CreateTable(std::uint16_t LanguageId, std::uint16_t SortId,
     definition.Fields = std::move(Fields);
     definition.Indexes = std::move(Indexes);
     TDataTable* table = nullptr;
-    const std::int32_t result =
-        directory_->CreateTable(tableName_, definition, inMemory_, temporary_, table);
+    const std::int32_t result = directory_->CreateTable(
+        tableName_, definition, {.InMemory = inMemory_, .Temporary = temporary_}, table);
     SecureWipe(definition.Password);
     CheckResult(result);
     // Closing the new table writes its headers and descriptors and releases it.
@@ -284,12 +284,13 @@ void TDataCursor::DeleteTable() {
 
 void TDataCursor::RenameTable(std::string_view NewName) {
   CheckClosed();
-  CheckResult(directory_->RenameTable(tableName_, NewName, false, inMemory_));
+  CheckResult(directory_->RenameTable(tableName_, NewName, {.InMemory = inMemory_}));
 }
 
 void TDataCursor::BackupTable() {
   CheckClosed();
-  CheckResult(directory_->RenameTable(tableName_, tableName_, true, inMemory_));
+  CheckResult(
+      directory_->RenameTable(tableName_, tableName_, {.ToBackup = true, .InMemory = inMemory_}));
 }
 
 void TDataCursor::BackupIndex() {

@@ -5,6 +5,7 @@
 #include "platform/data/database_error.h"
 #include "platform/data/dataset.h"
 #include "platform/data/db_messages.h"
+#include "platform/data/saved_value.h"
 
 namespace norvik {
 
@@ -186,14 +187,8 @@ bool TDataLink::Edit() {
 }
 
 void TDataLink::UpdateRecord() {
-  updating_ = true;
-  try {
-    UpdateData();
-  } catch (...) {
-    updating_ = false;
-    throw;
-  }
-  updating_ = false;
+  TSavedValue<bool> updating(updating_, true);
+  UpdateData();
 }
 
 void TDataLink::DataSetChanged() {

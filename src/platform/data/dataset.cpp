@@ -7,6 +7,7 @@
 #include "platform/core/string_list.h"
 #include "platform/data/data_link.h"
 #include "platform/data/db_messages.h"
+#include "platform/data/saved_value.h"
 
 namespace norvik {
 
@@ -278,29 +279,14 @@ bool TDataSet::CurrToBCD(Currency value, void* bcd, int, int decimals) {
 
 Variant TDataSet::GetStateFieldValue(TDataSetState state, TField* field) {
   if (field->FieldKind() != fkData && field->FieldKind() != fkInternalCalc) return Variant::Null();
-  TDataSetState saved = state_;
-  state_ = state;
-  try {
-    Variant result = field->AsVariant();
-    state_ = saved;
-    return result;
-  } catch (...) {
-    state_ = saved;
-    throw;
-  }
+  TSavedValue<TDataSetState> inState(state_, state);
+  return field->AsVariant();
 }
 
 void TDataSet::SetStateFieldValue(TDataSetState state, TField* field, const Variant& value) {
   if (field->FieldKind() != fkData) return;
-  TDataSetState saved = state_;
-  state_ = state;
-  try {
-    field->SetAsVariant(value);
-  } catch (...) {
-    state_ = saved;
-    throw;
-  }
-  state_ = saved;
+  TSavedValue<TDataSetState> inState(state_, state);
+  field->SetAsVariant(value);
 }
 
 int TDataSet::Translate(const char* src, char* dest, bool) {
@@ -329,15 +315,8 @@ Variant TDataSet::Lookup(std::string_view, const Variant&, std::string_view) {
 
 void TDataSet::GetCalcFields(TRecordBuffer buffer) {
   if (calcFieldsSize_ == 0) return;
-  TDataSetState saved = state_;
-  state_ = dsCalcFields;
-  try {
-    CalculateFields(buffer);
-  } catch (...) {
-    state_ = saved;
-    throw;
-  }
-  state_ = saved;
+  TSavedValue<TDataSetState> inState(state_, dsCalcFields);
+  CalculateFields(buffer);
 }
 
 void TDataSet::CalculateFields(TRecordBuffer buffer) {
@@ -393,6 +372,17 @@ void TDataSet::EnableControls() {
   if (--disableCount_ != 0) return;
   if (disableState_ != state_) DataEvent(deUpdateState, 0);
   if (disableState_ != dsInactive && state_ != dsInactive) DataEvent(enableEvent_, 0);
+}
+
+TDataSet::TDisabledControls::~TDisabledControls() noexcept(false) {
+  if (std::uncaught_exceptions() == uncaughtOnEntry_) {
+    dataSet_.EnableControls();
+    return;
+  }
+  try {
+    dataSet_.EnableControls();
+  } catch (...) {
+  }
 }
 
 bool TDataSet::IsLinkedTo(TDataSource* dataSource) const {

@@ -8,6 +8,7 @@
 // the record-buffer protocol (the protected virtual operations below), which
 // the base calls in a fixed order that descendants rely on.
 
+#include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -137,10 +138,10 @@ class TDataSet : public TComponent {
   virtual void SetFilterOptions(TFilterOptions value) { filterOptions_ = value; }
   virtual void SetOnFilterRecord(TFilterRecordEvent value) { onFilterRecord_ = std::move(value); }
   // The descendant's FindRecord; it sets Found.
-  bool FindFirst() { return FindRecord(true, true); }
-  bool FindLast() { return FindRecord(true, false); }
-  bool FindNext() { return FindRecord(false, true); }
-  bool FindPrior() { return FindRecord(false, false); }
+  bool FindFirst() { return FindRecord({.Restart = true, .GoForward = true}); }
+  bool FindLast() { return FindRecord({.Restart = true, .GoForward = false}); }
+  bool FindNext() { return FindRecord({.Restart = false, .GoForward = true}); }
+  bool FindPrior() { return FindRecord({.Restart = false, .GoForward = false}); }
   // The descendant's searches; the base finds nothing.
   virtual bool Locate(std::string_view keyFields, const Variant& keyValues, TLocateOptions options);
   virtual Variant Lookup(std::string_view keyFields, const Variant& keyValues,
@@ -152,6 +153,23 @@ class TDataSet : public TComponent {
   void DisableControls();
   void EnableControls();
   bool ControlsDisabled() const { return disableCount_ != 0; }
+  // Controls disabled for the guard's lifetime, enabled again on every exit.
+  // The notice that enabling sends may raise: on a normal exit the error
+  // reaches the caller; while an error unwinds, that first error is kept.
+  class TDisabledControls {
+   public:
+    explicit TDisabledControls(TDataSet& dataSet)
+        : dataSet_(dataSet), uncaughtOnEntry_(std::uncaught_exceptions()) {
+      dataSet_.DisableControls();
+    }
+    ~TDisabledControls() noexcept(false);
+    TDisabledControls(const TDisabledControls&) = delete;
+    TDisabledControls& operator=(const TDisabledControls&) = delete;
+
+   private:
+    TDataSet& dataSet_;
+    int uncaughtOnEntry_;
+  };
   // Sends a data event to the fields and every linked data source.
   virtual void DataEvent(TDataEvent event, std::intptr_t info);
   // The data source this dataset itself follows (a detail's master), or nullptr.
@@ -242,7 +260,7 @@ class TDataSet : public TComponent {
   virtual int GetRecNo() { return -1; }
   virtual bool IsSequenced() { return true; }
   // ---- Filters and finds ----
-  virtual bool FindRecord(bool restart, bool goForward) { return false; }
+  virtual bool FindRecord(const TFindRecordOptions& options) { return false; }
   // ---- Field objects ----
   virtual void CreateFields();
   virtual void DestroyFields();
@@ -280,6 +298,20 @@ class TDataSet : public TComponent {
   // Enters a state without telling anyone; returns the previous one.
   TDataSetState SetTempState(TDataSetState value);
   void RestoreState(TDataSetState value);
+  // SetTempState for the guard's lifetime; the previous state (and its
+  // modified flag) comes back on every exit.
+  class TTempState {
+   public:
+    TTempState(TDataSet& dataSet, TDataSetState state)
+        : dataSet_(dataSet), saved_(dataSet.SetTempState(state)) {}
+    ~TTempState() { dataSet_.RestoreState(saved_); }
+    TTempState(const TTempState&) = delete;
+    TTempState& operator=(const TTempState&) = delete;
+
+   private:
+    TDataSet& dataSet_;
+    TDataSetState saved_;
+  };
   void SetModified(bool value) { modified_ = value; }
   void SetBookmarkSize(int value) { bookmarkSize_ = value; }
   // Rebuilds the pool of record buffers with `value` entries (0 frees them).

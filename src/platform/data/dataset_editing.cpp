@@ -204,40 +204,34 @@ void TDataSet::InsertRecord(const std::vector<Variant>& values) {
 void TDataSet::InsertOrAppendRecord(const std::vector<Variant>& values, bool append) {
   BeginInsertAppend();
   if (!append) UpdateCursorPos();
-  DisableControls();
+  TDisabledControls disabled(*this);
+  MoveBuffer(recordCount_, activeRecord_);
   try {
-    MoveBuffer(recordCount_, activeRecord_);
+    TRecordBuffer buffer = ActiveBuffer();
+    InitRecord(buffer);
+    state_ = dsInsert;
     try {
-      TRecordBuffer buffer = ActiveBuffer();
-      InitRecord(buffer);
-      state_ = dsInsert;
-      try {
-        DoOnNewRecord();
-        DoAfterInsert();
-        SetFields(values);
-        DoBeforePost();
-        CheckRequiredFields();
-        InternalAddRecord(buffer, append);
-      } catch (...) {
-        FreeFieldBuffers();
-        state_ = dsBrowse;
-        modified_ = false;
-        throw;
-      }
+      DoOnNewRecord();
+      DoAfterInsert();
+      SetFields(values);
+      DoBeforePost();
+      CheckRequiredFields();
+      InternalAddRecord(buffer, append);
+    } catch (...) {
       FreeFieldBuffers();
       state_ = dsBrowse;
       modified_ = false;
-    } catch (...) {
-      MoveBuffer(activeRecord_, recordCount_);
       throw;
     }
-    Resync({});
-    DoAfterPost();
+    FreeFieldBuffers();
+    state_ = dsBrowse;
+    modified_ = false;
   } catch (...) {
-    EnableControls();
+    MoveBuffer(activeRecord_, recordCount_);
     throw;
   }
-  EnableControls();
+  Resync({});
+  DoAfterPost();
 }
 
 }  // namespace norvik

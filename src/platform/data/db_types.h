@@ -105,6 +105,13 @@ using TLocateOptions = TSet<TLocateOption>;
 enum TFilterOption : std::uint8_t { foCaseInsensitive, foNoPartialCompare };
 using TFilterOptions = TSet<TFilterOption>;
 
+// Where a find starts and which way it searches.
+struct TFindRecordOptions {
+  // From the first (or, backwards, the last) record, not from the current one.
+  bool Restart = false;
+  bool GoForward = true;
+};
+
 enum TIndexOption : std::uint8_t {
   ixPrimary,
   ixUnique,

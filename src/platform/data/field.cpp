@@ -8,6 +8,7 @@
 #include "platform/data/database_error.h"
 #include "platform/data/dataset.h"
 #include "platform/data/db_messages.h"
+#include "platform/data/saved_value.h"
 
 namespace norvik {
 
@@ -173,19 +174,9 @@ void TField::SetData(const void* buffer) {
 
 void TField::Validate(const void* buffer) {
   if (!OnValidate) return;
-  const void* savedBuffer = valueBuffer_;
-  bool savedValidating = validating_;
-  valueBuffer_ = buffer;
-  validating_ = true;
-  try {
-    OnValidate(this);
-  } catch (...) {
-    valueBuffer_ = savedBuffer;
-    validating_ = savedValidating;
-    throw;
-  }
-  valueBuffer_ = savedBuffer;
-  validating_ = savedValidating;
+  TSavedValue<const void*> validatedBuffer(valueBuffer_, buffer);
+  TSavedValue<bool> validating(validating_, true);
+  OnValidate(this);
 }
 
 void TField::Change() {

@@ -119,13 +119,12 @@ TEST_F(DataDirectoryTest, TablesAreSharedPerNameAndKind) {
   EXPECT_EQ(first->OpenCount(), 2);
 
   TDataTable* table = nullptr;
-  EXPECT_EQ(directory->OpenTable("CUSTOMER", table, true, false, false, false), -11013);
-  EXPECT_EQ(directory->OpenTable("CUSTOMER", table, true, true, false, false), 0);
+  EXPECT_EQ(directory->OpenTable("CUSTOMER", table, {.Exclusive = true}), -11013);
+  EXPECT_EQ(directory->OpenTable("CUSTOMER", table, {.Exclusive = true, .JoinExclusive = true}), 0);
   EXPECT_EQ(first->OpenCount(), 3);
-  EXPECT_EQ(directory->CreateTable("CUSTOMER", test::SmallTableDefinition(), false, false, table),
-            -11013);
+  EXPECT_EQ(directory->CreateTable("CUSTOMER", test::SmallTableDefinition(), {}, table), -11013);
   EXPECT_EQ(directory->DeleteTable("CUSTOMER", false), -11013);
-  EXPECT_EQ(directory->RenameTable("CUSTOMER", "CLIENT", false, false), -11013);
+  EXPECT_EQ(directory->RenameTable("CUSTOMER", "CLIENT"), -11013);
 
   for (int i = 0; i < 2; ++i) EXPECT_EQ(directory->CloseTable(first, false), 0);
   EXPECT_TRUE(first->IsOpen());
@@ -134,8 +133,7 @@ TEST_F(DataDirectoryTest, TablesAreSharedPerNameAndKind) {
   EXPECT_EQ(directory->TableCount(), 0);
   EXPECT_EQ(directory->CloseTable(first, false), -11010);
 
-  EXPECT_EQ(directory->CreateTable("/ .DAT", test::SmallTableDefinition(), false, false, table),
-            -11010);
+  EXPECT_EQ(directory->CreateTable("/ .DAT", test::SmallTableDefinition(), {}, table), -11010);
 
   // A definition the files refuse leaves no table behind.
   TTableDefinition tooWide = test::SmallTableDefinition();
@@ -144,8 +142,7 @@ TEST_F(DataDirectoryTest, TablesAreSharedPerNameAndKind) {
     fields.push_back(test::Field("F" + std::to_string(i), kFieldBytes, 250));
   }
   tooWide.Fields = test::Layout(fields);
-  EXPECT_EQ(EngineErrorOf([&] { directory->CreateTable("WIDE", tooWide, false, false, table); }),
-            9477);
+  EXPECT_EQ(EngineErrorOf([&] { directory->CreateTable("WIDE", tooWide, {}, table); }), 9477);
   EXPECT_EQ(directory->TableCount(), 0);
 }
 
@@ -153,8 +150,8 @@ TEST_F(DataDirectoryTest, ExclusiveUseKeepsOthersOut) {
   CreateTable("ITEMS");
   TDataTable* table = OpenTable("ITEMS", true);
   TDataTable* other = nullptr;
-  EXPECT_EQ(directory->OpenTable("ITEMS", other, false, false, false, false), -11013);
-  EXPECT_EQ(directory->OpenTable("ITEMS", other, false, true, false, false), 0);
+  EXPECT_EQ(directory->OpenTable("ITEMS", other), -11013);
+  EXPECT_EQ(directory->OpenTable("ITEMS", other, {.JoinExclusive = true}), 0);
   EXPECT_EQ(other, table);
 }
 
@@ -166,7 +163,7 @@ TEST_F(DataDirectoryTest, ExistenceRenameAndDelete) {
 
   // A backup of an earlier rename is replaced.
   std::ofstream(dir.file("OLD.DBK")) << "stale";
-  EXPECT_EQ(directory->RenameTable("ORDERS", "OLD", true, false), 0);
+  EXPECT_EQ(directory->RenameTable("ORDERS", "OLD", {.ToBackup = true}), 0);
   for (const char* name : {"OLD.DBK", "OLD.IBK", "OLD.BBK"}) {
     EXPECT_TRUE(std::filesystem::exists(dir.file(name))) << name;
   }
@@ -175,7 +172,7 @@ TEST_F(DataDirectoryTest, ExistenceRenameAndDelete) {
 
   // A table without BLOB fields has two files to rename and delete.
   CreateTable("LINES");
-  EXPECT_EQ(directory->RenameTable("LINES", "ROWS", false, false), 0);
+  EXPECT_EQ(directory->RenameTable("LINES", "ROWS"), 0);
   EXPECT_TRUE(std::filesystem::exists(dir.file("ROWS.DAT")));
   EXPECT_TRUE(std::filesystem::exists(dir.file("ROWS.IDX")));
   EXPECT_FALSE(std::filesystem::exists(dir.file("ROWS.BLB")));
@@ -195,7 +192,8 @@ TEST_F(DataDirectoryTest, TemporaryNamesAreReservedInTheFolder) {
 
   // The name is the caller's: a table of that name can be created there.
   TDataTable* table = nullptr;
-  EXPECT_EQ(directory->CreateTable(first, test::SmallTableDefinition(), false, true, table), 0);
+  EXPECT_EQ(directory->CreateTable(first, test::SmallTableDefinition(), {.Temporary = true}, table),
+            0);
   EXPECT_EQ(directory->CloseTable(table, true), 0);
 
   TDataDirectory* memory = session.OpenDirectory("MEMORY", "");
@@ -260,7 +258,7 @@ TEST_F(DataDirectoryTest, AFailedStartTransactionRaisesAndLeavesNoTransaction) {
   test::UseShortLockWaits(other);
   TDataDirectory* otherDirectory = other.OpenDirectory("DB", dir.path().string());
   TDataTable* blocker = nullptr;
-  ASSERT_EQ(otherDirectory->OpenTable("SECOND", blocker, false, false, false, false), 0);
+  ASSERT_EQ(otherDirectory->OpenTable("SECOND", blocker), 0);
   blocker->BeginWrite();
 
   EXPECT_EQ(EngineErrorOf([&] { directory->StartTransaction(); }), 10249);
@@ -269,7 +267,7 @@ TEST_F(DataDirectoryTest, AFailedStartTransactionRaisesAndLeavesNoTransaction) {
   EXPECT_FALSE(first->SemaphoreHeld());
   // The first table's semaphore was given back.
   TDataTable* firstElsewhere = nullptr;
-  ASSERT_EQ(otherDirectory->OpenTable("FIRST", firstElsewhere, false, false, false, false), 0);
+  ASSERT_EQ(otherDirectory->OpenTable("FIRST", firstElsewhere), 0);
   EXPECT_NO_THROW(firstElsewhere->BeginWrite());
   firstElsewhere->EndWrite();
 
@@ -288,14 +286,14 @@ TEST_F(DataDirectoryTest, ATableWithTheTransactionsWritesIsNeitherRecreatedNorRe
       {"create over it",
        [](TDataDirectory& d, const std::string& name) {
          TDataTable* table = nullptr;
-         return d.CreateTable(name, test::SmallTableDefinition(), false, false, table);
+         return d.CreateTable(name, test::SmallTableDefinition(), {}, table);
        }},
       {"rename",
+       [](TDataDirectory& d, const std::string& name) { return d.RenameTable(name, name + "X"); }},
+      {"backup",
        [](TDataDirectory& d, const std::string& name) {
-         return d.RenameTable(name, name + "X", false, false);
+         return d.RenameTable(name, name, {.ToBackup = true});
        }},
-      {"backup", [](TDataDirectory& d,
-                    const std::string& name) { return d.RenameTable(name, name, true, false); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -326,7 +324,7 @@ TEST_F(DataDirectoryTest, AnExclusiveOpenDoesNotTakeOverATableOpenSharedForTheTr
 
   // Its files are open for other processes too: this process cannot hold it alone.
   TDataTable* exclusive = nullptr;
-  EXPECT_EQ(directory->OpenTable("STOCK", exclusive, true, false, false, false), -11013);
+  EXPECT_EQ(directory->OpenTable("STOCK", exclusive, {.Exclusive = true}), -11013);
   EXPECT_EQ(exclusive, nullptr);
   EXPECT_FALSE(table->Exclusive());
   TDataTable* shared = OpenTable("STOCK");
@@ -334,7 +332,7 @@ TEST_F(DataDirectoryTest, AnExclusiveOpenDoesNotTakeOverATableOpenSharedForTheTr
   directory->CloseTable(shared, false);
 
   directory->Commit(true);
-  EXPECT_EQ(directory->OpenTable("STOCK", exclusive, true, false, false, false), 0);
+  EXPECT_EQ(directory->OpenTable("STOCK", exclusive, {.Exclusive = true}), 0);
   ASSERT_NE(exclusive, nullptr);
   EXPECT_TRUE(exclusive->Exclusive());
   EXPECT_EQ(exclusive->RecordSlotCount(), 1);

@@ -106,13 +106,13 @@ class DataTableFixture : public ::testing::Test {
   // Creates the table's files and lets the creating user go.
   void CreateTable(const std::string& Name, bool WithBlob = false) {
     TDataTable* table = nullptr;
-    ASSERT_EQ(directory->CreateTable(Name, SmallTableDefinition(WithBlob), false, false, table), 0);
+    ASSERT_EQ(directory->CreateTable(Name, SmallTableDefinition(WithBlob), {}, table), 0);
     ASSERT_EQ(directory->CloseTable(table, false), 0);
   }
 
   TDataTable* OpenTable(const std::string& Name, bool Exclusive = false) {
     TDataTable* table = nullptr;
-    EXPECT_EQ(directory->OpenTable(Name, table, Exclusive, false, false, false), 0);
+    EXPECT_EQ(directory->OpenTable(Name, table, {.Exclusive = Exclusive}), 0);
     return table;
   }
 

@@ -36,7 +36,7 @@ void ServeTable(test::StepChannel& Channel, const std::string& Folder, const std
   test::UseShortLockWaits(session);
   TDataDirectory* directory = session.OpenDirectory("DB", Folder);
   TDataTable* table = nullptr;
-  directory->OpenTable(Name, table, false, false, false, false);
+  directory->OpenTable(Name, table);
   for (;;) {
     std::istringstream line(Channel.Receive());
     std::string command;
@@ -134,8 +134,7 @@ TEST_F(DataTableTest, TheStatementReadLockAndTheRecordLocksReadLock) {
   TDataSession other;
   test::UseShortLockWaits(other);
   TDataTable* theirs = nullptr;
-  other.OpenDirectory("DB", dir.path().string())
-      ->OpenTable("RATES", theirs, false, false, false, false);
+  other.OpenDirectory("DB", dir.path().string())->OpenTable("RATES", theirs);
 
   // A statement's read lock keeps writers out; the per-operation read lock
   // is then not taken again.
@@ -181,8 +180,7 @@ TEST_F(DataTableTest, ARecordLockedElsewhereIsRetriedThenRefused) {
     test::UseShortLockWaits(mine);
     mine.LockRetryCount = c.RetryCount;
     TDataTable* table = nullptr;
-    mine.OpenDirectory("DB", dir.path().string())
-        ->OpenTable("STOCK", table, false, false, false, false);
+    mine.OpenDirectory("DB", dir.path().string())->OpenTable("STOCK", table);
     EXPECT_EQ(EngineErrorOf([&] { table->LockRecord(1); }), 10258);
     EXPECT_EQ(env.RecordLockTries, c.Tries);
     EXPECT_FALSE(table->IsRecordLocked(1));
@@ -290,9 +288,9 @@ struct FaultyUser {
   explicit FaultyUser(const std::string& Folder) : registry(env), session(&registry) {
     test::UseShortLockWaits(session);
     folder = session.OpenDirectory("DB", Folder);
-    EXPECT_EQ(folder->CreateTable("SALES", test::SmallTableDefinition(), false, false, table), 0);
+    EXPECT_EQ(folder->CreateTable("SALES", test::SmallTableDefinition(), {}, table), 0);
     folder->CloseTable(table, false);
-    EXPECT_EQ(folder->OpenTable("SALES", table, false, false, false, false), 0);
+    EXPECT_EQ(folder->OpenTable("SALES", table), 0);
   }
 
   test::FaultyEnv env;
@@ -381,8 +379,7 @@ TEST_F(DataTableTest, RecordUnlocksWaitForTheEndOfTheTransaction) {
   TDataSession other;
   test::UseShortLockWaits(other);
   TDataTable* theirs = nullptr;
-  other.OpenDirectory("DB", dir.path().string())
-      ->OpenTable("ACCOUNTS", theirs, false, false, false, false);
+  other.OpenDirectory("DB", dir.path().string())->OpenTable("ACCOUNTS", theirs);
 
   directory->StartTransaction();
   table->LockRecord(1);
@@ -436,9 +433,7 @@ TEST_F(DataTableTest, ALostIndexFileIsRecreatedVisibly) {
   // Only the index file is recreated.
   std::filesystem::remove(dir.file("CUSTOMER.DAT"));
   TDataTable* missing = nullptr;
-  EXPECT_EQ(
-      EngineErrorOf([&] { directory->OpenTable("CUSTOMER", missing, false, false, false, false); }),
-      11010);
+  EXPECT_EQ(EngineErrorOf([&] { directory->OpenTable("CUSTOMER", missing); }), 11010);
   EXPECT_EQ(directory->TableCount(), 0);
 }
 
@@ -449,7 +444,7 @@ TEST_F(DataTableTest, ExclusiveTablesWriteAtCloseUnlessTemporary) {
     CreateTable(name);
     const std::string before = FileBytes(dir.file(name + ".DAT"));
     TDataTable* table = nullptr;
-    ASSERT_EQ(directory->OpenTable(name, table, true, false, false, temporary), 0);
+    ASSERT_EQ(directory->OpenTable(name, table, {.Exclusive = true, .Temporary = temporary}), 0);
     EXPECT_FALSE(table->BeginWrite());  // no lock bytes for an exclusive table
     EXPECT_FALSE(table->LockRecord(1));
     InsertValue(*table, 42);
@@ -513,7 +508,7 @@ TEST_F(DataTableTest, ALockWhoseHeaderCheckFailsIsGivenBack) {
     test::UseShortLockWaits(mine);
     TDataDirectory* folder = mine.OpenDirectory("DB", dir.path().string());
     TDataTable* table = nullptr;
-    ASSERT_EQ(folder->OpenTable(name, table, false, false, false, false), 0);
+    ASSERT_EQ(folder->OpenTable(name, table), 0);
 
     env.FailReads = true;
     EXPECT_NE(EngineErrorOf([&] { c.Take(*folder, *table); }), 0);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "engine/storage/engine_exception.h"
 
 namespace norvik {
@@ -86,10 +89,26 @@ TEST_F(EngineStartupTest, WithoutSessionCodeTheEngineStartsWithNoSession) {
   EXPECT_EQ(CreateSession(), nullptr);
 }
 
-TEST(FormatSettingsLockTest, IsReentrant) {
-  TFormatSettingsLock outer;
-  LockFormatSettings();
-  UnlockFormatSettings();
+// The lock is reentrant, and a nested release keeps it held: another thread
+// gets it only after the outermost release.
+TEST(FormatSettingsLockTest, NestedReleaseKeepsOtherThreadsOut) {
+  std::atomic<bool> released{false};
+  bool otherSawRelease = false;
+  std::thread other;
+  {
+    TFormatSettingsLock outer;
+    LockFormatSettings();
+    UnlockFormatSettings();
+    other = std::thread([&] {
+      TFormatSettingsLock mine;
+      otherSawRelease = released.load();
+    });
+    // Every chance for the other thread to get in too early.
+    for (int i = 0; i < 1000; ++i) std::this_thread::yield();
+    released = true;
+  }
+  other.join();
+  EXPECT_TRUE(otherSawRelease);
 }
 
 }  // namespace

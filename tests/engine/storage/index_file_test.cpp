@@ -416,7 +416,7 @@ class TableIndexCheckTest : public test::DataTableFixture {
     byN.FieldNumbers[0] = 2;
     byN.FieldTypes[0] = kFieldInteger;
     definition.Indexes.push_back(byN);
-    ASSERT_EQ(directory->CreateTable("T", definition, false, false, table), 0);
+    ASSERT_EQ(directory->CreateTable("T", definition, {}, table), 0);
     ASSERT_EQ(directory->CloseTable(table, false), 0);
     table = OpenTable("T");
     for (const std::int32_t n : {50, 20, 20, 70, 10}) Add(n);

@@ -412,7 +412,8 @@ TEST(KeyEncoding, KeyOrderEqualsValueOrderWithoutLanguage) {
 
 TEST(KeyEncoding, KeyOrderEqualsValueOrderWithLanguage) {
   const std::uint16_t english = MakeLangId(0x09, 0x01);  // English, United States
-  if (!IsLocaleInstalled(english, 0)) GTEST_SKIP() << "no collation for English";
+  ASSERT_TRUE(IsLocaleInstalled(english, 0))
+      << "no collation for English: the ICU data is incomplete";
   CheckKeyOrder(777, english, 40);
 }
 

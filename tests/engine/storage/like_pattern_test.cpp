@@ -58,7 +58,8 @@ TEST(LikePattern, WithoutLanguage) {
 
 TEST(LikePattern, UnderLanguageAccentsAreIgnoredButCaseIsNot) {
   const std::uint16_t english = MakeLangId(0x09, 0x01);
-  if (!IsLocaleInstalled(english, 0)) GTEST_SKIP() << "no collation for English";
+  ASSERT_TRUE(IsLocaleInstalled(english, 0))
+      << "no collation for English: the ICU data is incomplete";
   CheckCases(english, {
                           {"r\xE9sum\xE9", "resume", true},  // résumé, windows-1252
                           {"r\xE9sum\xE9", "r_sum%", true},

@@ -383,7 +383,8 @@ TEST_F(RecordSortTest, CaseInsensitiveSortFoldsCaseAndKeepsInsertionOrder) {
 
 TEST_F(RecordSortTest, DescendingStringUnderALanguageReversesTheLocaleOrder) {
   constexpr std::uint16_t kEnglish = 0x0409;
-  if (!IsLocaleInstalled(kEnglish, 0)) GTEST_SKIP() << "no collation for English";
+  ASSERT_TRUE(IsLocaleInstalled(kEnglish, 0))
+      << "no collation for English: the ICU data is incomplete";
   for (bool cached : {true, false}) {
     auto file = NewTable(0, false, kEnglish);
     for (const char* name : {"a", "c", "B", ""}) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace norvik {
@@ -52,18 +53,50 @@ TEST_F(ScrambleTest, RoundTripsAndLeavesMultiplesOf65536Alone) {
   }
 }
 
-TEST_F(ScrambleTest, KeyByteIsLowPlusIXorHighMinusI) {
-  constexpr std::uint32_t kLength = 600;
-  const std::uint8_t low = 0x37;
-  const std::uint8_t high = 0x05;
-  std::vector<std::uint8_t> zeros(kLength, 0);
-  ScrambleBuffer(zeros.data(), kLength, low, high);
-  for (std::uint32_t i = 0; i < kLength; ++i) {
-    const auto expected = static_cast<std::uint8_t>(static_cast<std::uint8_t>(low + i) ^
-                                                    static_cast<std::uint8_t>(high - i));
-    ASSERT_EQ(zeros[i], expected) << "byte " << i;
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes BytesOf(std::string_view text) {
+  return Bytes(text.begin(), text.end());
+}
+
+// A record image: live byte, record number 1, "ACME" and its padding.
+const Bytes kRecord = {0x00, 0x01, 0x00, 0x00, 0x00, 0x41, 0x43, 0x4D, 0x45, 0x20, 0x20, 0x20};
+
+// Scrambled images worked out by hand, byte by byte, from the stored format
+// (the i-th byte is XORed with (LowSeed + i) XOR (HighSeed - i)), so that a
+// changed pass or changed default seeds fail here instead of agreeing with
+// themselves.
+TEST_F(ScrambleTest, KnownAnswers) {
+  struct Case {
+    const char* Name;
+    Bytes Clear;
+    std::uint8_t Low;
+    std::uint8_t High;
+    Bytes Scrambled;
+  };
+  const Case cases[] = {
+      {"text", BytesOf("Norvik"), 0x37, 0x05, {0x7C, 0x53, 0x48, 0x4E, 0x53, 0x57}},
+      {"zeros show the key",
+       Bytes(16, 0),
+       0x37,
+       0x05,
+       {0x32, 0x3C, 0x3A, 0x38, 0x3A, 0x3C, 0xC2, 0xC0, 0xC2, 0xBC, 0xBA, 0xB8, 0xBA, 0xBC, 0xB2,
+        0xB0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Bytes buffer = c.Clear;
+    ScrambleBuffer(buffer.data(), static_cast<std::uint32_t>(buffer.size()), c.Low, c.High);
+    EXPECT_EQ(buffer, c.Scrambled);
+    UnscrambleBuffer(buffer.data(), static_cast<std::uint32_t>(buffer.size()), c.Low, c.High);
+    EXPECT_EQ(buffer, c.Clear);
   }
+
   // The key repeats every 256 bytes.
+  Bytes zeros(512, 0);
+  ScrambleBuffer(zeros.data(), 512, 0x37, 0x05);
+  EXPECT_EQ((Bytes{zeros[254], zeros[255], zeros[256], zeros[257]}),
+            (Bytes{0x32, 0x30, 0x32, 0x3C}));
   EXPECT_EQ(std::memcmp(zeros.data(), zeros.data() + 256, 256), 0);
 }
 
@@ -78,22 +111,25 @@ TEST_F(ScrambleTest, EqualRecordsGiveEqualImages) {
 }
 
 TEST_F(ScrambleTest, TableDataUsesTheKeysSet) {
-  std::vector<std::uint8_t> withDefault(64, 0x20);
-  ScrambleTableData(withDefault.data(), 64);
-  std::vector<std::uint8_t> expected(64, 0x20);
-  const TScrambleKeys defaults;
-  ScrambleBuffer(expected.data(), 64, defaults.DataLowSeed, defaults.DataHighSeed);
-  EXPECT_EQ(withDefault, expected);
+  // The default data pair, which every scrambled table on disk was written with.
+  Bytes withDefault = kRecord;
+  ScrambleTableData(withDefault.data(), static_cast<std::uint32_t>(withDefault.size()));
+  EXPECT_EQ(withDefault,
+            (Bytes{0x99, 0x98, 0x9D, 0x9D, 0xE1, 0xA0, 0x9E, 0x90, 0x9C, 0xF9, 0xFD, 0xFD}));
 
+  const TScrambleKeys defaults;
   TScrambleKeys other;
   other.DataLowSeed = 0x11;
   other.DataHighSeed = 0x22;
   SetScrambleKeys(other);
   EXPECT_EQ(GetScrambleKeys().DataLowSeed, 0x11);
   EXPECT_EQ(GetScrambleKeys().TextHighSeed, defaults.TextHighSeed);
-  std::vector<std::uint8_t> withOther(64, 0x20);
-  ScrambleTableData(withOther.data(), 64);
-  EXPECT_NE(withOther, withDefault);
+  Bytes withOther = kRecord;
+  ScrambleTableData(withOther.data(), static_cast<std::uint32_t>(withOther.size()));
+  EXPECT_EQ(withOther,
+            (Bytes{0x33, 0x32, 0x33, 0x0B, 0x0B, 0x4A, 0x48, 0x4E, 0x46, 0x23, 0x23, 0x2B}));
+  UnscrambleTableData(withOther.data(), static_cast<std::uint32_t>(withOther.size()));
+  EXPECT_EQ(withOther, kRecord);
 }
 
 // A header field as the data file keeps it: length byte, then the characters.
@@ -140,6 +176,16 @@ TEST_F(ScrambleTest, StoredPasswordAndDescription) {
     UnscrambleStoredText(stored.data(), stored.size());
     EXPECT_EQ(stored, clear);
   }
+}
+
+TEST_F(ScrambleTest, StoredPasswordKnownAnswer) {
+  // "Secret1" in a 16-byte field under the default text pair.
+  Bytes field = Field("Secret1", 16);
+  ScrambleStoredText(field.data(), field.size());
+  EXPECT_EQ(field, (Bytes{0x07, 0xF9, 0xCD, 0xC9, 0xDE, 0xB7, 0xA4, 0xE3, 0x00, 0x00, 0x00, 0x00,
+                          0x00, 0x00, 0x00, 0x00}));
+  UnscrambleStoredText(field.data(), field.size());
+  EXPECT_EQ(field, Field("Secret1", 16));
 }
 
 TEST_F(ScrambleTest, CorruptLengthByteStaysInsideTheField) {

@@ -216,14 +216,14 @@ class TUser {
   }
 
   void Create(const std::string& Name) {
-    ASSERT_EQ(directory_->CreateTable(Name, RowTableDefinition(), false, false, table_), 0);
+    ASSERT_EQ(directory_->CreateTable(Name, RowTableDefinition(), {}, table_), 0);
     // A created table is held exclusively until its creator lets it go.
     ASSERT_EQ(directory_->CloseTable(table_, false), 0);
     table_ = nullptr;
     Open(Name);
   }
   void Open(const std::string& Name) {
-    ASSERT_EQ(directory_->OpenTable(Name, table_, false, false, false, false), 0);
+    ASSERT_EQ(directory_->OpenTable(Name, table_), 0);
   }
 
   TDataTable& Table() { return *table_; }
@@ -488,7 +488,7 @@ TEST_F(TableJournalTest, TornOrForeignJournalsAreDiscardedAndCompleteOnesReplaye
     TUser user(clean, dir.path().string());
     TDataTable* table = nullptr;
     EXPECT_EQ(EngineErrorOf([&] {
-                user.Directory().OpenTable("ROWS", table, false, false, false, false);
+                user.Directory().OpenTable("ROWS", table);
               }),
               9218);
   }
@@ -514,7 +514,7 @@ TEST_F(TableJournalTest, AJournalLeftBehindGoesWithItsTable) {
   // Renamed, the table takes its journal along.
   {
     TUser user(env, folder);
-    ASSERT_EQ(user.Directory().RenameTable("ROWS", "MOVED", false, false), 0);
+    ASSERT_EQ(user.Directory().RenameTable("ROWS", "MOVED", {}), 0);
   }
   EXPECT_FALSE(std::filesystem::exists(dir.file("ROWS.JNL")));
   ASSERT_TRUE(std::filesystem::exists(dir.file("MOVED.JNL")));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/core/string_list.h"
 #include "platform/data/fields.h"
 #include "support/memory_dataset.h"
@@ -63,6 +65,38 @@ TEST_F(CalculatedFieldsTest, ComputedForEveryRowRead) {
   orders.Next();
   EXPECT_EQ(total->AsString(), "2");
   EXPECT_TRUE(customer->IsNull());  // customer 9 does not exist
+}
+
+// A calculation that raises inside a temporary state, or while the controls
+// are disabled, leaves the dataset in the state it had: not stuck in the
+// calculation state, the controls enabled, no row added.
+TEST_F(CalculatedFieldsTest, RaisingCalculationLeavesTheDatasetAsItWas) {
+  bool raise = false;
+  const TDataSetNotifyEvent calculate = orders.OnCalcFields;
+  orders.OnCalcFields = [&](TDataSet* d) {
+    if (raise) throw EDatabaseError("no total");
+    calculate(d);
+  };
+  struct Case {
+    const char* Name;
+    std::function<void()> Action;
+  };
+  const Case cases[] = {
+      {"lookup", [&] { orders.Lookup("ID", 2, "TOTAL"); }},
+      {"scroll", [&] { orders.Next(); }},
+      {"append record", [&] { orders.AppendRecord({3, 1, 1, Currency::FromRaw(10000)}); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    raise = true;
+    EXPECT_THROW(c.Action(), EDatabaseError);
+    raise = false;
+    EXPECT_EQ(orders.State(), dsBrowse);
+    EXPECT_FALSE(orders.ControlsDisabled());
+    EXPECT_EQ(orders.RecordCount(), 2);
+    orders.First();
+    EXPECT_EQ(total->AsString(), "7.5");
+  }
 }
 
 TEST_F(CalculatedFieldsTest, RecomputedWhileEditing) {

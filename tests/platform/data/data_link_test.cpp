@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "people_table.h"
 #include "platform/data/fields.h"
 #include "recording_link.h"
@@ -116,6 +119,58 @@ TEST_F(DataLinkTest, EnablingControlsReportsAStateChangeFirst) {
   EXPECT_FALSE(link.Editing());
   ds.EnableControls();
   EXPECT_EQ(link.log, (Log{"EditingChanged(on)", "DataSetChanged"}));
+}
+
+// A link whose repaint fails when it hears that the dataset changed.
+class RefusingLink : public TDataLink {
+ protected:
+  void DataSetChanged() override { throw EDatabaseError("repaint failed"); }
+};
+
+std::string MessageOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const EDatabaseError& e) {
+    return e.Message;
+  }
+  return "no error";
+}
+
+TEST_F(DataLinkTest, DisabledControlsGuardEnablesOnEveryExit) {
+  {
+    TDataSet::TDisabledControls quiet(ds);
+    ds.Next();
+    EXPECT_TRUE(link.log.empty());
+  }
+  EXPECT_EQ(link.log, (Log{"DataSetChanged"}));
+  link.log.clear();
+  EXPECT_EQ(MessageOf([&] {
+              TDataSet::TDisabledControls quiet(ds);
+              ds.Next();
+              throw EDatabaseError("inside");
+            }),
+            "inside");
+  EXPECT_FALSE(ds.ControlsDisabled());
+  EXPECT_EQ(link.log, (Log{"DataSetChanged"}));
+
+  // The final notice raises: on a normal exit the caller learns of it; while
+  // another error unwinds, that first error is the one that arrives.
+  RefusingLink refusing;
+  refusing.SetDataSource(&source);
+  EXPECT_EQ(MessageOf([&] {
+              TDataSet::TDisabledControls quiet(ds);
+              ds.Prior();
+            }),
+            "repaint failed");
+  EXPECT_FALSE(ds.ControlsDisabled());
+  EXPECT_EQ(MessageOf([&] {
+              TDataSet::TDisabledControls quiet(ds);
+              ds.Prior();
+              throw EDatabaseError("inside");
+            }),
+            "inside");
+  EXPECT_FALSE(ds.ControlsDisabled());
+  refusing.SetDataSource(nullptr);
 }
 
 TEST_F(DataLinkTest, FocusRequestReachesTheLinks) {
