@@ -40,8 +40,9 @@ std::uint32_t Crc32(const std::uint8_t* Data, std::size_t Length,
 }
 
 void Append(std::vector<std::uint8_t>& Out, const void* Data, std::size_t Length) {
-  const auto* bytes = static_cast<const std::uint8_t*>(Data);
-  Out.insert(Out.end(), bytes, bytes + Length);
+  const std::size_t at = Out.size();
+  Out.resize(at + Length);
+  if (Length > 0) std::memcpy(Out.data() + at, Data, Length);
 }
 
 template <typename T>
