@@ -255,26 +255,40 @@ TIndexDef IndexOn(const char* Name, std::uint16_t FieldNo) {
   return index;
 }
 
-// A folder of this run, removed at exit.
-struct TBenchFolder {
-  TBenchFolder()
-      : Path((std::filesystem::temp_directory_path() /
-              ("norvik_cursor_bench_" + std::to_string(::getpid())))
-                 .string()) {
-    std::filesystem::create_directories(Path);
+// A fresh folder of this run, made with a name no one else holds, removed
+// with the table at exit.
+class TBenchFolder {
+ public:
+  TBenchFolder() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "norvik_cursor_bench_XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
+    path_ = pattern;
   }
   ~TBenchFolder() {
     std::error_code ignored;
-    std::filesystem::remove_all(Path, ignored);
+    std::filesystem::remove_all(path_, ignored);
   }
-  std::string Path;
+  TBenchFolder(const TBenchFolder&) = delete;
+  TBenchFolder& operator=(const TBenchFolder&) = delete;
+
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
 };
 
 // The write lock of a table for a scope.
 class TWriteScope {
  public:
   explicit TWriteScope(TDataTable& Table) : table_(Table) { Table.BeginWrite(); }
-  ~TWriteScope() { table_.EndWrite(); }
+  ~TWriteScope() {
+    try {
+      table_.EndWrite();
+    } catch (...) {
+      // Unlocking cannot fail on the exclusive table this program fills.
+    }
+  }
   TWriteScope(const TWriteScope&) = delete;
   TWriteScope& operator=(const TWriteScope&) = delete;
 
@@ -289,7 +303,7 @@ class TBenchTable {
  public:
   explicit TBenchTable(std::int32_t Rows) : rows_(Rows) {
     session_ = std::make_unique<TDataSession>(&registry_);
-    directory_ = session_->OpenDirectory("BENCH", folder_.Path);
+    directory_ = session_->OpenDirectory("BENCH", folder_.Path());
     {
       TDataCursor creator(directory_);
       creator.SetTableName(kTableName);
@@ -302,7 +316,7 @@ class TBenchTable {
     cursor->AddIndex(IndexOn(kCodeIndexName, kCodeField));
     recordSize_ = cursor->GetRecordSize();
     cursor.reset();
-    for (const auto& entry : std::filesystem::directory_iterator(folder_.Path)) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.Path())) {
       std::string extension = entry.path().extension().string();
       for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
       if (extension == ".DAT") dataPath_ = entry.path().string();
