@@ -14,12 +14,13 @@
 // both speeds and `ratio` = engine speed / raw speed (1 = as fast as reading
 // the file). After the first pass both sides read from the operating
 // system's cache, so the ratio is the engine's own cost per byte. Each case
-// runs on a shared cursor (as the program opens its tables, with a read lock
-// per operation) and on an exclusive one (no locks). A summary of the ratios
-// is printed at the end.
+// runs on a shared cursor (as the program opens its tables: it looks for
+// other processes' changes before it reads) and on an exclusive one. A
+// summary of the ratios is printed at the end.
 //
 // The table's files go through a counting file environment, which gives the
-// record cache's read size and the file reads per key lookup.
+// record cache's read size and the file reads per key lookup (on a shared
+// cursor these include the header reads of the change check).
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
