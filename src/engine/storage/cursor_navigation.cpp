@@ -331,10 +331,7 @@ std::int32_t TDataCursor::CountReadAhead(std::int32_t Limit, TReadDirection Dire
 
 std::int32_t TDataCursor::ReadAheadCount(TReadDirection Direction) {
   if (!isOpen_) return 0;
-  // The record cache places each record read ahead into its sorted list one
-  // by one, so a run is kept to a size whose placing stays cheap.
-  constexpr std::int32_t kReadAheadLimit = 256;
-  return CountReadAhead(std::min(table_->DataFile().RecordsPerRead(), kReadAheadLimit), Direction);
+  return CountReadAhead(table_->DataFile().RecordsPerRead(), Direction);
 }
 
 // --- Reading the current record ---

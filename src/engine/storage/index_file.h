@@ -168,6 +168,9 @@ class TIndexFile : public TFileHandler {
   void TrimPages(bool AlsoSlot31);
   int CachedPageCount(int Slot) const;
   int PageCacheCapacity(int Slot) const;
+  // Lets the slot's cache hold at least Pages pages (an index build's
+  // working set); TrimPages brings it back to the normal capacity.
+  void ReservePages(int Slot, int Pages);
 
   TTableFileOwner& Owner() const { return *owner_; }
   // The table's name for error texts: the file name without folder and extension.

@@ -72,6 +72,28 @@ class TRecordPin {
   TRecord* record_ = nullptr;
 };
 
+// Keys of a build arrive in record order, not key order: the index's page
+// cache holds more pages while it is built (4 MB), so that most descents find
+// their pages cached, and returns to its normal size when the build ends.
+class TPageReserve {
+ public:
+  static constexpr int kBuildPages = 1024;
+  TPageReserve(TIndexFile& File, std::uint8_t Slot) : file_(File) {
+    file_.ReservePages(Slot, kBuildPages);
+  }
+  ~TPageReserve() {
+    try {
+      file_.TrimPages(false);
+    } catch (...) {
+    }
+  }
+  TPageReserve(const TPageReserve&) = delete;
+  TPageReserve& operator=(const TPageReserve&) = delete;
+
+ private:
+  TIndexFile& file_;
+};
+
 }  // namespace
 
 // --- Keys ---
@@ -186,13 +208,15 @@ void TDataCursor::AddIndex(TIndexDef Descriptor) {
 void TDataCursor::BuildIndex(std::uint8_t IndexNo) {
   try {
     TIndexRestore restore(*this);
+    TPageReserve reserve(table_->IndexFile(), IndexNo);
     SetIndexNo(IndexNo);
     TDataFile& file = table_->DataFile();
     std::vector<std::uint8_t> key(kRangeKeySize, 0);
     for (std::int32_t n = 1; n <= file.RecordCount(); ++n) {
       {
         TRecordPin record(file);
-        while (!file.GetRecord(this, n, record.Slot())) {
+        while (!file.GetRecord(this, n, record.Slot(), TReadDirection::Forward,
+                               /*ReadAhead=*/true)) {
         }
         if (!record->Deleted()) {
           BuildKey(record->Data(), key.data());
@@ -302,7 +326,8 @@ void TDataCursor::RebuildIndexes(std::span<const TIndexDef> Definitions) {
       std::uint8_t key[5];
       for (std::int32_t n = 1; n <= data.RecordCount(); ++n) {
         TRecordPin record(data);
-        while (!data.GetRecord(this, n, record.Slot())) {
+        while (!data.GetRecord(this, n, record.Slot(), TReadDirection::Forward,
+                               /*ReadAhead=*/true)) {
         }
         if (!record->Deleted()) index.IncIndexRecordCount();
         BuildDeletedSlotKey(record->Data(), key);

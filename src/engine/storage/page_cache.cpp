@@ -39,6 +39,12 @@ int TIndexFile::PageCacheCapacity(int Slot) const {
   return Cache(Slot).Pages.Capacity();
 }
 
+void TIndexFile::ReservePages(int Slot, int Pages) {
+  CheckSlot(Slot);
+  TPageCache& cache = Cache(Slot).Pages;
+  cache.SetCapacity(std::max(cache.Capacity(), Pages));
+}
+
 bool TIndexFile::AllowShortRead() const {
   return (Exclusive || owner_->InTransaction()) && owner_->DataWritten();
 }

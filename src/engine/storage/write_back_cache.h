@@ -3,8 +3,10 @@
 // The write-back cache of a table file: the records of the data file, the
 // blocks of the BLOB file and the pages of the index file all live in one.
 //
-// Units are kept sorted by key (record number or file position) for lookup
-// and for ordered write-back, and on a most-recently-used chain for eviction.
+// Units are kept in a tree by key (record number or file position) for
+// lookup and for ordered write-back, so that taking a unit in or out costs
+// the same however full the cache is, and on a most-recently-used chain for
+// eviction.
 // A dirty unit holds changes the file has not got yet; a pinned unit has
 // holders. Neither is ever reused for another key or trimmed away, a pinned
 // unit is never written back, and a write-back that fails leaves every unit
@@ -23,6 +25,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <span>
 #include <vector>
@@ -127,9 +130,9 @@ class TWriteBackCache {
       }
     }
     if (!hit) {
-      auto it = LowerBound(Key);
-      if (it == units_.end() || Traits::Key(**it) != Key) return nullptr;
-      hit = it->get();
+      auto it = units_.lower_bound(Key);
+      if (it == units_.end() || it->first != Key) return nullptr;
+      hit = it->second.get();
     }
     if (hit != newest_) {
       Unlink(hit);
@@ -141,16 +144,17 @@ class TWriteBackCache {
   // Takes the unit in at its key's place, as the most recently used.
   void Insert(std::unique_ptr<Unit> Item) {
     Unit* item = Item.get();
-    units_.insert(LowerBound(Traits::Key(*item)), std::move(Item));
+    const TKey key = Traits::Key(*item);
+    units_.emplace_hint(units_.lower_bound(key), key, std::move(Item));
     LinkAtHead(item);
   }
 
   // Takes the unit out of the cache; nullptr when it is not held.
   std::unique_ptr<Unit> Remove(Unit* Item) {
-    auto it = LowerBound(Traits::Key(*Item));
-    while (it != units_.end() && it->get() != Item && Traits::Key(**it) == Traits::Key(*Item)) ++it;
-    if (it == units_.end() || it->get() != Item) return nullptr;
-    std::unique_ptr<Unit> owned = std::move(*it);
+    auto [it, end] = units_.equal_range(Traits::Key(*Item));
+    while (it != end && it->second.get() != Item) ++it;
+    if (it == end) return nullptr;
+    std::unique_ptr<Unit> owned = std::move(it->second);
     units_.erase(it);
     Unlink(Item);
     return owned;
@@ -176,8 +180,8 @@ class TWriteBackCache {
   // Appends, in key order, every dirty, unpinned unit whose key Take accepts.
   template <typename TakeFn>
   void CollectDirty(std::vector<Unit*>& Pending, TakeFn&& Take) const {
-    for (const auto& unit : units_) {
-      if (Traits::Dirty(*unit) && !Traits::Pinned(*unit) && Take(Traits::Key(*unit))) {
+    for (const auto& [key, unit] : units_) {
+      if (Traits::Dirty(*unit) && !Traits::Pinned(*unit) && Take(key)) {
         Pending.push_back(unit.get());
       }
     }
@@ -189,10 +193,10 @@ class TWriteBackCache {
   // Hands every unit to Release, written or not, and empties the cache.
   template <typename ReleaseFn>
   void DropAll(ReleaseFn&& Release) {
-    std::vector<std::unique_ptr<Unit>> units = std::move(units_);
+    TUnits units = std::move(units_);
     units_.clear();
     newest_ = oldest_ = nullptr;
-    for (auto& unit : units) {
+    for (auto& [key, unit] : units) {
       Traits::Older(*unit) = Traits::Newer(*unit) = nullptr;
       Release(std::move(unit));
     }
@@ -204,21 +208,22 @@ class TWriteBackCache {
   template <typename ReleaseFn>
   void Trim(std::int32_t Normal, ReleaseFn&& Release) {
     std::int32_t excess = Count() - Normal;
-    for (std::size_t i = units_.size(); i > 0 && excess > 0; --i) {
-      std::unique_ptr<Unit>& unit = units_[i - 1];
+    for (auto it = units_.end(); it != units_.begin() && excess > 0;) {
+      --it;
+      std::unique_ptr<Unit>& unit = it->second;
       if (Traits::Dirty(*unit) || Traits::Pinned(*unit)) continue;
       Unlink(unit.get());
       Release(std::move(unit));
+      it = units_.erase(it);
       --excess;
     }
-    std::erase_if(units_, [](const std::unique_ptr<Unit>& Item) { return !Item; });
     capacity_ = std::max(Normal, Count());
   }
 
   // Calls Visit on every unit in key order.
   template <typename VisitFn>
   void ForEach(VisitFn&& Visit) const {
-    for (const auto& unit : units_) Visit(*unit);
+    for (const auto& [key, unit] : units_) Visit(*unit);
   }
 
   // Writes Pending (dirty units in key order) in runs of neighbours: each run
@@ -257,13 +262,7 @@ class TWriteBackCache {
   }
 
  private:
-  using TUnits = std::vector<std::unique_ptr<Unit>>;
-
-  typename TUnits::iterator LowerBound(TKey Key) {
-    return std::lower_bound(
-        units_.begin(), units_.end(), Key,
-        [](const std::unique_ptr<Unit>& Item, TKey Wanted) { return Traits::Key(*Item) < Wanted; });
-  }
+  using TUnits = std::multimap<TKey, std::unique_ptr<Unit>>;
 
   void LinkAtHead(Unit* Item) {
     Traits::Older(*Item) = newest_;

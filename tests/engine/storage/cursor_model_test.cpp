@@ -281,7 +281,7 @@ class CursorModelTest : public CursorTableTest {
 
 TEST_F(CursorModelTest, EveryIndexOrderAndRecordOrderAgreeWithTheModel) {
   TDataCursor& cursor = OpenModelTable();
-  rows = RandomRows(generator, 4000);
+  rows = RandomRows(generator, 20000);
   AppendRows(cursor, rows);
   // Some slots deleted: record order and the builds pass them.
   for (std::size_t i = 0; i < rows.size(); i += 97) DeleteRow(cursor, rows[i]);
