@@ -557,7 +557,20 @@ bool TDataTable::TakeReadLock(bool& Held, std::uint16_t& IndexSlot, std::uint16_
   TakeReaderSlots(IndexSlot, BlobSlot);
   Held = true;
   try {
-    return RefreshHeaders();
+    bool replayed = false;
+    if (JournalLeft()) {
+      // A live committer holds the write range, which covers every reader
+      // slot: a journal seen here was left by a commit cut short, and the
+      // files may disagree. It is replayed under the write lock first.
+      Held = false;
+      ReleaseReaderSlots(IndexSlot, BlobSlot);
+      TWriteLockScope lock(*this);
+      replayed = lock.Changed();
+      lock.Release();
+      TakeReaderSlots(IndexSlot, BlobSlot);
+      Held = true;
+    }
+    return RefreshHeaders() || replayed;
   } catch (...) {
     // A lock whose header check failed is not held: the caller sees the error only.
     Held = false;
@@ -801,11 +814,13 @@ std::string TDataTable::JournalPath() const {
   return ForceFileExtension(data, ".JNL");
 }
 
+bool TDataTable::JournalLeft() const {
+  return UsesJournal() && !filesReadOnly_ &&
+         TTableJournal(dataFile_->Registry().Env(), JournalPath()).Exists();
+}
+
 void TDataTable::RecoverJournalLocked() {
-  if (!UsesJournal() || filesReadOnly_) return;
-  if (!TTableJournal(dataFile_->Registry().Env(), JournalPath()).Exists()) {
-    return;
-  }
+  if (!JournalLeft()) return;
   if (exclusive_) {
     RecoverJournal();
     return;

@@ -262,6 +262,8 @@ class TDataTable : public TEngineObject, public TTableFileOwner {
   void WriteCaches(const TFlushOptions& Options);
   // A journal left behind, replayed under the write lock when one is found.
   void RecoverJournalLocked();
+  // Whether a journal lies beside the table's writable disk files.
+  bool JournalLeft() const;
   // The journal beside the data file as named now, open or not.
   std::string JournalPath() const;
 

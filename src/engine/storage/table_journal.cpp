@@ -131,7 +131,9 @@ bool TTableJournal::Decode(const std::vector<std::uint8_t>& Bytes, TContent& Con
     }
     const std::int64_t fileLength = Content.Lengths[static_cast<std::size_t>(image.File)];
     // A before-image lies within the file's original length.
-    if (image.Offset < 0 || fileLength < 0 || image.Offset + length > fileLength) return false;
+    if (image.Offset < 0 || fileLength < 0 || image.Offset > fileLength - std::int64_t{length}) {
+      return false;
+    }
     const std::size_t end = at + kImageHeaderSize + length;
     if (GetLittleEndian<std::uint32_t>(p + end) != Crc32(p + at, end - at)) return false;
     image.Bytes.assign(p + at + kImageHeaderSize, p + end);

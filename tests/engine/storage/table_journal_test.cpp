@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <random>
@@ -588,6 +591,90 @@ TEST_F(TableJournalTest, AWriteAfterAnotherProcessesChangeResynchronisesInsteadO
   user.Table().EndRead();
   cursor.Close(false);
   EXPECT_EQ(Reopened(), second);
+}
+
+TEST_F(TableJournalTest, AReaderReplaysAJournalLeftByAProcessThatDiedWhileApplyingIt) {
+  const std::string folder = dir.path().string();
+  const TModel before = Rows(1, 12, 0);
+  const TModel after = Rows(5, 30, 500);
+  {
+    test::FaultyEnv env;
+    TUser user(env, folder);
+    user.Create("ROWS");
+    user.Change({}, before);
+  }
+  const std::vector<std::string> original = Files();
+  int journalsLeft = 0;
+  for (int writes = 2; writes < 40; writes += 2) {
+    SCOPED_TRACE("the other process dies after " + std::to_string(writes) + " writes");
+    PutFiles(original);
+    test::FaultyEnv env;
+    TUser reader(env, folder);
+    reader.Open("ROWS");
+    // The other process writes its journal and part of the files, fails to
+    // put them back and dies with its journal on disk.
+    test::ForkedProcess other([&](test::StepChannel& Channel) {
+      Channel.Receive();
+      test::FaultyEnv otherEnv;
+      TUser otherUser(otherEnv, folder);
+      otherUser.Open("ROWS");
+      otherEnv.FailWritesAfter = otherEnv.Writes + writes;
+      otherEnv.FailDeletes = true;
+      const auto code = EngineErrorOf([&] { otherUser.Change(before, after); });
+      Channel.Send(code == 0 ? "committed"
+                   : std::filesystem::exists(dir.file("ROWS.JNL")) ? "journal" : "clean");
+      ::_exit(0);
+    });
+    const std::string outcome = other.Ask("go");
+    EXPECT_EQ(other.Wait(), 0);
+    ASSERT_NE(outcome, "committed") << "a commit whose journal cannot go reports its failure";
+    if (outcome == "journal") ++journalsLeft;
+    TModel found;
+    const auto code = EngineErrorOf([&] {
+      reader.Table().BeginRead();
+      found = reader.Rows().Read();
+      reader.Table().EndRead();
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(found, before);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("ROWS.JNL")));
+  }
+  EXPECT_GT(journalsLeft, 10);
+}
+
+TEST_F(TableJournalTest, AJournalBeingWrittenUnderAnotherProcesssWriteLockIsLeftAlone) {
+  const std::string folder = dir.path().string();
+  {
+    test::FaultyEnv env;
+    TUser user(env, folder);
+    user.Create("ROWS");
+    user.Change({}, Rows(1, 3, 0));
+  }
+  const std::string half = "NVKJRNL1 half written";
+  test::ForkedProcess other([&](test::StepChannel& Channel) {
+    test::FaultyEnv otherEnv;
+    TUser otherUser(otherEnv, folder);
+    otherUser.Open("ROWS");
+    otherUser.Table().BeginWrite();
+    std::ofstream(dir.file("ROWS.JNL"), std::ios::binary) << half;
+    Channel.Send("writing");
+    Channel.Receive();
+    std::filesystem::remove(dir.file("ROWS.JNL"));
+    otherUser.Table().EndWrite();
+    Channel.Send("done");
+  });
+  ASSERT_EQ(other.Receive(), "writing");
+  {
+    test::FaultyEnv env;
+    TUser user(env, folder);
+    TDataTable* table = nullptr;
+    // Neither an opener nor a reader may take the journal for a torn one.
+    EXPECT_NE(EngineErrorOf([&] { user.Directory().OpenTable("ROWS", table); }), 0);
+    EXPECT_EQ(FileBytes(dir.file("ROWS.JNL")), half);
+  }
+  EXPECT_EQ(other.Ask("finish"), "done");
+  EXPECT_EQ(other.Wait(), 0);
+  EXPECT_EQ(Reopened(), Rows(1, 3, 0));
 }
 
 }  // namespace
