@@ -90,8 +90,9 @@ class TWriteLockScope {
   bool changed_ = false;
 };
 
-// Holds back the writes of the table's open files while a commit is gathered;
-// whatever is still held at the end is dropped.
+// Holds back the writes of the table's open files while a commit is gathered
+// (joining a capture already running); whatever is still held at the end is
+// dropped.
 class TCaptureScope {
  public:
   explicit TCaptureScope(const std::array<TFileHandler*, kJournalFileCount>& Files)
@@ -619,11 +620,11 @@ bool TDataTable::BeginWrite() {
     Raise(kGeneralLockFailure);
   }
   writeLockHeld_ = true;
-  if (!takeSemaphore) return false;
   try {
     // A commit cut short elsewhere is undone before anything is read or written.
-    if (RecoverJournal()) return true;
-    return RefreshHeaders();
+    const bool changed = takeSemaphore && (RecoverJournal() || RefreshHeaders());
+    BeginWriteCapture();
+    return changed;
   } catch (...) {
     try {
       EndWrite();
@@ -635,12 +636,39 @@ bool TDataTable::BeginWrite() {
 
 void TDataTable::EndWrite() {
   if (!writeLockHeld_ || LocksDisabled()) return;
+  TFirstFailure steps;
+  // Still under the lock, so that the caches reread what no one else changes.
+  steps.Run([&] { DropWriteCapture(); });
   writeLockHeld_ = false;
-  bool released = true;
-  if (BlobFileInUse()) released = blobFile_->UnlockWrite();
-  released = UnlockWriteRange(*indexFile_) && released;
-  if (!semaphoreHeld_) released = dataFile_->UnlockSemaphore() && released;
-  if (!released) Raise(kGeneralLockFailure);
+  steps.Run([&] {
+    bool released = true;
+    if (BlobFileInUse()) released = blobFile_->UnlockWrite();
+    released = UnlockWriteRange(*indexFile_) && released;
+    if (!semaphoreHeld_) released = dataFile_->UnlockSemaphore() && released;
+    if (!released) Raise(kGeneralLockFailure);
+  });
+  steps.RaiseIfAny();
+}
+
+void TDataTable::BeginWriteCapture() {
+  if (inTransaction_ || !UsesJournal() || filesReadOnly_) return;
+  writeCapture_ = true;
+  for (TFileHandler* file : JournalHandlers()) {
+    if (file) file->BeginCapture();
+  }
+}
+
+void TDataTable::DropWriteCapture() {
+  if (!writeCapture_) return;
+  writeCapture_ = false;
+  bool held = false;
+  for (TFileHandler* file : {static_cast<TFileHandler*>(dataFile_.get()),
+                             static_cast<TFileHandler*>(indexFile_.get()),
+                             static_cast<TFileHandler*>(blobFile_.get())}) {
+    const std::unique_ptr<TFileCapture> capture = file->EndCapture();
+    if (capture && !capture->Empty()) held = true;
+  }
+  if (held) DiscardBuffers({.Reread = true});
 }
 
 void TDataTable::LockSemaphore() {
@@ -731,14 +759,35 @@ void TDataTable::FlushBuffers(const TFlushOptions& Options) {
   }
 }
 
+std::array<TFileHandler*, kJournalFileCount> TDataTable::JournalHandlers() const {
+  return {dataFile_.get(), indexFile_->IsOpen() ? indexFile_.get() : nullptr,
+          BlobFileInUse() ? blobFile_.get() : nullptr};
+}
+
 void TDataTable::WriteBack(const TFlushOptions& Options) {
   if (!UsesJournal()) {
     WriteCaches(Options);
     return;
   }
-  const std::array<TFileHandler*, kJournalFileCount> files = {
-      dataFile_.get(), indexFile_->IsOpen() ? indexFile_.get() : nullptr,
-      BlobFileInUse() ? blobFile_.get() : nullptr};
+  // The write lock's capture goes into this commit and starts afresh after
+  // it, whether the commit succeeded or not.
+  const bool resume = writeCapture_;
+  try {
+    CommitCaches(Options);
+  } catch (...) {
+    if (resume) {
+      try {
+        BeginWriteCapture();
+      } catch (...) {
+      }
+    }
+    throw;
+  }
+  if (resume) BeginWriteCapture();
+}
+
+void TDataTable::CommitCaches(const TFlushOptions& Options) {
+  const std::array<TFileHandler*, kJournalFileCount> files = JournalHandlers();
   TCaptureScope capture(files);
   WriteCaches(Options);
   const auto captures = capture.End();
@@ -799,9 +848,13 @@ bool TDataTable::RecoverJournal() {
   if (!UsesJournal() || filesReadOnly_) return false;
   TTableJournal journal(dataFile_->Registry().Env(), JournalPath());
   if (!journal.Exists()) return false;
+  // The replay goes straight to the files, past the write lock's capture.
+  const bool resume = writeCapture_;
+  DropWriteCapture();
   const TJournalRecovery result =
       journal.Recover({dataFile_.get(), indexFile_->IsOpen() ? indexFile_.get() : nullptr,
                        blobFile_->IsOpen() ? blobFile_.get() : nullptr});
+  if (resume) BeginWriteCapture();
   if (result != TJournalRecovery::Replayed) return false;
   DiscardBuffers({.Trim = true, .Reread = true});
   return true;

@@ -17,7 +17,10 @@
 //
 // A commit reaches the three files all or none: the caches write into
 // captures of the files, the before-images go to the rollback journal
-// (table_journal.h), and only then are the files written. A journal left by a
+// (table_journal.h), and only then are the files written. Outside a
+// transaction the capture starts with the write lock, so that units a full
+// cache gives up during a change wait for the same commit; a write lock that
+// ends without one drops them and rereads the caches. A journal left by a
 // commit that was cut short is replayed by whoever next takes the write lock
 // or opens the table.
 //
@@ -29,6 +32,7 @@
 // its writes cached until close. A table whose files are read-only takes no
 // locks and writes nothing.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -42,6 +46,7 @@
 #include "engine/storage/lock_layout.h"
 #include "engine/storage/records_bitmap.h"
 #include "engine/storage/table_file_owner.h"
+#include "engine/storage/table_journal.h"
 
 namespace norvik {
 
@@ -259,6 +264,15 @@ class TDataTable : public TEngineObject, public TTableFileOwner {
   bool UsesJournal() const { return !inMemory_ && dataFile_->IsOpen(); }
   // The caches written into captures of the files, then applied all or none.
   void WriteBack(const TFlushOptions& Options);
+  void CommitCaches(const TFlushOptions& Options);
+  // The table's files in journal order, nullptr for one not in use.
+  std::array<TFileHandler*, kJournalFileCount> JournalHandlers() const;
+  // Outside a transaction, every write to a disk table's files under the
+  // write lock is held back until a write-back commits it.
+  void BeginWriteCapture();
+  // Ends the write lock's capture; what it still held is dropped and the
+  // caches, which gave those units up, are read again.
+  void DropWriteCapture();
   void WriteCaches(const TFlushOptions& Options);
   // A journal left behind, replayed under the write lock when one is found.
   void RecoverJournalLocked();
@@ -286,6 +300,8 @@ class TDataTable : public TEngineObject, public TTableFileOwner {
   bool heldReadLock_ = false;
   bool readLockHeld_ = false;
   bool writeLockHeld_ = false;
+  // The write lock's capture is running.
+  bool writeCapture_ = false;
   std::uint16_t readSlot_ = 0;
   std::uint16_t readBlobSlot_ = 0;
   std::uint16_t heldReadSlot_ = 0;

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "engine/storage/engine_error_codes.h"
 #include "engine/storage/engine_errors.h"
@@ -921,7 +922,8 @@ void TFileHandler::Flush() {
 }
 
 void TFileHandler::BeginCapture() {
-  capture_.reset();
+  // A capture already running goes on: what it holds is part of the same commit.
+  if (capture_) return;
   capture_ = std::make_unique<TFileCapture>(GetSize());
 }
 
@@ -1005,16 +1007,54 @@ std::string FolderOf(const std::string& Path) {
 // ---------------------------------------------------------------------------
 // TFileCapture
 
+void TFileCapture::Clear(std::int64_t First, std::int64_t Last) {
+  auto it = extents_.lower_bound(First);
+  if (it != extents_.begin()) {
+    auto before = std::prev(it);
+    const std::int64_t end = before->first + std::int64_t(before->second.size());
+    if (end > First) {
+      if (end > Last) {
+        extents_.emplace_hint(it, Last,
+                              std::vector<std::uint8_t>(before->second.begin() + (Last - before->first),
+                                                        before->second.end()));
+      }
+      before->second.resize(static_cast<std::size_t>(First - before->first));
+    }
+  }
+  it = extents_.lower_bound(First);
+  while (it != extents_.end() && it->first < Last) {
+    const std::int64_t end = it->first + std::int64_t(it->second.size());
+    if (end > Last) {
+      std::vector<std::uint8_t> tail(it->second.begin() + (Last - it->first), it->second.end());
+      it = extents_.erase(it);
+      extents_.emplace_hint(it, Last, std::move(tail));
+      break;
+    }
+    it = extents_.erase(it);
+  }
+}
+
 void TFileCapture::Write(std::int64_t Offset, const void* Buffer, std::int32_t Count) {
   if (Count <= 0) return;
   const auto* bytes = static_cast<const std::uint8_t*>(Buffer);
-  operations_.push_back(TOperation{Offset, std::vector<std::uint8_t>(bytes, bytes + Count), false});
+  Clear(Offset, Offset + Count);
+  extents_.emplace(Offset, std::vector<std::uint8_t>(bytes, bytes + Count));
   size_ = std::max(size_, Offset + Count);
 }
 
 void TFileCapture::Cut(std::int64_t Offset) {
-  operations_.push_back(TOperation{Offset, {}, true});
+  Clear(Offset, std::numeric_limits<std::int64_t>::max());
+  lowestCut_ = lowestCut_ < 0 ? Offset : std::min(lowestCut_, Offset);
   size_ = Offset;
+}
+
+std::vector<TFileCapture::TOperation> TFileCapture::Operations() const {
+  std::vector<TOperation> operations;
+  if (lowestCut_ >= 0) operations.push_back(TOperation{lowestCut_, {}, true});
+  for (const auto& [offset, bytes] : extents_) operations.push_back(TOperation{offset, bytes, false});
+  // The final length, also when a cut lengthened the file beyond its last write.
+  if (lowestCut_ >= 0) operations.push_back(TOperation{size_, {}, true});
+  return operations;
 }
 
 std::int32_t TFileCapture::Overlay(std::int64_t Offset, std::uint8_t* Buffer, std::int32_t Count,
@@ -1023,17 +1063,17 @@ std::int32_t TFileCapture::Overlay(std::int64_t Offset, std::uint8_t* Buffer, st
   const auto readable = static_cast<std::int32_t>(end - Offset);
   // Bytes beyond what the file gave are zero until an operation sets them.
   if (readable > Got) std::memset(Buffer + std::max(Got, 0), 0, std::size_t(readable - Got));
-  for (const TOperation& operation : operations_) {
-    if (operation.Cut) {
-      const std::int64_t from = std::max(operation.Offset, Offset);
-      if (from < end) std::memset(Buffer + (from - Offset), 0, std::size_t(end - from));
-      continue;
-    }
-    const std::int64_t first = std::max(operation.Offset, Offset);
-    const std::int64_t last =
-        std::min<std::int64_t>(operation.Offset + std::int64_t(operation.Bytes.size()), end);
+  if (lowestCut_ >= 0) {
+    const std::int64_t from = std::max(lowestCut_, Offset);
+    if (from < end) std::memset(Buffer + (from - Offset), 0, std::size_t(end - from));
+  }
+  auto it = extents_.upper_bound(Offset);
+  if (it != extents_.begin()) --it;
+  for (; it != extents_.end() && it->first < end; ++it) {
+    const std::int64_t first = std::max(it->first, Offset);
+    const std::int64_t last = std::min<std::int64_t>(it->first + std::int64_t(it->second.size()), end);
     if (first < last) {
-      std::memcpy(Buffer + (first - Offset), operation.Bytes.data() + (first - operation.Offset),
+      std::memcpy(Buffer + (first - Offset), it->second.data() + (first - it->first),
                   std::size_t(last - first));
     }
   }
@@ -1042,7 +1082,7 @@ std::int32_t TFileCapture::Overlay(std::int64_t Offset, std::uint8_t* Buffer, st
 
 std::vector<TFileCapture::TRange> TFileCapture::ChangedRanges() const {
   std::vector<TRange> ranges;
-  for (const TOperation& operation : operations_) {
+  for (const TOperation& operation : Operations()) {
     const std::int64_t last =
         operation.Cut ? originalSize_
                       : std::min<std::int64_t>(operation.Offset + operation.Bytes.size(),

@@ -25,8 +25,10 @@
 // codes on failure; handler operations raise engine errors.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,12 +42,15 @@ class TFileList;
 // Writes and cuts of one file held back in memory while a commit is gathered,
 // so that the file is touched only after its journal is safe. Reads through
 // the capturing handler see the held operations over the file's own bytes.
+// A capture may run through a long change: bytes written again replace the
+// ones held, so it grows with the bytes changed, not with the writes.
 class TFileCapture {
  public:
-  // One held operation: Bytes written at Offset, or the file cut at Offset.
+  // One operation that gives the file its captured content: Bytes written at
+  // Offset, or the file cut (or zero-extended) to Offset.
   struct TOperation {
     std::int64_t Offset = 0;
-    std::vector<std::uint8_t> Bytes;
+    std::span<const std::uint8_t> Bytes;
     bool Cut = false;
   };
   // A range of the original file, bytes First .. Last - 1.
@@ -64,18 +69,26 @@ class TFileCapture {
   std::int32_t Overlay(std::int64_t Offset, std::uint8_t* Buffer, std::int32_t Count,
                        std::int32_t Got) const;
 
-  bool Empty() const { return operations_.empty(); }
+  bool Empty() const { return extents_.empty() && lowestCut_ < 0; }
   std::int64_t OriginalSize() const { return originalSize_; }
   std::int64_t Size() const { return size_; }
-  const std::vector<TOperation>& Operations() const { return operations_; }
+  // In the order to carry them out; valid while the capture is unchanged.
+  std::vector<TOperation> Operations() const;
   // The ranges of the original file that the operations change, sorted and
   // merged: what a rollback must put back besides the length.
   std::vector<TRange> ChangedRanges() const;
 
  private:
+  // Takes the bytes First .. Last - 1 out of the held extents.
+  void Clear(std::int64_t First, std::int64_t Last);
+
   std::int64_t originalSize_;
   std::int64_t size_;
-  std::vector<TOperation> operations_;
+  // The lowest length a cut gave the file, -1 when none: beyond it the file
+  // holds zeros and the extents.
+  std::int64_t lowestCut_ = -1;
+  // The bytes written, by offset; extents never overlap.
+  std::map<std::int64_t, std::vector<std::uint8_t>> extents_;
 };
 
 // Origins of Seek.
@@ -267,6 +280,7 @@ class TFileHandler {
 
   // From now on writes, cuts and flushes of this handler are held in memory
   // (reads see them) until EndCapture hands them over; nothing reaches the file.
+  // A capture already running is kept as it is.
   void BeginCapture();
   std::unique_ptr<TFileCapture> EndCapture();
   bool Capturing() const { return capture_ != nullptr; }

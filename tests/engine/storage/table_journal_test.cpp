@@ -239,6 +239,29 @@ class TUser {
   // Applies the changes that turn From into To, in one transaction.
   void Change(const TModel& From, const TModel& To) {
     directory_->StartTransaction();
+    Edit(From, To);
+    directory_->Commit(true);
+  }
+
+  // The same outside a transaction: one change under the write lock, then
+  // the write-back.
+  void ChangeUnderWriteLock(const TModel& From, const TModel& To) {
+    table_->BeginWrite();
+    try {
+      Edit(From, To);
+      table_->FlushBuffers({.ForceHeaders = {.Data = true, .Index = true, .Blob = true}});
+    } catch (...) {
+      try {
+        table_->EndWrite();
+      } catch (...) {
+      }
+      throw;
+    }
+    table_->EndWrite();
+  }
+
+ private:
+  void Edit(const TModel& From, const TModel& To) {
     for (const auto& [id, row] : From) {
       auto it = To.find(id);
       if (it == To.end()) {
@@ -250,10 +273,8 @@ class TUser {
     for (const auto& [id, row] : To) {
       if (!From.count(id)) Rows().Insert(id, row);
     }
-    directory_->Commit(true);
   }
 
- private:
   TFileList registry_;
   TDataSession session_;
   TDataDirectory* directory_ = nullptr;
@@ -433,6 +454,90 @@ TEST_F(TableJournalTest, CrashesAtRandomPointsLeaveACommittedState) {
   }
   EXPECT_GT(crashes, 40);
   EXPECT_GT(journalsLeft, 5) << "crashes must also come while the files are written";
+}
+
+// A change outside a transaction larger than the caches: every existing row's
+// BLOB rewritten in place and many rows added, so that the caches give up
+// changed blocks, pages and records before the write-back.
+struct TOverflowingChange {
+  TModel Before;
+  TModel After;
+  TOverflowingChange() {
+    for (std::int32_t id = 1; id <= 40; ++id) Before[id] = TRow{id, std::string(1500, char(id))};
+    After = Before;
+    for (auto& [id, row] : After) row = TRow{-id, std::string(1500, char(id + 100))};
+    for (std::int32_t id = 41; id <= 400; ++id) After[id] = TRow{id, std::string(1500, char(id))};
+  }
+};
+
+TEST_F(TableJournalTest, AChangeOutsideATransactionThatOverflowsTheCachesIsAllOrNone) {
+  const TOverflowingChange change;
+  {
+    test::FaultyEnv env;
+    TUser user(env, dir.path().string());
+    user.Create("ROWS");
+    user.Change({}, change.Before);
+  }
+  const std::vector<std::string> original = Files();
+
+  // Each write of the change fails in turn: the journal's, then the files'.
+  bool committed = false;
+  int failures = 0;
+  for (int n = 0; !committed && n < 400; ++n) {
+    SCOPED_TRACE("write " + std::to_string(n) + " fails");
+    PutFiles(original);
+    {
+      test::FaultyEnv env;
+      TUser user(env, dir.path().string());
+      user.Open("ROWS");
+      env.FailOneWrite = env.Writes + n;
+      const auto code = EngineErrorOf([&] { user.ChangeUnderWriteLock(change.Before, change.After); });
+      committed = code == 0;
+      if (!committed) {
+        ++failures;
+        EXPECT_EQ(code, 9218);
+        EXPECT_FALSE(user.Table().WriteLockHeld());
+      }
+    }
+    if (committed) {
+      EXPECT_EQ(Reopened(), change.After);
+    } else {
+      EXPECT_EQ(Reopened(), change.Before);
+      EXPECT_EQ(Files(), original) << "a failed change leaves the files byte for byte";
+    }
+  }
+  EXPECT_TRUE(committed);
+  EXPECT_GT(failures, 2);
+
+  // A crash at each step of the change: the next opener finds the state
+  // before or after it, never a mix.
+  int crashes = 0;
+  for (int steps = 0;; ++steps) {
+    SCOPED_TRACE("crash after " + std::to_string(steps) + " steps");
+    PutFiles(original);
+    test::FaultyEnv env;
+    {
+      TUser user(env, dir.path().string());
+      user.Open("ROWS");
+      env.Steps = 0;
+      env.CrashAfterSteps = steps;
+      try {
+        user.ChangeUnderWriteLock(change.Before, change.After);
+      } catch (const ETesselEngineError&) {
+        ASSERT_TRUE(env.Crashed());
+      }
+    }
+    if (!env.Crashed()) {
+      EXPECT_EQ(Reopened(), change.After);
+      break;
+    }
+    ++crashes;
+    env.Revive();
+    const TModel found = Reopened();
+    EXPECT_TRUE(found == change.Before || found == change.After);
+    ASSERT_LT(steps, 400);
+  }
+  EXPECT_GT(crashes, 2);
 }
 
 TEST_F(TableJournalTest, TornOrForeignJournalsAreDiscardedAndCompleteOnesReplayed) {
