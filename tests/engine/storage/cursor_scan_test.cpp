@@ -74,6 +74,9 @@ TEST_F(CursorScanTest, WritesBetweenStepsAreSeenByTheScan) {
     const std::size_t ahead = c.Backward ? rows.size() - 100 : 100;
     TModelRow& target = rows[ahead];
     TModelRow& early = rows[c.Backward ? rows.size() - 5 : 5];
+    // The scan starts with nothing cached but what the case changes.
+    Flush(cursor);
+    cursor.Table()->DiscardBuffers({.Trim = true});
     if (c.ChangeBeforeScan) {
       ChangeCode(cursor, target, nextCode++);
       ChangeCode(cursor, early, nextCode++);
