@@ -37,9 +37,11 @@ void TDataCursor::BeginOperation() {
 
 void TDataCursor::RefreshIfChanged() {
   if (exclusive_ || filesReadOnly_) return;
+  // The check only compares counters; the position is taken when it found
+  // changes, before the refresh moves anything.
+  if (!ChangeCountsChanged()) return;
   std::vector<std::uint8_t> bookmark(std::max<std::size_t>(GetBookmarkSize(), 4), 0);
   GetBookmark(bookmark.data());
-  if (!ChangeCountsChanged()) return;
   const bool before = atBOF_;
   const bool after = atEOF_;
   RefreshRange();
@@ -336,7 +338,7 @@ std::int32_t TDataCursor::ReadAheadCount(TReadDirection Direction) {
 
 // --- Reading the current record ---
 
-void TDataCursor::LoadCurrentRecord(TReadDirection Direction) {
+void TDataCursor::LoadCurrentRecord(TReadDirection Direction, TRecordMove Move) {
   const std::int32_t number = IsRecordOrder() ? recordNo_ : currentRecordNo_;
   std::uint8_t* buffer = recordBuffer_->Data();
   if (number <= 0 || position_ == 0) {
@@ -348,16 +350,23 @@ void TDataCursor::LoadCurrentRecord(TReadDirection Direction) {
   // An entry naming a slot the data file does not have would append one.
   if (number > file.RecordCount()) RaiseEngineError(kIndexPagesCorrupt, ErrorName(), {}, indexName_);
   TRecord* record = nullptr;
-  if (!file.GetRecord(this, number, record, Direction, true, true)) {
+  const bool read =
+      Move == TRecordMove::Step
+          ? file.CopyRecordStepping(this, number, Direction, buffer, recordBuffer_->Size())
+          : file.GetRecord(this, number, record, Direction);
+  if (!read) {
+    // Another process changed the table: the cursor found its place again.
     const std::int32_t again = IsRecordOrder() ? recordNo_ : currentRecordNo_;
     if (again <= 0 || again > file.RecordCount() || !file.GetRecord(this, again, record)) {
       std::memset(buffer, 0, recordBuffer_->Size());
       return;
     }
   }
-  const std::size_t size = std::min<std::size_t>(record->Size(), recordBuffer_->Size());
-  std::memcpy(buffer, record->Data(), size);
-  file.ReleaseRecord(record);
+  if (record != nullptr) {
+    const std::size_t size = std::min<std::size_t>(record->Size(), recordBuffer_->Size());
+    std::memcpy(buffer, record->Data(), size);
+    file.ReleaseRecord(record);
+  }
   CalculateFields(buffer);
 }
 
@@ -418,7 +427,7 @@ std::uint16_t TDataCursor::GetNextRecord(std::uint8_t* Buffer) {
     if (Buffer != nullptr) std::memset(Buffer, 0, static_cast<std::size_t>(GetRecordSize()));
     return kEndOfFile;
   }
-  LoadCurrentRecord(TReadDirection::Forward);
+  LoadCurrentRecord(TReadDirection::Forward, TRecordMove::Step);
   if (Buffer != nullptr) {
     std::memcpy(Buffer, recordBuffer_->Data(), static_cast<std::size_t>(GetRecordSize()));
   }
@@ -436,7 +445,7 @@ std::uint16_t TDataCursor::GetPriorRecord(std::uint8_t* Buffer) {
     if (Buffer != nullptr) std::memset(Buffer, 0, static_cast<std::size_t>(GetRecordSize()));
     return kBeginningOfFile;
   }
-  LoadCurrentRecord(TReadDirection::Backward);
+  LoadCurrentRecord(TReadDirection::Backward, TRecordMove::Step);
   if (Buffer != nullptr) {
     std::memcpy(Buffer, recordBuffer_->Data(), static_cast<std::size_t>(GetRecordSize()));
   }

@@ -83,6 +83,10 @@ struct TBookmarkOptions {
   bool NoReadCheck = false;
 };
 
+// How the cursor came to its current record: stepping to a neighbour, or
+// jumping to it (a key, a bookmark, a position).
+enum class TRecordMove { Jump, Step };
+
 // Whether deleting an index also removes its definition.
 enum class TIndexRemoval { RemoveDefinition, KeepDefinition };
 
@@ -248,8 +252,10 @@ class TDataCursor : public TEngineObject,
   std::unique_ptr<TDataCursor> Clone();
   // Records to read in one go in Direction, at most Limit.
   std::int32_t CountReadAhead(std::int32_t Limit, TReadDirection Direction);
-  // Reads the current record into the record buffer.
-  void LoadCurrentRecord(TReadDirection Direction);
+  // Reads the current record into the record buffer. A cursor stepping
+  // through the records reads ahead in Direction; one that jumped to a record
+  // reads only that one.
+  void LoadCurrentRecord(TReadDirection Direction, TRecordMove Move = TRecordMove::Jump);
 
   // --- Index maintenance (index_maintenance.cpp) ---
   bool KeyExists(const std::uint8_t* Key);

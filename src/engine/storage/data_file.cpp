@@ -405,6 +405,7 @@ void TDataFile::ReadFieldDescriptors() {
 
 void TDataFile::WriteFieldDescriptors() {
   if (!descriptorsChanged_) return;
+  DropSteppingRun();
   const std::size_t length = std::size_t{kFieldDescriptorSize} * descriptors_.size();
   if (length > 0) {
     EnsureSize(writeBuffer_, length);
@@ -458,6 +459,7 @@ void TDataFile::ValidateHeader() {
 }
 
 void TDataFile::Empty() {
+  DropSteppingRun();
   WriteAt(RecordsOffset(), nullptr, 0);
   FlushIfForced(false);
   header_.ChangeCount = 0;

@@ -196,6 +196,14 @@ class TDataFile : public TFileHandler {
                  TReadDirection Direction = TReadDirection::Forward, bool ReadAhead = false,
                  bool UseCursorCount = false);
   void ReleaseRecord(TRecord* Record);
+  // Copies record RecordNo (an existing slot) to Target, at most Size bytes,
+  // for a cursor stepping through the file. A read from the file reads ahead
+  // as the cursor tells and keeps that run beside the cache: a scan neither
+  // takes every record into the cache's tree nor pushes out what it holds.
+  // Cached records come from the cache. False, as GetRecord, when the cursor
+  // found another process's changes before a read.
+  bool CopyRecordStepping(TRecordCursor* Cursor, std::int32_t RecordNo, TReadDirection Direction,
+                          std::uint8_t* Target, std::size_t Size);
   // The slot FirstFreeRecord names, pinned, taken off the free list.
   bool NewRecord(TRecordCursor* Cursor, TRecord*& Record);
   // Marks the record deleted and puts it at the head of the free list.
@@ -221,6 +229,17 @@ class TDataFile : public TFileHandler {
   // Record cache internals (record_store.cpp).
   std::unique_ptr<TRecord> ObtainCacheRecord(std::int32_t RecordNo);
   void ReadRecords(std::int32_t RecordNo, std::int32_t Count, TReadDirection Direction);
+  // Records to read for RecordNo in Direction: the cursor's or the file's
+  // read-ahead when asked, bounded by the slots that exist, at least one.
+  std::int32_t ReadCount(TRecordCursor* Cursor, std::int32_t RecordNo, TReadDirection Direction,
+                         bool ReadAhead, bool UseCursorCount);
+  // Reads Count records from First into Buffer; the whole records read.
+  std::int32_t ReadWholeRecords(std::int32_t First, std::int32_t Count,
+                                std::vector<std::uint8_t>& Buffer);
+  // Reads the stepping run around RecordNo.
+  void ReadSteppingRun(TRecordCursor* Cursor, std::int32_t RecordNo, TReadDirection Direction);
+  bool SteppingRunHolds(std::int32_t RecordNo) const;
+  void DropSteppingRun() { steppingRun_.Count = 0; }
 
   TTableFileOwner defaultOwner_;
   TTableFileOwner* owner_;
@@ -236,6 +255,20 @@ class TDataFile : public TFileHandler {
   TRecordCache cache_{{.RecentLookups = 4, .Growth = 255}};
   TRecordStack pool_;
   TReadWindow readWindow_;
+
+  // The records a stepping cursor read last, in clear, live ones numbered.
+  // Valid while the cache's keys stay as they were when it was read: a
+  // record cached then (Cached) is taken from the cache, any other one has
+  // not been written since by this process. Dropped with the cache.
+  struct TSteppingRun {
+    std::vector<std::uint8_t> Bytes;
+    std::vector<std::uint8_t> Cached;
+    std::int32_t First = 0;
+    std::int32_t Count = 0;
+    std::uint64_t CacheChanges = 0;
+    bool AnyCached = false;
+  };
+  TSteppingRun steppingRun_;
 };
 
 }  // namespace norvik

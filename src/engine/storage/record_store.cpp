@@ -187,6 +187,19 @@ bool TDataFile::GetRecord(TRecordCursor* Cursor, std::int32_t RecordNo, TRecord*
   }
   if (!owner_->StrictChangeDetection() && Cursor && Cursor->CheckForChanges()) return false;
 
+  ReadRecords(RecordNo, ReadCount(Cursor, RecordNo, Direction, ReadAhead, UseCursorCount),
+              Direction);
+
+  TRecord* loaded = cache_.Find(RecordNo);
+  if (!loaded) RaiseEngineError(kRecordBuffersCorrupt, FileName);
+  loaded->Pin();
+  Record = loaded;
+  return true;
+}
+
+std::int32_t TDataFile::ReadCount(TRecordCursor* Cursor, std::int32_t RecordNo,
+                                  TReadDirection Direction, bool ReadAhead, bool UseCursorCount) {
+  const std::int32_t next = header_.NextRecordNo;
   std::int32_t count = 1;
   if (ReadAhead) {
     if (UseCursorCount && Cursor) {
@@ -199,14 +212,86 @@ bool TDataFile::GetRecord(TRecordCursor* Cursor, std::int32_t RecordNo, TRecord*
   // Never beyond the slots that exist, never less than the record itself.
   count = Direction == TReadDirection::Forward ? std::min(count, next - RecordNo)
                                                : std::min(count, RecordNo);
-  count =
-      std::max(std::min(count, kMaxReadBytes / std::max<std::int32_t>(header_.RecordSize, 1)), 1);
-  ReadRecords(RecordNo, count, Direction);
+  return std::max(std::min(count, kMaxReadBytes / std::max<std::int32_t>(header_.RecordSize, 1)),
+                  1);
+}
 
-  TRecord* loaded = cache_.Find(RecordNo);
-  if (!loaded) RaiseEngineError(kRecordBuffersCorrupt, FileName);
-  loaded->Pin();
-  Record = loaded;
+std::int32_t TDataFile::ReadWholeRecords(std::int32_t First, std::int32_t Count,
+                                         std::vector<std::uint8_t>& Buffer) {
+  const std::int32_t size = header_.RecordSize;
+  if (size <= 0) RaiseEngineError(kRecordBuffersCorrupt, FileName);
+  const std::int64_t length = std::int64_t{Count} * size;
+  if (Buffer.size() < static_cast<std::size_t>(length)) {
+    Buffer.resize(RoundUp(static_cast<std::size_t>(length), kReadBufferStep));
+  }
+  const std::int32_t got =
+      ReadAt(RecordPosition(First), Buffer.data(), static_cast<std::int32_t>(length), true);
+  if (got < length) {
+    // Records appended by an exclusive or transaction writer may still be
+    // only in the cache; anything else shorter than asked is a read error.
+    const bool mayBeShort = (Exclusive || owner_->InTransaction()) && owner_->DataWritten();
+    if (!mayBeShort) RaiseEngineError(kReadError, FileName);
+  }
+  return std::max(got, 0) / size;
+}
+
+bool TDataFile::SteppingRunHolds(std::int32_t RecordNo) const {
+  const TSteppingRun& run = steppingRun_;
+  return run.Count > 0 && run.CacheChanges == cache_.Changes() && RecordNo >= run.First &&
+         RecordNo < run.First + run.Count;
+}
+
+void TDataFile::ReadSteppingRun(TRecordCursor* Cursor, std::int32_t RecordNo,
+                                TReadDirection Direction) {
+  TSteppingRun& run = steppingRun_;
+  run.Count = 0;
+  const std::int32_t count = ReadCount(Cursor, RecordNo, Direction, true, true);
+  const std::int32_t first = Direction == TReadDirection::Forward ? RecordNo : RecordNo - count + 1;
+  const std::int32_t whole = ReadWholeRecords(first, count, run.Bytes);
+  const std::size_t size = static_cast<std::size_t>(header_.RecordSize);
+  // Into the form a cached record has: in clear, a live record numbered.
+  for (std::int32_t i = 0; i < whole; ++i) {
+    std::uint8_t* bytes = run.Bytes.data() + std::size_t(i) * size;
+    if (Encrypted()) UnscrambleTableData(bytes, size);
+    if (bytes[0] == 0) Put32(bytes + 1, first + i);
+  }
+  run.Cached.assign(static_cast<std::size_t>(whole), 0);
+  run.AnyCached = false;
+  cache_.ForEachKeyIn(first, std::int64_t{first} + whole - 1, [&](std::int64_t Key) {
+    run.Cached[static_cast<std::size_t>(Key - first)] = 1;
+    run.AnyCached = true;
+  });
+  run.First = first;
+  run.Count = whole;
+  run.CacheChanges = cache_.Changes();
+}
+
+bool TDataFile::CopyRecordStepping(TRecordCursor* Cursor, std::int32_t RecordNo,
+                                   TReadDirection Direction, std::uint8_t* Target,
+                                   std::size_t Size) {
+  if (RecordNo <= 0 || RecordNo >= header_.NextRecordNo) {
+    RaiseEngineError(kRecordBuffersCorrupt, FileName);
+  }
+  const std::size_t size = std::min<std::size_t>(Size, static_cast<std::size_t>(header_.RecordSize));
+  if (!SteppingRunHolds(RecordNo)) {
+    if (const TRecord* hit = cache_.Find(RecordNo)) {
+      std::memcpy(Target, hit->Data(), std::min<std::size_t>(size, hit->Size()));
+      return true;
+    }
+    if (!owner_->StrictChangeDetection() && Cursor && Cursor->CheckForChanges()) return false;
+    ReadSteppingRun(Cursor, RecordNo, Direction);
+    if (!SteppingRunHolds(RecordNo)) RaiseEngineError(kRecordBuffersCorrupt, FileName);
+  }
+  const TSteppingRun& run = steppingRun_;
+  const std::size_t index = static_cast<std::size_t>(RecordNo - run.First);
+  if (run.AnyCached && run.Cached[index]) {
+    const TRecord* hit = cache_.Find(RecordNo);
+    if (!hit) RaiseEngineError(kRecordBuffersCorrupt, FileName);
+    std::memcpy(Target, hit->Data(), std::min<std::size_t>(size, hit->Size()));
+    return true;
+  }
+  std::memcpy(Target, run.Bytes.data() + index * static_cast<std::size_t>(header_.RecordSize),
+              size);
   return true;
 }
 
@@ -214,22 +299,9 @@ void TDataFile::ReadRecords(std::int32_t RecordNo, std::int32_t Count, TReadDire
   const std::int32_t size = header_.RecordSize;
   if (size <= 0) RaiseEngineError(kRecordBuffersCorrupt, FileName);
   const std::int32_t first = Direction == TReadDirection::Forward ? RecordNo : RecordNo - Count + 1;
-  const std::int64_t position = RecordPosition(first);
-  const std::int64_t length = std::int64_t{Count} * size;
-  if (readBuffer_.size() < static_cast<std::size_t>(length)) {
-    readBuffer_.resize(RoundUp(static_cast<std::size_t>(length), kReadBufferStep));
-  }
-
-  const TReadWindow::TScope window = readWindow_.Open(position, length);
-  const std::int32_t got =
-      ReadAt(position, readBuffer_.data(), static_cast<std::int32_t>(length), true);
-  if (got < length) {
-    // Records appended by an exclusive or transaction writer may still be
-    // only in the cache; anything else shorter than asked is a read error.
-    const bool mayBeShort = (Exclusive || owner_->InTransaction()) && owner_->DataWritten();
-    if (!mayBeShort) RaiseEngineError(kReadError, FileName);
-  }
-  const std::int32_t whole = got / size;
+  const TReadWindow::TScope window =
+      readWindow_.Open(RecordPosition(first), std::int64_t{Count} * size);
+  const std::int32_t whole = ReadWholeRecords(first, Count, readBuffer_);
 
   // From the far end toward RecordNo, so that RecordNo ends at the chain's head.
   auto take = [&](std::int32_t index) {
@@ -297,6 +369,7 @@ bool TDataFile::FlushRecords(bool FlushToDisk) {
 }
 
 void TDataFile::DropRecords() {
+  DropSteppingRun();
   cache_.DropAll([&](std::unique_ptr<TRecord> Record) { pool_.Release(Record); });
 }
 

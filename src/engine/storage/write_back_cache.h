@@ -118,6 +118,9 @@ class TWriteBackCache {
   // Ends of the chain: the most and the least recently used unit.
   Unit* Newest() const { return newest_; }
   Unit* Oldest() const { return oldest_; }
+  // Raised whenever a unit comes into or goes out of the cache: while it
+  // stays, the set of cached keys is the same.
+  std::uint64_t Changes() const { return changes_; }
 
   // The unit with Key, now the most recently used; nullptr when not cached.
   Unit* Find(TKey Key) {
@@ -147,6 +150,7 @@ class TWriteBackCache {
     const TKey key = Traits::Key(*item);
     units_.emplace_hint(units_.lower_bound(key), key, std::move(Item));
     LinkAtHead(item);
+    ++changes_;
   }
 
   // Takes the unit out of the cache; nullptr when it is not held.
@@ -157,6 +161,7 @@ class TWriteBackCache {
     std::unique_ptr<Unit> owned = std::move(it->second);
     units_.erase(it);
     Unlink(Item);
+    ++changes_;
     return owned;
   }
 
@@ -196,6 +201,7 @@ class TWriteBackCache {
     TUnits units = std::move(units_);
     units_.clear();
     newest_ = oldest_ = nullptr;
+    ++changes_;
     for (auto& [key, unit] : units) {
       Traits::Older(*unit) = Traits::Newer(*unit) = nullptr;
       Release(std::move(unit));
@@ -215,9 +221,18 @@ class TWriteBackCache {
       Unlink(unit.get());
       Release(std::move(unit));
       it = units_.erase(it);
+      ++changes_;
       --excess;
     }
     capacity_ = std::max(Normal, Count());
+  }
+
+  // Calls Visit with the key of every unit from First to Last, in key order.
+  template <typename VisitFn>
+  void ForEachKeyIn(TKey First, TKey Last, VisitFn&& Visit) const {
+    for (auto it = units_.lower_bound(First); it != units_.end() && it->first <= Last; ++it) {
+      Visit(it->first);
+    }
   }
 
   // Calls Visit on every unit in key order.
@@ -292,6 +307,7 @@ class TWriteBackCache {
   TUnits units_;
   Unit* newest_ = nullptr;
   Unit* oldest_ = nullptr;
+  std::uint64_t changes_ = 0;
 };
 
 }  // namespace norvik
