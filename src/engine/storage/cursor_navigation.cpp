@@ -55,63 +55,31 @@ void TDataCursor::RefreshIfChanged() {
 // --- First and last ---
 
 void TDataCursor::GoFirst() {
-  if (GetRecordCount() == 0) {
-    ClearPosition();
-    return;
-  }
-  if (IsRecordOrder()) {
-    atBOF_ = atEOF_ = false;
-    position_ = 0;
-    recordNo_ = 0;
-    visibleRecords_->FindNext(recordNo_, 1, position_);
-    return;
-  }
-  for (;;) {
-    std::int32_t first = 1;
-    std::int32_t last = 0;
-    if (rangeActive_) {
-      std::int32_t below = 0;
-      if (!CountBelow(rangeLow_.data(), false, below) ||
-          !CountBelow(rangeHigh_.data(), true, last)) {
-        continue;
-      }
-      first = below + 1;
-    } else if (!TotalEntries(last)) {
-      continue;
-    }
-    bool found = false;
-    if (first > last) {
-      ClearPosition();
-      return;
-    }
-    if (!EnterOrdinal(first, found)) continue;
-    if (!found) {
-      ClearPosition();
-      return;
-    }
-    atBOF_ = atEOF_ = false;
-    if (RecordVisible(currentRecordNo_)) return;
-    bool changed = false;
-    while (StepEntry(true, changed)) {
-      if (rangeActive_ && KeyAboveRange(currentKey_.data())) break;
-      if (RecordVisible(currentRecordNo_)) return;
-    }
-    if (changed) continue;
-    ClearPosition();
-    return;
-  }
+  GoToEnd(false);
 }
 
 void TDataCursor::GoLast() {
+  GoToEnd(true);
+}
+
+// The first (or last) visible entry within the range; the search starts
+// again when another process changed the index on the way.
+void TDataCursor::GoToEnd(bool Last) {
   if (GetRecordCount() == 0) {
     ClearPosition();
     return;
   }
   if (IsRecordOrder()) {
     atBOF_ = atEOF_ = false;
-    position_ = visibleCount_ + 1;
-    recordNo_ = table_->RecordSlotCount() + 1;
-    visibleRecords_->FindPrior(recordNo_, 1, position_);
+    if (Last) {
+      position_ = visibleCount_ + 1;
+      recordNo_ = table_->RecordSlotCount() + 1;
+      visibleRecords_->FindPrior(recordNo_, 1, position_);
+    } else {
+      position_ = 0;
+      recordNo_ = 0;
+      visibleRecords_->FindNext(recordNo_, 1, position_);
+    }
     return;
   }
   for (;;) {
@@ -132,7 +100,7 @@ void TDataCursor::GoLast() {
       ClearPosition();
       return;
     }
-    if (!EnterOrdinal(last, found)) continue;
+    if (!EnterOrdinal(Last ? last : first, found)) continue;
     if (!found) {
       ClearPosition();
       return;
@@ -140,8 +108,11 @@ void TDataCursor::GoLast() {
     atBOF_ = atEOF_ = false;
     if (RecordVisible(currentRecordNo_)) return;
     bool changed = false;
-    while (StepEntry(false, changed)) {
-      if (rangeActive_ && KeyBelowRange(currentKey_.data())) break;
+    while (StepEntry(!Last, changed)) {
+      if (rangeActive_ &&
+          (Last ? KeyBelowRange(currentKey_.data()) : KeyAboveRange(currentKey_.data()))) {
+        break;
+      }
       if (RecordVisible(currentRecordNo_)) return;
     }
     if (changed) continue;
@@ -348,7 +319,8 @@ void TDataCursor::LoadCurrentRecord(TReadDirection Direction, TRecordMove Move) 
   }
   TDataFile& file = table_->DataFile();
   // An entry naming a slot the data file does not have would append one.
-  if (number > file.RecordCount()) RaiseEngineError(kIndexPagesCorrupt, ErrorName(), {}, indexName_);
+  if (number > file.RecordCount())
+    RaiseEngineError(kIndexPagesCorrupt, ErrorName(), {}, indexName_);
   TRecord* record = nullptr;
   const bool read =
       Move == TRecordMove::Step

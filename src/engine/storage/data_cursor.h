@@ -494,6 +494,7 @@ class TDataCursor : public TEngineObject,
   // Navigation (cursor_navigation.cpp).
   void GoFirst();
   void GoLast();
+  void GoToEnd(bool Last);
   // One step in index order from the current entry; false at the end of the
   // leaf chain or when a page read found changes (Changed set).
   bool StepEntry(bool Forward, bool& Changed);
