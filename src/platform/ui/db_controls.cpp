@@ -8,6 +8,7 @@
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
 #include "platform/data/fields.h"
+#include "platform/data/saved_value.h"
 #include "platform/ui/event_guard.h"
 #include "platform/ui/qt_text.h"
 
@@ -482,31 +483,25 @@ std::string TDBLookupComboBox::KeyValue() const {
 
 void TDBLookupComboBox::LoadList() {
   if (loading_) return;
-  loading_ = true;
-  keys_.clear();
-  Items().Clear();
-  TDataSet* list = listLink_->Active() ? listLink_->DataSet() : nullptr;
-  const std::string shown = FirstOfList(listField_);
-  TField* keyField = list != nullptr && !keyField_.empty() ? list->FindField(keyField_) : nullptr;
-  TField* textField = list != nullptr && !shown.empty() ? list->FindField(shown) : nullptr;
-  if (keyField != nullptr && textField != nullptr) {
-    // Walk the rows without the list's own controls seeing it, and come back.
-    const TBookmark mark = list->GetBookmark();
-    list->DisableControls();
-    try {
+  {
+    const TSavedValue<bool> loading(loading_, true);
+    keys_.clear();
+    Items().Clear();
+    TDataSet* list = listLink_->Active() ? listLink_->DataSet() : nullptr;
+    const std::string shown = FirstOfList(listField_);
+    TField* keyField = list != nullptr && !keyField_.empty() ? list->FindField(keyField_) : nullptr;
+    TField* textField = list != nullptr && !shown.empty() ? list->FindField(shown) : nullptr;
+    if (keyField != nullptr && textField != nullptr) {
+      // Walk the rows without the list's own controls seeing it, and come back.
+      const TBookmark mark = list->GetBookmark();
+      const TDataSet::TDisabledControls disabled(*list);
       for (list->First(); !list->Eof(); list->Next()) {
         keys_.push_back(keyField->AsString());
         Items().Add(textField->DisplayText());
       }
       if (!mark.empty()) list->GotoBookmark(mark);
-    } catch (...) {
-      list->EnableControls();
-      loading_ = false;
-      throw;
     }
-    list->EnableControls();
   }
-  loading_ = false;
   DataChange();
 }
 
