@@ -173,8 +173,7 @@ class TRawFile {
     buffer_.resize(static_cast<std::size_t>(Chunk));
     for (std::int64_t done = 0; done < Bytes;) {
       const std::size_t want = static_cast<std::size_t>(std::min(Chunk, Bytes - done));
-      if (::pread(descriptor_, buffer_.data(), want, Offset + done) !=
-          static_cast<ssize_t>(want)) {
+      if (::pread(descriptor_, buffer_.data(), want, Offset + done) != static_cast<ssize_t>(want)) {
         return false;
       }
       done += static_cast<std::int64_t>(want);
@@ -219,14 +218,19 @@ enum class TOrder { Records, Primary, Code };
 
 const char* OrderName(TOrder Order) {
   switch (Order) {
-    case TOrder::Records: return "RecordOrder";
-    case TOrder::Primary: return "PrimaryIndex";
-    case TOrder::Code: return "CodeIndex";
+    case TOrder::Records:
+      return "RecordOrder";
+    case TOrder::Primary:
+      return "PrimaryIndex";
+    case TOrder::Code:
+      return "CodeIndex";
   }
   return "";
 }
 
-const char* ShareName(TShare Share) { return Share == TShare::Shared ? "Shared" : "Exclusive"; }
+const char* ShareName(TShare Share) {
+  return Share == TShare::Shared ? "Shared" : "Exclusive";
+}
 
 std::vector<TFieldDescriptor> BenchFields() {
   const auto field = [](const char* Name, std::uint8_t Type, std::uint8_t Size,
@@ -277,24 +281,6 @@ class TBenchFolder {
 
  private:
   std::string path_;
-};
-
-// The write lock of a table for a scope.
-class TWriteScope {
- public:
-  explicit TWriteScope(TDataTable& Table) : table_(Table) { Table.BeginWrite(); }
-  ~TWriteScope() {
-    try {
-      table_.EndWrite();
-    } catch (...) {
-      // Unlocking cannot fail on the exclusive table this program fills.
-    }
-  }
-  TWriteScope(const TWriteScope&) = delete;
-  TWriteScope& operator=(const TWriteScope&) = delete;
-
- private:
-  TDataTable& table_;
 };
 
 // The table of the run: Rows records written through the data file as
@@ -358,7 +344,7 @@ class TBenchTable {
     std::shuffle(codes.begin(), codes.end(), random);
     TDataTable& table = *Cursor.Table();
     TDataFile& file = table.DataFile();
-    TWriteScope write(table);
+    TTableWriteLock write(table);
     std::string name;
     for (std::int32_t i = 0; i < rows_; ++i) {
       TRecord* record = nullptr;
@@ -418,9 +404,15 @@ class TBenchTable {
 // Puts the cursor in the order.
 void EnterOrder(TDataCursor& Cursor, TOrder Order) {
   switch (Order) {
-    case TOrder::Records: Cursor.SwitchToIndexNo(kRecordOrderIndex); break;
-    case TOrder::Primary: Cursor.SwitchToIndex(""); break;
-    case TOrder::Code: Cursor.SwitchToIndex(kCodeIndexName); break;
+    case TOrder::Records:
+      Cursor.SwitchToIndexNo(kRecordOrderIndex);
+      break;
+    case TOrder::Primary:
+      Cursor.SwitchToIndex("");
+      break;
+    case TOrder::Code:
+      Cursor.SwitchToIndex(kCodeIndexName);
+      break;
   }
 }
 
@@ -533,7 +525,8 @@ void RangeScan(benchmark::State& State, TBenchTable& Table, TOrder Order, TShare
     const std::int64_t offset =
         Table.RecordsOffset() + static_cast<std::int64_t>(first) * Table.RecordSize();
     bool read = false;
-    rawSeconds += Seconds([&] { read = raw.ReadSequential(offset, spanBytes, Table.ChunkBytes()); });
+    rawSeconds +=
+        Seconds([&] { read = raw.ReadSequential(offset, spanBytes, Table.ChunkBytes()); });
     if (!read) {
       State.SkipWithError("short raw read");
       return;
@@ -581,8 +574,9 @@ void Lookup(benchmark::State& State, TBenchTable& Table, TOrder Order, TShare Sh
       return;
     }
     bool read = false;
-    rawSeconds += Seconds(
-        [&] { read = raw.ReadRandomPages(kLookupsPerIteration * levels, kIndexPageSize, rawRandom); });
+    rawSeconds += Seconds([&] {
+      read = raw.ReadRandomPages(kLookupsPerIteration * levels, kIndexPageSize, rawRandom);
+    });
     if (!read) {
       State.SkipWithError("short raw read");
       return;
@@ -683,8 +677,10 @@ int main(int argc, char** argv) {
   std::unique_ptr<norvik::TBenchTable> table;
   const double setup =
       norvik::Seconds([&] { table = std::make_unique<norvik::TBenchTable>(rows); });
-  std::fprintf(stderr, "Built in %.1f s: records of %d bytes, the record cache reads %lld bytes at a time.\n",
-               setup, table->RecordSize(), static_cast<long long>(table->ChunkBytes()));
+  std::fprintf(
+      stderr,
+      "Built in %.1f s: records of %d bytes, the record cache reads %lld bytes at a time.\n", setup,
+      table->RecordSize(), static_cast<long long>(table->ChunkBytes()));
   norvik::RegisterCases(*table);
   norvik::TSummaryReporter reporter(rows);
   benchmark::RunSpecifiedBenchmarks(&reporter);

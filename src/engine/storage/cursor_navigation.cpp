@@ -376,16 +376,8 @@ std::uint16_t EndCode(bool AtBOF, bool AtEOF) {
 
 std::uint16_t TDataCursor::GetCurrentRecord(std::uint8_t* Buffer) {
   TReadBracket bracket(*this);
-  const std::uint16_t code = EndCode(atBOF_, atEOF_);
-  if (code != 0) {
-    if (Buffer != nullptr) std::memset(Buffer, 0, static_cast<std::size_t>(GetRecordSize()));
-    return code;
-  }
-  LoadCurrentRecord(TReadDirection::Forward);
-  if (Buffer != nullptr) {
-    std::memcpy(Buffer, recordBuffer_->Data(), static_cast<std::size_t>(GetRecordSize()));
-  }
-  return 0;
+  return HandOverRecord(Buffer, EndCode(atBOF_, atEOF_), TReadDirection::Forward,
+                        TRecordMove::Jump);
 }
 
 std::uint16_t TDataCursor::GetNextRecord(std::uint8_t* Buffer) {
@@ -395,15 +387,8 @@ std::uint16_t TDataCursor::GetNextRecord(std::uint8_t* Buffer) {
   } else {
     MoveBy(1);
   }
-  if (atEOF_) {
-    if (Buffer != nullptr) std::memset(Buffer, 0, static_cast<std::size_t>(GetRecordSize()));
-    return kEndOfFile;
-  }
-  LoadCurrentRecord(TReadDirection::Forward, TRecordMove::Step);
-  if (Buffer != nullptr) {
-    std::memcpy(Buffer, recordBuffer_->Data(), static_cast<std::size_t>(GetRecordSize()));
-  }
-  return 0;
+  return HandOverRecord(Buffer, atEOF_ ? kEndOfFile : 0, TReadDirection::Forward,
+                        TRecordMove::Step);
 }
 
 std::uint16_t TDataCursor::GetPriorRecord(std::uint8_t* Buffer) {
@@ -413,14 +398,19 @@ std::uint16_t TDataCursor::GetPriorRecord(std::uint8_t* Buffer) {
   } else {
     MoveBy(-1);
   }
-  if (atBOF_) {
-    if (Buffer != nullptr) std::memset(Buffer, 0, static_cast<std::size_t>(GetRecordSize()));
-    return kBeginningOfFile;
+  return HandOverRecord(Buffer, atBOF_ ? kBeginningOfFile : 0, TReadDirection::Backward,
+                        TRecordMove::Step);
+}
+
+std::uint16_t TDataCursor::HandOverRecord(std::uint8_t* Buffer, std::uint16_t Code,
+                                          TReadDirection Direction, TRecordMove Move) {
+  const auto size = static_cast<std::size_t>(GetRecordSize());
+  if (Code != 0) {
+    if (Buffer != nullptr) std::memset(Buffer, 0, size);
+    return Code;
   }
-  LoadCurrentRecord(TReadDirection::Backward, TRecordMove::Step);
-  if (Buffer != nullptr) {
-    std::memcpy(Buffer, recordBuffer_->Data(), static_cast<std::size_t>(GetRecordSize()));
-  }
+  LoadCurrentRecord(Direction, Move);
+  if (Buffer != nullptr) std::memcpy(Buffer, recordBuffer_->Data(), size);
   return 0;
 }
 

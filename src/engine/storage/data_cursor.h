@@ -19,8 +19,8 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <span>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -256,6 +256,10 @@ class TDataCursor : public TEngineObject,
   // through the records reads ahead in Direction; one that jumped to a record
   // reads only that one.
   void LoadCurrentRecord(TReadDirection Direction, TRecordMove Move = TRecordMove::Jump);
+  // Code 0: loads the current record and copies it to Buffer; otherwise
+  // zero-fills Buffer. Returns Code.
+  std::uint16_t HandOverRecord(std::uint8_t* Buffer, std::uint16_t Code, TReadDirection Direction,
+                               TRecordMove Move);
 
   // --- Index maintenance (index_maintenance.cpp) ---
   bool KeyExists(const std::uint8_t* Key);

@@ -12,6 +12,7 @@
 #include "engine/storage/lock_layout.h"
 #include "engine/storage/table_journal.h"
 #include "engine/storage/text_utils.h"
+#include "platform/data/saved_value.h"
 
 namespace norvik {
 
@@ -43,52 +44,6 @@ void ClearBitmap(TRecordsBitmap& Bitmap, std::int32_t Size) {
   Bitmap.SetSize(Size);
   Bitmap.ClearAll();
 }
-
-// Sets a flag for a scope and gives it its old value back at the end, also
-// when the scope is left by an error.
-class TFlagScope {
- public:
-  TFlagScope(bool& Flag, bool Value) : flag_(Flag), old_(Flag) { Flag = Value; }
-  ~TFlagScope() { flag_ = old_; }
-  TFlagScope(const TFlagScope&) = delete;
-  TFlagScope& operator=(const TFlagScope&) = delete;
-
- private:
-  bool& flag_;
-  bool old_;
-};
-
-// The table's write lock for a scope: taken at construction (when not held
-// already), given back by Release or, ignoring errors, at the end.
-class TWriteLockScope {
- public:
-  explicit TWriteLockScope(TDataTable& Table) : table_(Table) {
-    const bool heldBefore = Table.WriteLockHeld();
-    changed_ = Table.BeginWrite();
-    owned_ = !heldBefore && Table.WriteLockHeld();
-  }
-  ~TWriteLockScope() {
-    if (!owned_) return;
-    try {
-      table_.EndWrite();
-    } catch (...) {
-    }
-  }
-  TWriteLockScope(const TWriteLockScope&) = delete;
-  TWriteLockScope& operator=(const TWriteLockScope&) = delete;
-
-  bool Changed() const { return changed_; }
-  void Release() {
-    if (!owned_) return;
-    owned_ = false;
-    table_.EndWrite();
-  }
-
- private:
-  TDataTable& table_;
-  bool owned_ = false;
-  bool changed_ = false;
-};
 
 // Holds back the writes of the table's open files while a commit is gathered
 // (joining a capture already running); whatever is still held at the end is
@@ -565,7 +520,7 @@ bool TDataTable::TakeReadLock(bool& Held, std::uint16_t& IndexSlot, std::uint16_
       // files may disagree. It is replayed under the write lock first.
       Held = false;
       ReleaseReaderSlots(IndexSlot, BlobSlot);
-      TWriteLockScope lock(*this);
+      TTableWriteLock lock(*this);
       replayed = lock.Changed();
       lock.Release();
       TakeReaderSlots(IndexSlot, BlobSlot);
@@ -662,9 +617,9 @@ void TDataTable::DropWriteCapture() {
   if (!writeCapture_) return;
   writeCapture_ = false;
   bool held = false;
-  for (TFileHandler* file : {static_cast<TFileHandler*>(dataFile_.get()),
-                             static_cast<TFileHandler*>(indexFile_.get()),
-                             static_cast<TFileHandler*>(blobFile_.get())}) {
+  for (TFileHandler* file :
+       {static_cast<TFileHandler*>(dataFile_.get()), static_cast<TFileHandler*>(indexFile_.get()),
+        static_cast<TFileHandler*>(blobFile_.get())}) {
     const std::unique_ptr<TFileCapture> capture = file->EndCapture();
     if (capture && !capture->Empty()) held = true;
   }
@@ -720,15 +675,15 @@ void TDataTable::Rollback() {
 
 void TDataTable::Commit(bool Final) {
   if (readOnly_ || !inTransaction_) return;
-  TWriteLockScope lock(*this);
+  TTableWriteLock lock(*this);
   {
     // The write goes out as outside a transaction; a failure keeps the
     // transaction, its record locks and its caches for the rollback.
-    TFlagScope outside(inTransaction_, false);
+    TSavedValue<bool> outside(inTransaction_, false);
     WriteBack({.Trim = Final, .FlushOS = true});
   }
   if (!Final) {
-    TFlagScope semaphoreFree(semaphoreHeld_, false);
+    TSavedValue<bool> semaphoreFree(semaphoreHeld_, false);
     UnlockAllRecords(true);
   }
   lock.Release();
@@ -880,9 +835,29 @@ void TDataTable::RecoverJournalLocked() {
   }
   // Taking the write lock waits for a commit that is still running; a
   // journal that outlives it was left by a commit cut short.
-  TWriteLockScope lock(*this);
+  TTableWriteLock lock(*this);
   RecoverJournal();
   lock.Release();
+}
+
+TTableWriteLock::TTableWriteLock(TDataTable& Table) : table_(Table) {
+  const bool heldBefore = Table.WriteLockHeld();
+  changed_ = Table.BeginWrite();
+  owned_ = !heldBefore && Table.WriteLockHeld();
+}
+
+TTableWriteLock::~TTableWriteLock() {
+  if (!owned_) return;
+  try {
+    table_.EndWrite();
+  } catch (...) {
+  }
+}
+
+void TTableWriteLock::Release() {
+  if (!owned_) return;
+  owned_ = false;
+  table_.EndWrite();
 }
 
 }  // namespace norvik

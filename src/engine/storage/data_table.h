@@ -337,4 +337,24 @@ class TTableTransaction {
   bool ended_ = false;
 };
 
+// The table's write lock for a scope: taken at construction when not held
+// already, given back by Release or, ignoring errors, at the end; a lock the
+// caller held before is left to the caller.
+class TTableWriteLock {
+ public:
+  explicit TTableWriteLock(TDataTable& Table);
+  ~TTableWriteLock();
+  TTableWriteLock(const TTableWriteLock&) = delete;
+  TTableWriteLock& operator=(const TTableWriteLock&) = delete;
+
+  // True when taking the lock found the files changed by another process.
+  bool Changed() const { return changed_; }
+  void Release();
+
+ private:
+  TDataTable& table_;
+  bool owned_ = false;
+  bool changed_ = false;
+};
+
 }  // namespace norvik

@@ -38,23 +38,6 @@ class TIndexRestore {
   std::uint8_t indexNo_;
 };
 
-// Holds the table's write lock for the length of a scope.
-class TWriteLock {
- public:
-  explicit TWriteLock(TDataTable& Table) : table_(Table) { table_.BeginWrite(); }
-  ~TWriteLock() {
-    try {
-      table_.EndWrite();
-    } catch (...) {
-    }
-  }
-  TWriteLock(const TWriteLock&) = delete;
-  TWriteLock& operator=(const TWriteLock&) = delete;
-
- private:
-  TDataTable& table_;
-};
-
 // Pins a record of the data file until the scope ends.
 class TRecordPin {
  public:
@@ -174,8 +157,8 @@ void TDataCursor::CheckIndexKeyLength(TIndexDef& Descriptor, std::string_view Na
   }
   if (length > kMaxKeyFieldsLength) RaiseEngineError(kInvalidKeySize, ErrorName(), {}, Name);
   Descriptor.IndexFieldCount = count;
-  Descriptor.KeyLength =
-      static_cast<std::uint16_t>(length + (Descriptor.Unique || length == 0 ? 0 : kKeySuffixLength));
+  Descriptor.KeyLength = static_cast<std::uint16_t>(
+      length + (Descriptor.Unique || length == 0 ? 0 : kKeySuffixLength));
 }
 
 void TDataCursor::AddPrimaryIndex(TIndexDef Descriptor) {
@@ -312,7 +295,7 @@ void TDataCursor::RebuildIndexes(std::span<const TIndexDef> Definitions) {
   TIndexFile& index = table_->IndexFile();
   TDataFile& data = table_->DataFile();
   {
-    TWriteLock lock(*table_);
+    TTableWriteLock lock(*table_);
     try {
       TIndexRestore restore(*this);
       index.SetNoPrimaryIndex(true);

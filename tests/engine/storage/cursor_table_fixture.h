@@ -104,7 +104,7 @@ inline void DeletedSlotKey(TDataCursor& Cursor, const std::uint8_t* Record, std:
 // auto-increment values.
 inline void AppendRows(TDataCursor& Cursor, std::vector<TModelRow>& Rows) {
   TDataTable& table = *Cursor.Table();
-  table.BeginWrite();
+  const TTableWriteLock lock(table);
   for (TModelRow& row : Rows) {
     TRecord* record = nullptr;
     ASSERT_TRUE(table.DataFile().NewRecord(&Cursor, record));
@@ -120,7 +120,6 @@ inline void AppendRows(TDataCursor& Cursor, std::vector<TModelRow>& Rows) {
   table.MarkHeadersChanged({.Data = true, .Index = true});
   // Written out: an exclusive table would otherwise hold every record dirty.
   table.FlushBuffers({.Trim = true, .ForceHeaders = {.Data = true, .Index = true}});
-  table.EndWrite();
 }
 
 // Deletes a record as record editing will: the slot goes onto the free list
