@@ -475,7 +475,7 @@ std::uint8_t* TDataCursor::GetRecordBufferData() {
   return recordBuffer_ ? recordBuffer_->Data() : nullptr;
 }
 
-const TBlobBuffer* TDataCursor::OpenBlob(std::int32_t Reference) const {
+const TBlobBuffer* TDataCursor::FindOpenBlob(std::int32_t Reference) const {
   if (Reference >= 0) return nullptr;
   const std::int64_t place = -static_cast<std::int64_t>(Reference) - 1;
   if (place >= static_cast<std::int64_t>(blobBuffers_.size())) return nullptr;
@@ -483,7 +483,7 @@ const TBlobBuffer* TDataCursor::OpenBlob(std::int32_t Reference) const {
 }
 
 bool TDataCursor::OpenBlobSize(std::int32_t Reference, std::uint32_t& Size) const {
-  const TBlobBuffer* buffer = OpenBlob(Reference);
+  const TBlobBuffer* buffer = FindOpenBlob(Reference);
   if (buffer == nullptr) return false;
   Size = buffer->Size();
   return true;
@@ -565,7 +565,7 @@ void TDataCursor::TComputedFieldReader::ReadColumn(const std::uint8_t* Record, T
         std::unique_ptr<TBlobBuffer> stored;
         const TBlobBuffer* blob = nullptr;
         if (reference < 0) {
-          blob = cursor.OpenBlob(reference);
+          blob = cursor.FindOpenBlob(reference);
         } else {
           stored = std::make_unique<TBlobBuffer>(cursor.table_->BlobFile(), &cursor);
           stored->FirstBlock = reference;

@@ -90,6 +90,21 @@ enum class TRecordMove { Jump, Step };
 // Whether deleting an index also removes its definition.
 enum class TIndexRemoval { RemoveDefinition, KeepDefinition };
 
+// A BLOB field of a record buffer: FieldNo counts in the cursor's field list
+// or in the table's numbering.
+enum class TFieldNumbering { CursorList, Table };
+struct TBlobField {
+  int FieldNo = 0;
+  std::uint8_t* Record = nullptr;
+  TFieldNumbering Numbering = TFieldNumbering::CursorList;
+};
+// Who opened a BLOB: the dataset's BLOB stream, or the engine's own code
+// (record copy, delete, filters, restructure).
+enum class TBlobOwner { Dataset, Engine };
+enum class TBlobMode : std::uint8_t { Read = 1, Change = 2 };
+// Which open BLOB buffers FreeBlobBuffers frees.
+enum class TBlobRelease { EngineOwned, All };
+
 // Asked for a password while a scrambled table is opened; called with the
 // flag false. True: the session's password list is to be tried again.
 using TPasswordHandler = std::function<bool(bool Flag)>;
@@ -260,6 +275,49 @@ class TDataCursor : public TEngineObject,
   // zero-fills Buffer. Returns Code.
   std::uint16_t HandOverRecord(std::uint8_t* Buffer, std::uint16_t Code, TReadDirection Direction,
                                TRecordMove Move);
+
+  // --- Record editing (cursor_editing.cpp) ---
+  // (declared by the editing work)
+
+  // --- Cursor locks and change detection (cursor_locks.cpp) ---
+  // (declared by the editing work)
+
+  // --- BLOBs through the cursor (cursor_blobs.cpp) ---
+  // Every operation answers 0 or an engine error code: 10753 for a field
+  // that is not a BLOB field; all but OpenBlob 10030 when the field holds no
+  // open handle of this cursor.
+  std::uint16_t OpenBlob(TBlobField Field, TBlobOwner Owner, TBlobMode Mode);
+  std::uint16_t FreeBlob(TBlobField Field, TBlobOwner Owner);
+  // Count: the bytes copied; 8711 when Offset + Length runs past the end.
+  std::uint16_t ReadBlob(TBlobField Field, std::uint32_t& Count, std::uint32_t Length,
+                         std::uint8_t* Destination, std::uint32_t Offset);
+  std::uint16_t WriteBlob(TBlobField Field, std::uint32_t Length, const std::uint8_t* Source,
+                          std::uint32_t Offset);
+  std::uint16_t TruncateBlob(TBlobField Field, std::int64_t NewSize);
+  std::uint16_t GetBlobSize(TBlobField Field, std::uint32_t& Size);
+  bool IsOpenBlob(const TBlobBuffer* Blob) const;
+  // Used by record editing, over the cursor's open BLOB buffers.
+  void StampChangedBlobs(std::uint8_t* Record, TFieldNumbering Numbering);
+  // True when a buffer was written.
+  bool CommitChangedBlobs();
+  void RestoreBlobFields(std::uint8_t* Record, TFieldNumbering Numbering);
+  void FreeBlobBuffers(TBlobRelease Release);
+  // Opens every BLOB field of the record engine-owned for change and cuts
+  // it to 0, so that the next commit frees its blocks.
+  void ReleaseBlobsOfRecord(std::uint8_t* Record);
+  // Blocks that Bytes need.
+  std::int32_t BlobBlocksFor(std::int64_t Bytes) const;
+  // The BLOB file's length (0 without BLOB fields): the bound for a block position.
+  std::int32_t GetBlobFileSize() const;
+  // 0 or 8709: the current record with private copies of its BLOBs.
+  std::uint16_t CopyRecord(std::uint8_t* Buffer);
+
+  // --- Filters (filter.h, cursor_filters.cpp) ---
+  // After an insert or update of record RecordNo: the range, live and filter
+  // bitmaps take the record as Record now holds it.
+  void UpdateBitmapsForRecord(std::int32_t RecordNo, const std::uint8_t* Record);
+  // After a delete.
+  void RemoveRecordFromBitmaps(std::int32_t RecordNo);
 
   // --- Index maintenance (index_maintenance.cpp) ---
   bool KeyExists(const std::uint8_t* Key);
@@ -453,7 +511,7 @@ class TDataCursor : public TEngineObject,
   };
 
   // The open BLOB buffer a negative reference stands for; nullptr for none.
-  const TBlobBuffer* OpenBlob(std::int32_t Reference) const;
+  const TBlobBuffer* FindOpenBlob(std::int32_t Reference) const;
   // TRecordFieldsHost
   bool OpenBlobSize(std::int32_t Reference, std::uint32_t& Size) const override;
 
