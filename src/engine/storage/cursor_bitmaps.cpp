@@ -13,12 +13,35 @@ namespace norvik {
 
 void TDataCursor::CollectKeysBetween(const std::uint8_t* Low, const std::uint8_t* High,
                                      TRecordsBitmap& Bitmap) {
+  TKeyRange range;
+  std::memcpy(range.Low.data(), Low, keyLength_);
+  std::memcpy(range.High.data(), High, keyLength_);
+  CollectKeyRange(range, Bitmap);
+}
+
+std::int32_t TDataCursor::CountKeysBetween(const TKeyRange& Range) {
+  for (;;) {
+    // Entries before the range and entries up to its end.
+    std::int32_t before = 0;
+    std::int32_t through = 0;
+    if (!CountBelow(Range.Low.data(), Range.LowExcluded, before) ||
+        !CountBelow(Range.High.data(), !Range.HighExcluded, through)) {
+      continue;
+    }
+    return std::max(through - before, 0);
+  }
+}
+
+void TDataCursor::CollectKeyRange(const TKeyRange& Range, TRecordsBitmap& Bitmap) {
   TIndexFile& file = table_->IndexFile();
   for (;;) {
     Bitmap.ClearAll();
     std::int32_t below = 0;
     std::int32_t last = 0;
-    if (!CountBelow(Low, false, below) || !CountBelow(High, true, last)) continue;
+    if (!CountBelow(Range.Low.data(), Range.LowExcluded, below) ||
+        !CountBelow(Range.High.data(), !Range.HighExcluded, last)) {
+      continue;
+    }
     if (below >= last) return;
     // From the first entry of the range along the leaf chain.
     TBTree tree(file, *this);
@@ -52,13 +75,46 @@ void TDataCursor::CollectKeysBetween(const std::uint8_t* Low, const std::uint8_t
   }
 }
 
+void TDataCursor::CollectComplement(const TKeyRange& Range, TRecordsBitmap& Bitmap) {
+  // The keys before the range and those after it, in index order.
+  TKeyRange before;
+  CompleteKey(before.Low.data(), 0, descending_);
+  before.High = Range.Low;
+  before.HighExcluded = !Range.LowExcluded;
+  TKeyRange after;
+  after.Low = Range.High;
+  after.LowExcluded = !Range.HighExcluded;
+  CompleteKey(after.High.data(), 0, !descending_);
+  CollectKeyRange(before, Bitmap);
+  std::unique_ptr<TRecordsBitmap> rest = AcquireRecordsBitmap();
+  rest->SetSize(Bitmap.Size());
+  try {
+    CollectKeyRange(after, *rest);
+  } catch (...) {
+    ReleaseRecordsBitmap(rest);
+    throw;
+  }
+  Bitmap.OrWith(*rest);
+  ReleaseRecordsBitmap(rest);
+  Bitmap.Invert();
+}
+
 void TDataCursor::BuildRangeBitmap() {
   if (!rangeActive_ || IsRecordOrder()) {
     rangeRecords_->SetSize(0);
     return;
   }
   rangeRecords_->SetSize(visibleRecords_->Size());
-  CollectKeysBetween(rangeLow_.data(), rangeHigh_.data(), *rangeRecords_);
+  TKeyRange range;
+  std::memcpy(range.Low.data(), rangeLow_.data(), keyLength_);
+  std::memcpy(range.High.data(), rangeHigh_.data(), keyLength_);
+  // A range over more than half of the records: the keys outside it are fewer.
+  const std::int32_t size = rangeFirst_ > 0 ? rangeLast_ - rangeFirst_ + 1 : 0;
+  if (fields_.LanguageId() == 0 && size > 0 && table_->RecordCount() - size < size) {
+    CollectComplement(range, *rangeRecords_);
+  } else {
+    CollectKeyRange(range, *rangeRecords_);
+  }
 }
 
 void TDataCursor::BuildLiveBitmap() {
@@ -79,14 +135,38 @@ void TDataCursor::BuildLiveBitmap() {
   liveRecords_->Invert();
 }
 
+namespace {
+
+// A bitmap that fell behind the slots (records it was not told of) counts
+// them as not shown.
+void FitBitmap(TRecordsBitmap& Bitmap, std::int32_t Size) {
+  const std::int32_t old = Bitmap.Size();
+  if (old >= Size) return;
+  Bitmap.SetSize(Size);
+  for (std::int32_t n = old + 1; n <= Size; ++n) Bitmap.ClearBit(n);
+}
+
+}  // namespace
+
 void TDataCursor::ComputeVisible() {
-  if (refreshing_ || !bitmapMode_) return;
-  if (visibleRecords_->Size() == 0) {
+  if (refreshing_ || applying_ || !bitmapMode_) return;
+  const std::int32_t size = visibleRecords_->Size();
+  if (size == 0) {
     visibleCount_ = 0;
     return;
   }
+  FitBitmap(*liveRecords_, size);
   visibleRecords_->Assign(*liveRecords_);
-  if (rangeActive_ && rangeRecords_->Size() > 0) visibleRecords_->AndWith(*rangeRecords_);
+  visibleRecords_->SetSize(size);
+  if (rangeActive_ && rangeRecords_->Size() > 0) {
+    FitBitmap(*rangeRecords_, size);
+    visibleRecords_->AndWith(*rangeRecords_);
+  }
+  for (const std::unique_ptr<TFilter>& filter : filters_) {
+    if (!filter->Active()) continue;
+    FitBitmap(filter->Bitmap(), size);
+    visibleRecords_->AndWith(filter->Bitmap());
+  }
   visibleCount_ = visibleRecords_->CountSet();
 }
 

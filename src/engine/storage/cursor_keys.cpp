@@ -394,14 +394,17 @@ void TDataCursor::RefreshRange() {
       visibleRecords_->SetSize(table_->RecordSlotCount());
       BuildLiveBitmap();
       BuildRangeBitmap();
-      refreshing_ = false;
-      ComputeVisible();
     }
   } catch (...) {
     refreshing_ = false;
     throw;
   }
   refreshing_ = false;
+  if (IsRecordOrder() || bitmapMode_) {
+    // Every active filter is rebuilt over the records as they are now.
+    ApplyAllFilters();
+    ComputeVisible();
+  }
 }
 
 // --- Positions ---
@@ -535,7 +538,7 @@ void TDataCursor::EnterIndex(std::uint8_t IndexNo, std::string_view Name) {
   if (IndexNo != kRecordOrderIndex) indexName_ = std::string(Name);
   indexNo_ = IndexNo;
   LoadIndexInfo();
-  bitmapMode_ = IsRecordOrder();
+  UpdateFilterFlag();
   if (!bitmapMode_) {
     visibleRecords_->SetSize(0);
     rangeRecords_->SetSize(0);

@@ -524,6 +524,19 @@ std::unique_ptr<TDataCursor> TDataCursor::Clone() {
       clone->MarkRangeActive();
       clone->RefreshRange();
     }
+    for (const std::unique_ptr<TFilter>& filter : filters_) {
+      TAddFilterOptions options;
+      options.UserData = filter->UserData();
+      options.Flags = filter->Flags();
+      if (filter->IsCallback()) {
+        options.Callback = filter->Callback();
+      } else {
+        options.Tree = CopyExpression(filter->Tree());
+        options.Flags.OwnsTree = true;
+      }
+      TFilter* copy = clone->AddFilter(options);
+      if (filter->Active()) clone->ActivateFilter(copy);
+    }
     clone->GotoCursor(*this);
   } catch (...) {
     if (lend) session.RemovePassword(password);

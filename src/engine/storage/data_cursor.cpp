@@ -227,6 +227,8 @@ void TDataCursor::Close(bool DiscardTemporary) {
     buffer = nullptr;
   }
   blobBuffers_.clear();
+  filters_.clear();
+  applying_ = false;
   visibleRecords_->SetSize(0);
   rangeRecords_->SetSize(0);
   liveRecords_->SetSize(0);

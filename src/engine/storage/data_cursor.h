@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -29,7 +30,9 @@
 #include "engine/storage/btree_page.h"
 #include "engine/storage/data_file.h"
 #include "engine/storage/engine_heap.h"
+#include "engine/storage/expr/expression_eval.h"
 #include "engine/storage/expr/expression_typing.h"
+#include "engine/storage/filter.h"
 #include "engine/storage/index_file.h"
 #include "engine/storage/key_encoding.h"
 #include "engine/storage/languages.h"
@@ -104,6 +107,19 @@ enum class TBlobOwner { Dataset, Engine };
 enum class TBlobMode : std::uint8_t { Read = 1, Change = 2 };
 // Which open BLOB buffers FreeBlobBuffers frees.
 enum class TBlobRelease { EngineOwned, All };
+
+// What AddFilter is given. Expression, when set, is parsed (an empty text is
+// an error); else Tree is used as it is; else Callback makes a callback filter.
+struct TAddFilterOptions {
+  void* UserData = nullptr;
+  std::optional<std::string_view> Expression;
+  // A string constant ending in '*' is compared whole, not as a prefix.
+  bool NoPartialCompare = false;
+  bool CaseInsensitive = false;
+  TFilterFlags Flags;
+  TFilterCallback Callback;
+  TExpToken* Tree = nullptr;
+};
 
 // Asked for a password while a scrambled table is opened; called with the
 // flag false. True: the session's password list is to be tried again.
@@ -313,6 +329,24 @@ class TDataCursor : public TEngineObject,
   std::uint16_t CopyRecord(std::uint8_t* Buffer);
 
   // --- Filters (filter.h, cursor_filters.cpp) ---
+  // Creates an inactive filter and puts it into the list: from Expression
+  // (parsed and typed against the cursor's fields), else from Tree as it is,
+  // else a callback filter. 9482 with 64 filters; 10051 for a bad expression.
+  TFilter* AddFilter(const TAddFilterOptions& Options);
+  // nullptr: every filter. 10050 for a filter not in the list.
+  void DropFilter(TFilter* Filter);
+  void ActivateFilter(TFilter* Filter);
+  void DeactivateFilter(TFilter* Filter);
+  // 10050 unless the filter is in the list and active.
+  void ReplaceFilterTree(TExpToken* NewTree, TFilter* Filter);
+  int FilterCount() const { return static_cast<int>(filters_.size()); }
+  TFilter* FilterAt(int Index) const { return filters_[static_cast<std::size_t>(Index)].get(); }
+  // The optimisation level of Node (0 none, 1 partly, 2 fully answered from
+  // indexes), also stored in the node. With Counting, a condition below
+  // ParentOp whose keys cover more than 0.9 of the records gets 0.
+  std::uint8_t GetConditionOptimization(std::uint8_t ParentOp, TExpToken* Node, bool Counting);
+  // Records read by per-record filter evaluation since the cursor was made.
+  std::int64_t FilterRecordReads() const { return filterRecordReads_; }
   // After an insert or update of record RecordNo: the range, live and filter
   // bitmaps take the record as Record now holds it.
   void UpdateBitmapsForRecord(std::int32_t RecordNo, const std::uint8_t* Record);
@@ -639,6 +673,85 @@ class TDataCursor : public TEngineObject,
   std::vector<const TExpToken*> expressions_;
   TComputedFieldReader fieldReader_{*this};
   bool inFieldReader_ = false;
+
+  // Filters.
+  friend class TFilter;
+  // Binds a filter's column names to the cursor's fields (table numbering).
+  class TFilterColumnResolver : public TColumnResolver {
+   public:
+    explicit TFilterColumnResolver(const TDataCursor& Cursor) : cursor_(Cursor) {}
+    bool ResolveColumn(TExpToken& Node) override;
+
+   private:
+    const TDataCursor& cursor_;
+  };
+  class TFilterFieldReader : public TColumnReader {
+   public:
+    explicit TFilterFieldReader(TDataCursor& Cursor) : cursor_(Cursor) {}
+    void ReadColumn(const std::uint8_t* Record, TExpToken& Value) override {
+      cursor_.ReadFilterField(Record, Value);
+    }
+
+   private:
+    TDataCursor& cursor_;
+  };
+  // Keys of the current index from Low to High in index order; an excluded
+  // bound leaves out the keys equal to it.
+  struct TKeyRange {
+    std::array<std::uint8_t, kRangeKeySize> Low{};
+    std::array<std::uint8_t, kRangeKeySize> High{};
+    bool LowExcluded = false;
+    bool HighExcluded = false;
+  };
+  // The records of one index-answered condition: the keys of Ranges (all
+  // with a value in the field), inverted when Negate; records whose field is
+  // null then join or leave as NullsMatch says.
+  struct TConditionPlan {
+    std::vector<TKeyRange> Ranges;
+    bool Negate = false;
+    bool NullsMatch = false;
+  };
+  TExpToken* ParseFilter(std::string_view Text);
+  void ResolveFilter(TExpToken* Tree);
+  static void NormalizeComparison(TExpToken* Node);
+  void UpdateFilterFlag();
+  std::size_t FilterPlace(const TFilter* Filter) const;
+  void ApplyFilter(TFilter& Filter);
+  void ApplyAllFilters();
+  // One pass over Filter; true when it must start again.
+  bool ApplyPass(TFilter& Filter);
+  const TEvaluationContext& FilterContext();
+  // True when the index or the records changed under the walk.
+  bool EvaluateFilter(TFilter& Filter);
+  bool EvaluateNode(TFilter& Filter, const TExpToken* Node, TRecordsBitmap& Bitmap,
+                    std::uint8_t ParentOp);
+  bool EvaluateOverRecords(TFilter& Filter, TRecordsBitmap& Bitmap, const TExpToken* Node,
+                           std::uint8_t ParentOp);
+  void EvaluateRecord(TFilter& Filter, const TExpToken* Node, const std::uint8_t* Buffer,
+                      std::int32_t RecordNo, TRecordsBitmap& Bitmap);
+  void ReadFilterField(const std::uint8_t* Buffer, TExpToken& Node);
+  // The level of a single condition on a column; 0 when no index answers it.
+  std::uint8_t ConditionLevel(const TExpToken* Node);
+  // Switches to the index (without moving) that answers Node; false for none.
+  bool FindConditionIndex(const TExpToken* Node);
+  bool FindIndexForField(std::uint16_t FieldNo, bool CaseInsensitive, bool AnyCase);
+  // Collects the records of a level-2 condition into Bitmap.
+  void CollectCondition(const TFilter& Filter, const TExpToken* Node, TRecordsBitmap& Bitmap);
+  // The key ranges of a condition on the first field of the current index.
+  void BuildConditionKeyRange(const TExpToken* Node, TConditionPlan& Plan);
+  std::int32_t CountKeysBetween(const TKeyRange& Range);
+  void CollectKeyRange(const TKeyRange& Range, TRecordsBitmap& Bitmap);
+  // Collects the keys outside Range and inverts the result.
+  void CollectComplement(const TKeyRange& Range, TRecordsBitmap& Bitmap);
+  // Every byte from From on becomes the lowest (highest) value of the index order.
+  void PadKeyLow(std::uint8_t* Key, std::size_t From) const { CompleteKey(Key, From, false); }
+  void PadKeyHigh(std::uint8_t* Key, std::size_t From) const { CompleteKey(Key, From, true); }
+
+  std::vector<std::unique_ptr<TFilter>> filters_;
+  bool applying_ = false;
+  std::int64_t filterRecordReads_ = 0;
+  TEvaluationContext filterContext_;
+  TFilterFieldReader filterReader_{*this};
 };
 
 }  // namespace norvik
