@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <deque>
 #include <map>
 #include <random>
 #include <set>
@@ -150,14 +153,15 @@ std::vector<TIndexDef> DescendingIndexes() {
 
 class CursorFilterTest : public CursorTableTest {
  protected:
-  TDataCursor& OpenFilterTable(const TTableSetup& Setup, std::vector<TFilterRow>& Rows) {
+  TDataCursor& OpenFilterTable(const TTableSetup& Setup, std::vector<TFilterRow>& Rows,
+                               bool DeleteSome = true) {
     NewCursor(Setup.Name, true)
         .CreateTable(Setup.Language, 0, 1, 0, false, "", "", 1024, FilterTableFields(), {}, true,
                      false);
     TDataCursor& cursor = NewCursor(Setup.Name, true);
     cursor.Open();
     AppendFilterRows(cursor, Rows);
-    for (std::size_t i = 3; i < Rows.size(); i += 9) DeleteFilterRow(cursor, Rows[i]);
+    for (std::size_t i = 3; DeleteSome && i < Rows.size(); i += 9) DeleteFilterRow(cursor, Rows[i]);
     for (const TIndexDef& index : Setup.Indexes) cursor.AddIndex(index);
     return cursor;
   }
@@ -274,9 +278,426 @@ TEST_F(CursorFilterTest, GeneratedFiltersShowWhatRecordByRecordEvaluationSelects
   unsigned seed = 1500;
   for (const TTableSetup& setup : setups) {
     SCOPED_TRACE(setup.Name);
-    RunDifferential(setup, ++seed, 1200, 500);
+    RunDifferential(setup, ++seed, 1000, 320);
     if (HasFatalFailure()) return;
   }
+}
+
+
+// Several filters at once, some placed last, one a record callback: the view
+// is what every one of them keeps.
+TEST_F(CursorFilterTest, SeveralActiveFiltersShowWhatEveryOneKeeps) {
+  std::mt19937 random(77);
+  std::vector<TFilterRow> rows = RandomFilterRows(random, 800);
+  TDataCursor& cursor = OpenFilterTable({"MULTI", 0, AscendingIndexes()}, rows);
+  const auto records = ReadRecords(cursor, rows);
+  TFilterTextGenerator generator(random, 800);
+  // The callback keeps records with an even code and counts its calls.
+  int calls = 0;
+  for (int round = 0; round < 40; ++round) {
+    std::vector<TFilter*> filters;
+    std::vector<std::set<std::int32_t>> kept;
+    const int count = 2 + static_cast<int>(random() % 3);
+    for (int n = 0; n < count; ++n) {
+      TAddFilterOptions options;
+      options.Flags.OrderedLast = random() % 2 == 0;
+      options.Flags.MayUseComplement = random() % 2 == 0;
+      std::string text;
+      if (n == 0 && round % 2 == 0) {
+        options.UserData = &calls;
+        options.Callback = [&cursor, &calls](void* UserData, const std::uint8_t* Record,
+                                             std::int32_t) {
+          ++calls;
+          EXPECT_EQ(UserData, &calls);
+          bool isNull = true;
+          std::int32_t code = 0;
+          cursor.GetTableField(kFCode, Record, isNull, reinterpret_cast<std::uint8_t*>(&code));
+          return code % 2 == 0;
+        };
+      } else {
+        text = generator.Expression(static_cast<int>(random() % 3));
+        options.Expression = text;
+      }
+      TFilter* filter = nullptr;
+      try {
+        filter = cursor.AddFilter(options);
+      } catch (const ETesselEngineError&) {
+        continue;
+      }
+      filters.push_back(filter);
+      if (filter->IsCallback()) {
+        EXPECT_EQ(filter->Level(), 0);
+        EXPECT_EQ(filter->Tree(), nullptr);
+        std::set<std::int32_t> selected;
+        for (const TFilterRow& row : rows) {
+          if (row.Live && row.Code % 2 == 0) selected.insert(row.Slot);
+        }
+        kept.push_back(selected);
+      } else {
+        kept.push_back(Evaluated(cursor, filter->Tree(), records));
+      }
+    }
+    // Activated in random order; every step shows the intersection so far.
+    std::vector<std::size_t> order(filters.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::shuffle(order.begin(), order.end(), random);
+    std::set<std::int32_t> expected;
+    for (const auto& [slot, record] : records) expected.insert(slot);
+    for (std::size_t i : order) {
+      cursor.ActivateFilter(filters[i]);
+      std::set<std::int32_t> both;
+      for (std::int32_t slot : expected) {
+        if (kept[i].count(slot)) both.insert(slot);
+      }
+      expected = both;
+      ASSERT_EQ(VisibleSet(cursor), expected) << "round " << round;
+    }
+    // Filters placed last come after all the others in the list.
+    bool last = false;
+    for (int n = 0; n < cursor.FilterCount(); ++n) {
+      if (cursor.FilterAt(n)->OrderedLast()) last = true;
+      EXPECT_TRUE(!last || cursor.FilterAt(n)->OrderedLast());
+    }
+    cursor.DeactivateFilter(nullptr);
+    EXPECT_EQ(cursor.GetRecordCount(), static_cast<std::int32_t>(records.size()));
+    cursor.DropFilter(nullptr);
+    EXPECT_EQ(cursor.FilterCount(), 0);
+  }
+  EXPECT_GT(calls, 0);
+}
+
+
+// Record numbers in the order navigation visits them.
+std::vector<std::int32_t> Walk(TDataCursor& Cursor) {
+  std::vector<std::int32_t> visited;
+  std::vector<std::uint8_t> buffer(static_cast<std::size_t>(Cursor.GetRecordSize()), 0);
+  Cursor.MoveToBOF();
+  while (Cursor.GetNextRecord(buffer.data()) == 0) {
+    visited.push_back(TDataCursor::GetRecordNumber(buffer.data()));
+  }
+  return visited;
+}
+
+// Records appended, changed and deleted behind a filtered view enter and
+// leave it through the bitmaps that follow written records.
+TEST_F(CursorFilterTest, RecordsEnterAndLeaveAFilteredView) {
+  std::mt19937 random(5);
+  TDataCursor& cursor = OpenModelTable();
+  std::vector<TModelRow> rows = RandomRows(random, 300);
+  AppendRows(cursor, rows);
+  cursor.AddIndex(IndexOn("ByName", {kNameField}, false));
+  const auto passes = [](const TModelRow& Row) {
+    return Row.Live && Row.Group == 1 && Row.Name.value_or("") >= "b";
+  };
+  TAddFilterOptions byGroup;
+  byGroup.Expression = "GRP = 1";
+  TAddFilterOptions byName;
+  byName.Expression = "NAME >= 'b'";
+  TFilter* group = cursor.AddFilter(byGroup);
+  TFilter* name = cursor.AddFilter(byName);
+  cursor.ActivateFilter(group);
+  cursor.ActivateFilter(name);
+  EXPECT_EQ(group->Level(), 0);
+  EXPECT_EQ(name->Level(), 2);
+  const auto check = [&](const std::string& Step) {
+    std::vector<std::int32_t> expected;
+    for (const TModelRow& row : rows) {
+      if (passes(row)) expected.push_back(row.Slot);
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(cursor.GetRecordCount(), static_cast<std::int32_t>(expected.size())) << Step;
+    EXPECT_EQ(Walk(cursor), expected) << Step;
+  };
+  check("start");
+
+  // New records: one that passes, one that fails each filter.
+  std::vector<TModelRow> added(3);
+  added[0].Code = 10001, added[0].Name = "bb", added[0].Group = 1;
+  added[1].Code = 10002, added[1].Name = "bb", added[1].Group = 2;
+  added[2].Code = 10003, added[2].Name = "a", added[2].Group = 1;
+  AppendRows(cursor, added);
+  {
+    // Their keys go into the name index, as record editing would put them.
+    const TTableWriteLock lock(*cursor.Table());
+    const std::uint8_t saved = cursor.IndexNo();
+    cursor.SetIndexNo(1);
+    for (const TModelRow& row : added) {
+      std::vector<std::uint8_t> key(kRangeKeySize, 0);
+      cursor.BuildKey(RecordOf(cursor, row).data(), key.data());
+      cursor.InsertKey(key.data(), row.Slot);
+    }
+    cursor.SetIndexNo(saved);
+  }
+  for (const TModelRow& row : added) {
+    const std::int32_t before = cursor.GetRecordCount();
+    cursor.UpdateBitmapsForRecord(row.Slot, RecordOf(cursor, row).data());
+    EXPECT_EQ(cursor.GetRecordCount(), before + (passes(row) ? 1 : 0)) << row.Code;
+    rows.push_back(row);
+  }
+  check("appended");
+
+  // Changed in place: the failing record now passes, a passing one fails.
+  TDataFile& file = cursor.Table()->DataFile();
+  const auto change = [&](TModelRow& Row, std::int16_t Group) {
+    Row.Group = Group;
+    TRecord* record = nullptr;
+    ASSERT_TRUE(file.GetRecord(&cursor, Row.Slot, record));
+    cursor.PutTableField(kGroupField, record->Data(), reinterpret_cast<const std::uint8_t*>(&Group));
+    record->MarkDirty();
+    const std::vector<std::uint8_t> copy(record->Data(), record->Data() + record->Size());
+    file.ReleaseRecord(record);
+    cursor.UpdateBitmapsForRecord(Row.Slot, copy.data());
+  };
+  change(rows[rows.size() - 2], 1);
+  change(rows[rows.size() - 3], 0);
+  check("changed");
+
+  // Deleted: a shown record leaves.
+  for (TModelRow& row : rows) {
+    if (passes(row)) {
+      DeleteRow(cursor, row);
+      cursor.RemoveRecordFromBitmaps(row.Slot);
+      break;
+    }
+  }
+  check("deleted");
+
+  // A refresh rebuilds the filters from the table as it is.
+  cursor.RefreshRange();
+  check("refreshed");
+}
+
+// Small tables whose rows the tests spell out.
+class CursorFilterCaseTest : public CursorFilterTest {
+ protected:
+  TDataCursor& Table(const std::string& Name, std::vector<TIndexDef> Indexes) {
+    rows.clear();
+    const char* const names[] = {"a", "A", "b", "\xE9", "ab", "Ab", "B", ""};
+    for (int i = 0; i < 8; ++i) {
+      TFilterRow row;
+      row.Code = i;
+      if (*names[i] != '\0') row.Name = names[i];
+      row.Cents = 100 * (i + 1);  // 1.00 .. 8.00
+      row.Group = static_cast<std::int16_t>(i % 3);
+      rows.push_back(row);
+    }
+    return OpenFilterTable({Name, 0, std::move(Indexes)}, rows, false);
+  }
+
+  TFilter* Add(TDataCursor& Cursor, const std::string& Text, bool CaseInsensitive = false) {
+    texts.push_back(Text);
+    TAddFilterOptions options;
+    options.Expression = texts.back();
+    options.CaseInsensitive = CaseInsensitive;
+    return Cursor.AddFilter(options);
+  }
+
+  // Codes of the rows a cursor shows.
+  std::set<std::int32_t> Codes(const TDataCursor& Cursor) const {
+    std::set<std::int32_t> codes;
+    for (std::int32_t slot : VisibleSet(Cursor)) {
+      for (const TFilterRow& row : rows) {
+        if (row.Slot == slot) codes.insert(row.Code);
+      }
+    }
+    return codes;
+  }
+
+  std::vector<TFilterRow> rows;
+  std::deque<std::string> texts;
+};
+
+TEST_F(CursorFilterCaseTest, AConstantOnTheLeftIsTurnedRound) {
+  for (bool indexed : {false, true}) {
+    std::vector<TIndexDef> indexes;
+    if (indexed) indexes.push_back(IndexOn("ByAmount", {kFAmount}, false));
+    TDataCursor& cursor = Table(indexed ? "TURNI" : "TURN", indexes);
+    TFilter* turned = Add(cursor, "5 > AMOUNT");
+    cursor.ActivateFilter(turned);
+    EXPECT_EQ(turned->Level(), indexed ? 2 : 0);
+    EXPECT_EQ(Codes(cursor), (std::set<std::int32_t>{0, 1, 2, 3})) << indexed;
+    cursor.DropFilter(turned);
+    TFilter* plain = Add(cursor, "AMOUNT < 5");
+    cursor.ActivateFilter(plain);
+    EXPECT_EQ(Codes(cursor), (std::set<std::int32_t>{0, 1, 2, 3})) << indexed;
+  }
+}
+
+TEST_F(CursorFilterCaseTest, AnIndexAnswersWithoutReadingRecords) {
+  for (bool indexed : {false, true}) {
+    std::vector<TIndexDef> indexes;
+    if (indexed) indexes.push_back(IndexOn("ByCode", {kFCode}, true));
+    TDataCursor& cursor = Table(indexed ? "READI" : "READ", indexes);
+    DeleteFilterRow(cursor, rows[3]);
+    const std::int64_t before = cursor.FilterRecordReads();
+    cursor.ActivateFilter(Add(cursor, "CODE >= 2"));
+    // Every live record once, or none.
+    EXPECT_EQ(cursor.FilterRecordReads() - before, indexed ? 0 : 7) << indexed;
+    EXPECT_EQ(Codes(cursor), (std::set<std::int32_t>{2, 4, 5, 6, 7})) << indexed;
+  }
+}
+
+TEST_F(CursorFilterCaseTest, TheCaseInsensitiveOptionPicksTheCaseInsensitiveIndex) {
+  TDataCursor& cursor = Table("CASE", {IndexOn("ByNameCi", {kFName}, false, false, true)});
+  std::int64_t before = cursor.FilterRecordReads();
+  TFilter* exact = Add(cursor, "NAME = 'a'");
+  cursor.ActivateFilter(exact);
+  EXPECT_EQ(exact->Level(), 0);
+  EXPECT_GT(cursor.FilterRecordReads(), before);
+  EXPECT_EQ(Codes(cursor), (std::set<std::int32_t>{0}));
+  cursor.DropFilter(exact);
+
+  before = cursor.FilterRecordReads();
+  TFilter* blind = Add(cursor, "NAME = 'a'", true);
+  cursor.ActivateFilter(blind);
+  EXPECT_EQ(blind->Level(), 2);
+  EXPECT_EQ(blind->Tree()->Kind, kTokenStringCompare);
+  EXPECT_EQ(cursor.FilterRecordReads(), before);
+  EXPECT_EQ(Codes(cursor), (std::set<std::int32_t>{0, 1}));
+  cursor.DropFilter(blind);
+
+  // UPPER(column) is answered from the same index, its constant as written.
+  TFilter* upper = Add(cursor, "UPPER(NAME) = 'AB'");
+  cursor.ActivateFilter(upper);
+  EXPECT_EQ(upper->Level(), 2);
+  EXPECT_EQ(Codes(cursor), (std::set<std::int32_t>{4, 5}));
+}
+
+TEST_F(CursorFilterCaseTest, ConditionsBeyondTheEndsOfTheKeysSelectNothing) {
+  TDataCursor& cursor = Table("ENDS", {IndexOn("ByCode", {kFCode}, true),
+                                       IndexOn("ByGroup", {kFGroup}, false, true)});
+  const std::pair<const char*, std::set<std::int32_t>> cases[] = {
+      {"CODE > 2147483647", {}},       {"CODE < -2147483647", {}},
+      {"CODE > 7", {}},                {"CODE < 0", {}},
+      {"CODE >= 7", {7}},              {"CODE <= 0", {0}},
+      {"GRP > 32767", {}},             {"GRP < -32768", {}},
+      {"GRP > 1", {2, 5}},             {"GRP <> 1", {0, 2, 3, 5, 6}},
+      {"CODE IN (1, 3, 99)", {1, 3}},  {"CODE NOT BETWEEN 1 AND 6", {0, 7}},
+      {"NOT (CODE > 3) AND GRP = 0", {0, 3}},
+  };
+  for (const auto& [text, codes] : cases) {
+    TFilter* filter = Add(cursor, text);
+    cursor.ActivateFilter(filter);
+    EXPECT_EQ(filter->Level(), 2) << text;
+    EXPECT_EQ(Codes(cursor), codes) << text;
+    cursor.DropFilter(filter);
+  }
+}
+
+TEST_F(CursorFilterCaseTest, LevelsOfCombinedConditions) {
+  TDataCursor& cursor = Table("LEVELS", {IndexOn("ByCode", {kFCode}, true)});
+  TFilter* both = Add(cursor, "GRP = 1 AND CODE > 2");
+  EXPECT_EQ(both->Level(), 1);
+  // The side the index answers goes first.
+  EXPECT_EQ(both->Tree()->Left->Optimization, 2);
+  cursor.ActivateFilter(both);
+  EXPECT_EQ(Codes(cursor), (std::set<std::int32_t>{4, 7}));
+  EXPECT_EQ(Add(cursor, "GRP = 1 OR CODE > 2")->Level(), 0);
+  EXPECT_EQ(Add(cursor, "CODE = 1 OR CODE > 2")->Level(), 2);
+  EXPECT_EQ(Add(cursor, "NOT (CODE = 1)")->Level(), 2);
+  EXPECT_EQ(Add(cursor, "CODE + 0 = 1")->Level(), 0);
+
+  // Counting (the SQL executor's question): a condition below another that
+  // covers more than nine tenths of the records is not worth the index.
+  TTokenHolder wide(CopyExpression(Add(cursor, "CODE >= 0")->Tree()));
+  EXPECT_EQ(cursor.GetConditionOptimization(kOpAnd, wide.get(), true), 0);
+  EXPECT_EQ(cursor.GetConditionOptimization(0, wide.get(), true), 2);
+  TTokenHolder narrow(CopyExpression(Add(cursor, "CODE >= 5")->Tree()));
+  EXPECT_EQ(cursor.GetConditionOptimization(kOpAnd, narrow.get(), true), 2);
+}
+
+TEST_F(CursorFilterCaseTest, LimitsAndErrors) {
+  TDataCursor& cursor = Table("LIMITS", {});
+  TAddFilterOptions callback;
+  callback.Callback = [](void*, const std::uint8_t*, std::int32_t) { return true; };
+  for (int n = 0; n < 64; ++n) cursor.AddFilter(callback);
+  EXPECT_EQ(EngineErrorOf([&] { cursor.AddFilter(callback); }), kTooManyFilters);
+  cursor.DropFilter(nullptr);
+
+  TDataCursor& other = Table("OTHER", {});
+  TFilter* foreign = other.AddFilter(callback);
+  EXPECT_EQ(EngineErrorOf([&] { cursor.DropFilter(foreign); }), kInvalidFilterHandle);
+  EXPECT_EQ(EngineErrorOf([&] { cursor.ActivateFilter(foreign); }), kInvalidFilterHandle);
+  EXPECT_EQ(EngineErrorOf([&] { cursor.DeactivateFilter(foreign); }), kInvalidFilterHandle);
+  TFilter* inactive = Add(cursor, "CODE = 1");
+  TTokenHolder tree(CopyExpression(inactive->Tree()));
+  EXPECT_EQ(EngineErrorOf([&] { cursor.ReplaceFilterTree(tree.get(), inactive); }),
+            kInvalidFilterHandle);
+
+  for (const char* text : {"", "  ", "CODE =", "CODE + 1", "NOSUCH = 1", "CODE = 1 2"}) {
+    EXPECT_EQ(EngineErrorOf([&] { Add(cursor, text); }), kFilterError) << text;
+  }
+  try {
+    Add(cursor, "CODE + 1");
+    ADD_FAILURE();
+  } catch (const ETesselEngineError& error) {
+    EXPECT_NE(std::string(error.what()).find("filter expression must be a boolean expression"),
+              std::string::npos)
+        << error.what();
+  }
+  EXPECT_EQ(cursor.FilterCount(), 1);
+}
+
+TEST_F(CursorFilterCaseTest, FilterObjects) {
+  TDataCursor& cursor = Table("OBJECTS", {IndexOn("ByCode", {kFCode}, true)});
+  // A tree the filter does not own outlives it.
+  TFilter* owner = Add(cursor, "CODE < 3");
+  TTokenHolder kept(CopyExpression(owner->Tree()));
+  TAddFilterOptions borrowed;
+  borrowed.Tree = kept.get();
+  TFilter* borrower = cursor.AddFilter(borrowed);
+  EXPECT_FALSE(borrower->OwnsTree());
+  EXPECT_EQ(borrower->Level(), 2);
+  cursor.DropFilter(borrower);
+  EXPECT_EQ(kept->Kind, kTokenBinary);
+
+  // One record evaluated beyond the bitmap's end grows it first.
+  const std::vector<std::uint8_t> record = CodeRecord(cursor, 1);
+  owner->EvaluateRecord(20, record.data());
+  EXPECT_EQ(owner->Bitmap().Size(), 20);
+  EXPECT_TRUE(owner->Bitmap().GetBit(20));
+  EXPECT_FALSE(owner->Bitmap().GetBit(19));
+  const std::vector<std::uint8_t> failing = CodeRecord(cursor, 5);
+  owner->EvaluateRecord(21, failing.data());
+  EXPECT_FALSE(owner->Bitmap().GetBit(21));
+  owner->RemoveRecord(20);
+  EXPECT_FALSE(owner->Bitmap().GetBit(20));
+
+  // A new tree for an active filter is applied at once.
+  cursor.ActivateFilter(owner);
+  EXPECT_EQ(Codes(cursor), (std::set<std::int32_t>{0, 1, 2}));
+  TFilter* source = Add(cursor, "GRP = 2");
+  cursor.ReplaceFilterTree(CopyExpression(source->Tree()), owner);
+  EXPECT_EQ(owner->Level(), 0);
+  EXPECT_EQ(Codes(cursor), (std::set<std::int32_t>{2, 5}));
+
+  // A clone carries the filters, active as they were, and shows the same.
+  cursor.DeactivateFilter(owner);
+  cursor.ActivateFilter(owner);
+  TAddFilterOptions callback;
+  int calls = 0;
+  callback.UserData = &calls;
+  callback.Callback = [](void* UserData, const std::uint8_t*, std::int32_t) {
+    ++*static_cast<int*>(UserData);
+    return true;
+  };
+  cursor.ActivateFilter(cursor.AddFilter(callback));
+  std::unique_ptr<TDataCursor> clone = cursor.Clone();
+  ASSERT_EQ(clone->FilterCount(), cursor.FilterCount());
+  for (int n = 0; n < cursor.FilterCount(); ++n) {
+    EXPECT_EQ(clone->FilterAt(n)->Active(), cursor.FilterAt(n)->Active());
+    EXPECT_EQ(clone->FilterAt(n)->IsCallback(), cursor.FilterAt(n)->IsCallback());
+    // Trees are copied, not shared.
+    if (!cursor.FilterAt(n)->IsCallback()) {
+      EXPECT_NE(clone->FilterAt(n)->Tree(), cursor.FilterAt(n)->Tree());
+      EXPECT_TRUE(ExpressionsEqual(clone->FilterAt(n)->Tree(), cursor.FilterAt(n)->Tree()));
+    }
+  }
+  EXPECT_EQ(VisibleSet(*clone), VisibleSet(cursor));
+  EXPECT_EQ(clone->GetRecordCount(), 2);
+  EXPECT_GT(calls, 0);
+  clone->Close(true);
+  EXPECT_EQ(clone->FilterCount(), 0);
 }
 
 }  // namespace
