@@ -25,6 +25,8 @@ namespace {
 using TReadBracket = TReadBracketOf<TDataCursor>;
 
 constexpr std::size_t kMaxFilters = 64;
+// Levels are given to the nodes of a tree down to this depth only.
+constexpr int kMaxOptimizedDepth = 200;
 
 // A bitmap from the pool for one step of an evaluation.
 class TScratchBitmap {
@@ -478,19 +480,29 @@ void TDataCursor::ReadFilterField(const std::uint8_t* Buffer, TExpToken& Node) {
 
 std::uint8_t TDataCursor::GetConditionOptimization(std::uint8_t ParentOp, TExpToken* Node,
                                                    bool Counting) {
+  return OptimizationLevel(ParentOp, Node, Counting, 0);
+}
+
+std::uint8_t TDataCursor::OptimizationLevel(std::uint8_t ParentOp, TExpToken* Node, bool Counting,
+                                            int Depth) {
   if (Node == nullptr) return 0;
+  const auto child = [&](std::uint8_t Op, TExpToken* Child) {
+    return OptimizationLevel(Op, Child, Counting, Depth + 1);
+  };
   std::uint8_t level = 0;
   bool condition = false;
-  if (resultSetMode_ && !sourceTableMode_) {
+  if ((resultSetMode_ && !sourceTableMode_) || Depth > kMaxOptimizedDepth) {
+    // Deeper parts of very long chains are left to the evaluator, which
+    // walks them without recursing.
     level = 0;
   } else if (Node->Kind == kTokenUnary) {
     if (Node->Operator == kOpNot || Node->Operator == kOpNegate ||
         Node->Operator == kOpPlusSign) {
-      level = GetConditionOptimization(Node->Operator, Node->Left, Counting);
+      level = child(Node->Operator, Node->Left);
     }
   } else if (Node->Kind == kTokenBinary && Node->Operator == kOpAnd) {
-    const std::uint8_t left = GetConditionOptimization(kOpAnd, Node->Left, Counting);
-    const std::uint8_t right = GetConditionOptimization(kOpAnd, Node->Right, Counting);
+    const std::uint8_t left = child(kOpAnd, Node->Left);
+    const std::uint8_t right = child(kOpAnd, Node->Right);
     if (left == 2 && right == 2) {
       level = 2;
     } else if (left > 0 || right > 0) {
@@ -499,8 +511,8 @@ std::uint8_t TDataCursor::GetConditionOptimization(std::uint8_t ParentOp, TExpTo
       if (left < right) std::swap(Node->Left, Node->Right);
     }
   } else if (Node->Kind == kTokenBinary && Node->Operator == kOpOr) {
-    const std::uint8_t left = GetConditionOptimization(kOpOr, Node->Left, Counting);
-    const std::uint8_t right = GetConditionOptimization(kOpOr, Node->Right, Counting);
+    const std::uint8_t left = child(kOpOr, Node->Left);
+    const std::uint8_t right = child(kOpOr, Node->Right);
     level = left == 2 && right == 2 ? 2 : 0;
   } else if ((Node->Kind == kTokenBinary && IsComparison(Node->Operator)) ||
              Node->Kind == kTokenStringCompare ||

@@ -730,6 +730,8 @@ class TDataCursor : public TEngineObject,
   void EvaluateRecord(TFilter& Filter, const TExpToken* Node, const std::uint8_t* Buffer,
                       std::int32_t RecordNo, TRecordsBitmap& Bitmap);
   void ReadFilterField(const std::uint8_t* Buffer, TExpToken& Node);
+  std::uint8_t OptimizationLevel(std::uint8_t ParentOp, TExpToken* Node, bool Counting,
+                                 int Depth);
   // The level of a single condition on a column; 0 when no index answers it.
   std::uint8_t ConditionLevel(const TExpToken* Node);
   // Switches to the index (without moving) that answers Node; false for none.

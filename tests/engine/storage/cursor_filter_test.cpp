@@ -278,7 +278,7 @@ TEST_F(CursorFilterTest, GeneratedFiltersShowWhatRecordByRecordEvaluationSelects
   unsigned seed = 1500;
   for (const TTableSetup& setup : setups) {
     SCOPED_TRACE(setup.Name);
-    RunDifferential(setup, ++seed, 1000, 320);
+    RunDifferential(setup, ++seed, 500, 400);
     if (HasFatalFailure()) return;
   }
 }
@@ -698,6 +698,19 @@ TEST_F(CursorFilterCaseTest, FilterObjects) {
   EXPECT_GT(calls, 0);
   clone->Close(true);
   EXPECT_EQ(clone->FilterCount(), 0);
+}
+
+
+TEST_F(CursorFilterCaseTest, AVeryLongChainOfConditionsIsAnsweredWithoutDeepRecursion) {
+  TDataCursor& cursor = Table("CHAIN", {IndexOn("ByCode", {kFCode}, true)});
+  std::string text = "CODE >= 1";
+  for (int n = 0; n < 4000; ++n) text += n % 2 ? " AND CODE <= 6" : " AND GRP <> 5";
+  TFilter* filter = Add(cursor, text);
+  cursor.ActivateFilter(filter);
+  EXPECT_EQ(filter->Level(), 1);
+  EXPECT_EQ(Codes(cursor), (std::set<std::int32_t>{1, 2, 3, 4, 5, 6}));
+  std::unique_ptr<TDataCursor> clone = cursor.Clone();
+  EXPECT_EQ(clone->GetRecordCount(), 6);
 }
 
 }  // namespace
