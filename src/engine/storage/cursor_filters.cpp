@@ -578,9 +578,9 @@ bool TDataCursor::FindConditionIndex(const TExpToken* Node) {
       anyCase = true;
     } else {
       caseInsensitive = upper || Node->CaseInsensitive != 0;
-      // Prefixes and case-blind equality under a collation follow the
-      // collator, not the key order: those are evaluated record by record.
-      if (language && (Node->PartialLength > 0 || Node->CaseInsensitive != 0)) return false;
+      // Under a collation a prefix is not a stretch of the key order (the
+      // collator weighs accents after all letters): evaluated record by record.
+      if (language && Node->PartialLength > 0) return false;
     }
   } else if (Node->Kind == kTokenBinary) {
     if (!ConstantFits(field, Node->Right, language)) return false;
