@@ -578,8 +578,8 @@ bool TDataCursor::FindConditionIndex(const TExpToken* Node) {
       anyCase = true;
     } else {
       caseInsensitive = upper || Node->CaseInsensitive != 0;
-      // Under a collation a prefix is not a stretch of the key order (the
-      // collator weighs accents after all letters): evaluated record by record.
+      // Under a collation the keys that start with a prefix are not one
+      // stretch of the key order: evaluated record by record.
       if (language && Node->PartialLength > 0) return false;
     }
   } else if (Node->Kind == kTokenBinary) {

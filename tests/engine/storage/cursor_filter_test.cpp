@@ -565,7 +565,8 @@ TEST_F(CursorFilterCaseTest, TheCaseInsensitiveOptionPicksTheCaseInsensitiveInde
 
 TEST_F(CursorFilterCaseTest, ConditionsBeyondTheEndsOfTheKeysSelectNothing) {
   TDataCursor& cursor = Table("ENDS", {IndexOn("ByCode", {kFCode}, true),
-                                       IndexOn("ByGroup", {kFGroup}, false, true)});
+                                       IndexOn("ByGroup", {kFGroup}, false, true),
+                                       IndexOn("ByName", {kFName}, false)});
   const std::pair<const char*, std::set<std::int32_t>> cases[] = {
       {"CODE > 2147483647", {}},       {"CODE < -2147483647", {}},
       {"CODE > 7", {}},                {"CODE < 0", {}},
@@ -574,6 +575,12 @@ TEST_F(CursorFilterCaseTest, ConditionsBeyondTheEndsOfTheKeysSelectNothing) {
       {"GRP > 1", {2, 5}},             {"GRP <> 1", {0, 2, 3, 5, 6}},
       {"CODE IN (1, 3, 99)", {1, 3}},  {"CODE NOT BETWEEN 1 AND 6", {0, 7}},
       {"NOT (CODE > 3) AND GRP = 0", {0, 3}},
+      // A null string orders as empty text, from the index as record by record.
+      {"NAME < 'b'", {0, 1, 4, 5, 6, 7}}, {"NAME <= 'B'", {1, 5, 6, 7}},
+      {"NAME >= ''", {0, 1, 2, 3, 4, 5, 6, 7}}, {"NAME = ''", {7}},
+      {"NAME IS NOT NULL", {0, 1, 2, 3, 4, 5, 6}}, {"NAME > '\xE9'", {}},
+      {"NAME = 'a*'", {0, 4}}, {"NAME > 'abcdefghij'", {2, 3}},
+      {"NAME = 'abcdefghij'", {}},
   };
   for (const auto& [text, codes] : cases) {
     TFilter* filter = Add(cursor, text);
