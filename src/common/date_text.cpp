@@ -1,6 +1,7 @@
 #include "common/date_text.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "common/notices.h"
 #include "common/program_settings.h"
@@ -63,6 +64,37 @@ TFormatSettings NormalisedCopy(const TFormatSettings& fs) {
 
 std::string SeparatorOf(const TFormatSettings& fs) { return std::string(1, fs.DateSeparator); }
 
+struct DateParts {
+  std::string Year, Month, Day;
+};
+
+// The three texts of a date taken in the format's order.
+DateParts PartsInOrder(TDateFormat format, std::string first, std::string second,
+                       std::string third) {
+  switch (DateFormatOrder(format)) {
+    case TDatePartOrder::YMD:
+      return {std::move(first), std::move(second), std::move(third)};
+    case TDatePartOrder::DMY:
+      return {std::move(third), std::move(second), std::move(first)};
+    case TDatePartOrder::MDY:
+      break;
+  }
+  return {std::move(third), std::move(first), std::move(second)};
+}
+
+// The three texts joined by sep in the format's order.
+std::string JoinInOrder(TDateFormat format, const DateParts& parts, const std::string& sep) {
+  switch (DateFormatOrder(format)) {
+    case TDatePartOrder::YMD:
+      return parts.Year + sep + parts.Month + sep + parts.Day;
+    case TDatePartOrder::DMY:
+      return parts.Day + sep + parts.Month + sep + parts.Year;
+    case TDatePartOrder::MDY:
+      break;
+  }
+  return parts.Month + sep + parts.Day + sep + parts.Year;
+}
+
 std::string EncodeDateText(int year, int month, int day, TDateFormat format,
                            const TFormatSettings& fs) {
   if (year < 1899 || month < 1 || month > 12 || day < 1 || day > 31) return {};
@@ -70,19 +102,9 @@ std::string EncodeDateText(int year, int month, int day, TDateFormat format,
     TDateTime date;
     return TryEncodeDate(year, month, day, date) ? DateToStr(date, fs) : std::string();
   }
-  std::string y = std::to_string(ufToLocalYear(year, format));
-  std::string m = std::to_string(month);
-  std::string d = std::to_string(day);
-  std::string sep = SeparatorOf(fs);
-  switch (DateFormatOrder(format)) {
-    case TDatePartOrder::YMD:
-      return y + sep + m + sep + d;
-    case TDatePartOrder::DMY:
-      return d + sep + m + sep + y;
-    case TDatePartOrder::MDY:
-      break;
-  }
-  return m + sep + d + sep + y;
+  DateParts parts{std::to_string(ufToLocalYear(year, format)), std::to_string(month),
+                  std::to_string(day)};
+  return JoinInOrder(format, parts, SeparatorOf(fs));
 }
 
 std::string DateToText(TDateFormat format, TDateTime date, const TFormatSettings& fs) {
@@ -115,21 +137,9 @@ void DecodeDateText(std::string_view text, int& year, int& month, int& day, TDat
   std::string second = ufGetNextItem(rest, sep);
   std::string third = ufGetNextItem(rest, sep);
   if (first.empty() || second.empty() || third.empty()) return;
-  const std::string* yearText = &third;
-  const std::string* monthText = &first;
-  const std::string* dayText = &second;
-  switch (DateFormatOrder(format)) {
-    case TDatePartOrder::YMD:
-      yearText = &first, monthText = &second, dayText = &third;
-      break;
-    case TDatePartOrder::DMY:
-      dayText = &first, monthText = &second, yearText = &third;
-      break;
-    case TDatePartOrder::MDY:
-      break;
-  }
+  DateParts parts = PartsInOrder(format, first, second, third);
   int y, m, d;
-  if (!TryStrToInt(*yearText, y) || !TryStrToInt(*monthText, m) || !TryStrToInt(*dayText, d)) {
+  if (!TryStrToInt(parts.Year, y) || !TryStrToInt(parts.Month, m) || !TryStrToInt(parts.Day, d)) {
     return;
   }
   year = ufToGregorianYear(y, format);
@@ -266,33 +276,13 @@ std::string ufConvertDateText(TDateFormat FromFormat, TDateFormat ToFormat, std:
     ShowNotice(TNoticeKind::Message, "Invalid Date.");
     return {};
   }
-  std::string year, month, day;
-  switch (DateFormatOrder(FromFormat)) {
-    case TDatePartOrder::YMD:
-      year = parts[0], month = parts[1], day = parts[2];
-      break;
-    case TDatePartOrder::DMY:
-      day = parts[0], month = parts[1], year = parts[2];
-      break;
-    case TDatePartOrder::MDY:
-      month = parts[0], day = parts[1], year = parts[2];
-      break;
-  }
+  DateParts date = PartsInOrder(FromFormat, parts[0], parts[1], parts[2]);
   if (IsEraFormat(FromFormat) && !IsEraFormat(ToFormat)) {
-    year = std::to_string(ufToGregorianYear(StrToInt(year), FromFormat));
+    date.Year = std::to_string(ufToGregorianYear(StrToInt(date.Year), FromFormat));
   } else if (!IsEraFormat(FromFormat) && IsEraFormat(ToFormat)) {
-    year = std::to_string(ufToLocalYear(StrToInt(year), ToFormat));
+    date.Year = std::to_string(ufToLocalYear(StrToInt(date.Year), ToFormat));
   }
-  std::string sep = SeparatorOf(fs);
-  switch (DateFormatOrder(ToFormat)) {
-    case TDatePartOrder::YMD:
-      return year + sep + month + sep + day;
-    case TDatePartOrder::DMY:
-      return day + sep + month + sep + year;
-    case TDatePartOrder::MDY:
-      break;
-  }
-  return month + sep + day + sep + year;
+  return JoinInOrder(ToFormat, date, SeparatorOf(fs));
 }
 
 TDateFormat ufGetDateFormatName(std::string_view Mask) {
