@@ -570,13 +570,15 @@ TEST_F(CursorBlobTest, ABlobRewrittenByAnotherCursorSinceTheRecordWasReadGives87
   // The failed open left nothing open and the field as it was.
   std::uint32_t size = 0;
   EXPECT_EQ(reader.GetBlobSize(Note(seen), size), kInvalidBlobHandle);
+  // Deleting from the old image is refused alike.
+  EXPECT_EQ(EngineErrorOf([&] { reader.ReleaseBlobsOfRecord(seen.data()); }), kRecordChanged);
   TBytes fresh = Stored(reader, slot);
   EXPECT_EQ(ReadAll(reader, Note(fresh)), Pattern(700, 8));
 }
 
-TEST_F(CursorBlobTest, DamagedChainsGive8963) {
+TEST_F(CursorBlobTest, DamagedChainsGiveTheirCodes) {
   TDataCursor& cursor = OpenBlobTable();
-  const std::int32_t slot = InsertNote(cursor, Pattern(1500, 9));
+  const std::int32_t slot = InsertNote(cursor, Pattern(1500, 9));  // four blocks
   const TBytes record = Stored(cursor, slot);
   std::int32_t head = 0;
   std::memcpy(&head, record.data() + cursor.GetTableFieldDesc(kNoteField).FieldOffset + 1, 4);
@@ -585,24 +587,33 @@ TEST_F(CursorBlobTest, DamagedChainsGive8963) {
   const std::string bytes = test::FileBytes(BlobPath());
   std::int32_t second = 0;
   std::memcpy(&second, bytes.data() + head + 4, 4);
+  constexpr std::int32_t kNext = 4;
+  constexpr std::int32_t kSize = 14;
   struct TCase {
     const char* Name;
-    std::int32_t Block;
-    std::int32_t Next;
+    std::int32_t At;
+    std::int32_t Value;
+    std::uint16_t Code;
   };
-  const TCase cases[] = {{"into the header", head, 100},
-                         {"past the end", head, static_cast<std::int32_t>(bytes.size()) + 512},
-                         {"between blocks", head, second + 7},
-                         {"back to the first", second, head}};
+  const TCase cases[] = {
+      {"next block in the header", head + kNext, 100, kBlobBuffersCorrupt},
+      {"next block past the end", head + kNext, static_cast<std::int32_t>(bytes.size()) + 512,
+       kBlobBuffersCorrupt},
+      {"next block between blocks", head + kNext, second + 7, kBlobBuffersCorrupt},
+      {"chain back to its first block", second + kNext, head, kBlobBuffersCorrupt},
+      {"chain shorter than the size", head + kSize, 1900, kBlobEndedEarly},
+      {"size beyond the file", head + kSize, 1 << 30, kBlobEndedEarly},
+  };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     test::PatchFile(BlobPath(), 0, bytes);
-    test::PatchFile(BlobPath(), c.Block + 4, test::Le32(static_cast<std::uint32_t>(c.Next)));
+    test::PatchFile(BlobPath(), c.At, test::Le32(static_cast<std::uint32_t>(c.Value)));
     TDataCursor& reader = OpenCursor();
     TBytes copy = record;
     std::uint16_t code = 0;
     ReadAll(reader, Note(copy), &code);
-    EXPECT_EQ(code, kBlobBuffersCorrupt);
+    EXPECT_EQ(code, c.Code);
+    EXPECT_EQ(copy, record);
     reader.Close(false);
   }
 }
@@ -672,6 +683,20 @@ TEST_F(CursorBlobTest, CopyRecordGivesTheCopyPrivateBlobs) {
   EXPECT_EQ(ReadAll(cursor, Note(stored, kDataField)), "binary");
   EXPECT_NE(cursor.GetBlobStamp(kNoteField, stored.data(), true),
             cursor.GetBlobStamp(kNoteField, original.data(), true));
+
+  // The auto-increment value goes along only when the cursor keeps given values.
+  cursor.MoveToBOF();
+  ASSERT_EQ(cursor.GetNextRecord(nullptr), 0);
+  TBytes plain = Blank(cursor);
+  ASSERT_EQ(cursor.CopyRecord(plain.data()), 0);
+  EXPECT_EQ(TDataCursor::GetRecordAutoIncValue(plain.data()), 0);
+  cursor.SetNoAutoInc(true);
+  TBytes kept = Blank(cursor);
+  ASSERT_EQ(cursor.CopyRecord(kept.data()), 0);
+  EXPECT_EQ(TDataCursor::GetRecordAutoIncValue(kept.data()),
+            TDataCursor::GetRecordAutoIncValue(original.data()));
+  EXPECT_NE(TDataCursor::GetRecordAutoIncValue(kept.data()), 0);
+  cursor.FreeBlobBuffers(TBlobRelease::All);
 }
 
 }  // namespace
