@@ -46,7 +46,13 @@ std::int32_t FieldStamp(const TFieldDescriptor& Field, const std::uint8_t* Recor
 class TEngineBlobHold {
  public:
   TEngineBlobHold(TDataCursor& Cursor, TBlobField Field) : cursor_(Cursor), field_(Field) {}
-  ~TEngineBlobHold() { cursor_.FreeBlob(field_, TBlobOwner::Engine); }
+  ~TEngineBlobHold() {
+    try {
+      cursor_.FreeBlob(field_, TBlobOwner::Engine);
+    } catch (...) {
+      // Computed fields evaluated on the way failed; the buffer is freed all the same.
+    }
+  }
   TEngineBlobHold(const TEngineBlobHold&) = delete;
   TEngineBlobHold& operator=(const TEngineBlobHold&) = delete;
 

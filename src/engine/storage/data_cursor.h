@@ -652,7 +652,7 @@ class TDataCursor : public TEngineObject,
   // Takes the buffer off the list and frees it.
   void DropBlob(const TBlobBuffer* Blob);
   // Where handles of this cursor start counting: drawn from its address, so
-  // that two cursors do not hand out the same handles.
+  // that the handles of two cursors lie far apart.
   static std::uint32_t FirstBlobSerial(const void* Cursor);
   // The serial of the last handle handed out (the handle is its negation).
   std::uint32_t blobSerial_ = FirstBlobSerial(this);
