@@ -720,5 +720,61 @@ TEST_F(CursorFilterCaseTest, AVeryLongChainOfConditionsIsAnsweredWithoutDeepRecu
   EXPECT_EQ(clone->GetRecordCount(), 6);
 }
 
+
+// A memo column is read whole for each record through the cursor's BLOB
+// operations, and freed again.
+TEST_F(CursorFilterTest, AMemoColumnIsReadWholeForEachRecord) {
+  std::vector<TFieldDescriptor> fields = {Field("ID", kFieldInteger, 0, kSubTypeAutoInc),
+                                          Field("NOTE", kFieldBlob, 0, kSubTypeMemo)};
+  for (std::size_t i = 0; i < fields.size(); ++i) fields[i].FieldNo = static_cast<std::int16_t>(i + 1);
+  NewCursor("MEMO", true).CreateTable(0, 0, 1, 0, false, "", "", 512, fields, {}, true, false);
+  TDataCursor& cursor = NewCursor("MEMO", true);
+  cursor.Open();
+  const std::string notes[] = {"short", std::string(2000, 'x') + "tail", "", "short"};
+  std::vector<std::int32_t> slots;
+  for (const std::string& note : notes) {
+    std::vector<std::uint8_t> record(static_cast<std::size_t>(cursor.GetRecordSize()), 0);
+    const TBlobField field{2, record.data(), TFieldNumbering::Table};
+    if (!note.empty()) {
+      ASSERT_EQ(cursor.OpenBlob(field, TBlobOwner::Engine, TBlobMode::Change), 0);
+      ASSERT_EQ(cursor.WriteBlob(field, static_cast<std::uint32_t>(note.size()),
+                                 reinterpret_cast<const std::uint8_t*>(note.data()), 0),
+                0);
+    }
+    TDataTable& table = *cursor.Table();
+    const TTableWriteLock lock(table);
+    cursor.StampChangedBlobs(record.data(), TFieldNumbering::Table);
+    const bool written = cursor.CommitChangedBlobs();
+    cursor.RestoreBlobFields(record.data(), TFieldNumbering::Table);
+    cursor.FreeBlobBuffers(TBlobRelease::EngineOwned);
+    TRecord* stored = nullptr;
+    ASSERT_TRUE(table.DataFile().NewRecord(&cursor, stored));
+    stored->Clear(true);
+    std::memcpy(stored->Data() + kRecordPrefixSize, record.data() + kRecordPrefixSize,
+                record.size() - kRecordPrefixSize);
+    stored->MarkDirty();
+    slots.push_back(stored->RecordNo());
+    DeletedSlotKey(cursor, stored->Data(), slots.back(), true);
+    cursor.IncrementRecordCount();
+    table.DataFile().ReleaseRecord(stored);
+    table.MarkHeadersChanged({.Data = true, .Index = true, .Blob = written});
+    table.FlushBuffers({.Trim = true});
+  }
+  cursor.RefreshRange();
+  const std::pair<const char*, std::set<std::int32_t>> cases[] = {
+      {"NOTE = 'short'", {slots[0], slots[3]}},
+      {"NOTE LIKE '%tail'", {slots[1]}},
+      {"NOTE IS NULL", {slots[2]}},
+  };
+  for (const auto& [text, expected] : cases) {
+    TAddFilterOptions options;
+    options.Expression = text;
+    TFilter* filter = cursor.AddFilter(options);
+    cursor.ActivateFilter(filter);
+    EXPECT_EQ(VisibleSet(cursor), expected) << text;
+    cursor.DropFilter(filter);
+  }
+}
+
 }  // namespace
 }  // namespace norvik::test
