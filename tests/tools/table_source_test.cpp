@@ -1,7 +1,10 @@
 #include "seed/table_source.h"
 
+#include "support/temp_dir.h"
+
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -179,28 +182,45 @@ std::string DeliveredDataTest::error_;
 TEST_F(DeliveredDataTest, EveryTableAndIndexTheProgramNamesIsDefined) {
   // Table and index names the program opens tables with; a later change
   // that adds a table or an index name to the code adds it here.
-  const std::vector<std::pair<const char*, const char*>> used = {
-      {"TABLES.DB", "TableName"},     {"FIELDS.DB", "TableName"},     {"INDEXES.DB", "TableName"},
-      {"COMPANY.DB", "byCompanyName"}, {"Dic.db", "byEnglish"},        {"Users.db", "Login_Name"},
-      {"NorvikId.db", ""},            {"Access.db", ""},              {"Errors.db", ""},
-      {"ErrorLog.db", ""},            {"SYSRSC.DB", "byRscName"},     {"AUDITLOG.DB", ""},
-      {"INVENTOR.DB", "byPART_NO"},   {"SALESMAN.DB", "bySale_Name"}, {"CUSTOMER.DB", "byCust_Name"},
-      {"CUSTOMER.DB", "CUST_ID"},     {"VENDOR.DB", "byVend_Name"},   {"VENDOR.DB", "VEND_ID"},
-      {"JOB.DB", "byJOB_NO"},         {"RECEHD.DB", ""},              {"RECEDT.DB", ""},
-      {"APPHD.DB", ""},               {"APPDT.DB", ""},               {"SOHD.DB", ""},
-      {"POHD.DB", ""},                {"INVOHD.DB", "CUST_ID"},       {"ARPHD.DB", ""},
-      {"JOURHD.DB", ""},              {"CUR.DB", "byCUR_ID"},         {"GLCHART.DB", "byACCT_NO"},
-      {"GLCAT.DB", "byGLCAT"},        {"TAX.DB", "byTAX_CODE"},       {"WHHD.DB", "byWH_NO"},
-      {"IRSHD.DB", "cpYearMonth"},    {"GLCHARTS.DB", ""},            {"JOURDT.DB", ""},
-      {"INVODT.DB", ""},              {"WHDT.DB", ""},                {"ADJUST.DB", ""},
+  const std::vector<std::pair<const char*, std::vector<const char*>>> used = {
+      {"TABLES.DB", {"TableName"}},  {"FIELDS.DB", {"TableName"}},  {"INDEXES.DB", {"TableName"}},
+      {"COMPANY.DB", {"byCompanyName"}},  {"Dic.db", {"byEnglish", "byENGLISH", "byEnglishAustralia"}},
+      {"Users.db", {"Login_Name"}},  {"NorvikId.db", {}},  {"Access.db", {}},  {"Errors.db", {}},  {"ErrorLog.db", {}},
+      {"SYSRSC.DB", {"byRscName"}},  {"AUDITLOG.DB", {}},  {"COACH.DB", {}},  {"LAYOUT.DB", {"bySection", "byOrder"}},
+      {"ADDRESS.DB", {"byField1"}},  {"NAME.DB", {}},  {"DELHIST.DB", {}},
+      {"CUSTOMER.DB", {"CUST_ID", "byCust_Name"}},  {"SHIPTO.DB", {"bySHIPTO_DESC"}},
+      {"VENDOR.DB", {"VEND_ID", "byVend_Name", "byVend_No"}},  {"SALESMAN.DB", {"bySale_Name"}},  {"JOB.DB", {"byJOB_NO"}},
+      {"INVENTOR.DB", {"byPART_NO", "byPART_TYPE"}},  {"WHDT.DB", {"cpWH_PART_ID", "cpWH_PART_NO", "INVENT_ID"}},
+      {"ASMDT.DB", {"LINK_ID"}},  {"WHHD.DB", {"byWH_NO"}},  {"CUR.DB", {"byCUR_ID"}},
+      {"ADJUST.DB", {"INVENT_ID", "byPart_no", "cpWH_PART_ID"}},  {"BUILDHD.DB", {}},  {"BUILDDT.DB", {"BUILDHD_ID"}},
+      {"IRSHD.DB", {"cpYearMonth"}},  {"IRSDT.DB", {"IRSHD_ID"}},  {"GLCAT.DB", {"byGLCAT"}},  {"GLCHARTS.DB", {}},
+      {"GLCHART.DB", {"byACCT_NO"}},  {"BUDGET.DB", {}},  {"JOURHD.DB", {}},  {"JOURDT.DB", {"byACCT_NO", "cpAcctNoDate"}},
+      {"JOURHIHD.DB", {}},  {"JOURHIDT.DB", {"byACCT_NO"}},  {"JOURTMHD.DB", {"byJour_Temp_Name"}},  {"JOURTMDT.DB", {}},
+      {"INVOHD.DB", {"CUST_ID", "INVO_NO", "IRS_NO", "byJOB_NO", "byCUST_NAME", "cpCust_Invohd", "cpCustDate", "cpSaleDate"}},
+      {"INVODT.DB", {"byHistory", "cpWH_PART_ID", "cpInveDate", "INVENT_ID"}},  {"INVOHDLB.DB", {}},  {"INVODTLB.DB", {}},
+      {"SOHD.DB", {"SO_NO"}},  {"SODT.DB", {"PART_NO", "cpWH_PART_ID"}},  {"SOHDLB.DB", {}},  {"SODTLB.DB", {}},
+      {"REFUND.DB", {}},  {"TAX.DB", {"byTAX_CODE"}},
+      {"RECEHD.DB", {"RECE_NO", "VEND_ID", "byVEND_NAME", "cpVendDate", "byJOB_NO", "cpVend_Recehd"}},
+      {"RECEDT.DB", {"INVENT_ID", "cpWH_PART_ID", "cpInveDate"}},  {"POHD.DB", {"PO_NO", "byVEND_NAME"}},
+      {"PODT.DB", {"cpWH_PART_ID"}},  {"POHDLB.DB", {"PO_NO", "byVEND_NAME"}},  {"PODTLB.DB", {"PART_NO", "INVENT_ID"}},
+      {"RECEHDLB.DB", {"RECE_NO", "RECE_DATE"}},  {"RECEDTLB.DB", {"INVENT_ID"}},  {"EXPEDT.DB", {}},
+      {"ARPHD.DB", {"cpCustDate"}},  {"ARPDT.DB", {"cpArphd_Arpdt", "ARPHD_ID", "INVOHD_ID"}},
+      {"ARBATCH.DB", {"byArphd_Bat", "ARPHD_ID", "cpCASH_BANK"}},  {"APPHD.DB", {"cpVendDate", "byVEND_NAME"}},
+      {"APPDT.DB", {"cpApphd_Appdt"}},  {"APBATCH.DB", {"byApphd_Bat", "cpCASH_BANK"}},  {"CHKHIST.DB", {}},
+      {"BANK.DB", {"byBANK_NO", "byBANK_NAME"}},  {"DEPOSIT.DB", {"BANK_ID", "byTRAN_NO"}},  {"RECON.DB", {}},
+      {"REPORT.DB", {"byNameType", "byFormField", "byRscName"}},  {"RPT_GPH.DB", {"byNameType", "byFormField", "byRSCName"}},
+      {"LAYOUTTB.DB", {"byForm", "byFormComponent", "rptindex1", "rptindex2"}},  {"CATEGORY.DB", {"byCategory"}},
+      {"CATE_GPH.DB", {}},  {"FMLAYOUT.DB", {"byFormComponent", "byFormCaption"}},
   };
   std::string missing;
-  for (const auto& [tableName, indexName] : used) {
+  for (const auto& [tableName, indexNames] : used) {
     const TTableSource* table = sources_->Definition(tableName);
     if (table == nullptr) {
       missing += std::string(" table ") + tableName;
-    } else if (*indexName && table->FindIndex(indexName) == nullptr) {
-      missing += std::string(" index ") + tableName + "/" + indexName;
+      continue;
+    }
+    for (const char* indexName : indexNames) {
+      if (table->FindIndex(indexName) == nullptr) missing += std::string(" index ") + tableName + "/" + indexName;
     }
   }
   EXPECT_EQ(missing, "");
@@ -332,6 +352,54 @@ TEST_F(DeliveredDataTest, SettingsWhoseBlankDefaultDoesNotSuitANewCompanyHaveRow
   EXPECT_EQ(item("Language", Value(company, "LanguageIndex")), Value(company, "Language"));
   EXPECT_EQ(item("Country", Value(company, "CountryIndex")), Value(company, "Country"));
   EXPECT_EQ(field("DefaultWarehouse", "RscData"), Value(Delivered("Engl", "WHHD.DB").Rows.at(0), "WHHD_ID"));
+}
+
+// The definition as the dictionary rows would carry it.
+std::string Describe(const TTableSource& Table) {
+  std::string text;
+  for (const TFieldSource& f : Table.Fields) {
+    text += f.Name + " " + std::to_string(static_cast<int>(f.Type)) + " " + std::to_string(f.Size) + "\n";
+  }
+  for (const TIndexSource& i : Table.Indexes) text += i.Name + " " + i.FieldsText + " " + i.OptionsText + "\n";
+  return text;
+}
+
+TEST_F(DeliveredDataTest, AFieldAddedToOneSourceChangesThatTableOnly) {
+  test::TempDir dir;
+  const std::filesystem::path root = dir.path() / "data";
+  std::filesystem::copy(NORVIK_DATA_DIR, root, std::filesystem::copy_options::recursive);
+  // WHHD.DB is defined by the dictionary and delivered with rows by the default data.
+  const std::filesystem::path source = root / "dictionary" / "WHHD.txt";
+  std::vector<std::string> lines;
+  {
+    std::ifstream in(source);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+  }
+  std::size_t lastField = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].rfind("field ", 0) == 0) lastField = i;
+  }
+  lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(lastField) + 1, "field WH_EMAIL string 40");
+  {
+    std::ofstream out(source, std::ios::trunc);
+    for (const std::string& line : lines) out << line << "\n";
+  }
+
+  const TDataSources changed = ReadDataSources(root);
+  ASSERT_EQ(changed.Dictionary.size(), sources_->Dictionary.size());
+  for (const auto* group : {&sources_->Dictionary, &sources_->System}) {
+    for (const TTableSource& before : *group) {
+      const TTableSource* after = changed.Definition(before.Name);
+      ASSERT_NE(after, nullptr) << before.Name;
+      if (!SameName(before.Name, "WHHD.DB")) {
+        EXPECT_EQ(Describe(*after), Describe(before)) << before.Name;
+        continue;
+      }
+      ASSERT_EQ(after->Fields.size(), before.Fields.size() + 1);
+      EXPECT_EQ(after->Fields.back().Name, "WH_EMAIL");
+      EXPECT_EQ(after->Fields.back().Size, 40);
+    }
+  }
 }
 
 TEST_F(DeliveredDataTest, TheManagerNeedsNoPasswordAndHoldsEveryRight) {
