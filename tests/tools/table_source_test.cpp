@@ -109,14 +109,14 @@ INSTANTIATE_TEST_SUITE_P(
         TBadSource{"value without =", "row\n  A x\n", 6, "expected: <field> = <value>"},
         TBadSource{"value given twice", "row\n  A = x\n  a = y\n", 7, "given twice"},
         TBadSource{"bad escape", "row\n  A = x\\q\n", 6, "unknown escape"},
-        TBadSource{"row names unknown field", "row\n  B = x\n", 5, "unknown field \"B\""},
-        TBadSource{"string value too long", "row\n  A = 12345678901\n", 5, "does not fit field \"A\""},
-        TBadSource{"integer value not a number", "row\n  N = 1.5\n", 5, "does not fit field \"N\""},
-        TBadSource{"integer value out of range", "row\n  N = 2147483648\n", 5, "does not fit"},
-        TBadSource{"bad Boolean", "table T.DB\nfield B boolean\nrow\n  B = Yes\n", 3, "does not fit"},
-        TBadSource{"bad date", "table T.DB\nfield D date\nrow\n  D = 2023-02-29\n", 3, "does not fit"},
-        TBadSource{"bad time", "table T.DB\nfield D time\nrow\n  D = 24:00\n", 3, "does not fit"},
-        TBadSource{"currency past four decimals", "table T.DB\nfield C currency\nrow\n  C = 1.00001\n", 3,
+        TBadSource{"row names unknown field", "row\n  B = x\n", 6, "unknown field \"B\""},
+        TBadSource{"string value too long", "row\n  A = 12345678901\n", 6, "does not fit field \"A\""},
+        TBadSource{"integer value not a number", "row\n  N = 1.5\n", 6, "does not fit field \"N\""},
+        TBadSource{"integer value out of range", "row\n  A = x\n  N = 2147483648\n", 7, "does not fit"},
+        TBadSource{"bad Boolean", "table T.DB\nfield B boolean\nrow\n  B = Yes\n", 4, "does not fit"},
+        TBadSource{"bad date", "table T.DB\nfield D date\nrow\n  D = 2023-02-29\n", 4, "does not fit"},
+        TBadSource{"bad time", "table T.DB\nfield D time\nrow\n  D = 24:00\n", 4, "does not fit"},
+        TBadSource{"currency past four decimals", "table T.DB\nfield C currency\nrow\n  C = 1.00001\n", 4,
                    "does not fit"}));
 
 TEST(TableSourceTest, ValuesOfEveryKindThatFit) {
@@ -130,6 +130,51 @@ TEST(TableSourceTest, ValuesOfEveryKindThatFit) {
   EXPECT_NO_THROW(ValidateDefinition(table));
   EXPECT_NO_THROW(ValidateRows(table, table));
 }
+
+// Faults that only show across the sources of a data folder.
+struct TBadFolder {
+  const char* What;
+  std::vector<std::pair<const char*, const char*>> Files;  // path below the root, text
+  const char* FaultyFile;
+  const char* Reason;
+};
+
+class BadFolderTest : public ::testing::TestWithParam<TBadFolder> {};
+
+TEST_P(BadFolderTest, NamesTheFaultySource) {
+  const TBadFolder& c = GetParam();
+  test::TempDir dir;
+  const std::string good = "table CUR.DB\nfield CUR_ID string 6\nindex pk CUR_ID Primary\n";
+  std::filesystem::create_directories(dir.path() / "dictionary");
+  std::ofstream(dir.path() / "dictionary" / "CUR.txt") << good;
+  for (const auto& [path, text] : c.Files) {
+    std::filesystem::create_directories((dir.path() / path).parent_path());
+    std::ofstream(dir.path() / path) << text;
+  }
+  try {
+    ReadDataSources(dir.path());
+    FAIL() << c.What << ": no error";
+  } catch (const ESourceError& e) {
+    EXPECT_EQ(std::filesystem::path(e.Place().File).filename(), c.FaultyFile) << c.What << ": " << e.what();
+    EXPECT_NE(e.Reason().find(c.Reason), std::string::npos) << c.What << ": " << e.what();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadFolderTest,
+    ::testing::Values(
+        TBadFolder{"system table also in the dictionary",
+                   {{"system/CUR2.txt", "table cur.db\nfield CUR_ID string 6\n"}}, "CUR2.txt", "also defined in"},
+        TBadFolder{"dictionary source without fields", {{"dictionary/X.txt", "table X.DB\n"}}, "X.txt", "needs its fields"},
+        TBadFolder{"rows for a table nobody defines",
+                   {{"defdata/Engl/WHHD.txt", "table WHHD.DB\nrow\n  WH_NO = 1\n"}}, "WHHD.txt", "neither defined"},
+        TBadFolder{"default data redefining a dictionary table",
+                   {{"defdata/Engl/CUR.txt", "table CUR.DB\nfield CUR_ID string 6\n"}}, "CUR.txt", "defined again"},
+        TBadFolder{"row that does not fit the dictionary's definition",
+                   {{"defdata/Engl/CUR.txt", "table CUR.DB\nrow\n  CUR_ID = TOOLONG\n"}}, "CUR.txt", "does not fit"},
+        TBadFolder{"table twice in one default data folder",
+                   {{"defdata/Engl/A.txt", "table CUR.DB\n"}, {"defdata/Engl/B.txt", "table CUR.DB\n"}}, "B.txt",
+                   "given twice"}));
 
 // ---------------------------------------------------------------------------
 // The repository's delivered data

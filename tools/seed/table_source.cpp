@@ -229,7 +229,7 @@ class TSourceParser {
     if (name.empty()) throw ESourceError(Place, "a value without a field name");
     TRowSource& row = table_.Rows.back();
     if (row.Find(name) != nullptr) throw ESourceError(Place, "field \"" + name + "\" given twice in the row");
-    row.Values.emplace_back(name, Unescape(Trim(Line.substr(equals + 1)), Place));
+    row.Values.push_back({name, Unescape(Trim(Line.substr(equals + 1)), Place), Place.Line});
   }
 
   void RequireDefinitionPart(const TSourcePlace& Place) const {
@@ -429,8 +429,8 @@ bool SameName(std::string_view A, std::string_view B) {
 }
 
 const std::string* TRowSource::Find(std::string_view FieldName) const {
-  for (const auto& [name, value] : Values) {
-    if (SameName(name, FieldName)) return &value;
+  for (const TRowValue& value : Values) {
+    if (SameName(value.Field, FieldName)) return &value.Text;
   }
   return nullptr;
 }
@@ -481,13 +481,14 @@ void ValidateDefinition(const TTableSource& Table) {
 
 void ValidateRows(const TTableSource& Table, const TTableSource& Definition) {
   for (const TRowSource& row : Table.Rows) {
-    for (const auto& [name, value] : row.Values) {
-      const TFieldSource* field = Definition.FindField(name);
-      if (field == nullptr) throw Fault(row.Place, Table.Name, "row names unknown field \"" + name + "\"");
-      if (!value.empty() && !ValidValue(*field, value)) {
-        throw Fault(row.Place, Table.Name, "value \"" + value + "\" does not fit field \"" + name + "\" (" +
-                                               std::string(FieldTypeWord(field->Type)) +
-                                               (field->Size ? " " + std::to_string(field->Size) : "") + ")");
+    for (const TRowValue& value : row.Values) {
+      const TSourcePlace place{row.Place.File, value.Line};
+      const TFieldSource* field = Definition.FindField(value.Field);
+      if (field == nullptr) throw Fault(place, Table.Name, "row names unknown field \"" + value.Field + "\"");
+      if (!value.Text.empty() && !ValidValue(*field, value.Text)) {
+        throw Fault(place, Table.Name, "value \"" + value.Text + "\" does not fit field \"" + value.Field + "\" (" +
+                                           std::string(FieldTypeWord(field->Type)) +
+                                           (field->Size ? " " + std::to_string(field->Size) : "") + ")");
       }
     }
   }

@@ -76,11 +76,19 @@ struct TIndexSource {
   TSourcePlace Place;
 };
 
-// One row of a delivered table: field name and value text, in source order.
-// A field the row does not name is empty (Null).
+// One value of a row: the field, the text as written (escapes decoded) and
+// the line it stands on.
+struct TRowValue {
+  std::string Field;
+  std::string Text;
+  int Line = 0;
+};
+
+// One row of a delivered table, its values in source order. A field the row
+// does not name is empty (Null).
 struct TRowSource {
-  std::vector<std::pair<std::string, std::string>> Values;
-  TSourcePlace Place;
+  std::vector<TRowValue> Values;
+  TSourcePlace Place;  // the "row" line
   const std::string* Find(std::string_view FieldName) const;  // case-insensitive
 };
 
