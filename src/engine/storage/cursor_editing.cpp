@@ -1,0 +1,354 @@
+// Record editing through the cursor: insert, update and delete, each under
+// the table write lock, keeping every index in step (primary, secondary and
+// the deleted-slots index), drawing or keeping auto-increment values,
+// committing the BLOBs opened for change, writing the caches, and putting the
+// cursor back on the written record.
+//
+// Every check that ordinary input can fail comes before the first change. A
+// failure after it (a read or write error, a full index file) drops what the
+// edit changed in the caches: the write lock's capture has kept it from the
+// files, so files and caches agree again on the table as it was.
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "engine/storage/data_cursor.h"
+#include "engine/storage/data_table.h"
+#include "engine/storage/engine_error_codes.h"
+#include "engine/storage/engine_errors.h"
+
+namespace norvik {
+
+namespace {
+
+// The cursor's index for the length of an edit, which switches between the
+// table's indexes to change their keys.
+class TEditIndex {
+ public:
+  explicit TEditIndex(TDataCursor& Cursor) : cursor_(Cursor), indexNo_(Cursor.IndexNo()) {}
+  ~TEditIndex() {
+    try {
+      Restore();
+    } catch (...) {
+      // The index was readable when the edit began.
+    }
+  }
+  TEditIndex(const TEditIndex&) = delete;
+  TEditIndex& operator=(const TEditIndex&) = delete;
+
+  void Switch(std::uint8_t IndexNo) { cursor_.SetIndexNo(IndexNo); }
+  void Restore() {
+    if (cursor_.IndexNo() != indexNo_) cursor_.SetIndexNo(indexNo_);
+  }
+
+ private:
+  TDataCursor& cursor_;
+  std::uint8_t indexNo_;
+};
+
+// A record of the data file pinned until the scope ends or Release.
+class TPinnedRecord {
+ public:
+  explicit TPinnedRecord(TDataFile& File) : file_(File) {}
+  ~TPinnedRecord() { Release(); }
+  TPinnedRecord(const TPinnedRecord&) = delete;
+  TPinnedRecord& operator=(const TPinnedRecord&) = delete;
+  TRecord*& Slot() { return record_; }
+  TRecord* Get() const { return record_; }
+  TRecord* operator->() const { return record_; }
+  void Release() {
+    if (record_ != nullptr) file_.ReleaseRecord(record_);
+    record_ = nullptr;
+  }
+
+ private:
+  TDataFile& file_;
+  TRecord* record_ = nullptr;
+};
+
+// The auto-increment value after Value, as the data file's counter hands
+// them out: 1 follows the largest value.
+std::int32_t FollowingAutoInc(std::int32_t Value) {
+  return Value == INT32_MAX ? 1 : Value + 1;
+}
+
+// The slots of the indexes a record has keys in: the primary index when the
+// table has one, then every secondary index.
+std::vector<std::uint8_t> KeyedIndexes(const TDataTable& Table) {
+  std::vector<std::uint8_t> slots;
+  if (!Table.IndexFile().NoPrimaryIndex()) slots.push_back(0);
+  for (int n = 1; n <= Table.SecondaryIndexCount(); ++n) {
+    slots.push_back(static_cast<std::uint8_t>(n));
+  }
+  return slots;
+}
+
+}  // namespace
+
+void TDataCursor::DiscardEdit() {
+  // An exclusive table outside a transaction keeps earlier edits only in its
+  // caches: dropping them would lose those too.
+  if (exclusive_ && !table_->InTransaction()) return;
+  try {
+    table_->DiscardBuffers({.Reread = true});
+  } catch (...) {
+    // The edit's own failure is the one to report.
+  }
+  StoreChangeCounts();
+}
+
+void TDataCursor::ResyncAfterFailure() {
+  try {
+    RefreshRange();
+    Resync();
+  } catch (...) {
+    // The edit's own failure is the one to report.
+  }
+}
+
+// --- Insert ---
+
+void TDataCursor::InsertRecord(std::uint8_t* Buffer, TEditOptions Options) {
+  RequireOpen();
+  CheckWritable();
+  TWriteLockScope writeLock(*this);
+  TEditIndex index(*this);
+  TDataFile& file = table_->DataFile();
+  const std::int32_t number = file.FirstFreeRecord();
+  const bool append = number == file.NextRecordNo();
+  TRecordLockScope recordLock(*this, number);
+
+  ValidateRecord(Buffer);
+  if (!noAutoInc_) SetRecordAutoIncValue(Buffer, FollowingAutoInc(file.LastAutoIncValue()));
+  const std::int32_t autoInc = GetRecordAutoIncValue(Buffer);
+  const std::vector<std::uint8_t> slots = KeyedIndexes(*table_);
+  std::vector<std::vector<std::uint8_t>> keys;
+  const bool checkUnique = !resultSetMode_ || sourceTableMode_;
+  for (const std::uint8_t slot : slots) {
+    index.Switch(slot);
+    std::vector<std::uint8_t>& key = keys.emplace_back(kRangeKeySize, 0);
+    BuildKey(Buffer, key.data());
+    if (checkUnique && IsDuplicateKey(key.data())) RaiseDuplicateKey();
+  }
+
+  bool blobWritten = false;
+  try {
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+      index.Switch(slots[i]);
+      InsertKey(keys[i].data(), number);
+    }
+    TPinnedRecord record(file);
+    while (!file.NewRecord(this, record.Slot())) {
+    }
+    if (record->RecordNo() != number) {
+      RaiseEngineError(kRecordBuffersCorrupt, ErrorName());
+    }
+    index.Switch(static_cast<std::uint8_t>(kDeletedSlotsIndex));
+    std::uint8_t liveKey[5];
+    BuildDeletedSlotKey(Buffer, liveKey);
+    liveKey[0] = 0;
+    if (append) {
+      InsertKey(liveKey, number);
+    } else {
+      std::uint8_t freeKey[5];
+      BuildDeletedSlotKey(record->Data(), freeKey);
+      ReplaceKey(freeKey, liveKey, number);
+    }
+    if (noAutoInc_) {
+      const std::int32_t following = FollowingAutoInc(file.LastAutoIncValue());
+      file.SetLastAutoIncValue(std::max(following, autoInc));
+    } else {
+      file.NextAutoIncValue();
+    }
+    record->Clear(false);
+    record->CopyFieldData(Buffer);
+    record->SetAutoIncValue(autoInc);
+    IncrementRecordCount();
+    if (table_->HasBlobFields()) {
+      StampChangedBlobs(record->Data(), TFieldNumbering::Table);
+      blobWritten = CommitChangedBlobs();
+      RestoreBlobFields(record->Data(), TFieldNumbering::Table);
+      FreeBlobBuffers(TBlobRelease::EngineOwned);
+    }
+    record->MarkDirty();
+    std::memcpy(recordBuffer_->Data(), record->Data(), record->Size());
+    CalculateFields(recordBuffer_->Data());
+    recordNo_ = number;
+    record.Release();
+    WriteChanges({.Blob = blobWritten, .Index = true, .Data = true});
+  } catch (...) {
+    DiscardEdit();
+    index.Restore();
+    if (Options.Resync) ResyncAfterFailure();
+    throw;
+  }
+  index.Restore();
+  if (Options.Resync) {
+    UpdateBitmapsForRecord(number, recordBuffer_->Data());
+    Resync();
+  }
+  recordLock.Release();
+  writeLock.Release();
+}
+
+// --- Update ---
+
+void TDataCursor::ModifyRecord(std::uint8_t* Buffer, TEditOptions Options) {
+  RequireOpen();
+  CheckWritable();
+  TWriteLockScope writeLock(*this);
+  TEditIndex index(*this);
+  TDataFile& file = table_->DataFile();
+  const std::int32_t number = GetRecordNumber(recordBuffer_->Data());
+  if (number <= 0 || number > file.RecordCount() || GetRecordCount() == 0) {
+    Raise(kNoCurrentRecord);
+  }
+
+  ValidateRecord(Buffer);
+  const std::int32_t oldAutoInc = GetRecordAutoIncValue(recordBuffer_->Data());
+  if (!noAutoInc_) SetRecordAutoIncValue(Buffer, oldAutoInc);
+  const std::int32_t autoInc = GetRecordAutoIncValue(Buffer);
+  const std::vector<std::uint8_t> slots = KeyedIndexes(*table_);
+  struct TKeyChange {
+    std::uint8_t Slot;
+    std::vector<std::uint8_t> Old;
+    std::vector<std::uint8_t> New;
+  };
+  std::vector<TKeyChange> changes;
+  const bool checkUnique = !resultSetMode_ || sourceTableMode_;
+  for (const std::uint8_t slot : slots) {
+    index.Switch(slot);
+    TKeyChange change{slot, std::vector<std::uint8_t>(kRangeKeySize, 0),
+                      std::vector<std::uint8_t>(kRangeKeySize, 0)};
+    BuildKey(recordBuffer_->Data(), change.Old.data());
+    BuildKey(Buffer, change.New.data());
+    if (std::memcmp(change.Old.data(), change.New.data(), KeyLength()) == 0) continue;
+    // A key equal to the old one in the index's order (a case change in a
+    // case-insensitive index) is the record's own entry, not a duplicate.
+    if (checkUnique && CompareKeys(change.Old.data(), change.New.data(), KeyLength()) != 0 &&
+        IsDuplicateKey(change.New.data())) {
+      RaiseDuplicateKey();
+    }
+    changes.push_back(std::move(change));
+  }
+
+  const std::vector<std::uint8_t> before(recordBuffer_->Data(),
+                                         recordBuffer_->Data() + recordBuffer_->Size());
+  bool blobWritten = false;
+  bool indexChanged = !changes.empty();
+  try {
+    if (noAutoInc_) file.SetLastAutoIncValue(std::max(file.LastAutoIncValue(), autoInc));
+    for (const TKeyChange& change : changes) {
+      index.Switch(change.Slot);
+      ReplaceKey(change.Old.data(), change.New.data(), number);
+    }
+    if (noAutoInc_ && autoInc != oldAutoInc) {
+      index.Switch(static_cast<std::uint8_t>(kDeletedSlotsIndex));
+      std::uint8_t oldKey[5];
+      std::uint8_t newKey[5];
+      BuildDeletedSlotKey(recordBuffer_->Data(), oldKey);
+      BuildDeletedSlotKey(Buffer, newKey);
+      oldKey[0] = newKey[0] = 0;
+      ReplaceKey(oldKey, newKey, number);
+      indexChanged = true;
+    }
+    TPinnedRecord record(file);
+    while (!file.GetRecord(this, number, record.Slot())) {
+    }
+    record->CopyFieldData(Buffer);
+    record->SetAutoIncValue(autoInc);
+    if (table_->HasBlobFields()) {
+      StampChangedBlobs(record->Data(), TFieldNumbering::Table);
+      blobWritten = CommitChangedBlobs();
+      RestoreBlobFields(record->Data(), TFieldNumbering::Table);
+      FreeBlobBuffers(TBlobRelease::EngineOwned);
+    }
+    record->MarkDirty();
+    std::memcpy(recordBuffer_->Data(), record->Data(), record->Size());
+    CalculateFields(recordBuffer_->Data());
+    record.Release();
+    WriteChanges({.Blob = blobWritten, .Index = indexChanged, .Data = true});
+  } catch (...) {
+    DiscardEdit();
+    std::memcpy(recordBuffer_->Data(), before.data(), before.size());
+    index.Restore();
+    // The record lock stays with the caller's edit.
+    if (Options.Resync) ResyncAfterFailure();
+    throw;
+  }
+  if (Options.Unlock && HoldsRecordLock(number)) UnlockRecord(number);
+  index.Restore();
+  if (Options.Resync) {
+    UpdateBitmapsForRecord(number, recordBuffer_->Data());
+    Resync();
+  }
+  writeLock.Release();
+}
+
+// --- Delete ---
+
+void TDataCursor::DeleteRecord(const std::uint8_t* Buffer, TEditOptions Options) {
+  RequireOpen();
+  CheckWritable();
+  TWriteLockScope writeLock(*this);
+  TEditIndex index(*this);
+  TDataFile& file = table_->DataFile();
+  const std::int32_t number = GetRecordNumber(recordBuffer_->Data());
+  if (number <= 0 || number > file.RecordCount() || GetRecordCount() == 0) {
+    Raise(kNoCurrentRecord);
+  }
+  if (!exclusive_ &&
+      std::memcmp(recordBuffer_->Data(), Buffer, static_cast<std::size_t>(GetRecordSize())) != 0) {
+    Raise(kRecordChanged);
+  }
+  TRecordLockScope recordLock(*this, number, TRecordLockTaking::Adopt);
+
+  bool blobWritten = false;
+  try {
+    TPinnedRecord record(file);
+    while (!file.GetRecord(this, number, record.Slot())) {
+    }
+    if (record->Deleted()) RaiseEngineError(kRecordBuffersCorrupt, ErrorName());
+    std::vector<std::uint8_t> key(kRangeKeySize, 0);
+    for (const std::uint8_t slot : KeyedIndexes(*table_)) {
+      index.Switch(slot);
+      BuildKey(record->Data(), key.data());
+      DeleteKeyChecked(key.data(), number);
+    }
+    index.Switch(static_cast<std::uint8_t>(kDeletedSlotsIndex));
+    std::uint8_t liveKey[5];
+    std::uint8_t freeKey[5];
+    BuildDeletedSlotKey(record->Data(), liveKey);
+    std::memcpy(freeKey, liveKey, sizeof freeKey);
+    freeKey[0] = 1;
+    ReplaceKey(liveKey, freeKey, number);
+    DecrementRecordCount();
+    if (table_->HasBlobFields()) {
+      // Opened on a copy: the record's own image keeps its references.
+      std::vector<std::uint8_t> copy(record->Data(), record->Data() + record->Size());
+      ReleaseBlobsOfRecord(copy.data());
+      blobWritten = CommitChangedBlobs();
+      FreeBlobBuffers(TBlobRelease::EngineOwned);
+    }
+    file.DeleteRecord(record.Get());
+    record->MarkDirty();
+    record.Release();
+    WriteChanges({.Blob = blobWritten, .Index = true, .Data = true});
+  } catch (...) {
+    DiscardEdit();
+    index.Restore();
+    if (Options.Resync) ResyncAfterFailure();
+    throw;
+  }
+  index.Restore();
+  if (Options.Resync) {
+    RemoveRecordFromBitmaps(number);
+    Resync();
+  }
+  recordLock.Release();
+  writeLock.Release();
+}
+
+}  // namespace norvik
