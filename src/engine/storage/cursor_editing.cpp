@@ -91,6 +91,9 @@ void TDataCursor::DiscardEdit() {
   // An exclusive table outside a transaction keeps earlier edits only in its
   // caches: dropping them would lose those too.
   if (exclusive_ && !table_->InTransaction()) return;
+  // The caches go first, without touching the files; then the headers are
+  // read again.
+  table_->DiscardBuffers();
   try {
     table_->DiscardBuffers({.Reread = true});
   } catch (...) {
@@ -104,7 +107,8 @@ void TDataCursor::ResyncAfterFailure() {
     RefreshRange();
     Resync();
   } catch (...) {
-    // The edit's own failure is the one to report.
+    // Without its place the cursor shows no record; the next move finds one.
+    ClearPosition();
   }
 }
 
@@ -186,8 +190,13 @@ void TDataCursor::InsertRecord(std::uint8_t* Buffer, TEditOptions Options) {
   }
   index.Restore();
   if (Options.Resync) {
-    UpdateBitmapsForRecord(number, recordBuffer_->Data());
-    Resync();
+    try {
+      UpdateBitmapsForRecord(number, recordBuffer_->Data());
+      Resync();
+    } catch (...) {
+      // The edit is written: a failure to find the place again does not undo it.
+      ResyncAfterFailure();
+    }
   }
   recordLock.Release();
   writeLock.Release();
@@ -281,8 +290,13 @@ void TDataCursor::ModifyRecord(std::uint8_t* Buffer, TEditOptions Options) {
   if (Options.Unlock && HoldsRecordLock(number)) UnlockRecord(number);
   index.Restore();
   if (Options.Resync) {
-    UpdateBitmapsForRecord(number, recordBuffer_->Data());
-    Resync();
+    try {
+      UpdateBitmapsForRecord(number, recordBuffer_->Data());
+      Resync();
+    } catch (...) {
+      // The edit is written: a failure to find the place again does not undo it.
+      ResyncAfterFailure();
+    }
   }
   writeLock.Release();
 }
@@ -344,8 +358,13 @@ void TDataCursor::DeleteRecord(const std::uint8_t* Buffer, TEditOptions Options)
   }
   index.Restore();
   if (Options.Resync) {
-    RemoveRecordFromBitmaps(number);
-    Resync();
+    try {
+      RemoveRecordFromBitmaps(number);
+      Resync();
+    } catch (...) {
+      // The delete is written: a failure to find the place again does not undo it.
+      ResyncAfterFailure();
+    }
   }
   recordLock.Release();
   writeLock.Release();

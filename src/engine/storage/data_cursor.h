@@ -747,8 +747,9 @@ class TDataCursor : public TEngineObject,
   // After a failure part-way through an edit: the caches drop what the edit
   // changed, so that they agree with the files again.
   void DiscardEdit();
-  // After an edit that failed: the bitmaps rebuilt and the cursor back on
-  // its record buffer's record, errors ignored (the edit's own is reported).
+  // After an edit that failed, or one written whose resynchronisation failed:
+  // the bitmaps rebuilt and the cursor back on its record buffer's record;
+  // when that fails too, without a position (errors ignored).
   void ResyncAfterFailure();
   // The record numbers whose locks this cursor holds.
   std::vector<std::int32_t> heldRecordLocks_;
