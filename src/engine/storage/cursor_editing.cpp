@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "engine/storage/data_cursor.h"
@@ -85,7 +86,46 @@ std::vector<std::uint8_t> KeyedIndexes(const TDataTable& Table) {
   return slots;
 }
 
+// Commits the BLOBs opened for change into the record's image (references
+// and stamps in the table's numbering); true when one was written.
+bool CommitBlobsInto(TDataCursor& Cursor, std::uint8_t* Record) {
+  Cursor.StampChangedBlobs(Record, TFieldNumbering::Table);
+  const bool written = Cursor.CommitChangedBlobs();
+  Cursor.RestoreBlobFields(Record, TFieldNumbering::Table);
+  Cursor.FreeBlobBuffers(TBlobRelease::EngineOwned);
+  return written;
+}
+
+// The written record becomes the cursor's current copy.
+void TakeOver(TDataCursor& Cursor, TRecord& Record) {
+  Record.MarkDirty();
+  std::memcpy(Cursor.GetRecordBufferData(), Record.Data(), Record.Size());
+  Cursor.CalculateFields(Cursor.GetRecordBufferData());
+}
+
 }  // namespace
+
+void TDataCursor::ApplyEdit(const std::function<void()>& Change,
+                            const std::function<void()>& RestoreIndex,
+                            const std::function<void()>& Follow, bool ResyncAfter) {
+  try {
+    Change();
+  } catch (...) {
+    DiscardEdit();
+    RestoreIndex();
+    if (ResyncAfter) ResyncAfterFailure();
+    throw;
+  }
+  RestoreIndex();
+  if (!ResyncAfter) return;
+  try {
+    Follow();
+    Resync();
+  } catch (...) {
+    // The edit is written: a failure to find the place again does not undo it.
+    ResyncAfterFailure();
+  }
+}
 
 void TDataCursor::DiscardEdit() {
   // An exclusive table outside a transaction keeps earlier edits only in its
@@ -137,8 +177,7 @@ void TDataCursor::InsertRecord(std::uint8_t* Buffer, TEditOptions Options) {
     if (checkUnique && IsDuplicateKey(key.data())) RaiseDuplicateKey();
   }
 
-  bool blobWritten = false;
-  try {
+  const auto apply = [&] {
     for (std::size_t i = 0; i < slots.size(); ++i) {
       index.Switch(slots[i]);
       InsertKey(keys[i].data(), number);
@@ -146,9 +185,7 @@ void TDataCursor::InsertRecord(std::uint8_t* Buffer, TEditOptions Options) {
     TPinnedRecord record(file);
     while (!file.NewRecord(this, record.Slot())) {
     }
-    if (record->RecordNo() != number) {
-      RaiseEngineError(kRecordBuffersCorrupt, ErrorName());
-    }
+    if (record->RecordNo() != number) RaiseEngineError(kRecordBuffersCorrupt, ErrorName());
     index.Switch(static_cast<std::uint8_t>(kDeletedSlotsIndex));
     std::uint8_t liveKey[5];
     BuildDeletedSlotKey(Buffer, liveKey);
@@ -170,34 +207,14 @@ void TDataCursor::InsertRecord(std::uint8_t* Buffer, TEditOptions Options) {
     record->CopyFieldData(Buffer);
     record->SetAutoIncValue(autoInc);
     IncrementRecordCount();
-    if (table_->HasBlobFields()) {
-      StampChangedBlobs(record->Data(), TFieldNumbering::Table);
-      blobWritten = CommitChangedBlobs();
-      RestoreBlobFields(record->Data(), TFieldNumbering::Table);
-      FreeBlobBuffers(TBlobRelease::EngineOwned);
-    }
-    record->MarkDirty();
-    std::memcpy(recordBuffer_->Data(), record->Data(), record->Size());
-    CalculateFields(recordBuffer_->Data());
+    const bool blobWritten = table_->HasBlobFields() && CommitBlobsInto(*this, record->Data());
+    TakeOver(*this, *record.Get());
     recordNo_ = number;
     record.Release();
     WriteChanges({.Blob = blobWritten, .Index = true, .Data = true});
-  } catch (...) {
-    DiscardEdit();
-    index.Restore();
-    if (Options.Resync) ResyncAfterFailure();
-    throw;
-  }
-  index.Restore();
-  if (Options.Resync) {
-    try {
-      UpdateBitmapsForRecord(number, recordBuffer_->Data());
-      Resync();
-    } catch (...) {
-      // The edit is written: a failure to find the place again does not undo it.
-      ResyncAfterFailure();
-    }
-  }
+  };
+  ApplyEdit(apply, [&] { index.Restore(); },
+            [&] { UpdateBitmapsForRecord(number, recordBuffer_->Data()); }, Options.Resync);
   recordLock.Release();
   writeLock.Release();
 }
@@ -245,59 +262,42 @@ void TDataCursor::ModifyRecord(std::uint8_t* Buffer, TEditOptions Options) {
 
   const std::vector<std::uint8_t> before(recordBuffer_->Data(),
                                          recordBuffer_->Data() + recordBuffer_->Size());
-  bool blobWritten = false;
-  bool indexChanged = !changes.empty();
-  try {
-    if (noAutoInc_) file.SetLastAutoIncValue(std::max(file.LastAutoIncValue(), autoInc));
-    for (const TKeyChange& change : changes) {
-      index.Switch(change.Slot);
-      ReplaceKey(change.Old.data(), change.New.data(), number);
-    }
-    if (noAutoInc_ && autoInc != oldAutoInc) {
-      index.Switch(static_cast<std::uint8_t>(kDeletedSlotsIndex));
-      std::uint8_t oldKey[5];
-      std::uint8_t newKey[5];
-      BuildDeletedSlotKey(recordBuffer_->Data(), oldKey);
-      BuildDeletedSlotKey(Buffer, newKey);
-      oldKey[0] = newKey[0] = 0;
-      ReplaceKey(oldKey, newKey, number);
-      indexChanged = true;
-    }
-    TPinnedRecord record(file);
-    while (!file.GetRecord(this, number, record.Slot())) {
-    }
-    record->CopyFieldData(Buffer);
-    record->SetAutoIncValue(autoInc);
-    if (table_->HasBlobFields()) {
-      StampChangedBlobs(record->Data(), TFieldNumbering::Table);
-      blobWritten = CommitChangedBlobs();
-      RestoreBlobFields(record->Data(), TFieldNumbering::Table);
-      FreeBlobBuffers(TBlobRelease::EngineOwned);
-    }
-    record->MarkDirty();
-    std::memcpy(recordBuffer_->Data(), record->Data(), record->Size());
-    CalculateFields(recordBuffer_->Data());
-    record.Release();
-    WriteChanges({.Blob = blobWritten, .Index = indexChanged, .Data = true});
-  } catch (...) {
-    DiscardEdit();
-    std::memcpy(recordBuffer_->Data(), before.data(), before.size());
-    index.Restore();
-    // The record lock stays with the caller's edit.
-    if (Options.Resync) ResyncAfterFailure();
-    throw;
-  }
-  if (Options.Unlock && HoldsRecordLock(number)) UnlockRecord(number);
-  index.Restore();
-  if (Options.Resync) {
+  const auto apply = [&] {
     try {
-      UpdateBitmapsForRecord(number, recordBuffer_->Data());
-      Resync();
+      if (noAutoInc_) file.SetLastAutoIncValue(std::max(file.LastAutoIncValue(), autoInc));
+      for (const TKeyChange& key : changes) {
+        index.Switch(key.Slot);
+        ReplaceKey(key.Old.data(), key.New.data(), number);
+      }
+      bool indexChanged = !changes.empty();
+      if (noAutoInc_ && autoInc != oldAutoInc) {
+        index.Switch(static_cast<std::uint8_t>(kDeletedSlotsIndex));
+        std::uint8_t oldKey[5];
+        std::uint8_t newKey[5];
+        BuildDeletedSlotKey(recordBuffer_->Data(), oldKey);
+        BuildDeletedSlotKey(Buffer, newKey);
+        oldKey[0] = newKey[0] = 0;
+        ReplaceKey(oldKey, newKey, number);
+        indexChanged = true;
+      }
+      TPinnedRecord record(file);
+      while (!file.GetRecord(this, number, record.Slot())) {
+      }
+      record->CopyFieldData(Buffer);
+      record->SetAutoIncValue(autoInc);
+      const bool blobWritten = table_->HasBlobFields() && CommitBlobsInto(*this, record->Data());
+      TakeOver(*this, *record.Get());
+      record.Release();
+      WriteChanges({.Blob = blobWritten, .Index = indexChanged, .Data = true});
     } catch (...) {
-      // The edit is written: a failure to find the place again does not undo it.
-      ResyncAfterFailure();
+      // The record lock stays with the caller's edit.
+      std::memcpy(recordBuffer_->Data(), before.data(), before.size());
+      throw;
     }
-  }
+  };
+  ApplyEdit(apply, [&] { index.Restore(); },
+            [&] { UpdateBitmapsForRecord(number, recordBuffer_->Data()); }, Options.Resync);
+  if (Options.Unlock && HoldsRecordLock(number)) UnlockRecord(number);
   writeLock.Release();
 }
 
@@ -319,8 +319,7 @@ void TDataCursor::DeleteRecord(const std::uint8_t* Buffer, TEditOptions Options)
   }
   TRecordLockScope recordLock(*this, number, TRecordLockTaking::Adopt);
 
-  bool blobWritten = false;
-  try {
+  const auto apply = [&] {
     TPinnedRecord record(file);
     while (!file.GetRecord(this, number, record.Slot())) {
     }
@@ -339,6 +338,7 @@ void TDataCursor::DeleteRecord(const std::uint8_t* Buffer, TEditOptions Options)
     freeKey[0] = 1;
     ReplaceKey(liveKey, freeKey, number);
     DecrementRecordCount();
+    bool blobWritten = false;
     if (table_->HasBlobFields()) {
       // Opened on a copy: the record's own image keeps its references.
       std::vector<std::uint8_t> copy(record->Data(), record->Data() + record->Size());
@@ -350,22 +350,9 @@ void TDataCursor::DeleteRecord(const std::uint8_t* Buffer, TEditOptions Options)
     record->MarkDirty();
     record.Release();
     WriteChanges({.Blob = blobWritten, .Index = true, .Data = true});
-  } catch (...) {
-    DiscardEdit();
-    index.Restore();
-    if (Options.Resync) ResyncAfterFailure();
-    throw;
-  }
-  index.Restore();
-  if (Options.Resync) {
-    try {
-      RemoveRecordFromBitmaps(number);
-      Resync();
-    } catch (...) {
-      // The delete is written: a failure to find the place again does not undo it.
-      ResyncAfterFailure();
-    }
-  }
+  };
+  ApplyEdit(apply, [&] { index.Restore(); }, [&] { RemoveRecordFromBitmaps(number); },
+            Options.Resync);
   recordLock.Release();
   writeLock.Release();
 }

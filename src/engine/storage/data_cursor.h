@@ -747,6 +747,13 @@ class TDataCursor : public TEngineObject,
   // After a failure part-way through an edit: the caches drop what the edit
   // changed, so that they agree with the files again.
   void DiscardEdit();
+  // The frame of an edit after its checks: Change alters the caches and
+  // writes them; a failure drops what it changed, restores the index and,
+  // with ResyncAfter, the position, and passes on. After success the index
+  // is restored and, with ResyncAfter, Follow brings the bitmaps up to date
+  // before the cursor goes back to its record.
+  void ApplyEdit(const std::function<void()>& Change, const std::function<void()>& RestoreIndex,
+                 const std::function<void()>& Follow, bool ResyncAfter);
   // After an edit that failed, or one written whose resynchronisation failed:
   // the bitmaps rebuilt and the cursor back on its record buffer's record;
   // when that fails too, without a position (errors ignored).

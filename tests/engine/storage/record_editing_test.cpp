@@ -178,6 +178,17 @@ TEST_F(RecordEditingTest, RefusedEditsLeaveEveryFileAsItWas) {
   cursor.SetNoAutoInc(false);
   EXPECT_EQ(cursor.GetLastAutoInc(), lastAutoInc + 1);
   EXPECT_NE(before, withThird);
+
+  // A read-only cursor refuses every edit.
+  TDataCursor& reader = NewCursor("R");
+  reader.SetReadOnly(true);
+  reader.Open();
+  ASSERT_TRUE(GoToCode(reader, 3, current));
+  std::vector<std::uint8_t> buffer = current;
+  EXPECT_EQ(EngineErrorOf([&] { reader.InsertRecord(buffer.data()); }), 11013);
+  EXPECT_EQ(EngineErrorOf([&] { reader.ModifyRecord(buffer.data()); }), 11013);
+  EXPECT_EQ(EngineErrorOf([&] { reader.DeleteRecord(current.data()); }), 11013);
+  EXPECT_EQ(test::BytesOf(dir, "R"), withThird);
 }
 
 TEST_F(RecordEditingTest, AutoIncrementValuesFollowTheNoAutoIncRules) {
