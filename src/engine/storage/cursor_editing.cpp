@@ -152,6 +152,14 @@ void TDataCursor::ResyncAfterFailure() {
   }
 }
 
+std::int32_t TDataCursor::EditedRecordNumber() const {
+  const std::int32_t number = GetRecordNumber(recordBuffer_->Data());
+  if (number <= 0 || number > table_->RecordSlotCount() || GetRecordCount() == 0) {
+    Raise(kNoCurrentRecord);
+  }
+  return number;
+}
+
 // --- Insert ---
 
 void TDataCursor::InsertRecord(std::uint8_t* Buffer, TEditOptions Options) {
@@ -227,10 +235,7 @@ void TDataCursor::ModifyRecord(std::uint8_t* Buffer, TEditOptions Options) {
   TWriteLockScope writeLock(*this);
   TEditIndex index(*this);
   TDataFile& file = table_->DataFile();
-  const std::int32_t number = GetRecordNumber(recordBuffer_->Data());
-  if (number <= 0 || number > file.RecordCount() || GetRecordCount() == 0) {
-    Raise(kNoCurrentRecord);
-  }
+  const std::int32_t number = EditedRecordNumber();
 
   ValidateRecord(Buffer);
   const std::int32_t oldAutoInc = GetRecordAutoIncValue(recordBuffer_->Data());
@@ -309,10 +314,7 @@ void TDataCursor::DeleteRecord(const std::uint8_t* Buffer, TEditOptions Options)
   TWriteLockScope writeLock(*this);
   TEditIndex index(*this);
   TDataFile& file = table_->DataFile();
-  const std::int32_t number = GetRecordNumber(recordBuffer_->Data());
-  if (number <= 0 || number > file.RecordCount() || GetRecordCount() == 0) {
-    Raise(kNoCurrentRecord);
-  }
+  const std::int32_t number = EditedRecordNumber();
   if (!exclusive_ &&
       std::memcmp(recordBuffer_->Data(), Buffer, static_cast<std::size_t>(GetRecordSize())) != 0) {
     Raise(kRecordChanged);

@@ -758,6 +758,8 @@ class TDataCursor : public TEngineObject,
   // the bitmaps rebuilt and the cursor back on its record buffer's record;
   // when that fails too, without a position (errors ignored).
   void ResyncAfterFailure();
+  // The number of the record an update or delete works on; 8709 without one.
+  std::int32_t EditedRecordNumber() const;
   // The record numbers whose locks this cursor holds.
   std::vector<std::int32_t> heldRecordLocks_;
   // A refresh is running: reads inside it only look for changes.
