@@ -556,7 +556,11 @@ TBlobBuffer::TBlobBuffer(TBlobFile& File, TBlobCursor* Cursor) : Cursor(Cursor),
 
 void TBlobBuffer::SetSize(std::uint32_t N) {
   if (N == Size()) return;
-  content_.resize(N);
+  if (N == 0) {
+    decltype(content_)().swap(content_);
+  } else {
+    content_.resize(N);
+  }
   Changed = true;
 }
 

@@ -266,8 +266,8 @@ class TBlobBuffer : public TEngineObject {
  public:
   TBlobBuffer(TBlobFile& File, TBlobCursor* Cursor);
 
-  // Resizes the content; new bytes are zero. Marks the buffer changed when
-  // the size differs.
+  // Resizes the content; new bytes are zero, and size 0 gives the memory
+  // back. Marks the buffer changed when the size differs.
   void SetSize(std::uint32_t N);
   std::uint32_t Size() const { return static_cast<std::uint32_t>(content_.size()); }
   std::uint8_t* Data() { return content_.data(); }
@@ -288,7 +288,17 @@ class TBlobBuffer : public TEngineObject {
   bool Changed = false;
   std::int32_t Stamp = 0;
   std::int32_t RecordNo = 0;
+  // The chain's first block: the field's reference when the BLOB was
+  // opened, after a commit the chain written.
   std::int32_t FirstBlock = 0;
+
+  // Kept by the cursor that opened the buffer: the BLOB field (by table field
+  // number), the negative handle the record buffer holds meanwhile, the open
+  // mode (1 read, 2 change) and whether the engine's own code opened it.
+  std::int32_t FieldNo = 0;
+  std::int32_t Handle = 0;
+  std::uint8_t OpenMode = 1;
+  bool EngineOwned = false;
 
  private:
   TBlobFile& file_;

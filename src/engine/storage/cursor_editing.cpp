@@ -160,6 +160,12 @@ std::int32_t TDataCursor::EditedRecordNumber() const {
   return number;
 }
 
+void TDataCursor::FollowWrittenRecord(std::int32_t RecordNo) {
+  UpdateBitmapsForRecord(RecordNo, recordBuffer_->Data());
+  // The cursor is to stand on the record, also when it stood at an end before.
+  atBOF_ = atEOF_ = false;
+}
+
 // --- Insert ---
 
 void TDataCursor::InsertRecord(std::uint8_t* Buffer, TEditOptions Options) {
@@ -221,8 +227,8 @@ void TDataCursor::InsertRecord(std::uint8_t* Buffer, TEditOptions Options) {
     record.Release();
     WriteChanges({.Blob = blobWritten, .Index = true, .Data = true});
   };
-  ApplyEdit(apply, [&] { index.Restore(); },
-            [&] { UpdateBitmapsForRecord(number, recordBuffer_->Data()); }, Options.Resync);
+  ApplyEdit(apply, [&] { index.Restore(); }, [&] { FollowWrittenRecord(number); },
+            Options.Resync);
   recordLock.Release();
   writeLock.Release();
 }
@@ -300,8 +306,8 @@ void TDataCursor::ModifyRecord(std::uint8_t* Buffer, TEditOptions Options) {
       throw;
     }
   };
-  ApplyEdit(apply, [&] { index.Restore(); },
-            [&] { UpdateBitmapsForRecord(number, recordBuffer_->Data()); }, Options.Resync);
+  ApplyEdit(apply, [&] { index.Restore(); }, [&] { FollowWrittenRecord(number); },
+            Options.Resync);
   if (Options.Unlock && HoldsRecordLock(number)) UnlockRecord(number);
   writeLock.Release();
 }

@@ -232,10 +232,6 @@ void TDataCursor::Close(bool DiscardTemporary) {
     table_->ClearCursorLock(number);
   }
   heldRecordLocks_.clear();
-  for (TBlobBuffer*& buffer : blobBuffers_) {
-    delete buffer;
-    buffer = nullptr;
-  }
   blobBuffers_.clear();
   visibleRecords_->SetSize(0);
   rangeRecords_->SetSize(0);
@@ -489,11 +485,14 @@ std::uint8_t* TDataCursor::GetRecordBufferData() {
   return recordBuffer_ ? recordBuffer_->Data() : nullptr;
 }
 
-const TBlobBuffer* TDataCursor::FindOpenBlob(std::int32_t Reference) const {
+TBlobBuffer* TDataCursor::FindOpenBlob(std::int32_t Reference) const {
   if (Reference >= 0) return nullptr;
-  const std::int64_t place = -static_cast<std::int64_t>(Reference) - 1;
-  if (place >= static_cast<std::int64_t>(blobBuffers_.size())) return nullptr;
-  return blobBuffers_[static_cast<std::size_t>(place)];
+  // Every open takes a handle not handed out before, so a stale handle or
+  // another cursor's finds nothing.
+  for (const std::unique_ptr<TBlobBuffer>& buffer : blobBuffers_) {
+    if (buffer->Handle == Reference) return buffer.get();
+  }
+  return nullptr;
 }
 
 bool TDataCursor::OpenBlobSize(std::int32_t Reference, std::uint32_t& Size) const {
@@ -580,6 +579,7 @@ void TDataCursor::TComputedFieldReader::ReadColumn(const std::uint8_t* Record, T
         const TBlobBuffer* blob = nullptr;
         if (reference < 0) {
           blob = cursor.FindOpenBlob(reference);
+          if (blob == nullptr) cursor.Raise(kInvalidBlobOffset);
         } else {
           stored = std::make_unique<TBlobBuffer>(cursor.table_->BlobFile(), &cursor);
           stored->FirstBlock = reference;

@@ -603,8 +603,8 @@ class TDataCursor : public TEngineObject,
     TDataCursor& cursor_;
   };
 
-  // The open BLOB buffer a negative reference stands for; nullptr for none.
-  const TBlobBuffer* FindOpenBlob(std::int32_t Reference) const;
+  // The open BLOB buffer whose handle Reference is; nullptr for none.
+  TBlobBuffer* FindOpenBlob(std::int32_t Reference) const;
   // TRecordFieldsHost
   bool OpenBlobSize(std::int32_t Reference, std::uint32_t& Size) const override;
 
@@ -722,8 +722,9 @@ class TDataCursor : public TEngineObject,
   std::unique_ptr<TRecordsBitmap> visibleRecords_;
   std::unique_ptr<TRecordsBitmap> rangeRecords_;
   std::unique_ptr<TRecordsBitmap> liveRecords_;
-  // Open BLOB buffers; a record holds the handle -(place + 1).
-  std::vector<TBlobBuffer*> blobBuffers_;
+  // Open BLOB buffers in the order they were opened; a record buffer holds
+  // a buffer's handle while it is open.
+  std::vector<std::unique_ptr<TBlobBuffer>> blobBuffers_;
   TRecordFields fields_;
   TLanguageCharMap languageMaps_{};
   // Of result fields: their source texts, and the expressions of computed
@@ -732,6 +733,22 @@ class TDataCursor : public TEngineObject,
   std::vector<const TExpToken*> expressions_;
   TComputedFieldReader fieldReader_{*this};
   bool inFieldReader_ = false;
+
+  // BLOB buffers.
+  // The descriptor of a BLOB field of the cursor; 10753 for a field that is
+  // not one (or no record buffer).
+  std::uint16_t BlobFieldDesc(TBlobField Field, const TFieldDescriptor*& Descriptor) const;
+  // The open buffer whose handle the field holds; 10753 or 10030.
+  std::uint16_t FieldBlob(TBlobField Field, TBlobBuffer*& Blob) const;
+  // A handle no open buffer has.
+  std::int32_t NewBlobHandle();
+  // Takes the buffer off the list and frees it.
+  void DropBlob(const TBlobBuffer* Blob);
+  // Where handles of this cursor start counting: drawn from its address, so
+  // that the handles of two cursors lie far apart.
+  static std::uint32_t FirstBlobSerial(const void* Cursor);
+  // The serial of the last handle handed out (the handle is its negation).
+  std::uint32_t blobSerial_ = FirstBlobSerial(this);
 
   // Editing and locks.
   // Where the cursor stood before a lock that may find changes.
@@ -758,6 +775,9 @@ class TDataCursor : public TEngineObject,
   // the bitmaps rebuilt and the cursor back on its record buffer's record;
   // when that fails too, without a position (errors ignored).
   void ResyncAfterFailure();
+  // After an insert or update: the bitmaps take the record, and the cursor
+  // is made ready to stand on it.
+  void FollowWrittenRecord(std::int32_t RecordNo);
   // The number of the record an update or delete works on; 8709 without one.
   std::int32_t EditedRecordNumber() const;
   // The record numbers whose locks this cursor holds.

@@ -19,6 +19,7 @@
 #include "platform/core/variant.h"
 #include "platform/data/component.h"
 #include "platform/data/database_error.h"
+#include "platform/data/date_text_hook.h"
 #include "platform/data/db_types.h"
 #include "platform/data/field.h"
 #include "platform/data/field_defs.h"
@@ -125,6 +126,9 @@ class TDataSet : public TComponent {
   // Number formats for the fields' conversions; the library defaults unless set.
   const TFormatSettings& FormatSettings() const { return *formatSettings_; }
   void SetFormatSettings(const TFormatSettings* value);
+  // Date fields show and take text through this hook when one is set (not owned).
+  const TDateTextHook* DateTextHook() const { return dateTextHook_; }
+  void SetDateTextHook(const TDateTextHook* value) { dateTextHook_ = value; }
 
   // ---- Filters and searches ----------------------------------------------------------------
   const std::string& Filter() const { return filterText_; }
@@ -385,6 +389,7 @@ class TDataSet : public TComponent {
   std::unique_ptr<TFieldDefs> fieldDefs_;
   std::vector<TDataSource*> dataSources_;
   const TFormatSettings* formatSettings_;
+  const TDateTextHook* dateTextHook_ = nullptr;
 
   std::string filterText_;
   bool filtered_ = false;

@@ -319,6 +319,12 @@ void TDateTimeField::SetAsString(std::string_view value) {
   }
   switch (DataType()) {
     case ftDate:
+      // A hooked date field takes text in the program's date format; time and
+      // date-time texts have no such form and keep the library's reading.
+      if (const TDateTextHook* hook = DateHook()) {
+        SetAsDateTime(StrToDate(hook->TextToSysDate(value, Settings()), Settings()));
+        break;
+      }
       SetAsDateTime(StrToDate(value, Settings()));
       break;
     case ftTime:
@@ -328,6 +334,10 @@ void TDateTimeField::SetAsString(std::string_view value) {
       SetAsDateTime(StrToDateTime(value, Settings()));
       break;
   }
+}
+
+const TDateTextHook* TDateTimeField::DateHook() const {
+  return DataSet() != nullptr ? DataSet()->DateTextHook() : nullptr;
 }
 
 Variant TDateTimeField::AsVariant() const {
@@ -346,6 +356,12 @@ void TDateTimeField::GetText(std::string& text, bool displayText) const {
     return;
   }
   const TFormatSettings& fs = Settings();
+  if (DataType() == ftDate) {
+    if (const TDateTextHook* hook = DateHook()) {
+      text = hook->DateToText(value, fs);
+      return;
+    }
+  }
   std::string format;
   if (displayText && !displayFormat_.empty()) {
     format = displayFormat_;

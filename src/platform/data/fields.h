@@ -20,6 +20,8 @@
 
 namespace norvik {
 
+class TDateTextHook;
+
 // Makes an unbound field of the class for a data type (TBlobField for BLOB
 // types without their own class); nullptr for ftUnknown and ftCursor.
 TField* CreateFieldOfType(TFieldType type, TComponent* owner);
@@ -258,6 +260,8 @@ class TDateTimeField : public TField {
   void SetAsFloat(double value) override;
   std::string AsString() const override;
   // Empty clears; otherwise read as a date, a time or both by the field's type.
+  // A date field of a dataset with a date text hook shows and takes its text
+  // through the hook.
   void SetAsString(std::string_view value) override;
   Variant AsVariant() const override;
   bool GetValue(TDateTime& value) const;
@@ -270,6 +274,7 @@ class TDateTimeField : public TField {
   std::string_view ClassTypeName() const override { return "DateTime"; }
 
  private:
+  const TDateTextHook* DateHook() const;
   std::string displayFormat_;
 };
 

@@ -324,6 +324,63 @@ TEST_F(RecordEditingTest, DeletedSlotsAreReusedOnlyWithAPrimaryIndex) {
   }
 }
 
+// The content of the NOTE BLOB of a record buffer (opened and freed again).
+std::string NoteOf(TDataCursor& Cursor, std::vector<std::uint8_t>& Record) {
+  const TBlobField note{.FieldNo = 3, .Record = Record.data(), .Numbering = TFieldNumbering::Table};
+  EXPECT_EQ(Cursor.OpenBlob(note, TBlobOwner::Engine, TBlobMode::Read), 0);
+  std::uint32_t size = 0;
+  EXPECT_EQ(Cursor.GetBlobSize(note, size), 0);
+  std::string content(size, '\0');
+  std::uint32_t count = 0;
+  EXPECT_EQ(Cursor.ReadBlob(note, count, size, reinterpret_cast<std::uint8_t*>(content.data()), 0),
+            0);
+  EXPECT_EQ(Cursor.FreeBlob(note, TBlobOwner::Engine), 0);
+  return content;
+}
+
+TEST_F(RecordEditingTest, BlobsArePostedWithTheRecordAndFreedWithIt) {
+  CreateSample("S");
+  TDataCursor& cursor = OpenEdit("S");
+  const auto insertWithNote = [&](const std::string& Content) {
+    std::vector<std::uint8_t> buffer = test::EmptyBuffer(cursor);
+    const TBlobField note{.FieldNo = 3, .Record = buffer.data(),
+                          .Numbering = TFieldNumbering::Table};
+    ASSERT_EQ(cursor.OpenBlob(note, TBlobOwner::Engine, TBlobMode::Change), 0);
+    ASSERT_EQ(cursor.WriteBlob(note, static_cast<std::uint32_t>(Content.size()),
+                               reinterpret_cast<const std::uint8_t*>(Content.data()), 0),
+              0);
+    cursor.InsertRecord(buffer.data());
+  };
+  const std::string first(3000, 'a');
+  insertWithNote(first);
+  std::vector<std::uint8_t> current = test::EmptyBuffer(cursor);
+  ASSERT_EQ(cursor.GetCurrentRecord(current.data()), 0);
+  EXPECT_EQ(NoteOf(cursor, current), first);
+  const std::int32_t blobFileSize = cursor.GetBlobFileSize();
+
+  // An update writes the new content into the same chain.
+  const std::string second(2500, 'b');
+  std::vector<std::uint8_t> buffer = current;
+  const TBlobField note{.FieldNo = 3, .Record = buffer.data(), .Numbering = TFieldNumbering::Table};
+  ASSERT_EQ(cursor.OpenBlob(note, TBlobOwner::Engine, TBlobMode::Change), 0);
+  ASSERT_EQ(cursor.TruncateBlob(note, 0), 0);
+  ASSERT_EQ(cursor.WriteBlob(note, static_cast<std::uint32_t>(second.size()),
+                             reinterpret_cast<const std::uint8_t*>(second.data()), 0),
+            0);
+  cursor.ModifyRecord(buffer.data());
+  ASSERT_EQ(cursor.GetCurrentRecord(current.data()), 0);
+  EXPECT_EQ(NoteOf(cursor, current), second);
+  EXPECT_EQ(cursor.GetBlobFileSize(), blobFileSize);
+
+  // A delete frees the blocks: the next record's BLOB takes them again.
+  cursor.DeleteRecord(current.data());
+  insertWithNote(first);
+  EXPECT_EQ(cursor.GetBlobFileSize(), blobFileSize);
+  ASSERT_EQ(cursor.GetCurrentRecord(current.data()), 0);
+  EXPECT_EQ(NoteOf(cursor, current), first);
+  EXPECT_EQ(test::CheckTable(cursor), "");
+}
+
 // A read can fail as well as writes.
 class EditFaultEnv : public test::FaultyEnv {
  public:
