@@ -31,25 +31,19 @@ using TReadBracket = TReadBracketOf<TDataCursor>;
 
 void TDataCursor::BeginOperation() {
   RequireOpen();
-  if (table_->StrictChangeDetection()) table_->BeginRead();
+  if (table_->StrictChangeDetection()) {
+    BeginRead();
+    return;
+  }
   RefreshIfChanged();
 }
 
 void TDataCursor::RefreshIfChanged() {
   if (exclusive_ || filesReadOnly_) return;
-  // The check only compares counters; the position is taken when it found
-  // changes, before the refresh moves anything.
+  // The check only compares counters: the caches were dropped by whichever
+  // lock re-read the headers, and the cursor's bookmark is its own copy.
   if (!ChangeCountsChanged()) return;
-  std::vector<std::uint8_t> bookmark(std::max<std::size_t>(GetBookmarkSize(), 4), 0);
-  GetBookmark(bookmark.data());
-  const bool before = atBOF_;
-  const bool after = atEOF_;
-  RefreshRange();
-  if (before && after) {
-    ClearPosition();
-    return;
-  }
-  GotoBookmark(bookmark.data(), TBookmarkOptions{.Nearest = true, .NoReadCheck = true});
+  RefreshAndReturn(SavePlace());
 }
 
 // --- First and last ---
@@ -376,6 +370,26 @@ std::uint16_t EndCode(bool AtBOF, bool AtEOF) {
 
 std::uint16_t TDataCursor::GetCurrentRecord(std::uint8_t* Buffer) {
   TReadBracket bracket(*this);
+  return HandOverRecord(Buffer, EndCode(atBOF_, atEOF_), TReadDirection::Forward,
+                        TRecordMove::Jump);
+}
+
+std::uint16_t TDataCursor::GetCurrentRecord(std::uint8_t* Buffer, TCurrentRecordOptions Options) {
+  if (!Options.Lock) return GetCurrentRecord(Buffer);
+  TReadBracket bracket(*this);
+  const std::uint16_t code = EndCode(atBOF_, atEOF_);
+  if (code == 0) {
+    // The lock re-reads the headers: a record another process changed comes
+    // back into the record buffer before the comparison.
+    const std::int32_t noted = exclusive_ ? 0 : GetRecordNumber(recordBuffer_->Data());
+    LockRecord(0);
+    if (!exclusive_ && Buffer != nullptr &&
+        std::memcmp(recordBuffer_->Data(), Buffer, static_cast<std::size_t>(GetRecordSize())) !=
+            0) {
+      UnlockRecord(noted);
+      Raise(kRecordChanged);
+    }
+  }
   return HandOverRecord(Buffer, EndCode(atBOF_, atEOF_), TReadDirection::Forward,
                         TRecordMove::Jump);
 }

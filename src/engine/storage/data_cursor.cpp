@@ -222,6 +222,16 @@ void TDataCursor::CheckPassword(const std::string& Stored) {
 
 void TDataCursor::Close(bool DiscardTemporary) {
   if (!isOpen_) return;
+  // Record locks of an edit never finished go with the cursor.
+  for (const std::int32_t number : heldRecordLocks_) {
+    try {
+      table_->UnlockRecord(number);
+    } catch (...) {
+      // The lock byte is released with the file at the latest.
+    }
+    table_->ClearCursorLock(number);
+  }
+  heldRecordLocks_.clear();
   blobBuffers_.clear();
   filters_.clear();
   applying_ = false;
@@ -281,8 +291,12 @@ bool TDataCursor::CheckForChanges() {
     StoreChangeCounts();
     return false;
   }
-  const bool changed = table_->BeginRead();
-  return ChangeCountsChanged() || changed;
+  // Inside a refresh the reads only tell; the refresh already moves the cursor.
+  if (inRefresh_ || refreshing_) {
+    const bool changed = table_->BeginRead();
+    return ChangeCountsChanged() || changed;
+  }
+  return BeginRead();
 }
 
 void TDataCursor::EndRead() {

@@ -293,10 +293,103 @@ class TDataCursor : public TEngineObject,
                                TRecordMove Move);
 
   // --- Record editing (cursor_editing.cpp) ---
-  // (declared by the editing work)
+  // Resync: the cursor is left on the written record (after a delete on its
+  // neighbour) with its bitmaps brought up to date; without it the position
+  // is not touched. Unlock (ModifyRecord only): the record lock the caller
+  // took with GetCurrentRecord is released.
+  struct TEditOptions {
+    bool Unlock = false;
+    bool Resync = true;
+  };
+  // Every check that ordinary input can fail (read-only 11013, field rules,
+  // 9729 for a duplicate key, 8708 for a changed record, 10258) comes before
+  // the first change; a later failure leaves the table as it was, unless the
+  // table is exclusive and outside a transaction.
+  // Buffer: the new record; its auto-increment word is drawn unless NoAutoInc.
+  void InsertRecord(std::uint8_t* Buffer) { InsertRecord(Buffer, TEditOptions{}); }
+  void InsertRecord(std::uint8_t* Buffer, TEditOptions Options);
+  // Replaces the current record; its auto-increment value stays unless NoAutoInc.
+  void ModifyRecord(std::uint8_t* Buffer) { ModifyRecord(Buffer, TEditOptions{}); }
+  void ModifyRecord(std::uint8_t* Buffer, TEditOptions Options);
+  // Buffer: the caller's copy of the current record (8708 when the record
+  // changed since it was read).
+  void DeleteRecord(const std::uint8_t* Buffer) { DeleteRecord(Buffer, TEditOptions{}); }
+  void DeleteRecord(const std::uint8_t* Buffer, TEditOptions Options);
 
   // --- Cursor locks and change detection (cursor_locks.cpp) ---
-  // (declared by the editing work)
+  // Each lock that may find another process's changes answers true when it
+  // did; the cursor has then rebuilt its range and bitmaps and gone back to
+  // its bookmark (or the nearest record).
+  bool BeginRead();
+  // A read lock held across a whole SQL statement; true when a change was
+  // found and the cursor came back on exactly its record.
+  bool HoldReadLock();
+  void ReleaseReadLock();
+  // The table write lock around one insert, update or delete.
+  bool BeginWrite();
+  void EndWrite();
+  // RecordNo 0: the record in the record buffer. 10258 when another cursor
+  // of this process holds it, or another process after the retries.
+  bool LockRecord(std::int32_t RecordNo = 0);
+  // 10242 when the release fails.
+  void UnlockRecord(std::int32_t RecordNo = 0);
+  // Whether this cursor holds the lock of the record.
+  bool HoldsRecordLock(std::int32_t RecordNo) const;
+  struct TWriteChangesOptions {
+    // Written also on an exclusive cursor, which otherwise only marks the headers.
+    bool Force = false;
+    // Every file flushed to the operating system.
+    bool Flush = false;
+    bool Blob = false;
+    bool Index = false;
+    bool Data = true;
+  };
+  void WriteChanges(const TWriteChangesOptions& Options);
+  // GetCurrentRecord with Lock: the current record is locked and compared
+  // with Buffer, the caller's earlier copy; 8708 (the lock given back) when
+  // it changed since.
+  struct TCurrentRecordOptions {
+    bool Lock = false;
+  };
+  std::uint16_t GetCurrentRecord(std::uint8_t* Buffer, TCurrentRecordOptions Options);
+
+  // The cursor's write lock for a scope: taken through BeginWrite unless the
+  // table holds it already, given back at the end (errors ignored) or by Release.
+  class TWriteLockScope {
+   public:
+    explicit TWriteLockScope(TDataCursor& Cursor);
+    ~TWriteLockScope();
+    TWriteLockScope(const TWriteLockScope&) = delete;
+    TWriteLockScope& operator=(const TWriteLockScope&) = delete;
+    bool Changed() const { return changed_; }
+    void Release();
+
+   private:
+    TDataCursor& cursor_;
+    bool owned_ = false;
+    bool changed_ = false;
+  };
+
+  // A record lock for a scope. Adopt: a lock this cursor holds already is
+  // taken over instead of refused. Given back at the end (errors ignored)
+  // unless Keep was called.
+  enum class TRecordLockTaking { Take, Adopt };
+  class TRecordLockScope {
+   public:
+    TRecordLockScope(TDataCursor& Cursor, std::int32_t RecordNo,
+                     TRecordLockTaking Taking = TRecordLockTaking::Take);
+    ~TRecordLockScope();
+    TRecordLockScope(const TRecordLockScope&) = delete;
+    TRecordLockScope& operator=(const TRecordLockScope&) = delete;
+    void Release();
+    // The lock stays with the cursor.
+    void Keep() { owned_ = false; }
+
+   private:
+    TDataCursor& cursor_;
+    std::int32_t recordNo_;
+    bool owned_ = false;
+  };
 
   // --- BLOBs through the cursor (cursor_blobs.cpp) ---
   // Every operation answers 0 or an engine error code: 10753 for a field
@@ -771,6 +864,41 @@ class TDataCursor : public TEngineObject,
   std::int64_t filterRecordReads_ = 0;
   TEvaluationContext filterContext_;
   TFilterFieldReader filterReader_{*this};
+
+  // Editing and locks.
+  // Where the cursor stood before a lock that may find changes.
+  struct TSavedPlace {
+    std::vector<std::uint8_t> Bookmark;
+    bool AtBOF = false;
+    bool AtEOF = false;
+  };
+  TSavedPlace SavePlace() const;
+  // The reaction to another process's change: range and bitmaps rebuilt,
+  // back on the saved place (nearest). True when on exactly that record.
+  bool RefreshAndReturn(const TSavedPlace& Place);
+  // After a failure part-way through an edit: the caches drop what the edit
+  // changed, so that they agree with the files again.
+  void DiscardEdit();
+  // The frame of an edit after its checks: Change alters the caches and
+  // writes them; a failure drops what it changed, restores the index and,
+  // with ResyncAfter, the position, and passes on. After success the index
+  // is restored and, with ResyncAfter, Follow brings the bitmaps up to date
+  // before the cursor goes back to its record.
+  void ApplyEdit(const std::function<void()>& Change, const std::function<void()>& RestoreIndex,
+                 const std::function<void()>& Follow, bool ResyncAfter);
+  // After an edit that failed, or one written whose resynchronisation failed:
+  // the bitmaps rebuilt and the cursor back on its record buffer's record;
+  // when that fails too, without a position (errors ignored).
+  void ResyncAfterFailure();
+  // After an insert or update: the bitmaps take the record, and the cursor
+  // is made ready to stand on it.
+  void FollowWrittenRecord(std::int32_t RecordNo);
+  // The number of the record an update or delete works on; 8709 without one.
+  std::int32_t EditedRecordNumber() const;
+  // The record numbers whose locks this cursor holds.
+  std::vector<std::int32_t> heldRecordLocks_;
+  // A refresh is running: reads inside it only look for changes.
+  bool inRefresh_ = false;
 };
 
 }  // namespace norvik

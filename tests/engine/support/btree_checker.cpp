@@ -350,6 +350,8 @@ std::string CheckIndexesOf(TDataFile& Data, TIndexFile& Index) {
   // What each index must hold, from the records.
   std::int32_t live = 0;
   const std::int32_t slots = Data.RecordCount();
+  // Deleted slots and the free slot each names next.
+  std::map<std::int32_t, std::int32_t> freeSlots;
   for (std::int32_t recordNo = 1; recordNo <= slots; ++recordNo) {
     TRecord* held = nullptr;
     if (!Data.GetRecord(nullptr, recordNo, held) || held == nullptr) {
@@ -358,6 +360,7 @@ std::string CheckIndexesOf(TDataFile& Data, TIndexFile& Index) {
     const std::vector<std::uint8_t> image(held->Data(), held->Data() + held->Size());
     const bool deleted = held->Deleted();
     const std::int32_t autoInc = held->AutoIncValue();
+    if (deleted) freeSlots[recordNo] = held->NextFree();
     Data.ReleaseRecord(held);
     if (!deleted) ++live;
     for (TIndexUnderCheck& check : indexes) {
@@ -371,6 +374,15 @@ std::string CheckIndexesOf(TDataFile& Data, TIndexFile& Index) {
   for (const TIndexUnderCheck& check : indexes) {
     const std::string fault = CompareEntries(check, slots);
     if (!fault.empty()) return fault;
+  }
+  // The free list runs through deleted slots, each once, ending in 0. (Slots
+  // deleted while the table had no primary index are not on it.)
+  std::size_t chained = 0;
+  for (std::int32_t slot = Data.FreeListHead(); slot != 0; ++chained) {
+    const auto found = freeSlots.find(slot);
+    if (found == freeSlots.end()) return Describe("the free list names slot ", slot);
+    if (chained >= freeSlots.size()) return Describe("the free list runs in a cycle");
+    slot = found->second;
   }
   if (Index.IndexRecordCount() != live) {
     return Describe("the index file counts ", Index.IndexRecordCount(),

@@ -74,7 +74,8 @@ IndexKeyDesc IndexKeyLayout(const TDataFile& Data, const TIndexFile& Index, int 
 //   built from the record; no entry names a deleted or missing record;
 // - "Sys Deleted" has one entry per record slot, keyed by the deleted flag and
 //   the auto-increment value;
-// - the index header's live-record count equals the live records.
+// - the index header's live-record count equals the live records;
+// - the data file's free list runs through deleted slots only, each once.
 // Answers the first fault, or an empty text.
 std::string CheckTableIndexes(TDataFile& Data, TIndexFile& Index);
 

@@ -1,0 +1,368 @@
+// Record editing through the cursor: insert, update and delete, each under
+// the table write lock, keeping every index in step (primary, secondary and
+// the deleted-slots index), drawing or keeping auto-increment values,
+// committing the BLOBs opened for change, writing the caches, and putting the
+// cursor back on the written record.
+//
+// Every check that ordinary input can fail comes before the first change. A
+// failure after it (a read or write error, a full index file) drops what the
+// edit changed in the caches: the write lock's capture has kept it from the
+// files, so files and caches agree again on the table as it was.
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "engine/storage/data_cursor.h"
+#include "engine/storage/data_table.h"
+#include "engine/storage/engine_error_codes.h"
+#include "engine/storage/engine_errors.h"
+
+namespace norvik {
+
+namespace {
+
+// The cursor's index for the length of an edit, which switches between the
+// table's indexes to change their keys.
+class TEditIndex {
+ public:
+  explicit TEditIndex(TDataCursor& Cursor) : cursor_(Cursor), indexNo_(Cursor.IndexNo()) {}
+  ~TEditIndex() {
+    try {
+      Restore();
+    } catch (...) {
+      // The index was readable when the edit began.
+    }
+  }
+  TEditIndex(const TEditIndex&) = delete;
+  TEditIndex& operator=(const TEditIndex&) = delete;
+
+  void Switch(std::uint8_t IndexNo) { cursor_.SetIndexNo(IndexNo); }
+  void Restore() {
+    if (cursor_.IndexNo() != indexNo_) cursor_.SetIndexNo(indexNo_);
+  }
+
+ private:
+  TDataCursor& cursor_;
+  std::uint8_t indexNo_;
+};
+
+// A record of the data file pinned until the scope ends or Release.
+class TPinnedRecord {
+ public:
+  explicit TPinnedRecord(TDataFile& File) : file_(File) {}
+  ~TPinnedRecord() { Release(); }
+  TPinnedRecord(const TPinnedRecord&) = delete;
+  TPinnedRecord& operator=(const TPinnedRecord&) = delete;
+  TRecord*& Slot() { return record_; }
+  TRecord* Get() const { return record_; }
+  TRecord* operator->() const { return record_; }
+  void Release() {
+    if (record_ != nullptr) file_.ReleaseRecord(record_);
+    record_ = nullptr;
+  }
+
+ private:
+  TDataFile& file_;
+  TRecord* record_ = nullptr;
+};
+
+// The auto-increment value after Value, as the data file's counter hands
+// them out: 1 follows the largest value.
+std::int32_t FollowingAutoInc(std::int32_t Value) {
+  return Value == INT32_MAX ? 1 : Value + 1;
+}
+
+// The slots of the indexes a record has keys in: the primary index when the
+// table has one, then every secondary index.
+std::vector<std::uint8_t> KeyedIndexes(const TDataTable& Table) {
+  std::vector<std::uint8_t> slots;
+  if (!Table.IndexFile().NoPrimaryIndex()) slots.push_back(0);
+  for (int n = 1; n <= Table.SecondaryIndexCount(); ++n) {
+    slots.push_back(static_cast<std::uint8_t>(n));
+  }
+  return slots;
+}
+
+// Commits the BLOBs opened for change into the record's image (references
+// and stamps in the table's numbering); true when one was written.
+bool CommitBlobsInto(TDataCursor& Cursor, std::uint8_t* Record) {
+  Cursor.StampChangedBlobs(Record, TFieldNumbering::Table);
+  const bool written = Cursor.CommitChangedBlobs();
+  Cursor.RestoreBlobFields(Record, TFieldNumbering::Table);
+  Cursor.FreeBlobBuffers(TBlobRelease::EngineOwned);
+  return written;
+}
+
+// The written record becomes the cursor's current copy.
+void TakeOver(TDataCursor& Cursor, TRecord& Record) {
+  Record.MarkDirty();
+  std::memcpy(Cursor.GetRecordBufferData(), Record.Data(), Record.Size());
+  Cursor.CalculateFields(Cursor.GetRecordBufferData());
+}
+
+}  // namespace
+
+void TDataCursor::ApplyEdit(const std::function<void()>& Change,
+                            const std::function<void()>& RestoreIndex,
+                            const std::function<void()>& Follow, bool ResyncAfter) {
+  try {
+    Change();
+  } catch (...) {
+    DiscardEdit();
+    RestoreIndex();
+    if (ResyncAfter) ResyncAfterFailure();
+    throw;
+  }
+  RestoreIndex();
+  if (!ResyncAfter) return;
+  try {
+    Follow();
+    Resync();
+  } catch (...) {
+    // The edit is written: a failure to find the place again does not undo it.
+    ResyncAfterFailure();
+  }
+}
+
+void TDataCursor::DiscardEdit() {
+  // An exclusive table outside a transaction keeps earlier edits only in its
+  // caches: dropping them would lose those too.
+  if (exclusive_ && !table_->InTransaction()) return;
+  // The caches go first, without touching the files; then the headers are
+  // read again.
+  table_->DiscardBuffers();
+  try {
+    table_->DiscardBuffers({.Reread = true});
+  } catch (...) {
+    // The edit's own failure is the one to report.
+  }
+  StoreChangeCounts();
+}
+
+void TDataCursor::ResyncAfterFailure() {
+  try {
+    RefreshRange();
+    Resync();
+  } catch (...) {
+    // Without its place the cursor shows no record; the next move finds one.
+    ClearPosition();
+  }
+}
+
+std::int32_t TDataCursor::EditedRecordNumber() const {
+  const std::int32_t number = GetRecordNumber(recordBuffer_->Data());
+  if (number <= 0 || number > table_->RecordSlotCount() || GetRecordCount() == 0) {
+    Raise(kNoCurrentRecord);
+  }
+  return number;
+}
+
+void TDataCursor::FollowWrittenRecord(std::int32_t RecordNo) {
+  UpdateBitmapsForRecord(RecordNo, recordBuffer_->Data());
+  // The cursor is to stand on the record, also when it stood at an end before.
+  atBOF_ = atEOF_ = false;
+}
+
+// --- Insert ---
+
+void TDataCursor::InsertRecord(std::uint8_t* Buffer, TEditOptions Options) {
+  RequireOpen();
+  CheckWritable();
+  TWriteLockScope writeLock(*this);
+  TEditIndex index(*this);
+  TDataFile& file = table_->DataFile();
+  const std::int32_t number = file.FirstFreeRecord();
+  const bool append = number == file.NextRecordNo();
+  TRecordLockScope recordLock(*this, number);
+
+  ValidateRecord(Buffer);
+  if (!noAutoInc_) SetRecordAutoIncValue(Buffer, FollowingAutoInc(file.LastAutoIncValue()));
+  const std::int32_t autoInc = GetRecordAutoIncValue(Buffer);
+  const std::vector<std::uint8_t> slots = KeyedIndexes(*table_);
+  std::vector<std::vector<std::uint8_t>> keys;
+  const bool checkUnique = !resultSetMode_ || sourceTableMode_;
+  for (const std::uint8_t slot : slots) {
+    index.Switch(slot);
+    std::vector<std::uint8_t>& key = keys.emplace_back(kRangeKeySize, 0);
+    BuildKey(Buffer, key.data());
+    if (checkUnique && IsDuplicateKey(key.data())) RaiseDuplicateKey();
+  }
+
+  const auto apply = [&] {
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+      index.Switch(slots[i]);
+      InsertKey(keys[i].data(), number);
+    }
+    TPinnedRecord record(file);
+    while (!file.NewRecord(this, record.Slot())) {
+    }
+    if (record->RecordNo() != number) RaiseEngineError(kRecordBuffersCorrupt, ErrorName());
+    index.Switch(static_cast<std::uint8_t>(kDeletedSlotsIndex));
+    std::uint8_t liveKey[5];
+    BuildDeletedSlotKey(Buffer, liveKey);
+    liveKey[0] = 0;
+    if (append) {
+      InsertKey(liveKey, number);
+    } else {
+      std::uint8_t freeKey[5];
+      BuildDeletedSlotKey(record->Data(), freeKey);
+      ReplaceKey(freeKey, liveKey, number);
+    }
+    if (noAutoInc_) {
+      const std::int32_t following = FollowingAutoInc(file.LastAutoIncValue());
+      file.SetLastAutoIncValue(std::max(following, autoInc));
+    } else {
+      file.NextAutoIncValue();
+    }
+    record->Clear(false);
+    record->CopyFieldData(Buffer);
+    record->SetAutoIncValue(autoInc);
+    IncrementRecordCount();
+    const bool blobWritten = table_->HasBlobFields() && CommitBlobsInto(*this, record->Data());
+    TakeOver(*this, *record.Get());
+    recordNo_ = number;
+    record.Release();
+    WriteChanges({.Blob = blobWritten, .Index = true, .Data = true});
+  };
+  ApplyEdit(apply, [&] { index.Restore(); }, [&] { FollowWrittenRecord(number); },
+            Options.Resync);
+  recordLock.Release();
+  writeLock.Release();
+}
+
+// --- Update ---
+
+void TDataCursor::ModifyRecord(std::uint8_t* Buffer, TEditOptions Options) {
+  RequireOpen();
+  CheckWritable();
+  TWriteLockScope writeLock(*this);
+  TEditIndex index(*this);
+  TDataFile& file = table_->DataFile();
+  const std::int32_t number = EditedRecordNumber();
+
+  ValidateRecord(Buffer);
+  const std::int32_t oldAutoInc = GetRecordAutoIncValue(recordBuffer_->Data());
+  if (!noAutoInc_) SetRecordAutoIncValue(Buffer, oldAutoInc);
+  const std::int32_t autoInc = GetRecordAutoIncValue(Buffer);
+  const std::vector<std::uint8_t> slots = KeyedIndexes(*table_);
+  struct TKeyChange {
+    std::uint8_t Slot;
+    std::vector<std::uint8_t> Old;
+    std::vector<std::uint8_t> New;
+  };
+  std::vector<TKeyChange> changes;
+  const bool checkUnique = !resultSetMode_ || sourceTableMode_;
+  for (const std::uint8_t slot : slots) {
+    index.Switch(slot);
+    TKeyChange change{slot, std::vector<std::uint8_t>(kRangeKeySize, 0),
+                      std::vector<std::uint8_t>(kRangeKeySize, 0)};
+    BuildKey(recordBuffer_->Data(), change.Old.data());
+    BuildKey(Buffer, change.New.data());
+    if (std::memcmp(change.Old.data(), change.New.data(), KeyLength()) == 0) continue;
+    // A key equal to the old one in the index's order (a case change in a
+    // case-insensitive index) is the record's own entry, not a duplicate.
+    if (checkUnique && CompareKeys(change.Old.data(), change.New.data(), KeyLength()) != 0 &&
+        IsDuplicateKey(change.New.data())) {
+      RaiseDuplicateKey();
+    }
+    changes.push_back(std::move(change));
+  }
+
+  const std::vector<std::uint8_t> before(recordBuffer_->Data(),
+                                         recordBuffer_->Data() + recordBuffer_->Size());
+  const auto apply = [&] {
+    try {
+      if (noAutoInc_) file.SetLastAutoIncValue(std::max(file.LastAutoIncValue(), autoInc));
+      for (const TKeyChange& key : changes) {
+        index.Switch(key.Slot);
+        ReplaceKey(key.Old.data(), key.New.data(), number);
+      }
+      bool indexChanged = !changes.empty();
+      if (noAutoInc_ && autoInc != oldAutoInc) {
+        index.Switch(static_cast<std::uint8_t>(kDeletedSlotsIndex));
+        std::uint8_t oldKey[5];
+        std::uint8_t newKey[5];
+        BuildDeletedSlotKey(recordBuffer_->Data(), oldKey);
+        BuildDeletedSlotKey(Buffer, newKey);
+        oldKey[0] = newKey[0] = 0;
+        ReplaceKey(oldKey, newKey, number);
+        indexChanged = true;
+      }
+      TPinnedRecord record(file);
+      while (!file.GetRecord(this, number, record.Slot())) {
+      }
+      record->CopyFieldData(Buffer);
+      record->SetAutoIncValue(autoInc);
+      const bool blobWritten = table_->HasBlobFields() && CommitBlobsInto(*this, record->Data());
+      TakeOver(*this, *record.Get());
+      record.Release();
+      WriteChanges({.Blob = blobWritten, .Index = indexChanged, .Data = true});
+    } catch (...) {
+      // The record lock stays with the caller's edit.
+      std::memcpy(recordBuffer_->Data(), before.data(), before.size());
+      throw;
+    }
+  };
+  ApplyEdit(apply, [&] { index.Restore(); }, [&] { FollowWrittenRecord(number); },
+            Options.Resync);
+  if (Options.Unlock && HoldsRecordLock(number)) UnlockRecord(number);
+  writeLock.Release();
+}
+
+// --- Delete ---
+
+void TDataCursor::DeleteRecord(const std::uint8_t* Buffer, TEditOptions Options) {
+  RequireOpen();
+  CheckWritable();
+  TWriteLockScope writeLock(*this);
+  TEditIndex index(*this);
+  TDataFile& file = table_->DataFile();
+  const std::int32_t number = EditedRecordNumber();
+  if (!exclusive_ &&
+      std::memcmp(recordBuffer_->Data(), Buffer, static_cast<std::size_t>(GetRecordSize())) != 0) {
+    Raise(kRecordChanged);
+  }
+  TRecordLockScope recordLock(*this, number, TRecordLockTaking::Adopt);
+
+  const auto apply = [&] {
+    TPinnedRecord record(file);
+    while (!file.GetRecord(this, number, record.Slot())) {
+    }
+    if (record->Deleted()) RaiseEngineError(kRecordBuffersCorrupt, ErrorName());
+    std::vector<std::uint8_t> key(kRangeKeySize, 0);
+    for (const std::uint8_t slot : KeyedIndexes(*table_)) {
+      index.Switch(slot);
+      BuildKey(record->Data(), key.data());
+      DeleteKeyChecked(key.data(), number);
+    }
+    index.Switch(static_cast<std::uint8_t>(kDeletedSlotsIndex));
+    std::uint8_t liveKey[5];
+    std::uint8_t freeKey[5];
+    BuildDeletedSlotKey(record->Data(), liveKey);
+    std::memcpy(freeKey, liveKey, sizeof freeKey);
+    freeKey[0] = 1;
+    ReplaceKey(liveKey, freeKey, number);
+    DecrementRecordCount();
+    bool blobWritten = false;
+    if (table_->HasBlobFields()) {
+      // Opened on a copy: the record's own image keeps its references.
+      std::vector<std::uint8_t> copy(record->Data(), record->Data() + record->Size());
+      ReleaseBlobsOfRecord(copy.data());
+      blobWritten = CommitChangedBlobs();
+      FreeBlobBuffers(TBlobRelease::EngineOwned);
+    }
+    file.DeleteRecord(record.Get());
+    record->MarkDirty();
+    record.Release();
+    WriteChanges({.Blob = blobWritten, .Index = true, .Data = true});
+  };
+  ApplyEdit(apply, [&] { index.Restore(); }, [&] { RemoveRecordFromBitmaps(number); },
+            Options.Resync);
+  recordLock.Release();
+  writeLock.Release();
+}
+
+}  // namespace norvik
