@@ -282,13 +282,8 @@ void TDataCursor::SeekVisibleRecord() {
 
 std::int32_t TDataCursor::CountVisibleRun(std::int32_t Limit, bool Forward) const {
   if (recordNo_ < 1) return 0;
-  std::int32_t count = 1;
-  for (std::int32_t n = recordNo_ + (Forward ? 1 : -1);
-       count < Limit && n >= 1 && n <= visibleRecords_->Size() && visibleRecords_->GetBit(n);
-       n += Forward ? 1 : -1) {
-    ++count;
-  }
-  return count;
+  if (Limit <= 1) return 1;
+  return 1 + visibleRecords_->CountRun(recordNo_ + (Forward ? 1 : -1), Limit - 1, Forward);
 }
 
 std::int32_t TDataCursor::CountReadAhead(std::int32_t Limit, TReadDirection Direction) {

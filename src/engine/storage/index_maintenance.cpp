@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "engine/storage/btree.h"
 #include "engine/storage/data_cursor.h"
@@ -55,9 +56,9 @@ class TRecordPin {
   TRecord* record_ = nullptr;
 };
 
-// Keys of a build arrive in record order, not key order: the index's page
-// cache holds more pages while it is built (4 MB), so that most descents find
-// their pages cached, and returns to its normal size when the build ends.
+// An index build's page cache holds more pages (4 MB), so that the pages it
+// writes go out in long runs and inserts of later batches find theirs
+// cached; it returns to its normal size when the build ends.
 class TPageReserve {
  public:
   static constexpr int kBuildPages = 1024;
@@ -75,6 +76,71 @@ class TPageReserve {
 
  private:
   TIndexFile& file_;
+};
+
+// Key bytes an index build sorts at a time (the keys of 1,000,000 records of
+// a short key fit many times over; very long keys go in several batches).
+constexpr std::size_t kBuildBatchBytes = std::size_t{64} << 20;
+
+// The keys of an index build, with their record numbers, packed one after
+// the other, and their order once sorted.
+class TKeyBatch {
+ public:
+  explicit TKeyBatch(std::size_t KeyLength)
+      : keyLength_(KeyLength),
+        stride_(KeyLength + sizeof(std::int32_t)),
+        limit_(std::max<std::size_t>(kBuildBatchBytes / stride_, 1)) {}
+
+  // Room for Keys keys at once (no more than one batch), so that filling
+  // does not reallocate.
+  void Reserve(std::size_t Keys) { bytes_.reserve(std::min(Keys, limit_) * stride_); }
+  // Room for the next key, which Add then files under RecordNo.
+  std::uint8_t* NextKey() {
+    bytes_.resize((count_ + 1) * stride_);
+    return bytes_.data() + count_ * stride_;
+  }
+  void Add(std::int32_t RecordNo) {
+    std::memcpy(bytes_.data() + count_ * stride_ + keyLength_, &RecordNo, sizeof RecordNo);
+    ++count_;
+  }
+  bool Full() const { return count_ >= limit_; }
+  bool Empty() const { return count_ == 0; }
+  void Clear() {
+    count_ = 0;
+    order_.clear();
+  }
+
+  // Key order by Compare, equal keys by record number (the order in which
+  // inserts in slot order would have put them).
+  template <typename TCompare>
+  void Sort(TCompare&& Compare) {
+    order_.resize(count_);
+    for (std::size_t i = 0; i < count_; ++i) order_[i] = static_cast<std::uint32_t>(i);
+    std::sort(order_.begin(), order_.end(), [&](std::uint32_t A, std::uint32_t B) {
+      const int order = Compare(Key(A), Key(B));
+      return order != 0 ? order < 0 : RecordNo(A) < RecordNo(B);
+    });
+  }
+  std::size_t Count() const { return count_; }
+  // The I-th entry in sorted order.
+  const std::uint8_t* SortedKey(std::size_t I) const { return Key(order_[I]); }
+  std::int32_t SortedRecordNo(std::size_t I) const { return RecordNo(order_[I]); }
+  TSortedEntries Sorted() const { return {bytes_.data(), stride_, order_}; }
+
+ private:
+  const std::uint8_t* Key(std::uint32_t Entry) const { return bytes_.data() + Entry * stride_; }
+  std::int32_t RecordNo(std::uint32_t Entry) const {
+    std::int32_t number;
+    std::memcpy(&number, Key(Entry) + keyLength_, sizeof number);
+    return number;
+  }
+
+  std::size_t keyLength_;
+  std::size_t stride_;
+  std::size_t limit_;
+  std::size_t count_ = 0;
+  std::vector<std::uint8_t> bytes_;
+  std::vector<std::uint32_t> order_;
 };
 
 }  // namespace
@@ -189,12 +255,37 @@ void TDataCursor::AddIndex(TIndexDef Descriptor) {
 }
 
 void TDataCursor::BuildIndex(std::uint8_t IndexNo) {
+  // The keys are read in slot order, sorted, and the tree is filled
+  // bottom-up from them; keys beyond the first batch are inserted in key
+  // order into the tree built so far.
   try {
     TIndexRestore restore(*this);
     TPageReserve reserve(table_->IndexFile(), IndexNo);
     SetIndexNo(IndexNo);
     TDataFile& file = table_->DataFile();
-    std::vector<std::uint8_t> key(kRangeKeySize, 0);
+    TKeyBatch batch(keyLength_);
+    batch.Reserve(static_cast<std::size_t>(std::max(table_->RecordCount(), 0)));
+    const auto settle = [&] {
+      if (batch.Empty()) return;
+      batch.Sort([&](const std::uint8_t* A, const std::uint8_t* B) {
+        return CompareKeys(A, B, keyLength_);
+      });
+      // A unique index over duplicate keys is refused: the records stay.
+      for (std::size_t i = 1; unique_ && i < batch.Count(); ++i) {
+        if (CompareKeys(batch.SortedKey(i - 1), batch.SortedKey(i), keyLength_) == 0) {
+          RaiseDuplicateKey();
+        }
+      }
+      if (table_->IndexFile().RootPage(IndexNo) == 0) {
+        TBTree(table_->IndexFile(), *this).LoadSorted(batch.Sorted());
+      } else {
+        for (std::size_t i = 0; i < batch.Count(); ++i) {
+          if (IsDuplicateKey(batch.SortedKey(i))) RaiseDuplicateKey();
+          InsertKey(batch.SortedKey(i), batch.SortedRecordNo(i));
+        }
+      }
+      batch.Clear();
+    };
     for (std::int32_t n = 1; n <= file.RecordCount(); ++n) {
       {
         TRecordPin record(file);
@@ -202,17 +293,17 @@ void TDataCursor::BuildIndex(std::uint8_t IndexNo) {
                                /*ReadAhead=*/true)) {
         }
         if (!record->Deleted()) {
-          BuildKey(record->Data(), key.data());
-          // A unique index over duplicate keys is refused: the records stay.
-          if (IsDuplicateKey(key.data())) RaiseDuplicateKey();
-          InsertKey(key.data(), n);
+          BuildKey(record->Data(), batch.NextKey());
+          batch.Add(n);
         }
       }
+      if (batch.Full()) settle();
       if (indexProgressHandler_) {
         const auto percent = static_cast<int>(std::int64_t{n} * 100 / file.RecordCount());
         indexProgressHandler_(n, percent);
       }
     }
+    settle();
   } catch (...) {
     RemoveFailedIndex(IndexNo);
     throw;

@@ -49,6 +49,9 @@ class TRecordsBitmap {
   // The mirror image: from RecordNo-1 down to 1, Counter lowered per find.
   bool FindPrior(std::int32_t& RecordNo, std::int32_t Count, std::int32_t& Counter,
                  std::int32_t* Found = nullptr) const;
+  // Set bits in a row from RecordNo on (upward, or downward when not
+  // Forward), RecordNo included, at most Limit; the run ends at 1 and Size.
+  std::int32_t CountRun(std::int32_t RecordNo, std::int32_t Limit, bool Forward) const;
 
   // Word by word over this bitmap's words; Other needs at least as many.
   void AndWith(const TRecordsBitmap& Other);
