@@ -261,6 +261,19 @@ void TDataCursor::MoveBy(std::int32_t Distance) {
   }
 }
 
+void TDataCursor::MoveInOrder(std::int32_t Distance, bool RecordOrder) {
+  if (!RecordOrder) {
+    MoveBy(Distance);
+    return;
+  }
+  // As MoveBy: the record count of record order is the visible records'.
+  if ((bitmapMode_ ? visibleCount_ : table_->RecordCount()) == 0) {
+    ClearPosition();
+    return;
+  }
+  MoveByRecords(Distance);
+}
+
 void TDataCursor::SeekVisibleRecord() {
   if (visibleCount_ <= 0) {
     ClearPosition();
@@ -305,11 +318,12 @@ std::int32_t TDataCursor::ReadAheadCount(TReadDirection Direction) {
 // --- Reading the current record ---
 
 void TDataCursor::LoadCurrentRecord(TReadDirection Direction, TRecordMove Move) {
-  const std::int32_t number = IsRecordOrder() ? recordNo_ : currentRecordNo_;
+  const bool recordOrder = InRecordOrder();
+  const std::int32_t number = recordOrder ? recordNo_ : currentRecordNo_;
   std::uint8_t* buffer = recordBuffer_->Data();
   if (number <= 0 || position_ == 0) {
     std::memset(buffer, 0, recordBuffer_->Size());
-    CalculateFields(buffer);
+    if (fields_.HasComputedFields()) CalculateFields(buffer);
     return;
   }
   TDataFile& file = table_->DataFile();
@@ -323,7 +337,7 @@ void TDataCursor::LoadCurrentRecord(TReadDirection Direction, TRecordMove Move) 
           : file.GetRecord(this, number, record, Direction);
   if (!read) {
     // Another process changed the table: the cursor found its place again.
-    const std::int32_t again = IsRecordOrder() ? recordNo_ : currentRecordNo_;
+    const std::int32_t again = recordOrder ? recordNo_ : currentRecordNo_;
     if (again <= 0 || again > file.RecordCount() || !file.GetRecord(this, again, record)) {
       std::memset(buffer, 0, recordBuffer_->Size());
       return;
@@ -334,7 +348,7 @@ void TDataCursor::LoadCurrentRecord(TReadDirection Direction, TRecordMove Move) 
     std::memcpy(buffer, record->Data(), size);
     file.ReleaseRecord(record);
   }
-  CalculateFields(buffer);
+  if (fields_.HasComputedFields()) CalculateFields(buffer);
 }
 
 void TDataCursor::MoveToBOF() {
@@ -380,7 +394,7 @@ std::uint16_t TDataCursor::GetNextRecord(std::uint8_t* Buffer) {
   if (atBOF_) {
     GoFirst();
   } else {
-    MoveBy(1);
+    MoveInOrder(1, InRecordOrder());
   }
   return HandOverRecord(Buffer, atEOF_ ? kEndOfFile : 0, TReadDirection::Forward,
                         TRecordMove::Step);
@@ -391,7 +405,7 @@ std::uint16_t TDataCursor::GetPriorRecord(std::uint8_t* Buffer) {
   if (atEOF_) {
     GoLast();
   } else {
-    MoveBy(-1);
+    MoveInOrder(-1, InRecordOrder());
   }
   return HandOverRecord(Buffer, atBOF_ ? kBeginningOfFile : 0, TReadDirection::Backward,
                         TRecordMove::Step);

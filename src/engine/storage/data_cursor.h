@@ -639,6 +639,12 @@ class TDataCursor : public TEngineObject,
   std::vector<const TExpToken*> expressions_;
   TComputedFieldReader fieldReader_{*this};
   bool inFieldReader_ = false;
+
+  // Scan speed.
+  // IsRecordOrder without a call in the plain record order of a scan.
+  bool InRecordOrder() const { return indexNo_ == kRecordOrderIndex || IsRecordOrder(); }
+  // MoveBy(Distance) for a cursor whose order is already known.
+  void MoveInOrder(std::int32_t Distance, bool RecordOrder);
 };
 
 }  // namespace norvik

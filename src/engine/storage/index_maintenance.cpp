@@ -93,10 +93,14 @@ class TKeyBatch {
 
   // Room for Keys keys at once (no more than one batch), so that filling
   // does not reallocate.
-  void Reserve(std::size_t Keys) { bytes_.reserve(std::min(Keys, limit_) * stride_); }
+  void Reserve(std::size_t Keys) {
+    bytes_.resize(std::max(bytes_.size(), std::min(Keys, limit_) * stride_));
+  }
   // Room for the next key, which Add then files under RecordNo.
   std::uint8_t* NextKey() {
-    bytes_.resize((count_ + 1) * stride_);
+    if ((count_ + 1) * stride_ > bytes_.size()) {
+      bytes_.resize(std::max(bytes_.size() * 2, (count_ + 1) * stride_));
+    }
     return bytes_.data() + count_ * stride_;
   }
   void Add(std::int32_t RecordNo) {
@@ -111,15 +115,35 @@ class TKeyBatch {
   }
 
   // Key order by Compare, equal keys by record number (the order in which
-  // inserts in slot order would have put them).
+  // inserts in slot order would have put them). Keys that compare as bytes
+  // (Prefix not None) are first told apart by their first eight bytes, taken
+  // as one number, so that most comparisons need no call.
+  enum class TPrefix { None, Ascending, Descending };
   template <typename TCompare>
-  void Sort(TCompare&& Compare) {
-    order_.resize(count_);
-    for (std::size_t i = 0; i < count_; ++i) order_[i] = static_cast<std::uint32_t>(i);
-    std::sort(order_.begin(), order_.end(), [&](std::uint32_t A, std::uint32_t B) {
-      const int order = Compare(Key(A), Key(B));
-      return order != 0 ? order < 0 : RecordNo(A) < RecordNo(B);
+  void Sort(TCompare&& Compare, TPrefix Prefix) {
+    struct TItem {
+      std::uint64_t Prefix;
+      std::uint32_t Entry;
+    };
+    std::vector<TItem> items(count_);
+    for (std::size_t i = 0; i < count_; ++i) {
+      std::uint64_t prefix = 0;
+      if (Prefix != TPrefix::None) {
+        const std::uint8_t* key = Key(static_cast<std::uint32_t>(i));
+        for (std::size_t b = 0; b < 8; ++b) {
+          prefix = prefix << 8 | (b < keyLength_ ? key[b] : 0u);
+        }
+        if (Prefix == TPrefix::Descending) prefix = ~prefix;
+      }
+      items[i] = {prefix, static_cast<std::uint32_t>(i)};
+    }
+    std::sort(items.begin(), items.end(), [&](const TItem& A, const TItem& B) {
+      if (A.Prefix != B.Prefix) return A.Prefix < B.Prefix;
+      const int order = Compare(Key(A.Entry), Key(B.Entry));
+      return order != 0 ? order < 0 : RecordNo(A.Entry) < RecordNo(B.Entry);
     });
+    order_.resize(count_);
+    for (std::size_t i = 0; i < count_; ++i) order_[i] = items[i].Entry;
   }
   std::size_t Count() const { return count_; }
   // The I-th entry in sorted order.
@@ -267,9 +291,15 @@ void TDataCursor::BuildIndex(std::uint8_t IndexNo) {
     batch.Reserve(static_cast<std::size_t>(std::max(table_->RecordCount(), 0)));
     const auto settle = [&] {
       if (batch.Empty()) return;
-      batch.Sort([&](const std::uint8_t* A, const std::uint8_t* B) {
-        return CompareKeys(A, B, keyLength_);
-      });
+      // Without a language keys compare as bytes (reversed for a descending index).
+      const auto prefix = fields_.LanguageId() != 0 ? TKeyBatch::TPrefix::None
+                          : keyLayout_.Descending   ? TKeyBatch::TPrefix::Descending
+                                                    : TKeyBatch::TPrefix::Ascending;
+      batch.Sort(
+          [&](const std::uint8_t* A, const std::uint8_t* B) {
+            return CompareKeys(A, B, keyLength_);
+          },
+          prefix);
       // A unique index over duplicate keys is refused: the records stay.
       for (std::size_t i = 1; unique_ && i < batch.Count(); ++i) {
         if (CompareKeys(batch.SortedKey(i - 1), batch.SortedKey(i), keyLength_) == 0) {

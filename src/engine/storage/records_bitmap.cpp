@@ -44,8 +44,8 @@ std::int32_t TRecordsBitmap::CountSetBefore(std::int32_t N) const {
   return count;
 }
 
-bool TRecordsBitmap::FindNext(std::int32_t& RecordNo, std::int32_t Count, std::int32_t& Counter,
-                              std::int32_t* Found) const {
+bool TRecordsBitmap::SearchNext(std::int32_t& RecordNo, std::int32_t Count, std::int32_t& Counter,
+                                std::int32_t* Found) const {
   // Word at a time: the bits from r upward, cut at Size, are counted at once;
   // only the word holding the Count-th find is searched bit by bit.
   std::int32_t found = 0;
@@ -56,8 +56,18 @@ bool TRecordsBitmap::FindNext(std::int32_t& RecordNo, std::int32_t Count, std::i
     const auto span = static_cast<unsigned>(std::min<std::int64_t>(32 - bit, size_ - r + 1));
     std::uint32_t word = words_[Word(at)] >> bit;
     if (span < 32) word &= (1u << span) - 1;
-    const std::int32_t bits = std::popcount(word);
     const std::int32_t need = Count - found;
+    if (word == 0) {
+      r += span;
+      continue;
+    }
+    if (need == 1) {
+      ++found;
+      ++Counter;
+      RecordNo = at + std::countr_zero(word);
+      break;
+    }
+    const std::int32_t bits = std::popcount(word);
     if (bits < need) {
       if (bits > 0) {
         found += bits;
@@ -76,8 +86,8 @@ bool TRecordsBitmap::FindNext(std::int32_t& RecordNo, std::int32_t Count, std::i
   return found == Count;
 }
 
-bool TRecordsBitmap::FindPrior(std::int32_t& RecordNo, std::int32_t Count, std::int32_t& Counter,
-                               std::int32_t* Found) const {
+bool TRecordsBitmap::SearchPrior(std::int32_t& RecordNo, std::int32_t Count,
+                                 std::int32_t& Counter, std::int32_t* Found) const {
   std::int32_t found = 0;
   std::int32_t r = std::min(RecordNo - 1, size_);
   while (found < Count && r >= 1) {
@@ -85,8 +95,18 @@ bool TRecordsBitmap::FindPrior(std::int32_t& RecordNo, std::int32_t Count, std::
     const std::int32_t first = r - static_cast<std::int32_t>(bit);  // record of bit 0
     std::uint32_t word = words_[Word(r)];
     if (bit < 31) word &= (2u << bit) - 1;
-    const std::int32_t bits = std::popcount(word);
     const std::int32_t need = Count - found;
+    if (word == 0) {
+      r = first - 1;
+      continue;
+    }
+    if (need == 1) {
+      ++found;
+      --Counter;
+      RecordNo = first + 31 - std::countl_zero(word);
+      break;
+    }
+    const std::int32_t bits = std::popcount(word);
     if (bits < need) {
       if (bits > 0) {
         found += bits;
