@@ -337,7 +337,7 @@ void TDataCursor::LoadCurrentRecord(TReadDirection Direction, TRecordMove Move) 
           : file.GetRecord(this, number, record, Direction);
   if (!read) {
     // Another process changed the table: the cursor found its place again.
-    const std::int32_t again = recordOrder ? recordNo_ : currentRecordNo_;
+    const std::int32_t again = IsRecordOrder() ? recordNo_ : currentRecordNo_;
     if (again <= 0 || again > file.RecordCount() || !file.GetRecord(this, again, record)) {
       std::memset(buffer, 0, recordBuffer_->Size());
       return;

@@ -316,16 +316,15 @@ void TDataCursor::BuildIndex(std::uint8_t IndexNo) {
       }
       batch.Clear();
     };
+    // The records are copied in runs of whole reads, past the record cache.
+    // A build holds the table exclusively or under its write lock, so no
+    // other process can change it: the runs need no change check.
+    std::vector<std::uint8_t> record(static_cast<std::size_t>(file.RecordSize()));
     for (std::int32_t n = 1; n <= file.RecordCount(); ++n) {
-      {
-        TRecordPin record(file);
-        while (!file.GetRecord(this, n, record.Slot(), TReadDirection::Forward,
-                               /*ReadAhead=*/true)) {
-        }
-        if (!record->Deleted()) {
-          BuildKey(record->Data(), batch.NextKey());
-          batch.Add(n);
-        }
+      file.CopyRecordStepping(nullptr, n, TReadDirection::Forward, record.data(), record.size());
+      if (record[0] == 0) {
+        BuildKey(record.data(), batch.NextKey());
+        batch.Add(n);
       }
       if (batch.Full()) settle();
       if (indexProgressHandler_) {
