@@ -99,7 +99,9 @@ class TKeyBatch {
   // Room for the next key, which Add then files under RecordNo.
   std::uint8_t* NextKey() {
     if ((count_ + 1) * stride_ > bytes_.size()) {
-      bytes_.resize(std::max(bytes_.size() * 2, (count_ + 1) * stride_));
+      // Doubling, but never beyond one batch.
+      const std::size_t grown = std::max(bytes_.size() * 2, (count_ + 1) * stride_);
+      bytes_.resize(std::min(grown, limit_ * stride_));
     }
     return bytes_.data() + count_ * stride_;
   }
