@@ -8,6 +8,10 @@
 //                a sequential pread of as many bytes
 //   Lookup       FindKey of random existing keys, beside one random 4096-byte
 //                pread of the .IDX per level of the index's tree
+//   AddIndex     building a further index over all rows (a unique one on an
+//                integer, a non-unique one on a 40-byte string), beside a
+//                sequential pread of the .DAT; the index is dropped again
+//                untimed
 //
 // Every iteration does the engine's work and then the raw reads, each timed
 // on its own; the engine's time is the benchmark's time, and the counters give
@@ -298,9 +302,9 @@ class TBenchTable {
       creator.CreateTable(0, 0, 1, 0, false, "", "", 1024, BenchFields(), {}, true, false);
     }
     auto cursor = OpenCursor(TShare::Exclusive);
-    Fill(*cursor);
-    cursor->AddPrimaryIndex(IndexOn("", kIdField));
-    cursor->AddIndex(IndexOn(kCodeIndexName, kCodeField));
+    fillSeconds_ = Seconds([&] { Fill(*cursor); });
+    primarySeconds_ = Seconds([&] { cursor->AddPrimaryIndex(IndexOn("", kIdField)); });
+    secondarySeconds_ = Seconds([&] { cursor->AddIndex(IndexOn(kCodeIndexName, kCodeField)); });
     recordSize_ = cursor->GetRecordSize();
     cursor.reset();
     for (const auto& entry : std::filesystem::directory_iterator(folder_.Path())) {
@@ -332,6 +336,9 @@ class TBenchTable {
   std::int64_t RecordBytes() const { return static_cast<std::int64_t>(rows_) * recordSize_; }
   // The largest read of the data file in a record-order scan.
   std::int64_t ChunkBytes() const { return chunkBytes_; }
+  double FillSeconds() const { return fillSeconds_; }
+  double PrimarySeconds() const { return primarySeconds_; }
+  double SecondarySeconds() const { return secondarySeconds_; }
   const std::string& DataPath() const { return dataPath_; }
   const std::string& IndexPath() const { return indexPath_; }
   TCountingEnv& Env() { return env_; }
@@ -397,6 +404,9 @@ class TBenchTable {
   std::int32_t recordSize_ = 0;
   std::int64_t recordsOffset_ = 0;
   std::int64_t chunkBytes_ = 0;
+  double fillSeconds_ = 0;
+  double primarySeconds_ = 0;
+  double secondarySeconds_ = 0;
   std::string dataPath_;
   std::string indexPath_;
 };
@@ -462,6 +472,16 @@ void ReportSpeeds(benchmark::State& State, const char* Unit, double Work, double
 
 // --- The cases ---
 
+// A raw sequential read of every record in the record cache's read size; its
+// time is added to Total. False on a short read.
+bool ReadAllRecords(TRawFile& Raw, TBenchTable& Table, double& Total) {
+  bool read = false;
+  Total += Seconds([&] {
+    read = Raw.ReadSequential(Table.RecordsOffset(), Table.RecordBytes(), Table.ChunkBytes());
+  });
+  return read;
+}
+
 void FullScan(benchmark::State& State, TBenchTable& Table, TOrder Order, TShare Share) {
   auto cursor = Table.OpenCursor(Share);
   EnterOrder(*cursor, Order);
@@ -478,11 +498,7 @@ void FullScan(benchmark::State& State, TBenchTable& Table, TOrder Order, TShare 
       State.SkipWithError("the scan missed rows");
       return;
     }
-    bool read = false;
-    rawSeconds += Seconds([&] {
-      read = raw.ReadSequential(Table.RecordsOffset(), Table.RecordBytes(), Table.ChunkBytes());
-    });
-    if (!read) {
+    if (!ReadAllRecords(raw, Table, rawSeconds)) {
       State.SkipWithError("short raw read");
       return;
     }
@@ -590,6 +606,37 @@ void Lookup(benchmark::State& State, TBenchTable& Table, TOrder Order, TShare Sh
   State.SetItemsProcessed(static_cast<std::int64_t>(lookups));
 }
 
+// The further index an AddIndex case builds.
+enum class TBuild { UniqueInteger, NonUniqueString };
+
+TIndexDef BuildDefinition(TBuild Build) {
+  if (Build == TBuild::UniqueInteger) return IndexOn("BuildCode", kCodeField);
+  TIndexDef index = IndexOn("BuildName", kNameField);
+  index.Unique = false;
+  return index;
+}
+
+void AddIndex(benchmark::State& State, TBenchTable& Table, TBuild Build) {
+  auto cursor = Table.OpenCursor(TShare::Exclusive);
+  TRawFile raw(Table.DataPath());
+  const TIndexDef definition = BuildDefinition(Build);
+  double engineSeconds = 0;
+  double rawSeconds = 0;
+  for (auto _ : State) {
+    const double engine = Seconds([&] { cursor->AddIndex(definition); });
+    State.SetIterationTime(engine);
+    engineSeconds += engine;
+    cursor->DeleteIndex(definition.IndexName);
+    if (!ReadAllRecords(raw, Table, rawSeconds)) {
+      State.SkipWithError("short raw read");
+      return;
+    }
+  }
+  const double rows = static_cast<double>(Table.Rows()) * State.iterations();
+  ReportSpeeds(State, "rows_per_s", rows, engineSeconds, rawSeconds);
+  State.SetItemsProcessed(State.iterations() * Table.Rows());
+}
+
 void RegisterCases(TBenchTable& Table) {
   using TCase = void (*)(benchmark::State&, TBenchTable&, TOrder, TShare);
   const auto add = [&Table](const char* Kind, TCase Case, TOrder Order, TShare Share) {
@@ -606,6 +653,13 @@ void RegisterCases(TBenchTable& Table) {
       add("RangeScan", &RangeScan, order, share);
     }
     for (const TOrder order : {TOrder::Primary, TOrder::Code}) add("Lookup", &Lookup, order, share);
+  }
+  for (const TBuild build : {TBuild::UniqueInteger, TBuild::NonUniqueString}) {
+    const std::string name = std::string("AddIndex/") +
+                             (build == TBuild::UniqueInteger ? "UniqueInteger" : "NonUniqueString");
+    benchmark::RegisterBenchmark(name.c_str(), &AddIndex, std::ref(Table), build)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
   }
 }
 
@@ -681,6 +735,8 @@ int main(int argc, char** argv) {
       stderr,
       "Built in %.1f s: records of %d bytes, the record cache reads %lld bytes at a time.\n", setup,
       table->RecordSize(), static_cast<long long>(table->ChunkBytes()));
+  std::fprintf(stderr, "Rows written in %.2f s, primary index built in %.2f s, index on CODE in %.2f s.\n",
+               table->FillSeconds(), table->PrimarySeconds(), table->SecondarySeconds());
   norvik::RegisterCases(*table);
   norvik::TSummaryReporter reporter(rows);
   benchmark::RunSpecifiedBenchmarks(&reporter);

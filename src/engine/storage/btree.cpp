@@ -1,5 +1,6 @@
 #include "engine/storage/btree.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <utility>
@@ -87,7 +88,29 @@ int ChildForOrdinal(const TPage& Page, std::int32_t& Remaining) {
   return Page.EntryCount;
 }
 
+// Pages for Count entries of a level whose pages hold at most Capacity: filled
+// to about nine tenths, leaving room for later inserts, and each at least
+// half full, as deletes keep them.
+std::int64_t PagesForLevel(std::int64_t Count, int Capacity) {
+  const std::int64_t target = std::max(1, Capacity * 9 / 10);
+  std::int64_t pages = (Count + target - 1) / target;
+  const std::int64_t half = Capacity / 2;
+  if (pages > 1 && half > 0 && Count / pages < half) pages = std::max<std::int64_t>(1, Count / half);
+  return pages;
+}
+
+// Packed bytes a bulk load puts into a compressed leaf, with the same room.
+constexpr int kLoadLeafBudget = kPagePayloadSize * 9 / 10;
+
 }  // namespace
+
+// The entries a level of a bulk load hands to the level above: per page its
+// first key, position and records.
+struct TBTree::TLevel {
+  std::vector<std::uint8_t> Keys;
+  std::vector<std::int32_t> Pages;
+  std::vector<std::int32_t> Counts;
+};
 
 TBTree::TBTree(TIndexFile& File, TIndexCursor& Cursor)
     : file_(File), cursor_(Cursor), slot_(Cursor.IndexSlot()) {}
@@ -303,6 +326,88 @@ void TBTree::FreeSubtree(std::int32_t Position, int Depth) {
     for (int i = 1; i <= page->EntryCount; ++i) FreeSubtree(page->ValueAt(i), Depth + 1);
   }
   file_.FreePage(cursor_, page.Get());
+}
+
+template <typename TEntryAt>
+void TBTree::LoadLevel(std::int64_t Count, bool Leaf, TEntryAt&& EntryAt, TLevel& Above,
+                       std::vector<std::int32_t>& Taken) {
+  const std::uint16_t keyLength = file_.KeyLength(slot_);
+  const bool compressed = Leaf && file_.Compression(slot_) != kCompressNone;
+  // Fixed-size pages share the entries evenly; compressed leaves fill by bytes.
+  const std::int64_t pages =
+      compressed ? 0 : PagesForLevel(Count, kPagePayloadSize / (keyLength + (Leaf ? 6 : 10)));
+  TPagePin previous;
+  std::int64_t next = 0;
+  for (std::int64_t page = 0; next < Count; ++page) {
+    TPage* raw = nullptr;
+    file_.AllocatePage(cursor_, raw);
+    TPagePin current(file_, raw);
+    Taken.push_back(current->PagePosition);
+    current->PageType = Leaf ? kLeafPage : kInnerPage;
+    if (previous) {
+      previous->Next = current->PagePosition;
+      current->Previous = previous->PagePosition;
+    }
+    const std::int64_t share =
+        compressed ? Count : Count / pages + (page < Count % pages ? 1 : 0);
+    std::int32_t records = 0;
+    for (std::int64_t end = std::min(Count, next + share); next < end; ++next) {
+      const std::uint8_t* key = nullptr;
+      std::int32_t value = 0;
+      std::int32_t subtree = 1;
+      EntryAt(next, key, value, subtree);
+      if (!current->AppendEntry(key, value, subtree, kLoadLeafBudget)) break;
+      records = AddCount(records, subtree);
+    }
+    if (current->EntryCount == 0) file_.RaisePageError();
+    Above.Keys.insert(Above.Keys.end(), current->KeyAt(1), current->KeyAt(1) + keyLength);
+    Above.Pages.push_back(current->PagePosition);
+    Above.Counts.push_back(records);
+    previous = std::move(current);
+  }
+  if (Above.Pages.size() == 1) previous->PageType = Leaf ? kRootLeafPage : kRootInnerPage;
+}
+
+void TBTree::LoadSorted(const TSortedEntries& Entries) {
+  if (file_.RootPage(slot_) != 0) file_.RaisePageError();
+  if (Entries.Order.empty()) return;
+  const std::uint16_t keyLength = file_.KeyLength(slot_);
+  std::vector<std::int32_t> taken;
+  try {
+    TLevel level;
+    LoadLevel(
+        static_cast<std::int64_t>(Entries.Order.size()), true,
+        [&](std::int64_t I, const std::uint8_t*& Key, std::int32_t& Value, std::int32_t&) {
+          Key = Entries.Entries + Entries.Order[static_cast<std::size_t>(I)] * Entries.Stride;
+          std::memcpy(&Value, Key + keyLength, sizeof Value);
+        },
+        level, taken);
+    while (level.Pages.size() > 1) {
+      TLevel above;
+      LoadLevel(
+          static_cast<std::int64_t>(level.Pages.size()), false,
+          [&](std::int64_t I, const std::uint8_t*& Key, std::int32_t& Value,
+              std::int32_t& Subtree) {
+            const auto i = static_cast<std::size_t>(I);
+            Key = level.Keys.data() + i * keyLength;
+            Value = level.Pages[i];
+            Subtree = level.Counts[i];
+          },
+          above, taken);
+      level = std::move(above);
+    }
+    file_.SetRootPage(slot_, level.Pages.front());
+  } catch (...) {
+    // Back to the free list, so that the file keeps no page outside a tree.
+    try {
+      for (const std::int32_t position : taken) {
+        const TPagePin page = Fetch(position);
+        if (page) file_.FreePage(cursor_, page.Get());
+      }
+    } catch (...) {
+    }
+    throw;
+  }
 }
 
 }  // namespace norvik

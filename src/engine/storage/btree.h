@@ -17,12 +17,24 @@
 // Every page of a changing descent stays pinned until the change, with its
 // splits and merges up the path, is done.
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
+#include <vector>
 
 #include "engine/storage/btree_page.h"
 #include "engine/storage/index_file.h"
 
 namespace norvik {
+
+// Entries for a bulk load: Order lists them in key order, each naming an
+// entry of Entries that holds the key (the index's KeyLength bytes) and then
+// the record number (4 bytes, native order), Stride bytes apart.
+struct TSortedEntries {
+  const std::uint8_t* Entries = nullptr;
+  std::size_t Stride = 0;
+  std::span<const std::uint32_t> Order;
+};
 
 class TBTree {
  public:
@@ -61,6 +73,12 @@ class TBTree {
   // Frees the page at Position and every page below it, children first.
   void FreeIndexPages(std::int32_t Position);
 
+  // Fills an empty index from entries in key order, bottom-up: leaves left
+  // to right, then each level of inner pages over the one below, until one
+  // page is left as the root. Pages come from the index's free list first.
+  // A failure frees the pages taken and leaves the index empty.
+  void LoadSorted(const TSortedEntries& Entries);
+
  private:
   // The page pinned; empty when the cursor found changes (Changed is set).
   TPagePin Fetch(std::int32_t Position);
@@ -72,6 +90,12 @@ class TBTree {
   // leaf; empty for an empty index or a change found.
   TPagePin DescendTo(const std::uint8_t* Key, bool OrEqual, std::int32_t& Count, int& Position);
   void DeleteAt(std::int32_t Ordinal);
+  struct TLevel;
+  // One level of a bulk load from Count entries of the level below; the
+  // entries for the level above are added to Above.
+  template <typename TEntryAt>
+  void LoadLevel(std::int64_t Count, bool Leaf, TEntryAt&& EntryAt, TLevel& Above,
+                 std::vector<std::int32_t>& Taken);
   void FreeSubtree(std::int32_t Position, int Depth);
 
   TIndexFile& file_;

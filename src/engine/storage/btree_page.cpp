@@ -544,6 +544,23 @@ void TPage::InsertEntry(TIndexCursor& Cursor, const std::uint8_t* Key, std::int3
   if (Overflows()) Split(Cursor);
 }
 
+bool TPage::AppendEntry(const std::uint8_t* Key, std::int32_t Value, std::int32_t SubtreeCount,
+                        int Budget) {
+  const int position = EntryCount + 1;
+  MakeRoom(position, 1);
+  SetEntry(position, Key, Value, SubtreeCount);
+  if (IsCompressedLeaf()) {
+    const int used = UsedBytes + PackedSize(position);
+    if (used > Budget) {
+      EntryCount = static_cast<std::uint16_t>(EntryCount - 1);
+      return false;
+    }
+    UsedBytes = static_cast<std::uint16_t>(used);
+  }
+  Dirty = true;
+  return true;
+}
+
 void TPage::Split(TIndexCursor& Cursor) {
   const bool wasRoot = IsRoot();
   TPage* right = nullptr;

@@ -172,6 +172,13 @@ class TPage : public TEngineObject {
   // or borrows from a neighbour, an emptied root is freed or collapsed.
   void DeleteEntry(TIndexCursor& Cursor);
 
+  // --- Bulk loading (no tree upkeep) ---
+  // Puts an entry after the last one. A compressed leaf refuses it, and stays
+  // as it was, when its packed payload would pass Budget bytes; the caller
+  // keeps other pages within Capacity.
+  bool AppendEntry(const std::uint8_t* Key, std::int32_t Value, std::int32_t SubtreeCount,
+                   int Budget);
+
  private:
   std::uint8_t* Entry(int Position) const {
     return entries_ + static_cast<std::size_t>(Position - 1) * EntrySize();

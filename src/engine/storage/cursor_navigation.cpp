@@ -255,6 +255,19 @@ void TDataCursor::MoveBy(std::int32_t Distance) {
   }
 }
 
+void TDataCursor::MoveInOrder(std::int32_t Distance, bool RecordOrder) {
+  if (!RecordOrder) {
+    MoveBy(Distance);
+    return;
+  }
+  // As MoveBy: the record count of record order is the visible records'.
+  if ((bitmapMode_ ? visibleCount_ : table_->RecordCount()) == 0) {
+    ClearPosition();
+    return;
+  }
+  MoveByRecords(Distance);
+}
+
 void TDataCursor::SeekVisibleRecord() {
   if (visibleCount_ <= 0) {
     ClearPosition();
@@ -276,13 +289,8 @@ void TDataCursor::SeekVisibleRecord() {
 
 std::int32_t TDataCursor::CountVisibleRun(std::int32_t Limit, bool Forward) const {
   if (recordNo_ < 1) return 0;
-  std::int32_t count = 1;
-  for (std::int32_t n = recordNo_ + (Forward ? 1 : -1);
-       count < Limit && n >= 1 && n <= visibleRecords_->Size() && visibleRecords_->GetBit(n);
-       n += Forward ? 1 : -1) {
-    ++count;
-  }
-  return count;
+  if (Limit <= 1) return 1;
+  return 1 + visibleRecords_->CountRun(recordNo_ + (Forward ? 1 : -1), Limit - 1, Forward);
 }
 
 std::int32_t TDataCursor::CountReadAhead(std::int32_t Limit, TReadDirection Direction) {
@@ -304,11 +312,12 @@ std::int32_t TDataCursor::ReadAheadCount(TReadDirection Direction) {
 // --- Reading the current record ---
 
 void TDataCursor::LoadCurrentRecord(TReadDirection Direction, TRecordMove Move) {
-  const std::int32_t number = IsRecordOrder() ? recordNo_ : currentRecordNo_;
+  const bool recordOrder = InRecordOrder();
+  const std::int32_t number = recordOrder ? recordNo_ : currentRecordNo_;
   std::uint8_t* buffer = recordBuffer_->Data();
   if (number <= 0 || position_ == 0) {
     std::memset(buffer, 0, recordBuffer_->Size());
-    CalculateFields(buffer);
+    if (fields_.HasComputedFields()) CalculateFields(buffer);
     return;
   }
   TDataFile& file = table_->DataFile();
@@ -333,7 +342,7 @@ void TDataCursor::LoadCurrentRecord(TReadDirection Direction, TRecordMove Move) 
     std::memcpy(buffer, record->Data(), size);
     file.ReleaseRecord(record);
   }
-  CalculateFields(buffer);
+  if (fields_.HasComputedFields()) CalculateFields(buffer);
 }
 
 void TDataCursor::MoveToBOF() {
@@ -399,7 +408,7 @@ std::uint16_t TDataCursor::GetNextRecord(std::uint8_t* Buffer) {
   if (atBOF_) {
     GoFirst();
   } else {
-    MoveBy(1);
+    MoveInOrder(1, InRecordOrder());
   }
   return HandOverRecord(Buffer, atEOF_ ? kEndOfFile : 0, TReadDirection::Forward,
                         TRecordMove::Step);
@@ -410,7 +419,7 @@ std::uint16_t TDataCursor::GetPriorRecord(std::uint8_t* Buffer) {
   if (atEOF_) {
     GoLast();
   } else {
-    MoveBy(-1);
+    MoveInOrder(-1, InRecordOrder());
   }
   return HandOverRecord(Buffer, atBOF_ ? kBeginningOfFile : 0, TReadDirection::Backward,
                         TRecordMove::Step);

@@ -899,6 +899,12 @@ class TDataCursor : public TEngineObject,
   std::vector<std::int32_t> heldRecordLocks_;
   // A refresh is running: reads inside it only look for changes.
   bool inRefresh_ = false;
+
+  // Scan speed.
+  // IsRecordOrder without a call in the plain record order of a scan.
+  bool InRecordOrder() const { return indexNo_ == kRecordOrderIndex || IsRecordOrder(); }
+  // MoveBy(Distance) for a cursor whose order is already known.
+  void MoveInOrder(std::int32_t Distance, bool RecordOrder);
 };
 
 }  // namespace norvik

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "engine/storage/btree.h"
 #include "engine/storage/data_cursor.h"
@@ -55,9 +56,9 @@ class TRecordPin {
   TRecord* record_ = nullptr;
 };
 
-// Keys of a build arrive in record order, not key order: the index's page
-// cache holds more pages while it is built (4 MB), so that most descents find
-// their pages cached, and returns to its normal size when the build ends.
+// An index build's page cache holds more pages (4 MB), so that the pages it
+// writes go out in long runs and inserts of later batches find theirs
+// cached; it returns to its normal size when the build ends.
 class TPageReserve {
  public:
   static constexpr int kBuildPages = 1024;
@@ -75,6 +76,97 @@ class TPageReserve {
 
  private:
   TIndexFile& file_;
+};
+
+// Key bytes an index build sorts at a time (the keys of 1,000,000 records of
+// a short key fit many times over; very long keys go in several batches).
+constexpr std::size_t kBuildBatchBytes = std::size_t{64} << 20;
+
+// The keys of an index build, with their record numbers, packed one after
+// the other, and their order once sorted.
+class TKeyBatch {
+ public:
+  explicit TKeyBatch(std::size_t KeyLength)
+      : keyLength_(KeyLength),
+        stride_(KeyLength + sizeof(std::int32_t)),
+        limit_(std::max<std::size_t>(kBuildBatchBytes / stride_, 1)) {}
+
+  // Room for Keys keys at once (no more than one batch), so that filling
+  // does not reallocate.
+  void Reserve(std::size_t Keys) {
+    bytes_.resize(std::max(bytes_.size(), std::min(Keys, limit_) * stride_));
+  }
+  // Room for the next key, which Add then files under RecordNo.
+  std::uint8_t* NextKey() {
+    if ((count_ + 1) * stride_ > bytes_.size()) {
+      // Doubling, but never beyond one batch.
+      const std::size_t grown = std::max(bytes_.size() * 2, (count_ + 1) * stride_);
+      bytes_.resize(std::min(grown, limit_ * stride_));
+    }
+    return bytes_.data() + count_ * stride_;
+  }
+  void Add(std::int32_t RecordNo) {
+    std::memcpy(bytes_.data() + count_ * stride_ + keyLength_, &RecordNo, sizeof RecordNo);
+    ++count_;
+  }
+  bool Full() const { return count_ >= limit_; }
+  bool Empty() const { return count_ == 0; }
+  void Clear() {
+    count_ = 0;
+    order_.clear();
+  }
+
+  // Key order by Compare, equal keys by record number (the order in which
+  // inserts in slot order would have put them). Keys that compare as bytes
+  // (Prefix not None) are first told apart by their first eight bytes, taken
+  // as one number, so that most comparisons need no call.
+  enum class TPrefix { None, Ascending, Descending };
+  template <typename TCompare>
+  void Sort(TCompare&& Compare, TPrefix Prefix) {
+    struct TItem {
+      std::uint64_t Prefix;
+      std::uint32_t Entry;
+    };
+    std::vector<TItem> items(count_);
+    for (std::size_t i = 0; i < count_; ++i) {
+      std::uint64_t prefix = 0;
+      if (Prefix != TPrefix::None) {
+        const std::uint8_t* key = Key(static_cast<std::uint32_t>(i));
+        for (std::size_t b = 0; b < 8; ++b) {
+          prefix = prefix << 8 | (b < keyLength_ ? key[b] : 0u);
+        }
+        if (Prefix == TPrefix::Descending) prefix = ~prefix;
+      }
+      items[i] = {prefix, static_cast<std::uint32_t>(i)};
+    }
+    std::sort(items.begin(), items.end(), [&](const TItem& A, const TItem& B) {
+      if (A.Prefix != B.Prefix) return A.Prefix < B.Prefix;
+      const int order = Compare(Key(A.Entry), Key(B.Entry));
+      return order != 0 ? order < 0 : RecordNo(A.Entry) < RecordNo(B.Entry);
+    });
+    order_.resize(count_);
+    for (std::size_t i = 0; i < count_; ++i) order_[i] = items[i].Entry;
+  }
+  std::size_t Count() const { return count_; }
+  // The I-th entry in sorted order.
+  const std::uint8_t* SortedKey(std::size_t I) const { return Key(order_[I]); }
+  std::int32_t SortedRecordNo(std::size_t I) const { return RecordNo(order_[I]); }
+  TSortedEntries Sorted() const { return {bytes_.data(), stride_, order_}; }
+
+ private:
+  const std::uint8_t* Key(std::uint32_t Entry) const { return bytes_.data() + Entry * stride_; }
+  std::int32_t RecordNo(std::uint32_t Entry) const {
+    std::int32_t number;
+    std::memcpy(&number, Key(Entry) + keyLength_, sizeof number);
+    return number;
+  }
+
+  std::size_t keyLength_;
+  std::size_t stride_;
+  std::size_t limit_;
+  std::size_t count_ = 0;
+  std::vector<std::uint8_t> bytes_;
+  std::vector<std::uint32_t> order_;
 };
 
 }  // namespace
@@ -189,30 +281,60 @@ void TDataCursor::AddIndex(TIndexDef Descriptor) {
 }
 
 void TDataCursor::BuildIndex(std::uint8_t IndexNo) {
+  // The keys are read in slot order, sorted, and the tree is filled
+  // bottom-up from them; keys beyond the first batch are inserted in key
+  // order into the tree built so far.
   try {
     TIndexRestore restore(*this);
     TPageReserve reserve(table_->IndexFile(), IndexNo);
     SetIndexNo(IndexNo);
     TDataFile& file = table_->DataFile();
-    std::vector<std::uint8_t> key(kRangeKeySize, 0);
-    for (std::int32_t n = 1; n <= file.RecordCount(); ++n) {
-      {
-        TRecordPin record(file);
-        while (!file.GetRecord(this, n, record.Slot(), TReadDirection::Forward,
-                               /*ReadAhead=*/true)) {
-        }
-        if (!record->Deleted()) {
-          BuildKey(record->Data(), key.data());
-          // A unique index over duplicate keys is refused: the records stay.
-          if (IsDuplicateKey(key.data())) RaiseDuplicateKey();
-          InsertKey(key.data(), n);
+    TKeyBatch batch(keyLength_);
+    batch.Reserve(static_cast<std::size_t>(std::max(table_->RecordCount(), 0)));
+    const auto settle = [&] {
+      if (batch.Empty()) return;
+      // Without a language keys compare as bytes (reversed for a descending index).
+      const auto prefix = fields_.LanguageId() != 0 ? TKeyBatch::TPrefix::None
+                          : keyLayout_.Descending   ? TKeyBatch::TPrefix::Descending
+                                                    : TKeyBatch::TPrefix::Ascending;
+      batch.Sort(
+          [&](const std::uint8_t* A, const std::uint8_t* B) {
+            return CompareKeys(A, B, keyLength_);
+          },
+          prefix);
+      // A unique index over duplicate keys is refused: the records stay.
+      for (std::size_t i = 1; unique_ && i < batch.Count(); ++i) {
+        if (CompareKeys(batch.SortedKey(i - 1), batch.SortedKey(i), keyLength_) == 0) {
+          RaiseDuplicateKey();
         }
       }
+      if (table_->IndexFile().RootPage(IndexNo) == 0) {
+        TBTree(table_->IndexFile(), *this).LoadSorted(batch.Sorted());
+      } else {
+        for (std::size_t i = 0; i < batch.Count(); ++i) {
+          if (IsDuplicateKey(batch.SortedKey(i))) RaiseDuplicateKey();
+          InsertKey(batch.SortedKey(i), batch.SortedRecordNo(i));
+        }
+      }
+      batch.Clear();
+    };
+    // The records are copied in runs of whole reads, past the record cache.
+    // A build holds the table exclusively or under its write lock, so no
+    // other process can change it: the runs need no change check.
+    std::vector<std::uint8_t> record(static_cast<std::size_t>(file.RecordSize()));
+    for (std::int32_t n = 1; n <= file.RecordCount(); ++n) {
+      file.CopyRecordStepping(nullptr, n, TReadDirection::Forward, record.data(), record.size());
+      if (record[0] == 0) {
+        BuildKey(record.data(), batch.NextKey());
+        batch.Add(n);
+      }
+      if (batch.Full()) settle();
       if (indexProgressHandler_) {
         const auto percent = static_cast<int>(std::int64_t{n} * 100 / file.RecordCount());
         indexProgressHandler_(n, percent);
       }
     }
+    settle();
   } catch (...) {
     RemoveFailedIndex(IndexNo);
     throw;

@@ -44,68 +44,108 @@ std::int32_t TRecordsBitmap::CountSetBefore(std::int32_t N) const {
   return count;
 }
 
-bool TRecordsBitmap::FindNext(std::int32_t& RecordNo, std::int32_t Count, std::int32_t& Counter,
-                              std::int32_t* Found) const {
+bool TRecordsBitmap::SearchNext(std::int32_t& RecordNo, std::int32_t Count, std::int32_t& Counter,
+                                std::int32_t* Found) const {
+  // Word at a time: the bits from r upward, cut at Size, are counted at once;
+  // only the word holding the Count-th find is searched bit by bit.
   std::int32_t found = 0;
-  std::int32_t r = std::max(RecordNo, 0) + 1;
+  std::int64_t r = std::int64_t{std::max(RecordNo, 0)} + 1;
   while (found < Count && r <= size_) {
-    const std::size_t w = Word(r);
-    const std::uint32_t word = words_[w];
-    const std::int32_t wordLast = static_cast<std::int32_t>(w) * 32 + 32;
-    if (Bit(r) == 0 && wordLast <= size_) {
-      if (word == 0) {
-        r = wordLast + 1;
-        continue;
-      }
-      if (word == kAllOnes && Count - found >= 32) {
-        found += 32;
-        Counter += 32;
-        RecordNo = wordLast;
-        r = wordLast + 1;
-        continue;
-      }
+    const auto at = static_cast<std::int32_t>(r);
+    const unsigned bit = Bit(at);
+    const auto span = static_cast<unsigned>(std::min<std::int64_t>(32 - bit, size_ - r + 1));
+    std::uint32_t word = words_[Word(at)] >> bit;
+    if (span < 32) word &= (1u << span) - 1;
+    const std::int32_t need = Count - found;
+    if (word == 0) {
+      r += span;
+      continue;
     }
-    if ((word >> Bit(r)) & 1u) {
+    if (need == 1) {
       ++found;
       ++Counter;
-      RecordNo = r;
+      RecordNo = at + std::countr_zero(word);
+      break;
     }
-    ++r;
+    const std::int32_t bits = std::popcount(word);
+    if (bits < need) {
+      if (bits > 0) {
+        found += bits;
+        Counter += bits;
+        RecordNo = at + 31 - std::countl_zero(word);
+      }
+      r += span;
+      continue;
+    }
+    for (std::int32_t i = 1; i < need; ++i) word &= word - 1;
+    found += need;
+    Counter += need;
+    RecordNo = at + std::countr_zero(word);
   }
   if (Found) *Found = found;
   return found == Count;
 }
 
-bool TRecordsBitmap::FindPrior(std::int32_t& RecordNo, std::int32_t Count, std::int32_t& Counter,
-                               std::int32_t* Found) const {
+bool TRecordsBitmap::SearchPrior(std::int32_t& RecordNo, std::int32_t Count,
+                                 std::int32_t& Counter, std::int32_t* Found) const {
   std::int32_t found = 0;
   std::int32_t r = std::min(RecordNo - 1, size_);
   while (found < Count && r >= 1) {
-    const std::size_t w = Word(r);
-    const std::uint32_t word = words_[w];
-    const std::int32_t wordFirst = static_cast<std::int32_t>(w) * 32 + 1;
-    if (Bit(r) == 31) {
-      if (word == 0) {
-        r = wordFirst - 1;
-        continue;
-      }
-      if (word == kAllOnes && Count - found >= 32) {
-        found += 32;
-        Counter -= 32;
-        RecordNo = wordFirst;
-        r = wordFirst - 1;
-        continue;
-      }
+    const unsigned bit = Bit(r);
+    const std::int32_t first = r - static_cast<std::int32_t>(bit);  // record of bit 0
+    std::uint32_t word = words_[Word(r)];
+    if (bit < 31) word &= (2u << bit) - 1;
+    const std::int32_t need = Count - found;
+    if (word == 0) {
+      r = first - 1;
+      continue;
     }
-    if ((word >> Bit(r)) & 1u) {
+    if (need == 1) {
       ++found;
       --Counter;
-      RecordNo = r;
+      RecordNo = first + 31 - std::countl_zero(word);
+      break;
     }
-    --r;
+    const std::int32_t bits = std::popcount(word);
+    if (bits < need) {
+      if (bits > 0) {
+        found += bits;
+        Counter -= bits;
+        RecordNo = first + std::countr_zero(word);
+      }
+      r = first - 1;
+      continue;
+    }
+    for (std::int32_t i = 1; i < need; ++i) word &= ~(0x80000000u >> std::countl_zero(word));
+    found += need;
+    Counter -= need;
+    RecordNo = first + 31 - std::countl_zero(word);
   }
   if (Found) *Found = found;
   return found == Count;
+}
+
+std::int32_t TRecordsBitmap::CountRun(std::int32_t RecordNo, std::int32_t Limit,
+                                      bool Forward) const {
+  std::int32_t count = 0;
+  std::int32_t r = RecordNo;
+  while (count < Limit && r >= 1 && r <= size_) {
+    const unsigned bit = Bit(r);
+    const std::uint32_t word = words_[Word(r)];
+    std::int32_t run;
+    std::int32_t span;  // bits of the word left in the direction, within 1..Size
+    if (Forward) {
+      span = std::min<std::int32_t>(32 - static_cast<std::int32_t>(bit), size_ - r + 1);
+      run = std::min(std::countr_one(word >> bit), span);
+    } else {
+      span = static_cast<std::int32_t>(bit) + 1;
+      run = std::min(std::countl_one(word << (31 - bit)), span);
+    }
+    count += run;
+    if (run < span) break;
+    r += Forward ? span : -span;
+  }
+  return std::min(count, Limit);
 }
 
 void TRecordsBitmap::AndWith(const TRecordsBitmap& Other) {

@@ -45,10 +45,30 @@ class TRecordsBitmap {
   // Otherwise false, RecordNo on the last set bit found (unchanged when none).
   // Found, when given, receives how many were found.
   bool FindNext(std::int32_t& RecordNo, std::int32_t Count, std::int32_t& Counter,
-                std::int32_t* Found = nullptr) const;
+                std::int32_t* Found = nullptr) const {
+    // A scan's step: the very next record is set.
+    if (Count == 1 && RecordNo >= 0 && RecordNo < size_ && GetBit(RecordNo + 1)) {
+      ++RecordNo;
+      ++Counter;
+      if (Found) *Found = 1;
+      return true;
+    }
+    return SearchNext(RecordNo, Count, Counter, Found);
+  }
   // The mirror image: from RecordNo-1 down to 1, Counter lowered per find.
   bool FindPrior(std::int32_t& RecordNo, std::int32_t Count, std::int32_t& Counter,
-                 std::int32_t* Found = nullptr) const;
+                 std::int32_t* Found = nullptr) const {
+    if (Count == 1 && RecordNo > 1 && RecordNo <= size_ + 1 && GetBit(RecordNo - 1)) {
+      --RecordNo;
+      --Counter;
+      if (Found) *Found = 1;
+      return true;
+    }
+    return SearchPrior(RecordNo, Count, Counter, Found);
+  }
+  // Set bits in a row from RecordNo on (upward, or downward when not
+  // Forward), RecordNo included, at most Limit; the run ends at 1 and Size.
+  std::int32_t CountRun(std::int32_t RecordNo, std::int32_t Limit, bool Forward) const;
 
   // Word by word over this bitmap's words; Other needs at least as many.
   void AndWith(const TRecordsBitmap& Other);
@@ -65,6 +85,10 @@ class TRecordsBitmap {
   }
   static unsigned Bit(std::int32_t RecordNo) { return static_cast<unsigned>(RecordNo - 1) % 32; }
   void EnsureBuffer(std::size_t Words);
+  bool SearchNext(std::int32_t& RecordNo, std::int32_t Count, std::int32_t& Counter,
+                  std::int32_t* Found) const;
+  bool SearchPrior(std::int32_t& RecordNo, std::int32_t Count, std::int32_t& Counter,
+                   std::int32_t* Found) const;
 
   std::vector<std::uint32_t> words_;
   std::int32_t size_ = 0;

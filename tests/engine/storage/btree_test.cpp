@@ -532,6 +532,30 @@ TEST(BTreeTest, AnInsertRefusedAtTheFileSizeLimitLeavesTheTreeAsItWas) {
   }
 }
 
+TEST(BTreeTest, ALoadRefusedAtTheFileSizeLimitLeavesTheIndexEmpty) {
+  // 2000 keys need 9 leaves and a root; the file has room for 5 pages.
+  TreeFile t(9, false, false, kCompressNone);
+  SetNextPagePosition(t, 4096 * (488282 - 5));
+  const std::size_t stride = 13;
+  std::vector<std::uint8_t> bytes(2000 * stride);
+  std::vector<std::uint32_t> order(2000);
+  for (std::int32_t i = 0; i < 2000; ++i) {
+    const Key key = IntegerKey(i, i + 1);
+    std::memcpy(&bytes[static_cast<std::size_t>(i) * stride], key.data(), 9);
+    std::memcpy(&bytes[static_cast<std::size_t>(i) * stride + 9], &i, 4);
+    order[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>(i);
+  }
+  EXPECT_EQ(EngineErrorOf([&] { t.Tree().LoadSorted({bytes.data(), stride, order}); }), 9479);
+  EXPECT_EQ(t.file.RootPage(0), 0);
+  // The pages taken went to the free list, where the next inserts find them.
+  const auto report = CheckBTree(t.file, t.cursor);
+  EXPECT_EQ(report.Fault, "");
+  EXPECT_EQ(report.FreePages, 5);
+  TBTree tree = t.Tree();
+  for (std::int32_t i = 0; i < 500; ++i) tree.InsertKey(IntegerKey(i, i + 1).data(), i);
+  EXPECT_EQ(CheckBTree(t.file, t.cursor).Entries.size(), 500u);
+}
+
 TEST(BTreeTest, ARaiseWhileKeepingSeparatorsLeavesNoPagePinned) {
   // A new first key climbs from the leaf into the parents. A parent that does
   // not point back at its child ends the climb with 8965; every page pinned
@@ -908,6 +932,51 @@ TEST_P(BTreeModelTest, MatchesAMapThroughInsertsDeletesAndReopening) {
   EXPECT_EQ(t.AllocatedPages(), allocated);
   t.Reopen();
   Verify("after the last reopening");
+}
+
+// A tree loaded bottom-up holds the entries as inserts would, takes the
+// pages of the index's free list first, and stays sound through the inserts
+// and deletes that follow.
+TEST_P(BTreeModelTest, BottomUpLoadMatchesAMapAndTakesLaterChanges) {
+  // Pages of an emptied tree wait on the free list.
+  for (int i = 0; i < 300; ++i) Insert();
+  while (size > 0) Delete();
+  const int freed = t.AllocatedPages();
+  ASSERT_GT(freed, 3);
+
+  for (int i = 0; i < 3000; ++i) {
+    const Key key = NewKey();
+    if (GetParam().Unique && model.count(key)) continue;
+    model[key].push_back(++recordNo);
+    ++size;
+  }
+  // The entries lie in the buffer in a shuffled order; Order puts them right.
+  const std::vector<TTreeEntry> flat = Flat();
+  const std::size_t stride = kKeyLength + 4;
+  std::vector<std::uint32_t> place(flat.size());
+  for (std::size_t i = 0; i < place.size(); ++i) place[i] = static_cast<std::uint32_t>(i);
+  std::shuffle(place.begin(), place.end(), random);
+  std::vector<std::uint8_t> bytes(flat.size() * stride);
+  for (std::size_t i = 0; i < flat.size(); ++i) {
+    std::uint8_t* entry = bytes.data() + place[i] * stride;
+    std::memcpy(entry, flat[i].Key.data(), kKeyLength);
+    std::memcpy(entry + kKeyLength, &flat[i].RecordNo, 4);
+  }
+  tree().LoadSorted({bytes.data(), stride, place});
+  Verify("after loading");
+  const auto report = CheckBTree(t.file, t.cursor);
+  EXPECT_GE(report.Depth, 3);
+  EXPECT_EQ(report.FreePages, 0);
+  EXPECT_GT(t.AllocatedPages(), freed);
+
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < 1000; ++i) random() % 2 ? Insert() : Delete();
+    Verify("after mixed changes");
+  }
+  t.Reopen();
+  Verify("after reopening");
+  // Only an empty index is loaded.
+  EXPECT_EQ(EngineErrorOf([&] { tree().LoadSorted({bytes.data(), stride, place}); }), 8965);
 }
 
 const Variant kVariants[] = {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "engine/storage/cursor_table_fixture.h"
@@ -46,6 +47,44 @@ TEST_F(IndexMaintenanceTest, UniqueIndexOverDuplicatesIsRefusedAndEverythingStay
   cursor.AddIndex(IndexOn("NameOnce", {kNameField}, false));
   EXPECT_EQ(CheckIndex(cursor, 0).Fault, "");
   EXPECT_EQ(CheckIndex(cursor, 3).Entries.size(), rows.size());
+  EXPECT_EQ(CheckTable(cursor), "");
+}
+
+// Builds over a table with deleted slots, for every leaf compression and in
+// both directions: each tree is sound and lists exactly the live records.
+TEST_F(IndexMaintenanceTest, BuildsOverDeletedSlotsAreSoundForEveryLayout) {
+  std::mt19937 random(23);
+  TDataCursor& cursor = OpenModelTable();
+  std::vector<TModelRow> rows = RandomRows(random, 2500);
+  AppendRows(cursor, rows);
+  for (std::size_t i = 0; i < rows.size(); i += 9) DeleteRow(cursor, rows[i]);
+  const auto live = static_cast<std::size_t>(
+      std::count_if(rows.begin(), rows.end(), [](const TModelRow& Row) { return Row.Live; }));
+  struct Case {
+    const char* Name;
+    std::vector<std::uint16_t> Fields;
+    bool Unique;
+    bool Descending;
+    std::uint8_t Compression;
+  };
+  const Case cases[] = {
+      {"CodeUp", {kCodeField}, true, false, kCompressNone},
+      {"CodeDown", {kCodeField}, true, true, kCompressFull},
+      {"NameGroup", {kNameField, kGroupField}, false, false, kCompressDupBytes},
+      {"NameDown", {kNameField}, false, true, kCompressTrailBytes},
+      {"GroupName", {kGroupField, kNameField}, false, false, kCompressFull},
+  };
+  std::uint8_t slot = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TIndexDef def = IndexOn(c.Name, c.Fields, c.Unique, c.Descending);
+    def.Compression = c.Compression;
+    cursor.AddIndex(def);
+    const TBTreeReport report = CheckIndex(cursor, ++slot);
+    EXPECT_EQ(report.Fault, "");
+    EXPECT_EQ(report.Entries.size(), live);
+    EXPECT_GE(report.Depth, 2);
+  }
   EXPECT_EQ(CheckTable(cursor), "");
 }
 

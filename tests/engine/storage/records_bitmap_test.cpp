@@ -138,10 +138,10 @@ TEST(RecordsBitmapTest, FindPrior) {
 }
 
 // The word-at-a-time paths against a bit-by-bit model on random bitmaps with
-// long runs of zeros and ones.
+// long runs of zeros and ones, and stray bits past Size.
 TEST(RecordsBitmapTest, SearchesAndCountsAgreeWithABitByBitModel) {
   std::mt19937 random(20261213);
-  for (int round = 0; round < 200; ++round) {
+  for (int round = 0; round < 2000; ++round) {
     const std::int32_t size = 1 + static_cast<std::int32_t>(random() % 300);
     std::vector<bool> model(size + 1);
     TRecordsBitmap bitmap;
@@ -153,6 +153,9 @@ TEST(RecordsBitmapTest, SearchesAndCountsAgreeWithABitByBitModel) {
         model[r] = value;
         if (value) bitmap.SetBit(r);
       }
+    }
+    for (std::int32_t r = size + 1; r <= bitmap.Capacity(); ++r) {
+      if (random() % 2) bitmap.SetBit(r);
     }
     const std::int32_t from = static_cast<std::int32_t>(random() % (size + 2));
     const std::int32_t count = 1 + static_cast<std::int32_t>(random() % 80);
@@ -178,6 +181,16 @@ TEST(RecordsBitmapTest, SearchesAndCountsAgreeWithABitByBitModel) {
     std::int32_t before = 0;
     for (std::int32_t r = 1; r < from && r <= size; ++r) before += model[r];
     EXPECT_EQ(bitmap.CountSetBefore(from), before);
+
+    for (const bool forward : {true, false}) {
+      std::int32_t expectRun = 0;
+      for (std::int32_t r = from; r >= 1 && r <= size && model[r] && expectRun < count;
+           r += forward ? 1 : -1) {
+        ++expectRun;
+      }
+      EXPECT_EQ(bitmap.CountRun(from, count, forward), expectRun)
+          << "size " << size << " from " << from << " forward " << forward;
+    }
   }
 }
 
