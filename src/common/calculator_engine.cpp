@@ -37,7 +37,9 @@ void TCalculatorEngine::ShowText(const std::string& Text) {
 
 void TCalculatorEngine::SetMode(TCalcMode Mode) {
   mode_ = Mode;
-  if (IsStopMode(Mode) && OnBeep) OnBeep();
+  if (!IsStopMode(Mode)) return;
+  display_ = Mode == TCalcMode::Error ? "Error" : "Overflow";
+  if (OnBeep) OnBeep();
 }
 
 double TCalculatorEngine::DisplayedNumber() const {
@@ -115,8 +117,6 @@ void TCalculatorEngine::Key(char Key) {
       ShowText(display_ + key);
       break;
   }
-  if (mode_ == TCalcMode::Error) display_ = "Error";
-  if (mode_ == TCalcMode::Overflow) display_ = "Overflow";
 }
 
 void TCalculatorEngine::Keys(const std::string& Text) {
