@@ -7,51 +7,26 @@
 #include <vector>
 
 #include "common/forms/calculator_edit.h"
-#include "common/program_settings.h"
 #include "common/text_helpers.h"
-#include "platform/data/data_link.h"
-#include "platform/data/field.h"
+#include "date_popup_test_support.h"
 #include "platform/ui/control_builders.h"
-#include "platform/ui/form.h"
-#include "platform/ui/message_service.h"
-#include "support/memory_dataset.h"
-#include "support/ui/ui_test_hooks.h"
 
 namespace norvik {
 namespace {
 
-// Answers the next modal forms with the function given, for its lifetime.
-class CalculatorScript {
+// Answers the calculators shown and keeps what each showed when it opened.
+class CalculatorScript : public test::PopupScript<TfrmCalculator> {
  public:
   explicit CalculatorScript(std::function<void(TfrmCalculator*)> answer)
-      : previous_(SetModalHook([this, answer](TForm* form) {
-          ++shown;
-          auto* calc = static_cast<TfrmCalculator*>(form);
+      : PopupScript([this, answer](TfrmCalculator* calc) {
           opened.push_back(calc->resultLabel->Caption());
           answer(calc);
-        })) {}
-  ~CalculatorScript() { SetModalHook(previous_); }
-  int shown = 0;
+        }) {}
   std::vector<std::string> opened;  // the display when each calculator opened
-
- private:
-  TModalHook previous_;
 };
 
-class CalculatorTest : public ::testing::Test {
+class CalculatorTest : public test::PopupEditTest {
  protected:
-  void SetUp() override {
-    EnsureTestApplication();
-    saved_ = ProgramSettings();
-    form = new TForm(nullptr);
-    form->SetName("frmTest");
-    form->resize(400, 300);
-  }
-  void TearDown() override {
-    form->Free();
-    ProcessEvents();
-    ProgramSettings() = saved_;
-  }
   // Clicks the buttons named, one per character: digits, + - * / = . # C.
   static void Click(TfrmCalculator* calc, const std::string& keys) {
     for (char k : keys) {
@@ -72,12 +47,6 @@ class CalculatorTest : public ::testing::Test {
       ClickControl(button);
     }
   }
-
-  TForm* form = nullptr;
-  TScriptedAnswerer answers;
-
- private:
-  TProgramSettings saved_;
 };
 
 TEST_F(CalculatorTest, ButtonsAndTypedKeysDriveTheDisplayAndOkReturnsIt) {
@@ -176,13 +145,9 @@ TEST_F(CalculatorTest, PlainEditOpensOnItsNumberAndTakesTheAmountText) {
 }
 
 TEST_F(CalculatorTest, BoundEditWritesTheFieldOnlyWhenTheNumberChanged) {
-  test::TMemoryDataSet table(form);
-  table.FieldDefs().Add("AMOUNT", ftFloat);
-  table.Open();
-  table.Append();
-  table.Post();
-  TDataSource source(form);
-  source.SetDataSet(&table);
+  test::OneFieldTable data(form, "AMOUNT", ftFloat);
+  test::TMemoryDataSet& table = data.table;
+  TDataSource& source = data.source;
   auto* edit = MakeDBControl<TDBEditCalc>(form, form, "dbecAmount", 8, 8, 120, 22, &source,
                                           "AMOUNT");
   EXPECT_EQ(edit->rLanguage, English);

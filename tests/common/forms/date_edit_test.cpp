@@ -2,40 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "common/date_text.h"
-#include "common/program_settings.h"
-#include "platform/data/data_link.h"
-#include "platform/data/field.h"
 #include "platform/ui/control_builders.h"
-#include "platform/ui/form.h"
-#include "platform/ui/message_service.h"
-#include "support/memory_dataset.h"
 #include "support/temp_dir.h"
-#include "support/ui/ui_test_hooks.h"
+#include "date_popup_test_support.h"
 
 namespace norvik {
 namespace {
 
-// Answers the next modal forms with the function given, for its lifetime.
-class ModalScript {
- public:
-  explicit ModalScript(std::function<void(TForm*)> answer)
-      : previous_(SetModalHook([this, answer](TForm* form) {
-          ++shown;
-          answer(form);
-        })) {}
-  ~ModalScript() { SetModalHook(previous_); }
-  int shown = 0;
-
- private:
-  TModalHook previous_;
-};
+using ModalScript = test::PopupScript<TfrmDate>;
 
 TEST(PopupPlacementTest, PopupStaysOnTheScreenAtEveryEdge) {
   constexpr int kWidth = 230, kHeight = 224, kScreenW = 1024, kScreenH = 768;
@@ -88,31 +66,17 @@ TEST(CalendarRulesTest, EraYearListsAndKeyMap) {
   }
 }
 
-class DateEditTest : public ::testing::Test {
+class DateEditTest : public test::PopupEditTest {
  protected:
   void SetUp() override {
-    EnsureTestApplication();
-    saved_ = ProgramSettings();
+    PopupEditTest::SetUp();
     ProgramSettings().gDateFormat = dfBritish;
-    form = new TForm(nullptr);
-    form->SetName("frmTest");
-    form->resize(400, 300);
     other = MakeControl<TEdit>(form, form, "edtOther", 8, 200, 100, 22);
   }
-  void TearDown() override {
-    form->Free();
-    ProcessEvents();
-    ProgramSettings() = saved_;
-  }
-  static TDateTime CalendarDate(TForm* f) { return static_cast<TfrmDate*>(f)->ufGetDate(); }
+  static TDateTime CalendarDate(TfrmDate* f) { return f->ufGetDate(); }
 
   test::FixedClock clock{2026, 5, 3};
-  TForm* form = nullptr;
   TEdit* other = nullptr;
-  TScriptedAnswerer answers;
-
- private:
-  TProgramSettings saved_;
 };
 
 TEST_F(DateEditTest, CalendarListsEraYearsAndMovesByTheYearTyped) {
@@ -121,8 +85,8 @@ TEST_F(DateEditTest, CalendarListsEraYearsAndMovesByTheYearTyped) {
   frm->rDayNames = "Su, Mo, Tu, We, Th, Fr, Sa";
   std::vector<std::string> years;
   std::string selected;
-  ModalScript script([&](TForm* f) {
-    auto* date = static_cast<TfrmDate*>(f);
+  ModalScript script([&](TfrmDate* f) {
+    auto* date = f;
     years = date->cbxYears->Items().ToVector();
     selected = date->cbxYears->Text();
     FocusControlForTest(date->cbxYears);
@@ -158,8 +122,8 @@ TEST_F(DateEditTest, CalendarKeysSpinsAndMonthListMoveTheDate) {
   frm->rDateFormat = dfBritish;
   std::vector<TDateTime> seen;
   int headings = 0;
-  ModalScript script([&](TForm* f) {
-    auto* date = static_cast<TfrmDate*>(f);
+  ModalScript script([&](TfrmDate* f) {
+    auto* date = f;
     headings = static_cast<int>(date->Calendar1->DayHeadings().size());
     FocusControlForTest(date->Calendar1);
     PressKey(VK_PRIOR);  // next month: 31 January gives 28 February
@@ -199,9 +163,9 @@ TEST_F(DateEditTest, CalendarKeysSpinsAndMonthListMoveTheDate) {
   // Esc cancels and leaves the date; a zero date opens on today.
   auto* again = new TfrmDate(form);
   TDateTime opened = 0;
-  ModalScript esc([&](TForm* f) {
+  ModalScript esc([&](TfrmDate* f) {
     opened = CalendarDate(f);
-    FocusControlForTest(static_cast<TfrmDate*>(f)->Calendar1);
+    FocusControlForTest(f->Calendar1);
     PressKey(VK_ESCAPE);
   });
   value = 0;
@@ -222,10 +186,10 @@ TEST_F(DateEditTest, PickedDateIsWrittenInTheEditsFormatAndLeavesTheEdit) {
   edit->SetText("31/12/1998");
   TDateTime opened = 0;
   TDateFormat format = dfUnKnown;
-  ModalScript script([&](TForm* f) {
+  ModalScript script([&](TfrmDate* f) {
     opened = CalendarDate(f);
-    format = static_cast<TfrmDate*>(f)->rDateFormat;
-    static_cast<TfrmDate*>(f)->upSetDate(EncodeDate(1999, 1, 1));
+    format = f->rDateFormat;
+    f->upSetDate(EncodeDate(1999, 1, 1));
     f->SetModalResult(mrOk);
   });
   ClickControl(edit->Button());
@@ -241,14 +205,9 @@ TEST_F(DateEditTest, PickedDateIsWrittenInTheEditsFormatAndLeavesTheEdit) {
 }
 
 TEST_F(DateEditTest, AnInvalidDateCannotBeLeftAndTheCalendarSaysSo) {
-  test::TMemoryDataSet table(form);
-  table.FieldDefs().Add("INV_DATE", ftDate);
-  TProgramDateTextHook hook;
-  table.SetDateTextHook(&hook);
-  table.Open();
-  table.Append();
-  TDataSource source(form);
-  source.SetDataSet(&table);
+  test::OneFieldTable data(form, "INV_DATE", ftDate);
+  data.table.Edit();
+  TDataSource& source = data.source;
   auto* edit = MakeControl<TcDateEdit>(form, form, "cdeDate", 8, 8, 120, 22);
   auto* bound = MakeDBControl<TDBDateEdit>(form, form, "dbdeDate", 8, 40, 120, 22, &source,
                                            "INV_DATE");
@@ -277,7 +236,7 @@ TEST_F(DateEditTest, AnInvalidDateCannotBeLeftAndTheCalendarSaysSo) {
   bound->SetText("31/13/1998");
 
   TDateTime opened = 0;
-  ModalScript script([&](TForm* f) {
+  ModalScript script([&](TfrmDate* f) {
     opened = CalendarDate(f);
     f->SetModalResult(mrCancel);
   });
@@ -310,16 +269,12 @@ TEST_F(DateEditTest, ChangingTheFormatRewritesTheText) {
 }
 
 TEST_F(DateEditTest, BoundDateEditWritesTheFieldAndShowsTheCompanysFormat) {
-  test::TMemoryDataSet table(form);
-  table.FieldDefs().Add("INV_DATE", ftDate);
-  TProgramDateTextHook hook;
-  table.SetDateTextHook(&hook);
-  table.Open();
-  table.Append();
+  test::OneFieldTable data(form, "INV_DATE", ftDate);
+  test::TMemoryDataSet& table = data.table;
+  TDataSource& source = data.source;
+  table.Edit();
   table.FieldByName("INV_DATE")->SetAsDateTime(EncodeDate(1999, 3, 1));
   table.Post();
-  TDataSource source(form);
-  source.SetDataSet(&table);
   auto* edit = MakeDBControl<TDBDateEdit>(form, form, "dbdeDate", 8, 8, 120, 22, &source,
                                           "INV_DATE");
   ShowFormForTest(form);
@@ -333,8 +288,8 @@ TEST_F(DateEditTest, BoundDateEditWritesTheFieldAndShowsTheCompanysFormat) {
   EXPECT_EQ(edit->Text(), "31/12/1998");
 
   // The calendar's date goes to the field through the edit.
-  ModalScript script([&](TForm* f) {
-    static_cast<TfrmDate*>(f)->upSetDate(EncodeDate(1999, 1, 2));
+  ModalScript script([&](TfrmDate* f) {
+    f->upSetDate(EncodeDate(1999, 1, 2));
     f->SetModalResult(mrOk);
   });
   FocusControlForTest(edit);

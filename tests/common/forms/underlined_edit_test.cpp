@@ -9,6 +9,7 @@
 
 #include "platform/data/data_link.h"
 #include "platform/data/field.h"
+#include "date_popup_test_support.h"
 #include "platform/ui/control_builders.h"
 #include "platform/ui/form.h"
 #include "platform/ui/message_service.h"
@@ -23,21 +24,7 @@ extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
 namespace norvik {
 namespace {
 
-class UnderlinedEditTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    EnsureTestApplication();
-    form = new TForm(nullptr);
-    form->SetName("frmTest");
-    form->resize(400, 300);
-  }
-  void TearDown() override {
-    form->Free();
-    ProcessEvents();
-  }
-  TForm* form = nullptr;
-  TScriptedAnswerer answers;
-};
+using UnderlinedEditTest = test::PopupEditTest;
 
 struct Geometry {
   int left, top, width, height;
