@@ -1,6 +1,7 @@
 #include "common/forms/calculator_form.h"
 
 #include <QApplication>
+#include <QCursor>
 
 #include "common/forms/date_form.h"
 #include "common/program_settings.h"
@@ -154,24 +155,16 @@ void TfrmCalculator::okBtnClick(TComponent*) {
   SetModalResult(engine_.ReadResult(value) ? mrOk : mrCancel);
 }
 
-namespace {
-
-QPoint GlobalPoint(TComponent* Sender, int X, int Y) {
-  auto* control = dynamic_cast<TControl*>(Sender);
-  return control != nullptr ? control->Widget()->mapToGlobal(QPoint(X, Y)) : QPoint(X, Y);
-}
-
-}  // namespace
-
-void TfrmCalculator::DragMouseDown(TComponent* Sender, TMouseButton Button, TShiftState, int X,
-                                   int Y) {
+// A press or move that the pointed control leaves unhandled reaches its
+// parents too; the pointer's screen position is the same for all of them.
+void TfrmCalculator::DragMouseDown(TComponent*, TMouseButton Button, TShiftState, int, int) {
   if (Button != mbLeft) return;
   dragging_ = true;
-  dragPoint_ = GlobalPoint(Sender, X, Y) - pos();
+  dragPoint_ = QCursor::pos() - pos();
 }
 
-void TfrmCalculator::DragMouseMove(TComponent* Sender, TShiftState, int X, int Y) {
-  if (dragging_) move(GlobalPoint(Sender, X, Y) - dragPoint_);
+void TfrmCalculator::DragMouseMove(TComponent*, TShiftState, int, int) {
+  if (dragging_) move(QCursor::pos() - dragPoint_);
 }
 
 void TfrmCalculator::DragMouseUp(TComponent*, TMouseButton Button, TShiftState, int, int) {

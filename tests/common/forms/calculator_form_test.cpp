@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCursor>
+#include <QMouseEvent>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -110,6 +114,32 @@ TEST_F(CalculatorTest, OkOnErrorOrOverflowActsAsCancel) {
   double value = 1;
   EXPECT_FALSE(calc->ufExecute(value, {10, 10, 110, 32}));
   EXPECT_DOUBLE_EQ(value, 1.0);
+  calc->Free();
+}
+
+TEST_F(CalculatorTest, DraggingTheDisplayMovesTheForm) {
+  auto* calc = new TfrmCalculator(form);
+  QPoint start, end;
+  CalculatorScript script([&](TfrmCalculator* c) {
+    QWidget* label = c->resultLabel;
+    auto send = [label](QEvent::Type type, QPoint local, Qt::MouseButton button,
+                        Qt::MouseButtons buttons) {
+      QCursor::setPos(label->mapToGlobal(local));
+      QMouseEvent event(type, QPointF(local), QPointF(label->mapToGlobal(local)), button,
+                        buttons, Qt::NoModifier);
+      QApplication::sendEvent(label, &event);
+    };
+    start = c->pos();
+    send(QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, {35, 25}, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, {35, 25}, Qt::LeftButton, Qt::NoButton);
+    send(QEvent::MouseMove, {60, 60}, Qt::NoButton, Qt::NoButton);  // released: no drag
+    end = c->pos();
+    c->SetModalResult(mrCancel);
+  });
+  double value = 0;
+  calc->ufExecute(value, {10, 10, 110, 32});
+  EXPECT_EQ(end - start, QPoint(30, 20));
   calc->Free();
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QCalendarWidget>
+
 
 #include <string>
 #include <vector>
@@ -172,6 +175,17 @@ TEST_F(DateEditTest, CalendarKeysSpinsAndMonthListMoveTheDate) {
   EXPECT_FALSE(again->ufExecute(value, {10, 10, 110, 32}));
   EXPECT_EQ(value, 0);
   EXPECT_EQ(opened, EncodeDate(2026, 5, 3));
+
+  // A double click on a day is OK.
+  ModalScript dbl([&](TfrmDate* f) {
+    auto* view = f->Calendar1->CalendarWidget()->findChild<QAbstractItemView*>();
+    ASSERT_NE(view, nullptr);
+    const QRect cell = view->visualRect(view->currentIndex());
+    ClickWidgetAt(view->viewport(), cell.center().x(), cell.center().y(), true);
+  });
+  value = EncodeDate(2026, 2, 14);
+  EXPECT_TRUE(again->ufExecute(value, {10, 10, 110, 32}));
+  EXPECT_EQ(value, EncodeDate(2026, 2, 14));
   again->Free();
 }
 
