@@ -68,6 +68,20 @@ std::string Seen(TDataCursor& Header, TDataCursor& Lines) {
   return Show(ValueOf(Header, 1)) + " " + Show(ValueOf(Lines, 1));
 }
 
+// Cursors on both tables of a directory.
+struct TDocumentCursors {
+  explicit TDocumentCursors(TDataDirectory* Directory) : Header(Directory), Lines(Directory) {
+    Header.SetTableName(kHeader);
+    Lines.SetTableName(kLines);
+    Header.Open();
+    Lines.Open();
+  }
+  std::string Seen() { return norvik::Seen(Header, Lines); }
+
+  TDataCursor Header;
+  TDataCursor Lines;
+};
+
 // Every file of the folder by name.
 using TFolderBytes = std::map<std::string, std::string>;
 
@@ -99,23 +113,18 @@ void ServeReader(test::StepChannel& Channel, const std::string& Folder) {
   test::UseShortLockWaits(session);
   session.StrictChangeDetection = true;
   TDataDirectory* directory = session.OpenDirectory("DB", Folder);
-  TDataCursor header(directory);
-  TDataCursor lines(directory);
-  header.SetTableName(kHeader);
-  lines.SetTableName(kLines);
-  header.Open();
-  lines.Open();
-  for (;;) {
-    const std::string command = Channel.Receive();
-    if (command.empty() || command == "quit") break;
-    try {
-      Channel.Send(Seen(header, lines));
-    } catch (const ETesselEngineError& error) {
-      Channel.Send("error " + std::to_string(error.ErrorCode()));
+  {
+    TDocumentCursors cursors(directory);
+    for (;;) {
+      const std::string command = Channel.Receive();
+      if (command.empty() || command == "quit") break;
+      try {
+        Channel.Send(cursors.Seen());
+      } catch (const ETesselEngineError& error) {
+        Channel.Send("error " + std::to_string(error.ErrorCode()));
+      }
     }
   }
-  header.Close(false);
-  lines.Close(false);
   session.CloseDirectory(directory);
 }
 
@@ -144,16 +153,13 @@ class TransactionTest : public SessionTest {
   // The header's table is opened first, so a commit writes the lines first.
   void OpenCursors() {
     database->Open();
-    header = std::make_unique<TDataCursor>(database->DirectoryHandle());
-    lines = std::make_unique<TDataCursor>(database->DirectoryHandle());
-    header->SetTableName(kHeader);
-    lines->SetTableName(kLines);
-    header->Open();
-    lines->Open();
+    cursors = std::make_unique<TDocumentCursors>(database->DirectoryHandle());
+    header = &cursors->Header;
+    lines = &cursors->Lines;
   }
   void CloseCursors() {
-    header.reset();
-    lines.reset();
+    cursors.reset();
+    header = lines = nullptr;
     if (database->InTransaction()) database->Rollback();
     database->Close();
   }
@@ -169,24 +175,16 @@ class TransactionTest : public SessionTest {
     TFileList registry;
     TDataSession session(&registry);
     TDataDirectory* directory = session.OpenDirectory("DB", dir.path().string());
-    std::string seen;
-    {
-      TDataCursor header(directory);
-      TDataCursor lines(directory);
-      header.SetTableName(kHeader);
-      lines.SetTableName(kLines);
-      header.Open();
-      lines.Open();
-      seen = Seen(header, lines);
-    }
+    const std::string seen = TDocumentCursors(directory).Seen();
     session.CloseDirectory(directory);
     return seen;
   }
 
   TComponent form{nullptr};
   TTesselDatabase* database = nullptr;
-  std::unique_ptr<TDataCursor> header;
-  std::unique_ptr<TDataCursor> lines;
+  std::unique_ptr<TDocumentCursors> cursors;
+  TDataCursor* header = nullptr;
+  TDataCursor* lines = nullptr;
 };
 
 TEST_F(TransactionTest, ACommitWritesBothTablesAndARollbackNeither) {
