@@ -45,12 +45,7 @@ bool IsValidDatabaseName(std::string_view Name) {
 
 TTesselDatabase::TTesselDatabase(TComponent* AOwner) : TComponent(AOwner) {
   TTesselSession* session = dynamic_cast<TTesselSession*>(AOwner);
-  if (session == nullptr && AOwner != nullptr) {
-    for (int i = 0; i < AOwner->ComponentCount() && session == nullptr; ++i) {
-      auto* candidate = dynamic_cast<TTesselSession*>(AOwner->Components(i));
-      if (candidate != nullptr && candidate->AutoSessionName()) session = candidate;
-    }
-  }
+  if (session == nullptr) session = AutoNamedSessionOf(AOwner);
   if (session == nullptr) session = &DefaultSession();
   sessionName_ = session->SessionName();
   JoinSession(session);

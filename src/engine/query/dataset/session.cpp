@@ -153,6 +153,15 @@ TTesselSession& DefaultSession() {
   return Sessions().DefaultSession();
 }
 
+TTesselSession* AutoNamedSessionOf(const TComponent* Owner) {
+  if (Owner == nullptr) return nullptr;
+  for (int i = 0; i < Owner->ComponentCount(); ++i) {
+    auto* session = dynamic_cast<TTesselSession*>(Owner->Components(i));
+    if (session != nullptr && session->AutoSessionName()) return session;
+  }
+  return nullptr;
+}
+
 // ---------------------------------------------------------------------------
 // TTesselSession
 
@@ -160,12 +169,10 @@ TTesselSession::TTesselSession(TComponent* AOwner) : TTesselSession(AOwner, Sess
 
 TTesselSession::TTesselSession(TComponent* AOwner, TTesselSessionList& List)
     : TComponent(AOwner), list_(&List), languageID_(DefaultLanguageId()) {
-  for (TTesselSession* other : SessionsBeside(*this)) {
-    if (other->AutoSessionName()) {
-      const std::string name = other->Name();
-      AOwner->RemoveComponent(this);
-      DatabaseErrorFmt(SAutoSessionExists, {name});
-    }
+  if (TTesselSession* other = AutoNamedSessionOf(AOwner); other != nullptr && other != this) {
+    const std::string name = other->Name();
+    AOwner->RemoveComponent(this);
+    DatabaseErrorFmt(SAutoSessionExists, {name});
   }
   List.AddSession(this);
 }

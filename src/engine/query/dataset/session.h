@@ -94,6 +94,10 @@ class TTesselSessionList {
 TTesselSessionList& Sessions();
 TTesselSession& DefaultSession();
 
+// The session with an automatic name among Owner's components, or null: a
+// database or dataset made on that owner joins it.
+TTesselSession* AutoNamedSessionOf(const TComponent* Owner);
+
 class TTesselSession : public TComponent {
  public:
   // Joins the process-wide list. Raises when the owner already holds a
