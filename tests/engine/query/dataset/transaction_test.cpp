@@ -105,8 +105,9 @@ void PutFolderBytes(const std::filesystem::path& Folder, const TFolderBytes& Byt
 }
 
 // Another user of the folder in a child process, with its own engine
-// session: "read" answers what it sees of both tables. Every read looks for
-// other processes' commits, so no cached page hides one.
+// session: "read" answers what it sees of both tables, "begin" and "end"
+// start and roll back a transaction of its own. Every read looks for other
+// processes' commits, so no cached page hides one.
 void ServeReader(test::StepChannel& Channel, const std::string& Folder) {
   TFileList registry;
   TDataSession session(&registry);
@@ -119,7 +120,15 @@ void ServeReader(test::StepChannel& Channel, const std::string& Folder) {
       const std::string command = Channel.Receive();
       if (command.empty() || command == "quit") break;
       try {
-        Channel.Send(cursors.Seen());
+        if (command == "begin") {
+          directory->StartTransaction();
+          Channel.Send("ok");
+        } else if (command == "end") {
+          directory->Rollback();
+          Channel.Send("ok");
+        } else {
+          Channel.Send(cursors.Seen());
+        }
       } catch (const ETesselEngineError& error) {
         Channel.Send("error " + std::to_string(error.ErrorCode()));
       }
@@ -236,6 +245,25 @@ TEST_F(TransactionTest, AnotherProcessSeesNeitherWriteUntilTheCommit) {
   EXPECT_EQ(reader.Ask("read"), "5 5");
   reader.Send("quit");
   EXPECT_EQ(reader.Wait(), 0);
+}
+
+TEST_F(TransactionTest, AStartThatCannotTakeATableRaisesAndLeavesNoTransaction) {
+  OpenCursors();
+  test::ForkedProcess other(
+      [folder = dir.path().string()](test::StepChannel& Channel) { ServeReader(Channel, folder); });
+  ASSERT_EQ(other.Ask("begin"), "ok");
+  EXPECT_EQ(test::EngineErrorOf([&] { database->StartTransaction(); }), 10249);
+  EXPECT_FALSE(database->InTransaction());
+  EXPECT_FALSE(header->Table()->SemaphoreHeld());
+  EXPECT_FALSE(lines->Table()->SemaphoreHeld());
+  EXPECT_EQ(ErrorOf([&] { database->Commit(); }),
+            "Database Norvikdbase has no active transaction.");
+  ASSERT_EQ(other.Ask("end"), "ok");
+  database->StartTransaction();
+  EXPECT_TRUE(database->InTransaction());
+  database->Rollback();
+  other.Send("quit");
+  EXPECT_EQ(other.Wait(), 0);
 }
 
 TEST_F(TransactionTest, ASecondWriteThatFailsTakesTheFirstBackWithIt) {
