@@ -160,6 +160,32 @@ TEST_F(DatabaseTest, OpenAndCloseFollowTheComponentsRules) {
   EXPECT_EQ(told, expected);
 }
 
+TEST_F(DatabaseTest, StoredStateIsAppliedWhenLoadingEnds) {
+  TComponent form(nullptr);
+  auto* session = new TTesselSession(&form);
+  auto* database = new TTesselDatabase(&form);
+  session->Loading();
+  database->Loading();
+  session->SetSessionName("Loaded");
+  session->SetActive(true);
+  database->SetSessionName("Loaded");
+  database->SetDatabaseName("Stored");
+  database->SetDirectory(Folder());
+  database->SetConnected(true);
+  EXPECT_FALSE(session->Active());
+  EXPECT_FALSE(database->Connected());
+  EXPECT_EQ(database->Session(), &DefaultSession()) << "while loading the name is only stored";
+  session->Loaded();
+  EXPECT_TRUE(session->Active());
+  database->Loaded();
+  EXPECT_TRUE(database->Connected());
+  EXPECT_EQ(database->Session(), session);
+
+  // Without KeepConnection an unused database closes at once.
+  database->SetKeepConnection(false);
+  EXPECT_FALSE(database->Connected());
+}
+
 TEST_F(DatabaseTest, SharedHandlesBorrowTheDirectoryAndOutliveTheLender) {
   TComponent form(nullptr);
   auto* lender = new TTesselDatabase(&form);
