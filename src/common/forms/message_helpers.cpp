@@ -4,7 +4,6 @@
 
 #include "common/forms/dictionary.h"
 #include "common/forms/system_helpers.h"
-#include "common/program_settings.h"
 #include "platform/data/data_link.h"
 #include "platform/data/dataset.h"
 #include "platform/ui/application.h"
@@ -88,9 +87,7 @@ void upComboAutoComplete(TComboBox* Combo) {
 }
 
 void upShowHelp(const std::string& FileName, int Context) {
-  std::string root = ProgramSettings().gExeDir;
-  if (!root.empty() && root.back() != '/') root += '/';
-  const std::string path = root + FileName;
+  const std::string path = ufDataRootFile(FileName);
   if (!QFileInfo(ToQString(path)).isFile()) return;
   Application->SetHelpFile(path);
   Application->HelpContext(Context);

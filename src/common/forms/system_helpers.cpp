@@ -17,6 +17,7 @@
 #include <set>
 #include <system_error>
 
+#include "common/program_settings.h"
 #include "common/text_helpers.h"
 #include "platform/core/code_page.h"
 #include "platform/core/exceptions.h"
@@ -233,6 +234,12 @@ TStringList ufGetPrinterList() {
   TStringList list;
   for (const std::string& entry : PrinterSystem().PrinterEntries()) list.Add(ufPrinterName(entry));
   return list;
+}
+
+std::string ufDataRootFile(const std::string& Name) {
+  std::string root = ProgramSettings().gExeDir;
+  if (!root.empty() && root.back() != '/') root += '/';
+  return root + Name;
 }
 
 std::string ufGetComputerName() {

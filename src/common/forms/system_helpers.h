@@ -78,6 +78,8 @@ TStringList ufGetPrinterList();
 
 // ---- Workstation, files and shell ------------------------------------------------------
 
+// Name below the data root (gExeDir, a separator added when missing).
+std::string ufDataRootFile(const std::string& Name);
 // The computer's name; empty when it cannot be had.
 std::string ufGetComputerName();
 
