@@ -54,11 +54,6 @@ class QtPrinterSystem : public TPrinterSystem {
   std::map<std::string, std::set<std::string>> forms_;
 };
 
-TPrinterSystem*& InstalledPrinterSystem() {
-  static QtPrinterSystem qtPrinters;
-  static TPrinterSystem* installed = &qtPrinters;
-  return installed;
-}
 
 class QtSoundOutput : public TSoundOutput {
  public:
@@ -79,11 +74,6 @@ class QtSoundOutput : public TSoundOutput {
   }
 };
 
-TSoundOutput*& InstalledSoundOutput() {
-  static QtSoundOutput qtSound;
-  static TSoundOutput* installed = &qtSound;
-  return installed;
-}
 
 // A part page: the paper size word, its form name and its fraction.
 struct PartPage {
@@ -159,17 +149,22 @@ std::vector<fs::path> MatchingFiles(const std::string& folder, const std::string
 
 }  // namespace
 
+template <>
+TPrinterSystem*& TInstallScope<TPrinterSystem>::Slot() {
+  static QtPrinterSystem qtPrinters;
+  static TPrinterSystem* installed = &qtPrinters;
+  return installed;
+}
+
+template <>
+TSoundOutput*& TInstallScope<TSoundOutput>::Slot() {
+  static QtSoundOutput qtSound;
+  static TSoundOutput* installed = &qtSound;
+  return installed;
+}
+
 TPrinterSystem& PrinterSystem() {
-  return *InstalledPrinterSystem();
-}
-
-TPrinterSystemScope::TPrinterSystemScope(TPrinterSystem& System)
-    : previous_(InstalledPrinterSystem()) {
-  InstalledPrinterSystem() = &System;
-}
-
-TPrinterSystemScope::~TPrinterSystemScope() {
-  InstalledPrinterSystem() = previous_;
+  return *TInstallScope<TPrinterSystem>::Slot();
 }
 
 bool ufSetupPrinter(const std::string& PrinterName, const std::string& PaperSize, int Copies) {
@@ -290,15 +285,7 @@ bool ufExecuteFile(const std::string& FileName, const std::string& /*Parameters*
 }
 
 TSoundOutput& SoundOutput() {
-  return *InstalledSoundOutput();
-}
-
-TSoundOutputScope::TSoundOutputScope(TSoundOutput& Output) : previous_(InstalledSoundOutput()) {
-  InstalledSoundOutput() = &Output;
-}
-
-TSoundOutputScope::~TSoundOutputScope() {
-  InstalledSoundOutput() = previous_;
+  return *TInstallScope<TSoundOutput>::Slot();
 }
 
 void upBeep() {

@@ -48,17 +48,26 @@ class TPrinterSystem {
 // The printer system in use: Qt's printers, unless a test installed another.
 TPrinterSystem& PrinterSystem();
 
-// Installs a printer system for its lifetime.
-class TPrinterSystemScope {
+// Installs a replacement of one of the system interfaces below (a printer
+// system, a sound output) for its lifetime, and puts the previous one back.
+template <class T>
+class TInstallScope {
  public:
-  explicit TPrinterSystemScope(TPrinterSystem& System);
-  ~TPrinterSystemScope();
-  TPrinterSystemScope(const TPrinterSystemScope&) = delete;
-  TPrinterSystemScope& operator=(const TPrinterSystemScope&) = delete;
+  explicit TInstallScope(T& Replacement) : previous_(Slot()) { Slot() = &Replacement; }
+  ~TInstallScope() { Slot() = previous_; }
+  TInstallScope(const TInstallScope&) = delete;
+  TInstallScope& operator=(const TInstallScope&) = delete;
+
+  // Where the one in use is kept.
+  static T*& Slot();
 
  private:
-  TPrinterSystem* previous_;
+  T* previous_;
 };
+
+template <>
+TPrinterSystem*& TInstallScope<TPrinterSystem>::Slot();
+using TPrinterSystemScope = TInstallScope<TPrinterSystem>;
 
 // Selects printer, copies and paper size ("1/4-PAGE", "HALF-PAGE",
 // "3/4-PAGE", "FULL-PAGE", "DEFAULT", "LETTER"; any case, blanks around
@@ -120,16 +129,9 @@ class TSoundOutput {
 
 TSoundOutput& SoundOutput();
 
-class TSoundOutputScope {
- public:
-  explicit TSoundOutputScope(TSoundOutput& Output);
-  ~TSoundOutputScope();
-  TSoundOutputScope(const TSoundOutputScope&) = delete;
-  TSoundOutputScope& operator=(const TSoundOutputScope&) = delete;
-
- private:
-  TSoundOutput* previous_;
-};
+template <>
+TSoundOutput*& TInstallScope<TSoundOutput>::Slot();
+using TSoundOutputScope = TInstallScope<TSoundOutput>;
 
 // The information beep.
 void upBeep();
