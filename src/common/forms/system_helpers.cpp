@@ -3,6 +3,10 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QBitmap>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QPoint>
@@ -23,6 +27,8 @@
 #include "platform/core/exceptions.h"
 #include "platform/print/printer_settings.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/control.h"
+#include "platform/ui/std_controls.h"
 #include "platform/ui/message_service.h"
 #include "platform/ui/qt_text.h"
 
@@ -131,20 +137,38 @@ bool Matches(std::string_view name, std::string_view mask) {
   return Matches(name.substr(1), mask.substr(1));
 }
 
+// Calls visit with every entry directly in folder and its name as program text.
+template <class Visit>
+void ForEachEntry(const std::string& folder, Visit visit) {
+  std::error_code error;
+  for (fs::directory_iterator it(FolderPath(folder), error), end; !error && it != end;
+       it.increment(error)) {
+    visit(*it, Utf8ToCodePage(it->path().filename().string()));
+  }
+}
+
 // The regular files directly in folder whose names match the mask.
 std::vector<fs::path> MatchingFiles(const std::string& folder, const std::string& mask) {
   std::vector<fs::path> files;
   if (!MaskStaysInFolder(mask)) return files;
-  std::error_code error;
-  for (fs::directory_iterator it(FolderPath(folder), error), end; !error && it != end;
-       it.increment(error)) {
-    std::error_code typeError;
-    if (!it->is_regular_file(typeError)) continue;
-    if (MatchesFileMask(Utf8ToCodePage(it->path().filename().string()), mask)) {
-      files.push_back(it->path());
-    }
-  }
+  ForEachEntry(folder, [&](const fs::directory_entry& entry, const std::string& name) {
+    std::error_code error;
+    if (entry.is_regular_file(error) && MatchesFileMask(name, mask)) files.push_back(entry.path());
+  });
   return files;
+}
+
+// The name of the sub-folder of folder called name, found without regard to
+// case; empty when there is none.
+std::string FolderNamed(const std::string& folder, const std::string& name) {
+  std::string found;
+  ForEachEntry(folder, [&](const fs::directory_entry& entry, const std::string& entryName) {
+    std::error_code error;
+    if (found.empty() && entry.is_directory(error) && UpperCaseText(entryName) == UpperCaseText(name)) {
+      found = entryName;
+    }
+  });
+  return found;
 }
 
 }  // namespace
@@ -294,6 +318,33 @@ void upBeep() {
 
 void upPlaySound(const std::string& FileName, TSoundMode Mode) {
   SoundOutput().PlayWave(FileName.substr(0, 255), Mode);
+}
+
+void upDrawTransparent(TCanvas& Canvas, int X, int Y, const QImage& Bitmap,
+                       TColor TransparentColor) {
+  QPainter* painter = Canvas.Painter();
+  if (painter == nullptr || Bitmap.isNull()) return;
+  QPixmap pixmap = QPixmap::fromImage(Bitmap);
+  pixmap.setMask(QBitmap::fromImage(
+      Bitmap.createMaskFromColor(ToQColor(TransparentColor).rgb(), Qt::MaskInColor)));
+  painter->drawPixmap(X, Y, pixmap);
+}
+
+void upPaintImage(TImage* Image, const std::string& FileName, TColor BackColor,
+                  TColor TransparentColor) {
+  const std::string folder = FolderNamed(ufDataRootFile(""), "bmp");
+  const QImage bitmap(
+      ToQString(folder.empty() ? ufDataRootFile(FileName) : ufDataRootFile(folder + "/" + FileName)));
+  QImage picture(std::max(1, Image->Width()), std::max(1, Image->Height()),
+                 QImage::Format_RGB32);
+  picture.fill(ToQColor(BackColor));
+  QPainter painter(&picture);
+  TCanvas canvas;
+  canvas.Attach(&painter);
+  upDrawTransparent(canvas, 0, 0, bitmap, TransparentColor);
+  canvas.Attach(nullptr);
+  painter.end();
+  Image->setPixmap(QPixmap::fromImage(picture));
 }
 
 QPoint ufTextExtent(const std::string& Text, const TCanvas& Canvas) {

@@ -14,12 +14,15 @@
 #include <vector>
 
 #include "platform/core/string_list.h"
+#include "platform/ui/ui_types.h"
 
+class QImage;
 class QPoint;
 
 namespace norvik {
 
 class TCanvas;
+class TImage;
 
 // ---- Printers -------------------------------------------------------------------------
 
@@ -140,6 +143,14 @@ void upPlaySound(const std::string& FileName, TSoundMode Mode);
 
 // ---- Drawing ----------------------------------------------------------------------------
 
+// Draws Bitmap at (X, Y) on a canvas that is painting; pixels of exactly
+// TransparentColor leave the canvas as it was.
+void upDrawTransparent(TCanvas& Canvas, int X, int Y, const QImage& Bitmap,
+                       TColor TransparentColor);
+// Fills the image with BackColor and draws the bitmap <data root>bmp/FileName
+// (<data root>FileName without a "bmp" folder) on it with upDrawTransparent.
+void upPaintImage(TImage* Image, const std::string& FileName, TColor BackColor,
+                  TColor TransparentColor);
 // (width of Text + "A", height of Text) on Canvas.
 QPoint ufTextExtent(const std::string& Text, const TCanvas& Canvas);
 

@@ -4,7 +4,9 @@
 #include "common/forms/system_helpers.h"
 
 #include <QDesktopServices>
+#include <QImage>
 #include <QObject>
+#include <QPainter>
 #include <QUrl>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +19,10 @@
 #include "platform/print/print_controls.h"
 #include "platform/print/printer_settings.h"
 #include "platform/print/quick_report.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/control_builders.h"
+#include "platform/ui/form.h"
+#include "platform/ui/std_controls.h"
 #include "recording_sound.h"
 #include "support/temp_dir.h"
 
@@ -225,6 +231,37 @@ TEST_F(SystemHelpersTest, FileMasks) {
                         Case{"x", "", false}}) {
     EXPECT_EQ(MatchesFileMask(c.name, c.mask), c.matches) << c.name << " " << c.mask;
   }
+}
+
+TEST_F(SystemHelpersTest, TransparentPixelsLeaveTheCanvasAsItWas) {
+  QImage bitmap(2, 1, QImage::Format_RGB32);
+  bitmap.setPixel(0, 0, qRgb(255, 255, 255));  // the transparent colour
+  bitmap.setPixel(1, 0, qRgb(0, 0, 255));
+  QImage target(3, 1, QImage::Format_RGB32);
+  target.fill(qRgb(0, 255, 0));
+  QPainter painter(&target);
+  TCanvas canvas;
+  canvas.Attach(&painter);
+  upDrawTransparent(canvas, 1, 0, bitmap, clWhite);
+  canvas.Attach(nullptr);
+  painter.end();
+  EXPECT_EQ(target.pixel(0, 0), qRgb(0, 255, 0));
+  EXPECT_EQ(target.pixel(1, 0), qRgb(0, 255, 0));
+  EXPECT_EQ(target.pixel(2, 0), qRgb(0, 0, 255));
+
+  // The picture comes from the "bmp" folder, found without regard to case.
+  TempDir root;
+  Settings().gExeDir = root.path().string();
+  fs::create_directories(root.path() / "Bmp");
+  ASSERT_TRUE(bitmap.save(QString::fromStdString(root.file("Bmp/Coach.bmp")), "BMP"));
+  TForm* form = new TForm(nullptr);
+  auto* image = MakeControl<TImage>(form, form, "imgCoach", 0, 0, 3, 2);
+  upPaintImage(image, "Coach.bmp", clRed, clWhite);
+  const QImage painted = image->pixmap().toImage();
+  EXPECT_EQ(painted.pixel(0, 0), qRgb(255, 0, 0));  // back colour shows through
+  EXPECT_EQ(painted.pixel(1, 0), qRgb(0, 0, 255));
+  EXPECT_EQ(painted.pixel(0, 1), qRgb(255, 0, 0));
+  form->Free();
 }
 
 class UrlRecorder : public QObject {
