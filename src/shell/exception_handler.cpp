@@ -25,8 +25,8 @@ struct LockText {
   const char* text;
 };
 constexpr LockText kLockTexts[] = {
-    {kTableLocked, "Record locked by another user"},  // 0x2801
-    {10247, "Record already locked by this session"},  // 0x2807, no engine name
+    {kTableLocked, "Record locked by another user"},                   // 0x2801
+    {10247, "Record already locked by this session"},                  // 0x2807, no engine name
     {10259, "Couldn't edit because another user changed the record"},  // 0x2813, no engine name
 };
 

@@ -79,8 +79,10 @@ TEST_F(ExceptionHandlerTest, LockCodesShowTheirTextsAndOtherErrorsTheirOwn) {
     std::string shown;
   };
   const Case cases[] = {
-      {[] { throw EDBEngineError("Record locked.", {10241, 1}); }, English,
-       "Record locked by another user"},
+      {[] {
+         throw EDBEngineError("Record locked.", {10241, 1});
+       },
+       English, "Record locked by another user"},
       {[] { throw EDBEngineError("Record locked.", {10241}); }, French, "Fiche verrouillee"},
       {[] { throw EDBEngineError("Already locked.", {10247}); }, English,
        "Record already locked by this session"},

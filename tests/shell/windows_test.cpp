@@ -103,8 +103,8 @@ TEST_F(WindowsTest, AboutBoxPlaysItsSoundClosesAndOpensItsAddress) {
 }
 
 TEST_F(WindowsTest, AboutBoxAndWaitWindowAreTranslated) {
-  TMemoryDictionary table(std::vector<TDictionaryRow>{
-      {{"English", "About Norvik"}, {"German", "Uber Norvik"}}});
+  TMemoryDictionary table(
+      std::vector<TDictionaryRow>{{{"English", "About Norvik"}, {"German", "Uber Norvik"}}});
   TTranslator translator(nullptr);
   translator.SetrDataSet(&table);
   translator.SetrLanguage(German);

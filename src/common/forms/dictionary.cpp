@@ -13,10 +13,26 @@ namespace norvik {
 namespace {
 
 constexpr std::array kColumnLanguages{
-    English,          Chinese,           EnglishUK,       French,           German,
-    Greek,            Japanese,          Korean,          Portuguese,       Russian,
-    Taiwanese,        Vietnamese,        CastellanoArgentina, CastellanoChile, CastellanoColumbia,
-    EspanolCostaRica, EspanolMexico,     EspanolGuatemala, EspanolPanama,   EnglishAustralia,
+    English,
+    Chinese,
+    EnglishUK,
+    French,
+    German,
+    Greek,
+    Japanese,
+    Korean,
+    Portuguese,
+    Russian,
+    Taiwanese,
+    Vietnamese,
+    CastellanoArgentina,
+    CastellanoChile,
+    CastellanoColumbia,
+    EspanolCostaRica,
+    EspanolMexico,
+    EspanolGuatemala,
+    EspanolPanama,
+    EnglishAustralia,
 };
 
 struct DictionaryState {
@@ -93,8 +109,7 @@ TDictionaryScope::~TDictionaryScope() {
   State().loader = std::move(previousLoader_);
 }
 
-void RecordUnknownText(TDictionary& Dictionary, const std::string& Text,
-                       std::string_view Notice) {
+void RecordUnknownText(TDictionary& Dictionary, const std::string& Text, std::string_view Notice) {
   const std::string trimmed = ufTrimStr(Text);
   if (trimmed.empty()) return;
   if (CharacterCount(trimmed) > static_cast<std::size_t>(kMaxRecordedTextLength)) {

@@ -4,11 +4,11 @@
 
 #include <QApplication>
 #include <QBitmap>
+#include <QDesktopServices>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
-#include <QDesktopServices>
-#include <QFileInfo>
 #include <QPoint>
 #include <QPrinterInfo>
 #include <QProcess>
@@ -28,9 +28,9 @@
 #include "platform/print/printer_settings.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/control.h"
-#include "platform/ui/std_controls.h"
 #include "platform/ui/message_service.h"
 #include "platform/ui/qt_text.h"
+#include "platform/ui/std_controls.h"
 
 namespace fs = std::filesystem;
 
@@ -52,14 +52,12 @@ class QtPrinterSystem : public TPrinterSystem {
   std::string DefaultPrinter() override { return FromQString(QPrinterInfo::defaultPrinterName()); }
   TAddFormResult AddForm(const std::string& Printer, const std::string& FormName, int /*Width*/,
                          int /*Height*/) override {
-    return forms_[Printer].insert(FormName).second ? TAddFormResult::Added
-                                                    : TAddFormResult::Exists;
+    return forms_[Printer].insert(FormName).second ? TAddFormResult::Added : TAddFormResult::Exists;
   }
 
  private:
   std::map<std::string, std::set<std::string>> forms_;
 };
-
 
 class QtSoundOutput : public TSoundOutput {
  public:
@@ -79,7 +77,6 @@ class QtSoundOutput : public TSoundOutput {
     }
   }
 };
-
 
 // A part page: the paper size word, its form name and its fraction.
 struct PartPage {
@@ -164,7 +161,8 @@ std::string FolderNamed(const std::string& folder, const std::string& name) {
   std::string found;
   ForEachEntry(folder, [&](const fs::directory_entry& entry, const std::string& entryName) {
     std::error_code error;
-    if (found.empty() && entry.is_directory(error) && UpperCaseText(entryName) == UpperCaseText(name)) {
+    if (found.empty() && entry.is_directory(error) &&
+        UpperCaseText(entryName) == UpperCaseText(name)) {
       found = entryName;
     }
   });
@@ -333,10 +331,9 @@ void upDrawTransparent(TCanvas& Canvas, int X, int Y, const QImage& Bitmap,
 void upPaintImage(TImage* Image, const std::string& FileName, TColor BackColor,
                   TColor TransparentColor) {
   const std::string folder = FolderNamed(ufDataRootFile(""), "bmp");
-  const QImage bitmap(
-      ToQString(folder.empty() ? ufDataRootFile(FileName) : ufDataRootFile(folder + "/" + FileName)));
-  QImage picture(std::max(1, Image->Width()), std::max(1, Image->Height()),
-                 QImage::Format_RGB32);
+  const QImage bitmap(ToQString(folder.empty() ? ufDataRootFile(FileName)
+                                               : ufDataRootFile(folder + "/" + FileName)));
+  QImage picture(std::max(1, Image->Width()), std::max(1, Image->Height()), QImage::Format_RGB32);
   picture.fill(ToQColor(BackColor));
   QPainter painter(&picture);
   TCanvas canvas;

@@ -44,8 +44,8 @@ class TPrinterSystem {
   // The default printer's name; empty when there is none.
   virtual std::string DefaultPrinter() = 0;
   // Adds a paper form (sizes in tenths of a millimetre) to the printer.
-  virtual TAddFormResult AddForm(const std::string& Printer, const std::string& FormName,
-                                 int Width, int Height) = 0;
+  virtual TAddFormResult AddForm(const std::string& Printer, const std::string& FormName, int Width,
+                                 int Height) = 0;
 };
 
 // The printer system in use: Qt's printers, unless a test installed another.

@@ -25,8 +25,7 @@ using Translate = std::function<std::string(std::string_view)>;
 constexpr int kDefaultFontSize = 8;
 
 bool IsFarEastern(TLanguages language) {
-  return language == Taiwanese || language == Japanese || language == Chinese ||
-         language == Korean;
+  return language == Taiwanese || language == Japanese || language == Chinese || language == Korean;
 }
 
 // Raises a font of AtMost points or less to To points.
@@ -85,7 +84,8 @@ bool TranslateSharedControl(TComponent* component, const std::string& fontName,
     TranslateItems(group->Items(), translate);
     return true;
   }
-  if (dynamic_cast<TButton*>(component) != nullptr || dynamic_cast<TGroupBox*>(component) != nullptr ||
+  if (dynamic_cast<TButton*>(component) != nullptr ||
+      dynamic_cast<TGroupBox*>(component) != nullptr ||
       dynamic_cast<TCheckBox*>(component) != nullptr ||
       dynamic_cast<TRadioButton*>(component) != nullptr) {
     auto* control = dynamic_cast<TControl*>(component);

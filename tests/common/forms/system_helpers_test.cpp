@@ -159,11 +159,10 @@ TEST_F(SystemHelpersTest, QuarterPagePrintsThroughTheReportLayerOnItsPartPage) {
 }
 
 TEST_F(SystemHelpersTest, PrinterNamesAndTheList) {
-  for (const auto& [entry, name] : std::map<std::string, std::string>{
-           {"Laser on LPT1:", "Laser"},
-           {"  Plain  ", "Plain"},
-           {"Canon on on X", "Canon"},
-           {"Moon", "Moon"}}) {
+  for (const auto& [entry, name] : std::map<std::string, std::string>{{"Laser on LPT1:", "Laser"},
+                                                                      {"  Plain  ", "Plain"},
+                                                                      {"Canon on on X", "Canon"},
+                                                                      {"Moon", "Moon"}}) {
     EXPECT_EQ(ufPrinterName(entry), name) << entry;
   }
   const TStringList list = ufGetPrinterList();
@@ -225,10 +224,10 @@ TEST_F(SystemHelpersTest, FileMasks) {
     const char* mask;
     bool matches;
   };
-  for (const Case& c : {Case{"a.txt", "*.*", true}, Case{"README", "*.*", true},
-                        Case{"a.txt", "?.TXT", true}, Case{"ab.txt", "?.txt", false},
-                        Case{"inv2024.db", "inv*.DB", true}, Case{"inv.dbk", "inv*.db", false},
-                        Case{"x", "", false}}) {
+  for (const Case& c :
+       {Case{"a.txt", "*.*", true}, Case{"README", "*.*", true}, Case{"a.txt", "?.TXT", true},
+        Case{"ab.txt", "?.txt", false}, Case{"inv2024.db", "inv*.DB", true},
+        Case{"inv.dbk", "inv*.db", false}, Case{"x", "", false}}) {
     EXPECT_EQ(MatchesFileMask(c.name, c.mask), c.matches) << c.name << " " << c.mask;
   }
 }

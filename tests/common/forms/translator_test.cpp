@@ -30,15 +30,24 @@ TDictionaryRow Row(const std::string& english, const std::string& french,
 
 std::unique_ptr<TMemoryDictionary> SampleDictionary() {
   return std::make_unique<TMemoryDictionary>(std::vector<TDictionaryRow>{
-      Row("Customers", "Clients"),        Row("File", "Fichier"),
-      Row("General", "Generalites"),      Row("Notes", "Remarques"),
-      Row("Name", "Nom"),                 Row("Amount", "Montant"),
-      Row("Payment", "Paiement"),         Row("Cash", "Especes"),
-      Row("Check", "Cheque"),             Row("Customer", "  Client  "),
-      Row("Totals", "Totaux"),            Row("Save", "Enregistrer"),
-      Row("Print", "Imprimer"),           Row("Print the list", "Imprimer la liste"),
-      Row("Active", "Actif"),             Row("Invoice", "Facture"),
-      Row("Date :", "Le :"),              Row("Page :", "Feuille :"),
+      Row("Customers", "Clients"),
+      Row("File", "Fichier"),
+      Row("General", "Generalites"),
+      Row("Notes", "Remarques"),
+      Row("Name", "Nom"),
+      Row("Amount", "Montant"),
+      Row("Payment", "Paiement"),
+      Row("Cash", "Especes"),
+      Row("Check", "Cheque"),
+      Row("Customer", "  Client  "),
+      Row("Totals", "Totaux"),
+      Row("Save", "Enregistrer"),
+      Row("Print", "Imprimer"),
+      Row("Print the list", "Imprimer la liste"),
+      Row("Active", "Actif"),
+      Row("Invoice", "Facture"),
+      Row("Date :", "Le :"),
+      Row("Page :", "Feuille :"),
       Row("Close", ""),
   });
 }
@@ -121,7 +130,6 @@ struct SampleForm {
     qrsBox->Brush().Color = clNone;
   }
   ~SampleForm() { form->Free(); }
-
 };
 
 class TranslatorTest : public FormsTest {};
@@ -141,7 +149,7 @@ TEST_F(TranslatorTest, FormIsTranslatedIntoTheProgramLanguageClassByClass) {
   EXPECT_EQ(s.grdLines->Columns()[1]->Title().Caption, "Montant");
   EXPECT_EQ(s.rgpPayment->Caption(), "Paiement");
   EXPECT_EQ(s.rgpPayment->Items().ToVector(), (std::vector<std::string>{"Especes", "Cheque"}));
-  EXPECT_EQ(s.lblCustomer->Caption(), "Client");  // trimmed
+  EXPECT_EQ(s.lblCustomer->Caption(), "Client");      // trimmed
   EXPECT_EQ(s.dbtxtCustomer->Caption(), "Customer");  // shows data: no rule
   EXPECT_EQ(s.pnlTotals->Caption(), "Totaux");
   EXPECT_EQ(s.btnSave->Caption(), "Enregistrer");
@@ -154,9 +162,9 @@ TEST_F(TranslatorTest, FormIsTranslatedIntoTheProgramLanguageClassByClass) {
   EXPECT_EQ(s.qrsysPage->Text(), "Feuille :");
 
   const std::string font = ufGetLanguageFont(French);
-  for (TControl* control : std::initializer_list<TControl*>{
-           s.form, s.pgcMain, s.grdLines, s.rgpPayment, s.lblCustomer, s.pnlTotals, s.btnSave,
-           s.spbPrint, s.chkActive}) {
+  for (TControl* control :
+       std::initializer_list<TControl*>{s.form, s.pgcMain, s.grdLines, s.rgpPayment, s.lblCustomer,
+                                        s.pnlTotals, s.btnSave, s.spbPrint, s.chkActive}) {
     EXPECT_EQ(control->Font().Name, font) << control->Name();
   }
   EXPECT_EQ(s.qrlTitle->Font().Name, font);
@@ -265,9 +273,9 @@ TEST_F(TranslatorTest, DeveloperModeRecordsUnknownTextsUpToSixtyCharacters) {
   ASSERT_EQ(table->Rows().size(), 1u);
   EXPECT_EQ(ufGetLanguageText(English, table->Rows()[0]), sixty);
   ASSERT_EQ(answers.Texts().size(), 1u);
-  EXPECT_EQ(answers.Texts()[0],
-            "For developer only\rThe following message is greater than 60 characters.\r\n" +
-                sixtyOne);
+  EXPECT_EQ(
+      answers.Texts()[0],
+      "For developer only\rThe following message is greater than 60 characters.\r\n" + sixtyOne);
 
   // The translator records only while its own switch is on and its language is English.
   TTranslator translator(nullptr);
