@@ -10,6 +10,7 @@
 
 #include "common/forms/dictionary.h"
 #include "common/forms/system_helpers.h"
+#include "common/forms/recording_sound.h"
 #include "common/forms/translator.h"
 #include "platform/ui/application.h"
 #include "shell/about_form.h"
@@ -35,19 +36,6 @@ class UrlRecorder : public QObject {
 
  public slots:
   void open(const QUrl& url) { urls.push_back(url); }
-};
-
-class RecordingSound : public TSoundOutput {
- public:
-  RecordingSound() : scope_(*this) {}
-  void Beep() override {}
-  void PlayWave(const std::string& FileName, TSoundMode Mode) override {
-    waves.emplace_back(FileName, Mode);
-  }
-  std::vector<std::pair<std::string, TSoundMode>> waves;
-
- private:
-  TSoundOutputScope scope_;
 };
 
 TEST_F(WindowsTest, SplashShowsItsPictureWhenPresentAndGoesOnWithout) {
@@ -95,8 +83,8 @@ TEST_F(WindowsTest, AboutBoxPlaysItsSoundClosesAndOpensItsAddress) {
   EXPECT_EQ(recorder.urls[0].toString().toStdString(), kNorvikWebAddress);
   ClickControl(about->BitBtn1);
   ASSERT_EQ(sound.waves.size(), 1u);
-  EXPECT_EQ(sound.waves[0].first, root.path().string() + "/SOUND/Ding.wav");
-  EXPECT_EQ(sound.waves[0].second, TSoundMode::Async);
+  EXPECT_EQ(sound.waves[0], root.path().string() + "/SOUND/Ding.wav");
+  EXPECT_EQ(sound.modes[0], TSoundMode::Async);
   EXPECT_FALSE(about->isVisible());
   QDesktopServices::unsetUrlHandler("https");
   about->Free();
