@@ -29,7 +29,17 @@ using TReadBracket = TReadBracketOf<TDataCursor>;
 
 // --- Change checks ---
 
+bool TDataCursor::QuietOperation() const {
+  if (!isOpen_ || *strictChangeDetection_) return false;
+  if (exclusive_ || filesReadOnly_) return true;
+  return dataChangeCount_ == table_->DataChangeCount() &&
+         indexChangeCount_ == table_->IndexChangeCount() &&
+         blobChangeCount_ == table_->BlobChangeCount();
+}
+
 void TDataCursor::BeginOperation() {
+  // Most operations find nothing to do; that answer is cheap.
+  if (QuietOperation()) return;
   RequireOpen();
   if (table_->StrictChangeDetection()) {
     BeginRead();
@@ -44,6 +54,10 @@ void TDataCursor::RefreshIfChanged() {
   // lock re-read the headers, and the cursor's bookmark is its own copy.
   if (!ChangeCountsChanged()) return;
   RefreshAndReturn(SavePlace());
+}
+
+void TDataCursor::EndRead() {
+  if (table_ != nullptr && table_->ReadLockHeld()) table_->EndRead();
 }
 
 // --- First and last ---
@@ -403,6 +417,21 @@ std::uint16_t TDataCursor::GetCurrentRecord(std::uint8_t* Buffer, TCurrentRecord
                         TRecordMove::Jump);
 }
 
+bool TDataCursor::HandOverFromRun(std::uint8_t* Buffer) {
+  // Only where the record buffer holds the stored record and nothing else.
+  if (position_ == 0 || fields_.HasComputedFields()) return false;
+  TDataFile& file = table_->DataFile();
+  const std::int32_t size = file.RecordSize();
+  if (fields_.RecordSize() != size || recordBuffer_.Size() != size) return false;
+  const std::int32_t number = InRecordOrder() ? recordNo_ : currentRecordNo_;
+  if (number <= 0 || number > file.RecordCount()) return false;
+  const std::uint8_t* bytes = file.SteppingRunRecord(number);
+  if (bytes == nullptr) return false;
+  std::memcpy(Buffer, bytes, static_cast<std::size_t>(size));
+  recordBuffer_.Defer(file.SteppingRunBlock(), bytes);
+  return true;
+}
+
 std::uint16_t TDataCursor::GetNextRecord(std::uint8_t* Buffer) {
   TReadBracket bracket(*this);
   if (atBOF_) {
@@ -410,6 +439,7 @@ std::uint16_t TDataCursor::GetNextRecord(std::uint8_t* Buffer) {
   } else {
     MoveInOrder(1, InRecordOrder());
   }
+  if (!atEOF_ && Buffer != nullptr && HandOverFromRun(Buffer)) return 0;
   return HandOverRecord(Buffer, atEOF_ ? kEndOfFile : 0, TReadDirection::Forward,
                         TRecordMove::Step);
 }
@@ -421,6 +451,7 @@ std::uint16_t TDataCursor::GetPriorRecord(std::uint8_t* Buffer) {
   } else {
     MoveInOrder(-1, InRecordOrder());
   }
+  if (!atBOF_ && Buffer != nullptr && HandOverFromRun(Buffer)) return 0;
   return HandOverRecord(Buffer, atBOF_ ? kBeginningOfFile : 0, TReadDirection::Backward,
                         TRecordMove::Step);
 }
