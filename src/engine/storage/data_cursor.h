@@ -35,6 +35,7 @@
 #include "engine/storage/expr/expression_typing.h"
 #include "engine/storage/filter.h"
 #include "engine/storage/index_file.h"
+#include "engine/storage/index_page_pin.h"
 #include "engine/storage/key_encoding.h"
 #include "engine/storage/languages.h"
 #include "engine/storage/record_fields.h"
@@ -732,9 +733,13 @@ class TDataCursor : public TEngineObject,
   // One step in index order from the current entry; false at the end of the
   // leaf chain or when a page read found changes (Changed set).
   bool StepEntry(bool Forward, bool& Changed);
+  // The same with the caller's pin, which may hold the current page already
+  // and holds the new current page after a step.
+  bool StepEntry(bool Forward, bool& Changed, TIndexPagePin& Pin);
   // The current page and slot still hold the current key; otherwise the
-  // cursor searches its key again.
-  void CheckCurrentEntry();
+  // cursor searches its key again. Keep, when given, holds the current page
+  // pinned when the entry was found in place.
+  void CheckCurrentEntry(TIndexPagePin* Keep = nullptr);
   void MoveByIndex(std::int32_t Distance);
   void MoveByRecords(std::int32_t Distance);
   void SeekVisibleRecord();
@@ -956,7 +961,7 @@ class TDataCursor : public TEngineObject,
   // A step's hand-over in one copy: the current record straight from the
   // data file's read-ahead run into Buffer, the record buffer filled from the
   // run when first used. False where that would differ from loading it.
-  bool HandOverFromRun(std::uint8_t* Buffer);
+  bool HandOverFromRun(std::uint8_t* Buffer, bool RecordOrder);
   // The session's setting, read at each operation.
   const bool* strictChangeDetection_ = nullptr;
 };
