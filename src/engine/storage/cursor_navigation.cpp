@@ -29,7 +29,17 @@ using TReadBracket = TReadBracketOf<TDataCursor>;
 
 // --- Change checks ---
 
+bool TDataCursor::QuietOperation() const {
+  if (!isOpen_ || *strictChangeDetection_) return false;
+  if (exclusive_ || filesReadOnly_) return true;
+  return dataChangeCount_ == table_->DataChangeCount() &&
+         indexChangeCount_ == table_->IndexChangeCount() &&
+         blobChangeCount_ == table_->BlobChangeCount();
+}
+
 void TDataCursor::BeginOperation() {
+  // Most operations find nothing to do; that answer is cheap.
+  if (QuietOperation()) return;
   RequireOpen();
   if (table_->StrictChangeDetection()) {
     BeginRead();
@@ -44,6 +54,10 @@ void TDataCursor::RefreshIfChanged() {
   // lock re-read the headers, and the cursor's bookmark is its own copy.
   if (!ChangeCountsChanged()) return;
   RefreshAndReturn(SavePlace());
+}
+
+void TDataCursor::EndRead() {
+  if (table_ != nullptr && table_->ReadLockHeld()) table_->EndRead();
 }
 
 // --- First and last ---
@@ -118,46 +132,52 @@ void TDataCursor::GoToEnd(bool Last) {
 // --- Steps in index order ---
 
 bool TDataCursor::StepEntry(bool Forward, bool& Changed) {
+  TIndexPagePin pin(table_->IndexFile());
+  return StepEntry(Forward, Changed, pin);
+}
+
+bool TDataCursor::StepEntry(bool Forward, bool& Changed, TIndexPagePin& Pin) {
   Changed = false;
   if (current_.Page == 0) return false;
   TIndexFile& file = table_->IndexFile();
-  TIndexPagePin pin(file);
-  if (!pin.Fetch(*this, current_.Page)) {
+  const TPage* held = Pin.operator->();
+  if ((held == nullptr || held->PagePosition != current_.Page) &&
+      !Pin.Fetch(*this, current_.Page)) {
     Changed = true;
     return false;
   }
   int slot = current_.Slot + (Forward ? 1 : -1);
   // Leaves are chained; an empty one (a compressed leaf on its way out) is passed.
-  for (int guard = 0; slot < 1 || slot > pin->EntryCount; ++guard) {
-    const std::int32_t neighbour = Forward ? pin->Next : pin->Previous;
+  for (int guard = 0; slot < 1 || slot > Pin->EntryCount; ++guard) {
+    const std::int32_t neighbour = Forward ? Pin->Next : Pin->Previous;
     if (neighbour == 0) return false;
     if (guard > 1000000) file.RaisePageError();
-    if (!pin.Fetch(*this, neighbour)) {
+    if (!Pin.Fetch(*this, neighbour)) {
       Changed = true;
       return false;
     }
-    if (!pin->IsLeaf()) file.RaisePageError();
-    slot = Forward ? 1 : pin->EntryCount;
+    if (!Pin->IsLeaf()) file.RaisePageError();
+    slot = Forward ? 1 : Pin->EntryCount;
   }
-  current_ = TEntryPlace{pin->PagePosition, slot};
-  TakeEntry(*pin, slot);
+  current_ = TEntryPlace{Pin->PagePosition, slot};
+  TakeEntry(*Pin, slot);
   position_ += Forward ? 1 : -1;
   return true;
 }
 
-void TDataCursor::CheckCurrentEntry() {
+void TDataCursor::CheckCurrentEntry(TIndexPagePin* Keep) {
   if (current_.Page == 0) return;
   TIndexFile& file = table_->IndexFile();
+  TIndexPagePin own(file);
+  TIndexPagePin& pin = Keep != nullptr ? *Keep : own;
   for (;;) {
-    {
-      TIndexPagePin pin(file);
-      if (!pin.Fetch(*this, current_.Page)) continue;
-      if (pin->IsLeaf() && current_.Slot >= 1 && current_.Slot <= pin->EntryCount &&
-          pin->ValueAt(current_.Slot) == currentRecordNo_ &&
-          std::memcmp(pin->KeyAt(current_.Slot), currentKey_.data(), keyLength_) == 0) {
-        return;
-      }
+    if (!pin.Fetch(*this, current_.Page)) continue;
+    if (pin->IsLeaf() && current_.Slot >= 1 && current_.Slot <= pin->EntryCount &&
+        pin->ValueAt(current_.Slot) == currentRecordNo_ &&
+        std::memcmp(pin->KeyAt(current_.Slot), currentKey_.data(), keyLength_) == 0) {
+      return;
     }
+    pin.Release();
     // The index changed under the cursor: find its entry again, or the
     // nearest one when it is gone.
     TBTree tree(file, *this);
@@ -179,8 +199,11 @@ void TDataCursor::CheckCurrentEntry() {
 void TDataCursor::MoveByIndex(std::int32_t Distance) {
   const bool forward = Distance > 0;
   std::int64_t remaining = std::llabs(static_cast<std::int64_t>(Distance));
-  CheckCurrentEntry();
+  // The current page stays pinned from the check into the steps.
+  TIndexPagePin pin(table_->IndexFile());
+  CheckCurrentEntry(&pin);
   if (current_.Page == 0) {
+    pin.Release();
     if (forward) {
       GoFirst();
     } else {
@@ -192,9 +215,9 @@ void TDataCursor::MoveByIndex(std::int32_t Distance) {
   bool end = false;
   while (remaining > 0) {
     bool changed = false;
-    if (!StepEntry(forward, changed)) {
+    if (!StepEntry(forward, changed, pin)) {
       if (changed) {
-        CheckCurrentEntry();
+        CheckCurrentEntry(&pin);
         continue;
       }
       end = true;
@@ -216,7 +239,7 @@ void TDataCursor::MoveByIndex(std::int32_t Distance) {
   if (bitmapMode_ && !rangeActive_ && !RecordVisible(currentRecordNo_)) {
     // Rest on the nearest visible record at the end.
     bool changed = false;
-    while (StepEntry(!forward, changed)) {
+    while (StepEntry(!forward, changed, pin)) {
       if (RecordVisible(currentRecordNo_)) return;
     }
     ClearPosition();
@@ -257,7 +280,13 @@ void TDataCursor::MoveBy(std::int32_t Distance) {
 
 void TDataCursor::MoveInOrder(std::int32_t Distance, bool RecordOrder) {
   if (!RecordOrder) {
-    MoveBy(Distance);
+    // As MoveBy, in index order.
+    if (Distance == 0) return;
+    if (GetRecordCount() == 0) {
+      ClearPosition();
+      return;
+    }
+    MoveByIndex(Distance);
     return;
   }
   // As MoveBy: the record count of record order is the visible records'.
@@ -403,24 +432,43 @@ std::uint16_t TDataCursor::GetCurrentRecord(std::uint8_t* Buffer, TCurrentRecord
                         TRecordMove::Jump);
 }
 
+inline bool TDataCursor::HandOverFromRun(std::uint8_t* Buffer, bool RecordOrder) {
+  // Only where the record buffer holds the stored record and nothing else.
+  if (position_ == 0 || fields_.HasComputedFields()) return false;
+  TDataFile& file = table_->DataFile();
+  const std::int32_t size = file.RecordSize();
+  if (fields_.RecordSize() != size || recordBuffer_.Size() != size) return false;
+  const std::int32_t number = RecordOrder ? recordNo_ : currentRecordNo_;
+  if (number <= 0 || number > file.RecordCount()) return false;
+  const std::uint8_t* bytes = file.SteppingRunRecord(number);
+  if (bytes == nullptr) return false;
+  std::memcpy(Buffer, bytes, static_cast<std::size_t>(size));
+  recordBuffer_.Defer(file.SteppingRunBlock(), bytes);
+  return true;
+}
+
 std::uint16_t TDataCursor::GetNextRecord(std::uint8_t* Buffer) {
   TReadBracket bracket(*this);
+  const bool recordOrder = InRecordOrder();
   if (atBOF_) {
     GoFirst();
   } else {
-    MoveInOrder(1, InRecordOrder());
+    MoveInOrder(1, recordOrder);
   }
+  if (!atEOF_ && Buffer != nullptr && HandOverFromRun(Buffer, recordOrder)) return 0;
   return HandOverRecord(Buffer, atEOF_ ? kEndOfFile : 0, TReadDirection::Forward,
                         TRecordMove::Step);
 }
 
 std::uint16_t TDataCursor::GetPriorRecord(std::uint8_t* Buffer) {
   TReadBracket bracket(*this);
+  const bool recordOrder = InRecordOrder();
   if (atEOF_) {
     GoLast();
   } else {
-    MoveInOrder(-1, InRecordOrder());
+    MoveInOrder(-1, recordOrder);
   }
+  if (!atBOF_ && Buffer != nullptr && HandOverFromRun(Buffer, recordOrder)) return 0;
   return HandOverRecord(Buffer, atBOF_ ? kBeginningOfFile : 0, TReadDirection::Backward,
                         TRecordMove::Step);
 }

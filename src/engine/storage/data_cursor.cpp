@@ -147,6 +147,9 @@ void TDataCursor::Open() {
   if (isOpen_) return;
   OpenTable();
   filesReadOnly_ = table_->FilesReadOnly();
+  static constexpr bool kNotStrict = false;
+  const TDataSession* session = table_->Session();
+  strictChangeDetection_ = session != nullptr ? &session->StrictChangeDetection : &kNotStrict;
   if (filesReadOnly_) readOnly_ = true;
   isOpen_ = true;
   try {
@@ -297,10 +300,6 @@ bool TDataCursor::CheckForChanges() {
     return ChangeCountsChanged() || changed;
   }
   return BeginRead();
-}
-
-void TDataCursor::EndRead() {
-  if (table_ != nullptr && table_->ReadLockHeld()) table_->EndRead();
 }
 
 // --- Index ---

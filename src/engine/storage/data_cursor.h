@@ -18,6 +18,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -34,6 +35,7 @@
 #include "engine/storage/expr/expression_typing.h"
 #include "engine/storage/filter.h"
 #include "engine/storage/index_file.h"
+#include "engine/storage/index_page_pin.h"
 #include "engine/storage/key_encoding.h"
 #include "engine/storage/languages.h"
 #include "engine/storage/record_fields.h"
@@ -119,6 +121,50 @@ struct TAddFilterOptions {
   TFilterFlags Flags;
   TFilterCallback Callback;
   TExpToken* Tree = nullptr;
+};
+
+// A cursor's copy of its current record. A scan step that handed a record
+// straight from the data file's read-ahead run to the caller leaves the copy
+// to be filled from that run when it is first used: every use goes through
+// ->, which fills it first, so it always holds what the caller was given.
+class TCursorRecordBuffer {
+ public:
+  TCursorRecordBuffer& operator=(std::unique_ptr<TRecord> Record) {
+    Forget();
+    record_ = std::move(Record);
+    return *this;
+  }
+  void reset() {
+    Forget();
+    record_.reset();
+  }
+  explicit operator bool() const { return record_ != nullptr; }
+  TRecord* operator->() const {
+    if (pending_ != nullptr) Fill();
+    return record_.get();
+  }
+  // The size without filling.
+  std::uint16_t Size() const { return record_->Size(); }
+  // Size() bytes at Bytes, inside Block, are the record's content from now on.
+  void Defer(const std::shared_ptr<std::vector<std::uint8_t>>& Block, const std::uint8_t* Bytes) {
+    if (block_.get() != Block.get()) block_ = Block;
+    pending_ = Bytes;
+  }
+
+ private:
+  void Fill() const {
+    std::memcpy(record_->Data(), pending_, record_->Size());
+    Forget();
+  }
+  // The run's buffer is let go, so that the data file can read into it again.
+  void Forget() const {
+    pending_ = nullptr;
+    block_.reset();
+  }
+
+  std::unique_ptr<TRecord> record_;
+  mutable std::shared_ptr<const std::vector<std::uint8_t>> block_;
+  mutable const std::uint8_t* pending_ = nullptr;
 };
 
 // Asked for a password while a scrambled table is opened; called with the
@@ -687,9 +733,13 @@ class TDataCursor : public TEngineObject,
   // One step in index order from the current entry; false at the end of the
   // leaf chain or when a page read found changes (Changed set).
   bool StepEntry(bool Forward, bool& Changed);
+  // The same with the caller's pin, which may hold the current page already
+  // and holds the new current page after a step.
+  bool StepEntry(bool Forward, bool& Changed, TIndexPagePin& Pin);
   // The current page and slot still hold the current key; otherwise the
-  // cursor searches its key again.
-  void CheckCurrentEntry();
+  // cursor searches its key again. Keep, when given, holds the current page
+  // pinned when the entry was found in place.
+  void CheckCurrentEntry(TIndexPagePin* Keep = nullptr);
   void MoveByIndex(std::int32_t Distance);
   void MoveByRecords(std::int32_t Distance);
   void SeekVisibleRecord();
@@ -720,7 +770,7 @@ class TDataCursor : public TEngineObject,
   bool restructuring_ = false;
   bool noAutoInc_ = false;
   bool sourceTableMode_ = false;
-  std::unique_ptr<TRecord> recordBuffer_;
+  TCursorRecordBuffer recordBuffer_;
   TPasswordHandler passwordHandler_;
   TIndexProgressHandler indexProgressHandler_;
 
@@ -905,6 +955,15 @@ class TDataCursor : public TEngineObject,
   bool InRecordOrder() const { return indexNo_ == kRecordOrderIndex || IsRecordOrder(); }
   // MoveBy(Distance) for a cursor whose order is already known.
   void MoveInOrder(std::int32_t Distance, bool RecordOrder);
+  // The read check has nothing to do: the cursor is open, change detection
+  // is not strict, and the counters show no change it has not seen.
+  bool QuietOperation() const;
+  // A step's hand-over in one copy: the current record straight from the
+  // data file's read-ahead run into Buffer, the record buffer filled from the
+  // run when first used. False where that would differ from loading it.
+  bool HandOverFromRun(std::uint8_t* Buffer, bool RecordOrder);
+  // The session's setting, read at each operation.
+  const bool* strictChangeDetection_ = nullptr;
 };
 
 }  // namespace norvik

@@ -204,6 +204,19 @@ class TDataFile : public TFileHandler {
   // found another process's changes before a read.
   bool CopyRecordStepping(TRecordCursor* Cursor, std::int32_t RecordNo, TReadDirection Direction,
                           std::uint8_t* Target, std::size_t Size);
+  // The bytes CopyRecordStepping would copy for record RecordNo when they come
+  // from the run read last (the run holds the record and the cache has no
+  // copy of it); nullptr otherwise. They stay as they are while the caller
+  // holds SteppingRunBlock: the next run is then read into a buffer of its own.
+  const std::uint8_t* SteppingRunRecord(std::int32_t RecordNo) const {
+    if (!SteppingRunHolds(RecordNo)) return nullptr;
+    const auto index = static_cast<std::size_t>(RecordNo - steppingRun_.First);
+    if (steppingRun_.AnyCached && steppingRun_.Cached[index]) return nullptr;
+    return steppingRun_.Bytes->data() + index * static_cast<std::size_t>(header_.RecordSize);
+  }
+  const std::shared_ptr<std::vector<std::uint8_t>>& SteppingRunBlock() const {
+    return steppingRun_.Bytes;
+  }
   // The slot FirstFreeRecord names, pinned, taken off the free list.
   bool NewRecord(TRecordCursor* Cursor, TRecord*& Record);
   // Marks the record deleted and puts it at the head of the free list.
@@ -238,7 +251,11 @@ class TDataFile : public TFileHandler {
                                 std::vector<std::uint8_t>& Buffer);
   // Reads the stepping run around RecordNo.
   void ReadSteppingRun(TRecordCursor* Cursor, std::int32_t RecordNo, TReadDirection Direction);
-  bool SteppingRunHolds(std::int32_t RecordNo) const;
+  bool SteppingRunHolds(std::int32_t RecordNo) const {
+    const TSteppingRun& run = steppingRun_;
+    return run.Count > 0 && run.CacheChanges == cache_.Changes() && RecordNo >= run.First &&
+           RecordNo < run.First + run.Count;
+  }
   void DropSteppingRun() { steppingRun_.Count = 0; }
 
   TTableFileOwner defaultOwner_;
@@ -260,8 +277,10 @@ class TDataFile : public TFileHandler {
   // Valid while the cache's keys stay as they were when it was read: a
   // record cached then (Cached) is taken from the cache, any other one has
   // not been written since by this process. Dropped with the cache.
+  // Bytes is shared with cursors that handed a record of it over and still
+  // need it for their own copy.
   struct TSteppingRun {
-    std::vector<std::uint8_t> Bytes;
+    std::shared_ptr<std::vector<std::uint8_t>> Bytes;
     std::vector<std::uint8_t> Cached;
     std::int32_t First = 0;
     std::int32_t Count = 0;

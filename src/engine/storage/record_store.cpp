@@ -235,23 +235,21 @@ std::int32_t TDataFile::ReadWholeRecords(std::int32_t First, std::int32_t Count,
   return std::max(got, 0) / size;
 }
 
-bool TDataFile::SteppingRunHolds(std::int32_t RecordNo) const {
-  const TSteppingRun& run = steppingRun_;
-  return run.Count > 0 && run.CacheChanges == cache_.Changes() && RecordNo >= run.First &&
-         RecordNo < run.First + run.Count;
-}
-
 void TDataFile::ReadSteppingRun(TRecordCursor* Cursor, std::int32_t RecordNo,
                                 TReadDirection Direction) {
   TSteppingRun& run = steppingRun_;
   run.Count = 0;
   const std::int32_t count = ReadCount(Cursor, RecordNo, Direction, true, true);
   const std::int32_t first = Direction == TReadDirection::Forward ? RecordNo : RecordNo - count + 1;
-  const std::int32_t whole = ReadWholeRecords(first, count, run.Bytes);
+  // A cursor still holding the last run keeps it; this one goes elsewhere.
+  if (!run.Bytes || run.Bytes.use_count() > 1) {
+    run.Bytes = std::make_shared<std::vector<std::uint8_t>>();
+  }
+  const std::int32_t whole = ReadWholeRecords(first, count, *run.Bytes);
   const std::size_t size = static_cast<std::size_t>(header_.RecordSize);
   // Into the form a cached record has: in clear, a live record numbered.
   for (std::int32_t i = 0; i < whole; ++i) {
-    std::uint8_t* bytes = run.Bytes.data() + std::size_t(i) * size;
+    std::uint8_t* bytes = run.Bytes->data() + std::size_t(i) * size;
     if (Encrypted()) UnscrambleTableData(bytes, size);
     if (bytes[0] == 0) Put32(bytes + 1, first + i);
   }
@@ -290,7 +288,7 @@ bool TDataFile::CopyRecordStepping(TRecordCursor* Cursor, std::int32_t RecordNo,
     std::memcpy(Target, hit->Data(), std::min<std::size_t>(size, hit->Size()));
     return true;
   }
-  std::memcpy(Target, run.Bytes.data() + index * static_cast<std::size_t>(header_.RecordSize),
+  std::memcpy(Target, run.Bytes->data() + index * static_cast<std::size_t>(header_.RecordSize),
               size);
   return true;
 }
