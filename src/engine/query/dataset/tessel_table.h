@@ -60,6 +60,8 @@ class TTesselTable : public TTesselDataSet {
   // name, the directory is given here.
   void SetDataDirectory(TDataDirectory* directory) { directory_ = directory; }
 
+  // The engine's version; writing it changes nothing.
+  std::string EngineVersion() const { return "2.12"; }
   const std::string& TableName() const { return tableName_; }
   void SetTableName(std::string_view value);
   bool Exclusive() const { return exclusive_; }

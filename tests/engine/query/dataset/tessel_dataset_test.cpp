@@ -133,6 +133,12 @@ TEST_F(TesselDataSetTest, BookmarksAcrossAnIndexSwitch) {
   // A bookmark of the primary index has another size and names nothing now.
   EXPECT_NE(table.BookmarkSize(), static_cast<int>(berg.size()));
   EXPECT_FALSE(table.BookmarkValid(berg));
+  try {
+    table.GotoBookmark(berg);
+    FAIL();
+  } catch (const EDatabaseError& e) {
+    EXPECT_STREQ(e.what(), SRecordNotFound);
+  }
 
   table.First();
   table.Next();
