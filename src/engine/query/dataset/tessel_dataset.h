@@ -165,6 +165,9 @@ class TTesselDataSet : public TDataSet {
   TFilter* MakeCallbackFilter();
   void SetFiltersActive(bool active);
   void ReplaceFilter(TFilter*& slot, TFilter* replacement);
+  // Stores the filter text and options; on an open dataset the expression
+  // filter is made anew from them.
+  void ChangeExprFilter(std::string_view text, TFilterOptions options);
   bool FilterRecordCallback(const std::uint8_t* record);
   // BLOBs the dataset's streams opened and the record still needs: the
   // handle per cursor field number.

@@ -255,28 +255,25 @@ void TTesselDataSet::ReplaceFilter(TFilter*& slot, TFilter* replacement) {
   }
 }
 
-void TTesselDataSet::SetFilterText(std::string_view value) {
-  if (State() == dsInactive || !handle_) {
-    TDataSet::SetFilterText(value);
-    return;
+void TTesselDataSet::ChangeExprFilter(std::string_view text, TFilterOptions options) {
+  const bool open = State() != dsInactive && handle_;
+  if (open) {
+    CheckBrowseMode();
+    if (text == Filter() && options == FilterOptions()) return;
+    ReplaceFilter(exprFilter_, MakeExprFilter(text, options));
   }
-  CheckBrowseMode();
-  if (value == Filter()) return;
-  ReplaceFilter(exprFilter_, MakeExprFilter(value, FilterOptions()));
-  TDataSet::SetFilterText(value);
-  if (Filtered()) First();
+  const std::string stored(text);
+  TDataSet::SetFilterText(stored);
+  TDataSet::SetFilterOptions(options);
+  if (open && Filtered()) First();
+}
+
+void TTesselDataSet::SetFilterText(std::string_view value) {
+  ChangeExprFilter(value, FilterOptions());
 }
 
 void TTesselDataSet::SetFilterOptions(TFilterOptions value) {
-  if (State() == dsInactive || !handle_) {
-    TDataSet::SetFilterOptions(value);
-    return;
-  }
-  CheckBrowseMode();
-  if (value == FilterOptions()) return;
-  ReplaceFilter(exprFilter_, MakeExprFilter(Filter(), value));
-  TDataSet::SetFilterOptions(value);
-  if (Filtered()) First();
+  ChangeExprFilter(Filter(), value);
 }
 
 void TTesselDataSet::SetOnFilterRecord(TFilterRecordEvent value) {

@@ -85,6 +85,16 @@ class DataSetTest : public ::testing::Test {
     return values;
   }
 
+  // The message of the dataset error the action raises; empty when none.
+  static std::string ErrorText(const std::function<void()>& action) {
+    try {
+      action();
+    } catch (const EDatabaseError& e) {
+      return e.what();
+    }
+    return {};
+  }
+
   static int EngineCode(const std::function<void()>& action) {
     try {
       action();

@@ -20,15 +20,6 @@ const std::vector<TCustomerRow> kCustomers = {
     {"Dahl", "Oslo"}, {"Berg", "Bergen"}, {"Adams", "Oslo"}, {"Cole", "Bergen"},
     {"Berge", "Oslo"}, {"", "Oslo"}};
 
-std::string ErrorText(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const EDatabaseError& e) {
-    return e.what();
-  }
-  return {};
-}
-
 TEST_F(TesselKeysTest, KeySearchesOnTheCurrentIndex) {
   TTesselTable& table = OpenCustomers(kCustomers);
   table.SetIndexName("ByCity");

@@ -133,12 +133,7 @@ TEST_F(TesselDataSetTest, BookmarksAcrossAnIndexSwitch) {
   // A bookmark of the primary index has another size and names nothing now.
   EXPECT_NE(table.BookmarkSize(), static_cast<int>(berg.size()));
   EXPECT_FALSE(table.BookmarkValid(berg));
-  try {
-    table.GotoBookmark(berg);
-    FAIL();
-  } catch (const EDatabaseError& e) {
-    EXPECT_STREQ(e.what(), SRecordNotFound);
-  }
+  EXPECT_EQ(ErrorText([&] { table.GotoBookmark(berg); }), SRecordNotFound);
 
   table.First();
   table.Next();
@@ -159,12 +154,9 @@ TEST_F(TesselDataSetTest, BookmarksAcrossAnIndexSwitch) {
   EXPECT_EQ(table.IndexFields(1), table.FieldByName("NAME"));
   table.SetIndexFieldNames("");
   EXPECT_EQ(Column(table, "NAME"), (std::vector<std::string>{"Dahl", "Berg", "Adams", "Cole"}));
-  try {
-    table.SetIndexFieldNames("AMOUNT");
-    FAIL();
-  } catch (const EDatabaseError& e) {
-    EXPECT_NE(std::string(e.what()).find("has no index for fields 'AMOUNT'"), std::string::npos);
-  }
+  EXPECT_NE(ErrorText([&] { table.SetIndexFieldNames("AMOUNT"); }).find(
+                "has no index for fields 'AMOUNT'"),
+            std::string::npos);
 }
 
 TEST_F(TesselDataSetTest, MemoStreamsReadWriteAndTruncate) {
@@ -198,12 +190,7 @@ TEST_F(TesselDataSetTest, MemoStreamsReadWriteAndTruncate) {
   table.Post();
   EXPECT_EQ(note->AsString(), "hello");
   // Writing needs the edit state.
-  try {
-    table.CreateBlobStream(note, bmWrite);
-    FAIL();
-  } catch (const EDatabaseError& e) {
-    EXPECT_STREQ(e.what(), SNotEditing);
-  }
+  EXPECT_EQ(ErrorText([&] { table.CreateBlobStream(note, bmWrite); }), SNotEditing);
 }
 
 TEST_F(TesselDataSetTest, HundredMemoEditsDoNotRunOutOfBlobSlots) {
@@ -270,12 +257,26 @@ TEST_F(TesselDataSetTest, UserErrorsArriveAsEngineErrors) {
   EXPECT_EQ(EngineCode([&] { table.Post(); }), 9729);
   table.Cancel();
   EXPECT_EQ(table.RecordCount(), 2);
-  try {
-    table.Edit();
-    table.Post();
-  } catch (...) {
-    FAIL() << "an unchanged post must pass";
-  }
+  table.Edit();
+  EXPECT_NO_THROW(table.Post());
+}
+
+TEST_F(TesselDataSetTest, RequiredFieldLeftEmpty) {
+  TTesselTable& create = NewTable("NEEDS");
+  create.FieldDefs().Add("CODE", ftString, 5, true);
+  create.FieldDefs().Add("TEXT", ftString, 5);
+  create.CreateTable();
+  TTesselTable& table = NewTable("NEEDS");
+  table.Open();
+  EXPECT_TRUE(table.FieldByName("CODE")->Required());
+  table.Append();
+  table.FieldByName("TEXT")->SetAsString("x");
+  EXPECT_EQ(ErrorText([&] { table.Post(); }), "Field 'CODE' must have a value");
+  // Without the field's own check the engine refuses the record.
+  table.FieldByName("CODE")->SetRequired(false);
+  EXPECT_EQ(EngineCode([&] { table.Post(); }), 9732);
+  table.Cancel();
+  EXPECT_TRUE(table.IsEmpty());
 }
 
 }  // namespace

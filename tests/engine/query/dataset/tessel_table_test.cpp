@@ -68,12 +68,7 @@ TEST_F(TesselTableTest, DetailFollowsTheMaster) {
   // A source that leads back to the detail is refused.
   TDataSource detailSource(nullptr);
   detailSource.SetDataSet(&orders);
-  try {
-    customers.SetMasterSource(&detailSource);
-    FAIL();
-  } catch (const EDatabaseError& e) {
-    EXPECT_STREQ(e.what(), SCircularDataLink);
-  }
+  EXPECT_EQ(ErrorText([&] { customers.SetMasterSource(&detailSource); }), SCircularDataLink);
 }
 
 TEST_F(TesselTableTest, CreateTablePutsThePrimaryIndexFirst) {
@@ -120,12 +115,7 @@ TEST_F(TesselTableTest, EmptyTableOpenAndClosed) {
 
 TEST_F(TesselTableTest, ComponentChecks) {
   TTesselTable& table = NewTable("");
-  try {
-    table.Open();
-    FAIL();
-  } catch (const EDatabaseError& e) {
-    EXPECT_STREQ(e.what(), "Missing table name.");
-  }
+  EXPECT_EQ(ErrorText([&] { table.Open(); }), "Missing table name.");
   EXPECT_FALSE(table.Exists());
   table.SetTableName("NOSUCH");
   EXPECT_FALSE(table.Exists());
@@ -133,12 +123,7 @@ TEST_F(TesselTableTest, ComponentChecks) {
   EXPECT_FALSE(table.Active());
 
   TTesselTable& customers = OpenCustomers({{"Berg", ""}, {"Cole", ""}});
-  try {
-    customers.SetTableName("OTHER");
-    FAIL();
-  } catch (const EDatabaseError& e) {
-    EXPECT_STREQ(e.what(), SDataSetOpen);
-  }
+  EXPECT_EQ(ErrorText([&] { customers.SetTableName("OTHER"); }), SDataSetOpen);
   // GotoCurrent takes another component's record of the same table.
   TTesselTable& other = NewTable("CUST");
   other.Open();
@@ -146,12 +131,7 @@ TEST_F(TesselTableTest, ComponentChecks) {
   customers.GotoCurrent(other);
   EXPECT_EQ(customers.FieldByName("NAME")->AsString(), "Cole");
   TTesselTable& orders = NewTable("ORDERS");
-  try {
-    orders.GotoCurrent(other);
-    FAIL();
-  } catch (const EDatabaseError& e) {
-    EXPECT_STREQ(e.what(), SDataSetClosed);
-  }
+  EXPECT_EQ(ErrorText([&] { orders.GotoCurrent(other); }), SDataSetClosed);
   // A read-only table refuses edits.
   customers.Close();
   customers.SetReadOnly(true);
