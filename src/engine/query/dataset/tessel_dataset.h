@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -22,12 +23,17 @@
 
 namespace norvik {
 
+class TDataDirectory;
 class TFilter;
 
 class TTesselDataSet : public TDataSet {
  public:
   explicit TTesselDataSet(TComponent* AOwner);
   ~TTesselDataSet() override;
+
+  // The engine directory the dataset's cursors are made on, given directly
+  // (a database found by name overrides GetDirectory).
+  void SetDataDirectory(TDataDirectory* directory) { directory_ = directory; }
 
   // The engine cursor; nullptr while closed.
   TEngineCursor* Handle() const { return handle_.get(); }
@@ -82,6 +88,10 @@ class TTesselDataSet : public TDataSet {
   enum TKeyIndex { kiLookup, kiRangeStart, kiRangeEnd, kiCurRangeStart, kiCurRangeEnd, kiSave };
 
   // ---- Cursor supply (subclasses) ----
+  // The directory cursors are made on; nullptr when none is known.
+  virtual TDataDirectory* GetDirectory() { return directory_; }
+  // Asked for a scrambled table's password while a cursor opens; empty for none.
+  virtual std::function<bool(bool)> PasswordHandler() { return {}; }
   virtual std::unique_ptr<TEngineCursor> CreateCursor() { return nullptr; }
   virtual void DestroyCursor();
   virtual void DestroyLookupCursor() {}
@@ -175,6 +185,7 @@ class TTesselDataSet : public TDataSet {
   void ForgetBlob(int fieldNo) { openBlobs_.erase(fieldNo); }
   std::int32_t RememberedBlob(int fieldNo) const;
 
+  TDataDirectory* directory_ = nullptr;
   std::unique_ptr<TEngineCursor> handle_;
   TFilter* exprFilter_ = nullptr;
   TFilter* callbackFilter_ = nullptr;

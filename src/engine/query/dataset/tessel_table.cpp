@@ -143,6 +143,7 @@ std::unique_ptr<TEngineCursor> TTesselTable::TemporaryCursor(bool exclusive, boo
   auto cursor = std::make_unique<TEngineCursor>(directory);
   cursor->SetTableName(tableName_);
   cursor->SetOptions({.Exclusive = exclusive, .ReadOnly = readOnly_, .InMemory = inMemory_});
+  cursor->SetPasswordHandler(PasswordHandler());
   if (open) cursor->Open();
   return cursor;
 }

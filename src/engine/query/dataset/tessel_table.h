@@ -18,7 +18,6 @@
 
 namespace norvik {
 
-class TDataDirectory;
 class TStringList;
 class TTesselTable;
 
@@ -55,10 +54,6 @@ class TTesselTable : public TTesselDataSet {
  public:
   explicit TTesselTable(TComponent* AOwner);
   ~TTesselTable() override;
-
-  // The engine directory the table lives in. Until databases resolve it by
-  // name, the directory is given here.
-  void SetDataDirectory(TDataDirectory* directory) { directory_ = directory; }
 
   // The engine's version; writing it changes nothing.
   std::string EngineVersion() const { return "2.12"; }
@@ -114,9 +109,6 @@ class TTesselTable : public TTesselDataSet {
   void UpdateIndexDefs() override;
 
  protected:
-  // The directory cursors of this table are made on; nullptr when none is known.
-  virtual TDataDirectory* GetDirectory() { return directory_; }
-
   std::unique_ptr<TEngineCursor> CreateCursor() override;
   void DestroyCursor() override;
   void DestroyLookupCursor() override;
@@ -141,7 +133,6 @@ class TTesselTable : public TTesselDataSet {
 
   TIndexDefs indexDefs_;
   TTesselMasterDataLink masterLink_;
-  TDataDirectory* directory_ = nullptr;
   bool exclusive_ = false;
   bool readOnly_ = false;
   bool inMemory_ = false;
