@@ -136,6 +136,18 @@ TEST_F(TesselKeysTest, FiltersByTextAndEvent) {
   table.SetFilterOptions({foCaseInsensitive});
   table.SetFilter("CITY = 'OSLO'");
   EXPECT_EQ(Column(table, "NAME"), (std::vector<std::string>{"Dahl"}));
+  // An error inside the event does not stop the filter; the answer so far stands.
+  table.SetOnFilterRecord([](TDataSet* dataSet, bool& accept) {
+    accept = dataSet->FieldByName("NAME")->AsString() != "Dahl";
+    if (!accept) throw EDatabaseError("bad record");
+  });
+  EXPECT_EQ(Column(table, "NAME"), (std::vector<std::string>{"Adams", "Berge", ""}));
+  table.SetOnFilterRecord(nullptr);
+  EXPECT_EQ(Column(table, "NAME"), (std::vector<std::string>{"Dahl", "Adams", "Berge", ""}));
+  table.SetOnFilterRecord([](TDataSet* dataSet, bool& accept) {
+    accept = dataSet->FieldByName("NAME")->AsString().size() == 4;
+  });
+
   table.SetFiltered(false);
   EXPECT_EQ(table.RecordCount(), 6);
 

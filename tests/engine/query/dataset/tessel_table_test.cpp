@@ -132,11 +132,37 @@ TEST_F(TesselTableTest, ComponentChecks) {
   EXPECT_EQ(customers.FieldByName("NAME")->AsString(), "Cole");
   TTesselTable& orders = NewTable("ORDERS");
   EXPECT_EQ(ErrorText([&] { orders.GotoCurrent(other); }), SDataSetClosed);
+  // An exclusive open conflicts with another component's open.
+  TTesselTable& exclusive = NewTable("CUST");
+  exclusive.SetExclusive(true);
+  EXPECT_EQ(EngineCode([&] { exclusive.Open(); }), 11013);
+  EXPECT_FALSE(exclusive.Active());
   // A read-only table refuses edits.
   customers.Close();
   customers.SetReadOnly(true);
   customers.Open();
   EXPECT_FALSE(customers.CanModify());
+}
+
+TEST_F(TesselTableTest, DisplayLabelsFromFieldDescriptions) {
+  TEngineCursor creator(directory);
+  creator.SetTableName("LABELS");
+  TFieldDescriptor code;
+  code.FieldNo = 1;
+  code.FieldName = "CODE";
+  code.FieldDescription = "Customer code";
+  code.FieldType = 1;
+  code.FieldSize = 8;
+  TFieldDescriptor note = code;
+  note.FieldNo = 2;
+  note.FieldName = "NOTE";
+  note.FieldDescription = "";
+  creator.CreateTable({code, note}, {TCursorIndexInfo{}}, {});
+  TTesselTable& table = NewTable("LABELS");
+  table.SetAutoDisplayLabels(true);
+  table.Open();
+  EXPECT_EQ(table.FieldByName("CODE")->DisplayLabel(), "Customer code");
+  EXPECT_EQ(table.FieldByName("NOTE")->DisplayLabel(), "NOTE");
 }
 
 }  // namespace
