@@ -136,13 +136,26 @@ void TForm::SetWindowState(TWindowState value) {
   window->setWindowState(states);
 }
 
+namespace {
+
+// Lays the window out at its current size: a hidden window's layout does not
+// follow a resize until it shows, so its client area would keep a stale size.
+void LayOutNow(const QWidget* window) {
+  QLayout* layout = window->layout();
+  if (layout == nullptr) return;
+  layout->activate();
+  if (!window->isVisible()) layout->setGeometry(window->rect());
+}
+
+}  // namespace
+
 int TForm::ClientWidth() const {
-  if (layout() != nullptr) layout()->activate();
+  LayOutNow(this);
   return client_->width();
 }
 
 int TForm::ClientHeight() const {
-  if (layout() != nullptr) layout()->activate();
+  LayOutNow(this);
   return client_->height();
 }
 

@@ -43,6 +43,8 @@ inline constexpr TColor clHighlightText = 0x8000000E;
 inline constexpr TColor clGrayText = 0x80000011;
 inline constexpr TColor clInfoBk = 0x80000018;
 inline constexpr TColor clInfoText = 0x80000017;
+// No colour at all (a brush or background that paints nothing).
+inline constexpr TColor clNone = 0x1FFFFFFF;
 
 enum TFontStyle : std::uint8_t { fsBold, fsItalic, fsUnderline, fsStrikeOut };
 using TFontStyles = TSet<TFontStyle>;
