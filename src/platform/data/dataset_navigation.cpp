@@ -299,6 +299,9 @@ TBookmark TDataSet::GetBookmark() {
 
 void TDataSet::GotoBookmark(const TBookmark& bookmark) {
   if (bookmark.empty()) return;
+  // A bookmark taken under another bookmark size (another index) names no
+  // record, and the descendant would read past its end.
+  if (static_cast<int>(bookmark.size()) != bookmarkSize_) DatabaseError(SRecordNotFound, this);
   CheckBrowseMode();
   DoBeforeScroll();
   InternalGotoBookmark(bookmark.data());

@@ -14,6 +14,10 @@ namespace norvik {
 
 class TIndexDefs;
 
+// The engine has an index definition of the same name; this one gets a link
+// name of its own, so that a program with both never runs the other's code.
+inline namespace dataset_framework {
+
 class TIndexDef {
  public:
   TIndexDef(std::string name, std::string fields, TIndexOptions options)
@@ -34,6 +38,8 @@ class TIndexDef {
   TIndexOptions options_;
   std::string expression_;
 };
+
+}  // namespace dataset_framework
 
 class TIndexDefs {
  public:

@@ -1,0 +1,210 @@
+#pragma once
+
+// TTesselDataSet: the dataset through which every table and query is read and
+// written. It answers the dataset framework's record-buffer protocol with
+// operations of one engine cursor; subclasses only supply the cursor
+// (CreateCursor). Keys, ranges, filters and Locate/Lookup are the second half
+// of the class (tessel_dataset_keys.cpp).
+//
+// A record buffer: the engine record (RecordSize bytes), the calculated
+// fields, the record info (record number, bookmark flag), the bookmark.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/query/dataset/engine_cursor.h"
+#include "platform/data/dataset.h"
+
+namespace norvik {
+
+class TDataDirectory;
+class TFilter;
+
+class TTesselDataSet : public TDataSet {
+ public:
+  explicit TTesselDataSet(TComponent* AOwner);
+  ~TTesselDataSet() override;
+
+  // The engine directory the dataset's cursors are made on, given directly
+  // (a database found by name overrides GetDirectory).
+  void SetDataDirectory(TDataDirectory* directory) { directory_ = directory; }
+
+  // The engine cursor; nullptr while closed.
+  TEngineCursor* Handle() const { return handle_.get(); }
+
+  bool AutoDisplayLabels() const { return autoDisplayLabels_; }
+  void SetAutoDisplayLabels(bool value);
+  // A new record starts as a copy of the record the cursor stands on.
+  bool CopyOnAppend() const { return copyOnAppend_; }
+  void SetCopyOnAppend(bool value) { copyOnAppend_ = value; }
+
+  // The fields of the current index.
+  int IndexFieldCount() const { return indexFieldCount_; }
+  // Raises "Field index out of range" / "Cannot access index field '%s'".
+  TField* IndexFields(int index) const;
+  void SetIndexFields(int index, TField* value);
+  // Leading index fields a key being edited uses (key-edit state only).
+  void SetKeyFieldCount(int value);
+  int KeyFieldCount() const;
+
+  // ---- Framework overrides (public slots) ----
+  void Post() override;
+  void Cancel() override;
+  bool BookmarkValid(const TBookmark& bookmark) override;
+  int CompareBookmarks(const TBookmark& bookmark1, const TBookmark& bookmark2) override;
+  std::unique_ptr<TStream> CreateBlobStream(TField* field, TBlobStreamMode mode) override;
+  bool GetCurrentRecord(TRecordBuffer buffer) override;
+  bool GetFieldData(TField* field, void* buffer) override;
+  void SetFieldData(TField* field, const void* buffer) override;
+  bool BCDToCurr(const void* bcd, Currency& value) override;
+  bool CurrToBCD(Currency value, void* bcd, int precision, int decimals) override;
+  bool GetIsIndexField(TField* field) override;
+  void CloseBlob(TField* field) override;
+  void SetStateFieldValue(TDataSetState state, TField* field, const Variant& value) override;
+  void SetRecNo(int value) override;
+  void SetFilterText(std::string_view value) override;
+  void SetFiltered(bool value) override;
+  void SetFilterOptions(TFilterOptions value) override;
+  void SetOnFilterRecord(TFilterRecordEvent value) override;
+  bool Locate(std::string_view keyFields, const Variant& keyValues,
+              TLocateOptions options) override;
+  Variant Lookup(std::string_view keyFields, const Variant& keyValues,
+                 std::string_view resultFields) override;
+
+ protected:
+  // One of the six key buffers: a header and an engine record.
+  struct TKeyBuffer {
+    bool Modified = false;
+    int FieldCount = 0;
+    std::vector<std::uint8_t> Record;
+    bool operator==(const TKeyBuffer&) const = default;
+  };
+  enum TKeyIndex { kiLookup, kiRangeStart, kiRangeEnd, kiCurRangeStart, kiCurRangeEnd, kiSave };
+
+  // ---- Cursor supply (subclasses) ----
+  // The directory cursors are made on; nullptr when none is known.
+  virtual TDataDirectory* GetDirectory() { return directory_; }
+  // Asked for a scrambled table's password while a cursor opens; empty for none.
+  virtual std::function<bool(bool)> PasswordHandler() { return {}; }
+  virtual std::unique_ptr<TEngineCursor> CreateCursor() { return nullptr; }
+  virtual void DestroyCursor();
+  virtual void DestroyLookupCursor() {}
+  // A second cursor whose current index begins with the key fields; nullptr
+  // when none fits.
+  virtual TEngineCursor* GetLookupCursor(std::string_view keyFields, bool caseInsensitive) {
+    return nullptr;
+  }
+  virtual void PrepareCursor() {}
+  // Takes a cursor the subclass made elsewhere (an SQL result).
+  void SetHandle(std::unique_ptr<TEngineCursor> cursor) { handle_ = std::move(cursor); }
+
+  // ---- Record-buffer protocol ----
+  TRecordBuffer AllocRecordBuffer() override;
+  void FreeRecordBuffer(TRecordBuffer& buffer) override;
+  TGetResult GetRecord(TRecordBuffer buffer, TGetMode getMode, bool doCheck) override;
+  int GetRecordSize() override { return recordSize_; }
+  void InternalInitRecord(TRecordBuffer buffer) override;
+  void InitRecord(TRecordBuffer buffer) override;
+  void ClearCalcFields(TRecordBuffer buffer) override;
+  void GetBookmarkData(TRecordBuffer buffer, void* data) override;
+  void SetBookmarkData(TRecordBuffer buffer, const void* data) override;
+  TBookmarkFlag GetBookmarkFlag(TRecordBuffer buffer) override;
+  void SetBookmarkFlag(TRecordBuffer buffer, TBookmarkFlag value) override;
+  void InternalGotoBookmark(const void* bookmark) override;
+  void InternalSetToRecord(TRecordBuffer buffer) override;
+  bool IsCursorOpen() const override { return handle_ != nullptr; }
+  void OpenCursor(bool infoQuery) override;
+  void CloseCursor() override;
+  void InternalOpen() override;
+  void InternalClose() override;
+  void InternalInitFieldDefs() override;
+  void InternalFirst() override;
+  void InternalLast() override;
+  void InternalAddRecord(TRecordBuffer buffer, bool append) override;
+  void InternalDelete() override;
+  void InternalPost() override;
+  void InternalCancel() override;
+  void InternalEdit() override;
+  void InternalRefresh() override;
+  bool GetCanModify() override { return canModify_; }
+  int GetRecordCount() override;
+  int GetRecNo() override;
+  bool IsSequenced() override { return !Filtered(); }
+  bool FindRecord(const TFindRecordOptions& options) override;
+  void DoOnNewRecord() override;
+
+  // ---- Index ----
+  // Reads the cursor's current index into the index field map.
+  void ReadIndexInfo();
+  // Removes any range, switches the cursor to the index and rebuilds the
+  // record buffers for its bookmark size.
+  void SwitchToIndex(std::string_view indexName);
+  bool CaseInsIndex() const { return caseInsIndex_; }
+
+  // ---- Keys and ranges (tessel_dataset_keys.cpp) ----
+  TKeyBuffer& KeyBuffers(TKeyIndex index) { return keyBuffers_[index]; }
+  void ClearKeyBuffer(TKeyBuffer& buffer);
+  void BeginKeyEdit(TKeyIndex index, bool clear);
+  void EndKeyEdit(bool commit);
+  void FillKeyBuffer(TKeyIndex index, const std::vector<Variant>& values);
+  bool ApplyCursorRange();
+  bool ClearCursorRange();
+  void SetLinkRange(const std::vector<TField*>& masterFields);
+  bool IndexServesFields(const std::vector<TField*>& fields, bool caseInsensitive) const;
+  bool LocateRecord(std::string_view keyFields, const Variant& keyValues, TLocateOptions options,
+                    bool syncCursor);
+
+ private:
+  friend class TTesselBlobStream;
+
+  // The record info: the record number (4 bytes), then the bookmark flag.
+  std::int32_t RecordNumberOf(TRecordBuffer buffer) const;
+  void SetRecordNumber(TRecordBuffer buffer, std::int32_t value) const;
+  void ComputeOffsets();
+  void AllocateKeyBuffers();
+  // The buffer field access uses in the current state; nullptr for none.
+  std::uint8_t* ActiveRecordBuffer();
+  // Filters.
+  TFilter* MakeExprFilter(std::string_view text, TFilterOptions options);
+  TFilter* MakeCallbackFilter();
+  void SetFiltersActive(bool active);
+  void ReplaceFilter(TFilter*& slot, TFilter* replacement);
+  // Stores the filter text and options; on an open dataset the expression
+  // filter is made anew from them.
+  void ChangeExprFilter(std::string_view text, TFilterOptions options);
+  bool FilterRecordCallback(const std::uint8_t* record);
+  // BLOBs the dataset's streams opened and the record still needs: the
+  // handle per cursor field number.
+  void RememberBlob(int fieldNo, std::int32_t handle) { openBlobs_[fieldNo] = handle; }
+  void ForgetBlob(int fieldNo) { openBlobs_.erase(fieldNo); }
+  std::int32_t RememberedBlob(int fieldNo) const;
+
+  TDataDirectory* directory_ = nullptr;
+  std::unique_ptr<TEngineCursor> handle_;
+  TFilter* exprFilter_ = nullptr;
+  TFilter* callbackFilter_ = nullptr;
+  std::uint8_t* filterBuffer_ = nullptr;
+  std::array<std::uint16_t, 16> indexFieldMap_{};
+  bool caseInsIndex_ = false;
+  bool canModify_ = false;
+  std::uint16_t keySize_ = 0;
+  std::vector<std::uint8_t> oldValueBuffer_;
+  std::array<TKeyBuffer, 6> keyBuffers_;
+  TKeyBuffer* keyBuffer_ = nullptr;
+  int indexFieldCount_ = 0;
+  int recordSize_ = 0;
+  int bookmarkOffset_ = 0;
+  int recInfoOffset_ = 0;
+  int recordBufferSize_ = 0;
+  bool autoDisplayLabels_ = false;
+  bool copyOnAppend_ = false;
+  std::map<int, std::int32_t> openBlobs_;
+};
+
+}  // namespace norvik
