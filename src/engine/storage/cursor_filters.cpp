@@ -164,10 +164,13 @@ void TDataCursor::DropFilter(TFilter* Filter) {
   TReadBracket bracket(*this);
   if (Filter == nullptr) {
     filters_.clear();
+    UpdateFilterFlag();
   } else {
-    filters_.erase(filters_.begin() + static_cast<std::ptrdiff_t>(FilterPlace(Filter)));
+    const std::size_t place = FilterPlace(Filter);
+    filters_.erase(filters_.begin() + static_cast<std::ptrdiff_t>(place));
+    UpdateFilterFlag();
+    ReapplyLaterFilters(place);
   }
-  UpdateFilterFlag();
   ComputeVisible();
   Resync();
 }
@@ -179,6 +182,7 @@ void TDataCursor::ActivateFilter(TFilter* Filter) {
   Filter->Activate();
   UpdateFilterFlag();
   ApplyFilter(*Filter);
+  ReapplyLaterFilters(FilterPlace(Filter) + 1);
   ComputeVisible();
   Resync();
 }
@@ -188,10 +192,13 @@ void TDataCursor::DeactivateFilter(TFilter* Filter) {
   TReadBracket bracket(*this);
   if (Filter == nullptr) {
     for (const std::unique_ptr<TFilter>& filter : filters_) filter->Deactivate();
+    UpdateFilterFlag();
   } else {
-    filters_[FilterPlace(Filter)]->Deactivate();
+    const std::size_t place = FilterPlace(Filter);
+    filters_[place]->Deactivate();
+    UpdateFilterFlag();
+    ReapplyLaterFilters(place + 1);
   }
-  UpdateFilterFlag();
   ComputeVisible();
   Resync();
 }
@@ -202,6 +209,7 @@ void TDataCursor::ReplaceFilterTree(TExpToken* NewTree, TFilter* Filter) {
   if (!filters_[FilterPlace(Filter)]->Active()) Raise(kInvalidFilterHandle);
   Filter->ReplaceTree(NewTree);
   ApplyFilter(*Filter);
+  ReapplyLaterFilters(FilterPlace(Filter) + 1);
   ComputeVisible();
   Resync();
 }
@@ -308,6 +316,16 @@ void TDataCursor::ApplyFilter(TFilter& Filter) {
   }
   TFlagScope applying(applying_);
   while (ApplyPass(Filter)) {
+  }
+}
+
+void TDataCursor::ReapplyLaterFilters(std::size_t From) {
+  // A filter placed last started from the records the filters before it
+  // kept; when one of those changes, it must start again from their new
+  // result, or records they now keep would stay hidden.
+  for (std::size_t i = From; i < filters_.size(); ++i) {
+    TFilter& filter = *filters_[i];
+    if (filter.Active() && filter.OrderedLast() && filter.Level() != 2) ApplyFilter(filter);
   }
 }
 

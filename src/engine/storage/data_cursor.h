@@ -878,6 +878,9 @@ class TDataCursor : public TEngineObject,
   std::size_t FilterPlace(const TFilter* Filter) const;
   void ApplyFilter(TFilter& Filter);
   void ApplyAllFilters();
+  // Applies again the active filters from place From on that start from the
+  // records of the filters before them.
+  void ReapplyLaterFilters(std::size_t From);
   // One pass over Filter; true when it must start again.
   bool ApplyPass(TFilter& Filter);
   const TEvaluationContext& FilterContext();

@@ -246,13 +246,6 @@ void TTesselDataSet::ReplaceFilter(TFilter*& slot, TFilter* replacement) {
   if (slot != nullptr) handle_->DropFilter(slot);
   slot = replacement;
   if (slot != nullptr && Filtered()) handle_->ActivateFilter(slot);
-  // The engine evaluates the callback filter on the records the expression
-  // filters kept, and keeps that result when they change: it is evaluated
-  // again here.
-  if (slot == exprFilter_ && callbackFilter_ != nullptr && Filtered()) {
-    handle_->DeactivateFilter(callbackFilter_);
-    handle_->ActivateFilter(callbackFilter_);
-  }
 }
 
 void TTesselDataSet::ChangeExprFilter(std::string_view text, TFilterOptions options) {

@@ -10,11 +10,9 @@ namespace {
 
 class EngineFilterOrderTest : public DataSetTest {};
 
-// Engine fault: replacing an active expression filter leaves an active
-// callback filter (OrderedLast) with the records it kept from the old
-// expression's result, so the cursor shows the intersection with stale rows.
-// The dataset works round it by evaluating the callback filter again.
-TEST_F(EngineFilterOrderTest, DISABLED_CallbackFilterFollowsAReplacedExpressionFilter) {
+// A callback filter placed after the expression filters starts from the
+// records they keep: when they change, it starts again from their new result.
+TEST_F(EngineFilterOrderTest, CallbackFilterFollowsAReplacedExpressionFilter) {
   OpenCustomers({{"Dahl", "Oslo"}, {"Berg", "Bergen"}});
   TEngineCursor cursor(directory);
   cursor.SetTableName("CUST");
