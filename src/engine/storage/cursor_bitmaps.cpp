@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/storage/btree.h"
+#include "engine/storage/cursor_scopes.h"
 #include "engine/storage/data_cursor.h"
 #include "engine/storage/data_table.h"
 #include "engine/storage/index_page_pin.h"
@@ -86,16 +87,10 @@ void TDataCursor::CollectComplement(const TKeyRange& Range, TRecordsBitmap& Bitm
   after.LowExcluded = !Range.HighExcluded;
   CompleteKey(after.High.data(), 0, !descending_);
   CollectKeyRange(before, Bitmap);
-  std::unique_ptr<TRecordsBitmap> rest = AcquireRecordsBitmap();
+  TScratchBitmap rest;
   rest->SetSize(Bitmap.Size());
-  try {
-    CollectKeyRange(after, *rest);
-  } catch (...) {
-    ReleaseRecordsBitmap(rest);
-    throw;
-  }
+  CollectKeyRange(after, *rest);
   Bitmap.OrWith(*rest);
-  ReleaseRecordsBitmap(rest);
   Bitmap.Invert();
 }
 
@@ -120,18 +115,14 @@ void TDataCursor::BuildRangeBitmap() {
 void TDataCursor::BuildLiveBitmap() {
   liveRecords_->SetSize(visibleRecords_->Size());
   if (liveRecords_->Size() == 0) return;
-  const std::uint8_t saved = indexNo_;
-  try {
-    SetIndexNo(static_cast<std::uint8_t>(kDeletedSlotsIndex));
+  {
+    TCursorIndexScope index(*this);
+    index.Switch(static_cast<std::uint8_t>(kDeletedSlotsIndex));
     // The deleted slots are listed with the deleted flag 1.
     std::uint8_t low[5] = {1, 0, 0, 0, 0};
     std::uint8_t high[5] = {1, 255, 255, 255, 255};
     CollectKeysBetween(low, high, *liveRecords_);
-  } catch (...) {
-    SetIndexNo(saved);
-    throw;
   }
-  SetIndexNo(saved);
   liveRecords_->Invert();
 }
 

@@ -17,57 +17,13 @@
 
 #include "engine/storage/data_cursor.h"
 #include "engine/storage/data_table.h"
+#include "engine/storage/cursor_scopes.h"
 #include "engine/storage/engine_error_codes.h"
 #include "engine/storage/engine_errors.h"
 
 namespace norvik {
 
 namespace {
-
-// The cursor's index for the length of an edit, which switches between the
-// table's indexes to change their keys.
-class TEditIndex {
- public:
-  explicit TEditIndex(TDataCursor& Cursor) : cursor_(Cursor), indexNo_(Cursor.IndexNo()) {}
-  ~TEditIndex() {
-    try {
-      Restore();
-    } catch (...) {
-      // The index was readable when the edit began.
-    }
-  }
-  TEditIndex(const TEditIndex&) = delete;
-  TEditIndex& operator=(const TEditIndex&) = delete;
-
-  void Switch(std::uint8_t IndexNo) { cursor_.SetIndexNo(IndexNo); }
-  void Restore() {
-    if (cursor_.IndexNo() != indexNo_) cursor_.SetIndexNo(indexNo_);
-  }
-
- private:
-  TDataCursor& cursor_;
-  std::uint8_t indexNo_;
-};
-
-// A record of the data file pinned until the scope ends or Release.
-class TPinnedRecord {
- public:
-  explicit TPinnedRecord(TDataFile& File) : file_(File) {}
-  ~TPinnedRecord() { Release(); }
-  TPinnedRecord(const TPinnedRecord&) = delete;
-  TPinnedRecord& operator=(const TPinnedRecord&) = delete;
-  TRecord*& Slot() { return record_; }
-  TRecord* Get() const { return record_; }
-  TRecord* operator->() const { return record_; }
-  void Release() {
-    if (record_ != nullptr) file_.ReleaseRecord(record_);
-    record_ = nullptr;
-  }
-
- private:
-  TDataFile& file_;
-  TRecord* record_ = nullptr;
-};
 
 // The auto-increment value after Value, as the data file's counter hands
 // them out: 1 follows the largest value.
@@ -172,7 +128,7 @@ void TDataCursor::InsertRecord(std::uint8_t* Buffer, TEditOptions Options) {
   RequireOpen();
   CheckWritable();
   TWriteLockScope writeLock(*this);
-  TEditIndex index(*this);
+  TCursorIndexScope index(*this);
   TDataFile& file = table_->DataFile();
   const std::int32_t number = file.FirstFreeRecord();
   const bool append = number == file.NextRecordNo();
@@ -196,7 +152,7 @@ void TDataCursor::InsertRecord(std::uint8_t* Buffer, TEditOptions Options) {
       index.Switch(slots[i]);
       InsertKey(keys[i].data(), number);
     }
-    TPinnedRecord record(file);
+    TRecordPin record(file);
     while (!file.NewRecord(this, record.Slot())) {
     }
     if (record->RecordNo() != number) RaiseEngineError(kRecordBuffersCorrupt, ErrorName());
@@ -239,7 +195,7 @@ void TDataCursor::ModifyRecord(std::uint8_t* Buffer, TEditOptions Options) {
   RequireOpen();
   CheckWritable();
   TWriteLockScope writeLock(*this);
-  TEditIndex index(*this);
+  TCursorIndexScope index(*this);
   TDataFile& file = table_->DataFile();
   const std::int32_t number = EditedRecordNumber();
 
@@ -291,7 +247,7 @@ void TDataCursor::ModifyRecord(std::uint8_t* Buffer, TEditOptions Options) {
         ReplaceKey(oldKey, newKey, number);
         indexChanged = true;
       }
-      TPinnedRecord record(file);
+      TRecordPin record(file);
       while (!file.GetRecord(this, number, record.Slot())) {
       }
       record->CopyFieldData(Buffer);
@@ -318,7 +274,7 @@ void TDataCursor::DeleteRecord(const std::uint8_t* Buffer, TEditOptions Options)
   RequireOpen();
   CheckWritable();
   TWriteLockScope writeLock(*this);
-  TEditIndex index(*this);
+  TCursorIndexScope index(*this);
   TDataFile& file = table_->DataFile();
   const std::int32_t number = EditedRecordNumber();
   if (!exclusive_ &&
@@ -328,7 +284,7 @@ void TDataCursor::DeleteRecord(const std::uint8_t* Buffer, TEditOptions Options)
   TRecordLockScope recordLock(*this, number, TRecordLockTaking::Adopt);
 
   const auto apply = [&] {
-    TPinnedRecord record(file);
+    TRecordPin record(file);
     while (!file.GetRecord(this, number, record.Slot())) {
     }
     if (record->Deleted()) RaiseEngineError(kRecordBuffersCorrupt, ErrorName());

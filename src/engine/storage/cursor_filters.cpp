@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/storage/cursor_scopes.h"
 #include "engine/storage/data_cursor.h"
 #include "engine/storage/data_table.h"
 #include "engine/storage/engine_error_codes.h"
@@ -28,23 +29,6 @@ constexpr std::size_t kMaxFilters = 64;
 // Levels are given to the nodes of a tree down to this depth only.
 constexpr int kMaxOptimizedDepth = 200;
 
-// A bitmap from the pool for one step of an evaluation.
-class TScratchBitmap {
- public:
-  TScratchBitmap() : bitmap_(AcquireRecordsBitmap()) {}
-  explicit TScratchBitmap(const TRecordsBitmap& Source) : TScratchBitmap() {
-    bitmap_->Assign(Source);
-  }
-  ~TScratchBitmap() { ReleaseRecordsBitmap(bitmap_); }
-  TScratchBitmap(const TScratchBitmap&) = delete;
-  TScratchBitmap& operator=(const TScratchBitmap&) = delete;
-  TRecordsBitmap& operator*() { return *bitmap_; }
-  TRecordsBitmap* operator->() { return bitmap_.get(); }
-
- private:
-  std::unique_ptr<TRecordsBitmap> bitmap_;
-};
-
 // Sets a flag for its lifetime.
 class TFlagScope {
  public:
@@ -55,21 +39,6 @@ class TFlagScope {
 
  private:
   bool& flag_;
-};
-
-// Puts the cursor's index back (without moving) when it leaves scope.
-class TIndexScope {
- public:
-  explicit TIndexScope(TDataCursor& Cursor) : cursor_(Cursor), saved_(Cursor.IndexNo()) {}
-  ~TIndexScope() {
-    if (cursor_.IndexNo() != saved_) cursor_.SetIndexNo(saved_);
-  }
-  TIndexScope(const TIndexScope&) = delete;
-  TIndexScope& operator=(const TIndexScope&) = delete;
-
- private:
-  TDataCursor& cursor_;
-  std::uint8_t saved_;
 };
 
 bool IsComparison(std::uint8_t Operator) {
@@ -539,7 +508,7 @@ std::uint8_t TDataCursor::OptimizationLevel(std::uint8_t ParentOp, TExpToken* No
     level = ConditionLevel(Node);
   }
   if (condition && level == 2 && Counting && ParentOp != 0 && table_ != nullptr) {
-    TIndexScope index(*this);
+    TCursorIndexScope index(*this);
     FindConditionIndex(Node);
     TConditionPlan plan;
     BuildConditionKeyRange(Node, plan);
@@ -555,7 +524,7 @@ std::uint8_t TDataCursor::OptimizationLevel(std::uint8_t ParentOp, TExpToken* No
 
 std::uint8_t TDataCursor::ConditionLevel(const TExpToken* Node) {
   if (table_ == nullptr) return 0;
-  TIndexScope index(*this);
+  TCursorIndexScope index(*this);
   return FindConditionIndex(Node) ? 2 : 0;
 }
 
@@ -632,7 +601,7 @@ bool TDataCursor::FindIndexForField(std::uint16_t FieldNo, bool CaseInsensitive,
 
 void TDataCursor::CollectCondition(const TFilter& Filter, const TExpToken* Node,
                                    TRecordsBitmap& Bitmap) {
-  TIndexScope index(*this);
+  TCursorIndexScope index(*this);
   if (!FindConditionIndex(Node)) RaiseEngineError(kFilterError, ErrorName());
   TConditionPlan plan;
   BuildConditionKeyRange(Node, plan);

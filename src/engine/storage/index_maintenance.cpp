@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/storage/btree.h"
+#include "engine/storage/cursor_scopes.h"
 #include "engine/storage/data_cursor.h"
 #include "engine/storage/data_table.h"
 #include "engine/storage/engine_error_codes.h"
@@ -18,43 +19,6 @@
 namespace norvik {
 
 namespace {
-
-// Restores the cursor's index when an index build or search of another
-// index ends, also on failure.
-class TIndexRestore {
- public:
-  explicit TIndexRestore(TDataCursor& Cursor) : cursor_(Cursor), indexNo_(Cursor.IndexNo()) {}
-  ~TIndexRestore() {
-    try {
-      cursor_.SetIndexNo(indexNo_);
-    } catch (...) {
-      // The index being restored was readable when the operation began.
-    }
-  }
-  TIndexRestore(const TIndexRestore&) = delete;
-  TIndexRestore& operator=(const TIndexRestore&) = delete;
-
- private:
-  TDataCursor& cursor_;
-  std::uint8_t indexNo_;
-};
-
-// Pins a record of the data file until the scope ends.
-class TRecordPin {
- public:
-  explicit TRecordPin(TDataFile& File) : file_(File) {}
-  ~TRecordPin() {
-    if (record_ != nullptr) file_.ReleaseRecord(record_);
-  }
-  TRecordPin(const TRecordPin&) = delete;
-  TRecordPin& operator=(const TRecordPin&) = delete;
-  TRecord*& Slot() { return record_; }
-  TRecord* operator->() const { return record_; }
-
- private:
-  TDataFile& file_;
-  TRecord* record_ = nullptr;
-};
 
 // An index build's page cache holds more pages (4 MB), so that the pages it
 // writes go out in long runs and inserts of later batches find theirs
@@ -285,7 +249,7 @@ void TDataCursor::BuildIndex(std::uint8_t IndexNo) {
   // bottom-up from them; keys beyond the first batch are inserted in key
   // order into the tree built so far.
   try {
-    TIndexRestore restore(*this);
+    TCursorIndexScope restore(*this);
     TPageReserve reserve(table_->IndexFile(), IndexNo);
     SetIndexNo(IndexNo);
     TDataFile& file = table_->DataFile();
@@ -373,7 +337,7 @@ void TDataCursor::DeleteIndexNo(int IndexNo, TIndexRemoval Removal) {
   TIndexFile& file = table_->IndexFile();
   const std::int32_t root = file.RootPage(IndexNo);
   if (root != 0) {
-    TIndexRestore restore(*this);
+    TCursorIndexScope restore(*this);
     SetIndexNo(static_cast<std::uint8_t>(IndexNo));
     FreeIndexPages(root);
     file.SetRootPage(IndexNo, 0);
@@ -419,7 +383,7 @@ void TDataCursor::RebuildIndexes(std::span<const TIndexDef> Definitions) {
   {
     TTableWriteLock lock(*table_);
     try {
-      TIndexRestore restore(*this);
+      TCursorIndexScope restore(*this);
       index.SetNoPrimaryIndex(true);
       SetIndexNo(static_cast<std::uint8_t>(kDeletedSlotsIndex));
       // Whatever the deleted-slots index held is made anew from the records.
