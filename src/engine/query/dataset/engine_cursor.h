@@ -15,6 +15,7 @@
 
 #include "engine/storage/data_file.h"
 #include "engine/storage/filter.h"
+#include "engine/storage/key_encoding.h"
 
 namespace norvik {
 
@@ -22,7 +23,7 @@ class TDataCursor;
 class TDataDirectory;
 
 // Room of one key of any index, its record-number suffix included.
-inline constexpr std::size_t kCursorKeySize = 528;
+inline constexpr std::size_t kCursorKeySize = kMaxKeyFieldsLength + kKeySuffixLength;
 
 // A key search: Data holds a record (Raw false) or a key of the current index.
 struct TCursorKeySearch {
