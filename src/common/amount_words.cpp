@@ -17,9 +17,9 @@ constexpr const char* kTooLarge = "The amount is too large to be written in word
 constexpr int kGroupCount = 4;
 
 constexpr std::array<const char*, 20> kOnes{
-    "",        "One",     "Two",       "Three",    "Four",     "Five",    "Six",
-    "Seven",   "Eight",   "Nine",      "Ten",      "Eleven",   "Twelve",  "Thirteen",
-    "Fourteen", "Fifteen", "Sixteen",  "Seventeen", "Eighteen", "Nineteen"};
+    "",         "One",     "Two",     "Three",     "Four",     "Five",    "Six",
+    "Seven",    "Eight",   "Nine",    "Ten",       "Eleven",   "Twelve",  "Thirteen",
+    "Fourteen", "Fifteen", "Sixteen", "Seventeen", "Eighteen", "Nineteen"};
 constexpr std::array<const char*, 10> kTens{"",      "",      "Twenty",  "Thirty", "Forty",
                                             "Fifty", "Sixty", "Seventy", "Eighty", "Ninety"};
 // Group words by position, lowest first; position 1 is a blank.
@@ -42,10 +42,10 @@ constexpr const char* kTaiwanCent = "分";
 constexpr const char* kTaiwanEnd = "整";
 
 enum class Wording : std::uint8_t {
-  Taiwanese,    // financial numerals, four-digit groups
-  FourDigit,    // Chinese, Japanese, Korean: translated digits, four-digit groups
-  English,      // English, EnglishUK, EnglishAustralia
-  Translated,   // every other language: English phrases through the translator
+  Taiwanese,   // financial numerals, four-digit groups
+  FourDigit,   // Chinese, Japanese, Korean: translated digits, four-digit groups
+  English,     // English, EnglishUK, EnglishAustralia
+  Translated,  // every other language: English phrases through the translator
 };
 
 Wording WordingOf(TLanguages language) {
@@ -77,8 +77,12 @@ class AmountWriter {
   AmountWriter(TLanguages language, const TPhraseTranslator& translate)
       : language_(language), wording_(WordingOf(language)), translate_(translate) {
     if (wording_ == Wording::Taiwanese) {
-      for (std::size_t i = 0; i < kTaiwanDigits.size(); ++i) four_.Digits[i] = Local(kTaiwanDigits[i]);
-      for (std::size_t i = 0; i < kTaiwanPlaces.size(); ++i) four_.Places[i] = Local(kTaiwanPlaces[i]);
+      for (std::size_t i = 0; i < kTaiwanDigits.size(); ++i) {
+        four_.Digits[i] = Local(kTaiwanDigits[i]);
+      }
+      for (std::size_t i = 1; i < kTaiwanPlaces.size(); ++i) {
+        four_.Places[i] = Local(kTaiwanPlaces[i]);
+      }
       four_.ZeroInside = true;
     } else if (wording_ == Wording::FourDigit) {
       for (std::size_t i = 0; i < kCjkDigits.size(); ++i) four_.Digits[i] = Tr(kCjkDigits[i]);
@@ -130,11 +134,13 @@ class AmountWriter {
       case Wording::FourDigit:
         return Tr(kCjkGroups[position]);
       case Wording::English:
+        break;
       case Wording::Translated:
+        // The lowest group's word is a blank, which has no translation.
+        if (position > 1) return Tr(kEnglishGroups[position]);
         break;
     }
-    // A blank has no translation.
-    return position == 1 ? kEnglishGroups[1] : Tr(kEnglishGroups[position]);
+    return kEnglishGroups[position];
   }
 
   std::string ZeroWord() const {
@@ -150,8 +156,8 @@ class AmountWriter {
     return Tr("Zero") + " ";
   }
 
-  // A group's words (group words) joined with its position's word into the
-  // text that goes in front of the lower groups.
+  // A group's words joined with the word of its position: the text that goes
+  // in front of the lower groups.
   std::string Place(int position, int group, const std::string& words) const {
     switch (wording_) {
       case Wording::Taiwanese:
