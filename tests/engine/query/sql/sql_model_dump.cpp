@@ -46,16 +46,22 @@ const char* TypeName(std::uint8_t Type) {
   }
 }
 
-std::string Constant(const TExpToken* Node) {
-  if (Node->IsParameter) return "?";
-  if (Node->IsNull) return "NULL";
+std::string Value(const TExpToken* Node) {
   if (Node->DataType == kFieldString) return "'" + std::string(Node->AsText()) + "'";
   if (Node->DataType == kFieldInteger) {
-    std::int32_t Value = 0;
-    std::memcpy(&Value, Node->Data, sizeof Value);
-    return std::to_string(Value);
+    std::int32_t Number = 0;
+    std::memcpy(&Number, Node->Data, sizeof Number);
+    return std::to_string(Number);
   }
   return Node->Text;
+}
+
+std::string Constant(const TExpToken* Node) {
+  // A parameter shows the value it was given, if any.
+  if (Node->IsParameter && Node->DataType == 0) return "?";
+  const std::string Prefix = Node->IsParameter ? "?:" : "";
+  if (Node->IsNull) return Prefix + "NULL";
+  return Prefix + Value(Node);
 }
 
 struct TLine {

@@ -16,7 +16,8 @@ namespace norvik::sql_test {
 //   the kind and the set flags; target, index; columns; sources; where; group;
 //   having; order; targets and values; fields; indexes; options; params.
 // Trees are (text operands...), a comparison of a join condition shows its
-// kind as =/1, =/2, =/3; constants: 'text', numbers, ?, NULL.
+// kind as =/1, =/2, =/3; constants: 'text', numbers, NULL, ? (a parameter
+// with a value: ?:value).
 std::string DumpModel(const TQueryStatement& Statement);
 std::string DumpTree(const TExpToken* Node);
 
