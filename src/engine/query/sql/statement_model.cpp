@@ -23,11 +23,6 @@ void ReleaseDirectory(TDataDirectory*& Directory) {
   Directory = nullptr;
 }
 
-bool IsComparison(const TExpToken* Node) {
-  return Node->Kind == kTokenBinary && Node->Operator >= kOpEqual &&
-         Node->Operator <= kOpLessEqual;
-}
-
 // Marks the nodes of an ON condition: every node reached through NOT, AND and
 // OR is in a join condition, and a comparison between columns carries the
 // join's kind.
@@ -41,10 +36,7 @@ void MarkJoinCondition(std::uint8_t JoinKind, TExpToken* Node) {
       MarkJoinCondition(JoinKind, Node->Right);
       Node = Node->Left;  // a long chain of ANDs goes down its left side
     } else {
-      if (IsComparison(Node) && ExpressionUsesField(Node->Left) &&
-          ExpressionUsesField(Node->Right)) {
-        Node->JoinKind = JoinKind;
-      }
+      if (IsColumnComparison(Node)) Node->JoinKind = JoinKind;
       return;
     }
   }
@@ -88,6 +80,12 @@ void FreeFirstToLast(TOwnedList<T>& List) {
 
 void RaiseSqlError(const std::string& Message) {
   RaiseEngineError(kSqlError, {}, {}, {}, Message);
+}
+
+bool IsColumnComparison(const TExpToken* Node) {
+  return Node->Kind == kTokenBinary && Node->Operator >= kOpEqual &&
+         Node->Operator <= kOpLessEqual && ExpressionUsesField(Node->Left) &&
+         ExpressionUsesField(Node->Right);
 }
 
 std::string ShortString(std::string_view Text) {

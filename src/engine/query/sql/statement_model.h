@@ -118,6 +118,9 @@ class TSourceTable : public TEngineObject {
   void SetCorrelationName(std::string_view Name);
   // The name as written in the statement.
   const std::string& WrittenName() const { return writtenName_; }
+  // 1-based number of the table's field of that name (without regard to
+  // case); 0 when there is none or the table is not open.
+  std::uint16_t FindField(std::string_view Name) const;
 
   TDataQuery* Query = nullptr;
   TDataDirectory* Directory = nullptr;  // a reference is held while set
@@ -278,6 +281,19 @@ class TCreateIndex : public TEngineObject {
   std::vector<TExpToken*, TEngineAllocator<TExpToken*>> Columns;  // owned
 };
 
+// A source table and one of its fields.
+struct TColumnSource {
+  TSourceTable* Table = nullptr;
+  std::uint16_t FieldNo = 0;
+};
+
+// The tables an expression reads: none, the one with Correlation, or several.
+struct TExpressionTables {
+  bool Multiple = false;
+  std::string Correlation;
+  bool None() const { return !Multiple && Correlation.empty(); }
+};
+
 // One statement: a SELECT (the main one or a nested one), an INSERT, UPDATE or
 // DELETE, or a table definition statement.
 class TDataQuery : public TEngineObject {
@@ -319,6 +335,29 @@ class TDataQuery : public TEngineObject {
   // Appends a source table, or puts it first (the table of a RIGHT join);
   // refuses a correlation name another source already has.
   void AddSourceTable(std::unique_ptr<TSourceTable> Table, bool First);
+
+  // --- Names, for the execution units ---
+  // The table of a column: with a correlation name the first table of that
+  // name, provided it has the column (a column name of "*" or none asks for
+  // no field); without, the first table that has the column (the first
+  // table for an empty name or "*"). An unqualified name in several tables
+  // is the first table's.
+  TColumnSource FindSourceTable(std::string_view Correlation, std::string_view Column) const;
+  // The table of that correlation name; the first table for an empty name.
+  TSourceTable* FindSourceTable(std::string_view Correlation) const;
+  // The result column of that name: with a correlation name the first whose
+  // correlation and column names match; without, the first whose column or
+  // result name matches. Aggregate columns match by column name only when
+  // IncludeAggregates is set.
+  TResultField* FindResultField(bool IncludeAggregates, std::string_view Column,
+                                std::string_view Correlation) const;
+  // The tables an expression reads. A column reference is bound to its table
+  // and field on the way; a string constant that names a column counts as
+  // that column's table.
+  TExpressionTables ExpressionTable(TExpToken* Node) const;
+  // A comparison between columns of several tables, or AND, OR and NOT over
+  // one.
+  bool IsJoinCondition(TExpToken* Node) const;
 
   TQueryStatement* Statement = nullptr;
   TDataDirectory* ResultDirectory = nullptr;  // a reference is held while set
@@ -459,6 +498,9 @@ class TQueryStatement : public TEngineObject, public TExpressionOwner {
 
 // Raises engine error 11949 with Message as its text.
 [[noreturn]] void RaiseSqlError(const std::string& Message);
+
+// A comparison (= <> > < >= <=) whose two operands both read a column.
+bool IsColumnComparison(const TExpToken* Node);
 
 // Text cut to kMaxShortString characters.
 std::string ShortString(std::string_view Text);
