@@ -134,11 +134,7 @@ void TStatementReader::ParseCompression(TCreateIndex& Index) {
   Next();
 }
 
-void TStatementReader::ParsePrimaryKey(TCreateIndex& Index) {
-  if (Is("CONSTRAINT")) {
-    Next();
-    Next();  // the constraint's name is not kept
-  }
+void TStatementReader::ParseIndexOptions(TCreateIndex& Index) {
   if (Is("UNIQUE")) {
     Index.Unique = 1;
     Next();
@@ -153,6 +149,14 @@ void TStatementReader::ParsePrimaryKey(TCreateIndex& Index) {
     Index.NoCase = 1;
     Next();
   }
+}
+
+void TStatementReader::ParsePrimaryKey(TCreateIndex& Index) {
+  if (Is("CONSTRAINT")) {
+    Next();
+    Next();  // the constraint's name is not kept
+  }
+  ParseIndexOptions(Index);
   Require("PRIMARY", "PRIMARY keyword expected, instead found ");
   Require("KEY", "KEY keyword expected after PRIMARY keyword, instead found ");
   if (Index.DropPrimary) return;
@@ -216,20 +220,7 @@ void TStatementReader::ParseCreateTable() {
 
 void TStatementReader::ParseCreateIndex() {
   auto& Index = *Query.IndexDefinitions.emplace_back(std::make_unique<TCreateIndex>());
-  if (Is("UNIQUE")) {
-    Index.Unique = 1;
-    Next();
-  }
-  if (IsAny({"ASC", "ASCENDING"})) {
-    Next();
-  } else if (IsAny({"DESC", "DESCENDING"})) {
-    Index.Descending = 1;
-    Next();
-  }
-  if (Is("NOCASE")) {
-    Index.NoCase = 1;
-    Next();
-  }
+  ParseIndexOptions(Index);
   Require("INDEX", "INDEX keyword expected, instead found ");
   if (!IsWordOrString()) Expected("Index name expected after INDEX keyword, instead found ");
   Index.Name = ShortString(Parser.TokenText());

@@ -23,6 +23,19 @@ constexpr std::uint8_t kJoinFlags = kAllowExtendedPredicates | kAllowParameters;
 constexpr std::uint8_t kHavingFlags = kAllowAggregates;
 constexpr std::uint8_t kValueFlags = kAllowParameters;
 
+// Words that end a table written without a correlation name: the join
+// keywords and clauses that may follow it.
+constexpr std::string_view kTableEnds[] = {
+    "LEFT", "RIGHT", "INNER", "JOIN",     "FULL",      "WHERE",         "ORDER",
+    "GROUP", "HAVING", "WITH", "LANGUAGE", "ENCRYPTED", "NOJOINOPTIMIZE"};
+// The SELECT of INSERT ... SELECT is followed by the INSERT's own clauses.
+constexpr std::string_view kInsertSelectTableEnds[] = {
+    "LEFT",   "RIGHT", "INNER",    "JOIN",      "FULL",           "WHERE",     "ORDER", "GROUP",
+    "HAVING", "WITH",  "LANGUAGE", "ENCRYPTED", "NOJOINOPTIMIZE", "NOAUTOINC", "COMMIT"};
+constexpr std::string_view kJoinTableEnds[] = {"ON"};
+constexpr std::string_view kUpdateTableEnds[] = {"SET"};
+constexpr std::string_view kDeleteTableEnds[] = {"WHERE", "NOJOINOPTIMIZE", "COMMIT"};
+
 bool IsIntegerConstant(const TExpToken* Node) {
   return Node != nullptr && Node->Kind == kTokenConstant && !Node->IsParameter &&
          !Node->IsNull && Node->DataType == kFieldInteger;
@@ -56,7 +69,7 @@ TStatementReader::TStatementReader(TDataQuery& Query, TQueryNesting Nesting)
     : Query(Query), Statement(*Query.Statement), Parser(Query.Statement->Parser),
       Nesting(Nesting) {}
 
-bool TStatementReader::IsAny(std::initializer_list<std::string_view> Words) const {
+bool TStatementReader::IsAny(std::span<const std::string_view> Words) const {
   for (std::string_view Word : Words) {
     if (Is(Word)) return true;
   }
@@ -352,17 +365,14 @@ void TStatementReader::ParseColumnItems(TOwnedList<TItem>& Items, const std::str
 }
 
 void TStatementReader::ParseSources() {
-  // Words that end a table written without a correlation name: the clauses
-  // and join keywords that may follow it.
   std::uint16_t Position = 0;
   for (;;) {
     {
       auto Table = ParseSourceTable("Table name expected after FROM keyword, instead found ");
       Table->Position = ++Position;
-      ParseCorrelationName(*Table,
-                           {"LEFT", "RIGHT", "INNER", "JOIN", "FULL", "WHERE", "ORDER", "GROUP",
-                            "HAVING", "WITH", "LANGUAGE", "ENCRYPTED", "NOJOINOPTIMIZE"},
-                           Nesting == TQueryNesting::InsertSelect);
+      ParseCorrelationName(*Table, Nesting == TQueryNesting::InsertSelect
+                                       ? std::span<const std::string_view>(kInsertSelectTableEnds)
+                                       : std::span<const std::string_view>(kTableEnds));
       Query.AddSourceTable(std::move(Table), false);
     }
     if (Position > 1) Query.HasJoins = 1;
@@ -386,7 +396,7 @@ void TStatementReader::ParseSources() {
       }
       auto Table = ParseSourceTable("Table name expected after JOIN keyword, instead found ");
       Table->Position = ++Position;
-      ParseCorrelationName(*Table, {"ON"}, false);
+      ParseCorrelationName(*Table, kJoinTableEnds);
       Query.AddSourceTable(std::move(Table), Kind == kJoinRightOuter);
       Query.HasJoins = 1;
       Require("ON", "ON keyword expected in JOIN clause, instead found ");
@@ -410,13 +420,11 @@ std::unique_ptr<TSourceTable> TStatementReader::ParseSourceTable(const std::stri
 }
 
 void TStatementReader::ParseCorrelationName(TSourceTable& Table,
-                                            std::initializer_list<std::string_view> Stops,
-                                            bool InsertSelectStops) {
+                                            std::span<const std::string_view> Stops) {
   if (Is("AS")) {
     Next();
     if (!IsWordOrString()) Expected("Symbol or string expected after AS keyword, instead found ");
-  } else if (!IsWordOrString() || IsAny(Stops) ||
-             (InsertSelectStops && IsAny({"NOAUTOINC", "COMMIT"}))) {
+  } else if (!IsWordOrString() || IsAny(Stops)) {
     return;
   }
   Table.SetCorrelationName(Parser.TokenText());
@@ -507,15 +515,7 @@ void TStatementReader::ParseUpdate() {
   Next();
   const std::string Missing = "Table name expected, instead found ";
   TSourceTable& Table = ParseTargetTable(Missing, Missing);
-  if (Is("AS")) {
-    Next();
-    if (!IsWordOrString()) Expected("Symbol or string expected after AS keyword, instead found ");
-    Table.SetCorrelationName(Parser.TokenText());
-    Next();
-  } else if (IsWordOrString() && !Is("SET")) {
-    Table.SetCorrelationName(Parser.TokenText());
-    Next();
-  }
+  ParseCorrelationName(Table, kUpdateTableEnds);
   Require("SET", "SET keyword expected, instead found ");
   for (;;) {
     ParseUpdateColumn();
@@ -542,15 +542,7 @@ void TStatementReader::ParseDelete() {
   Require("FROM", "FROM keyword expected, instead found ");
   const std::string Missing = "Table name expected, instead found ";
   TSourceTable& Table = ParseTargetTable(Missing, Missing);
-  if (Is("AS")) {
-    Next();
-    if (!IsWordOrString()) Expected("Symbol or string expected after AS keyword, instead found ");
-    Table.SetCorrelationName(Parser.TokenText());
-    Next();
-  } else if (IsWordOrString() && !IsAny({"WHERE", "NOJOINOPTIMIZE", "COMMIT"})) {
-    Table.SetCorrelationName(Parser.TokenText());
-    Next();
-  }
+  ParseCorrelationName(Table, kDeleteTableEnds);
   if (Is("WHERE")) {
     Next();
     ParseCondition(kJoinCross);

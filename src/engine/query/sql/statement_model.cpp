@@ -70,6 +70,18 @@ std::string ArgumentText(const std::string& Text) {
   return Inner;
 }
 
+// The unit that prepares and runs a statement kind.
+enum class TStatementUnit { None, Select, Modification, Definition };
+
+TStatementUnit UnitOf(std::uint8_t Kind) {
+  if (Kind == kStatementSelect) return TStatementUnit::Select;
+  if (Kind >= kStatementInsert && Kind <= kStatementDelete) return TStatementUnit::Modification;
+  if (Kind >= kStatementCreateTable && Kind <= kStatementDropIndex) {
+    return TStatementUnit::Definition;
+  }
+  return TStatementUnit::None;  // nothing was read
+}
+
 template <typename T>
 void FreeFirstToLast(TOwnedList<T>& List) {
   for (auto& Item : List) Item.reset();
@@ -328,8 +340,8 @@ void TDataQuery::AddSourceTable(std::unique_ptr<TSourceTable> Table, bool First)
 }
 
 void TDataQuery::Prepare() {
-  switch (StatementKind) {
-    case kStatementSelect:
+  switch (UnitOf(StatementKind)) {
+    case TStatementUnit::Select:
       // Grouping already yields distinct rows.
       if (!GroupByFields.empty()) Distinct = 0;
       if (HasHaving && GroupByFields.empty()) {
@@ -337,13 +349,13 @@ void TDataQuery::Prepare() {
       }
       PrepareSelect(*this);
       break;
-    case kStatementInsert:
-    case kStatementUpdate:
-    case kStatementDelete:
+    case TStatementUnit::Modification:
       PrepareModification(*this);
       break;
-    default:
+    case TStatementUnit::Definition:
       PrepareDefinition(*this);
+      break;
+    case TStatementUnit::None:
       break;
   }
 }
@@ -352,17 +364,17 @@ void TDataQuery::Execute(TDataCursor*& Cursor) {
   Cursor = nullptr;
   using TClock = std::chrono::steady_clock;
   const TClock::time_point Start = TClock::now();
-  switch (StatementKind) {
-    case kStatementSelect:
+  switch (UnitOf(StatementKind)) {
+    case TStatementUnit::Select:
       ExecuteSelect(*this, Cursor);
       break;
-    case kStatementInsert:
-    case kStatementUpdate:
-    case kStatementDelete:
+    case TStatementUnit::Modification:
       ExecuteModification(*this);
       break;
-    default:
+    case TStatementUnit::Definition:
       ExecuteDefinition(*this);
+      break;
+    case TStatementUnit::None:
       break;
   }
   const auto Ticks =
@@ -399,12 +411,15 @@ TDataQuery* TQueryStatement::AddQuery(std::unique_ptr<TDataQuery> Query) {
 }
 
 void TQueryStatement::ParseStatement(std::string_view Text, std::int32_t& Position) {
-  // A statement object holds one statement: what an earlier parse left goes.
-  while (Queries.size() > 1) Queries.pop_back();
-  MainQuery->ClearClauses();
-  MainQuery->SourceTables.clear();
-  MainQuery->DrivingTable = nullptr;
-  Params.clear();
+  // A statement object holds one statement: what an earlier parse left goes,
+  // unless it has run (an executed statement is not read again).
+  if (!MainQuery->Executed) {
+    while (Queries.size() > 1) Queries.pop_back();
+    MainQuery->ClearClauses();
+    MainQuery->SourceTables.clear();
+    MainQuery->DrivingTable = nullptr;
+    Params.clear();
+  }
   Parser.ErrorCode = kSqlError;
   Parser.ErrorTableName.clear();
   Parser.Context = kStatementContext;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -44,7 +45,10 @@ class TStatementReader {
  private:
   // --- Tokens ---
   bool Is(std::string_view Word) const { return Parser.IsKeyword(Word); }
-  bool IsAny(std::initializer_list<std::string_view> Words) const;
+  bool IsAny(std::span<const std::string_view> Words) const;
+  bool IsAny(std::initializer_list<std::string_view> Words) const {
+    return IsAny(std::span<const std::string_view>(Words.begin(), Words.size()));
+  }
   bool IsSymbol(char Symbol) const { return Parser.TokenKind == static_cast<std::uint8_t>(Symbol); }
   bool IsWordOrString() const;
   bool IsName() const;  // a word, bracketed name or string
@@ -78,8 +82,8 @@ class TStatementReader {
   void ParseDelete();
   void ParseSources();
   std::unique_ptr<TSourceTable> ParseSourceTable(const std::string& MissingName);
-  void ParseCorrelationName(TSourceTable& Table, std::initializer_list<std::string_view> Stops,
-                            bool WithStops);
+  // [ AS ] name: without AS, a word or string that is none of Ends.
+  void ParseCorrelationName(TSourceTable& Table, std::span<const std::string_view> Ends);
   template <typename TItem>
   void ParseColumnItems(TOwnedList<TItem>& Items, const std::string& Missing);
   void ParseCommitInterval();
@@ -101,6 +105,8 @@ class TStatementReader {
   TExpToken* ParseColumnDefinition(bool TypeRequired);
   void ParseColumnAttributes(TCreateField& Field);
   bool AtPrimaryKeyClause() const;
+  // [ UNIQUE ] [ ASC | ASCENDING | DESC | DESCENDING ] [ NOCASE ]
+  void ParseIndexOptions(TCreateIndex& Index);
   void ParsePrimaryKey(TCreateIndex& Index);
   void ParseIndexColumns(TCreateIndex& Index);
   void ParseCompression(TCreateIndex& Index);
