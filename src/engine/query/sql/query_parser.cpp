@@ -178,6 +178,12 @@ void TStatementReader::ParseCondition(std::uint8_t JoinKind) {
   Query.HasCondition = 1;
 }
 
+void TStatementReader::ParseWhere() {
+  if (!Is("WHERE")) return;
+  Next();
+  ParseCondition(kJoinCross);
+}
+
 void TStatementReader::ParseHaving() {
   TClauseContext Context(Parser, "HAVING clause");
   Query.HavingCondition.reset(Parser.ParseExpression(kHavingFlags));
@@ -285,10 +291,7 @@ void TStatementReader::ParseSelect() {
   Require("FROM", "FROM keyword expected, instead found ");
   ParseSources();
 
-  if (Is("WHERE")) {
-    Next();
-    ParseCondition(kJoinCross);
-  }
+  ParseWhere();
   if (Is("GROUP")) {
     Next();
     Require("BY", "BY keyword expected after GROUP keyword, instead found ");
@@ -524,10 +527,7 @@ void TStatementReader::ParseUpdate() {
     if (!IsSymbol(',')) break;
     Next();
   }
-  if (Is("WHERE")) {
-    Next();
-    ParseCondition(kJoinCross);
-  }
+  ParseWhere();
   if (Is("NOAUTOINC")) {
     Query.NoAutoInc = 1;
     Next();
@@ -543,10 +543,7 @@ void TStatementReader::ParseDelete() {
   const std::string Missing = "Table name expected, instead found ";
   TSourceTable& Table = ParseTargetTable(Missing, Missing);
   ParseCorrelationName(Table, kDeleteTableEnds);
-  if (Is("WHERE")) {
-    Next();
-    ParseCondition(kJoinCross);
-  }
+  ParseWhere();
   ParseCommitInterval();
   EndOfStatement("DELETE");
 }

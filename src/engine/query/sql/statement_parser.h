@@ -64,6 +64,7 @@ class TStatementReader {
   // --- Clause readers (query_parser.cpp) ---
   void ParseResultColumn(TResultField& Field);
   void ParseCondition(std::uint8_t JoinKind);
+  void ParseWhere();  // [ WHERE condition ]
   void ParseHaving();
   void ParseInsertColumn();
   void ParseUpdateColumn();
