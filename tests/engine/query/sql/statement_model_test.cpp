@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "engine/query/sql/sql_model_dump.h"
+#include "engine/storage/data_cursor_fixture.h"
+#include "engine/storage/data_session.h"
 #include "engine/storage/field_types.h"
 
 namespace norvik {
@@ -173,6 +175,22 @@ TEST(SqlStatement, CallerSettingsSurviveParsing) {
   Statement.MainQuery->ReportProgress(5, 50, Abort);
   EXPECT_TRUE(Abort);
   EXPECT_EQ(Reports, 1);
+}
+
+// Real numbers in a statement are written with the decimal separator of the
+// session's language.
+using SqlSessionLanguage = test::CursorTest;
+
+TEST_F(SqlSessionLanguage, NumbersUseTheSessionsDecimalSeparator) {
+  const auto Where = [&](std::uint16_t Language) {
+    session->LanguageID = Language;
+    TQueryStatement Statement(directory);
+    std::int32_t Position = 0;
+    Statement.ParseStatement("SELECT a FROM t WHERE b IN (1,5)", Position);
+    return DumpTree(Statement.MainQuery->Condition.get());
+  };
+  EXPECT_EQ(Where(0), "(IN b 1 5)");
+  EXPECT_EQ(Where(0x0407), "(IN b 1,5)");  // German: one number, one and a half
 }
 
 }  // namespace
