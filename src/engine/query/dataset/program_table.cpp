@@ -337,8 +337,17 @@ void TCTable::upLogChange(TUndoMode Mode) {
   undo.Post();
 }
 
+void TCTable::ClearUndoTable() {
+  // Row by row: the log is short, and emptying a table without a primary
+  // index at once leaves its open cursor unable to read it again.
+  TTesselTable& undo = *undoTable_;
+  if (!undo.Active()) return;
+  undo.First();
+  while (!undo.IsEmpty()) undo.Delete();
+}
+
 void TCTable::CommitUpdates() {
-  if (undoTable_ && undoTable_->Active() && !undoTable_->IsEmpty()) undoTable_->EmptyTable();
+  if (undoTable_) ClearUndoTable();
 }
 
 void TCTable::CancelUpdates() {
@@ -351,7 +360,7 @@ void TCTable::upUndoChanges() {
   TTesselTable& undo = *undoTable_;
   auto finish = [&] {
     replaying_ = false;
-    if (undo.Active()) undo.EmptyTable();
+    ClearUndoTable();
   };
   replaying_ = true;
   try {

@@ -74,6 +74,7 @@ class TCTable : public TTesselTable {
   void upLogChange(TUndoMode Mode);
   // Puts the undo table on the row of the current record; false when none.
   bool ufFindUndoRecord();
+  void ClearUndoTable();
   void upUndoChanges();
   void upUndoRecord();
   void ShowMessage(const std::string& Text) const;
