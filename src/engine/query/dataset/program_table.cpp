@@ -254,8 +254,53 @@ void TCTable::DoBeforeEdit() {
 }
 
 void TCTable::DoBeforePost() {
+  pendingInsert_.clear();
   if (State() == dsInsert) upLogChange(TUndoMode::Insert);
   TTesselTable::DoBeforePost();
+}
+
+void TCTable::DoAfterPost() {
+  if (!pendingInsert_.empty()) CompleteInsertLog();
+  TTesselTable::DoAfterPost();
+}
+
+void TCTable::Post() {
+  try {
+    TTesselTable::Post();
+  } catch (...) {
+    // Left in the log, the insert that never happened would delete the
+    // record that holds its key (a duplicate) when the log is played back.
+    DropInsertLog();
+    throw;
+  }
+}
+
+void TCTable::CompleteInsertLog() {
+  TTesselTable& undo = *undoTable_;
+  undo.GotoBookmark(pendingInsert_);
+  pendingInsert_.clear();
+  const std::vector<std::string> names = SplitFieldNames(undo.FieldByName(kKeyFieldField)->AsString());
+  bool editing = false;
+  for (const std::string& name : names) {
+    TField* copy = undo.FieldByName(name);
+    TField* field = FieldByName(name);
+    if (copy->AsVariant() == field->AsVariant()) continue;
+    if (!editing) undo.Edit();
+    editing = true;
+    copy->SetAsVariant(field->AsVariant());
+  }
+  if (editing) undo.Post();
+}
+
+void TCTable::DropInsertLog() {
+  if (pendingInsert_.empty()) return;
+  try {
+    undoTable_->GotoBookmark(pendingInsert_);
+    undoTable_->Delete();
+  } catch (...) {
+    // The post's own failure is the one to report.
+  }
+  pendingInsert_.clear();
 }
 
 void TCTable::DoBeforeDelete() {
@@ -335,6 +380,7 @@ void TCTable::upLogChange(TUndoMode Mode) {
     }
   }
   undo.Post();
+  if (Mode == TUndoMode::Insert) pendingInsert_ = undo.GetBookmark();
 }
 
 void TCTable::ClearUndoTable() {

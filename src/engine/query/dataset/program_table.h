@@ -52,6 +52,8 @@ class TCTable : public TTesselTable {
   void CancelUpdates();
   // The filter text after rewriting.
   void SetFilterText(std::string_view Value) override;
+  // A logged insert whose post fails is taken out of the log again.
+  void Post() override;
 
   // The undo log; null until the table is opened with CachedUpdates.
   TTesselTable* UndoTable() const { return undoTable_.get(); }
@@ -64,6 +66,7 @@ class TCTable : public TTesselTable {
   void DoAfterOpen() override;
   void DoBeforeEdit() override;
   void DoBeforePost() override;
+  void DoAfterPost() override;
   void DoBeforeDelete() override;
 
  private:
@@ -74,12 +77,18 @@ class TCTable : public TTesselTable {
   void upLogChange(TUndoMode Mode);
   // Puts the undo table on the row of the current record; false when none.
   bool ufFindUndoRecord();
+  // The logged insert once posted: its row takes the key values the record
+  // was stored with (an auto-increment key gets its number only then).
+  void CompleteInsertLog();
+  void DropInsertLog();
   void ClearUndoTable();
   void upUndoChanges();
   void upUndoRecord();
   void ShowMessage(const std::string& Text) const;
 
   std::unique_ptr<TTesselTable> undoTable_;
+  // The undo row of the insert being posted; empty when none.
+  TBookmark pendingInsert_;
   bool cachedUpdates_ = false;
   bool replaying_ = false;
 };

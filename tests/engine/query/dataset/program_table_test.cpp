@@ -50,6 +50,7 @@ class ProgramTableTest : public SessionTest {
     }
     CreateCustomers();
     CreateBudget();
+    CreateAuditLog();
   }
 
   std::filesystem::path CompanyFolder() const { return dir.path() / "company"; }
@@ -98,6 +99,18 @@ class ProgramTableTest : public SessionTest {
         table.AppendRecord({Variant(account), Variant(2003), Variant(month), Variant(100.0 * month)});
       }
     }
+    table.Close();
+  }
+
+  // AUDITLOG.DB keyed by an auto-increment LOG_ID.
+  void CreateAuditLog() {
+    TCTable& table = NewTable("AUDITLOG.DB");
+    table.FieldDefs().Add("LOG_ID", ftAutoInc);
+    table.FieldDefs().Add("TEXT", ftString, 20);
+    table.IndexDefs().Add("", "LOG_ID", {ixPrimary, ixUnique});
+    table.CreateTable();
+    table.Open();
+    for (const char* text : {"opened", "closed"}) table.AppendRecord({Variant(), Variant(text)});
     table.Close();
   }
 
@@ -348,6 +361,39 @@ TEST_F(ProgramTableTest, CancelUpdatesUndoesRandomChangeSequences) {
     table.CancelUpdates();
     ASSERT_EQ(Snapshot(table), before);
   }
+}
+
+TEST_F(ProgramTableTest, InsertsWithAnAutoIncrementKeyAreUndone) {
+  TCTable& table = OpenCached("AUDITLOG.DB");
+  const TSnapshot before = Snapshot(table);
+  table.AppendRecord({Variant(), Variant("posted")});
+  table.AppendRecord({Variant(), Variant("printed")});
+  EditField(table, Variant(1), "TEXT", Variant("edited"));
+  ASSERT_EQ(Snapshot(table).size(), 4u);
+  table.CancelUpdates();
+  EXPECT_EQ(Snapshot(table), before);
+}
+
+TEST_F(ProgramTableTest, AnInsertThatFailsToPostIsNotUndone) {
+  TCTable& table = OpenCached("CUSTOMER.DB");
+  const TSnapshot before = Snapshot(table);
+  // A duplicate key: the post fails and the user gives the row up.
+  table.Append();
+  table.FieldByName("CUST_ID")->SetAsInteger(2);
+  table.FieldByName("NAME")->SetAsString("Twin");
+  EXPECT_THROW(table.Post(), ETesselEngineError);
+  table.Cancel();
+  // A handler that stops the post.
+  table.BeforePost = [](TDataSet*) { throw EAbort(); };
+  table.Append();
+  table.FieldByName("CUST_ID")->SetAsInteger(3);
+  EXPECT_THROW(table.Post(), EAbort);
+  table.Cancel();
+  table.BeforePost = nullptr;
+  EXPECT_TRUE(table.UndoTable()->IsEmpty());
+  EditField(table, Variant(1), "NAME", Variant("Changed"));
+  table.CancelUpdates();
+  EXPECT_EQ(Snapshot(table), before) << "customers 2 and 3 are still there";
 }
 
 TEST_F(ProgramTableTest, TwoTablesWithCachedUpdatesKeepSeparateLogs) {
