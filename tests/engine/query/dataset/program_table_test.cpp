@@ -36,6 +36,19 @@ TSnapshot Snapshot(TDataSet& table) {
   return rows;
 }
 
+// Edits one field of the record with that key (one value or an array).
+void EditRow(TCTable& table, const Variant& key, const char* field, const Variant& value) {
+  ASSERT_TRUE(table.Locate(ufGetKeyField(table.TableName()), key, {}));
+  table.Edit();
+  table.FieldByName(field)->SetAsVariant(value);
+  table.Post();
+}
+
+void DeleteRow(TCTable& table, const Variant& key) {
+  ASSERT_TRUE(table.Locate(ufGetKeyField(table.TableName()), key, {}));
+  table.Delete();
+}
+
 class ProgramTableTest : public SessionTest {
  protected:
   ProgramTableTest() {
@@ -121,13 +134,6 @@ class ProgramTableTest : public SessionTest {
     return table;
   }
 
-  static void EditField(TCTable& table, const Variant& key, const char* field, const Variant& value) {
-    ASSERT_TRUE(table.Locate(ufGetKeyField(table.TableName()), key, {}));
-    table.Edit();
-    table.FieldByName(field)->SetAsVariant(value);
-    table.Post();
-  }
-
   TComponent dataModule{nullptr};
   std::vector<std::unique_ptr<TCTable>> tables;
 };
@@ -199,6 +205,7 @@ struct TChangeCase {
 };
 
 const Variant kBudgetKey1000Jan = VarArrayOf({Variant("1000"), Variant(2003), Variant(1)});
+const Variant kBudgetKey1000Feb = VarArrayOf({Variant("1000"), Variant(2003), Variant(2)});
 const Variant kBudgetKey2000Feb = VarArrayOf({Variant("2000"), Variant(2003), Variant(2)});
 
 void AppendCustomer(TCTable& table, int id, const char* name) {
@@ -241,78 +248,42 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TChangeCase{"EditTwice", "CUSTOMER.DB",
                     [](TCTable& t) {
-                      t.Locate("CUST_ID", Variant(2), {});
-                      t.Edit();
-                      t.FieldByName("NAME")->SetAsString("First");
-                      t.FieldByName("CITY")->Clear();
-                      t.Post();
-                      t.Edit();
-                      t.FieldByName("NAME")->SetAsString("Second");
-                      t.FieldByName("NOTE")->SetAsString("changed note");
-                      t.Post();
+                      EditRow(t, Variant(2), "NAME", Variant("First"));
+                      EditRow(t, Variant(2), "CITY", Variant::Null());
+                      EditRow(t, Variant(2), "NOTE", Variant("changed note"));
                     }},
         TChangeCase{"EditANullField", "CUSTOMER.DB",
-                    [](TCTable& t) {
-                      t.Locate("CUST_ID", Variant(3), {});
-                      t.Edit();
-                      t.FieldByName("CITY")->SetAsString("Filled");
-                      t.Post();
-                    }},
+                    [](TCTable& t) { EditRow(t, Variant(3), "CITY", Variant("Filled")); }},
         TChangeCase{"Insert", "CUSTOMER.DB", [](TCTable& t) { AppendCustomer(t, 9, "Inserted"); }},
-        TChangeCase{"Delete", "CUSTOMER.DB",
-                    [](TCTable& t) {
-                      t.Locate("CUST_ID", Variant(3), {});
-                      t.Delete();
-                    }},
+        TChangeCase{"Delete", "CUSTOMER.DB", [](TCTable& t) { DeleteRow(t, Variant(3)); }},
         TChangeCase{"InsertThenDelete", "CUSTOMER.DB",
                     [](TCTable& t) {
                       AppendCustomer(t, 9, "Brief");
-                      t.Locate("CUST_ID", Variant(9), {});
-                      t.Delete();
-                      t.Locate("CUST_ID", Variant(1), {});
-                      t.Edit();
-                      t.FieldByName("NAME")->SetAsString("Other");
-                      t.Post();
+                      DeleteRow(t, Variant(9));
+                      EditRow(t, Variant(1), "NAME", Variant("Other"));
                     }},
         TChangeCase{"EditThenDelete", "CUSTOMER.DB",
                     [](TCTable& t) {
-                      t.Locate("CUST_ID", Variant(4), {});
-                      t.Edit();
-                      t.FieldByName("NAME")->SetAsString("Edited");
-                      t.Post();
+                      EditRow(t, Variant(4), "NAME", Variant("Edited"));
                       t.Delete();
                     }},
         TChangeCase{"InsertThenEdit", "CUSTOMER.DB",
                     [](TCTable& t) {
                       AppendCustomer(t, 9, "New");
-                      t.Edit();
-                      t.FieldByName("NAME")->SetAsString("Renamed");
-                      t.Post();
+                      EditRow(t, Variant(9), "NAME", Variant("Renamed"));
                     }},
         TChangeCase{"BudgetEditDeleteInsert", "BUDGET.DB",
                     [](TCTable& t) {
-                      t.Locate("ACCT_NO;YEAR;MONTH", kBudgetKey1000Jan, {});
-                      t.Edit();
-                      t.FieldByName("AMOUNT")->SetAsFloat(1.5);
-                      t.Post();
-                      t.Edit();
-                      t.FieldByName("AMOUNT")->SetAsFloat(2.5);
-                      t.Post();
-                      t.Locate("ACCT_NO;YEAR;MONTH", kBudgetKey2000Feb, {});
-                      t.Delete();
+                      EditRow(t, kBudgetKey1000Jan, "AMOUNT", Variant(1.5));
+                      EditRow(t, kBudgetKey1000Jan, "AMOUNT", Variant(2.5));
+                      DeleteRow(t, kBudgetKey2000Feb);
                       t.AppendRecord({Variant("1000"), Variant(2003), Variant(3), Variant(7.0)});
                     }},
         TChangeCase{"BudgetEditThenDeleteOfOneMonth", "BUDGET.DB",
                     [](TCTable& t) {
                       // Same account and year, other month: only the whole key tells them apart.
-                      t.Locate("ACCT_NO;YEAR;MONTH", kBudgetKey1000Jan, {});
-                      t.Edit();
-                      t.FieldByName("AMOUNT")->SetAsFloat(9.0);
-                      t.Post();
-                      t.Next();
-                      t.Edit();
-                      t.FieldByName("AMOUNT")->SetAsFloat(8.0);
-                      t.Post();
+                      EditRow(t, kBudgetKey1000Jan, "AMOUNT", Variant(9.0));
+                      EditRow(t, kBudgetKey1000Feb, "AMOUNT", Variant(8.0));
                       t.Delete();
                     }}),
     [](const ::testing::TestParamInfo<TChangeCase>& info) { return std::string(info.param.Name); });
@@ -368,7 +339,7 @@ TEST_F(ProgramTableTest, InsertsWithAnAutoIncrementKeyAreUndone) {
   const TSnapshot before = Snapshot(table);
   table.AppendRecord({Variant(), Variant("posted")});
   table.AppendRecord({Variant(), Variant("printed")});
-  EditField(table, Variant(1), "TEXT", Variant("edited"));
+  EditRow(table, Variant(1), "TEXT", Variant("edited"));
   ASSERT_EQ(Snapshot(table).size(), 4u);
   table.CancelUpdates();
   EXPECT_EQ(Snapshot(table), before);
@@ -391,7 +362,7 @@ TEST_F(ProgramTableTest, AnInsertThatFailsToPostIsNotUndone) {
   table.Cancel();
   table.BeforePost = nullptr;
   EXPECT_TRUE(table.UndoTable()->IsEmpty());
-  EditField(table, Variant(1), "NAME", Variant("Changed"));
+  EditRow(table, Variant(1), "NAME", Variant("Changed"));
   table.CancelUpdates();
   EXPECT_EQ(Snapshot(table), before) << "customers 2 and 3 are still there";
 }
@@ -410,8 +381,8 @@ TEST_F(ProgramTableTest, TwoTablesWithCachedUpdatesKeepSeparateLogs) {
     EXPECT_EQ(name.substr(digits), "CUSTOMER.DB");
   }
 
-  EditField(first, Variant(1), "NAME", Variant("By first"));
-  EditField(second, Variant(2), "NAME", Variant("By second"));
+  EditRow(first, Variant(1), "NAME", Variant("By first"));
+  EditRow(second, Variant(2), "NAME", Variant("By second"));
   first.CancelUpdates();
   second.Refresh();
   ASSERT_TRUE(second.Locate("CUST_ID", Variant(1), {}));
@@ -433,7 +404,7 @@ TEST_F(ProgramTableTest, TheUndoLogIsOnlyKeptUnderCachedUpdates) {
   TCTable& table = NewTable("CUSTOMER.DB");
   table.Open();
   EXPECT_EQ(table.UndoTable(), nullptr);
-  EditField(table, Variant(1), "NAME", Variant("Direct"));
+  EditRow(table, Variant(1), "NAME", Variant("Direct"));
   table.CancelUpdates();
   ASSERT_TRUE(table.Locate("CUST_ID", Variant(1), {}));
   EXPECT_EQ(table.FieldByName("NAME")->AsString(), "Direct");
@@ -452,7 +423,7 @@ TEST_F(ProgramTableTest, TheUndoLogIsOnlyKeptUnderCachedUpdates) {
   table.Close();
   table.SetCachedUpdates(true);
   table.Open();
-  EditField(table, Variant(2), "NAME", Variant("Logged"));
+  EditRow(table, Variant(2), "NAME", Variant("Logged"));
   table.Edit();
   table.FieldByName("NAME")->SetAsString("Unposted");
   table.CancelUpdates();
@@ -514,8 +485,8 @@ TEST_F(ProgramTableTest, FilterRewriting) {
 TEST_F(ProgramTableTest, RewrittenFiltersSelectTheRowsTheyNamed) {
   TCTable& table = NewTable("CUSTOMER.DB");
   table.Open();
-  EditField(table, Variant(1), "NAME", Variant("a  b"));
-  EditField(table, Variant(2), "NAME", Variant("O'Brien"));
+  EditRow(table, Variant(1), "NAME", Variant("a  b"));
+  EditRow(table, Variant(2), "NAME", Variant("O'Brien"));
   const std::pair<const char*, std::vector<std::string>> cases[] = {
       {"NAME = \"a  b\"", {"1|"}},
       {"NAME = 'O''Brien'", {"2|"}},
