@@ -10,6 +10,7 @@
 #include "engine/storage/engine_errors.h"
 #include "engine/storage/engine_utils.h"
 #include "engine/storage/field_types.h"
+#include "engine/storage/filter.h"
 #include "engine/storage/language_settings.h"
 #include "engine/storage/locale_text.h"
 #include "engine/storage/record_fields.h"
@@ -312,6 +313,12 @@ void TDataCursor::EmptyTable() {
   RequireOpen();
   table_->Empty();
   StoreChangeCounts();
+  // The record-order view and the filters' bitmaps described the old slots.
+  visibleRecords_->SetSize(0);
+  rangeRecords_->SetSize(0);
+  liveRecords_->SetSize(0);
+  for (const std::unique_ptr<TFilter>& filter : filters_) filter->Bitmap().SetSize(0);
+  visibleCount_ = 0;
   // No records: the range is empty and the cursor before the first record.
   rangeFirst_ = 1;
   rangeLast_ = 0;

@@ -500,5 +500,38 @@ TEST_F(RecordEditingTest, AWriteFailingAnywhereInAnEditLeavesNoHalfRecord) {
   }
 }
 
+// Emptying an open table starts its record-order view afresh: the cursor sees
+// no records, and records written afterwards are seen (a filter too).
+TEST_F(RecordEditingTest, EmptyingAnOpenTableWithoutPrimaryIndexKeepsItsViewUsable) {
+  for (const bool filtered : {false, true}) {
+    SCOPED_TRACE(filtered ? "filtered" : "plain");
+    const std::string name = filtered ? "NF" : "NP";
+    CreateEditTable(name, false);
+    TDataCursor& cursor = OpenEdit(name, true);
+    for (const std::int32_t code : {1, 2, 3}) {
+      TModelRow row{.Code = code, .Name = "r"};
+      InsertRow(cursor, row);
+    }
+    if (filtered) cursor.ActivateFilter(cursor.AddFilter({.Expression = "CODE > 1"}));
+    cursor.EmptyTable();
+    std::vector<std::uint8_t> buffer = test::EmptyBuffer(cursor);
+    cursor.MoveToBOF();
+    EXPECT_EQ(cursor.GetNextRecord(buffer.data()), 8706);
+    EXPECT_EQ(cursor.GetRecordCount(), 0);
+    for (const std::int32_t code : {1, 5}) {
+      TModelRow row{.Code = code, .Name = "s"};
+      InsertRow(cursor, row);
+    }
+    cursor.MoveToBOF();
+    std::vector<std::int32_t> slots;
+    while (cursor.GetNextRecord(buffer.data()) == 0) slots.push_back(cursor.GetCurrentRecordNumber());
+    const std::vector<std::int32_t> expected =
+        filtered ? std::vector<std::int32_t>{2} : std::vector<std::int32_t>{1, 2};
+    EXPECT_EQ(slots, expected);
+    EXPECT_EQ(test::CheckTable(cursor), "");
+    cursors.clear();
+  }
+}
+
 }  // namespace
 }  // namespace norvik
