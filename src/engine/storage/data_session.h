@@ -18,6 +18,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/storage/engine_heap.h"
 #include "engine/storage/lock_layout.h"
@@ -175,8 +176,11 @@ class TDataDirectory : public TEngineObject {
   // Takes every listed table into a transaction. When one fails, all roll
   // back, the directory stays outside a transaction and the error is raised.
   void StartTransaction();
-  // Writes every table's cached changes. Final ends the transaction; an
-  // intermediate commit keeps it (and the semaphores) in force.
+  // Writes every table's cached changes, all tables or none, also across a
+  // crash (directory_journal.h), under every table's write lock. Final ends
+  // the transaction; an intermediate commit keeps it (and the semaphores) in
+  // force. When it fails, no table has changed and the transaction stays for
+  // the rollback.
   void Commit(bool Final);
   // Drops every table's cached changes and ends the transaction.
   void Rollback();
@@ -186,6 +190,8 @@ class TDataDirectory : public TEngineObject {
   // any transaction, last to first.
   void FreeIdleTables();
   void RemoveTable(TDataTable* Table);
+  // The disk tables of the transaction, committed all or none.
+  void CommitTogether(const std::vector<TDataTable*>& Tables, bool Final);
   // Runs Action on a transient table object of that name, unless a cursor
   // has the table open (-11013).
   std::int32_t ForClosedTable(std::string_view Name, bool InMemory,

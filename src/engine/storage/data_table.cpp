@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "engine/storage/data_session.h"
+#include "engine/storage/directory_journal.h"
 #include "engine/storage/engine_error_codes.h"
 #include "engine/storage/engine_errors.h"
 #include "engine/storage/engine_exception.h"
@@ -682,11 +683,20 @@ void TDataTable::Commit(bool Final) {
     TSavedValue<bool> outside(inTransaction_, false);
     WriteBack({.Trim = Final, .FlushOS = true});
   }
+  CompleteCommit(Final, lock);
+}
+
+TCommitCaptures TDataTable::CaptureCommit(bool Final) {
+  TSavedValue<bool> outside(inTransaction_, false);
+  return CaptureCaches({.Trim = Final, .FlushOS = true});
+}
+
+void TDataTable::CompleteCommit(bool Final, TTableWriteLock& Lock) {
   if (!Final) {
     TSavedValue<bool> semaphoreFree(semaphoreHeld_, false);
     UnlockAllRecords(true);
   }
-  lock.Release();
+  Lock.Release();
   if (!Final) return;
   inTransaction_ = false;
   UnlockSemaphore();
@@ -741,14 +751,18 @@ void TDataTable::WriteBack(const TFlushOptions& Options) {
   if (resume) BeginWriteCapture();
 }
 
-void TDataTable::CommitCaches(const TFlushOptions& Options) {
-  const std::array<TFileHandler*, kJournalFileCount> files = JournalHandlers();
-  TCaptureScope capture(files);
+TCommitCaptures TDataTable::CaptureCaches(const TFlushOptions& Options) {
+  TCommitCaptures result;
+  result.Files = JournalHandlers();
+  TCaptureScope capture(result.Files);
   WriteCaches(Options);
-  const auto captures = capture.End();
-  TJournalFiles parts;
-  for (std::size_t i = 0; i < files.size(); ++i) parts[i] = {files[i], captures[i].get()};
-  TTableJournal(dataFile_->Registry().Env(), JournalPath()).Commit(parts);
+  result.Captures = capture.End();
+  return result;
+}
+
+void TDataTable::CommitCaches(const TFlushOptions& Options) {
+  const TCommitCaptures captures = CaptureCaches(Options);
+  TTableJournal(dataFile_->Registry().Env(), JournalPath()).Commit(captures.Parts());
 }
 
 void TDataTable::WriteCaches(const TFlushOptions& Options) {
@@ -806,9 +820,17 @@ bool TDataTable::RecoverJournal() {
   // The replay goes straight to the files, past the write lock's capture.
   const bool resume = writeCapture_;
   DropWriteCapture();
+  const std::array<TFileHandler*, kJournalFileCount> files = {
+      dataFile_.get(), indexFile_->IsOpen() ? indexFile_.get() : nullptr,
+      blobFile_->IsOpen() ? blobFile_.get() : nullptr};
+  // A journal of a commit over several tables is recovered together with
+  // the others of that commit.
+  const std::uint32_t commit = journal.CommitNumber();
   const TJournalRecovery result =
-      journal.Recover({dataFile_.get(), indexFile_->IsOpen() ? indexFile_.get() : nullptr,
-                       blobFile_->IsOpen() ? blobFile_.get() : nullptr});
+      commit == 0 ? journal.Recover(files)
+                  : RecoverCommit(dataFile_->Registry(),
+                                  directory_ ? directory_->Path() : FolderOf(journal.Path()),
+                                  commit, {journal.Path(), files}, ProtocolAttempts());
   if (resume) BeginWriteCapture();
   if (result != TJournalRecovery::Replayed) return false;
   DiscardBuffers({.Trim = true, .Reread = true});

@@ -52,6 +52,7 @@ namespace norvik {
 
 class TDataDirectory;
 class TDataSession;
+class TTableWriteLock;
 
 // Everything a new table's files are created from (validated by the caller).
 struct TTableDefinition {
@@ -196,6 +197,16 @@ class TDataTable : public TEngineObject, public TTableFileOwner {
   // Final: writes the cached changes and ends the transaction. Otherwise the
   // changes are written and the transaction goes on with the semaphore held.
   void Commit(bool Final);
+  // The same in steps, for a commit over several tables: with the write lock
+  // held, CaptureCommit writes the cached changes into captures of the files,
+  // which stay untouched; once the caller has applied them, CompleteCommit
+  // does the rest of the commit and gives the write lock back.
+  TCommitCaptures CaptureCommit(bool Final);
+  void CompleteCommit(bool Final, TTableWriteLock& Lock);
+  // Whether commits go through the rollback journal (a disk table's).
+  bool Journaled() const { return UsesJournal(); }
+  // The journal beside the data file as named now, open or not.
+  std::string JournalPath() const;
 
   // --- Caches ---
   // Writes the changed records, pages and blocks and the changed (or forced)
@@ -278,8 +289,8 @@ class TDataTable : public TEngineObject, public TTableFileOwner {
   void RecoverJournalLocked();
   // Whether a journal lies beside the table's writable disk files.
   bool JournalLeft() const;
-  // The journal beside the data file as named now, open or not.
-  std::string JournalPath() const;
+  // The caches written into captures of the journaled files.
+  TCommitCaptures CaptureCaches(const TFlushOptions& Options);
 
   TDataDirectory* directory_;
   std::int32_t openCount_ = 0;
