@@ -3,15 +3,18 @@
 #include <unicode/uloc.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "engine/storage/data_table.h"
 #include "engine/storage/directory_journal.h"
 #include "engine/storage/engine_error_codes.h"
+#include "engine/storage/engine_exception.h"
 #include "engine/storage/engine_startup.h"
 #include "engine/storage/file_layer.h"
 #include "engine/storage/scramble.h"
@@ -358,12 +361,30 @@ void TDataDirectory::Commit(bool Final) {
   if (Final) inTransaction_ = false;
 }
 
+std::vector<std::unique_ptr<TTableWriteLock>> TDataDirectory::LockAll(
+    const std::vector<TDataTable*>& Tables) const {
+  // A lock that is not free lets the ones taken go again before the next
+  // round, so that a reader that holds one of the tables while it waits for
+  // another (an SQL statement's read locks) never waits for this in a circle.
+  const TLockAttempts tries = session_->ProtocolLockAttempts;
+  std::vector<std::unique_ptr<TTableWriteLock>> locks;
+  for (int round = 1;; ++round) {
+    try {
+      for (TDataTable* table : Tables) {
+        locks.push_back(std::make_unique<TTableWriteLock>(*table, TLockAttempts{1, 0}));
+      }
+      return locks;
+    } catch (const ETesselEngineError& error) {
+      locks.clear();
+      if (error.ErrorCode() != kGeneralLockFailure || round >= tries.Attempts) throw;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(tries.PauseMilliseconds));
+  }
+}
+
 void TDataDirectory::CommitTogether(const std::vector<TDataTable*>& Tables, bool Final) {
   if (Tables.empty()) return;
-  // Every table's write lock for the whole commit: no other process reads or
-  // writes any of them between the first write and the last.
-  std::vector<std::unique_ptr<TTableWriteLock>> locks;
-  for (TDataTable* table : Tables) locks.push_back(std::make_unique<TTableWriteLock>(*table));
+  const std::vector<std::unique_ptr<TTableWriteLock>> locks = LockAll(Tables);
   std::vector<TCommitCaptures> captures;
   std::vector<TCommitTable> parts;
   captures.reserve(Tables.size());

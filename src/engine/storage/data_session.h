@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,7 @@ namespace norvik {
 
 class TDataDirectory;
 class TDataTable;
+class TTableWriteLock;
 class TFileList;
 struct TTableDefinition;
 
@@ -192,6 +194,10 @@ class TDataDirectory : public TEngineObject {
   void RemoveTable(TDataTable* Table);
   // The disk tables of the transaction, committed all or none.
   void CommitTogether(const std::vector<TDataTable*>& Tables, bool Final);
+  // Every table's write lock for the whole commit, so that no other process
+  // reads or writes any of them between the first write and the last.
+  std::vector<std::unique_ptr<TTableWriteLock>> LockAll(
+      const std::vector<TDataTable*>& Tables) const;
   // Runs Action on a transient table object of that name, unless a cursor
   // has the table open (-11013).
   std::int32_t ForClosedTable(std::string_view Name, bool InMemory,

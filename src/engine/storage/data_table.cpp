@@ -562,15 +562,18 @@ void TDataTable::ReleaseHeldReadLock() {
 }
 
 bool TDataTable::BeginWrite() {
+  return BeginWrite(ProtocolAttempts());
+}
+
+bool TDataTable::BeginWrite(const TLockAttempts& Attempts) {
   if (writeLockHeld_ || LocksDisabled()) return false;
-  const TLockAttempts attempts = ProtocolAttempts();
   const bool takeSemaphore = !semaphoreHeld_;
-  if (takeSemaphore && !dataFile_->LockSemaphore(attempts)) Raise(kGeneralLockFailure);
-  if (!LockWriteRange(*indexFile_, attempts)) {
+  if (takeSemaphore && !dataFile_->LockSemaphore(Attempts)) Raise(kGeneralLockFailure);
+  if (!LockWriteRange(*indexFile_, Attempts)) {
     if (takeSemaphore) dataFile_->UnlockSemaphore();
     Raise(kGeneralLockFailure);
   }
-  if (BlobFileInUse() && !blobFile_->LockWrite(attempts)) {
+  if (BlobFileInUse() && !blobFile_->LockWrite(Attempts)) {
     UnlockWriteRange(*indexFile_);
     if (takeSemaphore) dataFile_->UnlockSemaphore();
     Raise(kGeneralLockFailure);
@@ -865,6 +868,13 @@ void TDataTable::RecoverJournalLocked() {
 TTableWriteLock::TTableWriteLock(TDataTable& Table) : table_(Table) {
   const bool heldBefore = Table.WriteLockHeld();
   changed_ = Table.BeginWrite();
+  owned_ = !heldBefore && Table.WriteLockHeld();
+}
+
+TTableWriteLock::TTableWriteLock(TDataTable& Table, const TLockAttempts& Attempts)
+    : table_(Table) {
+  const bool heldBefore = Table.WriteLockHeld();
+  changed_ = Table.BeginWrite(Attempts);
   owned_ = !heldBefore && Table.WriteLockHeld();
 }
 

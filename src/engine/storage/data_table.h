@@ -187,6 +187,8 @@ class TDataTable : public TEngineObject, public TTableFileOwner {
   bool HoldReadLock();
   void ReleaseHeldReadLock();
   bool BeginWrite();
+  // The same with its own tries for the semaphore and the write ranges.
+  bool BeginWrite(const TLockAttempts& Attempts);
   void EndWrite();
   void LockSemaphore();
   void UnlockSemaphore();
@@ -354,6 +356,8 @@ class TTableTransaction {
 class TTableWriteLock {
  public:
   explicit TTableWriteLock(TDataTable& Table);
+  // With its own tries for the lock bytes.
+  TTableWriteLock(TDataTable& Table, const TLockAttempts& Attempts);
   ~TTableWriteLock();
   TTableWriteLock(const TTableWriteLock&) = delete;
   TTableWriteLock& operator=(const TTableWriteLock&) = delete;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <utility>
 
 #include "engine/storage/engine_error_codes.h"
 #include "engine/storage/engine_errors.h"
@@ -266,28 +267,28 @@ TJournalRecovery RecoverCommit(TFileList& Registry, const std::string& Folder,
     return own.Recover(Table.Files);
   }
 
+  // Each named table's data file and journal, as they are found now.
+  std::vector<std::pair<std::string, std::string>> tables;
   const std::string ownJournal = ResolveFileName(env, Table.JournalPath);
   bool listed = false;
-  std::vector<std::string> otherJournals;
-  std::vector<std::unique_ptr<TLockedTable>> others;
   for (const std::string& name : names) {
     const std::string data = ResolveFileName(env, AddTrailingBackslash(Folder) + name);
-    const std::string journal = ResolveFileName(env, ForceFileExtension(data, ".JNL"));
-    if (SameText(journal, ownJournal)) {
-      listed = true;
-    } else if (env.Exists(journal) == 0) {
-      // Rolled back already, or never written: then its files were not touched.
-      auto locked = std::make_unique<TLockedTable>(Registry, data);
-      if (!locked->Exists()) continue;
-      others.push_back(std::move(locked));
-      others.back()->Lock(Attempts);
-      otherJournals.push_back(journal);
-    }
+    tables.emplace_back(data, ResolveFileName(env, ForceFileExtension(data, ".JNL")));
+    listed = listed || SameText(tables.back().second, ownJournal);
   }
-  if (!listed) {
-    // A number used again by a later commit: this journal's own was finished.
-    if (own.Remove() != 0) raiseWriteError();
-    return TJournalRecovery::Discarded;
+  // Renamed since: the table goes back alone, the others when they are reached.
+  if (!listed) return own.Recover(Table.Files);
+
+  std::vector<std::string> otherJournals;
+  std::vector<std::unique_ptr<TLockedTable>> others;
+  for (const auto& [data, journal] : tables) {
+    // A table without a journal was put back already, or never touched.
+    if (SameText(journal, ownJournal) || env.Exists(journal) != 0) continue;
+    auto locked = std::make_unique<TLockedTable>(Registry, data);
+    if (!locked->Exists()) continue;
+    others.push_back(std::move(locked));
+    others.back()->Lock(Attempts);
+    otherJournals.push_back(journal);
   }
   for (std::size_t i = 0; i < others.size(); ++i) {
     TTableJournal(env, otherJournals[i]).Recover(others[i]->Files());

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include "engine/storage/data_session.h"
 #include "engine/storage/data_table.h"
 #include "engine/storage/data_table_fixture.h"
+#include "engine/storage/engine_error_probe.h"
 #include "engine/storage/engine_exception.h"
 #include "engine/storage/faulty_env.h"
 #include "engine/storage/table_journal.h"
@@ -87,6 +89,7 @@ class TUser {
     Open(1);
   }
   TDataDirectory& Directory() { return *directory_; }
+  TDataSession& Session() { return session_; }
   std::string Versions() { return VersionOf(Open(0)) + " " + VersionOf(Open(1)); }
 
   // Version Version - 1 to Version in both tables, left for the commit.
@@ -236,10 +239,12 @@ TEST_F(DirectoryCommitTest, ACrashAtAnyStepLeavesBothTablesOldOrBothNew) {
   EXPECT_GT(recoveredTogether, 3) << "crashes must also come while the files are written";
 }
 
-// Calls OnStep after each write, flush, delete and lock call while it is set.
+// Calls OnStep after each write, flush, delete and lock call while it is
+// set; table journals cannot be deleted while FailTableJournalDeletes is set.
 class TSteppingEnv : public test::FaultyEnv {
  public:
   std::function<void()> OnStep;
+  bool FailTableJournalDeletes = false;
 
   ssize_t Write(int Descriptor, const void* Buffer, std::size_t Count,
                 std::int64_t Offset) override {
@@ -248,7 +253,10 @@ class TSteppingEnv : public test::FaultyEnv {
     return result;
   }
   int Flush(int Descriptor) override { return Step(FaultyEnv::Flush(Descriptor)); }
-  int Delete(const std::string& Path) override { return Step(FaultyEnv::Delete(Path)); }
+  int Delete(const std::string& Path) override {
+    if (FailTableJournalDeletes && std::filesystem::path(Path).extension() == ".JNL") return EACCES;
+    return Step(FaultyEnv::Delete(Path));
+  }
   int Lock(int Descriptor, std::int64_t Offset, std::int64_t Length, OsLockKind Kind) override {
     return Step(FaultyEnv::Lock(Descriptor, Offset, Length, Kind));
   }
@@ -260,15 +268,48 @@ class TSteppingEnv : public test::FaultyEnv {
   }
 };
 
+TEST_F(DirectoryCommitTest, JournalsLeftPastTheCommitPointAreDeletedNotReplayed) {
+  {
+    TSteppingEnv env;
+    TUser writer(env, folder);
+    writer.WriteVersion(1);
+    env.FailTableJournalDeletes = true;
+    writer.Directory().Commit(true);
+  }
+  EXPECT_EQ(Journals(), (std::vector<std::string>{"HEADER.JNL", "LINES.JNL"}));
+  {
+    // Reaching one table clears its journal only: the commit had happened.
+    TUser reader(OsEnv::Default(), folder);
+    EXPECT_EQ(VersionOf(reader.Open(1)), "1");
+    EXPECT_EQ(Journals(), (std::vector<std::string>{"HEADER.JNL"}));
+    EXPECT_EQ(reader.Versions(), "1 1");
+  }
+  EXPECT_TRUE(Journals().empty());
+}
+
 // Another user in a child process: "read" answers the versions of both
 // tables, each read under the table's read lock, or "busy" when a lock is
-// not obtained at once.
+// not obtained at once. "hold HEADER" takes that table's read lock for a
+// statement; "hold LINES" then waits for that table's too, lets both go and
+// answers "done".
 void ServeReader(test::StepChannel& Channel, const std::string& Folder) {
   TUser user(OsEnv::Default(), Folder);
   user.OpenBoth();
-  for (std::string command = Channel.Receive(); command == "read"; command = Channel.Receive()) {
+  for (std::string command = Channel.Receive(); !command.empty() && command != "quit";
+       command = Channel.Receive()) {
     try {
-      Channel.Send(user.Versions());
+      if (command == "hold HEADER") {
+        user.Open(0).HoldReadLock();
+        Channel.Send("held");
+      } else if (command == "hold LINES") {
+        user.Session().ProtocolLockAttempts = TLockAttempts{5000, 1};
+        user.Open(1).HoldReadLock();
+        user.Open(1).ReleaseHeldReadLock();
+        user.Open(0).ReleaseHeldReadLock();
+        Channel.Send("done");
+      } else {
+        Channel.Send(user.Versions());
+      }
     } catch (const ETesselEngineError& error) {
       Channel.Send("busy " + std::to_string(error.ErrorCode()));
     }
@@ -302,6 +343,27 @@ TEST_F(DirectoryCommitTest, AReaderAtAnyStepOfTheCommitSeesBothTablesOldOrBothNe
     EXPECT_EQ(reader.Ask("read"), after);
   }
   EXPECT_GT(busy, 0);
+  reader.Send("quit");
+  EXPECT_EQ(reader.Wait(), 0);
+}
+
+TEST_F(DirectoryCommitTest, AStatementHoldingOneTableWhileItWaitsForTheOtherIsNotWaitedForInACircle) {
+  test::ForkedProcess reader([this](test::StepChannel& Channel) { ServeReader(Channel, folder); });
+  TSteppingEnv env;
+  TUser writer(env, folder);
+  writer.Session().ProtocolLockAttempts = TLockAttempts{300, 1};
+  writer.WriteVersion(1);
+  ASSERT_EQ(reader.Ask("hold HEADER"), "held");
+  // Once the commit has begun to lock, the statement asks for the other table.
+  bool asked = false;
+  env.OnStep = [&] {
+    if (!asked) reader.Send("hold LINES");
+    asked = true;
+  };
+  EXPECT_EQ(test::EngineErrorOf([&] { writer.Directory().Commit(true); }), 0);
+  env.OnStep = nullptr;
+  EXPECT_EQ(reader.Receive(), "done");
+  EXPECT_EQ(reader.Ask("read"), "1 1");
   reader.Send("quit");
   EXPECT_EQ(reader.Wait(), 0);
 }
