@@ -517,8 +517,9 @@ bool TDataTable::TakeReadLock(bool& Held, std::uint16_t& IndexSlot, std::uint16_
     bool replayed = false;
     if (JournalLeft()) {
       // A live committer holds the write range, which covers every reader
-      // slot: a journal seen here was left by a commit cut short, and the
-      // files may disagree. It is replayed under the write lock first.
+      // slot, until its journals are gone (of every table of its commit): a
+      // journal seen here was left by a commit cut short, and the files may
+      // disagree. It is replayed under the write lock first.
       Held = false;
       ReleaseReaderSlots(IndexSlot, BlobSlot);
       TTableWriteLock lock(*this);

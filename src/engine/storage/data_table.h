@@ -22,7 +22,9 @@
 // cache gives up during a change wait for the same commit; a write lock that
 // ends without one drops them and rereads the caches. A journal left by a
 // commit that was cut short is replayed by whoever next takes the write lock
-// or opens the table.
+// or opens the table. A transaction's commit over several tables ties their
+// journals together (directory_journal.h): a journal of such a commit rolls
+// back every table of it, or none once the commit point was passed.
 //
 // Every lock taken after a time without one compares the file headers' change
 // counters with the cached ones; when another process wrote, the caches are

@@ -239,6 +239,89 @@ TEST_F(DirectoryCommitTest, ACrashAtAnyStepLeavesBothTablesOldOrBothNew) {
   EXPECT_GT(recoveredTogether, 3) << "crashes must also come while the files are written";
 }
 
+// A directory journal as the commit writes it, with sound checksums.
+std::string DirectoryJournal(std::uint32_t Number, const std::vector<std::string>& Names) {
+  std::string out("NVKDIRJ1", 8);
+  const auto put = [&](auto Value) {
+    char bytes[sizeof Value];
+    std::memcpy(bytes, &Value, sizeof Value);
+    out.append(bytes, sizeof bytes);
+  };
+  put(std::uint32_t{1});
+  put(Number);
+  put(static_cast<std::uint32_t>(Names.size()));
+  for (const std::string& name : Names) {
+    put(static_cast<std::uint16_t>(name.size()));
+    out += name;
+  }
+  const std::uint32_t whole =
+      JournalChecksum(reinterpret_cast<const std::uint8_t*>(out.data()), out.size());
+  out.append("NVKCOMIT", 8);
+  put(static_cast<std::uint32_t>(Names.size()));
+  put(whole);
+  return out;
+}
+
+TEST_F(DirectoryCommitTest, AnUnsoundDirectoryJournalLetsEachTableGoBackAlone) {
+  const TFolderBytes original = Folder();
+  // The steps of the whole commit; a crash at its last one leaves the header
+  // new, the lines half written and every journal in place.
+  int steps = 0;
+  {
+    test::FaultyEnv env;
+    TUser writer(env, folder);
+    writer.WriteVersion(1);
+    env.Steps = 0;
+    env.CrashAfterSteps = 1 << 30;
+    writer.Directory().Commit(true);
+    steps = env.Steps;
+  }
+  const struct {
+    const char* What;
+    std::vector<std::string> Names;  // empty: the journal as the commit wrote it
+    bool Sound;
+  } cases[] = {
+      {"as written", {}, true},
+      {"a name that leaves the folder", {"HEADER.DAT", "../LINES.DAT"}, false},
+      {"an absolute name", {"HEADER.DAT", "/LINES.DAT"}, false},
+      {"an empty name", {"HEADER.DAT", ""}, false},
+      {"a control byte", {"HEADER.DAT", std::string("LINES\n.DAT")}, false},
+      {"a damaged checksum", {"HEADER.DAT", "LINES.DAT"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    PutFolder(original);
+    test::FaultyEnv env;
+    {
+      TUser writer(env, folder);
+      writer.WriteVersion(1);
+      env.Steps = 0;
+      env.CrashAfterSteps = steps - 1;
+      EXPECT_EQ(test::EngineErrorOf([&] { writer.Directory().Commit(true); }), 9218);
+      ASSERT_TRUE(env.Crashed());
+    }
+    env.Revive();
+    const std::uint32_t number = TTableJournal(env, JournalOf(0)).CommitNumber();
+    ASSERT_NE(number, 0u);
+    const std::string cjn = DirectoryJournalPath(folder, number);
+    ASSERT_TRUE(std::filesystem::exists(cjn));
+    if (!c.Names.empty()) {
+      std::string bytes = DirectoryJournal(number, c.Names);
+      if (c.Names[1] == "LINES.DAT") bytes[21] ^= 1;
+      std::ofstream(cjn, std::ios::binary | std::ios::trunc) << bytes;
+    }
+    TUser reader(OsEnv::Default(), folder);
+    EXPECT_EQ(VersionOf(reader.Open(0)), "0");
+    if (c.Sound) {
+      EXPECT_TRUE(Journals().empty()) << "both tables went back together";
+    } else {
+      EXPECT_TRUE(std::filesystem::exists(JournalOf(1))) << "the lines wait for their own turn";
+      EXPECT_TRUE(std::filesystem::exists(cjn));
+    }
+    EXPECT_EQ(reader.Versions(), "0 0");
+  }
+}
+
 // Calls OnStep after each write, flush, delete and lock call while it is
 // set; table journals cannot be deleted while FailTableJournalDeletes is set.
 class TSteppingEnv : public test::FaultyEnv {
