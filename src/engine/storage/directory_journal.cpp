@@ -20,34 +20,22 @@ namespace {
 // each table's name (2-byte length, bytes), then the mark with the count again
 // and the checksum of every byte before it.
 constexpr char kDirectoryMagic[8] = {'N', 'V', 'K', 'D', 'I', 'R', 'J', '1'};
-constexpr char kCommitMark[8] = {'N', 'V', 'K', 'C', 'O', 'M', 'I', 'T'};
 constexpr std::uint32_t kDirectoryVersion = 1;
 constexpr std::size_t kHeaderSize = 20;
-constexpr std::size_t kMarkSize = 16;
 constexpr std::size_t kMaxNameLength = 4096;
 // Tries for a commit number whose directory journal is not there yet.
 constexpr int kNumberTries = 16;
 
-template <typename T>
-void AppendInt(std::vector<std::uint8_t>& Out, T Value) {
-  std::uint8_t bytes[sizeof(T)];
-  PutLittleEndian(bytes, Value);
-  Out.insert(Out.end(), bytes, bytes + sizeof bytes);
-}
-
 std::vector<std::uint8_t> Encode(std::uint32_t Number, const std::vector<std::string>& Names) {
   std::vector<std::uint8_t> out(kDirectoryMagic, kDirectoryMagic + sizeof kDirectoryMagic);
-  AppendInt(out, kDirectoryVersion);
-  AppendInt(out, Number);
-  AppendInt(out, static_cast<std::uint32_t>(Names.size()));
+  AppendJournalInt(out, kDirectoryVersion);
+  AppendJournalInt(out, Number);
+  AppendJournalInt(out, static_cast<std::uint32_t>(Names.size()));
   for (const std::string& name : Names) {
-    AppendInt(out, static_cast<std::uint16_t>(name.size()));
+    AppendJournalInt(out, static_cast<std::uint16_t>(name.size()));
     out.insert(out.end(), name.begin(), name.end());
   }
-  const std::uint32_t whole = JournalChecksum(out.data(), out.size());
-  out.insert(out.end(), kCommitMark, kCommitMark + sizeof kCommitMark);
-  AppendInt(out, static_cast<std::uint32_t>(Names.size()));
-  AppendInt(out, whole);
+  AppendCommitMark(out, static_cast<std::uint32_t>(Names.size()));
   return out;
 }
 
@@ -71,16 +59,14 @@ bool SoundName(const std::string& Name) {
 bool Decode(const std::vector<std::uint8_t>& Bytes, std::uint32_t Number,
             std::vector<std::string>& Names) {
   const std::size_t size = Bytes.size();
-  if (size < kHeaderSize + kMarkSize) return false;
+  if (size < kHeaderSize + kCommitMarkSize) return false;
   const std::uint8_t* p = Bytes.data();
-  const std::size_t body = size - kMarkSize;
-  if (std::memcmp(p, kDirectoryMagic, sizeof kDirectoryMagic) != 0) return false;
-  if (std::memcmp(p + body, kCommitMark, sizeof kCommitMark) != 0) return false;
-  if (GetLittleEndian<std::uint32_t>(p + body + 12) != JournalChecksum(p, body)) return false;
+  const std::size_t body = size - kCommitMarkSize;
   const std::uint32_t count = GetLittleEndian<std::uint32_t>(p + 16);
-  if (GetLittleEndian<std::uint32_t>(p + 8) != kDirectoryVersion ||
-      GetLittleEndian<std::uint32_t>(p + 12) != Number ||
-      GetLittleEndian<std::uint32_t>(p + body + 8) != count) {
+  if (std::memcmp(p, kDirectoryMagic, sizeof kDirectoryMagic) != 0 ||
+      !CommitMarkSound(Bytes, count) ||
+      GetLittleEndian<std::uint32_t>(p + 8) != kDirectoryVersion ||
+      GetLittleEndian<std::uint32_t>(p + 12) != Number) {
     return false;
   }
   std::size_t at = kHeaderSize;

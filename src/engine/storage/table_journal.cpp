@@ -26,16 +26,34 @@ std::uint32_t JournalChecksum(const std::uint8_t* Data, std::size_t Length) {
 }
 
 namespace {
+constexpr char kCommitMark[8] = {'N', 'V', 'K', 'C', 'O', 'M', 'I', 'T'};
+}  // namespace
+
+void AppendCommitMark(std::vector<std::uint8_t>& Out, std::uint32_t Count) {
+  const std::uint32_t whole = JournalChecksum(Out.data(), Out.size());
+  Out.insert(Out.end(), kCommitMark, kCommitMark + sizeof kCommitMark);
+  AppendJournalInt(Out, Count);
+  AppendJournalInt(Out, whole);
+}
+
+bool CommitMarkSound(const std::vector<std::uint8_t>& Bytes, std::uint32_t Count) {
+  if (Bytes.size() < kCommitMarkSize) return false;
+  const std::size_t body = Bytes.size() - kCommitMarkSize;
+  const std::uint8_t* mark = Bytes.data() + body;
+  return std::memcmp(mark, kCommitMark, sizeof kCommitMark) == 0 &&
+         GetLittleEndian<std::uint32_t>(mark + 8) == Count &&
+         GetLittleEndian<std::uint32_t>(mark + 12) == JournalChecksum(Bytes.data(), body);
+}
+
+namespace {
 
 // Layout (docs/file-formats.md): a 48-byte header, the before-images, then
 // the 16-byte commit mark.
 constexpr char kJournalMagic[8] = {'N', 'V', 'K', 'J', 'R', 'N', 'L', '1'};
-constexpr char kCommitMark[8] = {'N', 'V', 'K', 'C', 'O', 'M', 'I', 'T'};
 constexpr std::uint32_t kJournalVersion = 1;
 constexpr std::size_t kHeaderSize = 48;
 constexpr std::size_t kImageHeaderSize = 16;
 constexpr std::size_t kChecksumSize = 4;
-constexpr std::size_t kMarkSize = 16;
 // Table files never grow past 2 GB; a length or offset beyond this is damage.
 constexpr std::int64_t kLengthLimit = std::int64_t{1} << 40;
 
@@ -45,15 +63,8 @@ void Append(std::vector<std::uint8_t>& Out, const void* Data, std::size_t Length
   if (Length > 0) std::memcpy(Out.data() + at, Data, Length);
 }
 
-template <typename T>
-void AppendInt(std::vector<std::uint8_t>& Out, T Value) {
-  std::uint8_t bytes[sizeof(T)];
-  PutLittleEndian(bytes, Value);
-  Append(Out, bytes, sizeof bytes);
-}
-
 void AppendChecksum(std::vector<std::uint8_t>& Out, std::size_t From) {
-  AppendInt(Out, JournalChecksum(Out.data() + From, Out.size() - From));
+  AppendJournalInt(Out, JournalChecksum(Out.data() + From, Out.size() - From));
 }
 
 // Raises the write error of the first file taking part.
@@ -76,30 +87,27 @@ bool TTableJournal::Exists() const {
 std::vector<std::uint8_t> TTableJournal::Encode(const TContent& Content) {
   std::vector<std::uint8_t> out;
   Append(out, kJournalMagic, sizeof kJournalMagic);
-  AppendInt(out, kJournalVersion);
-  AppendInt(out, static_cast<std::uint32_t>(Content.Images.size()));
-  for (std::int64_t length : Content.Lengths) AppendInt(out, length);
-  AppendInt(out, Content.CommitNumber);
+  AppendJournalInt(out, kJournalVersion);
+  AppendJournalInt(out, static_cast<std::uint32_t>(Content.Images.size()));
+  for (std::int64_t length : Content.Lengths) AppendJournalInt(out, length);
+  AppendJournalInt(out, Content.CommitNumber);
   AppendChecksum(out, 0);
   for (const TImage& image : Content.Images) {
     const std::size_t start = out.size();
-    AppendInt(out, static_cast<std::uint8_t>(image.File));
+    AppendJournalInt(out, static_cast<std::uint8_t>(image.File));
     out.insert(out.end(), 3, 0);
-    AppendInt(out, image.Offset);
-    AppendInt(out, static_cast<std::uint32_t>(image.Bytes.size()));
+    AppendJournalInt(out, image.Offset);
+    AppendJournalInt(out, static_cast<std::uint32_t>(image.Bytes.size()));
     Append(out, image.Bytes.data(), image.Bytes.size());
     AppendChecksum(out, start);
   }
-  const std::uint32_t whole = JournalChecksum(out.data(), out.size());
-  Append(out, kCommitMark, sizeof kCommitMark);
-  AppendInt(out, static_cast<std::uint32_t>(Content.Images.size()));
-  AppendInt(out, whole);
+  AppendCommitMark(out, static_cast<std::uint32_t>(Content.Images.size()));
   return out;
 }
 
 bool TTableJournal::Decode(const std::vector<std::uint8_t>& Bytes, TContent& Content) {
   const std::size_t size = Bytes.size();
-  if (size < kHeaderSize + kMarkSize) return false;
+  if (size < kHeaderSize + kCommitMarkSize) return false;
   const std::uint8_t* p = Bytes.data();
   if (std::memcmp(p, kJournalMagic, sizeof kJournalMagic) != 0) return false;
   if (GetLittleEndian<std::uint32_t>(p + 44) != JournalChecksum(p, 44)) return false;
@@ -112,11 +120,8 @@ bool TTableJournal::Decode(const std::vector<std::uint8_t>& Bytes, TContent& Con
   }
   Content.CommitNumber = GetLittleEndian<std::uint32_t>(p + 40);
   // The mark closes the journal and vouches for every byte before it.
-  const std::size_t body = size - kMarkSize;
-  const std::uint8_t* mark = p + body;
-  if (std::memcmp(mark, kCommitMark, sizeof kCommitMark) != 0) return false;
-  if (GetLittleEndian<std::uint32_t>(mark + 8) != count) return false;
-  if (GetLittleEndian<std::uint32_t>(mark + 12) != JournalChecksum(p, body)) return false;
+  if (!CommitMarkSound(Bytes, count)) return false;
+  const std::size_t body = size - kCommitMarkSize;
 
   std::size_t at = kHeaderSize;
   Content.Images.clear();

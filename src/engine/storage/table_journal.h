@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/storage/file_layer.h"
+#include "engine/storage/little_endian.h"
 #include "engine/storage/os_env.h"
 
 namespace norvik {
@@ -45,6 +46,21 @@ struct TCommitCaptures {
 
 // CRC-32 (polynomial 0xEDB88320) of the bytes, as the journals use it.
 std::uint32_t JournalChecksum(const std::uint8_t* Data, std::size_t Length);
+
+// Appends Value little-endian.
+template <typename T>
+void AppendJournalInt(std::vector<std::uint8_t>& Out, T Value) {
+  std::uint8_t bytes[sizeof(T)];
+  PutLittleEndian(bytes, Value);
+  Out.insert(Out.end(), bytes, bytes + sizeof bytes);
+}
+
+// Every journal ends with the commit mark, written last: "NVKCOMIT", the
+// journal's entry count again, and the checksum of every byte before it.
+inline constexpr std::size_t kCommitMarkSize = 16;
+void AppendCommitMark(std::vector<std::uint8_t>& Out, std::uint32_t Count);
+// Whether Bytes end with a sound mark giving Count.
+bool CommitMarkSound(const std::vector<std::uint8_t>& Bytes, std::uint32_t Count);
 
 // A journal file's whole content: created exclusively (never through a
 // symbolic link) and flushed with its folder, deleted again when that fails;
