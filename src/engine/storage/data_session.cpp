@@ -3,12 +3,18 @@
 #include <unicode/uloc.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
 
 #include "engine/storage/data_table.h"
+#include "engine/storage/directory_journal.h"
 #include "engine/storage/engine_error_codes.h"
+#include "engine/storage/engine_exception.h"
 #include "engine/storage/engine_startup.h"
 #include "engine/storage/file_layer.h"
 #include "engine/storage/scramble.h"
@@ -340,14 +346,63 @@ void TDataDirectory::StartTransaction() {
 }
 
 void TDataDirectory::Commit(bool Final) {
+  std::vector<TDataTable*> journaled;
+  std::vector<TDataTable*> others;
   for (int i = tables_.Count() - 1; i >= 0; --i) {
     TDataTable* table = GetTable(i);
-    table->Commit(Final);
-    if (table->OpenCount() <= 0 && !table->InTransaction()) CloseTable(table, true);
+    (table->InTransaction() && table->Journaled() ? journaled : others).push_back(table);
   }
+  CommitTogether(journaled, Final);
+  // In-memory tables vanish with the process: they need no journal and go last.
+  for (TDataTable* table : others) table->Commit(Final);
+  FreeIdleTables();
   // An intermediate commit leaves the transaction in force; a failed final
-  // commit too, so that the caller can still roll the rest back.
+  // commit too, so that the caller can still roll it back.
   if (Final) inTransaction_ = false;
+}
+
+std::vector<std::unique_ptr<TTableWriteLock>> TDataDirectory::LockAll(
+    const std::vector<TDataTable*>& Tables) const {
+  // A lock that is not free lets the ones taken go again before the next
+  // round, so that a reader that holds one of the tables while it waits for
+  // another (an SQL statement's read locks) never waits for this in a circle.
+  const TLockAttempts tries = session_->ProtocolLockAttempts;
+  std::vector<std::unique_ptr<TTableWriteLock>> locks;
+  for (int round = 1;; ++round) {
+    try {
+      for (TDataTable* table : Tables) {
+        locks.push_back(std::make_unique<TTableWriteLock>(*table, TLockAttempts{1, 0}));
+      }
+      return locks;
+    } catch (const ETesselEngineError& error) {
+      locks.clear();
+      if (error.ErrorCode() != kGeneralLockFailure || round >= tries.Attempts) throw;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(tries.PauseMilliseconds));
+  }
+}
+
+void TDataDirectory::CommitTogether(const std::vector<TDataTable*>& Tables, bool Final) {
+  if (Tables.empty()) return;
+  const std::vector<std::unique_ptr<TTableWriteLock>> locks = LockAll(Tables);
+  std::vector<TCommitCaptures> captures;
+  std::vector<TCommitTable> parts;
+  captures.reserve(Tables.size());
+  for (TDataTable* table : Tables) {
+    captures.push_back(table->CaptureCommit(Final));
+    parts.push_back({table->TableName(), table->JournalPath(), captures.back().Parts()});
+  }
+  CommitTables(session_->Registry().Env(), path_, parts);
+  // Committed: every table ends its part, also after one of them fails.
+  std::exception_ptr failure;
+  for (std::size_t i = 0; i < Tables.size(); ++i) {
+    try {
+      Tables[i]->CompleteCommit(Final, *locks[i]);
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
+  }
+  if (failure) std::rethrow_exception(failure);
 }
 
 void TDataDirectory::Rollback() {

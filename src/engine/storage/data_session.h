@@ -16,8 +16,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/storage/engine_heap.h"
 #include "engine/storage/lock_layout.h"
@@ -27,6 +29,7 @@ namespace norvik {
 
 class TDataDirectory;
 class TDataTable;
+class TTableWriteLock;
 class TFileList;
 struct TTableDefinition;
 
@@ -175,8 +178,11 @@ class TDataDirectory : public TEngineObject {
   // Takes every listed table into a transaction. When one fails, all roll
   // back, the directory stays outside a transaction and the error is raised.
   void StartTransaction();
-  // Writes every table's cached changes. Final ends the transaction; an
-  // intermediate commit keeps it (and the semaphores) in force.
+  // Writes every table's cached changes, all tables or none, also across a
+  // crash (directory_journal.h), under every table's write lock. Final ends
+  // the transaction; an intermediate commit keeps it (and the semaphores) in
+  // force. When it fails, no table has changed and the transaction stays for
+  // the rollback.
   void Commit(bool Final);
   // Drops every table's cached changes and ends the transaction.
   void Rollback();
@@ -186,6 +192,12 @@ class TDataDirectory : public TEngineObject {
   // any transaction, last to first.
   void FreeIdleTables();
   void RemoveTable(TDataTable* Table);
+  // The disk tables of the transaction, committed all or none.
+  void CommitTogether(const std::vector<TDataTable*>& Tables, bool Final);
+  // Every table's write lock for the whole commit, so that no other process
+  // reads or writes any of them between the first write and the last.
+  std::vector<std::unique_ptr<TTableWriteLock>> LockAll(
+      const std::vector<TDataTable*>& Tables) const;
   // Runs Action on a transient table object of that name, unless a cursor
   // has the table open (-11013).
   std::int32_t ForClosedTable(std::string_view Name, bool InMemory,

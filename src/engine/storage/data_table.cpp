@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "engine/storage/data_session.h"
+#include "engine/storage/directory_journal.h"
 #include "engine/storage/engine_error_codes.h"
 #include "engine/storage/engine_errors.h"
 #include "engine/storage/engine_exception.h"
@@ -516,8 +517,9 @@ bool TDataTable::TakeReadLock(bool& Held, std::uint16_t& IndexSlot, std::uint16_
     bool replayed = false;
     if (JournalLeft()) {
       // A live committer holds the write range, which covers every reader
-      // slot: a journal seen here was left by a commit cut short, and the
-      // files may disagree. It is replayed under the write lock first.
+      // slot, until its journals are gone (of every table of its commit): a
+      // journal seen here was left by a commit cut short, and the files may
+      // disagree. It is replayed under the write lock first.
       Held = false;
       ReleaseReaderSlots(IndexSlot, BlobSlot);
       TTableWriteLock lock(*this);
@@ -561,15 +563,18 @@ void TDataTable::ReleaseHeldReadLock() {
 }
 
 bool TDataTable::BeginWrite() {
+  return BeginWrite(ProtocolAttempts());
+}
+
+bool TDataTable::BeginWrite(const TLockAttempts& Attempts) {
   if (writeLockHeld_ || LocksDisabled()) return false;
-  const TLockAttempts attempts = ProtocolAttempts();
   const bool takeSemaphore = !semaphoreHeld_;
-  if (takeSemaphore && !dataFile_->LockSemaphore(attempts)) Raise(kGeneralLockFailure);
-  if (!LockWriteRange(*indexFile_, attempts)) {
+  if (takeSemaphore && !dataFile_->LockSemaphore(Attempts)) Raise(kGeneralLockFailure);
+  if (!LockWriteRange(*indexFile_, Attempts)) {
     if (takeSemaphore) dataFile_->UnlockSemaphore();
     Raise(kGeneralLockFailure);
   }
-  if (BlobFileInUse() && !blobFile_->LockWrite(attempts)) {
+  if (BlobFileInUse() && !blobFile_->LockWrite(Attempts)) {
     UnlockWriteRange(*indexFile_);
     if (takeSemaphore) dataFile_->UnlockSemaphore();
     Raise(kGeneralLockFailure);
@@ -682,11 +687,20 @@ void TDataTable::Commit(bool Final) {
     TSavedValue<bool> outside(inTransaction_, false);
     WriteBack({.Trim = Final, .FlushOS = true});
   }
+  CompleteCommit(Final, lock);
+}
+
+TCommitCaptures TDataTable::CaptureCommit(bool Final) {
+  TSavedValue<bool> outside(inTransaction_, false);
+  return CaptureCaches({.Trim = Final, .FlushOS = true});
+}
+
+void TDataTable::CompleteCommit(bool Final, TTableWriteLock& Lock) {
   if (!Final) {
     TSavedValue<bool> semaphoreFree(semaphoreHeld_, false);
     UnlockAllRecords(true);
   }
-  lock.Release();
+  Lock.Release();
   if (!Final) return;
   inTransaction_ = false;
   UnlockSemaphore();
@@ -741,14 +755,18 @@ void TDataTable::WriteBack(const TFlushOptions& Options) {
   if (resume) BeginWriteCapture();
 }
 
-void TDataTable::CommitCaches(const TFlushOptions& Options) {
-  const std::array<TFileHandler*, kJournalFileCount> files = JournalHandlers();
-  TCaptureScope capture(files);
+TCommitCaptures TDataTable::CaptureCaches(const TFlushOptions& Options) {
+  TCommitCaptures result;
+  result.Files = JournalHandlers();
+  TCaptureScope capture(result.Files);
   WriteCaches(Options);
-  const auto captures = capture.End();
-  TJournalFiles parts;
-  for (std::size_t i = 0; i < files.size(); ++i) parts[i] = {files[i], captures[i].get()};
-  TTableJournal(dataFile_->Registry().Env(), JournalPath()).Commit(parts);
+  result.Captures = capture.End();
+  return result;
+}
+
+void TDataTable::CommitCaches(const TFlushOptions& Options) {
+  const TCommitCaptures captures = CaptureCaches(Options);
+  TTableJournal(dataFile_->Registry().Env(), JournalPath()).Commit(captures.Parts());
 }
 
 void TDataTable::WriteCaches(const TFlushOptions& Options) {
@@ -806,9 +824,17 @@ bool TDataTable::RecoverJournal() {
   // The replay goes straight to the files, past the write lock's capture.
   const bool resume = writeCapture_;
   DropWriteCapture();
+  const std::array<TFileHandler*, kJournalFileCount> files = {
+      dataFile_.get(), indexFile_->IsOpen() ? indexFile_.get() : nullptr,
+      blobFile_->IsOpen() ? blobFile_.get() : nullptr};
+  // A journal of a commit over several tables is recovered together with
+  // the others of that commit.
+  const std::uint32_t commit = journal.CommitNumber();
   const TJournalRecovery result =
-      journal.Recover({dataFile_.get(), indexFile_->IsOpen() ? indexFile_.get() : nullptr,
-                       blobFile_->IsOpen() ? blobFile_.get() : nullptr});
+      commit == 0 ? journal.Recover(files)
+                  : RecoverCommit(dataFile_->Registry(),
+                                  directory_ ? directory_->Path() : FolderOf(journal.Path()),
+                                  commit, {journal.Path(), files}, ProtocolAttempts());
   if (resume) BeginWriteCapture();
   if (result != TJournalRecovery::Replayed) return false;
   DiscardBuffers({.Trim = true, .Reread = true});
@@ -843,6 +869,13 @@ void TDataTable::RecoverJournalLocked() {
 TTableWriteLock::TTableWriteLock(TDataTable& Table) : table_(Table) {
   const bool heldBefore = Table.WriteLockHeld();
   changed_ = Table.BeginWrite();
+  owned_ = !heldBefore && Table.WriteLockHeld();
+}
+
+TTableWriteLock::TTableWriteLock(TDataTable& Table, const TLockAttempts& Attempts)
+    : table_(Table) {
+  const bool heldBefore = Table.WriteLockHeld();
+  changed_ = Table.BeginWrite(Attempts);
   owned_ = !heldBefore && Table.WriteLockHeld();
 }
 

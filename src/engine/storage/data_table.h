@@ -22,7 +22,9 @@
 // cache gives up during a change wait for the same commit; a write lock that
 // ends without one drops them and rereads the caches. A journal left by a
 // commit that was cut short is replayed by whoever next takes the write lock
-// or opens the table.
+// or opens the table. A transaction's commit over several tables ties their
+// journals together (directory_journal.h): a journal of such a commit rolls
+// back every table of it, or none once the commit point was passed.
 //
 // Every lock taken after a time without one compares the file headers' change
 // counters with the cached ones; when another process wrote, the caches are
@@ -52,6 +54,7 @@ namespace norvik {
 
 class TDataDirectory;
 class TDataSession;
+class TTableWriteLock;
 
 // Everything a new table's files are created from (validated by the caller).
 struct TTableDefinition {
@@ -186,6 +189,8 @@ class TDataTable : public TEngineObject, public TTableFileOwner {
   bool HoldReadLock();
   void ReleaseHeldReadLock();
   bool BeginWrite();
+  // The same with its own tries for the semaphore and the write ranges.
+  bool BeginWrite(const TLockAttempts& Attempts);
   void EndWrite();
   void LockSemaphore();
   void UnlockSemaphore();
@@ -196,6 +201,16 @@ class TDataTable : public TEngineObject, public TTableFileOwner {
   // Final: writes the cached changes and ends the transaction. Otherwise the
   // changes are written and the transaction goes on with the semaphore held.
   void Commit(bool Final);
+  // The same in steps, for a commit over several tables: with the write lock
+  // held, CaptureCommit writes the cached changes into captures of the files,
+  // which stay untouched; once the caller has applied them, CompleteCommit
+  // does the rest of the commit and gives the write lock back.
+  TCommitCaptures CaptureCommit(bool Final);
+  void CompleteCommit(bool Final, TTableWriteLock& Lock);
+  // Whether commits go through the rollback journal (a disk table's).
+  bool Journaled() const { return UsesJournal(); }
+  // The journal beside the data file as named now, open or not.
+  std::string JournalPath() const;
 
   // --- Caches ---
   // Writes the changed records, pages and blocks and the changed (or forced)
@@ -278,8 +293,8 @@ class TDataTable : public TEngineObject, public TTableFileOwner {
   void RecoverJournalLocked();
   // Whether a journal lies beside the table's writable disk files.
   bool JournalLeft() const;
-  // The journal beside the data file as named now, open or not.
-  std::string JournalPath() const;
+  // The caches written into captures of the journaled files.
+  TCommitCaptures CaptureCaches(const TFlushOptions& Options);
 
   TDataDirectory* directory_;
   std::int32_t openCount_ = 0;
@@ -343,6 +358,8 @@ class TTableTransaction {
 class TTableWriteLock {
  public:
   explicit TTableWriteLock(TDataTable& Table);
+  // With its own tries for the lock bytes.
+  TTableWriteLock(TDataTable& Table, const TLockAttempts& Attempts);
   ~TTableWriteLock();
   TTableWriteLock(const TTableWriteLock&) = delete;
   TTableWriteLock& operator=(const TTableWriteLock&) = delete;

@@ -9,22 +9,8 @@
 #include "engine/storage/text_utils.h"
 
 namespace norvik {
-namespace {
 
-// Layout (docs/file-formats.md): a 48-byte header, the before-images, then
-// the 16-byte commit mark.
-constexpr char kJournalMagic[8] = {'N', 'V', 'K', 'J', 'R', 'N', 'L', '1'};
-constexpr char kCommitMark[8] = {'N', 'V', 'K', 'C', 'O', 'M', 'I', 'T'};
-constexpr std::uint32_t kJournalVersion = 1;
-constexpr std::size_t kHeaderSize = 48;
-constexpr std::size_t kImageHeaderSize = 16;
-constexpr std::size_t kChecksumSize = 4;
-constexpr std::size_t kMarkSize = 16;
-// Table files never grow past 2 GB; a length or offset beyond this is damage.
-constexpr std::int64_t kLengthLimit = std::int64_t{1} << 40;
-
-std::uint32_t Crc32(const std::uint8_t* Data, std::size_t Length,
-                    std::uint32_t Crc = 0) {
+std::uint32_t JournalChecksum(const std::uint8_t* Data, std::size_t Length) {
   static const auto table = [] {
     std::array<std::uint32_t, 256> t{};
     for (std::uint32_t n = 0; n < 256; ++n) {
@@ -34,10 +20,42 @@ std::uint32_t Crc32(const std::uint8_t* Data, std::size_t Length,
     }
     return t;
   }();
-  Crc = ~Crc;
-  for (std::size_t i = 0; i < Length; ++i) Crc = table[(Crc ^ Data[i]) & 0xFF] ^ (Crc >> 8);
-  return ~Crc;
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (std::size_t i = 0; i < Length; ++i) crc = table[(crc ^ Data[i]) & 0xFF] ^ (crc >> 8);
+  return ~crc;
 }
+
+namespace {
+constexpr char kCommitMark[8] = {'N', 'V', 'K', 'C', 'O', 'M', 'I', 'T'};
+}  // namespace
+
+void AppendCommitMark(std::vector<std::uint8_t>& Out, std::uint32_t Count) {
+  const std::uint32_t whole = JournalChecksum(Out.data(), Out.size());
+  Out.insert(Out.end(), kCommitMark, kCommitMark + sizeof kCommitMark);
+  AppendJournalInt(Out, Count);
+  AppendJournalInt(Out, whole);
+}
+
+bool CommitMarkSound(const std::vector<std::uint8_t>& Bytes, std::uint32_t Count) {
+  if (Bytes.size() < kCommitMarkSize) return false;
+  const std::size_t body = Bytes.size() - kCommitMarkSize;
+  const std::uint8_t* mark = Bytes.data() + body;
+  return std::memcmp(mark, kCommitMark, sizeof kCommitMark) == 0 &&
+         GetLittleEndian<std::uint32_t>(mark + 8) == Count &&
+         GetLittleEndian<std::uint32_t>(mark + 12) == JournalChecksum(Bytes.data(), body);
+}
+
+namespace {
+
+// Layout (docs/file-formats.md): a 48-byte header, the before-images, then
+// the 16-byte commit mark.
+constexpr char kJournalMagic[8] = {'N', 'V', 'K', 'J', 'R', 'N', 'L', '1'};
+constexpr std::uint32_t kJournalVersion = 1;
+constexpr std::size_t kHeaderSize = 48;
+constexpr std::size_t kImageHeaderSize = 16;
+constexpr std::size_t kChecksumSize = 4;
+// Table files never grow past 2 GB; a length or offset beyond this is damage.
+constexpr std::int64_t kLengthLimit = std::int64_t{1} << 40;
 
 void Append(std::vector<std::uint8_t>& Out, const void* Data, std::size_t Length) {
   const std::size_t at = Out.size();
@@ -45,15 +63,8 @@ void Append(std::vector<std::uint8_t>& Out, const void* Data, std::size_t Length
   if (Length > 0) std::memcpy(Out.data() + at, Data, Length);
 }
 
-template <typename T>
-void AppendInt(std::vector<std::uint8_t>& Out, T Value) {
-  std::uint8_t bytes[sizeof(T)];
-  PutLittleEndian(bytes, Value);
-  Append(Out, bytes, sizeof bytes);
-}
-
 void AppendChecksum(std::vector<std::uint8_t>& Out, std::size_t From) {
-  AppendInt(Out, Crc32(Out.data() + From, Out.size() - From));
+  AppendJournalInt(Out, JournalChecksum(Out.data() + From, Out.size() - From));
 }
 
 // Raises the write error of the first file taking part.
@@ -76,33 +87,30 @@ bool TTableJournal::Exists() const {
 std::vector<std::uint8_t> TTableJournal::Encode(const TContent& Content) {
   std::vector<std::uint8_t> out;
   Append(out, kJournalMagic, sizeof kJournalMagic);
-  AppendInt(out, kJournalVersion);
-  AppendInt(out, static_cast<std::uint32_t>(Content.Images.size()));
-  for (std::int64_t length : Content.Lengths) AppendInt(out, length);
-  AppendInt(out, std::uint32_t{0});
+  AppendJournalInt(out, kJournalVersion);
+  AppendJournalInt(out, static_cast<std::uint32_t>(Content.Images.size()));
+  for (std::int64_t length : Content.Lengths) AppendJournalInt(out, length);
+  AppendJournalInt(out, Content.CommitNumber);
   AppendChecksum(out, 0);
   for (const TImage& image : Content.Images) {
     const std::size_t start = out.size();
-    AppendInt(out, static_cast<std::uint8_t>(image.File));
+    AppendJournalInt(out, static_cast<std::uint8_t>(image.File));
     out.insert(out.end(), 3, 0);
-    AppendInt(out, image.Offset);
-    AppendInt(out, static_cast<std::uint32_t>(image.Bytes.size()));
+    AppendJournalInt(out, image.Offset);
+    AppendJournalInt(out, static_cast<std::uint32_t>(image.Bytes.size()));
     Append(out, image.Bytes.data(), image.Bytes.size());
     AppendChecksum(out, start);
   }
-  const std::uint32_t whole = Crc32(out.data(), out.size());
-  Append(out, kCommitMark, sizeof kCommitMark);
-  AppendInt(out, static_cast<std::uint32_t>(Content.Images.size()));
-  AppendInt(out, whole);
+  AppendCommitMark(out, static_cast<std::uint32_t>(Content.Images.size()));
   return out;
 }
 
 bool TTableJournal::Decode(const std::vector<std::uint8_t>& Bytes, TContent& Content) {
   const std::size_t size = Bytes.size();
-  if (size < kHeaderSize + kMarkSize) return false;
+  if (size < kHeaderSize + kCommitMarkSize) return false;
   const std::uint8_t* p = Bytes.data();
   if (std::memcmp(p, kJournalMagic, sizeof kJournalMagic) != 0) return false;
-  if (GetLittleEndian<std::uint32_t>(p + 44) != Crc32(p, 44)) return false;
+  if (GetLittleEndian<std::uint32_t>(p + 44) != JournalChecksum(p, 44)) return false;
   if (GetLittleEndian<std::uint32_t>(p + 8) != kJournalVersion) return false;
   const std::uint32_t count = GetLittleEndian<std::uint32_t>(p + 12);
   for (int i = 0; i < kJournalFileCount; ++i) {
@@ -110,12 +118,10 @@ bool TTableJournal::Decode(const std::vector<std::uint8_t>& Bytes, TContent& Con
     if (length < -1 || length > kLengthLimit) return false;
     Content.Lengths[static_cast<std::size_t>(i)] = length;
   }
+  Content.CommitNumber = GetLittleEndian<std::uint32_t>(p + 40);
   // The mark closes the journal and vouches for every byte before it.
-  const std::size_t body = size - kMarkSize;
-  const std::uint8_t* mark = p + body;
-  if (std::memcmp(mark, kCommitMark, sizeof kCommitMark) != 0) return false;
-  if (GetLittleEndian<std::uint32_t>(mark + 8) != count) return false;
-  if (GetLittleEndian<std::uint32_t>(mark + 12) != Crc32(p, body)) return false;
+  if (!CommitMarkSound(Bytes, count)) return false;
+  const std::size_t body = size - kCommitMarkSize;
 
   std::size_t at = kHeaderSize;
   Content.Images.clear();
@@ -135,7 +141,7 @@ bool TTableJournal::Decode(const std::vector<std::uint8_t>& Bytes, TContent& Con
       return false;
     }
     const std::size_t end = at + kImageHeaderSize + length;
-    if (GetLittleEndian<std::uint32_t>(p + end) != Crc32(p + at, end - at)) return false;
+    if (GetLittleEndian<std::uint32_t>(p + end) != JournalChecksum(p + at, end - at)) return false;
     image.Bytes.assign(p + at + kImageHeaderSize, p + end);
     Content.Images.push_back(std::move(image));
     at = end + kChecksumSize;
@@ -143,51 +149,63 @@ bool TTableJournal::Decode(const std::vector<std::uint8_t>& Bytes, TContent& Con
   return at == body;
 }
 
-int TTableJournal::WriteFile(const std::vector<std::uint8_t>& Bytes) {
+int WriteJournalFile(OsEnv& Env, const std::string& Path, const std::vector<std::uint8_t>& Bytes) {
   int descriptor = -1;
   // Created exclusively and never through a symbolic link: a journal that is
   // already there belongs to a commit that must be replayed first.
-  if (int error = env_.Open(
-          path_, OsOpenFlags{.Write = true, .Create = true, .MustCreate = true, .NoFollow = true},
+  if (int error = Env.Open(
+          Path, OsOpenFlags{.Write = true, .Create = true, .MustCreate = true, .NoFollow = true},
           descriptor)) {
     return error;
   }
   int error = 0;
-  const ssize_t put = env_.Write(descriptor, Bytes.data(), Bytes.size(), 0);
+  const ssize_t put = Env.Write(descriptor, Bytes.data(), Bytes.size(), 0);
   if (put < 0) {
     error = static_cast<int>(-put);
   } else if (static_cast<std::size_t>(put) != Bytes.size()) {
     error = EIO;
   }
-  if (!error) error = env_.Flush(descriptor);
-  env_.Close(descriptor);
-  if (!error) error = env_.FlushDirectory(FolderOf(path_));
-  if (error) env_.Delete(path_);
+  if (!error) error = Env.Flush(descriptor);
+  Env.Close(descriptor);
+  if (!error) error = Env.FlushDirectory(FolderOf(Path));
+  if (error) Env.Delete(Path);
   return error;
 }
 
-int TTableJournal::ReadFile(std::vector<std::uint8_t>& Bytes) {
+int ReadJournalFile(OsEnv& Env, const std::string& Path, std::vector<std::uint8_t>& Bytes) {
   int descriptor = -1;
-  if (int error = env_.Open(path_, OsOpenFlags{.NoFollow = true}, descriptor)) return error;
+  if (int error = Env.Open(Path, OsOpenFlags{.NoFollow = true}, descriptor)) return error;
   std::int64_t size = 0;
-  int error = env_.GetSize(descriptor, size);
+  int error = Env.GetSize(descriptor, size);
   if (!error && (size < 0 || size > kLengthLimit)) error = EFBIG;
   if (!error) {
     Bytes.resize(static_cast<std::size_t>(size));
-    const ssize_t got = env_.Read(descriptor, Bytes.data(), Bytes.size(), 0);
+    const ssize_t got = Env.Read(descriptor, Bytes.data(), Bytes.size(), 0);
     if (got < 0) {
       error = static_cast<int>(-got);
     } else {
       Bytes.resize(static_cast<std::size_t>(got));
     }
   }
-  env_.Close(descriptor);
+  Env.Close(descriptor);
   return error;
 }
 
+int RemoveJournalFile(OsEnv& Env, const std::string& Path) {
+  if (int error = Env.Delete(Path)) return error == ENOENT ? 0 : error;
+  return Env.FlushDirectory(FolderOf(Path));
+}
+
+int TTableJournal::WriteFile(const std::vector<std::uint8_t>& Bytes) {
+  return WriteJournalFile(env_, path_, Bytes);
+}
+
+int TTableJournal::ReadFile(std::vector<std::uint8_t>& Bytes) {
+  return ReadJournalFile(env_, path_, Bytes);
+}
+
 int TTableJournal::Remove() {
-  if (int error = env_.Delete(path_)) return error == ENOENT ? 0 : error;
-  return env_.FlushDirectory(FolderOf(path_));
+  return RemoveJournalFile(env_, path_);
 }
 
 void TTableJournal::Restore(const TContent& Content,
@@ -207,17 +225,25 @@ void TTableJournal::Restore(const TContent& Content,
   }
 }
 
-void TTableJournal::Commit(const TJournalFiles& Files) {
-  std::array<TFileHandler*, kJournalFileCount> handlers{};
-  TContent content;
+TJournalFiles TCommitCaptures::Parts() const {
+  TJournalFiles parts;
+  for (std::size_t i = 0; i < parts.size(); ++i) parts[i] = {Files[i], Captures[i].get()};
+  return parts;
+}
+
+bool TTableJournal::Write(const TJournalFiles& Files, std::uint32_t CommitNumber) {
+  files_ = Files;
+  handlers_ = {};
+  content_ = TContent{};
+  content_.CommitNumber = CommitNumber;
   bool anything = false;
   for (int i = 0; i < kJournalFileCount; ++i) {
     const TJournalFile& part = Files[static_cast<std::size_t>(i)];
-    content.Lengths[static_cast<std::size_t>(i)] = -1;
+    content_.Lengths[static_cast<std::size_t>(i)] = -1;
     if (!part.File || !part.Capture || part.Capture->Empty()) continue;
     anything = true;
-    handlers[static_cast<std::size_t>(i)] = part.File;
-    content.Lengths[static_cast<std::size_t>(i)] = part.Capture->OriginalSize();
+    handlers_[static_cast<std::size_t>(i)] = part.File;
+    content_.Lengths[static_cast<std::size_t>(i)] = part.Capture->OriginalSize();
     for (const TFileCapture::TRange& range : part.Capture->ChangedRanges()) {
       TImage image;
       image.File = i;
@@ -225,29 +251,57 @@ void TTableJournal::Commit(const TJournalFiles& Files) {
       image.Bytes.resize(static_cast<std::size_t>(range.Last - range.First));
       part.File->ReadAt(range.First, image.Bytes.data(),
                         static_cast<std::int32_t>(image.Bytes.size()));
-      content.Images.push_back(std::move(image));
+      content_.Images.push_back(std::move(image));
     }
   }
-  if (!anything) return;
+  if (!anything) return false;
   // Until the journal is safe on disk nothing of the files is touched.
-  if (WriteFile(Encode(content)) != 0) RaiseWriteError(handlers);
+  if (WriteFile(Encode(content_)) != 0) RaiseWriteError(handlers_);
+  return true;
+}
+
+void TTableJournal::Apply() {
   try {
-    for (int i = 0; i < kJournalFileCount; ++i) {
-      if (handlers[static_cast<std::size_t>(i)]) {
-        handlers[static_cast<std::size_t>(i)]->ApplyCapture(*Files[static_cast<std::size_t>(i)].Capture);
-      }
+    for (std::size_t i = 0; i < handlers_.size(); ++i) {
+      if (handlers_[i]) handlers_[i]->ApplyCapture(*files_[i].Capture);
     }
-    if (Remove() != 0) RaiseWriteError(handlers);
+  } catch (...) {
+    RaiseWriteError(handlers_);
+  }
+}
+
+void TTableJournal::Undo() {
+  try {
+    Restore(content_, handlers_);
+  } catch (...) {
+    RaiseWriteError(handlers_);
+  }
+}
+
+void TTableJournal::Commit(const TJournalFiles& Files) {
+  if (!Write(Files, 0)) return;
+  try {
+    Apply();
+    if (Remove() != 0) RaiseWriteError(handlers_);
   } catch (...) {
     // Back to the before-images at once; when even that fails the journal
     // stays and the next writer or opener replays it.
     try {
-      Restore(content, handlers);
+      Undo();
       Remove();
     } catch (...) {
     }
-    RaiseWriteError(handlers);
+    RaiseWriteError(handlers_);
   }
+}
+
+std::uint32_t TTableJournal::CommitNumber() {
+  std::vector<std::uint8_t> bytes;
+  if (ReadFile(bytes) != 0 || bytes.size() < kHeaderSize) return 0;
+  const std::uint8_t* p = bytes.data();
+  if (std::memcmp(p, kJournalMagic, sizeof kJournalMagic) != 0) return 0;
+  if (GetLittleEndian<std::uint32_t>(p + 44) != JournalChecksum(p, 44)) return 0;
+  return GetLittleEndian<std::uint32_t>(p + 40);
 }
 
 TJournalRecovery TTableJournal::Recover(const std::array<TFileHandler*, kJournalFileCount>& Files) {

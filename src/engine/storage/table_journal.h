@@ -8,6 +8,10 @@
 // replaying it puts the before-images back and restores the lengths. A journal
 // without its final commit mark, or with a bad checksum, was never complete,
 // so the files were never touched and it is simply deleted.
+//
+// A commit over several tables (directory_journal.h) writes one such journal
+// per table, each marked with the number of that commit, and applies them in
+// steps (Write, Apply, Undo) under its own directory journal.
 
 #include <array>
 #include <cstdint>
@@ -16,6 +20,7 @@
 #include <vector>
 
 #include "engine/storage/file_layer.h"
+#include "engine/storage/little_endian.h"
 #include "engine/storage/os_env.h"
 
 namespace norvik {
@@ -30,6 +35,40 @@ struct TJournalFile {
   const TFileCapture* Capture = nullptr;
 };
 using TJournalFiles = std::array<TJournalFile, kJournalFileCount>;
+
+// A table's files with the operations a commit holds for them (the captures
+// own them until the commit is applied or dropped).
+struct TCommitCaptures {
+  std::array<TFileHandler*, kJournalFileCount> Files{};
+  std::array<std::unique_ptr<TFileCapture>, kJournalFileCount> Captures;
+  TJournalFiles Parts() const;
+};
+
+// CRC-32 (polynomial 0xEDB88320) of the bytes, as the journals use it.
+std::uint32_t JournalChecksum(const std::uint8_t* Data, std::size_t Length);
+
+// Appends Value little-endian.
+template <typename T>
+void AppendJournalInt(std::vector<std::uint8_t>& Out, T Value) {
+  std::uint8_t bytes[sizeof(T)];
+  PutLittleEndian(bytes, Value);
+  Out.insert(Out.end(), bytes, bytes + sizeof bytes);
+}
+
+// Every journal ends with the commit mark, written last: "NVKCOMIT", the
+// journal's entry count again, and the checksum of every byte before it.
+inline constexpr std::size_t kCommitMarkSize = 16;
+void AppendCommitMark(std::vector<std::uint8_t>& Out, std::uint32_t Count);
+// Whether Bytes end with a sound mark giving Count.
+bool CommitMarkSound(const std::vector<std::uint8_t>& Bytes, std::uint32_t Count);
+
+// A journal file's whole content: created exclusively (never through a
+// symbolic link) and flushed with its folder, deleted again when that fails;
+// read; deleted with its folder flushed (one not there counts as deleted).
+// 0 or an errno value.
+int WriteJournalFile(OsEnv& Env, const std::string& Path, const std::vector<std::uint8_t>& Bytes);
+int ReadJournalFile(OsEnv& Env, const std::string& Path, std::vector<std::uint8_t>& Bytes);
+int RemoveJournalFile(OsEnv& Env, const std::string& Path);
 
 // What a journal found on disk came to.
 enum class TJournalRecovery { None, Replayed, Discarded };
@@ -51,6 +90,19 @@ class TTableJournal {
   // were, or the journal stays for the next opener to replay.
   void Commit(const TJournalFiles& Files);
 
+  // A commit in steps. Write puts the before-images of Files' held operations
+  // into the journal, marked with CommitNumber (0: a commit of this table
+  // alone), and flushes it; false when Files hold nothing, and then nothing
+  // is written. Apply writes and flushes the files; Undo puts the
+  // before-images back. Each raises 9218 when it fails.
+  bool Write(const TJournalFiles& Files, std::uint32_t CommitNumber);
+  void Apply();
+  void Undo();
+
+  // The commit number in the header of the journal on disk: 0 for a table's
+  // own commit, also when there is no journal or its header is not sound.
+  std::uint32_t CommitNumber();
+
   // Replays or discards a journal left behind. Files are the table's open
   // handlers (nullptr for one not open); the caller holds the write lock or
   // the table exclusively. Raises 9218 when a replay cannot be finished (the
@@ -65,6 +117,7 @@ class TTableJournal {
   };
   struct TContent {
     std::array<std::int64_t, kJournalFileCount> Lengths{};
+    std::uint32_t CommitNumber = 0;
     std::vector<TImage> Images;
   };
 
@@ -80,6 +133,10 @@ class TTableJournal {
 
   OsEnv& env_;
   std::string path_;
+  // What Write put into the journal, for Apply and Undo.
+  TJournalFiles files_{};
+  std::array<TFileHandler*, kJournalFileCount> handlers_{};
+  TContent content_;
 };
 
 }  // namespace norvik

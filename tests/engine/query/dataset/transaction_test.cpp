@@ -298,17 +298,12 @@ TEST_F(TransactionTest, ACommitWhoseFirstWriteFailsChangesNeitherTable) {
   EXPECT_EQ(SeenByNewUser(), "- 0");
 }
 
-// Disabled: a commit over two tables is not all or none. The directory
-// commits its tables one after the other (the last opened first), each
-// atomically through its own rollback journal. When a write of the second
-// table's commit fails after the first table's commit has reached its files,
-// the first table keeps its new rows (its journal is already gone) while the
-// second is rolled back: here the lines show 5 and the header has no row.
-// Making it all or none needs a journal that spans the tables of a
-// transaction, in the engine.
-TEST_F(TransactionTest, DISABLED_EveryFailedWriteOfATwoTableCommitLeavesBothOrNeither) {
+// Each write of a commit over two tables fails in turn, the journals' and
+// the files': a new user finds both tables as before or both as after.
+TEST_F(TransactionTest, EveryFailedWriteOfATwoTableCommitLeavesBothOrNeither) {
   const TFolderBytes before = FolderBytes(dir.path());
   bool committed = false;
+  int leftForTheNextUser = 0;
   for (int n = 0; !committed && n < 400; ++n) {
     SCOPED_TRACE("write " + std::to_string(n) + " of the commit fails");
     PutFolderBytes(dir.path(), before);
@@ -316,17 +311,26 @@ TEST_F(TransactionTest, DISABLED_EveryFailedWriteOfATwoTableCommitLeavesBothOrNe
     database->StartTransaction();
     WriteDocument();
     env.FailWritesAfter = env.Writes + n;
-    committed = test::EngineErrorOf([&] { database->Commit(); }) == 0;
+    const int code = test::EngineErrorOf([&] { database->Commit(); });
+    committed = code == 0;
+    if (!committed) {
+      EXPECT_EQ(code, 9218);
+      EXPECT_TRUE(database->InTransaction()) << "kept for the rollback";
+    }
     env.FailWritesAfter = -1;
     CloseCursors();
+    // Journals the failed commit could not clear; the new user rolls back.
+    if (FolderBytes(dir.path()).size() > before.size()) ++leftForTheNextUser;
     const std::string seen = SeenByNewUser();
     if (committed) {
       EXPECT_EQ(seen, "5 5");
     } else {
       ASSERT_EQ(seen, "- 0");
     }
+    EXPECT_EQ(FolderBytes(dir.path()).size(), before.size()) << "no journal outlives the new user";
   }
   EXPECT_TRUE(committed);
+  EXPECT_GT(leftForTheNextUser, 0) << "some writes must fail while the files are written";
 }
 
 }  // namespace

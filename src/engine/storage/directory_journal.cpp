@@ -1,0 +1,287 @@
+#include "engine/storage/directory_journal.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <utility>
+
+#include "engine/storage/engine_error_codes.h"
+#include "engine/storage/engine_errors.h"
+#include "engine/storage/little_endian.h"
+#include "engine/storage/text_utils.h"
+#include "platform/core/conversions.h"
+
+namespace norvik {
+namespace {
+
+// Layout (docs/file-formats.md): magic, version, commit number, table count,
+// each table's name (2-byte length, bytes), then the mark with the count again
+// and the checksum of every byte before it.
+constexpr char kDirectoryMagic[8] = {'N', 'V', 'K', 'D', 'I', 'R', 'J', '1'};
+constexpr std::uint32_t kDirectoryVersion = 1;
+constexpr std::size_t kHeaderSize = 20;
+constexpr std::size_t kMaxNameLength = 4096;
+// Tries for a commit number whose directory journal is not there yet.
+constexpr int kNumberTries = 16;
+
+std::vector<std::uint8_t> Encode(std::uint32_t Number, const std::vector<std::string>& Names) {
+  std::vector<std::uint8_t> out(kDirectoryMagic, kDirectoryMagic + sizeof kDirectoryMagic);
+  AppendJournalInt(out, kDirectoryVersion);
+  AppendJournalInt(out, Number);
+  AppendJournalInt(out, static_cast<std::uint32_t>(Names.size()));
+  for (const std::string& name : Names) {
+    AppendJournalInt(out, static_cast<std::uint16_t>(name.size()));
+    out.insert(out.end(), name.begin(), name.end());
+  }
+  AppendCommitMark(out, static_cast<std::uint32_t>(Names.size()));
+  return out;
+}
+
+// A listed name leads to a table file inside the folder: relative, without
+// ".." and without control bytes.
+bool SoundName(const std::string& Name) {
+  if (Name.empty() || Name.size() > kMaxNameLength || Name.front() == '/') return false;
+  for (char c : Name) {
+    if (static_cast<unsigned char>(c) < 0x20) return false;
+  }
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t slash = Name.find('/', start);
+    if (Name.substr(start, slash - start) == "..") return false;
+    if (slash == std::string::npos) return true;
+    start = slash + 1;
+  }
+}
+
+// False when the bytes are not a complete, sound directory journal of Number.
+bool Decode(const std::vector<std::uint8_t>& Bytes, std::uint32_t Number,
+            std::vector<std::string>& Names) {
+  const std::size_t size = Bytes.size();
+  if (size < kHeaderSize + kCommitMarkSize) return false;
+  const std::uint8_t* p = Bytes.data();
+  const std::size_t body = size - kCommitMarkSize;
+  const std::uint32_t count = GetLittleEndian<std::uint32_t>(p + 16);
+  if (std::memcmp(p, kDirectoryMagic, sizeof kDirectoryMagic) != 0 ||
+      !CommitMarkSound(Bytes, count) ||
+      GetLittleEndian<std::uint32_t>(p + 8) != kDirectoryVersion ||
+      GetLittleEndian<std::uint32_t>(p + 12) != Number) {
+    return false;
+  }
+  std::size_t at = kHeaderSize;
+  Names.clear();
+  for (std::uint32_t n = 0; n < count; ++n) {
+    if (body - at < 2) return false;
+    const std::size_t length = GetLittleEndian<std::uint16_t>(p + at);
+    at += 2;
+    if (body - at < length) return false;
+    Names.emplace_back(reinterpret_cast<const char*>(p + at), length);
+    if (!SoundName(Names.back())) return false;
+    at += length;
+  }
+  return at == body;
+}
+
+[[noreturn]] void RaiseWriteError(const TJournalFiles& Files) {
+  for (const TJournalFile& file : Files) {
+    if (file.File) RaiseEngineError(kWriteError, file.File->FileName);
+  }
+  RaiseEngineError(kWriteError, std::string());
+}
+
+bool HoldsChanges(const TJournalFiles& Files) {
+  for (const TJournalFile& file : Files) {
+    if (file.File && file.Capture && !file.Capture->Empty()) return true;
+  }
+  return false;
+}
+
+// Writes the directory journal under a fresh commit number and answers it.
+std::uint32_t CreateDirectoryJournal(OsEnv& Env, const std::string& Folder,
+                                     const std::vector<std::string>& Names,
+                                     const TJournalFiles& First) {
+  std::random_device device;
+  std::uniform_int_distribution<std::uint32_t> draw(1, 0xFFFFFFFFu);
+  for (int tries = 0; tries < kNumberTries; ++tries) {
+    const std::uint32_t number = draw(device);
+    const int error = WriteJournalFile(Env, DirectoryJournalPath(Folder, number), Encode(number, Names));
+    if (error == 0) return number;
+    if (error != EEXIST) break;
+  }
+  RaiseWriteError(First);
+}
+
+// Another listed table's files, opened and under its write lock for the
+// recovery: the semaphore of the .DAT, the write ranges of the .IDX and .BLB.
+class TLockedTable {
+ public:
+  TLockedTable(TFileList& Registry, const std::string& DataPath) : dataPath_(DataPath) {
+    const char* const extensions[] = {".DAT", ".IDX", ".BLB"};
+    for (std::size_t i = 0; i < files_.size(); ++i) {
+      const std::string path = ForceFileExtension(DataPath, extensions[i]);
+      if (!Registry.FileExists(path, false)) continue;
+      files_[i] = std::make_unique<TFileHandler>(&Registry);
+      files_[i]->FileName = path;
+      files_[i]->Open();
+    }
+  }
+  // Raises 10249 when a lock is not obtained; what was taken is given back
+  // when the object goes.
+  void Lock(const TLockAttempts& Attempts) {
+    const auto fail = [&] { RaiseEngineError(kGeneralLockFailure, ExtractBareTableName(dataPath_)); };
+    if (!LockSemaphoreByte(*files_[0], Attempts)) fail();
+    semaphore_ = true;
+    for (std::size_t i = 1; i < files_.size(); ++i) {
+      if (!files_[i]) continue;
+      if (!LockWriteRange(*files_[i], Attempts)) fail();
+      writeRange_[i] = true;
+    }
+  }
+  ~TLockedTable() {
+    for (std::size_t i = files_.size(); i-- > 0;) {
+      if (writeRange_[i]) UnlockWriteRange(*files_[i]);
+      if (i == 0 && semaphore_) UnlockSemaphoreByte(*files_[0]);
+      try {
+        if (files_[i]) files_[i]->Close();
+      } catch (...) {
+      }
+    }
+  }
+  TLockedTable(const TLockedTable&) = delete;
+  TLockedTable& operator=(const TLockedTable&) = delete;
+
+  // Without its data file the table is gone: there is nothing to roll back.
+  bool Exists() const { return files_[0] != nullptr; }
+  std::array<TFileHandler*, kJournalFileCount> Files() const {
+    return {files_[0].get(), files_[1].get(), files_[2].get()};
+  }
+
+ private:
+  std::string dataPath_;
+  std::array<std::unique_ptr<TFileHandler>, kJournalFileCount> files_;
+  std::array<bool, kJournalFileCount> writeRange_{};
+  bool semaphore_ = false;
+};
+
+}  // namespace
+
+std::string DirectoryJournalPath(const std::string& Folder, std::uint32_t CommitNumber) {
+  char name[16];
+  std::snprintf(name, sizeof name, "%08X.CJN", CommitNumber);
+  return AddTrailingBackslash(Folder) + name;
+}
+
+void CommitTables(OsEnv& Env, const std::string& Folder, const std::vector<TCommitTable>& Tables) {
+  std::vector<const TCommitTable*> parts;
+  for (const TCommitTable& table : Tables) {
+    if (HoldsChanges(table.Files)) parts.push_back(&table);
+  }
+  if (parts.empty()) return;
+  if (parts.size() == 1) {
+    TTableJournal(Env, parts.front()->JournalPath).Commit(parts.front()->Files);
+    return;
+  }
+  std::vector<std::string> names;
+  for (const TCommitTable* part : parts) names.push_back(part->Name);
+  const TJournalFiles& first = parts.front()->Files;
+  const std::uint32_t number = CreateDirectoryJournal(Env, Folder, names, first);
+  const std::string path = DirectoryJournalPath(Folder, number);
+
+  std::vector<std::unique_ptr<TTableJournal>> journals;
+  // The journals go before the directory journal: a table journal whose
+  // directory journal is gone is taken as committed.
+  const auto removeJournals = [&] {
+    bool removed = true;
+    for (const auto& journal : journals) removed = journal->Remove() == 0 && removed;
+    if (removed) RemoveJournalFile(Env, path);
+  };
+  try {
+    for (const TCommitTable* part : parts) {
+      journals.push_back(std::make_unique<TTableJournal>(Env, part->JournalPath));
+      journals.back()->Write(part->Files, number);
+    }
+  } catch (...) {
+    // No table file was touched yet.
+    removeJournals();
+    throw;
+  }
+  try {
+    for (const auto& journal : journals) journal->Apply();
+    if (RemoveJournalFile(Env, path) != 0) RaiseWriteError(first);
+  } catch (...) {
+    // Every table back to its before-images at once; what cannot be put back
+    // stays, with all the journals, for the next opener to roll back.
+    bool restored = true;
+    for (const auto& journal : journals) {
+      try {
+        journal->Undo();
+      } catch (...) {
+        restored = false;
+      }
+    }
+    if (restored) removeJournals();
+    throw;
+  }
+  // Past the commit point: a journal that stays is deleted by the next opener.
+  for (const auto& journal : journals) journal->Remove();
+}
+
+TJournalRecovery RecoverCommit(TFileList& Registry, const std::string& Folder,
+                               std::uint32_t CommitNumber, const TRecoveringTable& Table,
+                               const TLockAttempts& Attempts) {
+  OsEnv& env = Registry.Env();
+  TTableJournal own(env, Table.JournalPath);
+  const auto raiseWriteError = [&] {
+    TJournalFiles files;
+    for (std::size_t i = 0; i < files.size(); ++i) files[i].File = Table.Files[i];
+    RaiseWriteError(files);
+  };
+  const std::string path = DirectoryJournalPath(Folder, CommitNumber);
+  std::vector<std::uint8_t> bytes;
+  const int error = ReadJournalFile(env, path, bytes);
+  if (error == ENOENT) {
+    // Past the commit point, or a recovery had finished.
+    if (own.Remove() != 0) raiseWriteError();
+    return TJournalRecovery::Discarded;
+  }
+  if (error) raiseWriteError();
+  std::vector<std::string> names;
+  if (!Decode(bytes, CommitNumber, names)) {
+    // A damaged list (it is flushed before any table journal is written):
+    // this table goes back alone, the list stays for the others.
+    return own.Recover(Table.Files);
+  }
+
+  // Each named table's data file and journal, as they are found now.
+  std::vector<std::pair<std::string, std::string>> tables;
+  const std::string ownJournal = ResolveFileName(env, Table.JournalPath);
+  bool listed = false;
+  for (const std::string& name : names) {
+    const std::string data = ResolveFileName(env, AddTrailingBackslash(Folder) + name);
+    tables.emplace_back(data, ResolveFileName(env, ForceFileExtension(data, ".JNL")));
+    listed = listed || SameText(tables.back().second, ownJournal);
+  }
+  // Renamed since: the table goes back alone, the others when they are reached.
+  if (!listed) return own.Recover(Table.Files);
+
+  std::vector<std::string> otherJournals;
+  std::vector<std::unique_ptr<TLockedTable>> others;
+  for (const auto& [data, journal] : tables) {
+    // A table without a journal was put back already, or never touched.
+    if (SameText(journal, ownJournal) || env.Exists(journal) != 0) continue;
+    auto locked = std::make_unique<TLockedTable>(Registry, data);
+    if (!locked->Exists()) continue;
+    others.push_back(std::move(locked));
+    others.back()->Lock(Attempts);
+    otherJournals.push_back(journal);
+  }
+  for (std::size_t i = 0; i < others.size(); ++i) {
+    TTableJournal(env, otherJournals[i]).Recover(others[i]->Files());
+  }
+  const TJournalRecovery result = own.Recover(Table.Files);
+  if (RemoveJournalFile(env, path) != 0) raiseWriteError();
+  return result;
+}
+
+}  // namespace norvik

@@ -1,0 +1,455 @@
+// A transaction's commit over two tables of a directory: both tables change
+// or neither, when the process dies at any step of the commit (and again
+// during the repair), and for another process that reads at any step of it.
+
+#include "engine/storage/directory_journal.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/storage/data_session.h"
+#include "engine/storage/data_table.h"
+#include "engine/storage/data_table_fixture.h"
+#include "engine/storage/engine_error_probe.h"
+#include "engine/storage/engine_exception.h"
+#include "engine/storage/faulty_env.h"
+#include "engine/storage/table_journal.h"
+#include "support/forked_process.h"
+#include "support/temp_dir.h"
+
+namespace norvik {
+namespace {
+
+const char* const kTables[] = {"HEADER", "LINES"};
+constexpr int kBaseRows = 20;
+
+// Version v of a table: kBaseRows + v records, every one of value v.
+// "torn" for anything else.
+std::string VersionOf(TDataTable& Table) {
+  Table.BeginRead();
+  const std::int32_t count = Table.RecordSlotCount();
+  std::vector<std::int32_t> values;
+  for (std::int32_t number = 1; number <= count; ++number) {
+    TRecord* record = nullptr;
+    Table.DataFile().GetRecord(nullptr, number, record);
+    std::int32_t value = 0;
+    std::memcpy(&value, record->Data() + test::kValueOffset, sizeof value);
+    Table.DataFile().ReleaseRecord(record);
+    values.push_back(value);
+  }
+  Table.EndRead();
+  const std::int32_t version = count - kBaseRows;
+  for (std::int32_t value : values) {
+    if (value != version) return "torn";
+  }
+  return std::to_string(version);
+}
+
+// One user of the folder: its own registry over Env, a session and both tables.
+class TUser {
+ public:
+  TUser(OsEnv& Env, const std::string& Folder) : registry_(Env), session_(&registry_) {
+    test::UseShortLockWaits(session_);
+    directory_ = session_.OpenDirectory("DB", Folder);
+  }
+  ~TUser() {
+    try {
+      directory_->Rollback();
+    } catch (...) {
+    }
+    for (TDataTable*& table : tables_) {
+      try {
+        if (table) directory_->CloseTable(table, false);
+      } catch (...) {
+        // A process that died closes nothing cleanly.
+      }
+    }
+    session_.CloseDirectory(directory_);
+  }
+
+  TDataTable& Open(int Which) {
+    TDataTable*& table = tables_[Which];
+    if (!table && directory_->OpenTable(kTables[Which], table) != 0) {
+      throw std::runtime_error("cannot open " + std::string(kTables[Which]));
+    }
+    return *table;
+  }
+  void OpenBoth() {
+    Open(0);
+    Open(1);
+  }
+  TDataDirectory& Directory() { return *directory_; }
+  TDataSession& Session() { return session_; }
+  std::string Versions() { return VersionOf(Open(0)) + " " + VersionOf(Open(1)); }
+
+  // Version Version - 1 to Version in both tables, left for the commit.
+  void WriteVersion(int Version) {
+    OpenBoth();
+    directory_->StartTransaction();
+    for (TDataTable* table : tables_) {
+      for (std::int32_t number = 1; number <= table->RecordSlotCount(); ++number) {
+        test::UpdateValue(*table, number, Version);
+      }
+      test::InsertValue(*table, Version);
+    }
+  }
+
+ private:
+  TFileList registry_;
+  TDataSession session_;
+  TDataDirectory* directory_ = nullptr;
+  TDataTable* tables_[2] = {nullptr, nullptr};
+};
+
+// Every file of the folder by name.
+using TFolderBytes = std::map<std::string, std::string>;
+
+class DirectoryCommitTest : public ::testing::Test {
+ protected:
+  // Both tables at version 0.
+  DirectoryCommitTest() {
+    TUser user(OsEnv::Default(), folder);
+    for (const char* name : kTables) {
+      TDataTable* table = nullptr;
+      EXPECT_EQ(user.Directory().CreateTable(name, test::SmallTableDefinition(), {}, table), 0);
+      EXPECT_EQ(user.Directory().CloseTable(table, false), 0);
+    }
+    user.OpenBoth();
+    user.Directory().StartTransaction();
+    for (int which = 0; which < 2; ++which) {
+      for (int i = 0; i < kBaseRows; ++i) test::InsertValue(user.Open(which), 0);
+    }
+    user.Directory().Commit(true);
+  }
+
+  TFolderBytes Folder() const {
+    TFolderBytes bytes;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      bytes[entry.path().filename().string()] = test::FileBytes(entry.path().string());
+    }
+    return bytes;
+  }
+  void PutFolder(const TFolderBytes& Bytes) {
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      std::filesystem::remove(entry.path());
+    }
+    for (const auto& [name, bytes] : Bytes) {
+      std::ofstream(dir.file(name), std::ios::binary) << bytes;
+    }
+  }
+  // The journals in the folder, table and directory journals alike.
+  std::vector<std::string> Journals() const {
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : Folder()) {
+      const std::string extension = std::filesystem::path(name).extension().string();
+      if (extension == ".JNL" || extension == ".CJN") names.push_back(name);
+    }
+    return names;
+  }
+  std::string JournalOf(int Which) const { return dir.file(std::string(kTables[Which]) + ".JNL"); }
+
+  test::TempDir dir;
+  const std::string folder = dir.path().string();
+};
+
+TEST_F(DirectoryCommitTest, ACrashAtAnyStepLeavesBothTablesOldOrBothNew) {
+  const TFolderBytes original = Folder();
+  int crashes = 0;
+  int recoveredTogether = 0;
+  for (int steps = 0;; ++steps) {
+    SCOPED_TRACE("crash after " + std::to_string(steps) + " steps");
+    ASSERT_LT(steps, 500);
+    PutFolder(original);
+    test::FaultyEnv clean;
+    // A user who has both tables open from before the commit.
+    auto bystander = std::make_unique<TUser>(clean, folder);
+    ASSERT_EQ(bystander->Versions(), "0 0");
+
+    test::FaultyEnv env;
+    {
+      TUser writer(env, folder);
+      writer.WriteVersion(1);
+      env.Steps = 0;
+      env.CrashAfterSteps = steps;
+      try {
+        writer.Directory().Commit(true);
+      } catch (const ETesselEngineError&) {
+        ASSERT_TRUE(env.Crashed());
+      }
+      // The process dies here: nothing more of it reaches the disk.
+    }
+    if (!env.Crashed()) {
+      EXPECT_EQ(bystander->Versions(), "1 1");
+      EXPECT_TRUE(Journals().empty());
+      break;
+    }
+    ++crashes;
+    env.Revive();
+    if (steps % 3 == 1) {
+      // The repair is cut short too; the next one finishes it.
+      env.Steps = 0;
+      env.CrashAfterSteps = steps % 7;
+      try {
+        TUser repairer(env, folder);
+        repairer.OpenBoth();
+      } catch (const ETesselEngineError&) {
+      }
+      env.Crash();
+      env.Revive();
+    }
+
+    // The first to reach one of the tables, by reading it or by opening it,
+    // repairs both when that table's journal belongs to the commit.
+    const int which = steps % 2;
+    const bool ofTheCommit = TTableJournal(clean, JournalOf(which)).CommitNumber() != 0;
+    std::string seen;
+    if (steps % 4 < 2) {
+      seen = VersionOf(bystander->Open(which));
+    } else {
+      TUser opener(clean, folder);
+      seen = VersionOf(opener.Open(which));
+    }
+    bystander.reset();
+    if (ofTheCommit) {
+      ++recoveredTogether;
+      EXPECT_TRUE(Journals().empty()) << "the other table was rolled back with it";
+    }
+    TUser reader(clean, folder);
+    const std::string both = reader.Versions();
+    EXPECT_TRUE(both == "0 0" || both == "1 1") << both;
+    EXPECT_EQ(seen + " " + seen, both);
+    for (const std::string& name : Journals()) {
+      // Only a directory journal of a commit that had not touched the tables
+      // may stay: none of the table journals points to it.
+      EXPECT_EQ(std::filesystem::path(name).extension(), ".CJN") << name;
+      EXPECT_EQ(both, "0 0");
+    }
+  }
+  EXPECT_GT(crashes, 10);
+  EXPECT_GT(recoveredTogether, 3) << "crashes must also come while the files are written";
+}
+
+// A directory journal as the commit writes it, with sound checksums.
+std::string DirectoryJournal(std::uint32_t Number, const std::vector<std::string>& Names) {
+  std::string out("NVKDIRJ1", 8);
+  const auto put = [&](auto Value) {
+    char bytes[sizeof Value];
+    std::memcpy(bytes, &Value, sizeof Value);
+    out.append(bytes, sizeof bytes);
+  };
+  put(std::uint32_t{1});
+  put(Number);
+  put(static_cast<std::uint32_t>(Names.size()));
+  for (const std::string& name : Names) {
+    put(static_cast<std::uint16_t>(name.size()));
+    out += name;
+  }
+  const std::uint32_t whole =
+      JournalChecksum(reinterpret_cast<const std::uint8_t*>(out.data()), out.size());
+  out.append("NVKCOMIT", 8);
+  put(static_cast<std::uint32_t>(Names.size()));
+  put(whole);
+  return out;
+}
+
+TEST_F(DirectoryCommitTest, AnUnsoundDirectoryJournalLetsEachTableGoBackAlone) {
+  const TFolderBytes original = Folder();
+  // The steps of the whole commit; a crash at its last one leaves the header
+  // new, the lines half written and every journal in place.
+  int steps = 0;
+  {
+    test::FaultyEnv env;
+    TUser writer(env, folder);
+    writer.WriteVersion(1);
+    env.Steps = 0;
+    env.CrashAfterSteps = 1 << 30;
+    writer.Directory().Commit(true);
+    steps = env.Steps;
+  }
+  const struct {
+    const char* What;
+    std::vector<std::string> Names;  // empty: the journal as the commit wrote it
+    bool Sound;
+  } cases[] = {
+      {"as written", {}, true},
+      {"a name that leaves the folder", {"HEADER.DAT", "../LINES.DAT"}, false},
+      {"an absolute name", {"HEADER.DAT", "/LINES.DAT"}, false},
+      {"an empty name", {"HEADER.DAT", ""}, false},
+      {"a control byte", {"HEADER.DAT", std::string("LINES\n.DAT")}, false},
+      {"a damaged checksum", {"HEADER.DAT", "LINES.DAT"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    PutFolder(original);
+    test::FaultyEnv env;
+    {
+      TUser writer(env, folder);
+      writer.WriteVersion(1);
+      env.Steps = 0;
+      env.CrashAfterSteps = steps - 1;
+      EXPECT_EQ(test::EngineErrorOf([&] { writer.Directory().Commit(true); }), 9218);
+      ASSERT_TRUE(env.Crashed());
+    }
+    env.Revive();
+    const std::uint32_t number = TTableJournal(env, JournalOf(0)).CommitNumber();
+    ASSERT_NE(number, 0u);
+    const std::string cjn = DirectoryJournalPath(folder, number);
+    ASSERT_TRUE(std::filesystem::exists(cjn));
+    if (!c.Names.empty()) {
+      std::string bytes = DirectoryJournal(number, c.Names);
+      if (c.Names[1] == "LINES.DAT") bytes[21] ^= 1;
+      std::ofstream(cjn, std::ios::binary | std::ios::trunc) << bytes;
+    }
+    TUser reader(OsEnv::Default(), folder);
+    EXPECT_EQ(VersionOf(reader.Open(0)), "0");
+    if (c.Sound) {
+      EXPECT_TRUE(Journals().empty()) << "both tables went back together";
+    } else {
+      EXPECT_TRUE(std::filesystem::exists(JournalOf(1))) << "the lines wait for their own turn";
+      EXPECT_TRUE(std::filesystem::exists(cjn));
+    }
+    EXPECT_EQ(reader.Versions(), "0 0");
+  }
+}
+
+// Calls OnStep after each write, flush, delete and lock call while it is
+// set; table journals cannot be deleted while FailTableJournalDeletes is set.
+class TSteppingEnv : public test::FaultyEnv {
+ public:
+  std::function<void()> OnStep;
+  bool FailTableJournalDeletes = false;
+
+  ssize_t Write(int Descriptor, const void* Buffer, std::size_t Count,
+                std::int64_t Offset) override {
+    const ssize_t result = FaultyEnv::Write(Descriptor, Buffer, Count, Offset);
+    Step();
+    return result;
+  }
+  int Flush(int Descriptor) override { return Step(FaultyEnv::Flush(Descriptor)); }
+  int Delete(const std::string& Path) override {
+    if (FailTableJournalDeletes && std::filesystem::path(Path).extension() == ".JNL") return EACCES;
+    return Step(FaultyEnv::Delete(Path));
+  }
+  int Lock(int Descriptor, std::int64_t Offset, std::int64_t Length, OsLockKind Kind) override {
+    return Step(FaultyEnv::Lock(Descriptor, Offset, Length, Kind));
+  }
+
+ private:
+  int Step(int Result = 0) {
+    if (OnStep) OnStep();
+    return Result;
+  }
+};
+
+TEST_F(DirectoryCommitTest, JournalsLeftPastTheCommitPointAreDeletedNotReplayed) {
+  {
+    TSteppingEnv env;
+    TUser writer(env, folder);
+    writer.WriteVersion(1);
+    env.FailTableJournalDeletes = true;
+    writer.Directory().Commit(true);
+  }
+  EXPECT_EQ(Journals(), (std::vector<std::string>{"HEADER.JNL", "LINES.JNL"}));
+  {
+    // Reaching one table clears its journal only: the commit had happened.
+    TUser reader(OsEnv::Default(), folder);
+    EXPECT_EQ(VersionOf(reader.Open(1)), "1");
+    EXPECT_EQ(Journals(), (std::vector<std::string>{"HEADER.JNL"}));
+    EXPECT_EQ(reader.Versions(), "1 1");
+  }
+  EXPECT_TRUE(Journals().empty());
+}
+
+// Another user in a child process: "read" answers the versions of both
+// tables, each read under the table's read lock, or "busy" when a lock is
+// not obtained at once. "hold HEADER" takes that table's read lock for a
+// statement; "hold LINES" then waits for that table's too, lets both go and
+// answers "done".
+void ServeReader(test::StepChannel& Channel, const std::string& Folder) {
+  TUser user(OsEnv::Default(), Folder);
+  user.OpenBoth();
+  for (std::string command = Channel.Receive(); !command.empty() && command != "quit";
+       command = Channel.Receive()) {
+    try {
+      if (command == "hold HEADER") {
+        user.Open(0).HoldReadLock();
+        Channel.Send("held");
+      } else if (command == "hold LINES") {
+        user.Session().ProtocolLockAttempts = TLockAttempts{5000, 1};
+        user.Open(1).HoldReadLock();
+        user.Open(1).ReleaseHeldReadLock();
+        user.Open(0).ReleaseHeldReadLock();
+        Channel.Send("done");
+      } else {
+        Channel.Send(user.Versions());
+      }
+    } catch (const ETesselEngineError& error) {
+      Channel.Send("busy " + std::to_string(error.ErrorCode()));
+    }
+  }
+}
+
+TEST_F(DirectoryCommitTest, AReaderAtAnyStepOfTheCommitSeesBothTablesOldOrBothNew) {
+  test::ForkedProcess reader([this](test::StepChannel& Channel) { ServeReader(Channel, folder); });
+  TSteppingEnv env;
+  TUser writer(env, folder);
+  int busy = 0;
+  for (int version = 1; version <= 3; ++version) {
+    SCOPED_TRACE("version " + std::to_string(version));
+    writer.WriteVersion(version);
+    const std::string before = std::to_string(version - 1) + " " + std::to_string(version - 1);
+    const std::string after = std::to_string(version) + " " + std::to_string(version);
+    int asked = 0;
+    env.OnStep = [&] {
+      const std::string seen = reader.Ask("read");
+      ++asked;
+      if (seen.rfind("busy", 0) == 0) {
+        EXPECT_EQ(seen, "busy 10249");
+        ++busy;
+      } else {
+        EXPECT_TRUE(seen == before || seen == after) << "at step " << asked << ": " << seen;
+      }
+    };
+    writer.Directory().Commit(true);
+    env.OnStep = nullptr;
+    EXPECT_GT(asked, 10);
+    EXPECT_EQ(reader.Ask("read"), after);
+  }
+  EXPECT_GT(busy, 0);
+  reader.Send("quit");
+  EXPECT_EQ(reader.Wait(), 0);
+}
+
+TEST_F(DirectoryCommitTest, AStatementHoldingOneTableWhileItWaitsForTheOtherIsNotWaitedForInACircle) {
+  test::ForkedProcess reader([this](test::StepChannel& Channel) { ServeReader(Channel, folder); });
+  TSteppingEnv env;
+  TUser writer(env, folder);
+  writer.Session().ProtocolLockAttempts = TLockAttempts{300, 1};
+  writer.WriteVersion(1);
+  ASSERT_EQ(reader.Ask("hold HEADER"), "held");
+  // Once the commit has begun to lock, the statement asks for the other table.
+  bool asked = false;
+  env.OnStep = [&] {
+    if (!asked) reader.Send("hold LINES");
+    asked = true;
+  };
+  EXPECT_EQ(test::EngineErrorOf([&] { writer.Directory().Commit(true); }), 0);
+  env.OnStep = nullptr;
+  EXPECT_EQ(reader.Receive(), "done");
+  EXPECT_EQ(reader.Ask("read"), "1 1");
+  reader.Send("quit");
+  EXPECT_EQ(reader.Wait(), 0);
+}
+
+}  // namespace
+}  // namespace norvik
