@@ -512,7 +512,11 @@ TEST_F(RecordEditingTest, EmptyingAnOpenTableWithoutPrimaryIndexKeepsItsViewUsab
       TModelRow row{.Code = code, .Name = "r"};
       InsertRow(cursor, row);
     }
-    if (filtered) cursor.ActivateFilter(cursor.AddFilter({.Expression = "CODE > 1"}));
+    if (filtered) {
+      TAddFilterOptions options;
+      options.Expression = "CODE > 1";
+      cursor.ActivateFilter(cursor.AddFilter(options));
+    }
     cursor.EmptyTable();
     std::vector<std::uint8_t> buffer = test::EmptyBuffer(cursor);
     cursor.MoveToBOF();
