@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -24,6 +26,31 @@ struct TNameLess {
 };
 using TRowTexts = std::map<std::string, std::string, TNameLess>;
 using TTableRows = std::vector<TRowTexts>;
+
+// A copy of the data folder in Folder/data whose dictionary source of WHHD.DB
+// (defined by the dictionary, delivered with rows by the default data) has the
+// field "WH_EMAIL string 40" after its last field; returns the copy's path.
+inline std::filesystem::path CopyWithAddedWarehouseField(const std::filesystem::path& Data,
+                                                         const std::filesystem::path& Folder) {
+  const std::filesystem::path copy = Folder / "data";
+  std::filesystem::copy(Data, copy, std::filesystem::copy_options::recursive);
+  const std::filesystem::path source = copy / "dictionary" / "WHHD.txt";
+  std::vector<std::string> lines;
+  {
+    std::ifstream in(source);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+  }
+  std::size_t lastField = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].rfind("field ", 0) == 0) lastField = i;
+  }
+  lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(lastField) + 1, "field WH_EMAIL string 40");
+  {
+    std::ofstream out(source, std::ios::trunc);
+    for (const std::string& line : lines) out << line << "\n";
+  }
+  return copy;
+}
 
 inline std::string Value(const TRowTexts& Row, const std::string& Field) {
   const auto it = Row.find(Field);

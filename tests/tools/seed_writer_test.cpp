@@ -412,24 +412,7 @@ TEST_F(SeedWriterTest, ExistingCompanyTablesAreLeftUntouched) {
 
 TEST_F(SeedWriterTest, AFieldAddedToOneSourceChangesThatTableOnly) {
   norvik::test::TempDir work;
-  const fs::path data = work.path() / "data";
-  fs::copy(NORVIK_DATA_DIR, data, fs::copy_options::recursive);
-  // WHHD.DB is defined by the dictionary and delivered with rows by the default data.
-  const fs::path source = data / "dictionary" / "WHHD.txt";
-  std::vector<std::string> lines;
-  {
-    std::ifstream in(source);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-  }
-  std::size_t lastField = 0;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i].rfind("field ", 0) == 0) lastField = i;
-  }
-  lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(lastField) + 1, "field WH_EMAIL string 40");
-  {
-    std::ofstream out(source, std::ios::trunc);
-    for (const std::string& line : lines) out << line << "\n";
-  }
+  const fs::path data = CopyWithAddedWarehouseField(NORVIK_DATA_DIR, work.path());
   ASSERT_EQ(SeedDataRoot(ReadDataSources(data), (work.path() / "root").string()), TSeedOutcome::Seeded);
 
   TRootReader before(Root());

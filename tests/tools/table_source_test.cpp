@@ -360,24 +360,7 @@ std::string Describe(const TTableSource& Table) {
 
 TEST_F(DeliveredDataTest, AFieldAddedToOneSourceChangesThatTableOnly) {
   test::TempDir dir;
-  const std::filesystem::path root = dir.path() / "data";
-  std::filesystem::copy(NORVIK_DATA_DIR, root, std::filesystem::copy_options::recursive);
-  // WHHD.DB is defined by the dictionary and delivered with rows by the default data.
-  const std::filesystem::path source = root / "dictionary" / "WHHD.txt";
-  std::vector<std::string> lines;
-  {
-    std::ifstream in(source);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-  }
-  std::size_t lastField = 0;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i].rfind("field ", 0) == 0) lastField = i;
-  }
-  lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(lastField) + 1, "field WH_EMAIL string 40");
-  {
-    std::ofstream out(source, std::ios::trunc);
-    for (const std::string& line : lines) out << line << "\n";
-  }
+  const std::filesystem::path root = checks::CopyWithAddedWarehouseField(NORVIK_DATA_DIR, dir.path());
 
   const TDataSources changed = ReadDataSources(root);
   ASSERT_EQ(changed.Dictionary.size(), sources_->Dictionary.size());

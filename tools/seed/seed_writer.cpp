@@ -203,9 +203,10 @@ void WriteDefData(const TDataSources& Sources, TDataDictionary& Dictionary, TSee
 
 // Copies the table files of a default data folder into a company, those
 // beginning "ID." (in any case) into its ID folder.
-void CopyDefaultData(const fs::path& From, const fs::path& Company) {
-  if (!fs::is_directory(From)) return;
-  for (const fs::directory_entry& entry : fs::directory_iterator(From)) {
+void CopyDefaultData(const fs::path& Folder, const fs::path& Company) {
+  const fs::path from = ufResolveName(Folder.string());
+  if (!fs::is_directory(from)) return;
+  for (const fs::directory_entry& entry : fs::directory_iterator(from)) {
     if (!entry.is_regular_file()) continue;
     const std::string name = entry.path().filename().string();
     const fs::path folder = SameName(name.substr(0, 3), "ID.") ? Company / kIdFolder : Company;
