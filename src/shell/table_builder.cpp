@@ -139,11 +139,7 @@ TDictionaryTable TDataDictionary::Definition(const std::string& TableName) {
 
 void upCreateTables(TDataDictionary& Dictionary, TDataDirectory* New, TDataDirectory* NewID,
                     const TCreateTablesEvents& Events) {
-  struct TCloseDictionary {
-    TDataDictionary& Dictionary;
-    ~TCloseDictionary() { Dictionary.Close(); }
-  } closeAtEnd{Dictionary};
-  Dictionary.Open();
+  TDictionaryOpenScope open(Dictionary);
   const std::vector<std::string> names = Dictionary.TableNames();
   if (Events.OnStart) Events.OnStart(static_cast<int>(names.size()));
 

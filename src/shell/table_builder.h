@@ -80,6 +80,18 @@ class TDataDictionary {
   TTesselTable tblIndexes{nullptr};
 };
 
+// Keeps a dictionary open for a scope.
+class TDictionaryOpenScope {
+ public:
+  explicit TDictionaryOpenScope(TDataDictionary& Dictionary) : dictionary_(Dictionary) { Dictionary.Open(); }
+  ~TDictionaryOpenScope() { dictionary_.Close(); }
+  TDictionaryOpenScope(const TDictionaryOpenScope&) = delete;
+  TDictionaryOpenScope& operator=(const TDictionaryOpenScope&) = delete;
+
+ private:
+  TDataDictionary& dictionary_;
+};
+
 // What upCreateTables reports while it runs; every member may stay empty.
 struct TCreateTablesEvents {
   // Before the first table: the number of TABLES.DB rows (progress maximum).

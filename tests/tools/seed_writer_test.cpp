@@ -304,7 +304,7 @@ TEST_F(SeedWriterTest, WrittenRowsAreTheSourceRows) {
 TEST_F(SeedWriterTest, TheWrittenDictionaryDescribesEveryTable) {
   TRootReader reader(Root());
   TDataDictionary dictionary(reader.Folder("SysData"));
-  dictionary.Open();
+  TDictionaryOpenScope open(dictionary);
   std::vector<std::string> names;
   for (const TTableSource& table : sources_->Dictionary) names.push_back(table.Name);
   std::sort(names.begin(), names.end());
@@ -331,7 +331,6 @@ TEST_F(SeedWriterTest, TheWrittenDictionaryDescribesEveryTable) {
     EXPECT_EQ(Value(row, "TypeDesc"),
               FieldTypeDescription(static_cast<TFieldTypeCode>(std::stoi(Value(row, "Type")))));
   }
-  dictionary.Close();
 }
 
 TEST_F(SeedWriterTest, EveryDictionaryTableIsInTheCompanyWithItsNamedIndexes) {

@@ -189,7 +189,7 @@ void WriteSysData(const TDataSources& Sources, TDataDirectory* Folder) {
 
 void WriteDefData(const TDataSources& Sources, TDataDictionary& Dictionary, TSeedSession& Session,
                   const fs::path& DefData) {
-  Dictionary.Open();
+  TDictionaryOpenScope open(Dictionary);
   for (const auto& [folder, sources] : Sources.DefData) {
     TDataDirectory* directory = Session.Folder(DefData / folder);
     for (const TTableSource& source : sources) {
@@ -198,7 +198,6 @@ void WriteDefData(const TDataSources& Sources, TDataDictionary& Dictionary, TSee
                  source.Rows);
     }
   }
-  Dictionary.Close();
 }
 
 // Copies the table files of a default data folder into a company, those
