@@ -439,12 +439,26 @@ TEST_F(SeedWriterTest, AFieldAddedToOneSourceChangesThatTableOnly) {
   EXPECT_FALSE(Value(rows[0], "WHHD_ID").empty());
 }
 
-TEST_F(SeedWriterTest, SourcesWithoutTheSystemTablesAreRefused) {
+TEST_F(SeedWriterTest, UnusableSourcesAreRefusedBeforeAnythingMoves) {
   norvik::test::TempDir work;
   TDataSources partial = *sources_;
   std::erase_if(partial.System, [](const TTableSource& table) { return SameName(table.Name, "FIELDS.DB"); });
   EXPECT_THROW(SeedDataRoot(partial, (work.path() / "root").string()), std::runtime_error);
   EXPECT_FALSE(fs::exists(work.path() / "root"));
+
+  // A company id names a folder; one that leads out of the root is refused.
+  TDataSources escaping = *sources_;
+  for (TTableSource& table : escaping.System) {
+    if (!SameName(table.Name, "COMPANY.DB")) continue;
+    for (TRowValue& value : table.Rows.at(0).Values) {
+      if (SameName(value.Field, "CompanyId")) value.Text = "../../../out";
+    }
+  }
+  EXPECT_THROW(SeedDataRoot(escaping, (work.path() / "root").string()), std::runtime_error);
+  EXPECT_FALSE(fs::exists(work.path() / "root" / "SysData"));
+  EXPECT_FALSE(fs::exists(work.path() / "out"));
+  EXPECT_FALSE(fs::exists(work.path() / "root" / "out"));
+  EXPECT_TRUE(fs::is_empty(work.path() / "root" / "temp"));
 }
 
 TEST_F(SeedWriterTest, AnInterruptedSeedIsCompleted) {

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <memory>
@@ -28,8 +29,6 @@ constexpr std::array<const char*, 19> kLanguageFolders = {
     "Braz", "Chin", "Engl", "Fren", "Germ", "Japa", "Kore", "EnUK", "Span", "Taiw",
     "Viet", "Arge", "Chil", "Colu", "Gree", "Cost", "Guat", "Pana", "Aust"};
 
-int WholeNumber(const std::string& Text) { return std::stoi(Text); }
-
 // "YYYY-MM-DD", "HH:MM[:SS]" or both with a blank; the sources are validated.
 TDateTime DateOf(const std::string& Text) {
   return EncodeDate(std::stoi(Text.substr(0, 4)), std::stoi(Text.substr(5, 2)), std::stoi(Text.substr(8, 2)));
@@ -46,7 +45,7 @@ void SetValue(TField& Field, const std::string& Text) {
     case ftSmallint:
     case ftInteger:
     case ftWord:
-    case ftAutoInc: Field.SetAsInteger(WholeNumber(Text)); break;
+    case ftAutoInc: Field.SetAsInteger(std::stoi(Text)); break;
     case ftBoolean: Field.SetAsBoolean(SameText(Text, "True")); break;
     case ftFloat: Field.SetAsFloat(StrToFloat(Text, points)); break;
     case ftCurrency:
@@ -309,9 +308,14 @@ TSeedOutcome SeedDataRoot(const TDataSources& Sources, const std::string& RootPa
   std::vector<std::pair<fs::path, std::string>> companies;  // folder, language folder
   if (const TTableSource* list = FindSource(Sources.System, "COMPANY.DB")) {
     for (const TRowSource& row : list->Rows) {
-      const std::string* id = row.Find("CompanyId");
+      const std::string* given = row.Find("CompanyId");
+      const std::string id = given == nullptr || given->empty() ? "00" : *given;
+      // The id names a folder: digits only, so it stays inside the root.
+      if (!std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        throw std::runtime_error("company id \"" + id + "\" is not a number");
+      }
       const std::string* language = row.Find("LanguageIndex");
-      companies.emplace_back(staging / (id == nullptr || id->empty() ? "00" : *id),
+      companies.emplace_back(staging / id,
                              LanguageFolder(language == nullptr || language->empty() ? 2 : std::stoi(*language)));
     }
   }
