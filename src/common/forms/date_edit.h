@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/forms/date_form.h"
+#include "common/forms/form_free_guard.h"
 #include "common/forms/underlined_edit.h"
 #include "common/locale.h"
 
@@ -90,18 +91,6 @@ class TDBDateEdit : public TDateEditT<TDBEdit> {
   void paintEvent(QPaintEvent* event) override;
   void Resized() override;
   void UnderLineChanged() override;
-};
-
-// Closes and frees a pop-up form when the scope ends.
-class TFormFreeGuard {
- public:
-  explicit TFormFreeGuard(TForm* form) : form_(form) {}
-  ~TFormFreeGuard() { form_->Free(); }
-  TFormFreeGuard(const TFormFreeGuard&) = delete;
-  TFormFreeGuard& operator=(const TFormFreeGuard&) = delete;
-
- private:
-  TForm* form_;
 };
 
 // The edit's rectangle in screen coordinates.

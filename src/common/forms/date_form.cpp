@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "common/date_text.h"
+#include "common/forms/dictionary.h"
 #include "common/program_settings.h"
 #include "platform/core/conversions.h"
 #include "platform/ui/control_builders.h"
@@ -283,7 +284,7 @@ void TfrmDate::ChangeMonthOrYear(TComponent* Sender) {
   }
   TDateTime date = 0;
   if (!valid || !TryEncodeDate(year, month, day, date) || !Calendar1->SetCalendarDate(date)) {
-    ShowMessage("Invalid date specified.");
+    ShowMessage(ufTranslateText("Invalid date specified."));
     SelectMonthAndYear();
   }
 }

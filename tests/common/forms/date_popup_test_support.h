@@ -12,6 +12,7 @@
 
 #include "common/date_text.h"
 #include "common/program_settings.h"
+#include "modal_script.h"
 #include "platform/data/data_link.h"
 #include "platform/data/field.h"
 #include "platform/ui/form.h"
@@ -21,22 +22,10 @@
 
 namespace norvik::test {
 
-// Answers the modal forms shown during its lifetime with the function given.
 template <class Form>
-class PopupScript {
+class PopupScript : public ModalScript<Form> {
  public:
-  explicit PopupScript(std::function<void(Form*)> answer)
-      : previous_(SetModalHook([this, answer](TForm* form) {
-          ++shown;
-          answer(static_cast<Form*>(form));
-        })) {}
-  ~PopupScript() { SetModalHook(previous_); }
-  PopupScript(const PopupScript&) = delete;
-  PopupScript& operator=(const PopupScript&) = delete;
-  int shown = 0;
-
- private:
-  TModalHook previous_;
+  using ModalScript<Form>::ModalScript;
 };
 
 class PopupEditTest : public ::testing::Test {

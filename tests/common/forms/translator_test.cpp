@@ -1,12 +1,14 @@
 // Both form walkers over a sample form (menu, pages, grid titles, radio
-// items, labels, buttons, report parts), with an in-memory dictionary that
-// stands for the delivered Dic.db.
+// items, labels, buttons, report parts), with an in-memory dictionary and
+// with a Dic.db engine table.
 
 #include "common/forms/translator.h"
 
 #include <memory>
 
+#include "common/forms/dic_dictionary.h"
 #include "common/forms/dictionary.h"
+#include "engine_fixture.h"
 #include "forms_fixture.h"
 #include "platform/print/print_controls.h"
 #include "platform/ui/application.h"
@@ -134,13 +136,8 @@ struct SampleForm {
 
 class TranslatorTest : public FormsTest {};
 
-TEST_F(TranslatorTest, FormIsTranslatedIntoTheProgramLanguageClassByClass) {
-  TDictionaryScope dictionary(SampleDictionary());
-  Settings().gLanguage = French;
-  Settings().gPreviousLanguage = English;
-  SampleForm s;
-  upTranslateForm(s.form);
-
+// What upTranslateForm makes of the sample form in French.
+void ExpectFrenchSampleForm(const SampleForm& s) {
   EXPECT_EQ(s.form->Caption(), "Clients");
   EXPECT_EQ(s.mnuFile->Caption(), "Fichier");
   EXPECT_EQ(s.pgcMain->Pages(0)->Caption(), "Generalites");
@@ -172,6 +169,44 @@ TEST_F(TranslatorTest, FormIsTranslatedIntoTheProgramLanguageClassByClass) {
   // Not a far-eastern language: sizes and underline stay.
   EXPECT_EQ(s.form->Font().Size, 8);
   EXPECT_TRUE(s.qrlTitle->Font().Style.Contains(fsUnderline));
+}
+
+TEST_F(TranslatorTest, FormIsTranslatedIntoTheProgramLanguageClassByClass) {
+  TDictionaryScope dictionary(SampleDictionary());
+  Settings().gLanguage = French;
+  Settings().gPreviousLanguage = English;
+  SampleForm s;
+  upTranslateForm(s.form);
+  ExpectFrenchSampleForm(s);
+}
+
+TEST_F(TranslatorTest, FormIsTranslatedFromADicDbTable) {
+  EngineFolder folder;
+  folder.CreateDicDb(SampleDictionary()->Rows());
+  TDictionaryScope none(nullptr);
+  SetDictionaryLoader(DicDbLoader(folder.NewTable("Dic.db")));
+  Settings().gLanguage = French;
+  Settings().gPreviousLanguage = English;
+  {
+    SampleForm s;
+    upTranslateForm(s.form);
+    ExpectFrenchSampleForm(s);
+  }
+
+  // The Taiwanese size rule, with a Big5 text from the table.
+  SetCurrentCodePage(InstallationCodePageFromName("Big5"));
+  EngineFolder big5;
+  const std::string invoice = "\xB5\x6F\xB2\xBC";
+  big5.CreateDicDb({{{"English", "Invoice"}, {"Taiwanese", invoice}}});
+  TDictionaryScope taiwanese(nullptr);
+  SetDictionaryLoader(DicDbLoader(big5.NewTable("Dic.db")));
+  Settings().gLanguage = Taiwanese;
+  SampleForm s;
+  s.form->SetFont({"", 8, {}, clWindowText});
+  upTranslateForm(s.form);
+  EXPECT_EQ(s.form->Font().Size, 9);
+  EXPECT_EQ(s.qrlTitle->Caption(), invoice);
+  EXPECT_EQ(s.form->Caption(), "Customers");  // no row: the English text
 }
 
 TEST_F(TranslatorTest, TextsStayWhileNoDictionaryIsLoadedOrTheLanguageIsEnglish) {

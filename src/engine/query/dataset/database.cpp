@@ -13,7 +13,6 @@ namespace norvik {
 namespace {
 
 constexpr const char* SDatabaseClosed = "Cannot perform this operation on a closed database.";
-constexpr const char* SDatabaseOpen = "Cannot perform this operation on an open database.";
 constexpr const char* SDatabaseNameMissing = "Database name is missing.";
 constexpr const char* SInvalidDatabaseName = "Database name %s is not valid.";
 constexpr const char* SDuplicateDatabaseName = "Database name %s already exists.";

@@ -25,6 +25,9 @@ class TDataDirectory;
 class TDataSetDatabaseLink;
 class TTesselDBDataSet;
 
+// Raised by a change that needs a closed database.
+inline constexpr const char* SDatabaseOpen = "Cannot perform this operation on an open database.";
+
 using TDatabaseNotifyEvent = std::function<void(TTesselDatabase& Sender)>;
 
 class TTesselDatabase : public TComponent, public TSessionNameHolder {

@@ -506,7 +506,7 @@ bool TTesselSession::AskPassword() {
   return PasswordPrompt != nullptr && PasswordPrompt->Execute(*this);
 }
 
-TPasswordHandler TTesselSession::PasswordHandler() {
+std::function<bool(bool)> TTesselSession::PasswordHandler() {
   return [this](bool) { return AskPassword(); };
 }
 

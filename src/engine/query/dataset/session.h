@@ -19,7 +19,6 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/storage/data_cursor.h"
 #include "platform/data/component.h"
 
 namespace norvik {
@@ -165,7 +164,9 @@ class TTesselSession : public TComponent {
   void RemoveAllPasswords();
   // What every cursor of the components is given: OnPassword when set,
   // otherwise the password dialog.
-  TPasswordHandler PasswordHandler();
+  // (The engine cursor's password callback; this header leaves the engine's
+  // cursor header out, whose type names the dataset framework uses too.)
+  std::function<bool(bool)> PasswordHandler();
 
   void Loaded() override;
   void SetName(std::string_view Value) override;

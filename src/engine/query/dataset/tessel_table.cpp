@@ -88,7 +88,7 @@ void TTesselMasterDataLink::RecordChanged(TField* field) {
 // ---- Table ---------------------------------------------------------------------------------------
 
 TTesselTable::TTesselTable(TComponent* AOwner)
-    : TTesselDataSet(AOwner), indexDefs_(this), masterLink_(this) {
+    : TTesselDBDataSet(AOwner), indexDefs_(this), masterLink_(this) {
   masterLink_.OnMasterChange = [this] { MasterChanged(); };
   masterLink_.OnMasterDisable = [this] { MasterDisabled(); };
 }
@@ -103,9 +103,19 @@ TTesselTable::~TTesselTable() {
 }
 
 void TTesselTable::SetTableName(std::string_view value) {
+  if (ComponentState().Contains(csLoading)) {
+    tableName_ = std::string(value);
+    return;
+  }
   if (tableName_ == value) return;
   CheckInactive();
-  tableName_ = std::string(value);
+  const std::size_t folderEnd = value.find_last_of(":\\/");
+  if (folderEnd == std::string_view::npos) {
+    tableName_ = std::string(value);
+  } else {
+    if (!inMemory_) SetDatabaseName(value.substr(0, folderEnd + 1));
+    tableName_ = std::string(value.substr(folderEnd + 1));
+  }
   DataEvent(dePropertyChange, 0);
 }
 
@@ -122,6 +132,7 @@ void TTesselTable::SetReadOnly(bool value) {
 void TTesselTable::SetInMemory(bool value) {
   if (inMemory_ != value) CheckInactive();
   inMemory_ = value;
+  if (value) SetDatabaseName(kInMemoryDatabaseName);
 }
 
 void TTesselTable::SetMasterSource(TDataSource* value) {
@@ -131,7 +142,7 @@ void TTesselTable::SetMasterSource(TDataSource* value) {
 
 void TTesselTable::DataEvent(TDataEvent event, std::intptr_t info) {
   if (event == dePropertyChange) indexDefs_.SetUpdated(false);
-  TTesselDataSet::DataEvent(event, info);
+  TTesselDBDataSet::DataEvent(event, info);
 }
 
 // ---- Cursors -------------------------------------------------------------------------------------
@@ -167,7 +178,7 @@ void TTesselTable::PrepareCursor() {
 
 void TTesselTable::DestroyCursor() {
   DestroyLookupCursor();
-  TTesselDataSet::DestroyCursor();
+  TTesselDBDataSet::DestroyCursor();
 }
 
 void TTesselTable::DestroyLookupCursor() {
@@ -221,12 +232,19 @@ void TTesselTable::FillIndexDefs(TEngineCursor& cursor) {
   indexDefs_.SetUpdated(true);
 }
 
+void TTesselTable::InitFieldDefs() {
+  TDBFlagHold hold(*this, TDBFlag::FieldDefs);
+  if (tableName_.empty()) DatabaseError(SNoTableName, this);
+  TTesselDBDataSet::InitFieldDefs();
+}
+
 void TTesselTable::UpdateIndexDefs() {
   if (indexDefs_.Updated()) return;
   if (Handle() != nullptr) {
     FillIndexDefs(*Handle());
     return;
   }
+  TDBFlagHold hold(*this, TDBFlag::IndexDefs);
   std::unique_ptr<TEngineCursor> cursor = TemporaryCursor(false, true);
   FillIndexDefs(*cursor);
 }
@@ -304,7 +322,7 @@ void TTesselTable::DoOnNewRecord() {
       IndexFields(static_cast<int>(i))->SetAsVariant(fields[i]->AsVariant());
     }
   }
-  TTesselDataSet::DoOnNewRecord();
+  TTesselDBDataSet::DoOnNewRecord();
 }
 
 // ---- Keys and ranges -----------------------------------------------------------------------------
@@ -405,6 +423,7 @@ void TTesselTable::AddIndex(std::string_view name, std::string_view fields,
                             TIndexOptions options) {
   FieldDefs().Update();
   const TCursorIndexInfo info = IndexInfoOf(FieldDefs(), name, fields, options);
+  TDBFlagHold hold(*this, TDBFlag::IndexDefs);
   std::unique_ptr<TEngineCursor> temporary;
   TEngineCursor* cursor = Handle();
   if (cursor != nullptr) {
@@ -422,6 +441,7 @@ void TTesselTable::AddIndex(std::string_view name, std::string_view fields,
 }
 
 void TTesselTable::DeleteIndex(std::string_view name) {
+  TDBFlagHold hold(*this, TDBFlag::IndexDefs);
   std::unique_ptr<TEngineCursor> temporary;
   TEngineCursor* cursor = Handle();
   if (cursor != nullptr) {
@@ -473,12 +493,14 @@ void TTesselTable::CreateTable() {
   if (indexes.size() - 1 > static_cast<std::size_t>(kMaxSecondaryIndexes)) {
     indexes.resize(kMaxSecondaryIndexes + 1);
   }
+  TDBFlagHold hold(*this, TDBFlag::TableOperation);
   std::unique_ptr<TEngineCursor> cursor = TemporaryCursor(true, false);
   cursor->CreateTable(fields, indexes, {.InMemory = inMemory_});
 }
 
 void TTesselTable::DeleteTable() {
   CheckInactive();
+  TDBFlagHold hold(*this, TDBFlag::TableOperation);
   TemporaryCursor(true, false)->DeleteTable();
 }
 
@@ -490,12 +512,14 @@ void TTesselTable::EmptyTable() {
     DataEvent(deDataSetChange, 0);
     return;
   }
+  TDBFlagHold hold(*this, TDBFlag::TableOperation);
   TemporaryCursor(true, true)->EmptyTable();
 }
 
 bool TTesselTable::Exists() {
   if (Active()) return true;
   if (tableName_.empty()) return false;
+  TDBFlagHold hold(*this, TDBFlag::TableOperation);
   TDataDirectory* directory = GetDirectory();
   return directory != nullptr && directory->TableExists(tableName_, inMemory_);
 }

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/query/dataset/tessel_dataset.h"
+#include "engine/query/dataset/tessel_db_dataset.h"
 #include "platform/data/data_link.h"
 #include "platform/data/index_defs.h"
 
@@ -50,7 +50,7 @@ class TTesselMasterDataLink : public TDataLink {
 
 using TIndexProgressEvent = std::function<void(TDataSet* Sender, int CurrentRecord, int PercentDone)>;
 
-class TTesselTable : public TTesselDataSet {
+class TTesselTable : public TTesselDBDataSet {
  public:
   explicit TTesselTable(TComponent* AOwner);
   ~TTesselTable() override;
@@ -58,12 +58,15 @@ class TTesselTable : public TTesselDataSet {
   // The engine's version; writing it changes nothing.
   std::string EngineVersion() const { return "2.12"; }
   const std::string& TableName() const { return tableName_; }
+  // A name with a folder in it gives the folder to DatabaseName (unless the
+  // table is in memory) and keeps the file name.
   void SetTableName(std::string_view value);
   bool Exclusive() const { return exclusive_; }
   void SetExclusive(bool value);
   bool ReadOnly() const { return readOnly_; }
   void SetReadOnly(bool value);
   bool InMemory() const { return inMemory_; }
+  // An in-memory table lives in the database "Memory".
   void SetInMemory(bool value);
   std::string IndexName() const { return indexByFieldNames_ ? std::string() : indexText_; }
   void SetIndexName(std::string_view value);
@@ -99,13 +102,14 @@ class TTesselTable : public TTesselDataSet {
   void GetIndexNames(TStringList& list);
   void AddIndex(std::string_view name, std::string_view fields, TIndexOptions options);
   void DeleteIndex(std::string_view name);
-  void CreateTable();
-  void DeleteTable();
-  void EmptyTable();
+  virtual void CreateTable();
+  virtual void DeleteTable();
+  virtual void EmptyTable();
   bool Exists();
 
   void DataEvent(TDataEvent event, std::intptr_t info) override;
   TDataSource* GetDataSource() const override { return masterLink_.DataSource(); }
+  void InitFieldDefs() override;
   void UpdateIndexDefs() override;
 
  protected:
@@ -114,7 +118,8 @@ class TTesselTable : public TTesselDataSet {
   void DestroyLookupCursor() override;
   TEngineCursor* GetLookupCursor(std::string_view keyFields, bool caseInsensitive) override;
   void PrepareCursor() override;
-  bool GetCanModify() override { return TTesselDataSet::GetCanModify() && !readOnly_; }
+  bool GetCanModify() override { return TTesselDBDataSet::GetCanModify() && !readOnly_; }
+  bool IsInMemory() const override { return inMemory_; }
   void DoOnNewRecord() override;
 
  private:

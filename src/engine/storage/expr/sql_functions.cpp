@@ -424,7 +424,8 @@ void ResolveCastSize(const TTypingContext& Context, TExpToken* Node) {
     case kFieldBytes:
     case kFieldVarBytes: {
       const bool Text = Node->DataType == kFieldString;
-      std::int32_t Size = Operand->DataSize;
+      // A column definition has no operand: only its arguments size it.
+      std::int32_t Size = Operand != nullptr ? Operand->DataSize : 0;
       std::int32_t Length = Text ? Size - 1 : Size;
       if (First != nullptr) {
         Length = IntegerArgument(Context, First, "Length argument must be an integer");
@@ -469,7 +470,7 @@ void ResolveCastSize(const TTypingContext& Context, TExpToken* Node) {
       }
       break;
     case kFieldBlob: {
-      Node->SetDataSize(Operand->DataSize);
+      Node->SetDataSize(Operand != nullptr ? Operand->DataSize : 0);
       const std::string FirstMessage =
           "First BLOB type argument must be an integer with the value of 0";
       if (First == nullptr || IntegerArgument(Context, First, FirstMessage) != 0) {
@@ -508,7 +509,7 @@ namespace {
       }
       Node->DataType = Operand->DataType;
       Node->SubType = Operand->SubType;
-      Node->SetDataSize(Operand->DataSize);
+      Node->SetDataSize(Operand != nullptr ? Operand->DataSize : 0);
       Node->Scale = Operand->Scale;
       return;
     case kOpCount:
@@ -524,7 +525,7 @@ namespace {
                       (Node->Operator == kOpUpper ? "UPPER" : "LOWER") +
                       " function and function argument");
       SetTextResultType(Node, Operand);
-      Node->SetDataSize(Operand->DataSize);
+      Node->SetDataSize(Operand != nullptr ? Operand->DataSize : 0);
       return;
     case kOpSubstring: {
       RequireText(Context, Operand,
@@ -553,7 +554,7 @@ namespace {
       RequireStringConstant(Context, OperandAt(Node, 1),
                             "WITH argument of REPLACE function must be a string constant");
       SetTextResultType(Node, Operand);
-      Node->SetDataSize(Operand->DataSize);
+      Node->SetDataSize(Operand != nullptr ? Operand->DataSize : 0);
       return;
     case kOpPos:
     case kOpOccurs: {
@@ -577,7 +578,7 @@ namespace {
                          "constant");
       }
       SetTextResultType(Node, Operand);
-      Node->SetDataSize(Operand->DataSize);
+      Node->SetDataSize(Operand != nullptr ? Operand->DataSize : 0);
       return;
     case kOpCast:
       if (!CastAllowed(Node->DataType, Operand->DataType)) {
@@ -595,7 +596,7 @@ namespace {
       }
       Node->DataType = Operand->DataType;
       Node->SubType = Operand->SubType;
-      Node->SetDataSize(Operand->DataSize);
+      Node->SetDataSize(Operand != nullptr ? Operand->DataSize : 0);
       Node->Scale = Operand->Scale;
       return;
     case kOpRound:
