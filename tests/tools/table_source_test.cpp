@@ -1,5 +1,7 @@
 #include "seed/table_source.h"
 
+#include "delivered_checks.h"
+
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -283,30 +285,13 @@ TEST_F(DeliveredDataTest, SystemTablesStayOutOfTheDictionary) {
 }
 
 TEST_F(DeliveredDataTest, EveryCounterTheProgramNamesHasARow) {
-  const char* const counters[] = {
-      "APPDT_ID",    "APPHD_ID",   "ARPDT_ID",    "ARPHD_ID",  "ASMDT_ID",  "BANK_ID",     "BAT_ID",
-      "BAT_NO",      "BORROW_NO",  "BUILDDT_ID",  "BUILDHD_ID", "CHKHIST_ID", "CREDIT_NO",  "CUST_ID",
-      "DEBIT_NO",    "DEPOSIT_ID", "GLCAT_ID",    "GLCHART_ID", "INVENT_ID", "INVODT_ID",   "INVOHD_ID",
-      "INVO_NO",     "IRSDT_ID",   "IRSHD_ID",    "JOB_ID",    "JOURDT_ID", "JOURHD_ID",   "JOUR_NO",
-      "LEND_NO",     "LOG_ID",     "PAID_NO",     "PODTLB_ID", "PODT_ID",   "POHDLB_ID",   "POHD_ID",
-      "PO_NO",       "PQDT_ID",    "PQHD_ID",     "PQ_NO",     "RBORROW_NO", "RECEDTLB_ID", "RECEDT_ID",
-      "RECEHDLB_ID", "RECEHD_ID",  "RECE_NO",     "RECON_ID",  "REF_NO",    "RLEND_NO",    "SALE_ID",
-      "SHIPTO_ID",   "SODT_ID",    "SO_NO",       "TRAN_NO",   "VEND_ID",   "WHDT_ID",     "WHHD_ID",
-      "VOUCHER_NO",
-  };
   const TTableSource& ids = Delivered("Common", "ID.DB");
-  const std::string key = ids.Indexes.at(0).Fields.at(0);
-  std::set<std::string> names;
-  for (const TRowSource& row : ids.Rows) {
-    const std::string name = Value(row, key.c_str());
-    EXPECT_TRUE(names.insert(name).second) << "counter " << name << " twice";
-    EXPECT_EQ(name.find_first_of("abcdefghijklmnopqrstuvwxyz"), std::string::npos) << name << " is looked up upper-cased";
-  }
-  for (const char* counter : counters) EXPECT_TRUE(names.count(counter)) << "no counter row " << counter;
+  ASSERT_EQ(ids.Indexes.at(0).Fields.at(0), "ID_NAME");
+  checks::ExpectEveryCounter(checks::RowsOf(ids), "ID.DB source");
 
   const TTableSource& userIds = System("NorvikId.db");
   ASSERT_EQ(userIds.Rows.size(), 1u);
-  EXPECT_EQ(Value(userIds.Rows[0], key.c_str()), "USER_ID");
+  EXPECT_EQ(Value(userIds.Rows[0], "ID_NAME"), "USER_ID");
 }
 
 TEST_F(DeliveredDataTest, EveryAccountSettingNamesADetailAccountOfTheMinimalChart) {
@@ -359,44 +344,8 @@ TEST_F(DeliveredDataTest, TheFirstCompanyOpensWithItsHomeCurrency) {
 }
 
 TEST_F(DeliveredDataTest, SettingsWhoseBlankDefaultDoesNotSuitANewCompanyHaveRows) {
-  std::map<std::string, const TRowSource*> rows;
-  for (const TRowSource& row : Delivered("Engl", "SYSRSC.DB").Rows) {
-    EXPECT_TRUE(rows.emplace(Value(row, "RscName"), &row).second) << Value(row, "RscName") << " twice";
-  }
-  const auto field = [&](const char* Name, const char* Field) {
-    const auto it = rows.find(Name);
-    return it == rows.end() ? std::string("<no row>") : Value(*it->second, Field);
-  };
-  // Whole numbers the loader reads (a blank "Decimal" would give one decimal).
-  for (const auto& [name, value] : std::vector<std::pair<const char*, const char*>>{
-           {"Decimal", "2"}, {"DecimalUP", "2"}, {"FiscalYearStartingMonth", "1"}, {"DateFormat", "0"},
-           {"CostingMethod", "0"}, {"InventoryMethod", "0"}}) {
-    EXPECT_EQ(field(name, "RscData"), value) << name;
-  }
-  // Lists that fill the forms' boxes; without rows they show empty.
-  for (const char* list : {"Language", "Country", "DateFormatList", "CostingMethodList", "ReportCategory",
-                           "SampleOwnershipType", "SampleBusinessType", "Price_Id", "Price_Desc", "LetterHeadHeightUnit",
-                           "JournalType", "JournalTypeDesc", "ArTerm", "ApTerm", "ArPaidType", "ApPaidType"}) {
-    EXPECT_FALSE(field(list, "RscMemo").empty()) << list;
-  }
-  // The lists the company row and the warehouse setting point into.
-  const TRowSource& company = System("COMPANY.DB").Rows.at(0);
-  const auto item = [&](const char* List, const std::string& Index) {
-    std::vector<std::string> items;
-    std::string text = field(List, "RscMemo");
-    for (std::size_t start = 0; start <= text.size();) {
-      const std::size_t end = std::min(text.find(',', start), text.size());
-      items.push_back(text.substr(start, end - start));
-      start = end + 1;
-    }
-    const std::size_t at = std::stoul(Index);
-    std::string result = at < items.size() ? items[at] : "";
-    result.erase(0, result.find_first_not_of(' '));
-    return result;
-  };
-  EXPECT_EQ(item("Language", Value(company, "LanguageIndex")), Value(company, "Language"));
-  EXPECT_EQ(item("Country", Value(company, "CountryIndex")), Value(company, "Country"));
-  EXPECT_EQ(field("DefaultWarehouse", "RscData"), Value(Delivered("Engl", "WHHD.DB").Rows.at(0), "WHHD_ID"));
+  checks::ExpectSettingsRows(checks::RowsOf(Delivered("Engl", "SYSRSC.DB")), checks::RowsOf(System("COMPANY.DB")).at(0),
+                           checks::RowsOf(Delivered("Engl", "WHHD.DB")), "SYSRSC.DB source");
 }
 
 // The definition as the dictionary rows would carry it.
@@ -411,24 +360,7 @@ std::string Describe(const TTableSource& Table) {
 
 TEST_F(DeliveredDataTest, AFieldAddedToOneSourceChangesThatTableOnly) {
   test::TempDir dir;
-  const std::filesystem::path root = dir.path() / "data";
-  std::filesystem::copy(NORVIK_DATA_DIR, root, std::filesystem::copy_options::recursive);
-  // WHHD.DB is defined by the dictionary and delivered with rows by the default data.
-  const std::filesystem::path source = root / "dictionary" / "WHHD.txt";
-  std::vector<std::string> lines;
-  {
-    std::ifstream in(source);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-  }
-  std::size_t lastField = 0;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i].rfind("field ", 0) == 0) lastField = i;
-  }
-  lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(lastField) + 1, "field WH_EMAIL string 40");
-  {
-    std::ofstream out(source, std::ios::trunc);
-    for (const std::string& line : lines) out << line << "\n";
-  }
+  const std::filesystem::path root = checks::CopyWithAddedWarehouseField(NORVIK_DATA_DIR, dir.path());
 
   const TDataSources changed = ReadDataSources(root);
   ASSERT_EQ(changed.Dictionary.size(), sources_->Dictionary.size());
