@@ -52,7 +52,7 @@ template <typename T>
 void AppendJournalInt(std::vector<std::uint8_t>& Out, T Value) {
   std::uint8_t bytes[sizeof(T)];
   PutLittleEndian(bytes, Value);
-  Out.insert(Out.end(), bytes, bytes + sizeof bytes);
+  for (const std::uint8_t byte : bytes) Out.push_back(byte);
 }
 
 // Every journal ends with the commit mark, written last: "NVKCOMIT", the
