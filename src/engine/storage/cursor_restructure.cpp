@@ -155,18 +155,19 @@ class TTableRestructure {
       : cursor_(Cursor),
         table_(*Cursor.table_),
         options_(Options),
+        definition_(Options.Definition),
         oldFields_(Cursor.fields_.Fields()),
         reports_(Cursor.restructureProblemHandler_) {}
 
   void Run() {
     if (options_.LastAutoInc == -1) options_.LastAutoInc = cursor_.GetLastAutoInc();
-    if (options_.Indexes.empty()) options_.Indexes.emplace_back();
-    ValidateTableDefinition(cursor_.ErrorName(), options_.LanguageId, options_.SortId,
-                            options_.Encrypted, options_.Password, options_.BlobBlockSize,
-                            options_.LastAutoInc, options_.Fields, options_.Indexes, true);
-    std::string password = options_.Encrypted ? Trim(options_.Password) : std::string();
-    SecureWipe(options_.Password);
-    options_.Password = std::move(password);
+    if (definition_.Indexes.empty()) definition_.Indexes.emplace_back();
+    ValidateTableDefinition(cursor_.ErrorName(), definition_.LanguageId, definition_.SortId,
+                            definition_.Encrypted, definition_.Password, definition_.BlobBlockSize,
+                            options_.LastAutoInc, definition_.Fields, definition_.Indexes, true);
+    std::string password = definition_.Encrypted ? Trim(definition_.Password) : std::string();
+    SecureWipe(definition_.Password);
+    definition_.Password = std::move(password);
     const TRestructureWay way = ChooseWay();
     if (way == TRestructureWay::Full) {
       FullRebuild();
@@ -181,13 +182,14 @@ class TTableRestructure {
   TRestructureWay ChooseWay() const {
     const std::int32_t oldBlockSize =
         table_.BlobBlockSize() == 0 ? kDefaultBlobBlockSize : table_.BlobBlockSize();
-    if (options_.Encrypted != table_.Encrypted() || options_.BlobBlockSize != oldBlockSize ||
-        options_.LanguageId != table_.LanguageId() || options_.SortId != table_.SortId() ||
-        options_.Fields.size() != oldFields_.size()) {
+    if (definition_.Encrypted != table_.Encrypted() || definition_.BlobBlockSize != oldBlockSize ||
+        definition_.LanguageId != table_.LanguageId() || definition_.SortId != table_.SortId() ||
+        definition_.Fields.size() != oldFields_.size()) {
       return TRestructureWay::Full;
     }
     for (std::size_t i = 0; i < oldFields_.size(); ++i) {
-      if (FieldDefinitionsDiffer(oldFields_[i], options_.Fields[i])) return TRestructureWay::Full;
+      if (FieldDefinitionsDiffer(oldFields_[i], definition_.Fields[i]))
+        return TRestructureWay::Full;
     }
     const int oldCount = table_.SecondaryIndexCount();
     if (oldCount != NewIndexCount()) return TRestructureWay::Indexes;
@@ -197,18 +199,18 @@ class TTableRestructure {
     return TRestructureWay::DescriptorsOnly;
   }
 
-  int NewIndexCount() const { return static_cast<int>(options_.Indexes.size()) - 1; }
+  int NewIndexCount() const { return static_cast<int>(definition_.Indexes.size()) - 1; }
 
   bool IndexSlotDiffers(int Slot) const {
     const TIndexFile& file = table_.IndexFile();
-    const TIndexDef& wanted = options_.Indexes[static_cast<std::size_t>(Slot)];
+    const TIndexDef& wanted = definition_.Indexes[static_cast<std::size_t>(Slot)];
     if (Slot == 0) {
       const bool had = !file.NoPrimaryIndex();
       if (had != (wanted.IndexFieldCount > 0)) return true;
       if (!had) return false;
     }
     return IndexDefinitionDiffers(cursor_.ErrorName(), file.GetIndexDef(Slot), wanted, oldFields_,
-                                  options_.Fields);
+                                  definition_.Fields);
   }
 
   // --- Descriptors only, and indexes in place ---
@@ -254,12 +256,12 @@ class TTableRestructure {
 
   void RewriteDescriptors() {
     TDataFile& data = table_.DataFile();
-    for (std::size_t i = 0; i < options_.Fields.size(); ++i) {
-      data.UpdateFieldDescriptor(static_cast<std::int32_t>(i + 1), options_.Fields[i]);
+    for (std::size_t i = 0; i < definition_.Fields.size(); ++i) {
+      data.UpdateFieldDescriptor(static_cast<std::int32_t>(i + 1), definition_.Fields[i]);
     }
     RenameIndexes();
-    data.SetTableInfo(options_.Password, options_.Description, options_.UserMajorVersion,
-                      options_.UserMinorVersion, options_.LastAutoInc);
+    data.SetTableInfo(definition_.Password, definition_.Description, definition_.UserMajorVersion,
+                      definition_.UserMinorVersion, options_.LastAutoInc);
     table_.MarkHeadersChanged({.Data = true, .Index = true});
   }
 
@@ -268,7 +270,7 @@ class TTableRestructure {
     const int count = std::min(table_.SecondaryIndexCount(), NewIndexCount());
     for (int slot = 0; slot <= count; ++slot) {
       if (slot == 0 && table_.IndexFile().NoPrimaryIndex()) continue;
-      cursor_.WriteIndexFields(slot, options_.Indexes[static_cast<std::size_t>(slot)]);
+      cursor_.WriteIndexFields(slot, definition_.Indexes[static_cast<std::size_t>(slot)]);
     }
   }
 
@@ -287,7 +289,7 @@ class TTableRestructure {
     }
     std::vector<std::uint8_t> building;
     for (int slot = 0; slot <= common; ++slot) {
-      const TIndexDef& wanted = options_.Indexes[static_cast<std::size_t>(slot)];
+      const TIndexDef& wanted = definition_.Indexes[static_cast<std::size_t>(slot)];
       if (!differs[static_cast<std::size_t>(slot)]) continue;
       cursor_.DeleteIndexNo(slot, TIndexRemoval::KeepDefinition);
       if (slot == 0) {
@@ -300,7 +302,7 @@ class TTableRestructure {
     // Renamed first, so that an added index may take a name an old one gives up.
     RenameIndexes();
     for (int slot = oldCount + 1; slot <= newCount; ++slot) {
-      file.AddSecondaryIndex(options_.Indexes[static_cast<std::size_t>(slot)]);
+      file.AddSecondaryIndex(definition_.Indexes[static_cast<std::size_t>(slot)]);
       building.push_back(static_cast<std::uint8_t>(slot));
     }
     cursor_.SetIndexCount(newCount);
@@ -334,7 +336,7 @@ class TTableRestructure {
       if (!cursor_.unique_) continue;
       cursor_.BuildKey(Record, Key);
       if (!cursor_.KeyExists(Key)) continue;
-      const std::string name = IndexNameOf(options_.Indexes[slot].IndexName);
+      const std::string name = IndexNameOf(definition_.Indexes[slot].IndexName);
       if (!reports_.GoOn(TRestructureProblem::DuplicateKey, name)) {
         if (reports_.Unattended()) RaiseEngineError(kDuplicateKey, cursor_.ErrorName(), {}, name);
         return false;
@@ -374,7 +376,8 @@ class TTableRestructure {
       target.SetRestructuring(true);
       CreateNewTable(target);
       // The copy may hold a password the user has not entered.
-      const TTemporaryPassword password(*cursor_.Session(), options_.Password, options_.Encrypted);
+      const TTemporaryPassword password(*cursor_.Session(), definition_.Password,
+                                        definition_.Encrypted);
       target.Open();
       target.SetNoAutoInc(true);
       if (!CopyRecords(target)) {
@@ -402,27 +405,27 @@ class TTableRestructure {
   // The new table's fields are numbered by their place and its indexes
   // follow; NewNumbers_ maps a field number of the definition to the new one.
   void CreateNewTable(TDataCursor& Target) {
-    std::vector<TFieldDescriptor> fields = options_.Fields;
+    std::vector<TFieldDescriptor> fields = definition_.Fields;
     for (std::size_t i = 0; i < fields.size(); ++i) {
       fields[i].FieldNo = static_cast<std::int16_t>(i + 1);
     }
-    std::vector<TIndexDef> indexes = options_.Indexes;
+    std::vector<TIndexDef> indexes = definition_.Indexes;
     for (TIndexDef& index : indexes) {
       for (std::size_t k = 0; k < index.IndexFieldCount; ++k) {
         index.FieldNumbers[k] = static_cast<std::uint16_t>(NewPlace(index.FieldNumbers[k]) + 1);
       }
     }
-    Target.CreateTable(options_.LanguageId, options_.SortId, options_.UserMajorVersion,
-                       options_.UserMinorVersion, options_.Encrypted, options_.Password,
-                       options_.Description, options_.BlobBlockSize, std::move(fields),
+    Target.CreateTable(definition_.LanguageId, definition_.SortId, definition_.UserMajorVersion,
+                       definition_.UserMinorVersion, definition_.Encrypted, definition_.Password,
+                       definition_.Description, definition_.BlobBlockSize, std::move(fields),
                        std::move(indexes), true, true);
   }
 
   // The place (0-based) in the new definition of the field numbered FieldNo
   // there; -1 for none.
   int NewPlace(int FieldNo) const {
-    for (std::size_t i = 0; i < options_.Fields.size(); ++i) {
-      if (options_.Fields[i].FieldNo == FieldNo) return static_cast<int>(i);
+    for (std::size_t i = 0; i < definition_.Fields.size(); ++i) {
+      if (definition_.Fields[i].FieldNo == FieldNo) return static_cast<int>(i);
     }
     return -1;
   }
@@ -440,7 +443,8 @@ class TTableRestructure {
       const int place = NewPlace(old.FieldNo);
       copies.push_back({&old, place < 0 ? nullptr : &Target.fields_.GetTableFieldDesc(place + 1)});
     }
-    const TLanguageSettings settings = BuildLanguageSettings(options_.LanguageId, options_.SortId);
+    const TLanguageSettings settings =
+        BuildLanguageSettings(definition_.LanguageId, definition_.SortId);
     TDataFile& data = table_.DataFile();
     std::vector<std::uint8_t> oldRecord(static_cast<std::size_t>(data.RecordSize()));
     std::vector<std::uint8_t> newRecord(static_cast<std::size_t>(Target.GetRecordSize()));
@@ -606,6 +610,7 @@ class TTableRestructure {
   TDataCursor& cursor_;
   TDataTable& table_;
   TRestructureOptions& options_;
+  TTableDefinition& definition_;
   // The old table's fields, as the cursor opened them.
   std::vector<TFieldDescriptor> oldFields_;
   TProblemReports reports_;
@@ -618,7 +623,7 @@ void TDataCursor::RestructureTable(TRestructureOptions Options) {
   struct TWipe {
     std::string& Secret;
     ~TWipe() { SecureWipe(Secret); }
-  } wipe{Options.Password};
+  } wipe{Options.Definition.Password};
   const TSavedValue<bool> restructuring(restructuring_, true);
   Open();
   try {

@@ -30,6 +30,7 @@
 #include "engine/storage/blob_file.h"
 #include "engine/storage/btree_page.h"
 #include "engine/storage/data_file.h"
+#include "engine/storage/data_table.h"
 #include "engine/storage/engine_heap.h"
 #include "engine/storage/expr/expression_eval.h"
 #include "engine/storage/expr/expression_typing.h"
@@ -188,26 +189,16 @@ using TRestructureProblemHandler = std::function<void(
 // Told the record slot and the percentage while records are copied or keyed.
 using TRestructureProgressHandler = std::function<void(std::int32_t RecordNo, int Percent)>;
 
-// The new definition of a table for RestructureTable.
+// What RestructureTable is given: the new definition (checked and laid out
+// there) and how the old table is replaced. A field keeps its values through
+// its FieldNo: a new field with the number of an old one takes over that
+// field's values. Definition.Indexes empty means no index at all.
 struct TRestructureOptions {
-  std::uint16_t LanguageId = 0;
-  std::uint16_t SortId = 0;
+  TTableDefinition Definition;
   // The old files are deleted instead of kept as .DBK, .IBK and .BBK.
   bool NoBackup = false;
   // The header's last auto-increment value; -1 keeps the table's.
   std::int32_t LastAutoInc = -1;
-  // A field keeps its values through its FieldNo: a new field with the
-  // number of an old one takes over that field's values.
-  std::vector<TFieldDescriptor> Fields;
-  // [0] the primary index (without key fields: none), then the secondary
-  // indexes; empty means no index at all.
-  std::vector<TIndexDef> Indexes;
-  std::int32_t BlobBlockSize = kDefaultBlobBlockSize;
-  std::string Description;
-  bool Encrypted = false;
-  std::string Password;
-  std::uint16_t UserMajorVersion = 1;
-  std::uint16_t UserMinorVersion = 0;
 };
 
 class TDataCursor : public TEngineObject,

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/storage/data_cursor.h"
+#include "engine/storage/data_cursor_fixture.h"
 #include "engine/storage/data_file_fixture.h"
 #include "engine/storage/data_session.h"
 #include "engine/storage/data_table.h"
@@ -77,15 +78,6 @@ inline std::vector<TFieldDescriptor> RFields() {
   return fields;
 }
 
-inline TIndexDef RIndex(std::string Name, std::vector<std::uint16_t> FieldNumbers,
-                        bool Unique = false) {
-  TIndexDef index;
-  index.IndexName = std::move(Name);
-  index.Unique = Unique;
-  for (std::size_t k = 0; k < FieldNumbers.size(); ++k) index.FieldNumbers[k] = FieldNumbers[k];
-  return index;
-}
-
 // The values of one record as text ("-" for null), in the order of Names.
 using TRowText = std::vector<std::string>;
 
@@ -122,7 +114,7 @@ class RestructureTest : public ::testing::Test {
   void CreateR(const std::string& Name = "R", const std::vector<TRRow>& Rows = SampleRRows(),
                bool Encrypted = false, const std::string& Password = "") {
     NewCursor(Name)->CreateTable(0, 0, 1, 0, Encrypted, Password, "the R table", 512, RFields(),
-                                 {RIndex("", {1}), RIndex("ByName", {2})}, true, false);
+                                 {KeyOn("", {1}), KeyOn("ByName", {2})}, true, false);
     auto cursor = NewCursor(Name);
     cursor->Open();
     for (const TRRow& row : Rows) Insert(*cursor, row);
@@ -223,20 +215,21 @@ class RestructureTest : public ::testing::Test {
     auto cursor = NewCursor(Table);
     cursor->Open();
     TRestructureOptions options;
-    options.LanguageId = cursor->GetLanguageId();
-    options.SortId = cursor->GetSortId();
-    options.Fields = cursor->Fields().Fields();
+    options.Definition.LanguageId = cursor->GetLanguageId();
+    options.Definition.SortId = cursor->GetSortId();
+    options.Definition.Fields = cursor->Fields().Fields();
     TIndexFile& index = cursor->Table()->IndexFile();
-    options.Indexes.push_back(index.NoPrimaryIndex() ? TIndexDef{} : index.GetIndexDef(0));
+    options.Definition.Indexes.push_back(index.NoPrimaryIndex() ? TIndexDef{}
+                                                                : index.GetIndexDef(0));
     for (int slot = 1; slot <= index.SecondaryIndexCount(); ++slot) {
-      options.Indexes.push_back(index.GetIndexDef(slot));
+      options.Definition.Indexes.push_back(index.GetIndexDef(slot));
     }
-    options.BlobBlockSize = cursor->GetBlobBlockSize();
-    options.Description = cursor->GetDescription();
-    options.Encrypted = cursor->IsEncrypted();
-    options.Password = cursor->GetPassword();
-    options.UserMajorVersion = cursor->GetUserMajorVersion();
-    options.UserMinorVersion = cursor->GetUserMinorVersion();
+    options.Definition.BlobBlockSize = cursor->GetBlobBlockSize();
+    options.Definition.Description = cursor->GetDescription();
+    options.Definition.Encrypted = cursor->IsEncrypted();
+    options.Definition.Password = cursor->GetPassword();
+    options.Definition.UserMajorVersion = cursor->GetUserMajorVersion();
+    options.Definition.UserMinorVersion = cursor->GetUserMinorVersion();
     cursor->Close(false);
     return options;
   }

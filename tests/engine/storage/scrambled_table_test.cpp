@@ -96,11 +96,16 @@ TEST_F(ScrambledTableTest, ARestructureKeepsThePasswordWhicheverWayItTakes) {
     void (*Change)(TRestructureOptions&);
   };
   const Case cases[] = {
-      {"descriptors", [](TRestructureOptions& Options) { Options.Description = "renamed"; }},
+      {"descriptors",
+       [](TRestructureOptions& Options) { Options.Definition.Description = "renamed"; }},
       {"indexes",
-       [](TRestructureOptions& Options) { Options.Indexes.push_back(RIndex("ByCode", {3})); }},
+       [](TRestructureOptions& Options) {
+         Options.Definition.Indexes.push_back(KeyOn("ByCode", {3}));
+       }},
       {"full rebuild",
-       [](TRestructureOptions& Options) { Options.Fields[4].FieldType = kFieldSmallInt; }},
+       [](TRestructureOptions& Options) {
+         Options.Definition.Fields[4].FieldType = kFieldSmallInt;
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -111,7 +116,7 @@ TEST_F(ScrambledTableTest, ARestructureKeepsThePasswordWhicheverWayItTakes) {
     CreateR("S", SecretRows(), true, "Secret");
     const auto rows = Rows("S", {"NAME", "CODE", "NOTE", "AMOUNT"});
     TRestructureOptions options = DefinitionOf("S");
-    ASSERT_EQ(options.Password, "Secret");
+    ASSERT_EQ(options.Definition.Password, "Secret");
     c.Change(options);
     Restructure("S", options);
 
@@ -128,8 +133,8 @@ TEST_F(ScrambledTableTest, ARestructureKeepsThePasswordWhicheverWayItTakes) {
 TEST_F(ScrambledTableTest, ARestructureScramblesAPlainTableWithAPasswordTheSessionDoesNotHold) {
   CreateR("S", SecretRows());
   TRestructureOptions options = DefinitionOf("S");
-  options.Encrypted = true;
-  options.Password = "Secret";
+  options.Definition.Encrypted = true;
+  options.Definition.Password = "Secret";
   Restructure("S", options);
   // The password was the session's only for the copy.
   EXPECT_FALSE(session->PasswordExists("Secret"));
@@ -140,8 +145,8 @@ TEST_F(ScrambledTableTest, ARestructureScramblesAPlainTableWithAPasswordTheSessi
 
   // And back to plain: the texts are in clear again.
   options = DefinitionOf("S");
-  options.Encrypted = false;
-  options.Password.clear();
+  options.Definition.Encrypted = false;
+  options.Definition.Password.clear();
   Restructure("S", options);
   EXPECT_EQ(OpenWith("S", {}), 0);
   EXPECT_EQ(SecretsInFiles("S").size(), 4u);

@@ -35,10 +35,10 @@ TEST_F(TableRestructureTest, RenamingFieldsAndIndexesRewritesOnlyTheDescriptors)
   const auto before = Folder();
   const auto rows = Rows("R", kAllFields);
   TRestructureOptions options = DefinitionOf("R");
-  options.Fields[1].FieldName = "FULLNAME";
-  options.Indexes[1].IndexName = "ByFullName";
-  options.Description = "renamed";
-  options.UserMajorVersion = 4;
+  options.Definition.Fields[1].FieldName = "FULLNAME";
+  options.Definition.Indexes[1].IndexName = "ByFullName";
+  options.Definition.Description = "renamed";
+  options.Definition.UserMajorVersion = 4;
   Restructure("R", options);
 
   // Records, index pages and BLOB blocks are untouched; no other file appears.
@@ -66,7 +66,7 @@ TEST_F(TableRestructureTest, AddingAnIndexBuildsOnlyThatIndex) {
   const std::string data = FileBytes(dir.file("R.DAT"));
   const std::string index = FileBytes(dir.file("R.IDX"));
   TRestructureOptions options = DefinitionOf("R");
-  options.Indexes.push_back(RIndex("ByAmount", {5}));
+  options.Definition.Indexes.push_back(KeyOn("ByAmount", {5}));
   Restructure("R", options);
 
   EXPECT_EQ(Tail(FileBytes(dir.file("R.DAT")), kRecordsOffset), Tail(data, kRecordsOffset));
@@ -94,8 +94,8 @@ TEST_F(TableRestructureTest, AddingAnIndexBuildsOnlyThatIndex) {
 TEST_F(TableRestructureTest, ATypeChangeRebuildsTheTableAndReportsValuesThatDoNotConvert) {
   CreateR();
   TRestructureOptions options = DefinitionOf("R");
-  options.Fields[2].FieldType = kFieldInteger;  // CODE: string(20) -> integer
-  options.Fields[2].FieldSize = 0;
+  options.Definition.Fields[2].FieldType = kFieldInteger;  // CODE: string(20) -> integer
+  options.Definition.Fields[2].FieldSize = 0;
   std::vector<TProblem> problems;
   Restructure("R", options, {.Problems = &problems});
 
@@ -124,8 +124,8 @@ TEST_F(TableRestructureTest, WithoutAProblemHandlerAValueThatDoesNotConvertFails
   CreateR();
   const auto before = Folder();
   TRestructureOptions options = DefinitionOf("R");
-  options.Fields[2].FieldType = kFieldInteger;
-  options.Fields[2].FieldSize = 0;
+  options.Definition.Fields[2].FieldType = kFieldInteger;
+  options.Definition.Fields[2].FieldSize = 0;
   EXPECT_EQ(test::EngineErrorOf([&] { Restructure("R", options); }), kInvalidFieldDefinition);
   EXPECT_EQ(FolderChanges(before), "");
 }
@@ -140,7 +140,7 @@ TEST_F(TableRestructureTest, ADroppedFieldIsReportedForEveryRecordUntilReportsSt
     SCOPED_TRACE(c.Name);
     CreateR();
     TRestructureOptions options = DefinitionOf("R");
-    options.Fields.erase(options.Fields.begin() + 4);  // AMOUNT
+    options.Definition.Fields.erase(options.Definition.Fields.begin() + 4);  // AMOUNT
     std::vector<TProblem> problems;
     Restructure("R", options, {.Problems = &problems, .StopAfter = c.StopAfter});
     EXPECT_EQ(problems.size(), c.Reports);
@@ -158,16 +158,17 @@ TEST_F(TableRestructureTest, FieldsKeepTheirValuesByNumberWhenTheyMoveAndAreRenu
   TRestructureOptions options = DefinitionOf("R");
   // AMOUNT moves to the front under a new name and becomes a small integer;
   // CODE is dropped; a new field comes last with a default.
-  std::vector<TFieldDescriptor> fields = {options.Fields[4], options.Fields[0], options.Fields[1],
-                                          options.Fields[3]};
+  std::vector<TFieldDescriptor> fields = {
+      options.Definition.Fields[4], options.Definition.Fields[0], options.Definition.Fields[1],
+      options.Definition.Fields[3]};
   fields[0].FieldName = "QTY";
   fields[0].FieldType = kFieldSmallInt;
   TFieldDescriptor added = Field("FLAG", kFieldString, 3);
   added.FieldNo = 9;
   added.DefaultValue = "new";
   fields.push_back(added);
-  options.Fields = fields;
-  options.Indexes.push_back(RIndex("ByQty", {5}));
+  options.Definition.Fields = fields;
+  options.Definition.Indexes.push_back(KeyOn("ByQty", {5}));
   std::vector<TProblem> problems;
   Restructure("R", options, {.Problems = &problems});
 
@@ -196,13 +197,13 @@ TEST_F(TableRestructureTest, AbandoningLeavesTheFilesAsTheyWereAndNoTemporaryTab
   const Case cases[] = {
       {"full rebuild",
        [](TRestructureOptions& Options) {
-         Options.Fields[2].FieldType = kFieldInteger;
-         Options.Fields[2].FieldSize = 0;
+         Options.Definition.Fields[2].FieldType = kFieldInteger;
+         Options.Definition.Fields[2].FieldSize = 0;
        }},
       {"index rebuild",
        [](TRestructureOptions& Options) {
-         Options.Indexes.push_back(RIndex("ByCode", {3}));
-         Options.Indexes.push_back(RIndex("UniqueAmount", {5}, true));
+         Options.Definition.Indexes.push_back(KeyOn("ByCode", {3}));
+         Options.Definition.Indexes.push_back(KeyOn("UniqueAmount", {5}, true));
        }},
   };
   for (const Case& c : cases) {
@@ -233,7 +234,7 @@ TEST_F(TableRestructureTest, TheOldFilesAreKeptAsBackupsUnlessNoBackup) {
     const std::string index = FileBytes(dir.file("R.IDX"));
     const std::string blob = FileBytes(dir.file("R.BLB"));
     TRestructureOptions options = DefinitionOf("R");
-    options.Fields[4].FieldType = kFieldSmallInt;
+    options.Definition.Fields[4].FieldType = kFieldSmallInt;
     options.NoBackup = noBackup;
     Restructure("R", options);
 
@@ -258,7 +259,7 @@ TEST_F(TableRestructureTest, AUniqueIndexOverDuplicatesNamesTheIndexAndRemovesTh
   CreateR("R", rows);
   const auto before = Folder();
   TRestructureOptions options = DefinitionOf("R");
-  options.Indexes.push_back(RIndex("UniqueName", {2}, true));
+  options.Definition.Indexes.push_back(KeyOn("UniqueName", {2}, true));
 
   // Without a handler the restructure fails with the duplicate key.
   EXPECT_EQ(test::EngineErrorOf([&] { Restructure("R", options); }), kDuplicateKey);
@@ -288,8 +289,8 @@ TEST_F(TableRestructureTest, ADuplicateInTheNewTableIsReportedAndTheRecordLeftOu
   rows.push_back({"bravo", "99", std::nullopt, 70});
   CreateR("R", rows);
   TRestructureOptions options = DefinitionOf("R");
-  options.Fields[4].FieldType = kFieldSmallInt;
-  options.Indexes[1].Unique = true;  // ByName
+  options.Definition.Fields[4].FieldType = kFieldSmallInt;
+  options.Definition.Indexes[1].Unique = true;  // ByName
   std::vector<TProblem> problems;
   Restructure("R", options, {.Problems = &problems});
   EXPECT_EQ(problems, (std::vector<TProblem>{{TRestructureProblem::DuplicateKey, "ByName"}}));
@@ -300,7 +301,7 @@ TEST_F(TableRestructureTest, ADuplicateInTheNewTableIsReportedAndTheRecordLeftOu
 TEST_F(TableRestructureTest, ARecordThatBreaksANewFieldRuleIsReportedWithTheField) {
   CreateR();
   TRestructureOptions options = DefinitionOf("R");
-  options.Fields[4].Required = 1;  // delta has no amount
+  options.Definition.Fields[4].Required = 1;  // delta has no amount
   std::vector<TProblem> problems;
   Restructure("R", options, {.Problems = &problems});
   EXPECT_EQ(problems, (std::vector<TProblem>{{TRestructureProblem::FieldRule, "AMOUNT"}}));
@@ -318,20 +319,29 @@ TEST_F(TableRestructureTest, AFailureAtAnyWriteOrRenameLeavesTheOldTableIntact) 
   };
   const Case cases[] = {
       {"full rebuild, writes",
-       [](TRestructureOptions& Options) { Options.Fields[4].FieldType = kFieldSmallInt; }, false},
+       [](TRestructureOptions& Options) {
+         Options.Definition.Fields[4].FieldType = kFieldSmallInt;
+       },
+       false},
       {"full rebuild, renames",
-       [](TRestructureOptions& Options) { Options.Fields[4].FieldType = kFieldSmallInt; }, true},
+       [](TRestructureOptions& Options) {
+         Options.Definition.Fields[4].FieldType = kFieldSmallInt;
+       },
+       true},
       {"full rebuild without backups, renames",
        [](TRestructureOptions& Options) {
-         Options.Fields[4].FieldType = kFieldSmallInt;
+         Options.Definition.Fields[4].FieldType = kFieldSmallInt;
          Options.NoBackup = true;
        },
        true},
       {"index rebuild, writes",
-       [](TRestructureOptions& Options) { Options.Indexes.push_back(RIndex("ByCode", {3})); },
+       [](TRestructureOptions& Options) {
+         Options.Definition.Indexes.push_back(KeyOn("ByCode", {3}));
+       },
        false},
       {"descriptors, writes",
-       [](TRestructureOptions& Options) { Options.Fields[1].FieldName = "LABEL"; }, false},
+       [](TRestructureOptions& Options) { Options.Definition.Fields[1].FieldName = "LABEL"; },
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -373,7 +383,7 @@ TEST_F(TableRestructureTest, ThePrivateDirectoryPlaysNoPartAndRenamesAcrossDevic
   session->SetPrivateDir(dir.file("no such folder"));
   env.RenameCrossesDevices = true;
   TRestructureOptions options = DefinitionOf("R");
-  options.Fields[4].FieldType = kFieldSmallInt;
+  options.Definition.Fields[4].FieldType = kFieldSmallInt;
   Restructure("R", options);
   EXPECT_EQ(Rows("R", {"NAME", "AMOUNT"}).back(), (TRowText{"echo", "50"}));
   EXPECT_EQ(Names(Folder()),
@@ -392,7 +402,7 @@ TEST_F(TableRestructureTest, TheCursorMustBeClosedExclusiveAndWritable) {
   open->Open();
   EXPECT_EQ(test::EngineErrorOf([&] { open->RestructureTable(options); }), kTableInUse);
   open->Close(false);
-  options.BlobBlockSize = 32;
+  options.Definition.BlobBlockSize = 32;
   auto cursor = NewCursor("R");
   EXPECT_EQ(test::EngineErrorOf([&] { cursor->RestructureTable(options); }), kBlobLimits);
   EXPECT_FALSE(cursor->IsOpen());
@@ -401,7 +411,7 @@ TEST_F(TableRestructureTest, TheCursorMustBeClosedExclusiveAndWritable) {
 TEST_F(TableRestructureTest, ProgressIsToldForEveryRecordSlot) {
   CreateR();
   TRestructureOptions options = DefinitionOf("R");
-  options.Fields[4].FieldType = kFieldSmallInt;
+  options.Definition.Fields[4].FieldType = kFieldSmallInt;
   auto cursor = NewCursor("R");
   std::vector<std::pair<std::int32_t, int>> steps;
   cursor->SetRestructureProgressHandler(
@@ -414,16 +424,16 @@ TEST_F(TableRestructureTest, ProgressIsToldForEveryRecordSlot) {
 TEST_F(TableRestructureTest, AnInMemoryTableIsRestructuredAmongTheInMemoryTables) {
   auto creator = NewCursor("M");
   creator->SetInMemory(true);
-  creator->CreateTable(0, 0, 1, 0, false, "", "", 512, RFields(), {RIndex("", {1})}, true, false);
+  creator->CreateTable(0, 0, 1, 0, false, "", "", 512, RFields(), {KeyOn("", {1})}, true, false);
   auto cursor = NewCursor("M");
   cursor->SetInMemory(true);
   cursor->Open();
   for (const TRRow& row : SampleRRows()) Insert(*cursor, row);
   TRestructureOptions options;
-  options.Fields = cursor->Fields().Fields();
-  options.Fields[2].FieldType = kFieldInteger;
-  options.Fields[2].FieldSize = 0;
-  options.Indexes = {cursor->Table()->IndexFile().GetIndexDef(0)};
+  options.Definition.Fields = cursor->Fields().Fields();
+  options.Definition.Fields[2].FieldType = kFieldInteger;
+  options.Definition.Fields[2].FieldSize = 0;
+  options.Definition.Indexes = {cursor->Table()->IndexFile().GetIndexDef(0)};
   cursor->Close(false);
   std::vector<TProblem> problems;
   cursor->SetRestructureProblemHandler(
