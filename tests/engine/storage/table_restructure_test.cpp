@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -447,6 +451,161 @@ TEST_F(TableRestructureTest, AnInMemoryTableIsRestructuredAmongTheInMemoryTables
   EXPECT_EQ(cursor->GetFieldDesc(3).FieldType, kFieldInteger);
   cursor->Close(false);
   EXPECT_TRUE(Folder().empty());
+}
+
+}  // namespace
+}  // namespace norvik::test
+
+namespace norvik::test {
+namespace {
+
+// A model of a table whose fields come and go, change names, places and
+// types: every restructure must leave the rows the model holds.
+struct TModelField {
+  std::int16_t FieldNo = 0;
+  std::string Name;
+  std::uint8_t Type = kFieldInteger;  // integer, small integer or string(12)
+  std::string Default;
+};
+
+TFieldDescriptor DescriptorOf(const TModelField& Model) {
+  TFieldDescriptor field = Field(Model.Name, Model.Type, Model.Type == kFieldString ? 12 : 0);
+  field.FieldNo = Model.FieldNo;
+  field.DefaultValue = Model.Default;
+  return field;
+}
+
+using TModelRows = std::vector<std::map<std::int16_t, std::optional<int>>>;
+
+TEST_F(TableRestructureTest, RandomChangesKeepEveryValueAsAModelHoldsIt) {
+  for (const unsigned seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    std::filesystem::remove_all(dir.path());
+    std::filesystem::create_directories(dir.path());
+    std::vector<TModelField> fields = {{1, "ID", kFieldInteger, ""},
+                                       {2, "F2", kFieldInteger, ""},
+                                       {3, "F3", kFieldString, ""},
+                                       {4, "F4", kFieldSmallInt, ""}};
+    std::int16_t nextNo = 5;
+    std::vector<TFieldDescriptor> descriptors;
+    for (const TModelField& field : fields) descriptors.push_back(DescriptorOf(field));
+    descriptors[0].SubType = kSubTypeAutoInc;
+    NewCursor("M")->CreateTable(0, 0, 1, 0, false, "", "", 512, descriptors, {KeyOn("", {1})}, true,
+                                false);
+    TModelRows rows(20);
+    {
+      auto cursor = NewCursor("M");
+      cursor->Open();
+      std::vector<std::uint8_t> buffer(static_cast<std::size_t>(cursor->GetRecordSize()));
+      for (std::size_t r = 0; r < rows.size(); ++r) {
+        cursor->InitRecord(buffer.data());
+        rows[r][1] = static_cast<int>(r + 1);
+        for (std::int16_t no = 2; no <= 4; ++no) {
+          std::optional<int> value;
+          if (random() % 5 != 0) value = static_cast<int>(random() % 1999) - 999;
+          rows[r][no] = value;
+          const TModelField& field = fields[static_cast<std::size_t>(no - 1)];
+          std::string text = value ? std::to_string(*value) : std::string();
+          const std::int32_t number = value.value_or(0);
+          const auto small = static_cast<std::int16_t>(number);
+          const std::uint8_t* bytes =
+              !value                         ? nullptr
+              : field.Type == kFieldString   ? reinterpret_cast<const std::uint8_t*>(text.c_str())
+              : field.Type == kFieldSmallInt ? reinterpret_cast<const std::uint8_t*>(&small)
+                                             : reinterpret_cast<const std::uint8_t*>(&number);
+          cursor->PutTableField(no, buffer.data(), bytes);
+        }
+        cursor->InsertRecord(buffer.data());
+      }
+    }
+    int secondaries = 0;
+    for (int step = 0; step < 10; ++step) {
+      SCOPED_TRACE(step);
+      TRestructureOptions options = DefinitionOf("M");
+      const std::size_t pick = 1 + random() % (fields.size() - 1);  // never ID
+      switch (random() % 6) {
+        case 0:
+          fields[pick].Name = "N" + std::to_string(step) + "_" + fields[pick].Name.substr(0, 10);
+          break;
+        case 1:
+          if (fields.size() <= 2) break;
+          for (auto& row : rows) row.erase(fields[pick].FieldNo);
+          fields.erase(fields.begin() + static_cast<long>(pick));
+          break;
+        case 2: {
+          const bool withDefault = random() % 2 == 0;
+          fields.push_back(
+              {nextNo, "A" + std::to_string(nextNo), kFieldInteger, withDefault ? "7" : ""});
+          for (auto& row : rows) row[nextNo] = withDefault ? std::optional<int>(7) : std::nullopt;
+          ++nextNo;
+          break;
+        }
+        case 3: {
+          const std::uint8_t types[] = {kFieldInteger, kFieldSmallInt, kFieldString};
+          fields[pick].Type = types[random() % 3];
+          break;
+        }
+        case 4:
+          std::shuffle(fields.begin() + 1, fields.end(), random);
+          break;
+        default:
+          if (secondaries < 3) {
+            options.Definition.Indexes.push_back(KeyOn(
+                "I" + std::to_string(step), {static_cast<std::uint16_t>(fields[pick].FieldNo)}));
+            ++secondaries;
+          }
+          break;
+      }
+      options.Definition.Fields.clear();
+      for (const TModelField& field : fields)
+        options.Definition.Fields.push_back(DescriptorOf(field));
+      options.Definition.Fields[0].SubType = kSubTypeAutoInc;
+      // Indexes on fields that are gone go with them.
+      std::erase_if(options.Definition.Indexes, [&](const TIndexDef& Index) {
+        return std::none_of(fields.begin(), fields.end(), [&](const TModelField& Field) {
+          return Field.FieldNo == Index.FieldNumbers[0];
+        });
+      });
+      secondaries = static_cast<int>(options.Definition.Indexes.size()) - 1;
+      Restructure("M", options);
+      // The new table numbers its fields by place.
+      for (std::size_t i = 0; i < fields.size(); ++i) {
+        const auto place = static_cast<std::int16_t>(i + 1);
+        if (fields[i].FieldNo == place) continue;
+        for (auto& row : rows) {
+          const std::optional<int> value = row[fields[i].FieldNo];
+          row.erase(fields[i].FieldNo);
+          row[static_cast<std::int16_t>(100 + place)] = value;
+        }
+        fields[i].FieldNo = static_cast<std::int16_t>(100 + place);
+      }
+      for (std::size_t i = 0; i < fields.size(); ++i) {
+        const auto place = static_cast<std::int16_t>(i + 1);
+        if (fields[i].FieldNo == place) continue;
+        for (auto& row : rows) {
+          const std::optional<int> value = row[fields[i].FieldNo];
+          row.erase(fields[i].FieldNo);
+          row[place] = value;
+        }
+        fields[i].FieldNo = place;
+      }
+      nextNo = static_cast<std::int16_t>(std::max<std::size_t>(nextNo, fields.size() + 1));
+      std::vector<std::string> names;
+      std::vector<TRowText> expected;
+      for (const TModelField& field : fields) names.push_back(field.Name);
+      for (auto& row : rows) {
+        TRowText text;
+        for (const TModelField& field : fields) {
+          const std::optional<int> value = row[field.FieldNo];
+          text.push_back(value ? std::to_string(*value) : "-");
+        }
+        expected.push_back(text);
+      }
+      ASSERT_EQ(Rows("M", names), expected);
+      ASSERT_EQ(CheckR("M"), "");
+    }
+  }
 }
 
 }  // namespace
