@@ -570,25 +570,15 @@ TEST_F(TableRestructureTest, RandomChangesKeepEveryValueAsAModelHoldsIt) {
       secondaries = static_cast<int>(options.Definition.Indexes.size()) - 1;
       Restructure("M", options);
       // The new table numbers its fields by place.
-      for (std::size_t i = 0; i < fields.size(); ++i) {
-        const auto place = static_cast<std::int16_t>(i + 1);
-        if (fields[i].FieldNo == place) continue;
-        for (auto& row : rows) {
-          const std::optional<int> value = row[fields[i].FieldNo];
-          row.erase(fields[i].FieldNo);
-          row[static_cast<std::int16_t>(100 + place)] = value;
+      for (auto& row : rows) {
+        std::map<std::int16_t, std::optional<int>> renumbered;
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+          renumbered[static_cast<std::int16_t>(i + 1)] = row[fields[i].FieldNo];
         }
-        fields[i].FieldNo = static_cast<std::int16_t>(100 + place);
+        row = std::move(renumbered);
       }
       for (std::size_t i = 0; i < fields.size(); ++i) {
-        const auto place = static_cast<std::int16_t>(i + 1);
-        if (fields[i].FieldNo == place) continue;
-        for (auto& row : rows) {
-          const std::optional<int> value = row[fields[i].FieldNo];
-          row.erase(fields[i].FieldNo);
-          row[place] = value;
-        }
-        fields[i].FieldNo = place;
+        fields[i].FieldNo = static_cast<std::int16_t>(i + 1);
       }
       nextNo = static_cast<std::int16_t>(std::max<std::size_t>(nextNo, fields.size() + 1));
       std::vector<std::string> names;
@@ -606,6 +596,37 @@ TEST_F(TableRestructureTest, RandomChangesKeepEveryValueAsAModelHoldsIt) {
       ASSERT_EQ(CheckR("M"), "");
     }
   }
+}
+
+}  // namespace
+}  // namespace norvik::test
+
+namespace norvik::test {
+namespace {
+
+TEST_F(TableRestructureTest, DiscardBuffersDropsWhatTheExclusiveTableHasNotWritten) {
+  CreateR();
+  auto cursor = NewCursor("R");
+  cursor->Open();
+  // Unwritten changes of the exclusive table are dropped and the headers read again.
+  Insert(*cursor, {"foxtrot", "1", std::nullopt, 60});
+  EXPECT_EQ(cursor->GetTableRecordCount(), 6);
+  cursor->DiscardBuffers(true);
+  EXPECT_EQ(cursor->GetTableRecordCount(), 5);
+  // The primary index marked away clears its descriptor; the count of
+  // secondary indexes is the header's.
+  cursor->SetNoPrimaryIndex(true);
+  EXPECT_TRUE(cursor->NoPrimaryIndex());
+  TIndexDescriptorImage primary;
+  cursor->GetIndexDesc(0, primary);
+  EXPECT_EQ(primary, TIndexDescriptorImage{});
+  cursor->SetIndexCount(0);
+  EXPECT_EQ(cursor->GetIndexCount(), 0);
+  cursor->DiscardBuffers(true);
+  EXPECT_FALSE(cursor->NoPrimaryIndex());
+  EXPECT_EQ(cursor->GetIndexCount(), 1);
+  cursor->Close(false);
+  EXPECT_EQ(CheckR(), "");
 }
 
 }  // namespace
