@@ -30,6 +30,7 @@
 #include "engine/storage/blob_file.h"
 #include "engine/storage/btree_page.h"
 #include "engine/storage/data_file.h"
+#include "engine/storage/data_table.h"
 #include "engine/storage/engine_heap.h"
 #include "engine/storage/expr/expression_eval.h"
 #include "engine/storage/expr/expression_typing.h"
@@ -173,6 +174,33 @@ using TPasswordHandler = std::function<bool(bool Flag)>;
 // Told the record number and percentage while an index is built.
 using TIndexProgressHandler = std::function<void(std::int32_t RecordNo, int Percent)>;
 
+// What went wrong with one record while a table is restructured.
+enum class TRestructureProblem : std::uint8_t {
+  WriteFailed = 0,       // the record could not be written for another reason
+  DuplicateKey = 1,      // it breaks a unique index (named)
+  FieldRule = 2,         // it breaks a field's required, minimum or maximum rule (named)
+  FieldDropped = 3,      // an old field (named) has no field of its number any more
+  ConversionFailed = 4,  // a value does not convert to its field's new type (named)
+};
+// Told each problem while StopReporting stays false (it may set it); clearing
+// Continue abandons the restructure and leaves the table as it was.
+using TRestructureProblemHandler = std::function<void(
+    TRestructureProblem Kind, std::string_view Name, bool& StopReporting, bool& Continue)>;
+// Told the record slot and the percentage while records are copied or keyed.
+using TRestructureProgressHandler = std::function<void(std::int32_t RecordNo, int Percent)>;
+
+// What RestructureTable is given: the new definition (checked and laid out
+// there) and how the old table is replaced. A field keeps its values through
+// its FieldNo: a new field with the number of an old one takes over that
+// field's values. Definition.Indexes empty means no index at all.
+struct TRestructureOptions {
+  TTableDefinition Definition;
+  // The old files are deleted instead of kept as .DBK, .IBK and .BBK.
+  bool NoBackup = false;
+  // The header's last auto-increment value; -1 keeps the table's.
+  std::int32_t LastAutoInc = -1;
+};
+
 class TDataCursor : public TEngineObject,
                     public TRecordCursor,
                     public TBlobCursor,
@@ -208,6 +236,13 @@ class TDataCursor : public TEngineObject,
   void SetPasswordHandler(TPasswordHandler Handler) { passwordHandler_ = std::move(Handler); }
   void SetIndexProgressHandler(TIndexProgressHandler Handler) {
     indexProgressHandler_ = std::move(Handler);
+  }
+  // The restructure's handlers hold until they are set again.
+  void SetRestructureProblemHandler(TRestructureProblemHandler Handler) {
+    restructureProblemHandler_ = std::move(Handler);
+  }
+  void SetRestructureProgressHandler(TRestructureProgressHandler Handler) {
+    restructureProgressHandler_ = std::move(Handler);
   }
   // The answer of the password handler; false without one.
   bool AskPassword();
@@ -654,6 +689,30 @@ class TDataCursor : public TEngineObject,
   // records sorted in place by the fields (their byte 253 the descending flag).
   void SortTable(std::span<const TFieldDescriptor> SortFields, bool CaseInsensitive);
 
+  // --- Table restructure (cursor_restructure.cpp) ---
+  // Gives the table the new definition, keeping its records, on a closed,
+  // exclusive, writable cursor, which is opened here and closed at the end,
+  // also on failure. Only descriptors and header values are rewritten when no
+  // field and no index changes; only the changed indexes are rebuilt when the
+  // fields stay; otherwise a new table is built beside the old one in its
+  // folder, every record copied and converted, and the new files take the
+  // old ones' place. Any failure, and an abandoned restructure, leave the
+  // table as it was. Without a problem handler a record that would be lost or
+  // changed fails the restructure (a dropped field is not such a problem).
+  void RestructureTable(TRestructureOptions Options);
+  // While the indexes IndexesBeingBuilt are built: removes record RecordNo
+  // (Record its image) from the table, its BLOBs and its keys in every other
+  // index included.
+  void RemoveRecordForViolation(std::int32_t RecordNo, const std::uint8_t* Record,
+                                std::span<const std::uint8_t> IndexesBeingBuilt);
+  // The number of secondary indexes in the index header.
+  void SetIndexCount(int Count);
+  // True clears the primary index descriptor as well.
+  void SetNoPrimaryIndex(bool Flag);
+  // Drops the table's unwritten records, pages and blocks; Reread reads the
+  // headers and the field descriptors again.
+  void DiscardBuffers(bool Reread);
+
   // --- TRecordCursor, TBlobCursor, TIndexCursor ---
   bool CheckForChanges() override;
   std::int32_t ReadAheadCount(TReadDirection Direction) override;
@@ -773,6 +832,8 @@ class TDataCursor : public TEngineObject,
   TCursorRecordBuffer recordBuffer_;
   TPasswordHandler passwordHandler_;
   TIndexProgressHandler indexProgressHandler_;
+  TRestructureProblemHandler restructureProblemHandler_;
+  TRestructureProgressHandler restructureProgressHandler_;
 
   // Navigation state, set at open.
   std::int32_t position_ = 0;
@@ -833,6 +894,9 @@ class TDataCursor : public TEngineObject,
   static std::uint32_t FirstBlobSerial(const void* Cursor);
   // The serial of the last handle handed out (the handle is its negation).
   std::uint32_t blobSerial_ = FirstBlobSerial(this);
+
+  // The restructure's steps (cursor_restructure.cpp).
+  friend class TTableRestructure;
 
   // Filters.
   friend class TFilter;

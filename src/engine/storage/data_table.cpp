@@ -838,6 +838,8 @@ bool TDataTable::RecoverJournal() {
   if (resume) BeginWriteCapture();
   if (result != TJournalRecovery::Replayed) return false;
   DiscardBuffers({.Trim = true, .Reread = true});
+  // A restructure's commit cut short may have renamed fields.
+  dataFile_->ReadFieldDescriptors();
   return true;
 }
 

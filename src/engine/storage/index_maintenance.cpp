@@ -150,7 +150,9 @@ bool TDataCursor::IsDuplicateKey(const std::uint8_t* Key) {
 }
 
 void TDataCursor::RaiseDuplicateKey() const {
-  RaiseEngineError(kDuplicateKey, ErrorName(), {}, indexName_);
+  // The index whose key is duplicate, which an edit checks without making it current.
+  RaiseEngineError(kDuplicateKey, ErrorName(), {},
+                   table_->IndexFile().GetIndexDef(indexNo_).IndexName);
 }
 
 void TDataCursor::InsertKey(const std::uint8_t* Key, std::int32_t RecordNo) {

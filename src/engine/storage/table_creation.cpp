@@ -15,6 +15,7 @@
 #include "engine/storage/locale_text.h"
 #include "engine/storage/record_fields.h"
 #include "engine/storage/scramble.h"
+#include "engine/storage/temporary_password.h"
 #include "platform/core/conversions.h"
 
 namespace norvik {
@@ -209,34 +210,6 @@ bool IndexDefinitionDiffers(std::string_view TableName, const TIndexDef& Old, co
 }
 
 // --- Table-level operations of the cursor ---
-
-namespace {
-
-// A password added to the session for the length of one call and removed
-// again, also on failure.
-class TTemporaryPassword {
- public:
-  TTemporaryPassword(TDataSession& Session, std::string_view Password, bool Needed)
-      : session_(Session) {
-    if (Needed && !Password.empty() && !Session.PasswordExists(Password)) {
-      password_ = std::string(Password);
-      Session.AddPassword(password_);
-    }
-  }
-  ~TTemporaryPassword() {
-    if (password_.empty()) return;
-    session_.RemovePassword(password_);
-    SecureWipe(password_);
-  }
-  TTemporaryPassword(const TTemporaryPassword&) = delete;
-  TTemporaryPassword& operator=(const TTemporaryPassword&) = delete;
-
- private:
-  TDataSession& session_;
-  std::string password_;
-};
-
-}  // namespace
 
 void TDataCursor::CreateTable(std::uint16_t LanguageId, std::uint16_t SortId,
                               std::uint16_t UserMajorVersion, std::uint16_t UserMinorVersion,
