@@ -1,0 +1,27 @@
+#pragma once
+
+// The new structure ALTER TABLE hands to the table restructure: the complete
+// definition (fields in their new order, each keeping its field number so
+// that its values follow it; the primary slot first, then the secondary
+// indexes) and how the old table is replaced.
+
+#include <cstdint>
+
+#include "engine/storage/data_cursor.h"
+#include "engine/storage/data_table.h"
+
+namespace norvik {
+
+struct TRestructureRequest {
+  TTableDefinition Definition;
+  // The old files are deleted instead of kept as backups.
+  bool NoBackup = false;
+  // -1 keeps the table's auto-increment counter.
+  std::int32_t LastAutoInc = -1;
+};
+
+// Gives the closed, exclusive cursor's table the requested structure with its
+// records kept.
+void RestructureForAlter(TDataCursor& Cursor, const TRestructureRequest& Request);
+
+}  // namespace norvik
