@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/query/sql/sql_run_fixture.h"
+#include "engine/storage/data_cursor.h"
 #include "support/temp_dir.h"
 
 namespace norvik {
@@ -73,6 +74,9 @@ TEST_F(SqlDefinitionTest, DropTableRemovesDiskAndMemoryTables) {
             "ok");
   // The memory table of the same name is another table.
   EXPECT_EQ(Sql.Describe("t", true), "b 1 6/0 0 0\nno primary index\n");
+  EXPECT_EQ(Sql.Run("INSERT INTO MEMORY t VALUES (5)"), "ok");
+  EXPECT_EQ(Sql.Rows("t", true), (std::vector<std::string>{"5"}));
+  EXPECT_EQ(Sql.Rows("t"), (std::vector<std::string>{"1"}));
   EXPECT_EQ(Sql.Run("DROP TABLE t"), "ok");
   EXPECT_FALSE(Sql.Directory().TableExists("t", false));
   EXPECT_EQ(Sql.Describe("t", true), "b 1 6/0 0 0\nno primary index\n");
@@ -83,6 +87,25 @@ TEST_F(SqlDefinitionTest, DropTableRemovesDiskAndMemoryTables) {
   EXPECT_TRUE(Sql.Directory().TableExists("w", false));
   EXPECT_EQ(Sql.Run("DROP TABLE \"" + Dir.file("w") + "\""), "ok");
   EXPECT_FALSE(Sql.Directory().TableExists("w", false));
+}
+
+TEST_F(SqlDefinitionTest, TableOptionsReachTheTable) {
+  ASSERT_EQ(Sql.Run("CREATE TABLE e (a INTEGER DESCRIPTION 'col' BLOB BLOCK SIZE 1024 "
+                    "ENCRYPTED WITH 'secret' USER MAJOR VERSION 3 USER MINOR VERSION 7)"),
+            "ok");
+  // Without its password the table does not open.
+  EXPECT_EQ(Sql.Describe("e").substr(0, 6), "10498:");
+  Sql.Session().AddPassword("secret");
+  EXPECT_EQ(Sql.Describe("e"), "a 1 6/0 0 0 description=col\nno primary index\n");
+  TDataCursor Cursor(&Sql.Directory());
+  Cursor.SetTableName("e");
+  Cursor.Open();
+  EXPECT_TRUE(Cursor.IsEncrypted());
+  EXPECT_EQ(Cursor.GetPassword(), "secret");
+  EXPECT_EQ(Cursor.GetBlobBlockSize(), 1024);
+  EXPECT_EQ(Cursor.GetUserMajorVersion(), 3);
+  EXPECT_EQ(Cursor.GetUserMinorVersion(), 7);
+  Cursor.Close(false);
 }
 
 // Every failure leaves the table as it was before the statement.
