@@ -220,6 +220,14 @@ void TakeTableOptions(TDataQuery& Query, TDataCursor& Cursor) {
   if (!Query.UserMinorGiven) Query.UserMinorVersion = Cursor.GetUserMinorVersion();
 }
 
+void ExecuteAlterTable(TDataQuery& Query, TDataCursor& Cursor) {
+  TRestructureRequest Request;
+  WithOpenCursor(Cursor, [&] { Request = BuildAlteredStructure(Query, Cursor); });
+  RestructureForAlter(Cursor, Request);
+}
+
+}  // namespace
+
 TRestructureRequest BuildAlteredStructure(TDataQuery& Query, TDataCursor& Cursor) {
   TakeTableOptions(Query, Cursor);
   TRestructureRequest Request;
@@ -278,14 +286,6 @@ TRestructureRequest BuildAlteredStructure(TDataQuery& Query, TDataCursor& Cursor
   return Request;
 }
 
-void ExecuteAlterTable(TDataQuery& Query, TDataCursor& Cursor) {
-  TRestructureRequest Request;
-  WithOpenCursor(Cursor, [&] { Request = BuildAlteredStructure(Query, Cursor); });
-  RestructureForAlter(Cursor, Request);
-}
-
-}  // namespace
-
 void PrepareDefinition(TDataQuery& Query) {
   if (Query.ResultCursor != nullptr) return;
   // The target's name is split as a source table's is: "Memory", a written
@@ -308,7 +308,6 @@ void PrepareDefinition(TDataQuery& Query) {
   auto* Cursor = new TDataCursor(Query.ResultDirectory);
   Query.ResultCursor = Cursor;
   Cursor->SetTableName(Target.TableName);
-  if (Query.PasswordHandler) Cursor->SetPasswordHandler(Query.PasswordHandler);
 }
 
 void ExecuteDefinition(TDataQuery& Query) {
@@ -319,6 +318,8 @@ void ExecuteDefinition(TDataQuery& Query) {
   Cursor.SetInMemory(Query.IntoMemory != 0);
   Cursor.SetTemporary(false);
   Cursor.SetResultSetMode(false);
+  // Closing drops the handler: it is given again for every run.
+  if (Query.PasswordHandler) Cursor.SetPasswordHandler(Query.PasswordHandler);
   switch (Query.StatementKind) {
     case kStatementCreateTable:
       ExecuteCreateTable(Query, Cursor);

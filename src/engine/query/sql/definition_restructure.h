@@ -20,6 +20,14 @@ struct TRestructureRequest {
   std::int32_t LastAutoInc = -1;
 };
 
+class TDataQuery;
+
+// The new structure of an ALTER TABLE statement from the table open on
+// Cursor: the items applied in the order written, every option the statement
+// does not write taken from the table. Raises the statement's errors before
+// anything is changed.
+TRestructureRequest BuildAlteredStructure(TDataQuery& Query, TDataCursor& Cursor);
+
 // Gives the closed, exclusive cursor's table the requested structure with its
 // records kept.
 void RestructureForAlter(TDataCursor& Cursor, const TRestructureRequest& Request);

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "engine/query/sql/definition_restructure.h"
+#include "engine/query/sql/sql_model_dump.h"
 #include "engine/query/sql/sql_run_fixture.h"
+#include "engine/query/sql/statement_model.h"
 #include "engine/storage/data_cursor.h"
 #include "support/temp_dir.h"
 
@@ -106,6 +110,84 @@ TEST_F(SqlDefinitionTest, TableOptionsReachTheTable) {
   EXPECT_EQ(Cursor.GetUserMajorVersion(), 3);
   EXPECT_EQ(Cursor.GetUserMinorVersion(), 7);
   Cursor.Close(false);
+}
+
+// The structure ALTER TABLE hands to the table restructure, read from the
+// table open on a cursor: "name no type/subtype size [description]" per field
+// in the new order, the indexes, then the table options.
+std::string AlteredStructure(TSqlRunner& Sql, const std::string& Alter) {
+  TQueryStatement Statement(&Sql.Directory());
+  TDataCursor Cursor(&Sql.Directory());
+  std::ostringstream Out;
+  const std::string Error = sql_test::EngineErrorOf([&] {
+    std::int32_t Position = 0;
+    Statement.ParseStatement(Alter, Position);
+    Cursor.SetTableName("t");
+    Cursor.Open();
+    const TRestructureRequest Request = BuildAlteredStructure(*Statement.MainQuery, Cursor);
+    Cursor.Close(false);
+    const TTableDefinition& New = Request.Definition;
+    for (const TFieldDescriptor& Field : New.Fields) {
+      Out << Field.FieldName << " " << Field.FieldNo << " " << int(Field.FieldType) << "/"
+          << int(Field.SubType) << " " << int(Field.FieldSize);
+      if (!Field.FieldDescription.empty()) Out << " " << Field.FieldDescription;
+      if (Field.Required) Out << " required";
+      Out << "\n";
+    }
+    for (const TIndexDef& Index : New.Indexes) {
+      Out << "index " << Index.IndexName << ":";
+      for (std::uint16_t Number : Index.FieldNumbers) {
+        if (Number == 0) break;
+        Out << " " << Number;
+      }
+      Out << "\n";
+    }
+    Out << "options: " << New.LanguageId << " " << New.BlobBlockSize << " " << New.Description
+        << " " << New.UserMajorVersion << "." << New.UserMinorVersion << " "
+        << (Request.NoBackup ? "nobackup " : "") << Request.LastAutoInc;
+  });
+  return Error == "no error" ? Out.str() : Error;
+}
+
+TEST_F(SqlDefinitionTest, AlterBuildsTheNewStructure) {
+  ASSERT_EQ(Sql.RunScript({"CREATE TABLE t (id INTEGER, name VARCHAR(20) DESCRIPTION 'who', "
+                           "amt MONEY, PRIMARY KEY (id) DESCRIPTION 'tbl' BLOB BLOCK SIZE 2048 "
+                           "USER MAJOR VERSION 2 USER MINOR VERSION 5)",
+                           "CREATE INDEX byname ON t (name)"}),
+            "ok");
+  const std::string Kept = "options: 0 2048 tbl 2.5 -1";
+  struct Case {
+    const char* Alter;
+    std::string Structure;
+  };
+  const Case Cases[] = {
+      {"ALTER TABLE t ADD c INTEGER AT 1",
+       "c 4 6/0 0\nid 1 6/0 0\nname 2 1/0 20 who\namt 3 7/21 0\nindex : 1\n"
+       "index byname: 2\n" + Kept},
+      // A column dropped and added again is a new field: its number is new.
+      {"ALTER TABLE t DROP amt, ADD amt INTEGER NOT NULL",
+       "id 1 6/0 0\nname 2 1/0 20 who\namt 4 6/0 0 required\nindex : 1\nindex byname: 2\n" +
+           Kept},
+      {"ALTER TABLE t ADD x VARCHAR(3), DROP x, ADD x SMALLINT",
+       "id 1 6/0 0\nname 2 1/0 20 who\namt 3 7/21 0\nx 5 5/0 0\nindex : 1\n"
+       "index byname: 2\n" + Kept},
+      // A renaming REDEFINE keeps the field's number, so its values follow it.
+      {"ALTER TABLE t REDEFINE name label VARCHAR(30)",
+       "id 1 6/0 0\nlabel 2 1/0 30 who\namt 3 7/21 0\nindex : 1\nindex byname: 2\n" + Kept},
+      {"ALTER TABLE t REDEFINE name DESCRIPTION 'x'",
+       "id 1 6/0 0\nname 2 1/0 20 x\namt 3 7/21 0\nindex : 1\nindex byname: 2\n" + Kept},
+      {"ALTER TABLE t REDEFINE amt AT 1",
+       "amt 3 7/21 0\nid 1 6/0 0\nname 2 1/0 20 who\nindex : 1\nindex byname: 2\n" + Kept},
+      {"ALTER TABLE t DROP PRIMARY KEY",
+       "id 1 6/0 0\nname 2 1/0 20 who\namt 3 7/21 0\nindex :\nindex byname: 2\n" + Kept},
+      {"ALTER TABLE t REDEFINE PRIMARY KEY (amt, id)",
+       "id 1 6/0 0\nname 2 1/0 20 who\namt 3 7/21 0\nindex : 3 1\nindex byname: 2\n" + Kept},
+      // Written options replace the table's; the others stay.
+      {"ALTER TABLE t ADD z DATE USER MAJOR VERSION 9 LAST AUTOINC 100 NOBACKUP",
+       "id 1 6/0 0\nname 2 1/0 20 who\namt 3 7/21 0\nz 4 2/0 0\nindex : 1\n"
+       "index byname: 2\noptions: 0 2048 tbl 9.5 nobackup 100"},
+  };
+  for (const Case& C : Cases) EXPECT_EQ(AlteredStructure(Sql, C.Alter), C.Structure) << C.Alter;
 }
 
 // Every failure leaves the table as it was before the statement.
