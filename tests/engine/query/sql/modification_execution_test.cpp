@@ -240,3 +240,33 @@ TEST_F(SqlInsertTest, DefaultIntervalFollowsTheRecordSize) {
 
 }  // namespace
 }  // namespace norvik
+
+namespace norvik {
+namespace {
+
+// A BLOB column takes the value's bytes whole; text keeps no terminating zero.
+TEST_F(SqlInsertTest, BlobColumnsTakeTheWholeValue) {
+  ASSERT_EQ(Sql.Run("CREATE TABLE t (k INTEGER, memo BLOB(0,1), PRIMARY KEY (k))"), "ok");
+  ASSERT_EQ(Sql.Run("INSERT INTO t VALUES (1, 'hello')"), "ok");
+  ASSERT_EQ(Sql.Run("INSERT INTO t VALUES (2, NULL)"), "ok");
+  EXPECT_EQ(Sql.Rows("t"), (Rows{"1|<blob>", "2|NULL"}));
+  TDataCursor Cursor(&Sql.Directory());
+  Cursor.SetTableName("t");
+  Cursor.Open();
+  std::vector<std::uint8_t> Record(static_cast<std::size_t>(Cursor.GetRecordSize()));
+  Cursor.MoveToBOF();
+  ASSERT_EQ(Cursor.GetNextRecord(Record.data()), 0);
+  const TBlobField Memo{2, Record.data()};
+  ASSERT_EQ(Cursor.OpenBlob(Memo, TBlobOwner::Engine, TBlobMode::Read), 0);
+  std::uint32_t Size = 0;
+  ASSERT_EQ(Cursor.GetBlobSize(Memo, Size), 0);
+  std::string Text(Size, '\0');
+  std::uint32_t Count = 0;
+  ASSERT_EQ(Cursor.ReadBlob(Memo, Count, Size, reinterpret_cast<std::uint8_t*>(Text.data()), 0), 0);
+  EXPECT_EQ(Text, "hello");
+  Cursor.FreeBlob(Memo, TBlobOwner::Engine);
+  Cursor.Close(false);
+}
+
+}  // namespace
+}  // namespace norvik
