@@ -123,13 +123,14 @@ TEST(SqlStatement, PreparationChecksGroupingThenDispatchesByKind) {
       {"SELECT SUM(a) FROM t HAVING SUM(a) > 1",
        "11949: SQL error - A GROUP BY clause must exist in order to use the HAVING clause"},
       {"SELECT a FROM t", "11949: SQL error - SELECT statements are not available"},
+      // Without a database the data-changing and definition units find no table.
       {"INSERT INTO t VALUES (1)",
-       "11949: SQL error - INSERT, UPDATE and DELETE statements are not available"},
-      {"UPDATE t SET a = 1", "11949: SQL error - INSERT, UPDATE and DELETE statements are not available"},
-      {"DELETE FROM t", "11949: SQL error - INSERT, UPDATE and DELETE statements are not available"},
+       "11949: SQL error - No database is given for the statement's tables"},
+      {"UPDATE t SET a = 1", "11949: SQL error - UPDATE statements are not available"},
+      {"DELETE FROM t", "11949: SQL error - DELETE statements are not available"},
       {"CREATE TABLE t (a INTEGER)",
-       "11949: SQL error - Table and index definition statements are not available"},
-      {"DROP INDEX t.i", "11949: SQL error - Table and index definition statements are not available"},
+       "11949: SQL error - No database is given for the statement's tables"},
+      {"DROP INDEX t.i", "11949: SQL error - No database is given for the statement's tables"},
   };
   for (const Case& C : Cases) {
     TQueryStatement Statement(nullptr);

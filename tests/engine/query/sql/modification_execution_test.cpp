@@ -1,0 +1,272 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/query/sql/modification_transaction.h"
+#include "engine/query/sql/sql_model_dump.h"
+#include "engine/query/sql/sql_run_fixture.h"
+#include "engine/query/sql/statement_model.h"
+#include "engine/storage/data_cursor.h"
+#include "support/temp_dir.h"
+
+namespace norvik {
+namespace {
+
+using sql_test::EngineErrorOf;
+using sql_test::TSqlRunner;
+using Rows = std::vector<std::string>;
+
+class SqlInsertTest : public ::testing::Test {
+ protected:
+  test::TempDir Dir;
+  TSqlRunner Sql{Dir.path().string()};
+};
+
+constexpr const char* kDuplicateKey = "9729: Duplicate key found in index '' of table 't'";
+
+constexpr const char* kAllTypes =
+    "CREATE TABLE t (k INTEGER, name VARCHAR(5), amt MONEY, d DATE, s SMALLINT, w WORD, "
+    "f FLOAT, dec DECIMAL(10,2), b BOOLEAN, tm TIME, ts TIMESTAMP, PRIMARY KEY (k))";
+
+// Each value goes into its column converted to the column's stored form; the
+// row read back shows every field as text.
+TEST_F(SqlInsertTest, ValuesAreConvertedToTheirColumns) {
+  ASSERT_EQ(Sql.Run(kAllTypes), "ok");
+  struct Case {
+    const char* Insert;
+    const char* Row;
+  };
+  const Case Cases[] = {
+      {"INSERT INTO t (k, name, amt, d) VALUES (1, 'abcdefgh', 12.3456, '2001-02-03')",
+       "1|abcde|12.3456|2001-02-03|NULL|NULL|NULL|NULL|NULL|NULL|NULL"},
+      // '' is NULL; NULL is NULL.
+      {"INSERT INTO t (k, name, amt, d) VALUES (2, '', NULL, NULL)",
+       "2|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL"},
+      // Integers into smallint, word, float and decimal; a real into an
+      // integer column is cut; money takes an integer.
+      {"INSERT INTO t (k, s, w, f, dec, amt) VALUES (3.9, -300, 65535, 7, 3, 10)",
+       "3|NULL|10|NULL|-300|65535|7|3|NULL|NULL|NULL"},
+      {"INSERT INTO t (k, dec, b, tm, ts) VALUES (4, 3.14159, TRUE, '10:11:12', "
+       "'2001-02-03 04:05:06')",
+       "4|NULL|NULL|NULL|NULL|NULL|NULL|3.14|True|10:11:12|2001-02-03 04:05:06"},
+      // Expressions of constants; integer division gives a float.
+      {"INSERT INTO t (k, f, name) VALUES (2 * 2 + 1, 7 / 2, UPPER('ab') || 'c')",
+       "5|ABc|NULL|NULL|NULL|NULL|3.5|NULL|NULL|NULL|NULL"},
+      // A column written as a string, and a list without columns.
+      {"INSERT INTO t ('k', \"name\") VALUES (6, 'q')",
+       "6|q|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL"},
+      {"INSERT INTO t VALUES (7, 'all', 1.5, '2020-01-01', 1, 2, 2.5, 9.99, FALSE, "
+       "'00:00:01', '2020-01-01 00:00:00')",
+       "7|all|1.5|2020-01-01|1|2|2.5|9.99|False|00:00:01|2020-01-01"},
+  };
+  Rows Expected;
+  for (const Case& C : Cases) {
+    std::int32_t RowCount = -1;
+    EXPECT_EQ(Sql.Run(C.Insert, &RowCount), "ok") << C.Insert;
+    EXPECT_EQ(RowCount, 1) << C.Insert;
+    Expected.push_back(C.Row);
+  }
+  EXPECT_EQ(Sql.Rows("t"), Expected);
+}
+
+TEST_F(SqlInsertTest, ErrorMessages) {
+  ASSERT_EQ(Sql.Run(kAllTypes), "ok");
+  ASSERT_EQ(Sql.Run("INSERT INTO t (k) VALUES (1)"), "ok");
+  struct Case {
+    const char* Text;
+    const char* Error;
+  };
+  const Case Cases[] = {
+      {"INSERT INTO t (k, d) VALUES (2, '2001-13-45')",
+       "11949: SQL error - Date, time, or timestamp expression expected, instead found "
+       "'2001-13-45' in update values"},
+      // A number its column cannot hold is refused, not wrapped.
+      {"INSERT INTO t (k, s) VALUES (2, 70000)",
+       "11949: SQL error - Type mismatch between column s and constant value 70000 in INSERT "
+       "statement"},
+      {"INSERT INTO t (k, w) VALUES (2, -1)",
+       "11949: SQL error - Type mismatch between column w and constant value -1 in INSERT "
+       "statement"},
+      {"INSERT INTO t (k, b) VALUES (2, 'x')",
+       "11949: SQL error - Type mismatch between column b and constant value 'x' in INSERT "
+       "statement"},
+      {"INSERT INTO t (nosuch) VALUES (1)",
+       "11949: SQL error - Invalid column name 'nosuch' or table correlation name '' specified "
+       "in table columns"},
+      {"INSERT INTO t (k, name) VALUES (1)",
+       "11949: SQL error - The number of values must match the number of table columns"},
+      {"INSERT INTO t VALUES (1, 2)",
+       "11949: SQL error - The number of values must match the number of table columns"},
+      {"INSERT INTO t (k) VALUES (x)",
+       "11949: SQL error - Invalid column name 'x' or table correlation name '' specified in "
+       "update values"},
+      {"INSERT INTO t (k) VALUES (1)", kDuplicateKey},
+      {"UPDATE t SET k = 1", "11949: SQL error - UPDATE statements are not available"},
+      {"DELETE FROM t", "11949: SQL error - DELETE statements are not available"},
+  };
+  for (const Case& C : Cases) EXPECT_EQ(Sql.Run(C.Text), C.Error) << C.Text;
+  EXPECT_EQ(Sql.Rows("t").size(), 1u);
+}
+
+TEST_F(SqlInsertTest, DuplicateKeyLeavesTheRowsBeforeIt) {
+  ASSERT_EQ(Sql.Run("CREATE TABLE t (k INTEGER, v VARCHAR(3), PRIMARY KEY (k))"), "ok");
+  EXPECT_EQ(Sql.RunScript({"INSERT INTO t VALUES (1, 'a')", "INSERT INTO t VALUES (2, 'b')",
+                           "INSERT INTO t VALUES (1, 'c')", "INSERT INTO t VALUES (3, 'd')"}),
+            std::string("INSERT INTO t VALUES (1, 'c') -> ") + kDuplicateKey);
+  EXPECT_EQ(Sql.Rows("t"), (Rows{"1|a", "2|b"}));
+}
+
+// Inside the caller's transaction a statement writes into it and leaves it
+// open: the caller's rollback takes the rows back, its commit keeps them.
+TEST_F(SqlInsertTest, CallersTransactionStaysOpen) {
+  ASSERT_EQ(Sql.Run("CREATE TABLE t (k INTEGER, PRIMARY KEY (k))"), "ok");
+  ASSERT_EQ(Sql.Run("INSERT INTO t VALUES (1)"), "ok");
+  TDataDirectory& Directory = Sql.Directory();
+  Directory.StartTransaction();
+  EXPECT_EQ(Sql.Run("INSERT INTO t VALUES (2)"), "ok");
+  EXPECT_EQ(Sql.Run("INSERT INTO t VALUES (2)"), kDuplicateKey);
+  EXPECT_TRUE(Directory.InTransaction());
+  Directory.Rollback();
+  EXPECT_EQ(Sql.Rows("t"), (Rows{"1"}));
+  Directory.StartTransaction();
+  EXPECT_EQ(Sql.Run("INSERT INTO t VALUES (3)"), "ok");
+  EXPECT_TRUE(Directory.InTransaction());
+  Directory.Commit(true);
+  EXPECT_EQ(Sql.Rows("t"), (Rows{"1", "3"}));
+}
+
+// The frame of the statements that write many rows, driven row by row.
+class StatementTransactionTest : public SqlInsertTest {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(Sql.Run("CREATE TABLE t (k INTEGER, PRIMARY KEY (k))"), "ok");
+    Cursor = std::make_unique<TDataCursor>(&Sql.Directory());
+    Cursor->SetTableName("t");
+    Cursor->Open();
+    Statement = std::make_unique<TQueryStatement>(&Sql.Directory());
+  }
+  void TearDown() override { Cursor->Close(false); }
+
+  TDataQuery& Query() { return *Statement->MainQuery; }
+  void SetInterval(std::int32_t Interval) {
+    Query().CommitInterval = Interval;
+    Query().CommitIntervalGiven = 1;
+  }
+  // Writes the keys through the frame; "ok" or the error that ended it.
+  std::string WriteKeys(const std::vector<std::int32_t>& Keys) {
+    return EngineErrorOf([&] {
+      TStatementTransaction Frame(Query(), *Cursor);
+      std::vector<std::uint8_t> Record(static_cast<std::size_t>(Cursor->GetRecordSize()));
+      for (std::int32_t Key : Keys) {
+        Cursor->InitRecord(Record.data());
+        Cursor->PutField(1, Record.data(), false, reinterpret_cast<const std::uint8_t*>(&Key));
+        Cursor->InsertRecord(Record.data());
+        Frame.RecordWritten();
+      }
+      Frame.Finish();
+    });
+  }
+
+  std::unique_ptr<TDataCursor> Cursor;
+  std::unique_ptr<TQueryStatement> Statement;
+};
+
+TEST_F(StatementTransactionTest, OwnTransactionKeepsTheLastIntermediateCommit) {
+  SetInterval(3);
+  EXPECT_EQ(WriteKeys({1, 2, 3, 4, 1, 5}), kDuplicateKey);
+  EXPECT_FALSE(Sql.Directory().InTransaction());
+  EXPECT_EQ(Query().RowCount, 3);
+  EXPECT_EQ(Sql.Rows("t"), (Rows{"1", "2", "3"}));
+  EXPECT_EQ(WriteKeys({10, 11}), "no error");
+  EXPECT_EQ(Query().RowCount, 2);
+  EXPECT_EQ(Sql.Rows("t").size(), 5u);
+}
+
+TEST_F(StatementTransactionTest, CallersTransactionOutlivesIntermediateCommits) {
+  TDataDirectory& Directory = Sql.Directory();
+  Directory.StartTransaction();
+  SetInterval(2);
+  EXPECT_EQ(WriteKeys({1, 2, 3}), "no error");
+  EXPECT_EQ(Query().RowCount, 3);
+  EXPECT_TRUE(Directory.InTransaction());
+  // Only what came after the last intermediate commit goes back.
+  Directory.Rollback();
+  EXPECT_EQ(Sql.Rows("t"), (Rows{"1", "2"}));
+  // Without COMMIT INTERVAL nothing is committed by the statement.
+  Directory.StartTransaction();
+  Query().CommitIntervalGiven = 0;
+  Query().CommitInterval = 0;
+  EXPECT_EQ(WriteKeys({5, 6, 7}), "no error");
+  EXPECT_EQ(Query().RowCount, 3);
+  EXPECT_TRUE(Directory.InTransaction());
+  Directory.Rollback();
+  EXPECT_EQ(Sql.Rows("t"), (Rows{"1", "2"}));
+}
+
+TEST_F(StatementTransactionTest, IntervalZeroIsRefusedBeforeAnyRow) {
+  SetInterval(0);
+  EXPECT_EQ(WriteKeys({1}),
+            "11949: SQL error - COMMIT INTERVAL specified (0) is invalid, it must be greater "
+            "than 0");
+  EXPECT_FALSE(Sql.Directory().InTransaction());
+  EXPECT_TRUE(Sql.Rows("t").empty());
+}
+
+TEST_F(SqlInsertTest, DefaultIntervalFollowsTheRecordSize) {
+  // 9 bytes per record and the field's bytes plus one: 100 and 20 bytes.
+  const struct {
+    const char* Table;
+    const char* Create;
+    std::int32_t Interval;
+  } Cases[] = {{"r100", "CREATE TABLE r100 (v VARCHAR(89))", 2621},
+               {"r20", "CREATE TABLE r20 (v VARCHAR(9))", 8191}};
+  for (const auto& C : Cases) {
+    ASSERT_EQ(Sql.Run(C.Create), "ok");
+    TDataCursor Cursor(&Sql.Directory());
+    Cursor.SetTableName(C.Table);
+    Cursor.Open();
+    TQueryStatement Statement(&Sql.Directory());
+    {
+      TStatementTransaction Frame(*Statement.MainQuery, Cursor);
+      EXPECT_EQ(Frame.Interval(), C.Interval) << C.Create;
+      EXPECT_TRUE(Frame.OwnTransaction());
+    }
+    EXPECT_FALSE(Sql.Directory().InTransaction());
+    Cursor.Close(false);
+  }
+}
+
+}  // namespace
+}  // namespace norvik
+
+namespace norvik {
+namespace {
+
+// A BLOB column takes the value's bytes whole; text keeps no terminating zero.
+TEST_F(SqlInsertTest, BlobColumnsTakeTheWholeValue) {
+  ASSERT_EQ(Sql.Run("CREATE TABLE t (k INTEGER, memo BLOB(0,1), PRIMARY KEY (k))"), "ok");
+  ASSERT_EQ(Sql.Run("INSERT INTO t VALUES (1, 'hello')"), "ok");
+  ASSERT_EQ(Sql.Run("INSERT INTO t VALUES (2, NULL)"), "ok");
+  EXPECT_EQ(Sql.Rows("t"), (Rows{"1|<blob>", "2|NULL"}));
+  TDataCursor Cursor(&Sql.Directory());
+  Cursor.SetTableName("t");
+  Cursor.Open();
+  std::vector<std::uint8_t> Record(static_cast<std::size_t>(Cursor.GetRecordSize()));
+  Cursor.MoveToBOF();
+  ASSERT_EQ(Cursor.GetNextRecord(Record.data()), 0);
+  const TBlobField Memo{2, Record.data()};
+  ASSERT_EQ(Cursor.OpenBlob(Memo, TBlobOwner::Engine, TBlobMode::Read), 0);
+  std::uint32_t Size = 0;
+  ASSERT_EQ(Cursor.GetBlobSize(Memo, Size), 0);
+  std::string Text(Size, '\0');
+  std::uint32_t Count = 0;
+  ASSERT_EQ(Cursor.ReadBlob(Memo, Count, Size, reinterpret_cast<std::uint8_t*>(Text.data()), 0), 0);
+  EXPECT_EQ(Text, "hello");
+  Cursor.FreeBlob(Memo, TBlobOwner::Engine);
+  Cursor.Close(false);
+}
+
+}  // namespace
+}  // namespace norvik
