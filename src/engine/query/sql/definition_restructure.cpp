@@ -4,11 +4,9 @@
 
 namespace norvik {
 
-// The table restructure is not in the engine yet; once it is, this becomes
-// Cursor.RestructureTable with the request's definition, NoBackup and
-// LastAutoInc.
-void RestructureForAlter(TDataCursor&, const TRestructureRequest&) {
-  RaiseSqlError("ALTER TABLE statements are not available");
+void RestructureForAlter(TDataCursor& Cursor, const TRestructureRequest& Request) {
+  Cursor.SetExclusive(true);
+  Cursor.RestructureTable(Request);
 }
 
 }  // namespace norvik

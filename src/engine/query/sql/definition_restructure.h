@@ -12,13 +12,8 @@
 
 namespace norvik {
 
-struct TRestructureRequest {
-  TTableDefinition Definition;
-  // The old files are deleted instead of kept as backups.
-  bool NoBackup = false;
-  // -1 keeps the table's auto-increment counter.
-  std::int32_t LastAutoInc = -1;
-};
+// What the table restructure is given.
+using TRestructureRequest = TRestructureOptions;
 
 class TDataQuery;
 

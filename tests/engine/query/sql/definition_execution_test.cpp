@@ -190,6 +190,24 @@ TEST_F(SqlDefinitionTest, AlterBuildsTheNewStructure) {
   for (const Case& C : Cases) EXPECT_EQ(AlteredStructure(Sql, C.Alter), C.Structure) << C.Alter;
 }
 
+// ALTER TABLE keeps the records: values follow their columns through
+// renames and moves, a dropped column's values go, an added one starts empty.
+TEST_F(SqlDefinitionTest, AlterKeepsTheRecords) {
+  ASSERT_EQ(Sql.RunScript({"CREATE TABLE t (id INTEGER, name VARCHAR(20), amt MONEY, "
+                           "PRIMARY KEY (id))",
+                           "CREATE INDEX byname ON t (name)", "INSERT INTO t VALUES (1, 'a', 2)",
+                           "INSERT INTO t VALUES (2, 'b', 3)"}),
+            "ok");
+  EXPECT_EQ(Sql.Run("ALTER TABLE t ADD z INTEGER AT 1, REDEFINE name n2 VARCHAR(30), DROP amt"),
+            "ok");
+  EXPECT_EQ(Sql.Rows("t"), (std::vector<std::string>{"NULL|1|a", "NULL|2|b"}));
+  EXPECT_EQ(Sql.Run("ALTER TABLE t REDEFINE id SMALLINT, ADD PRIMARY KEY (n2)"),
+            "11949: SQL error - Cannot REDEFINE the primary key using the ADD keyword");
+  EXPECT_EQ(Sql.Run("ALTER TABLE t DROP PRIMARY KEY, REDEFINE n2 CHAR(1)"), "ok");
+  EXPECT_EQ(Sql.Rows("t"), (std::vector<std::string>{"NULL|1|a", "NULL|2|b"}));
+  EXPECT_EQ(Sql.Run("CREATE UNIQUE INDEX once ON t (n2)"), "ok");
+}
+
 // Every failure leaves the table as it was before the statement.
 TEST_F(SqlDefinitionTest, ErrorMessages) {
   ASSERT_EQ(Sql.RunScript({"CREATE TABLE t (id INTEGER, name VARCHAR(20), amt MONEY, "
@@ -228,7 +246,7 @@ TEST_F(SqlDefinitionTest, ErrorMessages) {
       {"CREATE INDEX bad ON t (nothing, name)",
        "10026: Invalid key size specified in index 'bad' for table 't'"},
       {"CREATE UNIQUE INDEX names ON t (name)",
-       "9729: Duplicate key found in index '' of table 't'"},
+       "9729: Duplicate key found in index 'names' of table 't'"},
       {"CREATE INDEX x ON nosuch (a)",
        "11010: Invalid path or file name for table '{}nosuch.DAT'"},
       {"DROP TABLE nosuch", "11010: Invalid path or file name for table '{}nosuch.DAT'"},
@@ -246,9 +264,6 @@ TEST_F(SqlDefinitionTest, ErrorMessages) {
        "11949: SQL error - Cannot REDEFINE the primary key using the ADD keyword"},
       {"ALTER TABLE nosuch ADD z INTEGER",
        "11010: Invalid path or file name for table '{}nosuch.DAT'"},
-      // The table restructure that runs ALTER TABLE is not in the engine yet.
-      {"ALTER TABLE t ADD z INTEGER AT 1, REDEFINE name n2 VARCHAR(30), DROP amt",
-       "11949: SQL error - ALTER TABLE statements are not available"},
   };
   for (const Case& C : Cases) {
     std::string Expected = C.Error;
