@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/query/sql/select_fixture.h"
+
+namespace norvik {
+namespace {
+
+using Rows = std::vector<std::string>;
+
+// A: ID, X, NAME; B: ID, Y; C: ID, Z. B and C have an index on ID.
+class SqlSelect : public test::SelectTest {
+ protected:
+  SqlSelect() {
+    CreateTable("A", {test::Field("ID", kFieldInteger), test::Field("X", kFieldInteger),
+                      test::Field("NAME", kFieldString, 10)});
+    CreateTable("B", {test::Field("ID", kFieldInteger), test::Field("Y", kFieldInteger)},
+                {test::KeyOn("ById", {1})});
+    CreateTable("C", {test::Field("ID", kFieldInteger), test::Field("Z", kFieldInteger)},
+                {test::KeyOn("ById", {1})});
+    Insert("A", {{1, 1, std::string("ann")}, {2, 1, std::string("bob")},
+                 {3, 2, std::string("cid")}, {4, 2, std::nullopt}});
+    Insert("B", {{1, 2}, {1, 3}, {2, 5}, {5, 2}});
+    Insert("C", {{1, 10}, {3, 30}});
+  }
+};
+
+TEST_F(SqlSelect, SingleTable) {
+  EXPECT_EQ(Select("SELECT * FROM A WHERE X = 2"), (Rows{"3|2|cid", "4|2|NULL"}));
+  EXPECT_EQ(Select("SELECT NAME, ID + 10 AS K FROM A WHERE NAME LIKE 'b%' OR ID > 3"),
+            (Rows{"NULL|14", "bob|12"}));
+  EXPECT_EQ(Select("SELECT ID FROM A WHERE NAME IS NULL"), (Rows{"4"}));
+  EXPECT_EQ(Select("SELECT ID FROM A WHERE NOT (X = 1) AND ID IN (1, 3, 4)"), (Rows{"3", "4"}));
+  EXPECT_EQ(Select("SELECT ID FROM A WHERE ID BETWEEN 2 AND 3"), (Rows{"2", "3"}));
+}
+
+TEST_F(SqlSelect, InnerAndOuterJoins) {
+  EXPECT_EQ(Select("SELECT A.ID, B.Y FROM A, B WHERE A.ID = B.ID"),
+            (Rows{"1|2", "1|3", "2|5"}));
+  EXPECT_EQ(Select("SELECT A.ID, B.Y FROM A JOIN B ON A.ID = B.ID WHERE B.Y > 2"),
+            (Rows{"1|3", "2|5"}));
+  // Each outer row without a match comes once, with the inner columns null.
+  EXPECT_EQ(Select("SELECT A.ID, B.Y FROM A LEFT OUTER JOIN B ON A.ID = B.ID"),
+            (Rows{"1|2", "1|3", "2|5", "3|NULL", "4|NULL"}));
+  EXPECT_EQ(Select("SELECT A.ID, B.Y FROM B RIGHT OUTER JOIN A ON A.ID = B.ID"),
+            (Rows{"1|2", "1|3", "2|5", "3|NULL", "4|NULL"}));
+  // A condition on the inner table in ON filters it before the join.
+  EXPECT_EQ(Select("SELECT A.ID, B.Y FROM A LEFT JOIN B ON A.ID = B.ID AND B.Y = 3"),
+            (Rows{"1|3", "2|NULL", "3|NULL", "4|NULL"}));
+  // A condition on the outer table in ON filters the outer table.
+  EXPECT_EQ(Select("SELECT A.ID, B.Y FROM A LEFT JOIN B ON A.ID = B.ID AND A.X = 1"),
+            (Rows{"1|2", "1|3", "2|5"}));
+  // IS NULL in WHERE is tested on the joined row, so null-extended rows pass.
+  EXPECT_EQ(Select("SELECT A.ID FROM A LEFT JOIN B ON A.ID = B.ID WHERE B.Y IS NULL"),
+            (Rows{"3", "4"}));
+  // A comparison with a constant removes the null-extended rows.
+  EXPECT_EQ(Select("SELECT A.ID FROM A LEFT JOIN B ON A.ID = B.ID WHERE B.Y = 5"), (Rows{"2"}));
+  // Three tables, one left and one inner join.
+  EXPECT_EQ(Select("SELECT A.ID, B.Y, C.Z FROM A LEFT JOIN B ON A.ID = B.ID "
+                   "JOIN C ON A.ID = C.ID"),
+            (Rows{"1|2|10", "1|3|10", "3|NULL|30"}));
+}
+
+TEST_F(SqlSelect, JoinComparisonsAreTurnedRound) {
+  // Inner greater than outer is outer less than inner; equal rows never come.
+  EXPECT_EQ(Select("SELECT A.ID, B.ID FROM A, B WHERE B.ID > A.ID AND A.X = 2"),
+            (Rows{"3|5", "4|5"}));
+  EXPECT_EQ(Select("SELECT A.ID, B.ID FROM A, B WHERE A.ID = B.ID AND B.Y = 2 NOJOINOPTIMIZE"),
+            (Rows{"1|1"}));
+  // An OR over two tables is tested on each joined row.
+  EXPECT_EQ(Select("SELECT A.ID, B.Y FROM A, B WHERE A.ID = B.ID AND (A.X = 2 OR B.Y = 3)"),
+            (Rows{"1|3"}));
+  // A cross product.
+  EXPECT_EQ(Select("SELECT A.ID, C.ID FROM A, C WHERE A.ID < 2").size(), 2u);
+}
+
+TEST_F(SqlSelect, ResultNames) {
+  Select("SELECT ID, ID, A.ID AS ID, X + 1, X + 2 FROM A");
+  ASSERT_NE(statement, nullptr);
+  std::vector<std::string> Names;
+  for (const auto& Field : statement->MainQuery->ResultFields) Names.push_back(Field->ResultName);
+  EXPECT_EQ(Names, (Rows{"ID", "ID_1", "ID_2", "Expression", "Expression_1"}));
+}
+
+TEST_F(SqlSelect, ErrorsReachTheCaller) {
+  struct Case {
+    const char* Text;
+    const char* Error;
+  };
+  const Case Cases[] = {
+      {"SELECT * FROM NOSUCH", "NOSUCH"},
+      {"SELECT Q FROM A",
+       "11949: SQL error - Invalid column name 'Q' or table correlation name '' specified in "
+       "source columns"},
+      {"SELECT Z.* FROM A",
+       "11949: SQL error - Invalid column name '*' or table correlation name 'Z' specified in "
+       "source columns"},
+      {"SELECT ID FROM A WHERE Q = 1", "11949: SQL error - "},
+      {"SELECT ID FROM A WHERE NAME = 1", "11949: SQL error - "},
+      {"SELECT ID FROM A WHERE X", "11949: SQL error - "},
+  };
+  for (const Case& Item : Cases) {
+    EXPECT_NE(ErrorOf(Item.Text).find(Item.Error), std::string::npos)
+        << Item.Text << " gave " << ErrorOf(Item.Text);
+  }
+  // A column name that two tables have binds to the first source table.
+  EXPECT_EQ(Select("SELECT ID FROM C, A WHERE C.ID = A.ID"), (Rows{"1", "3"}));
+}
+
+}  // namespace
+}  // namespace norvik
