@@ -476,12 +476,16 @@ const TShape kShapes[] = {
      "L JOIN H ON L.HID IS H.ID LEFT JOIN {B} M ON H.CUST IS M.CUST", {"H", "L", "M"}, "M"},
 };
 
+// Each query makes its own result table, which costs about as much as the
+// query itself under the sanitizers: the count keeps the case near 20 s.
+constexpr int kRounds = 1200;
+
 TEST_F(SqlDifferential, GeneratedSelectsGiveSQLitesRows) {
   std::mt19937 Random(20261214);
   Load(Random, {40, 90, 12});
   TGenerator Generator(Random);
   int Compared = 0;
-  for (int Round = 0; Round < 1500; ++Round) {
+  for (int Round = 0; Round < kRounds; ++Round) {
     const TShape& Shape = kShapes[Generator.Pick(std::size(kShapes))];
     std::vector<TConditionPtr> Conjuncts;
     for (std::size_t I = 0, N = 1 + Generator.Pick(3); I < N; ++I) {
@@ -517,7 +521,33 @@ TEST_F(SqlDifferential, GeneratedSelectsGiveSQLitesRows) {
     ASSERT_EQ(Actual, Expected) << "engine: " << EngineSql << "\nsqlite: " << SqliteSql;
     ++Compared;
   }
-  EXPECT_EQ(Compared, 1500);
+  EXPECT_EQ(Compared, kRounds);
+}
+
+// A report's query (a date range of headers, their lines and their
+// customers) is answered from indexes: no table is read record by record,
+// so no inner table is rescanned per outer row.
+TEST_F(SqlDifferential, ReportJoinsUseIndexes) {
+  std::mt19937 Random(7);
+  Load(Random, {200, 600, 30});
+  const std::string Sql =
+      "SELECT H.ID, L.ID, M.NAME FROM H JOIN L ON H.ID = L.HID JOIN M ON H.CUST = M.CUST "
+      "WHERE H.DAY BETWEEN '2024-01-01' AND '2024-01-15'";
+  const Rows Expected = sqlite.Select(
+      "SELECT H.ID, L.ID, M.NAME FROM H JOIN L ON H.ID IS L.HID JOIN M ON H.CUST IS M.CUST "
+      "WHERE H.DAY BETWEEN '2024-01-01' AND '2024-01-15'");
+  ASSERT_GT(Expected.size(), 10u);
+  EXPECT_EQ(Select(Sql), Expected);
+  for (const auto& Table : statement->MainQuery->SourceTables) {
+    EXPECT_EQ(Table->Cursor->FilterRecordReads(), 0) << Table->CorrelationName;
+  }
+
+  // Without an index on the join column, the inner table is read per outer row.
+  Select("SELECT H.ID, L.ID FROM H JOIN L ON H.ID = L.QTY "
+         "WHERE H.DAY BETWEEN '2024-01-01' AND '2024-01-15'");
+  const auto& Lines = *statement->MainQuery->SourceTables.back();
+  ASSERT_EQ(Lines.CorrelationName, "L");
+  EXPECT_GE(Lines.Cursor->FilterRecordReads(), 600 * 10);
 }
 
 // The dialect's documented differences from SQLite, each shown on both.
