@@ -235,6 +235,7 @@ class TConditionDistributor {
       : context_(Context), query_(Context.Query), pass_(Pass), installed_(Installed) {}
 
   void Walk(TExpToken* Node);
+  void PushWhole(TExpToken* Node) { Push(Node, *query_.DrivingTable); }
 
  private:
   TSourceTable& TableOf(const std::string& Correlation) const;
@@ -490,7 +491,15 @@ void RemoveSurplusJoins(TDataQuery& Query) {
 }
 
 void DistributeCondition(TSelectContext& Context, int Pass, TInstalledConditions& Installed) {
-  TConditionDistributor(Context, Pass, Installed).Walk(Context.Query.Condition.get());
+  TConditionDistributor Distributor(Context, Pass, Installed);
+  TDataQuery& Query = Context.Query;
+  // A live result has one table, whose cursor now shows the result's field
+  // list: the condition, bound at preparation, becomes its filter whole.
+  if (Query.IsLive) {
+    if (Query.Condition.get() != nullptr) Distributor.PushWhole(Query.Condition.get());
+    return;
+  }
+  Distributor.Walk(Query.Condition.get());
 }
 
 bool JoinOrderCanImprove(TDataQuery& Query) { return BestDriver(Query) != nullptr; }

@@ -2,6 +2,9 @@
 // tree planned once; each execution resolves and distributes the conditions
 // anew, walks the joined rows and fills the result table.
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/query/sql/select_plan.h"
 #include "engine/query/sql/statement_execution.h"
 #include "engine/storage/data_cursor.h"
@@ -45,6 +48,53 @@ class TSourceReadLocks {
   std::size_t held_ = 0;
 };
 
+// Every column the tree reads is one of the result columns.
+bool ReadsOnlyResultColumns(const TDataQuery& Query, const TExpToken* Node) {
+  for (; Node != nullptr; Node = Node->Left) {
+    if (Node->Kind == kTokenColumn &&
+        std::none_of(Query.ResultFields.begin(), Query.ResultFields.end(),
+                     [&](const auto& Field) { return Field->FieldNo == Node->FieldNo; })) {
+      return false;
+    }
+    if (!ReadsOnlyResultColumns(Query, Node->Right) || !ReadsOnlyResultColumns(Query, Node->Third) ||
+        !ReadsOnlyResultColumns(Query, Node->Next)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The source table's own cursor can be the result: one table asked for
+// live, each column one of its fields.
+bool CanBeLive(const TDataQuery& Query) {
+  if (!Query.RequestLive || !Query.TargetName.empty() || Query.Distinct ||
+      Query.SourceTables.size() != 1 || !Query.GroupByFields.empty() || Query.HasHaving ||
+      !Query.OrderByFields.empty()) {
+    return false;
+  }
+  if (!Query.Nested && Query.Statement->Queries.size() != 1) return false;
+  // Computed columns are left to a canned result, and so is a condition on
+  // a field that the result does not show: the cursor's filters read only
+  // the fields of its result list.
+  if (Query.HasCondition) Query.ExpressionTable(Query.Condition.get());
+  return std::none_of(Query.ResultFields.begin(), Query.ResultFields.end(),
+                      [](const auto& Field) { return Field->IsExpression != 0; }) &&
+         ReadsOnlyResultColumns(Query, Query.Condition.get());
+}
+
+// The driving cursor shows the result columns: each column is its source
+// field under its result name.
+void DefineLiveResult(TDataQuery& Query) {
+  TDataCursor& Cursor = *Query.DrivingTable->Cursor;
+  std::vector<TFieldDescriptor> Fields;
+  for (const auto& Field : Query.ResultFields) {
+    TFieldDescriptor Descriptor = Cursor.GetTableFieldDesc(Field->FieldNo);
+    Descriptor.FieldName = Field->ResultName.substr(0, 30);
+    Fields.push_back(std::move(Descriptor));
+  }
+  Cursor.DefineResultFields(std::move(Fields));
+}
+
 }  // namespace
 
 void PrepareSelect(TDataQuery& Query) {
@@ -52,7 +102,18 @@ void PrepareSelect(TDataQuery& Query) {
   OpenSourceTables(Query);
   TSelectContext Context(Query);
   ResolveResultFields(Context);
-  // Results are canned: every row is copied into a table of its own.
+  if (CanBeLive(Query)) {
+    Query.IsLive = 1;
+    if (Query.HasCondition) ExtractJoinConditions(Query);
+    SortByJoinLevel(Query);
+    // Typed now, while the cursor still shows the table's own fields.
+    if (Query.HasCondition) Context.Resolve(Query.Condition.get(), "WHERE or JOIN clause", true);
+    Query.DrivingTable->Cursor->SetResultSetMode(true);
+    DefineLiveResult(Query);
+    Query.ResultCursor = Query.DrivingTable->Cursor;
+    return;
+  }
+  // A canned result: every row is copied into a table of its own.
   Query.IsLive = 0;
   AllocateRecordBuffers(Query);
   ChainSourceTables(Query);
@@ -71,7 +132,7 @@ void ExecuteSelect(TDataQuery& Query, TDataCursor*& Cursor) {
   DropSourceFilters(Query);
   Query.HasRowResidual = 0;
   Query.RowResidual.reset(nullptr);
-  if (Query.HasCondition) Context.Resolve(Query.Condition.get(), "WHERE or JOIN clause", true);
+  if (Query.HasCondition && !Query.IsLive) Context.Resolve(Query.Condition.get(), "WHERE or JOIN clause", true);
   if (Query.HasJoinResidual) {
     Context.Resolve(Query.JoinResidual.get(), "WHERE or JOIN clause", true);
   }
@@ -81,6 +142,16 @@ void ExecuteSelect(TDataQuery& Query, TDataCursor*& Cursor) {
     }
   }
   RefreshSourceTables(Query);
+  if (Query.IsLive) {
+    TDataCursor& Driving = *Query.DrivingTable->Cursor;
+    Driving.SwitchToIndexNo(Query.LiveIndexNo);
+    TInstalledConditions Installed;
+    if (Query.HasCondition) DistributeCondition(Context, 2, Installed);
+    Query.RowCount = Driving.GetRecordCount();
+    Query.Executed = 1;
+    Cursor = &Driving;
+    return;
+  }
   {
     TSourceReadLocks Locks(Query);
     TDataCursor& Result = *Query.ResultCursor;

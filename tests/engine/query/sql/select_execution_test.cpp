@@ -76,6 +76,35 @@ TEST_F(SqlSelect, JoinComparisonsAreTurnedRound) {
   EXPECT_EQ(Select("SELECT A.ID, C.ID FROM A, C WHERE A.ID < 2").size(), 2u);
 }
 
+TEST_F(SqlSelect, LiveResultIsTheTablesCursor) {
+  statement = std::make_unique<TQueryStatement>(directory);
+  statement->SetRequestLive(true);
+  std::int32_t Position = 0;
+  statement->Parse("SELECT NAME, ID AS NUMBER FROM A WHERE ID > 2 OR NAME = 'ann'", Position);
+  TDataCursor* Result = nullptr;
+  statement->Execute(Result);
+  ASSERT_NE(Result, nullptr);
+  EXPECT_EQ(statement->MainQuery->IsLive, 1);
+  EXPECT_EQ(Result, statement->MainQuery->SourceTables.front()->Cursor);
+  EXPECT_EQ(Result->GetFieldDesc(2).FieldName, "NUMBER");
+  Rows Live = RowsOf(*Result);
+  std::sort(Live.begin(), Live.end());
+  EXPECT_EQ(Live, (Rows{"NULL|4", "ann|1", "cid|3"}));
+  EXPECT_EQ(statement->GetRowCount(), 3);
+
+  // Computed columns, and conditions on fields the result does not show,
+  // give a canned result.
+  for (const char* Text : {"SELECT ID + 1 FROM A WHERE ID = 1", "SELECT ID FROM A WHERE X = 1"}) {
+    statement = std::make_unique<TQueryStatement>(directory);
+    statement->SetRequestLive(true);
+    Position = 0;
+    statement->Parse(Text, Position);
+    statement->Execute(Result);
+    EXPECT_EQ(statement->MainQuery->IsLive, 0) << Text;
+    EXPECT_EQ(RowsOf(*Result).size(), Text[7] == 'I' && Text[10] == '+' ? 1u : 2u) << Text;
+  }
+}
+
 TEST_F(SqlSelect, ResultNames) {
   Select("SELECT ID, ID, A.ID AS ID, X + 1, X + 2 FROM A");
   ASSERT_NE(statement, nullptr);
