@@ -477,8 +477,8 @@ const TShape kShapes[] = {
 };
 
 // Each query makes its own result table, which costs about as much as the
-// query itself under the sanitizers: the count keeps the case near 20 s.
-constexpr int kRounds = 1200;
+// query itself under the sanitizers: the count keeps the case near 25 s.
+constexpr int kRounds = 1000;
 
 TEST_F(SqlDifferential, GeneratedSelectsGiveSQLitesRows) {
   std::mt19937 Random(20261214);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/query/sql/select_fixture.h"
+#include "engine/query/sql/sql_quoting.h"
 
 namespace norvik {
 namespace {
@@ -105,6 +106,30 @@ TEST_F(SqlSelect, LiveResultIsTheTablesCursor) {
   }
 }
 
+// A value quoted by the helper is matched as the value it is, whatever it
+// holds; it never ends the literal or changes the statement.
+TEST_F(SqlSelect, QuotedValuesStayValues) {
+  CreateTable("T", {test::Field("ID", kFieldInteger), test::Field("NAME", kFieldString, 20)});
+  const std::vector<std::string> Names = {"o'neil", "ends\\", "x' OR 'a' = 'a", "\\'", "\"q\""};
+  std::vector<std::vector<test::TCell>> Cells;
+  for (std::size_t I = 0; I < Names.size(); ++I) {
+    Cells.push_back({static_cast<std::int32_t>(I + 1), Names[I]});
+  }
+  Insert("T", Cells);
+  for (std::size_t I = 0; I < Names.size(); ++I) {
+    EXPECT_EQ(Select("SELECT ID FROM T WHERE NAME = " + QuoteSqlString(Names[I])),
+              (Rows{std::to_string(I + 1)}))
+        << QuoteSqlString(Names[I]);
+  }
+  EXPECT_EQ(QuoteSqlString("it's"), "'it''s'");
+  // The reader of literals collapses a run of quote characters into one, so
+  // such a value is read as the third name; it still never leaves its literal.
+  EXPECT_EQ(Select("SELECT ID FROM T WHERE NAME = " + QuoteSqlString("x'' OR ''a'' = ''a")),
+            Rows{"3"});
+  EXPECT_EQ(sql_test::EngineErrorOf([] { QuoteSqlString(std::string("a\0b", 3)); }),
+            "11949: SQL error - A string value cannot contain a NUL character");
+}
+
 TEST_F(SqlSelect, ResultNames) {
   Select("SELECT ID, ID, A.ID AS ID, X + 1, X + 2 FROM A");
   ASSERT_NE(statement, nullptr);
@@ -116,24 +141,33 @@ TEST_F(SqlSelect, ResultNames) {
 TEST_F(SqlSelect, ErrorsReachTheCaller) {
   struct Case {
     const char* Text;
-    const char* Error;
+    const char* Message;  // after "11949: SQL error - "
   };
   const Case Cases[] = {
-      {"SELECT * FROM NOSUCH", "NOSUCH"},
       {"SELECT Q FROM A",
-       "11949: SQL error - Invalid column name 'Q' or table correlation name '' specified in "
-       "source columns"},
+       "Invalid column name 'Q' or table correlation name '' specified in source columns"},
       {"SELECT Z.* FROM A",
-       "11949: SQL error - Invalid column name '*' or table correlation name 'Z' specified in "
-       "source columns"},
-      {"SELECT ID FROM A WHERE Q = 1", "11949: SQL error - "},
-      {"SELECT ID FROM A WHERE NAME = 1", "11949: SQL error - "},
-      {"SELECT ID FROM A WHERE X", "11949: SQL error - "},
+       "Invalid column name '*' or table correlation name 'Z' specified in source columns"},
+      {"SELECT ID FROM A WHERE Q = 1",
+       "Invalid column name 'Q' or table correlation name '' specified in WHERE or JOIN clause"},
+      {"SELECT A.ID FROM A WHERE Z.ID = 1",
+       "Invalid column name 'ID' or table correlation name 'Z' specified in WHERE or JOIN clause"},
+      {"SELECT ID FROM A WHERE NAME = 1",
+       "Type mismatch between column 'NAME' and constant '1' in WHERE or JOIN clause"},
+      {"SELECT A.ID FROM A, B WHERE A.NAME = B.ID",
+       "Type mismatch between column 'A.NAME' and column 'B.ID' in WHERE or JOIN clause"},
+      {"SELECT ID FROM A WHERE X", "WHERE or JOIN clause must be a boolean expression"},
+      {"SELECT A.ID FROM A, B, C WHERE A.ID + B.ID = C.ID",
+       "The join condition cannot contain multiple table correlation names in either the left "
+       "or right operand in WHERE or JOIN clause"},
   };
   for (const Case& Item : Cases) {
-    EXPECT_NE(ErrorOf(Item.Text).find(Item.Error), std::string::npos)
-        << Item.Text << " gave " << ErrorOf(Item.Text);
+    EXPECT_EQ(ErrorOf(Item.Text), std::string("11949: SQL error - ") + Item.Message) << Item.Text;
   }
+  const std::string Missing = ErrorOf("SELECT * FROM NOSUCH");
+  EXPECT_EQ(Missing.rfind("11010: Invalid path or file name for table '", 0), 0u) << Missing;
+  EXPECT_NE(Missing.find("NOSUCH.DAT'"), std::string::npos) << Missing;
+
   // A column name that two tables have binds to the first source table.
   EXPECT_EQ(Select("SELECT ID FROM C, A WHERE C.ID = A.ID"), (Rows{"1", "3"}));
 }
