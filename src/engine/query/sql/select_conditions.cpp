@@ -104,7 +104,14 @@ class TJoinExtractor {
 
   void Run() {
     TExpToken* Root = query_.Condition.release();
-    if (WalkNode(Root, nullptr, 0) == TPlace::Residual) {
+    TPlace Place = TPlace::Stay;
+    try {
+      Place = WalkNode(Root, nullptr, 0);
+    } catch (...) {
+      query_.Condition.reset(Root);  // what was not taken out yet
+      throw;
+    }
+    if (Place == TPlace::Residual) {
       query_.HasJoinResidual = 1;
       AddTo(query_.JoinResidual, Root, kOpAnd);
       Root = nullptr;
