@@ -154,6 +154,7 @@ void ExecuteSelect(TDataQuery& Query, TDataCursor*& Cursor) {
   }
   {
     TSourceReadLocks Locks(Query);
+    if (Query.Executed) RenewResultTable(Query);
     TDataCursor& Result = *Query.ResultCursor;
     Result.DropFilter(nullptr);
     Result.EmptyTable();

@@ -95,6 +95,8 @@ bool ResidualsHold(TSelectContext& Context);
 void ResolveResultFields(TSelectContext& Context);
 // The result table in the private directory, created and opened.
 void CreateResultTable(TDataQuery& Query);
+// A new, empty result table in place of the one an earlier run filled.
+void RenewResultTable(TDataQuery& Query);
 // One result row per qualifying joined row.
 void FillResult(TSelectContext& Context);
 

@@ -218,6 +218,18 @@ void CreateResultTable(TDataQuery& Query) {
   Cursor.Open();
 }
 
+void RenewResultTable(TDataQuery& Query) {
+  // An emptied table left the cursor's place in its old records (the next
+  // read failed with 8965), so a run after the first starts on a new table.
+  delete Query.ResultCursor;  // temporary: its files go with it
+  Query.ResultCursor = nullptr;
+  if (Query.ResultDirectory != nullptr) {
+    Query.ResultDirectory->Session()->CloseDirectory(Query.ResultDirectory);
+    Query.ResultDirectory = nullptr;
+  }
+  CreateResultTable(Query);
+}
+
 void FillResult(TSelectContext& Context) {
   TDataQuery& Query = Context.Query;
   TDataCursor& Result = *Query.ResultCursor;

@@ -130,6 +130,41 @@ TEST_F(SqlSelect, QuotedValuesStayValues) {
             "11949: SQL error - A string value cannot contain a NUL character");
 }
 
+TEST_F(SqlSelect, ParametersAndRowLimit) {
+  statement = std::make_unique<TQueryStatement>(directory);
+  std::int32_t Position = 0;
+  statement->Parse("SELECT ID FROM A WHERE NAME = ? OR X = ?", Position);
+  TDataCursor* Result = nullptr;
+  const auto Run = [&](std::string_view Name, std::int32_t X) {
+    const TParamValue Values[] = {{kFieldString, 0, 0, false, Name},
+                                  {kFieldInteger, 0, 0, false,
+                                   std::string_view(reinterpret_cast<const char*>(&X), sizeof X)}};
+    statement->SetParamValues(Values);
+    statement->Execute(Result);
+    Rows Found = RowsOf(*Result);
+    std::sort(Found.begin(), Found.end());
+    return Found;
+  };
+  // One prepared statement, executed again with other values.
+  EXPECT_EQ(Run("x' OR 'a' = 'a", 0), Rows{});
+  EXPECT_EQ(Run("bob", 2), (Rows{"2", "3", "4"}));
+  statement->SetMaxRowCount(2);
+  EXPECT_EQ(Run("bob", 2).size(), 2u);
+  statement->SetMaxRowCount(0);
+  EXPECT_EQ(Run("bob", 2).size(), 0u);
+}
+
+TEST_F(SqlSelect, JoinOrder) {
+  // C (two rows) drives unless the written order is asked for.
+  EXPECT_EQ(Select("SELECT A.ID FROM A, C WHERE A.ID = C.ID"), (Rows{"1", "3"}));
+  EXPECT_EQ(statement->MainQuery->DrivingTable->CorrelationName, "C");
+  EXPECT_EQ(Select("SELECT A.ID FROM A, C WHERE A.ID = C.ID NOJOINOPTIMIZE"), (Rows{"1", "3"}));
+  EXPECT_EQ(statement->MainQuery->DrivingTable->CorrelationName, "A");
+  // The inner table of a left join never drives.
+  EXPECT_EQ(Select("SELECT A.ID, C.Z FROM A LEFT JOIN C ON A.ID = C.ID").size(), 4u);
+  EXPECT_EQ(statement->MainQuery->DrivingTable->CorrelationName, "A");
+}
+
 TEST_F(SqlSelect, ResultNames) {
   Select("SELECT ID, ID, A.ID AS ID, X + 1, X + 2 FROM A");
   ASSERT_NE(statement, nullptr);
