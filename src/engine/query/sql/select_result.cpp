@@ -9,6 +9,7 @@
 #include "engine/query/sql/select_plan.h"
 #include "engine/storage/data_cursor.h"
 #include "engine/storage/data_session.h"
+#include "engine/storage/engine_errors.h"
 #include "engine/storage/field_types.h"
 #include "platform/core/conversions.h"
 
@@ -218,6 +219,54 @@ void CreateResultTable(TDataQuery& Query) {
   Cursor.Open();
 }
 
+namespace {
+
+void CheckBlobCode(std::uint16_t Code, const TSourceTable& Source) {
+  if (Code != 0) RaiseEngineError(Code, Source.TableName);
+}
+
+// A BLOB is copied by content: the result row gets a BLOB of its own.
+void CopyBlobColumn(const TResultField& Field, TDataCursor& Result, std::uint8_t* Row) {
+  TSourceTable& Source = *Field.SourceTable;
+  TDataCursor& From = *Source.Cursor;
+  bool IsNull = true;
+  From.GetTableField(Field.FieldNo, Source.RecordBuffer.data(), IsNull, nullptr);
+  if (IsNull) return;
+  const TBlobField Read{Field.FieldNo, Source.RecordBuffer.data(), TFieldNumbering::Table};
+  if (From.OpenBlob(Read, TBlobOwner::Engine, TBlobMode::Read) != 0) {
+    RaiseEngineError(kBlobBuffersCorrupt, Source.TableName);
+  }
+  std::uint32_t Size = 0;
+  CheckBlobCode(From.GetBlobSize(Read, Size), Source);
+  std::vector<std::uint8_t> Bytes(Size);
+  std::uint32_t Count = 0;
+  if (Size > 0) CheckBlobCode(From.ReadBlob(Read, Count, Size, Bytes.data(), 0), Source);
+  const TBlobField Write{Field.ResultFieldNo, Row, TFieldNumbering::CursorList};
+  CheckBlobCode(Result.OpenBlob(Write, TBlobOwner::Engine, TBlobMode::Change), Source);
+  if (Count > 0) CheckBlobCode(Result.WriteBlob(Write, Count, Bytes.data(), 0), Source);
+}
+
+// The BLOB buffers a row opened go, also when the row failed.
+class TRowBlobs {
+ public:
+  explicit TRowBlobs(TDataQuery& Query) : query_(Query) {}
+  ~TRowBlobs() {
+    if (!query_.HasBlobColumns) return;
+    for (const auto& Table : query_.SourceTables) {
+      Table->Cursor->RestoreBlobFields(Table->RecordBuffer.data(), TFieldNumbering::Table);
+      Table->Cursor->FreeBlobBuffers(TBlobRelease::EngineOwned);
+    }
+    query_.ResultCursor->FreeBlobBuffers(TBlobRelease::EngineOwned);
+  }
+  TRowBlobs(const TRowBlobs&) = delete;
+  TRowBlobs& operator=(const TRowBlobs&) = delete;
+
+ private:
+  TDataQuery& query_;
+};
+
+}  // namespace
+
 void RenewResultTable(TDataQuery& Query) {
   // An emptied table left the cursor's place in its old records (the next
   // read failed with 8965), so a run after the first starts on a new table.
@@ -251,11 +300,16 @@ void FillResult(TSelectContext& Context) {
       Query.ReportProgress(Counter, Percent, Abort);
       if (Abort) break;
     }
+    TRowBlobs Blobs(Query);
     if (!ResidualsHold(Context)) continue;
     if (Query.MaxRowCount >= 0 && Inserted >= Query.MaxRowCount) break;
     Result.InitRecord(Row.data());
     for (const auto& Item : Query.ResultFields) {
       const TResultField& Field = *Item;
+      if (!Field.IsExpression && Field.DataType == kFieldBlob) {
+        CopyBlobColumn(Field, Result, Row.data());
+        continue;
+      }
       if (!Field.IsExpression) {
         TSourceTable& Source = *Field.SourceTable;
         Value.assign(static_cast<std::size_t>(Source.Cursor->FieldSize(Field.FieldNo)) + 8, 0);

@@ -203,6 +203,13 @@ std::set<std::string> TablesOf(const TConditionPtr& Node) {
 
 std::string Qualified(const TCondition& Node) { return Node.Table + "." + Node.Column.Name; }
 
+// NOT, AND or OR over its parts, each written by Part.
+std::string Connective(const TCondition& C, std::string (*Part)(const TConditionPtr&)) {
+  if (C.Kind == TCondition::Not) return "NOT (" + Part(C.Left) + ")";
+  const char* Word = C.Kind == TCondition::And ? " AND " : " OR ";
+  return "(" + Part(C.Left) + Word + Part(C.Right) + ")";
+}
+
 std::string EngineText(const TConditionPtr& Node) {
   const TCondition& C = *Node;
   const std::string Column = Qualified(C);
@@ -226,11 +233,9 @@ std::string EngineText(const TConditionPtr& Node) {
     case TCondition::IsNotNull:
       return Column + " IS NOT NULL";
     case TCondition::Not:
-      return "NOT (" + EngineText(C.Left) + ")";
     case TCondition::And:
-      return "(" + EngineText(C.Left) + " AND " + EngineText(C.Right) + ")";
     case TCondition::Or:
-      return "(" + EngineText(C.Left) + " OR " + EngineText(C.Right) + ")";
+      return Connective(C, EngineText);
   }
   return "";
 }
@@ -256,11 +261,9 @@ std::string SqliteText(const TConditionPtr& Node) {
     case TCondition::IsNotNull:
       return EngineText(Node);
     case TCondition::Not:
-      return "NOT (" + SqliteText(C.Left) + ")";
     case TCondition::And:
-      return "(" + SqliteText(C.Left) + " AND " + SqliteText(C.Right) + ")";
     case TCondition::Or:
-      return "(" + SqliteText(C.Left) + " OR " + SqliteText(C.Right) + ")";
+      return Connective(C, SqliteText);
   }
   return "";
 }

@@ -165,6 +165,44 @@ TEST_F(SqlSelect, JoinOrder) {
   EXPECT_EQ(statement->MainQuery->DrivingTable->CorrelationName, "A");
 }
 
+// A memo in the result is a copy of the source's text, not a reference into
+// the source's BLOB file.
+TEST_F(SqlSelect, BlobColumnsAreCopied) {
+  CreateTable("N", {test::Field("ID", kFieldInteger), test::Field("NOTE", kFieldBlob, 0, 22)});
+  {
+    TDataCursor Cursor(directory);
+    Cursor.SetTableName("N");
+    Cursor.Open();
+    std::vector<std::uint8_t> Record(static_cast<std::size_t>(Cursor.GetRecordSize()));
+    for (std::int32_t Id : {1, 2}) {
+      Cursor.InitRecord(Record.data());
+      Cursor.PutField(1, Record.data(), false, reinterpret_cast<const std::uint8_t*>(&Id));
+      const std::string Text(300 * Id, static_cast<char>('a' + Id));
+      const TBlobField Note{2, Record.data(), TFieldNumbering::CursorList};
+      ASSERT_EQ(Cursor.OpenBlob(Note, TBlobOwner::Engine, TBlobMode::Change), 0);
+      ASSERT_EQ(Cursor.WriteBlob(Note, static_cast<std::uint32_t>(Text.size()),
+                                 reinterpret_cast<const std::uint8_t*>(Text.data()), 0),
+                0);
+      Cursor.InsertRecord(Record.data());
+      Cursor.FreeBlobBuffers(TBlobRelease::All);
+    }
+  }
+  Select("SELECT NOTE, ID FROM N WHERE ID = 2");
+  TDataCursor& Result = *statement->MainQuery->ResultCursor;
+  std::vector<std::uint8_t> Row(static_cast<std::size_t>(Result.GetRecordSize()));
+  Result.MoveToBOF();
+  ASSERT_EQ(Result.GetNextRecord(Row.data()), 0);
+  const TBlobField Note{1, Row.data(), TFieldNumbering::CursorList};
+  ASSERT_EQ(Result.OpenBlob(Note, TBlobOwner::Engine, TBlobMode::Read), 0);
+  std::uint32_t Size = 0;
+  ASSERT_EQ(Result.GetBlobSize(Note, Size), 0);
+  std::string Text(Size, '\0');
+  std::uint32_t Count = 0;
+  ASSERT_EQ(Result.ReadBlob(Note, Count, Size, reinterpret_cast<std::uint8_t*>(Text.data()), 0), 0);
+  EXPECT_EQ(Text, std::string(600, 'c'));
+  Result.FreeBlobBuffers(TBlobRelease::All);
+}
+
 TEST_F(SqlSelect, ResultNames) {
   Select("SELECT ID, ID, A.ID AS ID, X + 1, X + 2 FROM A");
   ASSERT_NE(statement, nullptr);
