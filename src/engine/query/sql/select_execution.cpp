@@ -1,17 +1,176 @@
-// Execution of SELECT statements. Not built yet: answers with an SQL error.
+// Preparation and execution of a SELECT: the sources are opened and the join
+// tree planned once; each execution resolves and distributes the conditions
+// anew, walks the joined rows and fills the result table.
 
+#include <algorithm>
+#include <vector>
+
+#include "engine/query/sql/select_plan.h"
 #include "engine/query/sql/statement_execution.h"
-#include "engine/query/sql/statement_model.h"
+#include "engine/storage/data_cursor.h"
 
 namespace norvik {
 
-void PrepareSelect(TDataQuery&) {
-  RaiseSqlError("SELECT statements are not available");
+namespace {
+
+// Grouping, aggregates, DISTINCT, ORDER BY and HAVING sort the result
+// table; that step is not part of this unit yet.
+void RefuseSortedResults(const TDataQuery& Query) {
+  if (Query.Distinct || Query.HasOrderBy || !Query.GroupByFields.empty() || Query.HasHaving ||
+      !Query.OrderByFields.empty() || !Query.TargetName.empty()) {
+    RaiseSqlError("DISTINCT, GROUP BY, HAVING, ORDER BY and INTO are not available yet");
+  }
 }
 
-void ExecuteSelect(TDataQuery&, TDataCursor*& Cursor) {
+// A long read lock on every source cursor for the fill, given back after it.
+class TSourceReadLocks {
+ public:
+  explicit TSourceReadLocks(TDataQuery& Query) : query_(Query) {
+    if (!Query.WithLocks) return;
+    for (const auto& Table : Query.SourceTables) {
+      Table->Cursor->HoldReadLock();
+      ++held_;
+    }
+  }
+  ~TSourceReadLocks() {
+    for (std::size_t I = 0; I < held_; ++I) {
+      try {
+        query_.SourceTables[I]->Cursor->ReleaseReadLock();
+      } catch (...) {
+      }
+    }
+  }
+  TSourceReadLocks(const TSourceReadLocks&) = delete;
+  TSourceReadLocks& operator=(const TSourceReadLocks&) = delete;
+
+ private:
+  TDataQuery& query_;
+  std::size_t held_ = 0;
+};
+
+// Every column the tree reads is one of the result columns.
+bool ReadsOnlyResultColumns(const TDataQuery& Query, const TExpToken* Node) {
+  for (; Node != nullptr; Node = Node->Left) {
+    if (Node->Kind == kTokenColumn &&
+        std::none_of(Query.ResultFields.begin(), Query.ResultFields.end(),
+                     [&](const auto& Field) { return Field->FieldNo == Node->FieldNo; })) {
+      return false;
+    }
+    if (!ReadsOnlyResultColumns(Query, Node->Right) || !ReadsOnlyResultColumns(Query, Node->Third) ||
+        !ReadsOnlyResultColumns(Query, Node->Next)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The source table's own cursor can be the result: one table asked for
+// live, each column one of its fields.
+bool CanBeLive(const TDataQuery& Query) {
+  if (!Query.RequestLive || !Query.TargetName.empty() || Query.Distinct ||
+      Query.SourceTables.size() != 1 || !Query.GroupByFields.empty() || Query.HasHaving ||
+      !Query.OrderByFields.empty()) {
+    return false;
+  }
+  if (!Query.Nested && Query.Statement->Queries.size() != 1) return false;
+  // Computed columns are left to a canned result, and so is a condition on
+  // a field that the result does not show: the cursor's filters read only
+  // the fields of its result list.
+  if (Query.HasCondition) Query.ExpressionTable(Query.Condition.get());
+  return std::none_of(Query.ResultFields.begin(), Query.ResultFields.end(),
+                      [](const auto& Field) { return Field->IsExpression != 0; }) &&
+         ReadsOnlyResultColumns(Query, Query.Condition.get());
+}
+
+// The driving cursor shows the result columns: each column is its source
+// field under its result name.
+void DefineLiveResult(TDataQuery& Query) {
+  TDataCursor& Cursor = *Query.DrivingTable->Cursor;
+  std::vector<TFieldDescriptor> Fields;
+  for (const auto& Field : Query.ResultFields) {
+    TFieldDescriptor Descriptor = Cursor.GetTableFieldDesc(Field->FieldNo);
+    Descriptor.FieldName = Field->ResultName.substr(0, 30);
+    Fields.push_back(std::move(Descriptor));
+  }
+  Cursor.DefineResultFields(std::move(Fields));
+}
+
+}  // namespace
+
+void PrepareSelect(TDataQuery& Query) {
+  RefuseSortedResults(Query);
+  OpenSourceTables(Query);
+  TSelectContext Context(Query);
+  ResolveResultFields(Context);
+  if (CanBeLive(Query)) {
+    Query.IsLive = 1;
+    if (Query.HasCondition) ExtractJoinConditions(Query);
+    SortByJoinLevel(Query);
+    // Typed now, while the cursor still shows the table's own fields.
+    if (Query.HasCondition) Context.Resolve(Query.Condition.get(), "WHERE or JOIN clause", true);
+    Query.DrivingTable->Cursor->SetResultSetMode(true);
+    DefineLiveResult(Query);
+    Query.ResultCursor = Query.DrivingTable->Cursor;
+    return;
+  }
+  // A canned result: every row is copied into a table of its own.
+  Query.IsLive = 0;
+  AllocateRecordBuffers(Query);
+  ChainSourceTables(Query);
+  if (Query.HasCondition) ExtractJoinConditions(Query);
+  SortByJoinLevel(Query);
+  RemoveSurplusJoins(Query);
+  CreateResultTable(Query);
+}
+
+void ExecuteSelect(TDataQuery& Query, TDataCursor*& Cursor) {
   Cursor = nullptr;
-  RaiseSqlError("SELECT statements are not available");
+  if (Query.ResultCursor == nullptr || Query.DrivingTable == nullptr) {
+    RaiseSqlError("The statement was not prepared");
+  }
+  TSelectContext Context(Query);
+  DropSourceFilters(Query);
+  Query.HasRowResidual = 0;
+  Query.RowResidual.reset(nullptr);
+  if (Query.HasCondition && !Query.IsLive) Context.Resolve(Query.Condition.get(), "WHERE or JOIN clause", true);
+  if (Query.HasJoinResidual) {
+    Context.Resolve(Query.JoinResidual.get(), "WHERE or JOIN clause", true);
+  }
+  for (const auto& Table : Query.SourceTables) {
+    for (const auto& Join : Table->Joins) {
+      if (Join->JoinKind != 0) Context.Resolve(Join->Condition.get(), "WHERE or JOIN clause", true);
+    }
+  }
+  RefreshSourceTables(Query);
+  if (Query.IsLive) {
+    TDataCursor& Driving = *Query.DrivingTable->Cursor;
+    Driving.SwitchToIndexNo(Query.LiveIndexNo);
+    TInstalledConditions Installed;
+    if (Query.HasCondition) DistributeCondition(Context, 2, Installed);
+    Query.RowCount = Driving.GetRecordCount();
+    Query.Executed = 1;
+    Cursor = &Driving;
+    return;
+  }
+  {
+    TSourceReadLocks Locks(Query);
+    if (Query.Executed) RenewResultTable(Query);
+    TDataCursor& Result = *Query.ResultCursor;
+    Result.DropFilter(nullptr);
+    Result.EmptyTable();
+    TInstalledConditions Installed;
+    if (Query.HasCondition) DistributeCondition(Context, 1, Installed);
+    if (Query.HasJoins && !Query.NoJoinOptimize && JoinOrderCanImprove(Query)) {
+      OptimizeJoinOrder(Query);
+    }
+    if (Query.HasCondition) DistributeCondition(Context, 2, Installed);
+    FillResult(Context);
+    Result.MoveToBOF();
+    Result.RefreshIfChanged();
+    Query.RowCount = Result.GetRecordCount();
+  }
+  Query.Executed = 1;
+  Cursor = Query.ResultCursor;
 }
 
 }  // namespace norvik

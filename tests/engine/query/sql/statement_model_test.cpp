@@ -122,7 +122,7 @@ TEST(SqlStatement, PreparationChecksGroupingThenDispatchesByKind) {
   const Case Cases[] = {
       {"SELECT SUM(a) FROM t HAVING SUM(a) > 1",
        "11949: SQL error - A GROUP BY clause must exist in order to use the HAVING clause"},
-      {"SELECT a FROM t", "11949: SQL error - SELECT statements are not available"},
+      {"SELECT a FROM t", "11949: SQL error - Internal error: the statement has no database"},
       // Without a database the data-changing and definition units find no table.
       {"INSERT INTO t VALUES (1)",
        "11949: SQL error - No database is given for the statement's tables"},
@@ -152,7 +152,7 @@ TEST(SqlStatement, PreparationChecksGroupingThenDispatchesByKind) {
   Select.ParseStatement("SELECT a FROM t", Position);
   TDataCursor* Cursor = nullptr;
   EXPECT_EQ(EngineErrorOf([&] { Select.Execute(Cursor); }),
-            "11949: SQL error - SELECT statements are not available");
+            "11949: SQL error - The statement was not prepared");
   EXPECT_EQ(Cursor, nullptr);
 }
 

@@ -1,0 +1,235 @@
+// A report's SELECT on the engine and on SQLite over the same rows: a date
+// range of a header table (2,000 rows) joined to its lines (20,000 rows) and
+// to the customers (200 rows), each table indexed on its join column and the
+// headers on their date. Both sides return the same rows; the summary prints
+// the engine's time over SQLite's.
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/query/sql/statement_model.h"
+#include "engine/storage/data_cursor.h"
+#include "engine/storage/data_session.h"
+#include "engine/storage/field_types.h"
+#include "platform/core/date_time.h"
+
+namespace norvik {
+namespace {
+
+constexpr int kHeaders = 2000;
+constexpr int kLinesPerHeader = 10;
+constexpr int kCustomers = 200;
+constexpr int kDays = 365;
+// 2024-01-01 as a day number, and the range the report asks for (a month).
+constexpr std::int32_t kFirstDay = kDateDelta + 45292;
+constexpr const char* kRange = "BETWEEN '2024-03-01' AND '2024-03-31'";
+
+TFieldDescriptor Field(const char* Name, std::uint8_t Type, std::uint8_t Size = 0) {
+  TFieldDescriptor Descriptor;
+  Descriptor.FieldName = Name;
+  Descriptor.FieldType = Type;
+  Descriptor.FieldSize = Size;
+  return Descriptor;
+}
+
+TIndexDef IndexOn(const char* Name, std::uint16_t FieldNo, bool Unique) {
+  TIndexDef Index;
+  Index.IndexName = Name;
+  Index.Unique = Unique;
+  Index.FieldNumbers[0] = FieldNo;
+  return Index;
+}
+
+std::string DateText(int Day) {
+  using namespace std::chrono;
+  const year_month_day Date{sys_days(year{2024} / January / 1) + days(Day)};
+  char Text[16];
+  std::snprintf(Text, sizeof Text, "%04d-%02u-%02u", static_cast<int>(Date.year()),
+                static_cast<unsigned>(Date.month()), static_cast<unsigned>(Date.day()));
+  return Text;
+}
+
+class TReportData {
+ public:
+  TReportData() {
+    std::string Pattern =
+        (std::filesystem::temp_directory_path() / "norvik_select_bench_XXXXXX").string();
+    if (::mkdtemp(Pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
+    folder_ = Pattern;
+    session_ = std::make_unique<TDataSession>();
+    session_->SetPrivateDir(folder_);
+    directory_ = session_->OpenDirectory("BENCH", folder_);
+    sqlite3_open(":memory:", &db_);
+    Fill();
+  }
+  ~TReportData() {
+    sqlite3_close(db_);
+    session_->CloseDirectory(directory_);
+    session_.reset();
+    std::error_code Ignored;
+    std::filesystem::remove_all(folder_, Ignored);
+  }
+  TReportData(const TReportData&) = delete;
+  TReportData& operator=(const TReportData&) = delete;
+
+  std::int32_t RunEngine() {
+    TQueryStatement Statement(directory_);
+    std::int32_t Position = 0;
+    Statement.Parse(std::string("SELECT H.ID, L.ID, L.QTY, M.NAME FROM H JOIN L ON H.ID = L.HID "
+                                "JOIN M ON H.CUST = M.ID WHERE H.DAY ") +
+                        kRange,
+                    Position);
+    TDataCursor* Result = nullptr;
+    Statement.Execute(Result);
+    return Result->GetRecordCount();
+  }
+
+  std::int32_t RunSqlite() {
+    sqlite3_stmt* Statement = nullptr;
+    const std::string Sql = std::string(
+                                "SELECT H.ID, L.ID, L.QTY, M.NAME FROM H JOIN L ON H.ID = L.HID "
+                                "JOIN M ON H.CUST = M.ID WHERE H.DAY ") +
+                            kRange;
+    sqlite3_prepare_v2(db_, Sql.c_str(), -1, &Statement, nullptr);
+    std::int32_t Rows = 0;
+    while (sqlite3_step(Statement) == SQLITE_ROW) ++Rows;
+    sqlite3_finalize(Statement);
+    return Rows;
+  }
+
+ private:
+  void Exec(const std::string& Sql) { sqlite3_exec(db_, Sql.c_str(), nullptr, nullptr, nullptr); }
+
+  void Create(const char* Name, std::vector<TFieldDescriptor> Fields,
+              std::vector<TIndexDef> Indexes) {
+    for (std::size_t I = 0; I < Fields.size(); ++I) Fields[I].FieldNo = static_cast<std::int16_t>(I + 1);
+    TDataCursor Creator(directory_);
+    Creator.SetTableName(Name);
+    Creator.SetExclusive(true);
+    Creator.CreateTable(0, 0, 1, 0, false, "", "", 512, Fields, Indexes, true, false);
+  }
+
+  // Rows of integer and text cells into both engines.
+  template <typename TRowMaker>
+  void Load(const char* Name, int Count, TRowMaker MakeRow) {
+    TDataCursor Cursor(directory_);
+    Cursor.SetTableName(Name);
+    Cursor.SetExclusive(true);
+    Cursor.Open();
+    std::vector<std::uint8_t> Record(static_cast<std::size_t>(Cursor.GetRecordSize()));
+    Exec("BEGIN");
+    for (int I = 1; I <= Count; ++I) {
+      std::vector<std::int32_t> Numbers;
+      std::string Text;
+      std::string Sql = MakeRow(I, Numbers, Text);
+      Cursor.InitRecord(Record.data());
+      int FieldNo = 1;
+      for (std::int32_t Number : Numbers) Cursor.PutField(FieldNo++, Record.data(), false, reinterpret_cast<const std::uint8_t*>(&Number));
+      if (!Text.empty()) {
+        char Value[32] = {};
+        std::strncpy(Value, Text.c_str(), sizeof Value - 1);
+        Cursor.PutField(FieldNo, Record.data(), false, reinterpret_cast<const std::uint8_t*>(Value));
+      }
+      Cursor.InsertRecord(Record.data());
+      Exec("INSERT INTO " + std::string(Name) + " VALUES (" + Sql + ")");
+    }
+    Exec("COMMIT");
+  }
+
+  void Fill() {
+    std::mt19937 Random(42);
+    Create("H", {Field("ID", kFieldInteger), Field("CUST", kFieldInteger), Field("DAY", kFieldDate)},
+           {IndexOn("", 1, true), IndexOn("ByDay", 3, false)});
+    Create("L", {Field("ID", kFieldInteger), Field("HID", kFieldInteger), Field("QTY", kFieldInteger)},
+           {IndexOn("", 1, true), IndexOn("ByHeader", 2, false)});
+    Create("M", {Field("ID", kFieldInteger), Field("NAME", kFieldString, 20)},
+           {IndexOn("", 1, true)});
+    Exec("CREATE TABLE H (ID INTEGER PRIMARY KEY, CUST INTEGER, DAY TEXT)");
+    Exec("CREATE INDEX HByDay ON H (DAY)");
+    Exec("CREATE TABLE L (ID INTEGER PRIMARY KEY, HID INTEGER, QTY INTEGER)");
+    Exec("CREATE INDEX LByHeader ON L (HID)");
+    Exec("CREATE TABLE M (ID INTEGER PRIMARY KEY, NAME TEXT)");
+    Load("H", kHeaders, [&](int Id, std::vector<std::int32_t>& Numbers, std::string&) {
+      const int Customer = 1 + static_cast<int>(Random() % kCustomers);
+      const int Day = static_cast<int>(Random() % kDays);
+      Numbers = {Id, Customer, kFirstDay + Day};
+      return std::to_string(Id) + ", " + std::to_string(Customer) + ", '" + DateText(Day) + "'";
+    });
+    Load("L", kHeaders * kLinesPerHeader, [&](int Id, std::vector<std::int32_t>& Numbers, std::string&) {
+      const int Header = 1 + static_cast<int>(Random() % kHeaders);
+      const int Quantity = static_cast<int>(Random() % 100);
+      Numbers = {Id, Header, Quantity};
+      return std::to_string(Id) + ", " + std::to_string(Header) + ", " + std::to_string(Quantity);
+    });
+    Load("M", kCustomers, [&](int Id, std::vector<std::int32_t>& Numbers, std::string& Text) {
+      Numbers = {Id};
+      Text = "Customer " + std::to_string(Id);
+      return std::to_string(Id) + ", '" + Text + "'";
+    });
+  }
+
+  std::string folder_;
+  std::unique_ptr<TDataSession> session_;
+  TDataDirectory* directory_ = nullptr;
+  sqlite3* db_ = nullptr;
+};
+
+TReportData& Data() {
+  static TReportData Instance;
+  return Instance;
+}
+
+// Mean seconds per run and the rows of the last run, of each side.
+struct TSide {
+  double Mean = 0;
+  std::int64_t Rows = 0;
+};
+TSide gEngine;
+TSide gSqlite;
+
+template <typename TRun>
+void Measure(benchmark::State& State, TRun Run, TSide& Side) {
+  double Total = 0;
+  std::int64_t Runs = 0;
+  for (auto _ : State) {
+    const auto Start = std::chrono::steady_clock::now();
+    Side.Rows = Run();
+    Total += std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+    ++Runs;
+  }
+  if (Runs > 0) Side.Mean = Total / static_cast<double>(Runs);
+  State.counters["rows"] = static_cast<double>(Side.Rows);
+}
+
+void BM_ReportJoinEngine(benchmark::State& State) {
+  Measure(State, [] { return Data().RunEngine(); }, gEngine);
+}
+void BM_ReportJoinSqlite(benchmark::State& State) {
+  Measure(State, [] { return Data().RunSqlite(); }, gSqlite);
+}
+BENCHMARK(BM_ReportJoinEngine)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReportJoinSqlite)->Unit(benchmark::kMillisecond);
+
+// The ratio, printed when the program ends.
+struct TRatioPrinter {
+  ~TRatioPrinter() {
+    if (gEngine.Mean <= 0 || gSqlite.Mean <= 0) return;
+    std::printf("report join: engine %lld rows, SQLite %lld rows; engine time / SQLite time = %.2f\n",
+                static_cast<long long>(gEngine.Rows), static_cast<long long>(gSqlite.Rows),
+                gEngine.Mean / gSqlite.Mean);
+  }
+} gRatioPrinter;
+
+}  // namespace
+}  // namespace norvik

@@ -1,0 +1,521 @@
+// The join tree of a SELECT and where each part of its condition goes: join
+// conditions onto the edges of the tree, conditions over several tables into
+// the joined-row residual, single-table conditions onto their table's cursor
+// as filters (index-answered ones first) or into the row residual.
+
+#include <algorithm>
+
+#include "engine/query/sql/select_plan.h"
+#include "engine/storage/data_cursor.h"
+#include "platform/core/conversions.h"
+
+namespace norvik {
+
+namespace {
+
+bool IsComparison(const TExpToken* Node) {
+  return Node->Kind == kTokenBinary && Node->Operator >= kOpEqual &&
+         Node->Operator <= kOpLessEqual;
+}
+bool IsAndOr(const TExpToken* Node) {
+  return Node->Kind == kTokenBinary && (Node->Operator == kOpAnd || Node->Operator == kOpOr);
+}
+bool IsNot(const TExpToken* Node) { return Node->Kind == kTokenUnary && Node->Operator == kOpNot; }
+
+void TurnRound(TExpToken* Node) {
+  std::swap(Node->Left, Node->Right);
+  Node->Operator = MirroredOperator(Node->Operator);
+}
+
+// An OR, or a NOT over something that is not one.
+bool IsDisjunction(const TExpToken* Node) {
+  if (Node->Kind == kTokenBinary && Node->Operator == kOpOr) return true;
+  return IsNot(Node) && !IsDisjunction(Node->Left);
+}
+
+bool InOuterJoinCondition(const TExpToken* Node) {
+  if (Node == nullptr || !Node->InJoinCondition) return false;
+  if (IsComparison(Node)) return Node->JoinKind == kJoinLeftOuter || Node->JoinKind == kJoinRightOuter;
+  return InOuterJoinCondition(Node->Left) || InOuterJoinCondition(Node->Right);
+}
+
+TExpToken* NewBoolean(std::uint8_t Operator, TExpToken* Left, TExpToken* Right) {
+  TExpToken* Node = AcquireToken();
+  Node->Kind = kTokenBinary;
+  Node->Operator = Operator;
+  Node->Text = Operator == kOpOr ? "OR" : "AND";
+  Node->Left = Left;
+  Node->Right = Right;
+  Left->Parent = Node;
+  Right->Parent = Node;
+  return Node;
+}
+
+// Joins Tree into Holder under a new node with the operator of Tree's former
+// parent (AND or OR), or AND.
+void AddTo(TTokenHolder& Holder, TExpToken* Tree, std::uint8_t Operator) {
+  if (Holder.get() == nullptr) {
+    Holder.reset(Tree);
+    Tree->Parent = nullptr;
+    return;
+  }
+  Holder.reset(NewBoolean(Operator == kOpOr ? kOpOr : kOpAnd, Holder.release(), Tree));
+}
+
+bool HasActiveJoinTo(const TSourceTable* From, const TSourceTable* To) {
+  return std::any_of(From->Joins.begin(), From->Joins.end(), [&](const auto& Join) {
+    return Join->Target == To && Join->JoinKind != kJoinCross;
+  });
+}
+
+bool IsActiveTarget(const TDataQuery& Query, const TSourceTable* Table) {
+  return std::any_of(Query.SourceTables.begin(), Query.SourceTables.end(),
+                     [&](const auto& Source) { return HasActiveJoinTo(Source.get(), Table); });
+}
+
+void AddJoinCondition(TTableJoin& Join, std::uint8_t Kind, TExpToken* Condition) {
+  if (Condition == nullptr) return;
+  if (Join.JoinKind != kJoinCross) {
+    const TExpToken* Parent = Condition->Parent;
+    const std::uint8_t Operator = Parent != nullptr && IsAndOr(Parent) ? Parent->Operator : kOpAnd;
+    Join.Condition.reset(NewBoolean(Operator, Join.Condition.release(), Condition));
+    return;
+  }
+  Join.JoinKind = Kind;
+  Join.Condition.reset(Condition);
+}
+
+void AddJoin(TSourceTable& Source, std::uint8_t Kind, TExpToken* Condition, TSourceTable* Target) {
+  for (auto& Join : Source.Joins) {
+    if (Join->Target == Target && (Join->JoinKind == kJoinCross || Join->JoinKind == Kind)) {
+      AddJoinCondition(*Join, Kind, Condition);
+      return;
+    }
+  }
+  Source.Joins.push_back(std::make_unique<TTableJoin>(&Source, Target, Condition, Kind));
+}
+
+// What became of a node of the condition.
+enum class TPlace { Stay, Taken, Residual };
+
+class TJoinExtractor {
+ public:
+  explicit TJoinExtractor(TDataQuery& Query) : query_(Query) {}
+
+  void Run() {
+    TExpToken* Root = query_.Condition.release();
+    TPlace Place = TPlace::Stay;
+    try {
+      Place = WalkNode(Root, nullptr, 0);
+    } catch (...) {
+      query_.Condition.reset(Root);  // what was not taken out yet
+      throw;
+    }
+    if (Place == TPlace::Residual) {
+      query_.HasJoinResidual = 1;
+      AddTo(query_.JoinResidual, Root, kOpAnd);
+      Root = nullptr;
+    }
+    query_.Condition.reset(Root);
+    if (Root == nullptr) query_.HasCondition = 0;
+  }
+
+ private:
+  TPlace WalkNode(TExpToken*& Link, TExpToken* Parent, int Nots);
+  TPlace Comparison(TExpToken* Node);
+
+  TDataQuery& query_;
+};
+
+TPlace TJoinExtractor::Comparison(TExpToken* Node) {
+  const bool LeftColumn = ExpressionUsesField(Node->Left);
+  const bool RightColumn = ExpressionUsesField(Node->Right);
+  if (!(LeftColumn && RightColumn) || query_.SourceTables.size() == 1) {
+    if (!LeftColumn && RightColumn) TurnRound(Node);
+    return TPlace::Stay;
+  }
+  const TExpressionTables Left = query_.ExpressionTable(Node->Left);
+  const TExpressionTables Right = query_.ExpressionTable(Node->Right);
+  if (Left.Multiple || Right.Multiple) {
+    RaiseSqlError(
+        "The join condition cannot contain multiple table correlation names in either the left "
+        "or right operand in WHERE or JOIN clause");
+  }
+  if (Left.None() || Right.None() || SameText(Left.Correlation, Right.Correlation)) {
+    return TPlace::Stay;
+  }
+  TSourceTable* Q = query_.FindSourceTable(Left.Correlation);
+  TSourceTable* R = query_.FindSourceTable(Right.Correlation);
+  if (Q == nullptr || R == nullptr) {
+    RaiseSqlError(
+        "Internal join error attempting to validate table correlation names involved in join");
+  }
+  std::uint8_t Kind = Node->JoinKind;
+  if (Kind == kJoinCross) Kind = kJoinInner;
+  if (Kind == kJoinRightOuter) Kind = kJoinLeftOuter;
+  bool Turn = false;
+  if (HasActiveJoinTo(Q, R)) {
+    R->JoinLevel = std::max<std::uint16_t>(R->JoinLevel, Q->JoinLevel + 1);
+  } else if (HasActiveJoinTo(R, Q)) {
+    Q->JoinLevel = std::max<std::uint16_t>(Q->JoinLevel, R->JoinLevel + 1);
+    Turn = true;
+  } else if (R->JoinLevel < Q->JoinLevel) {
+    if (Kind == kJoinInner && IsActiveTarget(query_, Q)) {
+      R->JoinLevel = Q->JoinLevel + 1;
+    } else {
+      Turn = true;
+    }
+  } else if (IsActiveTarget(query_, R) && Kind == kJoinInner && !IsActiveTarget(query_, Q)) {
+    Q->JoinLevel = R->JoinLevel + 1;
+    Turn = true;
+  }
+  if (Turn) {
+    TurnRound(Node);
+    std::swap(Q, R);
+  }
+  AddJoin(*Q, Kind, Node, R);
+  return TPlace::Taken;
+}
+
+TPlace TJoinExtractor::WalkNode(TExpToken*& Link, TExpToken* Parent, int Nots) {
+  TExpToken* Node = Link;
+  Node->Parent = Parent;
+  if (IsComparison(Node)) {
+    const TPlace Place = Comparison(Node);
+    if (Place == TPlace::Taken) Link = nullptr;
+    return Place;
+  }
+  const bool Multiple = query_.ExpressionTable(Node).Multiple;
+  if (IsAndOr(Node)) {
+    if (!(InOuterJoinCondition(Node) || !Multiple || !IsDisjunction(Node))) {
+      return Multiple ? TPlace::Residual : TPlace::Stay;
+    }
+    bool ResidualBelow = false;
+    for (TExpToken** Side : {&Node->Left, &Node->Right}) {
+      if (*Side == nullptr) continue;
+      if (WalkNode(*Side, Node, Nots) != TPlace::Residual) continue;
+      if (Nots > 0) {
+        ResidualBelow = true;  // under a NOT the negation must stay with it
+        continue;
+      }
+      query_.HasJoinResidual = 1;
+      TExpToken* Moved = *Side;
+      *Side = nullptr;
+      AddTo(query_.JoinResidual, Moved, Node->Operator);
+    }
+    if (Node->Left == nullptr && Node->Right == nullptr) {
+      ReleaseToken(Node);
+      Link = nullptr;
+      return TPlace::Taken;
+    }
+    if (Node->Left == nullptr || Node->Right == nullptr) {
+      TExpToken* Other = Node->Left != nullptr ? Node->Left : Node->Right;
+      Other->Parent = Parent;
+      Node->Left = Node->Right = nullptr;
+      ReleaseToken(Node);
+      Link = Other;
+      return TPlace::Stay;
+    }
+    return ResidualBelow ? TPlace::Residual : TPlace::Stay;
+  }
+  if (IsNot(Node)) {
+    if (!(Nots > 0 || InOuterJoinCondition(Node) || !Multiple || !IsDisjunction(Node))) {
+      return Multiple ? TPlace::Residual : TPlace::Stay;
+    }
+    const TPlace Place = WalkNode(Node->Left, Node, Nots + 1);
+    if (Node->Left == nullptr) {
+      ReleaseToken(Node);
+      Link = nullptr;
+      return TPlace::Taken;
+    }
+    return Place == TPlace::Residual ? TPlace::Residual : TPlace::Stay;
+  }
+  if (Node->Kind == kTokenPredicate && Multiple) return TPlace::Residual;
+  return TPlace::Stay;
+}
+
+// --- Distribution ---
+
+class TConditionDistributor {
+ public:
+  TConditionDistributor(TSelectContext& Context, int Pass, TInstalledConditions& Installed)
+      : context_(Context), query_(Context.Query), pass_(Pass), installed_(Installed) {}
+
+  void Walk(TExpToken* Node);
+  void PushWhole(TExpToken* Node) { Push(Node, *query_.DrivingTable); }
+
+ private:
+  TSourceTable& TableOf(const std::string& Correlation) const;
+  void Push(TExpToken* Tree, TSourceTable& Table);
+  bool IsOuterTarget(const TSourceTable& Table) const;
+  bool IsInnerTarget(const TSourceTable& Table) const;
+  void AddRowResidual(const TExpToken* Tree);
+
+  TSelectContext& context_;
+  TDataQuery& query_;
+  int pass_;
+  TInstalledConditions& installed_;
+};
+
+TSourceTable& TConditionDistributor::TableOf(const std::string& Correlation) const {
+  if (Correlation.empty()) return *query_.DrivingTable;
+  TSourceTable* Table = query_.FindSourceTable(Correlation);
+  if (Table == nullptr) {
+    RaiseSqlError("Table correlation name '" + Correlation + "'" +
+                  " referenced in WHERE clause is not defined in the FROM clause");
+  }
+  return *Table;
+}
+
+void TConditionDistributor::Walk(TExpToken* Node) {
+  if (Node == nullptr) return;
+  const TExpressionTables Tables = query_.ExpressionTable(Node);
+  if (Node->Kind == kTokenPredicate) {
+    if (Tables.Multiple) RaiseSqlError("Internal table filter error");
+    Push(Node, TableOf(Tables.Correlation));
+  } else if (IsNot(Node)) {
+    if (!Tables.Multiple && !query_.IsJoinCondition(Node->Left)) {
+      Push(Node, TableOf(Tables.Correlation));
+    } else {
+      Walk(Node->Left);
+    }
+  } else if (IsAndOr(Node)) {
+    if (!Tables.Multiple && !query_.IsJoinCondition(Node)) {
+      Push(Node, TableOf(Tables.Correlation));
+    } else {
+      Walk(Node->Left);
+      Walk(Node->Right);
+    }
+  } else {
+    if (Tables.Multiple) RaiseSqlError("Internal table filter error");
+    // A comparison, or a function or constant: to its one table, else to the
+    // driving table.
+    Push(Node, TableOf(Tables.Correlation));
+  }
+}
+
+bool TConditionDistributor::IsOuterTarget(const TSourceTable& Table) const {
+  for (const auto& Source : query_.SourceTables) {
+    for (const auto& Join : Source->Joins) {
+      if (Join->Target == &Table && Join->JoinKind == kJoinLeftOuter) return true;
+    }
+  }
+  return false;
+}
+
+bool TConditionDistributor::IsInnerTarget(const TSourceTable& Table) const {
+  for (const auto& Source : query_.SourceTables) {
+    for (const auto& Join : Source->Joins) {
+      if (Join->Target == &Table && Join->JoinKind == kJoinInner) return true;
+    }
+  }
+  return false;
+}
+
+void TConditionDistributor::AddRowResidual(const TExpToken* Tree) {
+  query_.HasRowResidual = 1;
+  AddTo(query_.RowResidual, CopyExpression(Tree), kOpAnd);
+}
+
+void TConditionDistributor::Push(TExpToken* Tree, TSourceTable& Table) {
+  if (installed_.count(Tree) != 0) return;
+  TTokenHolder Filter(BuildFilterTree(Tree, context_.Evaluation, false, false));
+  TDataCursor& Cursor = *Table.Cursor;
+  const auto Install = [&](bool MayUseComplement) {
+    TAddFilterOptions Options;
+    Options.Tree = Filter.get();
+    Options.Flags.MayUseComplement = MayUseComplement;
+    Options.Flags.OwnsTree = true;
+    TFilter* Added = Cursor.AddFilter(Options);
+    Filter.release();
+    Cursor.ActivateFilter(Added);
+    installed_.insert(Tree);
+  };
+  if (query_.IsLive || Tree->InJoinCondition) {
+    // An ON condition filters its table like a WHERE one, before the join.
+    Install(false);
+    return;
+  }
+  const std::uint8_t Level = Cursor.GetConditionOptimization(0, Filter.get(), false);
+  if (pass_ == 1 && Level == 0) return;
+  if (pass_ == 2 && Level == 0 && (query_.SourceTables.size() == 1 || IsInnerTarget(Table))) {
+    AddRowResidual(Tree);
+    installed_.insert(Tree);
+    return;
+  }
+  if (IsOuterTarget(Table)) {
+    AddRowResidual(Tree);
+    TExpToken* Remaining = Filter.release();
+    if (RemoveNullComparisons(Remaining)) {
+      installed_.insert(Tree);
+      return;
+    }
+    Filter.reset(Remaining);
+  }
+  Install(true);
+}
+
+TSourceTable* ParentThroughInnerJoin(const TDataQuery& Query, const TSourceTable* Table,
+                                     TTableJoin** Edge) {
+  for (const auto& Source : Query.SourceTables) {
+    for (const auto& Join : Source->Joins) {
+      if (Join->Target == Table && Join->JoinKind == kJoinInner) {
+        if (Edge != nullptr) *Edge = Join.get();
+        return Source.get();
+      }
+    }
+  }
+  return nullptr;
+}
+
+bool IsLeftOuterTarget(const TDataQuery& Query, const TSourceTable* Table) {
+  for (const auto& Source : Query.SourceTables) {
+    for (const auto& Join : Source->Joins) {
+      if (Join->Target == Table && Join->JoinKind == kJoinLeftOuter) return true;
+    }
+  }
+  return false;
+}
+
+// The inner-join target with the fewest filtered records, when it has fewer
+// than the driving table.
+TSourceTable* BestDriver(TDataQuery& Query) {
+  TSourceTable* Best = nullptr;
+  std::int32_t BestCount = 0;
+  for (const auto& Table : Query.SourceTables) {
+    TSourceTable* Parent = ParentThroughInnerJoin(Query, Table.get(), nullptr);
+    if (Parent == nullptr || IsLeftOuterTarget(Query, Parent)) continue;
+    const std::int32_t Count = Table->Cursor->GetRecordCount();
+    if (Best == nullptr || Count < BestCount) {
+      Best = Table.get();
+      BestCount = Count;
+    }
+  }
+  if (Best == nullptr || BestCount >= Query.DrivingTable->Cursor->GetRecordCount()) return nullptr;
+  return Best;
+}
+
+void TurnOperands(TExpToken* Node) {
+  if (Node == nullptr) return;
+  if (IsNot(Node)) {
+    TurnOperands(Node->Left);
+  } else if (IsAndOr(Node)) {
+    TurnOperands(Node->Left);
+    TurnOperands(Node->Right);
+  } else if (IsComparison(Node)) {
+    TurnRound(Node);
+  }
+}
+
+std::size_t PlaceOf(const TDataQuery& Query, const TSourceTable* Table) {
+  for (std::size_t I = 0; I < Query.SourceTables.size(); ++I) {
+    if (Query.SourceTables[I].get() == Table) return I;
+  }
+  RaiseSqlError("Internal join optimization error");
+}
+
+void MakeDriving(TDataQuery& Query, TSourceTable* Candidate) {
+  TTableJoin* Edge = nullptr;
+  TSourceTable* Parent = ParentThroughInnerJoin(Query, Candidate, &Edge);
+  if (Parent == nullptr) return;  // the driving table already
+  MakeDriving(Query, Parent);
+  auto Found = std::find_if(Parent->Joins.begin(), Parent->Joins.end(),
+                            [&](const auto& Join) { return Join.get() == Edge; });
+  if (Found == Parent->Joins.end()) RaiseSqlError("Internal join optimization error");
+  std::unique_ptr<TTableJoin> Moved = std::move(*Found);
+  Parent->Joins.erase(Found);
+  const bool ParentHadMore = !Parent->Joins.empty();
+  Moved->Source = Candidate;
+  Moved->Target = Parent;
+  TurnOperands(Moved->Condition.get());
+  Candidate->Joins.push_back(std::move(Moved));
+  const std::size_t ParentPlace = PlaceOf(Query, Parent);
+  const std::size_t CandidatePlace = PlaceOf(Query, Candidate);
+  if (ParentHadMore) {
+    auto Item = std::move(Query.SourceTables[CandidatePlace]);
+    Query.SourceTables.erase(Query.SourceTables.begin() + static_cast<std::ptrdiff_t>(CandidatePlace));
+    Query.SourceTables.insert(Query.SourceTables.begin() + static_cast<std::ptrdiff_t>(ParentPlace),
+                              std::move(Item));
+  } else {
+    std::swap(Query.SourceTables[ParentPlace], Query.SourceTables[CandidatePlace]);
+  }
+}
+
+}  // namespace
+
+void ChainSourceTables(TDataQuery& Query) {
+  for (std::size_t I = 0; I + 1 < Query.SourceTables.size(); ++I) {
+    TSourceTable& Table = *Query.SourceTables[I];
+    AddJoin(Table, kJoinCross, nullptr, Query.SourceTables[I + 1].get());
+  }
+}
+
+void ExtractJoinConditions(TDataQuery& Query) {
+  if (Query.Condition.get() != nullptr) TJoinExtractor(Query).Run();
+  Query.HasJoins = 0;
+  for (const auto& Table : Query.SourceTables) {
+    for (const auto& Join : Table->Joins) {
+      if (Join->JoinKind != kJoinCross) Query.HasJoins = 1;
+    }
+  }
+}
+
+void SortByJoinLevel(TDataQuery& Query) {
+  std::stable_sort(Query.SourceTables.begin(), Query.SourceTables.end(),
+                   [](const auto& A, const auto& B) { return A->JoinLevel < B->JoinLevel; });
+  std::uint16_t Level = 0;
+  for (auto& Table : Query.SourceTables) Table->JoinLevel = ++Level;
+  Query.DrivingTable = Query.SourceTables.empty() ? nullptr : Query.SourceTables.front().get();
+}
+
+void RemoveSurplusJoins(TDataQuery& Query) {
+  const auto ActiveTargets = [&](const TSourceTable* Target, const TTableJoin* Except) {
+    int Count = 0;
+    for (const auto& Table : Query.SourceTables) {
+      for (const auto& Join : Table->Joins) {
+        if (Join.get() != Except && Join->Target == Target && Join->JoinKind != kJoinCross) ++Count;
+      }
+    }
+    return Count;
+  };
+  for (const auto& Table : Query.SourceTables) {
+    for (std::size_t I = Table->Joins.size(); I-- > 0;) {
+      TTableJoin& Join = *Table->Joins[I];
+      bool Remove = false;
+      if (ActiveTargets(Join.Target, &Join) > 0) {
+        if (Join.JoinKind != kJoinCross) {
+          RaiseSqlError("Internal join error - table correlation name \"" +
+                        Join.Target->CorrelationName + "\" is target of multiple " +
+                        "join conditions in WHERE or JOIN clause");
+        }
+        Remove = true;
+      } else if (Join.JoinKind == kJoinCross && Join.Target->JoinLevel == 1) {
+        Remove = true;
+      }
+      if (Remove) Table->Joins.erase(Table->Joins.begin() + static_cast<std::ptrdiff_t>(I));
+    }
+  }
+}
+
+void DistributeCondition(TSelectContext& Context, int Pass, TInstalledConditions& Installed) {
+  TConditionDistributor Distributor(Context, Pass, Installed);
+  TDataQuery& Query = Context.Query;
+  // A live result has one table, whose cursor now shows the result's field
+  // list: the condition, bound at preparation, becomes its filter whole.
+  if (Query.IsLive) {
+    if (Query.Condition.get() != nullptr) Distributor.PushWhole(Query.Condition.get());
+    return;
+  }
+  Distributor.Walk(Query.Condition.get());
+}
+
+bool JoinOrderCanImprove(TDataQuery& Query) { return BestDriver(Query) != nullptr; }
+
+void OptimizeJoinOrder(TDataQuery& Query) {
+  if (TSourceTable* Candidate = BestDriver(Query)) MakeDriving(Query, Candidate);
+  std::uint16_t Level = 0;
+  for (auto& Table : Query.SourceTables) Table->JoinLevel = ++Level;
+  Query.DrivingTable = Query.SourceTables.front().get();
+}
+
+}  // namespace norvik

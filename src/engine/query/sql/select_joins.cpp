@@ -1,0 +1,273 @@
+// The source tables of a SELECT and the nested-loop walk over its join tree:
+// each inner table is re-filtered per outer row with the outer values as
+// constants, so an index on its join column answers the inner loop.
+
+#include <cstring>
+
+#include "engine/query/sql/select_plan.h"
+#include "engine/storage/data_cursor.h"
+#include "engine/storage/data_session.h"
+#include "engine/storage/field_types.h"
+#include "engine/storage/expr/expression_values.h"
+
+namespace norvik {
+
+// ---- Reading and binding columns ------------------------------------------------
+
+void TSourceTableReader::ReadColumn(const std::uint8_t*, TExpToken& Value) {
+  auto* Table = static_cast<TSourceTable*>(Value.SourceTable);
+  Table->Cursor->ReadColumn(Table->RecordBuffer.data(), Value);
+}
+
+bool TSourceColumnResolver::ResolveColumn(TExpToken& Node) {
+  const TColumnSource Source = query_.FindSourceTable(Node.TableName, Node.Name);
+  if (Source.Table == nullptr || Source.FieldNo == 0) return false;
+  const TDataCursor& Cursor = *Source.Table->Cursor;
+  Node.SourceTable = Source.Table;
+  Node.FieldNo = Source.FieldNo;
+  Node.TableName = Source.Table->CorrelationName;
+  Node.DataType = Cursor.FieldType(Source.FieldNo);
+  Node.SubType = Cursor.FieldSubType(Source.FieldNo);
+  Node.SetDataSize(Cursor.FieldSize(Source.FieldNo));
+  Node.Scale = Cursor.FieldScale(Source.FieldNo);
+  return true;
+}
+
+TSelectContext::TSelectContext(TDataQuery& Query)
+    : Query(Query), Settings(BuildLanguageSettings(Query.LanguageId, Query.SortId)),
+      Resolver(Query) {
+  Evaluation.Reader = &Reader;
+  Evaluation.LanguageId = Query.LanguageId;
+  Evaluation.SortId = Query.SortId;
+  Evaluation.Settings = &Settings;
+  Evaluation.ErrorCode = kSqlError;
+}
+
+void TSelectContext::Resolve(TExpToken* Node, const char* ContextText, bool Boolean) {
+  if (Node == nullptr) return;
+  TTypingContext Typing;
+  Typing.ErrorCode = kSqlError;
+  Typing.ContextText = ContextText;
+  Typing.Resolver = &Resolver;
+  Typing.Settings = &Settings;
+  ResolveExpression(Typing, Boolean, nullptr, Node);
+  if (Boolean && Node->DataType != kFieldBoolean) {
+    RaiseSqlError(std::string(ContextText) + " must be a boolean expression");
+  }
+}
+
+bool TSelectContext::Holds(const TExpToken* Condition) {
+  TExpToken* Value = EvaluateExpression(Condition, nullptr, Evaluation);
+  const bool Result = IsTrueValue(Value);
+  ReleaseToken(Value);
+  return Result;
+}
+
+// ---- Sources ------------------------------------------------------------------------
+
+void OpenSourceTables(TDataQuery& Query) {
+  TDataDirectory* Home = Query.Statement->Directory;
+  if (Home == nullptr || Home->Session() == nullptr) {
+    RaiseSqlError("Internal error: the statement has no database");
+  }
+  TDataSession& Session = *Home->Session();
+  std::uint16_t Level = 0;
+  for (const auto& Table : Query.SourceTables) {
+    Table->JoinLevel = ++Level;
+    if (Table->Cursor != nullptr && Table->Cursor->IsOpen()) continue;
+    if (Table->Directory == nullptr) {
+      const bool OwnFolder = !Table->InMemory && Table->DatabaseName != Home->Path();
+      Table->Directory = Table->InMemory ? Session.OpenDirectory(kMemoryDatabaseName, "")
+                         : OwnFolder     ? Session.OpenDirectory(Table->DatabaseName, Table->DatabaseName)
+                                         : Session.OpenDirectory(Home->DatabaseName(), Home->Path());
+    }
+    delete Table->Cursor;
+    Table->Cursor = new TDataCursor(Table->Directory);
+    TDataCursor& Cursor = *Table->Cursor;
+    Cursor.SetTableName(Table->TableName);
+    Cursor.SetReadOnly(!Query.RequestLive);
+    Cursor.SetExclusive(false);
+    Cursor.SetInMemory(Table->InMemory != 0);
+    Cursor.SetSourceTableMode(true);
+    Cursor.SetPasswordHandler(Query.PasswordHandler);
+    try {
+      Cursor.Open();
+    } catch (...) {
+      Cursor.SetPasswordHandler({});
+      throw;
+    }
+    Cursor.SetPasswordHandler({});
+    Table->RecordBuffer.clear();
+  }
+  if (!Query.SourceTables.empty()) {
+    TDataCursor& First = *Query.SourceTables.front()->Cursor;
+    if (!Query.LanguageGiven) Query.LanguageId = First.GetLanguageId();
+    if (!Query.SortGiven) Query.SortId = First.GetSortId();
+  }
+}
+
+void AllocateRecordBuffers(TDataQuery& Query) {
+  for (const auto& Table : Query.SourceTables) {
+    Table->RecordSize = static_cast<std::uint16_t>(Table->Cursor->GetRecordSize());
+    Table->RecordBuffer.assign(Table->RecordSize, 0);
+  }
+}
+
+void RefreshSourceTables(TDataQuery& Query) {
+  for (const auto& Table : Query.SourceTables) Table->Cursor->RefreshIfChanged();
+}
+
+namespace {
+
+// The join condition seen from the target: every comparison turned round,
+// with the outer side's value for the current outer row as a constant.
+TExpToken* TargetCondition(const TExpToken* Node, TSelectContext& Context) {
+  const bool Boolean = Node->Kind == kTokenBinary && (Node->Operator == kOpAnd || Node->Operator == kOpOr);
+  const bool Not = Node->Kind == kTokenUnary && Node->Operator == kOpNot;
+  const bool Comparison = Node->Kind == kTokenBinary && Node->Operator >= kOpEqual &&
+                          Node->Operator <= kOpLessEqual;
+  if (!Boolean && !Not && !Comparison) return CopyExpression(Node);
+  TTokenHolder Copy(AcquireToken());
+  Copy->Assign(*Node);
+  Copy->Left = Copy->Right = Copy->Third = Copy->Next = Copy->Parent = nullptr;
+  if (Not) {
+    Copy->Left = TargetCondition(Node->Left, Context);
+  } else if (Boolean) {
+    Copy->Left = TargetCondition(Node->Left, Context);
+    Copy->Right = TargetCondition(Node->Right, Context);
+  } else {
+    Copy->Operator = MirroredOperator(Node->Operator);
+    Copy->Left = CopyExpression(Node->Right);
+    TExpToken* Value = EvaluateExpression(Node->Left, nullptr, Context.Evaluation);
+    Value->Kind = kTokenConstant;
+    Value->Left = Value->Right = Value->Third = Value->Next = Value->Parent = nullptr;
+    Copy->Right = Value;
+  }
+  return Copy.release();
+}
+
+void BindFilter(TTableJoin& Join, TSelectContext& Context) {
+  TTokenHolder Plain(TargetCondition(Join.Condition.get(), Context));
+  TExpToken* Tree = BuildFilterTree(Plain.get(), Context.Evaluation, false, false);
+  TDataCursor& Cursor = *Join.Target->Cursor;
+  TFilter*& Existing = Context.JoinFilters[&Join];
+  if (Existing != nullptr) {
+    Cursor.ReplaceFilterTree(Tree, Existing);
+    return;
+  }
+  TAddFilterOptions Options;
+  Options.UserData = &Join;
+  Options.Tree = Tree;
+  Options.Flags.OrderedLast = true;
+  Options.Flags.OwnsTree = true;
+  TFilter* Added = nullptr;
+  try {
+    Added = Cursor.AddFilter(Options);
+  } catch (...) {
+    FreeExpressionTree(Tree);
+    throw;
+  }
+  Cursor.ActivateFilter(Added);
+  Existing = Added;
+  Join.FilterHandle = 1;
+}
+
+bool Step(TSourceTable& Table, bool First) {
+  if (First) Table.Cursor->MoveToBOF();
+  const std::uint16_t Code = Table.Cursor->GetNextRecord(Table.RecordBuffer.data());
+  Table.AtEnd = Code != 0 ? 1 : 0;
+  if (Table.AtEnd) Table.Cursor->ClearRecordBuffer(Table.RecordBuffer.data());
+  return !Table.AtEnd;
+}
+
+bool OpenRows(TSourceTable& Table, std::uint8_t Kind, TSelectContext& Context);
+bool NextRow(TSourceTable& Table, TSelectContext& Context);
+
+bool PositionTarget(TTableJoin& Join, TSelectContext& Context) {
+  if (Join.JoinKind != kJoinCross) BindFilter(Join, Context);
+  const bool Found = OpenRows(*Join.Target, Join.JoinKind, Context);
+  return Found || Join.JoinKind == kJoinLeftOuter;
+}
+
+bool PositionAll(TSourceTable& Table, TSelectContext& Context) {
+  for (auto& Join : Table.Joins) {
+    if (!PositionTarget(*Join, Context)) return false;
+  }
+  return true;
+}
+
+// At the end of a left outer table: its inner tables stand on their null rows.
+void PositionNullRows(TSourceTable& Table, std::uint8_t Kind, TSelectContext& Context) {
+  if (Kind != kJoinLeftOuter) return;
+  for (auto& Join : Table.Joins) PositionTarget(*Join, Context);
+}
+
+bool OpenRows(TSourceTable& Table, std::uint8_t Kind, TSelectContext& Context) {
+  if (!Step(Table, true)) {
+    PositionNullRows(Table, Kind, Context);
+    return false;
+  }
+  if (Table.Joins.empty()) return true;
+  for (;;) {
+    if (PositionAll(Table, Context)) return true;
+    if (!Step(Table, false)) {
+      PositionNullRows(Table, Kind, Context);
+      return false;
+    }
+  }
+}
+
+bool AdvanceJoins(TSourceTable& Table, int I, TSelectContext& Context) {
+  if (I < 0) return false;
+  TTableJoin& Join = *Table.Joins[static_cast<std::size_t>(I)];
+  if (NextRow(*Join.Target, Context)) return true;
+  // An earlier join moves on; this one starts over beside it.
+  while (AdvanceJoins(Table, I - 1, Context)) {
+    if (OpenRows(*Join.Target, Join.JoinKind, Context) || Join.JoinKind == kJoinLeftOuter) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool NextRow(TSourceTable& Table, TSelectContext& Context) {
+  if (Table.AtEnd) return false;
+  if (Table.Joins.empty()) return Step(Table, false);
+  if (AdvanceJoins(Table, static_cast<int>(Table.Joins.size()) - 1, Context)) return true;
+  for (;;) {
+    if (!Step(Table, false)) return false;
+    if (PositionAll(Table, Context)) return true;
+  }
+}
+
+}  // namespace
+
+void DropSourceFilters(TDataQuery& Query) {
+  for (const auto& Table : Query.SourceTables) {
+    for (auto& Join : Table->Joins) Join->FilterHandle = 0;
+  }
+  for (const auto& Table : Query.SourceTables) {
+    if (Table->Cursor != nullptr && Table->Cursor->IsOpen()) Table->Cursor->DropFilter(nullptr);
+  }
+  Query.SubSelectFilter = 0;
+}
+
+bool FirstJoinedRow(TSelectContext& Context) {
+  return OpenRows(*Context.Query.DrivingTable, kJoinCross, Context);
+}
+
+bool NextJoinedRow(TSelectContext& Context) {
+  return NextRow(*Context.Query.DrivingTable, Context);
+}
+
+bool ResidualsHold(TSelectContext& Context) {
+  TDataQuery& Query = Context.Query;
+  if (Query.HasJoinResidual && Query.JoinResidual.get() != nullptr &&
+      !Context.Holds(Query.JoinResidual.get())) {
+    return false;
+  }
+  return !(Query.HasRowResidual && Query.RowResidual.get() != nullptr &&
+           !Context.Holds(Query.RowResidual.get()));
+}
+
+}  // namespace norvik

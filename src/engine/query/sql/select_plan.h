@@ -1,0 +1,103 @@
+#pragma once
+
+// The pieces a SELECT is prepared and run with: the reader and resolver that
+// bind column references to the source tables' record buffers, the join tree
+// and condition placement (select_conditions.cpp), the nested-loop row walk
+// (select_joins.cpp) and the result table (select_result.cpp). UPDATE and
+// DELETE use the same sources, conditions and row walk on their one table.
+
+#include <cstdint>
+#include <map>
+#include <set>
+
+#include "engine/query/sql/statement_model.h"
+#include "engine/storage/expr/expression_eval.h"
+#include "engine/storage/expr/expression_typing.h"
+#include "engine/storage/language_settings.h"
+
+namespace norvik {
+
+// The operator of a comparison whose operands were exchanged.
+inline std::uint8_t MirroredOperator(std::uint8_t Operator) {
+  switch (Operator) {
+    case kOpGreater:
+      return kOpLess;
+    case kOpLess:
+      return kOpGreater;
+    case kOpGreaterEqual:
+      return kOpLessEqual;
+    case kOpLessEqual:
+      return kOpGreaterEqual;
+    default:
+      return Operator;
+  }
+}
+
+// Reads a column reference from the record buffer of the source table it is
+// bound to.
+class TSourceTableReader : public TColumnReader {
+ public:
+  void ReadColumn(const std::uint8_t* Record, TExpToken& Value) override;
+};
+
+// Binds column references to the statement's source tables.
+class TSourceColumnResolver : public TColumnResolver {
+ public:
+  explicit TSourceColumnResolver(const TDataQuery& Query) : query_(Query) {}
+  bool ResolveColumn(TExpToken& Node) override;
+
+ private:
+  const TDataQuery& query_;
+};
+
+// What every step of one SELECT reads its values with.
+struct TSelectContext {
+  explicit TSelectContext(TDataQuery& Query);
+  TDataQuery& Query;
+  TLanguageSettings Settings;
+  TSourceTableReader Reader;
+  TSourceColumnResolver Resolver;
+  TEvaluationContext Evaluation;
+  // The filter each join keeps on its target's cursor during this execution.
+  std::map<const TTableJoin*, TFilter*> JoinFilters;
+  // Resolves Node in place for Context ("WHERE or JOIN clause", ...).
+  void Resolve(TExpToken* Node, const char* ContextText, bool Boolean);
+  // A residual or join condition holds for the current joined row.
+  bool Holds(const TExpToken* Condition);
+};
+
+// --- Sources (select_joins.cpp) ---
+void OpenSourceTables(TDataQuery& Query);
+void AllocateRecordBuffers(TDataQuery& Query);
+void RefreshSourceTables(TDataQuery& Query);
+void DropSourceFilters(TDataQuery& Query);
+
+// --- Join tree and conditions (select_conditions.cpp) ---
+void ChainSourceTables(TDataQuery& Query);
+void ExtractJoinConditions(TDataQuery& Query);
+void SortByJoinLevel(TDataQuery& Query);
+void RemoveSurplusJoins(TDataQuery& Query);
+// Index-answered single-table conditions installed by pass 1, so that pass
+// 2 leaves them alone.
+using TInstalledConditions = std::set<const TExpToken*>;
+void DistributeCondition(TSelectContext& Context, int Pass, TInstalledConditions& Installed);
+bool JoinOrderCanImprove(TDataQuery& Query);
+void OptimizeJoinOrder(TDataQuery& Query);
+
+// --- Row walk (select_joins.cpp) ---
+bool FirstJoinedRow(TSelectContext& Context);
+bool NextJoinedRow(TSelectContext& Context);
+// Every residual that is set holds for the current joined row.
+bool ResidualsHold(TSelectContext& Context);
+
+// --- Result (select_result.cpp) ---
+// Binds the result columns (with * expanded), names and types them.
+void ResolveResultFields(TSelectContext& Context);
+// The result table in the private directory, created and opened.
+void CreateResultTable(TDataQuery& Query);
+// A new, empty result table in place of the one an earlier run filled.
+void RenewResultTable(TDataQuery& Query);
+// One result row per qualifying joined row.
+void FillResult(TSelectContext& Context);
+
+}  // namespace norvik

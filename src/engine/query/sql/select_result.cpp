@@ -1,0 +1,333 @@
+// The result columns of a SELECT and its canned result table: names, types,
+// `*` expanded, the table created in the private directory, and one row per
+// qualifying joined row. Grouping, DISTINCT and ORDER BY sort this table
+// afterwards.
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/query/sql/select_plan.h"
+#include "engine/storage/data_cursor.h"
+#include "engine/storage/data_session.h"
+#include "engine/storage/engine_errors.h"
+#include "engine/storage/field_types.h"
+#include "platform/core/conversions.h"
+
+namespace norvik {
+
+namespace {
+
+constexpr std::size_t kMaxResultColumns = 1024;
+constexpr std::size_t kMaxResultName = 30;
+
+std::string LastChars(const std::string& Text, std::size_t Count) {
+  return Text.size() <= Count ? Text : Text.substr(Text.size() - Count);
+}
+
+std::string NumberedName(const std::string& Base, int Counter) {
+  const std::string Suffix = "_" + std::to_string(Counter);
+  if (Base.size() + Suffix.size() <= kMaxResultName) return Base + Suffix;
+  return LastChars(Base, kMaxResultName - Suffix.size()) + Suffix;
+}
+
+// A result name that no other column has.
+std::string MakeResultName(const TDataQuery& Query, const TResultField& Field,
+                           const std::string& Column, const std::string& AsName) {
+  std::string Base = AsName.empty() ? Column : LastChars(AsName, kMaxResultName);
+  if (AsName.empty() && Column.empty()) Base = "Expression";
+  std::string Candidate = Base;
+  for (int Counter = 1;; ++Counter) {
+    const bool Taken = std::any_of(Query.ResultFields.begin(), Query.ResultFields.end(),
+                                   [&](const auto& Other) {
+                                     return Other.get() != &Field &&
+                                            SameText(Other->ResultName, Candidate);
+                                   });
+    if (!Taken) return Candidate;
+    Candidate = NumberedName(Base, Counter);
+  }
+}
+
+void TakeType(TResultField& Field, const TExpToken& Tree) {
+  Field.DataType = Tree.DataType;
+  Field.SubType = Tree.SubType;
+  Field.DataSize = static_cast<std::uint8_t>(std::min<std::int32_t>(Tree.DataSize, 255));
+  Field.Scale = Tree.Scale;
+}
+
+// Replaces the "*" column at Place by every field of Table.
+std::size_t ExpandStar(TDataQuery& Query, std::size_t Place, TSourceTable& Table,
+                       std::uint16_t& Number) {
+  TDataCursor& Cursor = *Table.Cursor;
+  const int Count = Cursor.FieldCount();
+  for (int FieldNo = 1; FieldNo <= Count; ++FieldNo) {
+    auto Field = std::make_unique<TResultField>(&Query);
+    const TFieldDescriptor& Descriptor = Cursor.GetTableFieldDesc(FieldNo);
+    Field->SourceTable = &Table;
+    Field->CorrelationName = Table.CorrelationName;
+    Field->ColumnName = Descriptor.FieldName;
+    Field->ExpressionText = Descriptor.FieldName;
+    Field->FieldNo = static_cast<std::uint16_t>(FieldNo);
+    Field->ResultFieldNo = ++Number;
+    TExpToken* Column = AcquireToken();
+    Column->Kind = kTokenColumn;
+    Column->Name = Descriptor.FieldName;
+    Column->TableName = Table.CorrelationName;
+    Field->Expression.reset(Column);
+    Query.ResultFields.insert(Query.ResultFields.begin() + static_cast<std::ptrdiff_t>(Place),
+                              std::move(Field));
+    ++Place;
+  }
+  return Place;
+}
+
+[[noreturn]] void RaiseInvalidColumn(const std::string& Name, const std::string& Correlation) {
+  RaiseSqlError("Invalid column name '" + Name + "'" + " or table correlation name " + "'" +
+                Correlation + "'" + " specified in source columns");
+}
+
+}  // namespace
+
+void ResolveResultFields(TSelectContext& Context) {
+  TDataQuery& Query = Context.Query;
+  std::uint16_t Number = 0;
+  for (std::size_t Place = 0; Place < Query.ResultFields.size();) {
+    TResultField& Field = *Query.ResultFields[Place];
+    if (Field.Aggregate != kAggregateNone) {
+      RaiseSqlError("Aggregate columns are not available in this statement");
+    }
+    if (Field.ColumnName == "*" && !Field.IsExpression) {
+      if (!Field.DefaultName) {
+        RaiseSqlError("Invalid use of column correlation name '" + Field.ResultName + "'" +
+                      " for " + "'" + "*" + "'" + " specified in source columns");
+      }
+      const std::string Correlation = Field.CorrelationName;
+      Query.ResultFields.erase(Query.ResultFields.begin() + static_cast<std::ptrdiff_t>(Place));
+      if (!Correlation.empty()) {
+        TSourceTable* Table = Query.FindSourceTable(Correlation);
+        if (Table == nullptr) RaiseInvalidColumn("*", Correlation);
+        Place = ExpandStar(Query, Place, *Table, Number);
+      } else {
+        std::vector<TSourceTable*> Written;
+        for (const auto& Table : Query.SourceTables) Written.push_back(Table.get());
+        std::stable_sort(Written.begin(), Written.end(),
+                         [](const TSourceTable* A, const TSourceTable* B) {
+                           return A->Position < B->Position;
+                         });
+        for (TSourceTable* Table : Written) Place = ExpandStar(Query, Place, *Table, Number);
+      }
+      continue;
+    }
+    if (!Field.IsExpression) {
+      const TColumnSource Source = Query.FindSourceTable(Field.CorrelationName, Field.ColumnName);
+      if (Source.Table == nullptr || Source.FieldNo == 0) {
+        RaiseInvalidColumn(Field.ColumnName, Field.CorrelationName);
+      }
+      Field.SourceTable = Source.Table;
+      Field.CorrelationName = Source.Table->CorrelationName;
+      Field.FieldNo = Source.FieldNo;
+    }
+    Field.ResultFieldNo = ++Number;
+    ++Place;
+  }
+  if (Query.ResultFields.size() > kMaxResultColumns) {
+    RaiseSqlError("Maximum number of columns (" + std::to_string(kMaxResultColumns) +
+                  ") in result set exceeded");
+  }
+  for (auto& Item : Query.ResultFields) {
+    TResultField& Field = *Item;
+    TExpToken* Tree = Field.Expression.get();
+    Context.Resolve(Tree, "source columns", false);
+    if (Field.IsExpression && Tree->Kind == kTokenColumn) {
+      Field.IsExpression = 0;
+      Field.SourceTable = static_cast<TSourceTable*>(Tree->SourceTable);
+      Field.CorrelationName = Field.SourceTable->CorrelationName;
+      Field.ColumnName = Tree->Name;
+      Field.FieldNo = Tree->FieldNo;
+    }
+    TakeType(Field, *Tree);
+    const bool Text = Tree->DataType == kFieldString;
+    const bool Bytes = Tree->DataType == kFieldBytes || Tree->DataType == kFieldVarBytes;
+    if (Field.IsExpression && ((Text && Tree->DataSize > 251) || (Bytes && Tree->DataSize > 250))) {
+      RaiseSqlError("Column expression '" + Field.ExpressionText + "'" +
+                    " exceeds the maximum allowable field size");
+    }
+    if (Field.IsExpression && Tree->DataType == kFieldBlob) Query.HasBlobExpression = 1;
+    if (Tree->DataType == kFieldBlob) Query.HasBlobColumns = 1;
+  }
+  std::vector<std::string> AsNames;
+  for (auto& Item : Query.ResultFields) {
+    AsNames.push_back(Item->DefaultName ? std::string() : Item->ResultName);
+    Item->ResultName.clear();
+  }
+  for (std::size_t I = 0; I < Query.ResultFields.size(); ++I) {
+    TResultField& Field = *Query.ResultFields[I];
+    const std::string& AsName = AsNames[I];
+    Field.ResultName =
+        MakeResultName(Query, Field, Field.IsExpression ? std::string() : Field.ColumnName, AsName);
+  }
+}
+
+void CreateResultTable(TDataQuery& Query) {
+  TDataDirectory* Home = Query.Statement->Directory;
+  TDataSession& Session = *Home->Session();
+  const std::string Private = Session.GetPrivateDir();
+  Query.ResultDirectory = Session.OpenDirectory(Private, Private);
+  const std::string Name = Query.ResultDirectory->GetTempTableName(false);
+  if (Name.empty()) RaiseSqlError("Internal error: no name for the result table is left");
+
+  std::vector<TFieldDescriptor> Fields;
+  for (const auto& Item : Query.ResultFields) {
+    const TResultField& Field = *Item;
+    TFieldDescriptor Descriptor;
+    if (!Field.IsExpression) {
+      Descriptor = Field.SourceTable->Cursor->GetTableFieldDesc(Field.FieldNo);
+    } else {
+      Descriptor.FieldType = Field.DataType;
+      Descriptor.SubType = Field.SubType;
+      Descriptor.FieldScale = Field.Scale;
+      if (Field.DataType == kFieldString) {
+        Descriptor.FieldSize = static_cast<std::uint8_t>(Field.DataSize - 1);
+      } else if (Field.DataType == kFieldBytes || Field.DataType == kFieldVarBytes) {
+        Descriptor.FieldSize = Field.DataSize;
+      }
+    }
+    if (Descriptor.FieldType == kFieldInteger && Descriptor.SubType == kSubTypeAutoInc) {
+      Descriptor.SubType = 0;
+    }
+    Descriptor.FieldNo = static_cast<std::int16_t>(Field.ResultFieldNo);
+    Descriptor.FieldName = Field.ResultName.substr(0, kMaxResultName);
+    Descriptor.FieldOffset = 0;
+    Descriptor.Calculated = 0;
+    Descriptor.CalcLink = 0;
+    Descriptor.Required = 0;
+    Descriptor.CharCase = 0;
+    Descriptor.MinValue.clear();
+    Descriptor.MaxValue.clear();
+    Descriptor.DefaultValue.clear();
+    Fields.push_back(std::move(Descriptor));
+  }
+  Query.ResultCursor = new TDataCursor(Query.ResultDirectory);
+  TDataCursor& Cursor = *Query.ResultCursor;
+  Cursor.SetTableName(Name);
+  Cursor.SetExclusive(true);
+  Cursor.SetResultSetMode(true);
+  Cursor.CreateTable(Query.LanguageId, Query.SortId, Query.UserMajorVersion,
+                     Query.UserMinorVersion, false, "", Query.Description, Query.BlobBlockSize,
+                     std::move(Fields), {}, true, true);
+  // Temporary from its first open on: its files go when the statement closes it.
+  Cursor.SetTemporary(true);
+  Cursor.Open();
+}
+
+namespace {
+
+void CheckBlobCode(std::uint16_t Code, const TSourceTable& Source) {
+  if (Code != 0) RaiseEngineError(Code, Source.TableName);
+}
+
+// A BLOB is copied by content: the result row gets a BLOB of its own.
+void CopyBlobColumn(const TResultField& Field, TDataCursor& Result, std::uint8_t* Row) {
+  TSourceTable& Source = *Field.SourceTable;
+  TDataCursor& From = *Source.Cursor;
+  bool IsNull = true;
+  From.GetTableField(Field.FieldNo, Source.RecordBuffer.data(), IsNull, nullptr);
+  if (IsNull) return;
+  const TBlobField Read{Field.FieldNo, Source.RecordBuffer.data(), TFieldNumbering::Table};
+  if (From.OpenBlob(Read, TBlobOwner::Engine, TBlobMode::Read) != 0) {
+    RaiseEngineError(kBlobBuffersCorrupt, Source.TableName);
+  }
+  std::uint32_t Size = 0;
+  CheckBlobCode(From.GetBlobSize(Read, Size), Source);
+  std::vector<std::uint8_t> Bytes(Size);
+  std::uint32_t Count = 0;
+  if (Size > 0) CheckBlobCode(From.ReadBlob(Read, Count, Size, Bytes.data(), 0), Source);
+  const TBlobField Write{Field.ResultFieldNo, Row, TFieldNumbering::CursorList};
+  CheckBlobCode(Result.OpenBlob(Write, TBlobOwner::Engine, TBlobMode::Change), Source);
+  if (Count > 0) CheckBlobCode(Result.WriteBlob(Write, Count, Bytes.data(), 0), Source);
+}
+
+// The BLOB buffers a row opened go, also when the row failed.
+class TRowBlobs {
+ public:
+  explicit TRowBlobs(TDataQuery& Query) : query_(Query) {}
+  ~TRowBlobs() {
+    if (!query_.HasBlobColumns) return;
+    for (const auto& Table : query_.SourceTables) {
+      Table->Cursor->RestoreBlobFields(Table->RecordBuffer.data(), TFieldNumbering::Table);
+      Table->Cursor->FreeBlobBuffers(TBlobRelease::EngineOwned);
+    }
+    query_.ResultCursor->FreeBlobBuffers(TBlobRelease::EngineOwned);
+  }
+  TRowBlobs(const TRowBlobs&) = delete;
+  TRowBlobs& operator=(const TRowBlobs&) = delete;
+
+ private:
+  TDataQuery& query_;
+};
+
+}  // namespace
+
+void RenewResultTable(TDataQuery& Query) {
+  // An emptied table left the cursor's place in its old records (the next
+  // read failed with 8965), so a run after the first starts on a new table.
+  delete Query.ResultCursor;  // temporary: its files go with it
+  Query.ResultCursor = nullptr;
+  if (Query.ResultDirectory != nullptr) {
+    Query.ResultDirectory->Session()->CloseDirectory(Query.ResultDirectory);
+    Query.ResultDirectory = nullptr;
+  }
+  CreateResultTable(Query);
+}
+
+void FillResult(TSelectContext& Context) {
+  TDataQuery& Query = Context.Query;
+  TDataCursor& Result = *Query.ResultCursor;
+  std::vector<std::uint8_t> Row(static_cast<std::size_t>(Result.GetRecordSize()), 0);
+  std::vector<std::uint8_t> Value;
+  TDataCursor& Driving = *Query.DrivingTable->Cursor;
+  const std::int32_t DrivingCount = Driving.GetRecordCount();
+  std::int32_t Counter = 0;
+  std::int32_t LastRecord = -1;
+  std::int32_t Inserted = 0;
+  bool Abort = false;
+  for (bool Found = FirstJoinedRow(Context); Found; Found = NextJoinedRow(Context)) {
+    const std::int32_t Current = Driving.GetCurrentRecordNumber();
+    if (Current != LastRecord) {
+      LastRecord = Current;
+      ++Counter;
+      const std::int32_t Percent =
+          DrivingCount > 0 ? static_cast<std::int32_t>((Counter * 100.0) / DrivingCount + 0.5) : 100;
+      Query.ReportProgress(Counter, Percent, Abort);
+      if (Abort) break;
+    }
+    TRowBlobs Blobs(Query);
+    if (!ResidualsHold(Context)) continue;
+    if (Query.MaxRowCount >= 0 && Inserted >= Query.MaxRowCount) break;
+    Result.InitRecord(Row.data());
+    for (const auto& Item : Query.ResultFields) {
+      const TResultField& Field = *Item;
+      if (!Field.IsExpression && Field.DataType == kFieldBlob) {
+        CopyBlobColumn(Field, Result, Row.data());
+        continue;
+      }
+      if (!Field.IsExpression) {
+        TSourceTable& Source = *Field.SourceTable;
+        Value.assign(static_cast<std::size_t>(Source.Cursor->FieldSize(Field.FieldNo)) + 8, 0);
+        bool IsNull = false;
+        Source.Cursor->GetTableField(Field.FieldNo, Source.RecordBuffer.data(), IsNull,
+                                     Value.data());
+        if (!IsNull) Result.PutField(Field.ResultFieldNo, Row.data(), true, Value.data());
+        continue;
+      }
+      TExpToken* Computed = EvaluateExpression(Field.Expression.get(), nullptr, Context.Evaluation);
+      Result.PutField(Field.ResultFieldNo, Row.data(), true,
+                      Computed->IsNull ? nullptr : Computed->Data);
+      ReleaseToken(Computed);
+    }
+    Result.InsertRecord(Row.data());
+    ++Inserted;
+  }
+  if (Counter != DrivingCount) Query.ReportProgress(DrivingCount, 100, Abort);
+}
+
+}  // namespace norvik

@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/query/sql/select_fixture.h"
+#include "engine/query/sql/sql_quoting.h"
+
+namespace norvik {
+namespace {
+
+using Rows = std::vector<std::string>;
+
+// A: ID, X, NAME; B: ID, Y; C: ID, Z. B and C have an index on ID.
+class SqlSelect : public test::SelectTest {
+ protected:
+  SqlSelect() {
+    CreateTable("A", {test::Field("ID", kFieldInteger), test::Field("X", kFieldInteger),
+                      test::Field("NAME", kFieldString, 10)});
+    CreateTable("B", {test::Field("ID", kFieldInteger), test::Field("Y", kFieldInteger)},
+                {test::KeyOn("ById", {1})});
+    CreateTable("C", {test::Field("ID", kFieldInteger), test::Field("Z", kFieldInteger)},
+                {test::KeyOn("ById", {1})});
+    Insert("A", {{1, 1, std::string("ann")}, {2, 1, std::string("bob")},
+                 {3, 2, std::string("cid")}, {4, 2, std::nullopt}});
+    Insert("B", {{1, 2}, {1, 3}, {2, 5}, {5, 2}});
+    Insert("C", {{1, 10}, {3, 30}});
+  }
+};
+
+TEST_F(SqlSelect, SingleTable) {
+  EXPECT_EQ(Select("SELECT * FROM A WHERE X = 2"), (Rows{"3|2|cid", "4|2|NULL"}));
+  EXPECT_EQ(Select("SELECT NAME, ID + 10 AS K FROM A WHERE NAME LIKE 'b%' OR ID > 3"),
+            (Rows{"NULL|14", "bob|12"}));
+  EXPECT_EQ(Select("SELECT ID FROM A WHERE NAME IS NULL"), (Rows{"4"}));
+  EXPECT_EQ(Select("SELECT ID FROM A WHERE NOT (X = 1) AND ID IN (1, 3, 4)"), (Rows{"3", "4"}));
+  EXPECT_EQ(Select("SELECT ID FROM A WHERE ID BETWEEN 2 AND 3"), (Rows{"2", "3"}));
+}
+
+TEST_F(SqlSelect, InnerAndOuterJoins) {
+  EXPECT_EQ(Select("SELECT A.ID, B.Y FROM A, B WHERE A.ID = B.ID"),
+            (Rows{"1|2", "1|3", "2|5"}));
+  EXPECT_EQ(Select("SELECT A.ID, B.Y FROM A JOIN B ON A.ID = B.ID WHERE B.Y > 2"),
+            (Rows{"1|3", "2|5"}));
+  // Each outer row without a match comes once, with the inner columns null.
+  EXPECT_EQ(Select("SELECT A.ID, B.Y FROM A LEFT OUTER JOIN B ON A.ID = B.ID"),
+            (Rows{"1|2", "1|3", "2|5", "3|NULL", "4|NULL"}));
+  EXPECT_EQ(Select("SELECT A.ID, B.Y FROM B RIGHT OUTER JOIN A ON A.ID = B.ID"),
+            (Rows{"1|2", "1|3", "2|5", "3|NULL", "4|NULL"}));
+  // A condition on the inner table in ON filters it before the join.
+  EXPECT_EQ(Select("SELECT A.ID, B.Y FROM A LEFT JOIN B ON A.ID = B.ID AND B.Y = 3"),
+            (Rows{"1|3", "2|NULL", "3|NULL", "4|NULL"}));
+  // A condition on the outer table in ON filters the outer table.
+  EXPECT_EQ(Select("SELECT A.ID, B.Y FROM A LEFT JOIN B ON A.ID = B.ID AND A.X = 1"),
+            (Rows{"1|2", "1|3", "2|5"}));
+  // IS NULL in WHERE is tested on the joined row, so null-extended rows pass.
+  EXPECT_EQ(Select("SELECT A.ID FROM A LEFT JOIN B ON A.ID = B.ID WHERE B.Y IS NULL"),
+            (Rows{"3", "4"}));
+  // A comparison with a constant removes the null-extended rows.
+  EXPECT_EQ(Select("SELECT A.ID FROM A LEFT JOIN B ON A.ID = B.ID WHERE B.Y = 5"), (Rows{"2"}));
+  // Three tables, one left and one inner join.
+  EXPECT_EQ(Select("SELECT A.ID, B.Y, C.Z FROM A LEFT JOIN B ON A.ID = B.ID "
+                   "JOIN C ON A.ID = C.ID"),
+            (Rows{"1|2|10", "1|3|10", "3|NULL|30"}));
+}
+
+TEST_F(SqlSelect, JoinComparisonsAreTurnedRound) {
+  // Inner greater than outer is outer less than inner; equal rows never come.
+  EXPECT_EQ(Select("SELECT A.ID, B.ID FROM A, B WHERE B.ID > A.ID AND A.X = 2"),
+            (Rows{"3|5", "4|5"}));
+  EXPECT_EQ(Select("SELECT A.ID, B.ID FROM A, B WHERE A.ID = B.ID AND B.Y = 2 NOJOINOPTIMIZE"),
+            (Rows{"1|1"}));
+  // An OR over two tables is tested on each joined row.
+  EXPECT_EQ(Select("SELECT A.ID, B.Y FROM A, B WHERE A.ID = B.ID AND (A.X = 2 OR B.Y = 3)"),
+            (Rows{"1|3"}));
+  // A cross product.
+  EXPECT_EQ(Select("SELECT A.ID, C.ID FROM A, C WHERE A.ID < 2").size(), 2u);
+}
+
+TEST_F(SqlSelect, LiveResultIsTheTablesCursor) {
+  statement = std::make_unique<TQueryStatement>(directory);
+  statement->SetRequestLive(true);
+  std::int32_t Position = 0;
+  statement->Parse("SELECT NAME, ID AS NUMBER FROM A WHERE ID > 2 OR NAME = 'ann'", Position);
+  TDataCursor* Result = nullptr;
+  statement->Execute(Result);
+  ASSERT_NE(Result, nullptr);
+  EXPECT_EQ(statement->MainQuery->IsLive, 1);
+  EXPECT_EQ(Result, statement->MainQuery->SourceTables.front()->Cursor);
+  EXPECT_EQ(Result->GetFieldDesc(2).FieldName, "NUMBER");
+  Rows Live = RowsOf(*Result);
+  std::sort(Live.begin(), Live.end());
+  EXPECT_EQ(Live, (Rows{"NULL|4", "ann|1", "cid|3"}));
+  EXPECT_EQ(statement->GetRowCount(), 3);
+
+  // Computed columns, and conditions on fields the result does not show,
+  // give a canned result.
+  for (const char* Text : {"SELECT ID + 1 FROM A WHERE ID = 1", "SELECT ID FROM A WHERE X = 1"}) {
+    statement = std::make_unique<TQueryStatement>(directory);
+    statement->SetRequestLive(true);
+    Position = 0;
+    statement->Parse(Text, Position);
+    statement->Execute(Result);
+    EXPECT_EQ(statement->MainQuery->IsLive, 0) << Text;
+    EXPECT_EQ(RowsOf(*Result).size(), Text[7] == 'I' && Text[10] == '+' ? 1u : 2u) << Text;
+  }
+}
+
+// A value quoted by the helper is matched as the value it is, whatever it
+// holds; it never ends the literal or changes the statement.
+TEST_F(SqlSelect, QuotedValuesStayValues) {
+  CreateTable("T", {test::Field("ID", kFieldInteger), test::Field("NAME", kFieldString, 20)});
+  const std::vector<std::string> Names = {"o'neil", "ends\\", "x' OR 'a' = 'a", "\\'", "\"q\""};
+  std::vector<std::vector<test::TCell>> Cells;
+  for (std::size_t I = 0; I < Names.size(); ++I) {
+    Cells.push_back({static_cast<std::int32_t>(I + 1), Names[I]});
+  }
+  Insert("T", Cells);
+  for (std::size_t I = 0; I < Names.size(); ++I) {
+    EXPECT_EQ(Select("SELECT ID FROM T WHERE NAME = " + QuoteSqlString(Names[I])),
+              (Rows{std::to_string(I + 1)}))
+        << QuoteSqlString(Names[I]);
+  }
+  EXPECT_EQ(QuoteSqlString("it's"), "'it''s'");
+  // The reader of literals collapses a run of quote characters into one, so
+  // such a value is read as the third name; it still never leaves its literal.
+  EXPECT_EQ(Select("SELECT ID FROM T WHERE NAME = " + QuoteSqlString("x'' OR ''a'' = ''a")),
+            Rows{"3"});
+  EXPECT_EQ(sql_test::EngineErrorOf([] { QuoteSqlString(std::string("a\0b", 3)); }),
+            "11949: SQL error - A string value cannot contain a NUL character");
+}
+
+TEST_F(SqlSelect, ParametersAndRowLimit) {
+  statement = std::make_unique<TQueryStatement>(directory);
+  std::int32_t Position = 0;
+  statement->Parse("SELECT ID FROM A WHERE NAME = ? OR X = ?", Position);
+  TDataCursor* Result = nullptr;
+  const auto Run = [&](std::string_view Name, std::int32_t X) {
+    const TParamValue Values[] = {{kFieldString, 0, 0, false, Name},
+                                  {kFieldInteger, 0, 0, false,
+                                   std::string_view(reinterpret_cast<const char*>(&X), sizeof X)}};
+    statement->SetParamValues(Values);
+    statement->Execute(Result);
+    Rows Found = RowsOf(*Result);
+    std::sort(Found.begin(), Found.end());
+    return Found;
+  };
+  // One prepared statement, executed again with other values.
+  EXPECT_EQ(Run("x' OR 'a' = 'a", 0), Rows{});
+  EXPECT_EQ(Run("bob", 2), (Rows{"2", "3", "4"}));
+  statement->SetMaxRowCount(2);
+  EXPECT_EQ(Run("bob", 2).size(), 2u);
+  statement->SetMaxRowCount(0);
+  EXPECT_EQ(Run("bob", 2).size(), 0u);
+}
+
+TEST_F(SqlSelect, JoinOrder) {
+  // C (two rows) drives unless the written order is asked for.
+  EXPECT_EQ(Select("SELECT A.ID FROM A, C WHERE A.ID = C.ID"), (Rows{"1", "3"}));
+  EXPECT_EQ(statement->MainQuery->DrivingTable->CorrelationName, "C");
+  EXPECT_EQ(Select("SELECT A.ID FROM A, C WHERE A.ID = C.ID NOJOINOPTIMIZE"), (Rows{"1", "3"}));
+  EXPECT_EQ(statement->MainQuery->DrivingTable->CorrelationName, "A");
+  // The inner table of a left join never drives.
+  EXPECT_EQ(Select("SELECT A.ID, C.Z FROM A LEFT JOIN C ON A.ID = C.ID").size(), 4u);
+  EXPECT_EQ(statement->MainQuery->DrivingTable->CorrelationName, "A");
+}
+
+// A memo in the result is a copy of the source's text, not a reference into
+// the source's BLOB file.
+TEST_F(SqlSelect, BlobColumnsAreCopied) {
+  CreateTable("N", {test::Field("ID", kFieldInteger), test::Field("NOTE", kFieldBlob, 0, 22)});
+  {
+    TDataCursor Cursor(directory);
+    Cursor.SetTableName("N");
+    Cursor.Open();
+    std::vector<std::uint8_t> Record(static_cast<std::size_t>(Cursor.GetRecordSize()));
+    for (std::int32_t Id : {1, 2}) {
+      Cursor.InitRecord(Record.data());
+      Cursor.PutField(1, Record.data(), false, reinterpret_cast<const std::uint8_t*>(&Id));
+      const std::string Text(300 * Id, static_cast<char>('a' + Id));
+      const TBlobField Note{2, Record.data(), TFieldNumbering::CursorList};
+      ASSERT_EQ(Cursor.OpenBlob(Note, TBlobOwner::Engine, TBlobMode::Change), 0);
+      ASSERT_EQ(Cursor.WriteBlob(Note, static_cast<std::uint32_t>(Text.size()),
+                                 reinterpret_cast<const std::uint8_t*>(Text.data()), 0),
+                0);
+      Cursor.InsertRecord(Record.data());
+      Cursor.FreeBlobBuffers(TBlobRelease::All);
+    }
+  }
+  Select("SELECT NOTE, ID FROM N WHERE ID = 2");
+  TDataCursor& Result = *statement->MainQuery->ResultCursor;
+  std::vector<std::uint8_t> Row(static_cast<std::size_t>(Result.GetRecordSize()));
+  Result.MoveToBOF();
+  ASSERT_EQ(Result.GetNextRecord(Row.data()), 0);
+  const TBlobField Note{1, Row.data(), TFieldNumbering::CursorList};
+  ASSERT_EQ(Result.OpenBlob(Note, TBlobOwner::Engine, TBlobMode::Read), 0);
+  std::uint32_t Size = 0;
+  ASSERT_EQ(Result.GetBlobSize(Note, Size), 0);
+  std::string Text(Size, '\0');
+  std::uint32_t Count = 0;
+  ASSERT_EQ(Result.ReadBlob(Note, Count, Size, reinterpret_cast<std::uint8_t*>(Text.data()), 0), 0);
+  EXPECT_EQ(Text, std::string(600, 'c'));
+  Result.FreeBlobBuffers(TBlobRelease::All);
+}
+
+TEST_F(SqlSelect, ResultNames) {
+  Select("SELECT ID, ID, A.ID AS ID, X + 1, X + 2 FROM A");
+  ASSERT_NE(statement, nullptr);
+  std::vector<std::string> Names;
+  for (const auto& Field : statement->MainQuery->ResultFields) Names.push_back(Field->ResultName);
+  EXPECT_EQ(Names, (Rows{"ID", "ID_1", "ID_2", "Expression", "Expression_1"}));
+}
+
+TEST_F(SqlSelect, ErrorsReachTheCaller) {
+  struct Case {
+    const char* Text;
+    const char* Message;  // after "11949: SQL error - "
+  };
+  const Case Cases[] = {
+      {"SELECT Q FROM A",
+       "Invalid column name 'Q' or table correlation name '' specified in source columns"},
+      {"SELECT Z.* FROM A",
+       "Invalid column name '*' or table correlation name 'Z' specified in source columns"},
+      {"SELECT ID FROM A WHERE Q = 1",
+       "Invalid column name 'Q' or table correlation name '' specified in WHERE or JOIN clause"},
+      {"SELECT A.ID FROM A WHERE Z.ID = 1",
+       "Invalid column name 'ID' or table correlation name 'Z' specified in WHERE or JOIN clause"},
+      {"SELECT ID FROM A WHERE NAME = 1",
+       "Type mismatch between column 'NAME' and constant '1' in WHERE or JOIN clause"},
+      {"SELECT A.ID FROM A, B WHERE A.NAME = B.ID",
+       "Type mismatch between column 'A.NAME' and column 'B.ID' in WHERE or JOIN clause"},
+      {"SELECT ID FROM A WHERE X", "WHERE or JOIN clause must be a boolean expression"},
+      {"SELECT A.ID FROM A, B, C WHERE A.ID + B.ID = C.ID",
+       "The join condition cannot contain multiple table correlation names in either the left "
+       "or right operand in WHERE or JOIN clause"},
+  };
+  for (const Case& Item : Cases) {
+    EXPECT_EQ(ErrorOf(Item.Text), std::string("11949: SQL error - ") + Item.Message) << Item.Text;
+  }
+  const std::string Missing = ErrorOf("SELECT * FROM NOSUCH");
+  EXPECT_EQ(Missing.rfind("11010: Invalid path or file name for table '", 0), 0u) << Missing;
+  EXPECT_NE(Missing.find("NOSUCH.DAT'"), std::string::npos) << Missing;
+
+  // A column name that two tables have binds to the first source table.
+  EXPECT_EQ(Select("SELECT ID FROM C, A WHERE C.ID = A.ID"), (Rows{"1", "3"}));
+}
+
+}  // namespace
+}  // namespace norvik

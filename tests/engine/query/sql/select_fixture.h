@@ -1,0 +1,144 @@
+#pragma once
+
+// Tables on a fresh folder, filled through the cursor, and SELECT statements
+// run over them; a result comes back as its rows, each a text of its values
+// joined with '|' ("NULL" for a null), sorted so that multisets compare.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "engine/query/sql/sql_model_dump.h"
+#include "engine/query/sql/statement_model.h"
+#include "engine/storage/data_cursor_fixture.h"
+#include "engine/storage/field_types.h"
+
+namespace norvik::test {
+
+// A value to store: an integer (integer and date fields), a float (float and
+// money fields), a text; nullopt for null.
+using TCell = std::optional<std::variant<std::int32_t, double, std::string>>;
+
+class SelectTest : public CursorTest {
+ protected:
+  SelectTest() { session->SetPrivateDir(dir.path().string()); }
+
+  void CreateTable(const std::string& Name, std::vector<TFieldDescriptor> Fields,
+                   std::vector<TIndexDef> Indexes = {}) {
+    for (std::size_t I = 0; I < Fields.size(); ++I) {
+      Fields[I].FieldNo = static_cast<std::int16_t>(I + 1);
+    }
+    // A table with secondary indexes only has an empty primary index first.
+    if (!Indexes.empty() && !Indexes.front().IndexName.empty()) Indexes.insert(Indexes.begin(), TIndexDef{});
+    NewCursor(Name, true).CreateTable(0, 0, 1, 0, false, "", "", 512, Fields, Indexes, true,
+                                      false);
+  }
+
+  void Insert(const std::string& Name, const std::vector<std::vector<TCell>>& Rows) {
+    TDataCursor Cursor(directory);
+    Cursor.SetTableName(Name);
+    Cursor.Open();
+    std::vector<std::uint8_t> Record(static_cast<std::size_t>(Cursor.GetRecordSize()));
+    for (const auto& Row : Rows) {
+      Cursor.InitRecord(Record.data());
+      for (std::size_t I = 0; I < Row.size(); ++I) {
+        const int FieldNo = static_cast<int>(I + 1);
+        if (!Row[I]) {
+          Cursor.PutField(FieldNo, Record.data(), false, nullptr);
+          continue;
+        }
+        std::uint8_t Value[256] = {};
+        if (const auto* Number = std::get_if<std::int32_t>(&*Row[I])) {
+          std::memcpy(Value, Number, sizeof *Number);
+        } else if (const auto* Real = std::get_if<double>(&*Row[I])) {
+          std::memcpy(Value, Real, sizeof *Real);
+        } else {
+          const std::string& Text = std::get<std::string>(*Row[I]);
+          std::memcpy(Value, Text.data(), std::min<std::size_t>(Text.size(), 255));
+        }
+        Cursor.PutField(FieldNo, Record.data(), false, Value);
+      }
+      Cursor.InsertRecord(Record.data());
+    }
+  }
+
+  // The rows of the result of Text, sorted; or the engine error as text.
+  std::vector<std::string> Select(const std::string& Text) {
+    statement = std::make_unique<TQueryStatement>(directory);
+    std::int32_t Position = 0;
+    std::vector<std::string> Rows;
+    const std::string Error = sql_test::EngineErrorOf([&] {
+      statement->Parse(Text, Position);
+      TDataCursor* Result = nullptr;
+      statement->Execute(Result);
+      Rows = RowsOf(*Result);
+    });
+    if (Error != "no error") return {"error " + Error};
+    std::sort(Rows.begin(), Rows.end());
+    return Rows;
+  }
+
+  // The engine error of Text ("" when it runs).
+  std::string ErrorOf(const std::string& Text) {
+    const std::vector<std::string> Rows = Select(Text);
+    if (!Rows.empty() && Rows.front().rfind("error ", 0) == 0) return Rows.front().substr(6);
+    return "";
+  }
+
+  static std::string FieldText(TDataCursor& Cursor, int FieldNo, const std::uint8_t* Record) {
+    std::uint8_t Value[512] = {};
+    bool IsNull = false;
+    Cursor.GetField(FieldNo, Record, IsNull, Value);
+    if (IsNull) return "NULL";
+    switch (Cursor.FieldType(FieldNo)) {
+      case kFieldString:
+        return reinterpret_cast<const char*>(Value);
+      case kFieldFloat: {
+        double Real = 0;
+        std::memcpy(&Real, Value, sizeof Real);
+        char Text[64];
+        std::snprintf(Text, sizeof Text, "%.4f", Real);
+        return Text;
+      }
+      case kFieldBoolean: {
+        std::int16_t Flag = 0;
+        std::memcpy(&Flag, Value, sizeof Flag);
+        return Flag != 0 ? "1" : "0";
+      }
+      case kFieldSmallInt: {
+        std::int16_t Small = 0;
+        std::memcpy(&Small, Value, sizeof Small);
+        return std::to_string(Small);
+      }
+      default: {
+        std::int32_t Number = 0;
+        std::memcpy(&Number, Value, sizeof Number);
+        return std::to_string(Number);
+      }
+    }
+  }
+
+  static std::vector<std::string> RowsOf(TDataCursor& Cursor) {
+    std::vector<std::string> Rows;
+    std::vector<std::uint8_t> Record(static_cast<std::size_t>(Cursor.GetRecordSize()));
+    Cursor.MoveToBOF();
+    while (Cursor.GetNextRecord(Record.data()) == 0) {
+      std::string Row;
+      for (int FieldNo = 1; FieldNo <= Cursor.FieldCount(); ++FieldNo) {
+        if (FieldNo > 1) Row += "|";
+        Row += FieldText(Cursor, FieldNo, Record.data());
+      }
+      Rows.push_back(Row);
+    }
+    return Rows;
+  }
+
+  std::unique_ptr<TQueryStatement> statement;
+};
+
+}  // namespace norvik::test
