@@ -96,6 +96,9 @@ bool Holds(const TExpToken* Result) {
 // --- Adding and switching filters ---
 
 TFilter* TDataCursor::AddFilter(const TAddFilterOptions& Options) {
+  // An owned tree is the filter's from the call on: it is freed should adding
+  // fail, so the caller never frees it.
+  TTokenHolder given(Options.Flags.OwnsTree && !Options.Expression ? Options.Tree : nullptr);
   RequireOpen();
   if (filters_.size() >= kMaxFilters) Raise(kTooManyFilters);
   TFilterFlags flags = Options.Flags;
@@ -111,6 +114,7 @@ TFilter* TDataCursor::AddFilter(const TAddFilterOptions& Options) {
     RaiseEngineError(kFilterError, ErrorName(), {}, {}, "filter expression is empty");
   }
   // The filter takes the tree; it frees an owned one should it fail.
+  given.release();
   auto filter = std::make_unique<TFilter>(*this, tree != nullptr ? TFilterCallback{} : Options.Callback,
                                           Options.UserData, flags, tree);
   auto place = filters_.end();

@@ -506,6 +506,8 @@ class TDataCursor : public TEngineObject,
   // Creates an inactive filter and puts it into the list: from Expression
   // (parsed and typed against the cursor's fields), else from Tree as it is,
   // else a callback filter. 9482 with 64 filters; 10051 for a bad expression.
+  // A Tree given with OwnsTree belongs to the cursor from the call on: it is
+  // freed when adding fails.
   TFilter* AddFilter(const TAddFilterOptions& Options);
   // nullptr: every filter. 10050 for a filter not in the list.
   void DropFilter(TFilter* Filter);

@@ -323,11 +323,11 @@ void TConditionDistributor::Push(TExpToken* Tree, TSourceTable& Table) {
   TDataCursor& Cursor = *Table.Cursor;
   const auto Install = [&](bool MayUseComplement) {
     TAddFilterOptions Options;
-    Options.Tree = Filter.get();
     Options.Flags.MayUseComplement = MayUseComplement;
     Options.Flags.OwnsTree = true;
+    // The cursor owns the tree from here on, also when adding fails.
+    Options.Tree = Filter.release();
     TFilter* Added = Cursor.AddFilter(Options);
-    Filter.release();
     Cursor.ActivateFilter(Added);
     installed_.insert(Tree);
   };

@@ -160,13 +160,8 @@ void BindFilter(TTableJoin& Join, TSelectContext& Context) {
   Options.Tree = Tree;
   Options.Flags.OrderedLast = true;
   Options.Flags.OwnsTree = true;
-  TFilter* Added = nullptr;
-  try {
-    Added = Cursor.AddFilter(Options);
-  } catch (...) {
-    FreeExpressionTree(Tree);
-    throw;
-  }
+  // The cursor owns the tree from here on, also when adding fails.
+  TFilter* Added = Cursor.AddFilter(Options);
   Cursor.ActivateFilter(Added);
   Existing = Added;
   Join.FilterHandle = 1;
@@ -184,6 +179,16 @@ bool OpenRows(TSourceTable& Table, std::uint8_t Kind, TSelectContext& Context);
 bool NextRow(TSourceTable& Table, TSelectContext& Context);
 
 bool PositionTarget(TTableJoin& Join, TSelectContext& Context) {
+  // Each join of the tree is one level of this walk: a tree deeper than the
+  // statement has tables is not a tree, and is refused before the stack ends.
+  if (Context.JoinDepth > static_cast<int>(Context.Query.SourceTables.size())) {
+    RaiseSqlError("Internal error: the join tree of the statement is not a tree");
+  }
+  ++Context.JoinDepth;
+  struct TDepthScope {
+    int& Depth;
+    ~TDepthScope() { --Depth; }
+  } Scope{Context.JoinDepth};
   if (Join.JoinKind != kJoinCross) BindFilter(Join, Context);
   const bool Found = OpenRows(*Join.Target, Join.JoinKind, Context);
   return Found || Join.JoinKind == kJoinLeftOuter;

@@ -60,6 +60,8 @@ struct TSelectContext {
   TEvaluationContext Evaluation;
   // The filter each join keeps on its target's cursor during this execution.
   std::map<const TTableJoin*, TFilter*> JoinFilters;
+  // How many joins deep the walk of the joined rows stands now.
+  int JoinDepth = 0;
   // Resolves Node in place for Context ("WHERE or JOIN clause", ...).
   void Resolve(TExpToken* Node, const char* ContextText, bool Boolean);
   // A residual or join condition holds for the current joined row.

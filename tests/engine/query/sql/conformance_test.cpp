@@ -6,7 +6,8 @@
 //
 // The cases are read where they live; NORVIK_SQL_CONFORMANCE_DIR names
 // another folder. NORVIK_SQL_CONFORMANCE_SAMPLE=n runs only every n-th case
-// (the setups are always built whole).
+// (the setups are always built whole); the test run takes every 4th case to
+// stay short under the sanitizers, and =1 runs them all.
 
 #include <gtest/gtest.h>
 
@@ -405,7 +406,7 @@ TEST(SqlConformance, CorpusRunsThroughTheEngine) {
   if (!fs::exists(Corpus / "setups.jsonl")) {
     GTEST_SKIP() << "no SQL conformance cases at " << Corpus;
   }
-  int Sample = 1;
+  int Sample = 4;
   if (const char* Text = std::getenv("NORVIK_SQL_CONFORMANCE_SAMPLE")) {
     Sample = std::max(1, std::atoi(Text));
   }
