@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -19,7 +20,10 @@
 #include "platform/core/exceptions.h"
 #include "platform/core/string_list.h"
 #include "platform/data/data_link.h"
+#include "platform/data/database_error.h"
 #include "platform/data/field.h"
+#include "platform/data/field_defs.h"
+#include "platform/data/index_defs.h"
 
 namespace norvik {
 
@@ -97,6 +101,24 @@ void upStartTransaction(TTesselDatabase& Database) {
   if (!Database.InTransaction()) Database.StartTransaction();
 }
 
+bool ufOpenExclusive(TTesselTable& Table, const TRetryQuestion& AskRetry) {
+  const bool wasActive = Table.Active();
+  for (;;) {
+    try {
+      Table.SetExclusive(true);
+      Table.Open();
+      return true;
+    } catch (const EDatabaseError&) {
+      const std::string question = "Could not open table exclusively: " + Table.Name() +
+                                   "\r\n" + "  - OK to retry" + "\r\n" + "  - Cancel to abort";
+      if (AskRetry && AskRetry(question)) continue;
+      Table.SetExclusive(false);
+      if (wasActive) Table.Open();
+      return false;
+    }
+  }
+}
+
 // ---- Indexes ----
 
 bool ufIndexExists(TTesselTable& Table, std::string_view IndexName) {
@@ -112,6 +134,49 @@ std::string ufIndexToFields(std::string_view IndexName) {
   if (StartsWithText(IndexName, "by")) return std::string(IndexName.substr(2));
   if (StartsWithText(IndexName, "cp")) return {};
   return std::string(IndexName);
+}
+
+bool ufAddIndex(TTesselTable& Table, std::string_view IndexName, std::string_view Fields,
+                const TRetryQuestion& AskRetry) {
+  const bool wasActive = Table.Active();
+  const bool wasReadOnly = Table.ReadOnly();
+  Table.Close();
+  Table.SetReadOnly(false);
+  bool added = false;
+  if (ufOpenExclusive(Table, AskRetry)) {
+    try {
+      Table.AddIndex(IndexName, Fields, {ixCaseInsensitive});
+      added = true;
+    } catch (const EDatabaseError&) {
+      ShowNotice(TNoticeKind::Message, "AddIndex error...");
+    }
+  }
+  Table.Close();
+  Table.SetExclusive(false);
+  Table.SetReadOnly(wasReadOnly);
+  if (wasActive) Table.Open();
+  return added;
+}
+
+void upCheckIndexes(TTesselTable& Table, TStringList& IndexNames, TStringList& Labels,
+                    TStringList& Added, const TRetryQuestion& AskRetry) {
+  Added.Clear();
+  for (int i = 0; i < IndexNames.Count();) {
+    const std::string name = IndexNames[i];
+    if (ufIndexExists(Table, name)) {
+      ++i;
+      continue;
+    }
+    const std::string fields = ufIndexToFields(name);
+    if (fields.empty()) {
+      // The next name moves into this position.
+      IndexNames.Delete(i);
+      if (i < Labels.Count()) Labels.Delete(i);
+      continue;
+    }
+    if (ufAddIndex(Table, name, fields, AskRetry)) Added.Add(name);
+    ++i;
+  }
 }
 
 void upSetMasterDetail(TDataSource* MasterSource, TTesselTable& Table, std::string_view IndexName,
@@ -241,6 +306,89 @@ Currency ufSumField(std::string_view FieldName, TDataSet* DataSet) {
   for (DataSet->First(); !DataSet->Eof(); DataSet->Next()) total += field->AsCurrency();
   if (!bookmark.empty()) DataSet->GotoBookmark(bookmark);
   return total;
+}
+
+bool ufCopyRecords(TDataSet& Source, TDataSet& Destination) {
+  try {
+    Source.Open();
+    Destination.Open();
+    Source.First();
+    Destination.First();
+    while (!Source.Eof()) {
+      Destination.Insert();
+      try {
+        for (int k = 0; k < Source.FieldCount(); ++k) {
+          const std::string text = Source.Fields()[k]->AsString();
+          if (!text.empty()) Destination.Fields()[k]->SetAsString(text);
+        }
+        Destination.Post();
+      } catch (...) {
+        Destination.Cancel();
+        throw;
+      }
+      Source.Next();
+    }
+    return true;
+  } catch (const EAbort&) {
+    throw;
+  } catch (...) {
+    ShowNotice(TNoticeKind::Message, "Update records error...");
+    return false;
+  }
+}
+
+void upCopyStructure(std::string_view DatabaseName, std::string_view TableName,
+                     TTesselTable& Source) {
+  try {
+    TTesselTable copy(nullptr);
+    copy.SetDatabaseName(DatabaseName);
+    copy.SetTableName(TableName);
+    Source.FieldDefs().Update();
+    for (int i = 0; i < Source.FieldDefs().Count(); ++i) {
+      const TFieldDef& field = Source.FieldDefs()[i];
+      copy.FieldDefs().Add(field.Name(), field.DataType(), field.Size(), field.Required());
+    }
+    Source.UpdateIndexDefs();
+    for (int i = 0; i < Source.IndexDefs().Count(); ++i) {
+      const TIndexDef& index = Source.IndexDefs()[i];
+      copy.IndexDefs().Add(index.Name(), index.Fields(), index.Options());
+    }
+    copy.CreateTable();
+  } catch (const EAbort&) {
+    throw;
+  } catch (...) {
+    ShowNotice(TNoticeKind::Message, "upCopyStructure error!");
+  }
+}
+
+void upCopyTable(std::string_view DatabaseName, std::string_view TableName, TTesselTable& Source,
+                 const std::vector<std::string>& FieldNames,
+                 const std::vector<std::string>& IndexNames) {
+  try {
+    TTesselTable copy(nullptr);
+    copy.SetDatabaseName(DatabaseName);
+    copy.SetTableName(TableName);
+    Source.FieldDefs().Update();
+    for (const std::string& name : FieldNames) {
+      const TFieldDef& field = Source.FieldDefs().Find(name);
+      copy.FieldDefs().Add(field.Name(), field.DataType(), field.Size());
+    }
+    if (!FieldNames.empty()) copy.IndexDefs().Add(FieldNames[0], FieldNames[0], {ixPrimary, ixUnique});
+    for (const std::string& name : IndexNames) {
+      if (StartsWithText(name, "cp")) continue;
+      const std::string field = StartsWithText(name, "by") ? name.substr(2) : name;
+      const bool listed = std::any_of(FieldNames.begin(), FieldNames.end(),
+                                      [&](const std::string& f) { return SameText(f, field); });
+      if (listed && Source.FieldDefs().IndexOf(field) >= 0) {
+        copy.IndexDefs().Add(name, field, {ixCaseInsensitive});
+      }
+    }
+    copy.CreateTable();
+  } catch (const EAbort&) {
+    throw;
+  } catch (...) {
+    ShowNotice(TNoticeKind::Message, "upCopyTable error!");
+  }
 }
 
 // ---- Tables ----

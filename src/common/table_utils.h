@@ -8,6 +8,7 @@
 // record helpers give false for the caller to report "Record locked by
 // another user.".
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,7 @@ namespace norvik {
 
 class TDataSet;
 class TDataSource;
+class TStringList;
 class TTesselDatabase;
 class TTesselTable;
 
@@ -31,6 +33,16 @@ bool ufCloseDataSet(TDataSet& DataSet);
 // Starts a transaction unless one is active.
 void upStartTransaction(TTesselDatabase& Database);
 
+// Answers the question whether to try again (OK) or give up (Cancel); the
+// forms pass one that shows an error box with OK and Cancel.
+using TRetryQuestion = std::function<bool(const std::string& Text)>;
+
+// Opens Table exclusively; a database error asks AskRetry "Could not open
+// table exclusively: <name>\r\n  - OK to retry\r\n  - Cancel to abort".
+// Cancel clears Exclusive, reopens the table when it had been open and gives
+// false. The caller closes Table first.
+bool ufOpenExclusive(TTesselTable& Table, const TRetryQuestion& AskRetry);
+
 // ---- Indexes ----
 
 // True when Table has an index of that name (ignoring case).
@@ -38,6 +50,15 @@ bool ufIndexExists(TTesselTable& Table, std::string_view IndexName);
 // The fields an index name stands for: "byCust_No" gives "Cust_No", a name
 // beginning "cp" gives an empty text, any other name itself.
 std::string ufIndexToFields(std::string_view IndexName);
+// Adds a case-insensitive secondary index, opening Table exclusively for it;
+// afterwards Table is open, read-only and exclusive as before.
+bool ufAddIndex(TTesselTable& Table, std::string_view IndexName, std::string_view Fields,
+                const TRetryQuestion& AskRetry);
+// Makes sure the indexes named in IndexNames exist. A missing index whose
+// fields cannot be derived from its name is taken out of IndexNames and of the
+// parallel Labels; one that is added goes into Added (cleared first).
+void upCheckIndexes(TTesselTable& Table, TStringList& IndexNames, TStringList& Labels,
+                    TStringList& Added, const TRetryQuestion& AskRetry);
 // Sets IndexName, MasterFields and MasterSource in this order.
 void upSetMasterDetail(TDataSource* MasterSource, TTesselTable& Table, std::string_view IndexName,
                        std::string_view MasterFields);
@@ -74,6 +95,19 @@ Currency ufSumField(std::string_view FieldName, TDataSet* DataSet);
 
 // ---- Tables ----
 
+// Copies every record of Source into Destination, field by field in order
+// (as text, empty texts skipped). False, after "Update records error...",
+// when a record cannot be copied.
+bool ufCopyRecords(TDataSet& Source, TDataSet& Destination);
+// Creates DatabaseName/TableName with Source's fields and indexes; failures are shown.
+void upCopyStructure(std::string_view DatabaseName, std::string_view TableName,
+                     TTesselTable& Source);
+// Creates DatabaseName/TableName with the named fields of Source, a primary
+// index on the first and a case-insensitive index for each name of
+// IndexNames whose field is among them; failures are shown.
+void upCopyTable(std::string_view DatabaseName, std::string_view TableName, TTesselTable& Source,
+                 const std::vector<std::string>& FieldNames,
+                 const std::vector<std::string>& IndexNames);
 // Empties Table and restores whether it was open; failures are shown.
 void upEmptyTable(TTesselTable& Table);
 // Binds Table to DatabaseName and TableName and deletes that table; failures are shown.

@@ -212,6 +212,113 @@ TEST_F(TableUtilsTest, EmptyTableKeepsTheOpenStateAndDeleteRecordHandlesEmptyTab
   EXPECT_FALSE(ufOpenDataSet(unbound));
 }
 
+// Every row as text, fields joined by "|".
+std::vector<std::string> Rows(TDataSet& Table) {
+  std::vector<std::string> rows;
+  Table.Open();
+  for (Table.First(); !Table.Eof(); Table.Next()) {
+    std::string row;
+    for (TField* field : Table.Fields()) row += field->AsString() + "|";
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+std::vector<std::string> IndexNames(TTesselTable& Table) {
+  TStringList names;
+  Table.GetIndexNames(names);
+  std::vector<std::string> result;
+  for (int i = 0; i < names.Count(); ++i) result.push_back(names[i]);
+  return result;
+}
+
+TEST_F(TableUtilsTest, CopiedStructureAndRecordsMatchTheSource) {
+  TCTable& docs = Docs({{Variant("1"), Variant("1"), Money("1.25"), Variant(0.5)},
+                        {Variant("2"), Variant(""), Money("-3"), Variant(2.0)}});
+  ASSERT_TRUE(ufAddIndex(docs, "byAMOUNT", "AMOUNT", nullptr));
+  upCopyStructure("Norvikdbase", "DOCS2.DB", docs);
+  TCTable& copy = NewTable("DOCS2.DB");
+  EXPECT_TRUE(ufCopyRecords(docs, copy));
+  EXPECT_EQ(Rows(copy), Rows(docs));
+  EXPECT_EQ(IndexNames(copy), IndexNames(docs));
+
+  // A second copy of the same keys fails on the key and says so.
+  NoticeRecorder notices;
+  EXPECT_FALSE(ufCopyRecords(docs, copy));
+  EXPECT_EQ(notices.texts, (std::vector<std::string>{"Update records error..."}));
+  EXPECT_EQ(copy.State(), dsBrowse);
+}
+
+TEST_F(TableUtilsTest, CopyTableTakesTheNamedFieldsAndTheirIndexes) {
+  TCTable& docs = Docs({});
+  upCopyTable("Norvikdbase", "PART.DB", docs, {"DOC_ID", "AMOUNT"},
+              {"byAMOUNT", "cpDoc", "byRATE", "NoSuch"});
+  TCTable& part = NewTable("PART.DB");
+  part.Open();
+  ASSERT_EQ(part.FieldCount(), 2);
+  EXPECT_EQ(part.Fields()[1]->DataType(), ftCurrency);
+  EXPECT_EQ(IndexNames(part), (std::vector<std::string>{"byAMOUNT"}));
+  part.Close();
+
+  NoticeRecorder notices;
+  upCopyTable("Norvikdbase", "PART2.DB", docs, {"DOC_ID", "NO_FIELD"}, {});
+  EXPECT_EQ(notices.texts, (std::vector<std::string>{"upCopyTable error!"}));
+}
+
+TEST_F(TableUtilsTest, CheckIndexesAddsDerivableIndexesAndDropsTheOthers) {
+  TCTable& docs = Docs({});
+  TStringList names, labels, added;
+  for (const char* name : {"byRATE", "cpDoc_Rate", "DOC_ID", "byAMOUNT"}) names.Add(name);
+  for (const char* label : {"Rate", "Compound", "Key", "Amount"}) labels.Add(label);
+  added.Add("stale");
+  int asked = 0;
+  upCheckIndexes(docs, names, labels, added, [&](const std::string&) { return ++asked, false; });
+  EXPECT_EQ(asked, 0);
+  auto items = [](const TStringList& list) {
+    std::vector<std::string> result;
+    for (int i = 0; i < list.Count(); ++i) result.push_back(list[i]);
+    return result;
+  };
+  EXPECT_EQ(items(names), (std::vector<std::string>{"byRATE", "DOC_ID", "byAMOUNT"}));
+  EXPECT_EQ(items(labels), (std::vector<std::string>{"Rate", "Key", "Amount"}));
+  // "DOC_ID" stands for its own field.
+  EXPECT_EQ(items(added), (std::vector<std::string>{"byRATE", "DOC_ID", "byAMOUNT"}));
+  EXPECT_TRUE(docs.Active()) << "open as before";
+  EXPECT_FALSE(docs.Exclusive());
+  EXPECT_TRUE(ufIndexExists(docs, "byrate"));
+  upCheckIndexes(docs, names, labels, added, nullptr);
+  EXPECT_EQ(added.Count(), 0) << "all there now";
+  EXPECT_EQ(names.Count(), 3);
+}
+
+TEST_F(TableUtilsTest, OpenExclusiveAsksWhileAnotherUserHasTheTable) {
+  TCTable& docs = Docs({});
+  docs.Close();
+  TCTable& other = NewTable("DOCS.DB");
+  other.Open();
+  std::vector<std::string> questions;
+  // The first answer is OK, after which the other user lets go.
+  EXPECT_TRUE(ufOpenExclusive(docs, [&](const std::string& text) {
+    questions.push_back(text);
+    other.Close();
+    return true;
+  }));
+  EXPECT_EQ(questions, (std::vector<std::string>{"Could not open table exclusively: " +
+                                                 docs.Name() +
+                                                 "\r\n  - OK to retry\r\n  - Cancel to abort"}));
+  EXPECT_TRUE(docs.Exclusive());
+  docs.Close();
+  docs.SetExclusive(false);
+
+  // Cancel gives up, and an add-index gives false with the table as it was.
+  docs.Open();
+  other.Open();
+  EXPECT_FALSE(ufAddIndex(docs, "byRATE", "RATE", [](const std::string&) { return false; }));
+  EXPECT_TRUE(docs.Active());
+  EXPECT_FALSE(docs.Exclusive());
+  EXPECT_FALSE(ufIndexExists(docs, "byRATE"));
+}
+
 TEST_F(TableUtilsTest, WorkTableNamesAreUniqueAndMadeInTheDataRootsTemp) {
   Settings().gExeDir = dir.path().string();
   std::set<std::string> names;
