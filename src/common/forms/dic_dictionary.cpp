@@ -42,8 +42,11 @@ std::optional<TDictionaryRow> TDicDictionary::Find(std::string_view Column,
 
 void TDicDictionary::AddEnglish(const std::string& Text) {
   OpenTable();
-  table_.Last();
   TField* english = table_.FieldByName(kEnglishColumn);
+  // A text wider than the column would be stored cut and never found again,
+  // so every later lookup would record it once more.
+  if (static_cast<int>(WithoutTrailingBlanks(Text).size()) > english->Size()) return;
+  table_.Last();
   if (!table_.IsEmpty() && english->AsString().empty()) {
     table_.Edit();
   } else {

@@ -25,7 +25,7 @@ class TDicDictionary : public TDictionary {
 
   std::optional<TDictionaryRow> Find(std::string_view Column, std::string_view Text) override;
   // Goes to the last row: an empty English cell there is filled, otherwise a
-  // row is appended.
+  // row is appended. A text wider than the English column is not recorded.
   void AddEnglish(const std::string& Text) override;
 
  private:

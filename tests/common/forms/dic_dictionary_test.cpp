@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine_fixture.h"
+#include "platform/core/code_page.h"
 #include "forms_fixture.h"
 
 namespace norvik::test {
@@ -124,6 +125,31 @@ TEST_F(DicDictionaryTest, ProgramWideTranslationLoadsTheTableAtTheFirstLookup) {
   EXPECT_EQ(ufTranslateText("Recorded"), "Recorded");
   TDicDictionary reader(folder.NewTable("Dic.db"));
   EXPECT_TRUE(reader.Find("English", "Recorded").has_value());
+}
+
+TEST_F(DicDictionaryTest, RecordingAddsExactlyOneRowPerNewText) {
+  SetCurrentCodePage(kCodePageUtf8);
+  folder.CreateDicDb(SampleRows());
+  TDictionaryScope none(nullptr);
+  TTesselTable& table = folder.NewTable("Dic.db");
+  SetDictionaryLoader(DicDbLoader(table));
+  Settings().gLanguage = German;
+  Settings().gDeveloperMode = true;
+
+  // Sixty characters of four bytes each: short enough to record, too wide for the column.
+  std::string wide;
+  for (int i = 0; i < 60; ++i) wide += "\xf0\x9f\x98\x80";
+  const std::vector<std::string> newTexts = {"Posted", "Posted  ", " Posted", "posted", wide,
+                                             std::string(60, 'w'), std::string(61, 'x')};
+  for (int round = 0; round < 3; ++round) {
+    for (const std::string& text : newTexts) EXPECT_EQ(ufTranslateText(text), text);
+    EXPECT_EQ(ufTranslateText("Customers"), "Kunden");
+    EXPECT_EQ(ufTranslateText("Close"), "Close") << "an empty cell gives the English text";
+    EXPECT_EQ(ufTranslateTextBetween(English, French, "Save"), "Enregistrer");
+  }
+  // "Posted" and "Posted  " share a row; the wide text and the 61-character one get none.
+  EXPECT_EQ(table.RecordCount(), static_cast<int>(SampleRows().size()) + 4);
+  EXPECT_EQ(answers.Texts().size(), 3u) << "the 61-character text is reported each time";
 }
 
 TEST_F(DicDictionaryTest, AMissingTableFailsTheLookupThatNeedsIt) {
