@@ -384,12 +384,7 @@ void TCTable::upLogChange(TUndoMode Mode) {
 }
 
 void TCTable::ClearUndoTable() {
-  // Row by row: the log is short, and emptying a table without a primary
-  // index at once leaves its open cursor unable to read it again.
-  TTesselTable& undo = *undoTable_;
-  if (!undo.Active()) return;
-  undo.First();
-  while (!undo.IsEmpty()) undo.Delete();
+  if (undoTable_->Active()) undoTable_->EmptyTable();
 }
 
 void TCTable::CommitUpdates() {

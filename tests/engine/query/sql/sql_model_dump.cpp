@@ -247,16 +247,6 @@ std::string DumpModel(const TQueryStatement& Statement) {
   return Text;
 }
 
-std::string EngineErrorOf(const std::function<void()>& Action) {
-  try {
-    Action();
-  } catch (const ETesselEngineError& Error) {
-    return std::to_string(Error.ErrorCode()) + ": " +
-           (Error.Errors.empty() ? std::string() : Error.Errors.front().Message);
-  }
-  return "no error";
-}
-
 std::string ParseAndDump(std::string_view Text) {
   TQueryStatement Statement(nullptr);
   std::int32_t Position = 0;

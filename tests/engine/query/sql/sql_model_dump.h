@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "engine/query/sql/statement_model.h"
+#include "engine/support/engine_error_text.h"
 
 namespace norvik::sql_test {
 
@@ -26,6 +27,8 @@ std::string DumpTree(const TExpToken* Node);
 std::string ParseAndDump(std::string_view Text);
 
 // Runs Action and returns "<code>: <engine error text>", or "no error".
-std::string EngineErrorOf(const std::function<void()>& Action);
+inline std::string EngineErrorOf(const std::function<void()>& Action) {
+  return test::EngineErrorText(Action);
+}
 
 }  // namespace norvik::sql_test

@@ -195,16 +195,6 @@ TExpToken* ParseText(std::string_view Text, std::uint8_t Flags, bool Sql,
   return Parser.ParseExpression(Flags);
 }
 
-std::string EngineErrorOf(const std::function<void()>& Action) {
-  try {
-    Action();
-  } catch (const ETesselEngineError& Error) {
-    return std::to_string(Error.ErrorCode()) + ": " +
-           (Error.Errors.empty() ? std::string() : Error.Errors.front().Message);
-  }
-  return "no error";
-}
-
 TTestTable::TTestTable(std::vector<TTestField> Fields) : Fields(std::move(Fields)) {}
 
 int TTestTable::FieldNumber(std::string_view Name) const {

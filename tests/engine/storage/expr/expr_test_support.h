@@ -13,6 +13,7 @@
 #include "engine/storage/expr/exp_token.h"
 #include "engine/storage/expr/expression_typing.h"
 #include "engine/storage/language_settings.h"
+#include "engine/support/engine_error_text.h"
 
 namespace norvik::expr_test {
 
@@ -27,7 +28,9 @@ TExpToken* ParseText(std::string_view Text, std::uint8_t Flags, bool Sql,
                      const TLanguageSettings& Settings = TLanguageSettings{});
 
 // Runs Action and returns "<code>: <engine error text>", or "no error".
-std::string EngineErrorOf(const std::function<void()>& Action);
+inline std::string EngineErrorOf(const std::function<void()>& Action) {
+  return test::EngineErrorText(Action);
+}
 
 // A small in-memory table: fields and records in the engine's record-image
 // shape (per field a has-value byte, then the value). Memo fields keep their
