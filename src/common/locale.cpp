@@ -235,4 +235,30 @@ std::optional<TLanguages> LanguageFromName(std::string_view Name) {
   return std::nullopt;
 }
 
+namespace {
+
+constexpr std::array<TLanguages, 19> kListLanguages = {
+    Portuguese,       Chinese,         English,          French,
+    German,           Japanese,        Korean,           EnglishUK,
+    EspanolMexico,    Taiwanese,       Vietnamese,       CastellanoArgentina,
+    CastellanoChile,  CastellanoColumbia, Greek,         EspanolCostaRica,
+    EspanolGuatemala, EspanolPanama,   EnglishAustralia};
+constexpr std::array<TCountry, 19> kListCountries = {1,  0,  2,  3,  6,  7,  8,  9,  14, 15,
+                                                     16, 17, 18, 19, 20, 21, 4,  22, 23};
+
+}  // namespace
+
+TLanguages ufIndexToLanguage(int Index) {
+  return Index >= 0 && Index < static_cast<int>(kListLanguages.size()) ? kListLanguages[Index] : English;
+}
+
+TCountry ufIndexToCountry(int Index) {
+  return Index >= 0 && Index < static_cast<int>(kListCountries.size()) ? kListCountries[Index]
+                                                                        : kCountryUSA;
+}
+
+TDateFormat ufIndexToDateFormat(int Index) {
+  return Index >= 1 && Index <= 19 ? static_cast<TDateFormat>(Index) : dfAmerican;
+}
+
 }  // namespace norvik

@@ -130,4 +130,13 @@ std::string LanguageName(TLanguages Language);
 // The language of a stored name (exact match), or none.
 std::optional<TLanguages> LanguageFromName(std::string_view Name);
 
+// ---- Positions of the company list's language, country and date-format lists ----------
+
+// The language at a position of the 19-entry language list; English outside 0-18.
+TLanguages ufIndexToLanguage(int Index);
+// The country at a position of the 19-entry country list; USA outside 0-18.
+TCountry ufIndexToCountry(int Index);
+// The date format of the same number for 1-19, dfAmerican for anything else.
+TDateFormat ufIndexToDateFormat(int Index);
+
 }  // namespace norvik

@@ -10,6 +10,7 @@
 #include <exception>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/data/component.h"
@@ -69,9 +70,10 @@ class TApplication : public TComponent {
 
   // Creates a form owned by the application, runs its OnCreate, and makes the
   // first one the main form.
-  template <class F>
-  F* CreateForm(F*& Reference) {
-    auto* form = new F(this);
+  // Arguments after the reference go to the form's constructor after the owner.
+  template <class F, class... Args>
+  F* CreateForm(F*& Reference, Args&&... args) {
+    auto* form = new F(this, std::forward<Args>(args)...);
     Reference = form;
     FormCreated(form);
     return form;

@@ -1,0 +1,46 @@
+// The program's entry: the Qt application with the program's exception
+// handling, the class library's Application, the subsystems' forms and runs,
+// then the start of the program. No command-line arguments are read, except
+// a hidden "--screenshot <file>" that paints the main window into a PNG file
+// once it has shown and ends the program (used by the screenshot script).
+
+#include <unistd.h>
+
+#include <climits>
+#include <string>
+
+#include "platform/ui/application.h"
+#include "shell/exception_handler.h"
+#include "shell/program.h"
+#include "shell/shell_services.h"
+
+namespace {
+
+// The folder of the program file.
+std::string ProgramFolder(const char* Argv0) {
+  char path[PATH_MAX];
+  const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  std::string file = length > 0 ? std::string(path, static_cast<std::size_t>(length)) : Argv0;
+  const std::size_t slash = file.rfind('/');
+  return slash == std::string::npos ? "." : file.substr(0, slash);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  norvik::TShellApplication app(argc, argv);
+  norvik::TApplication application;
+
+  norvik::TProgramOptions options;
+  options.Places = norvik::TDataRootPlaces::FromEnvironment(ProgramFolder(argv[0]));
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::string(argv[i]) == "--screenshot") {
+      options.ScreenshotFile = argv[i + 1];
+      options.RunLoop = false;
+    }
+  }
+
+  // The subsystems add their forms and runs here as they come.
+  norvik::TShellServices services;
+  return norvik::RunProgram(options, services);
+}

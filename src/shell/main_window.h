@@ -1,0 +1,135 @@
+#pragma once
+
+// TfrmMain: the program's main window, an MDI frame with the main menu, the
+// toolbar and the translator, and the services child forms call: finding and
+// showing child forms, marking their toolbar button and menu item, the
+// caption, placing dialogs. Every command goes through the dispatcher
+// upButtonClick, which opens the one form of the command's row once and
+// re-shows it afterwards, after checking the command's access right (also
+// when another form drills down through it). Commands whose form or run is
+// not there yet are disabled.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/forms/translator.h"
+#include "platform/ui/form.h"
+#include "platform/ui/menus.h"
+#include "platform/ui/std_controls.h"
+#include "shell/shell_services.h"
+
+namespace norvik {
+
+class TdbmMain;
+class TExceptionHandler;
+class TfrmSplashMain;
+
+// Why a command was refused; also what a refused drill-down shows.
+inline constexpr const char* kNoAccessRightMessage = "You have no right to use this command.";
+
+class TfrmMain : public TForm {
+ public:
+  // The main window of the company the data module opened.
+  TfrmMain(TComponent* AOwner, TdbmMain& DataModule, TShellServices& Services);
+  ~TfrmMain() override;
+
+  // --- Start-up and end -------------------------------------------------------------
+  void FormCreate(TComponent* Sender);
+  void FormShow(TComponent* Sender);
+  void FormClose(TComponent* Sender, TCloseAction& Action);
+  // The splash window FormShow hides and frees at its end (not owned).
+  void SetSplash(TfrmSplashMain* Splash) { splash_ = Splash; }
+
+  // --- Child-form services ----------------------------------------------------------
+  bool ufChildFormExists(const std::string& FormName) const;
+  void upShowChildForm(const std::string& FormName);
+  void upRestoreChildForms();
+  void upShowForm(TForm* Form);
+  void upMarkFormButton(const std::string& FormName, bool Down);
+  void upChildFormClose(const std::string& FormName);
+  void upSetCaption(const std::string& Text);
+  void upPlaceDialog(TForm* Form, const std::string& Position);
+  double ufScaleForm(TForm* Form);
+  double ufTotalBankBalance();
+  // The open child form of that name, or nullptr.
+  TForm* ChildForm(const std::string& FormName) const;
+  // Open child forms in their order.
+  std::vector<TForm*> ChildForms() const;
+
+  // --- Dispatcher -------------------------------------------------------------------
+  void upButtonClick(TComponent* Sender);
+  // Opens (or re-shows) the child form of FormName. A non-empty RightsItem
+  // is checked first. Returns the form, or nullptr when the command was
+  // refused or abandoned.
+  TForm* OpenChildForm(const std::string& FormName, const std::string& RightsItem = "");
+  bool ufAnythingToView(const std::string& FormName);
+  bool ufOtherFormsOpen() const;
+  void upCloseFormsAndDispatch(TComponent* Sender);
+  void mnuPostToGLClick(TComponent* Sender);
+  void mnuCalcBalClick(TComponent* Sender);
+  void upShowPickListForm(TComponent* Sender);
+  void mnuCloseAllClick(TComponent* Sender);
+  // The rights item a command needs: a menu item's own name, or that of its
+  // ancestor directly below the menu bar; a toolbar button's menu item.
+  // Empty for the Window menu, which no rights list governs.
+  std::string ufCommandRightsItem(TComponent* Sender) const;
+  // Whether the command's form (or run) exists in this program.
+  bool ufCommandAvailable(const std::string& CommandName) const;
+  // Disables every command that is not available.
+  void upDisableMissingCommands();
+
+  // --- Toolbar ----------------------------------------------------------------------
+  void upCreateToolBar();
+  void upArrangeToolBar(TComponent* Sender);
+  void spbRightClick(TComponent* Sender);
+  void upChangeButtonsDisplay(TComponent* Sender);
+  void mnuShowAllClick(TComponent* Sender);
+  void mnuEnableAllClick(TComponent* Sender);
+  void spbMainClick(TComponent* Sender);
+  void spbExitClick(TComponent* Sender);
+  const std::vector<TSpeedButton*>& ToolButtons() const { return toolButtons_; }
+  int FirstToolButton() const { return firstButton_; }
+  int ReachedToolButton() const { return reachedButton_; }
+
+  // --- Menu -------------------------------------------------------------------------
+  // The menu item of that component name ("mnuInvoice"), or nullptr.
+  TMenuItem* MenuItem(const std::string& Name) const;
+  // The entries of the menu bar in order (the last is mnuWindow).
+  std::vector<TMenuItem*> TopLevelItems() const;
+  // Menu visibility by country and settings.
+  void upApplyMenuVisibility();
+
+  TMainMenu* mnuMain;
+  TPanel* pnlToolBar;
+  TSpeedButton* spbExit;
+  TSpeedButton* spbMain;
+  TSpeedButton* spbSnapShot;
+  TSpeedButton* spbLeft;
+  TSpeedButton* spbRight;
+  TTranslator* cTranslator;
+
+ private:
+  void BuildMenu();
+  void BindHandler(TMenuItem* Item, int Handler);
+  void SetButtonGlyph(TSpeedButton* Button, const std::string& Name, bool WithGlyph);
+  int TextWidth(const std::string& Text) const;
+  void RefuseCommand();
+  void ReportSettingsWarnings();
+  void RunDispatchRow(const std::string& CommandName, int RowIndex);
+  void ChildFormGone(const std::string& FormName);
+
+  TdbmMain& dbm_;
+  TShellServices& services_;
+  TfrmSplashMain* splash_ = nullptr;
+  std::unique_ptr<TDictionary> dictionary_;
+  std::vector<TSpeedButton*> toolButtons_;
+  int firstButton_ = 0;
+  int reachedButton_ = 0;
+  std::string captionText_;
+  bool coachOn_ = false;
+  bool shown_ = false;
+};
+
+}  // namespace norvik

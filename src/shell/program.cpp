@@ -1,0 +1,76 @@
+#include "shell/program.h"
+
+#include <memory>
+
+#include "common/forms/dic_dictionary.h"
+#include "common/forms/password_dialog.h"
+#include "common/program_settings.h"
+#include "engine/query/dataset/session.h"
+#include "platform/ui/application.h"
+#include "shell/data_module.h"
+#include "shell/exception_handler.h"
+#include "shell/main_window.h"
+#include "shell/splash_form.h"
+
+namespace norvik {
+
+namespace {
+
+// Frees a form when the start leaves early.
+struct TFormOwner {
+  TForm* form = nullptr;
+  ~TFormOwner() {
+    if (form != nullptr) form->Free();
+  }
+};
+
+}  // namespace
+
+int RunProgram(const TProgramOptions& Options, TShellServices& Services) {
+  // The program's dictionary lives while the data module does.
+  TDictionaryScope dictionaryScope(nullptr);
+  TfrmSplashMain* splash = nullptr;
+  Application->CreateForm(splash);
+  TFormOwner splashOwner{splash};
+  splash->Show();
+  splash->ProgressBar->StepIt();
+  Application->ProcessMessages();
+
+  upInstallPasswordDialog(DefaultSession());
+  upLoadScrambleKeys(ufIniFileName(Options.Places));
+
+  std::unique_ptr<TdbmMain> dbm = std::make_unique<TdbmMain>(nullptr, Options.Places);
+  SetDictionaryLoader(DicDbLoader(*dbm->tblDic));
+  try {
+    dbm->dbmMainCreate(TOpenMode::StartUp);
+  } catch (const std::exception& E) {
+    splash->Hide();
+    Application->ShowException(E);
+    return 1;
+  }
+
+  TExceptionHandler handler;
+  handler.SetErrorRowWriter([&dbm](const TErrorRow& Row) {
+    dbm->AppendErrorRow(Row.ErrorCode, Row.ClassName, Row.Message, Row.UserId, Row.Date);
+  });
+
+  TfrmMain* main = nullptr;
+  Application->CreateForm(main, *dbm, Services);
+  TFormOwner mainOwner{main};
+  splash->ProgressBar->StepIt();
+  splashOwner.form = nullptr;  // the main window frees it when it has shown
+  main->SetSplash(splash);
+  main->SetWindowState(wsMaximized);
+  if (Options.RunLoop) {
+    Application->Run();
+  } else {
+    main->Show();
+    Application->ProcessMessages();
+  }
+  if (!Options.ScreenshotFile.empty() && main->Showing()) {
+    main->grab().save(QString::fromStdString(Options.ScreenshotFile));
+  }
+  return 0;
+}
+
+}  // namespace norvik

@@ -1,0 +1,177 @@
+// The main window's toolbar: one speed button per frequent command, laid out
+// from the first shown button to the right with two arrows that scroll when
+// the window is too narrow for all of them.
+
+#include <QFontMetrics>
+#include <algorithm>
+
+#include "common/forms/dictionary.h"
+#include "common/program_settings.h"
+#include "common/rights.h"
+#include "platform/ui/application.h"
+#include "shell/command_table.h"
+#include "shell/main_window.h"
+#include "shell/splash_form.h"
+
+namespace norvik {
+
+int TfrmMain::TextWidth(const std::string& Text) const {
+  return QFontMetrics(font()).horizontalAdvance(QString::fromStdString(Text));
+}
+
+void TfrmMain::SetButtonGlyph(TSpeedButton* Button, const std::string& Name, bool WithGlyph) {
+  Button->setIcon(QIcon());
+  if (!WithGlyph) return;
+  Button->SetLayout(blGlyphTop);
+  const TProgramSettings& s = ProgramSettings();
+  const std::string folder = s.gBmpDir.empty() ? "Bmp/" : s.gBmpDir;
+  Button->LoadGlyph(s.gExeDir + folder + ufButtonStem(Name) + ".bmp");
+}
+
+void TfrmMain::upCreateToolBar() {
+  pnlToolBar->SetAlign(alTop);
+  pnlToolBar->Show();
+  if (ProgramSettings().gLanguage != Taiwanese) {
+    for (TSpeedButton* button : {spbExit, spbMain}) {
+      TFont font = button->Font();
+      font.Size = 9;
+      button->SetFont(font);
+    }
+  }
+  const int height = pnlToolBar->Height();
+  for (const TToolButtonDef& def : norvik::ToolButtons()) {
+    auto* button = new TSpeedButton(this);
+    button->SetName(def.Name);
+    button->SetParent(pnlToolBar);
+    button->SetHeight(height);
+    button->SetWidth(height);
+    button->SetGroupIndex(static_cast<int>(toolButtons_.size()) + 1);
+    button->SetAllowAllUp(true);
+    button->SetCaption(cTranslator->ufTranslate(def.Caption));
+    button->SetFont(spbExit->Font());
+    button->OnClick = [this](TComponent* Sender) { upButtonClick(Sender); };
+    toolButtons_.push_back(button);
+  }
+}
+
+void TfrmMain::upArrangeToolBar(TComponent* Sender) {
+  const TProgramSettings& s = ProgramSettings();
+  for (TSpeedButton* button : {spbExit, spbMain}) {
+    button->SetWidth(std::max(button->Width(), TextWidth(button->Caption())));
+  }
+  const int count = static_cast<int>(toolButtons_.size());
+  for (TSpeedButton* button : toolButtons_) {
+    button->SetAlign(alNone);
+    button->Hide();
+    button->SetWidth(std::max(spbExit->Width(), TextWidth(button->Caption())));
+  }
+  if (count == 0) return;
+  const int panelWidth = pnlToolBar->Width();
+  const bool arrows = panelWidth < (count + 2) * spbExit->Width() + 2 * spbRight->Width();
+  spbLeft->SetVisible(arrows);
+  spbRight->SetVisible(arrows);
+  if (arrows) {
+    spbRight->SetEnabled(true);
+    spbLeft->SetEnabled(false);
+  }
+  const int snapShot = spbSnapShot->Visible() ? spbSnapShot->Width() : 0;
+
+  for (;;) {
+    int x = 0;
+    int w = 0;
+    if (arrows) {
+      x = spbLeft->Width();
+      spbLeft->SetLeft(0);
+      w = panelWidth - 2 * spbRight->Width() - spbExit->Width() - snapShot - 20;
+    } else {
+      w = panelWidth - 2 * spbExit->Width() - snapShot - 20;
+    }
+    firstButton_ = std::clamp(firstButton_, 0, count - 1);
+    for (TSpeedButton* button : toolButtons_) button->Hide();
+
+    bool restart = false;
+    int i = firstButton_;
+    for (; i < count; ++i) {
+      TSpeedButton* button = toolButtons_[i];
+      if (w < button->Width()) {
+        const int step = Sender == spbRight ? 1 : -1;
+        const int next = firstButton_ + step;
+        // Nothing more fits, or moving the first button would not help.
+        if (Sender == spbLeft || i > reachedButton_ || i == count - 1 || i == firstButton_ ||
+            next < 0 || next >= count) {
+          break;
+        }
+        firstButton_ = next;
+        restart = true;
+        break;
+      }
+      const std::string name = button->Name();
+      if (name.find("CheckManager") != std::string::npos && s.gCountry != kCountryTaiwan) continue;
+      if (s.gPasswordRequired && s.gAccessRights.IndexOf(ufToolButtonRightsItem(name)) < 0) continue;
+      button->SetLeft(x);
+      button->SetTop(0);
+      button->Show();
+      x += button->Width();
+      w -= button->Width();
+    }
+    if (restart) continue;
+    reachedButton_ = i;
+    break;
+  }
+  if (spbLeft->Visible()) spbLeft->SetAlign(alLeft);
+}
+
+void TfrmMain::spbRightClick(TComponent* Sender) {
+  const int count = static_cast<int>(toolButtons_.size());
+  if (Sender == spbLeft && firstButton_ > 0) {
+    --firstButton_;
+    upArrangeToolBar(spbLeft);
+  } else if (Sender == spbRight && reachedButton_ < count) {
+    ++firstButton_;
+    upArrangeToolBar(spbRight);
+  }
+  spbRight->SetEnabled(reachedButton_ < count);
+  spbLeft->SetEnabled(firstButton_ > 0);
+}
+
+void TfrmMain::upChangeButtonsDisplay(TComponent* Sender) {
+  static constexpr const char* kModes[] = {"mnuTextOnly", "mnuIconOnly", "mnuBoth"};
+  for (const char* mode : kModes) MenuItem(mode)->SetChecked(false);
+  const std::string mode = Sender != nullptr ? Sender->Name() : "mnuBoth";
+  const bool text = mode != "mnuIconOnly";
+  const bool glyph = mode != "mnuTextOnly";
+  spbSnapShot->SetFont(spbExit->Font());
+  const std::pair<TSpeedButton*, const char*> fixed[] = {
+      {spbExit, "Exit"}, {spbMain, "Main"}, {spbSnapShot, "SnapShot"}};
+  for (const auto& [button, caption] : fixed) {
+    button->SetCaption(text ? ufTranslateText(caption) : "");
+    SetButtonGlyph(button, button == spbSnapShot ? "spbSnapshot" : button->Name(), glyph);
+  }
+  pnlToolBar->SetHeight(mode == "mnuBoth" ? 60 : mode == "mnuIconOnly" ? 50 : 30);
+  MenuItem(mode)->SetChecked(true);
+  const std::vector<TToolButtonDef>& defs = norvik::ToolButtons();
+  for (std::size_t i = 0; i < toolButtons_.size(); ++i) {
+    TSpeedButton* button = toolButtons_[i];
+    button->SetCaption(text ? cTranslator->ufTranslate(defs[i].Caption) : "");
+    button->SetHeight(pnlToolBar->Height());
+    SetButtonGlyph(button, button->Name(), glyph);
+  }
+}
+
+void TfrmMain::mnuShowAllClick(TComponent* /*Sender*/) {
+  TMenuItem* item = MenuItem("mnuShowAll");
+  item->SetChecked(!item->Checked());
+  item->SetCaption(ufTranslateText(item->Checked() ? "Hide All" : "Show All"));
+  pnlToolBar->SetVisible(item->Checked());
+}
+
+void TfrmMain::mnuEnableAllClick(TComponent* /*Sender*/) {
+  TMenuItem* item = MenuItem("mnuEnableAll");
+  item->SetChecked(!item->Checked());
+  item->SetCaption(ufTranslateText(item->Checked() ? "Disable All" : "Enable All"));
+  for (TSpeedButton* button : toolButtons_) button->SetEnabled(item->Checked());
+  pnlToolBar->Show();
+  upDisableMissingCommands();
+}
+
+}  // namespace norvik

@@ -1,0 +1,423 @@
+// The main window on a seeded company: the dispatch table, the menu by
+// country, commands without a form disabled, a child form opened once with
+// one "Access" row, rights refused also through drill-down, the toolbar at
+// 800 pixels, the exit question, and the program's start on a broken root.
+
+#include <filesystem>
+#include <fstream>
+
+#include "common/program_settings.h"
+#include "common/settings_rows.h"
+#include "engine/query/dataset/session.h"
+#include "platform/data/fields.h"
+#include "platform/ui/application.h"
+#include "seeded_root.h"
+#include "shell/command_table.h"
+#include "shell/main_window.h"
+#include "shell/program.h"
+#include "shell/table_builder.h"
+
+namespace norvik::test {
+namespace {
+
+// A child form standing in for a later subsystem's form.
+TFormClass ChildClass(const std::string& Caption, int* Created = nullptr) {
+  return {[Caption, Created](TComponent* Owner) -> TForm* {
+            if (Created != nullptr) ++*Created;
+            auto* form = new TForm(Owner, fsMDIChild);
+            form->SetCaption(Caption);
+            return form;
+          },
+          {}, {}};
+}
+
+class MainWindowTest : public SeededRootTest {
+ protected:
+  ~MainWindowTest() override {
+    if (main_ != nullptr) main_->Free();
+    ProcessEvents();
+  }
+  TfrmMain& Main() {
+    if (main_ == nullptr) {
+      StartDataModule();
+      Application->CreateForm(main_, DataModule(), services);
+    }
+    return *main_;
+  }
+  // Shows the main window as the program does after start-up.
+  TfrmMain& ShownMain() {
+    Main().Show();
+    ProcessEvents();
+    return *main_;
+  }
+  TMenuItem* Item(const std::string& Name) { return Main().MenuItem(Name); }
+  int AuditRows() {
+    TCTable& log = *DataModule().tblAuditLog;
+    if (!log.Active()) return 0;
+    log.Refresh();
+    return log.RecordCount();
+  }
+  void RequirePassword(std::initializer_list<const char*> Access) {
+    Settings().gPasswordRequired = true;
+    Settings().gAccessRights.Clear();
+    for (const char* item : Access) Settings().gAccessRights.Add(item);
+  }
+
+  TShellServices services;
+  TfrmMain* main_ = nullptr;
+};
+
+TEST(DispatchTableTest, NamesGoToTheFirstMatchingRow) {
+  EXPECT_EQ(DispatchTable().size(), 58u);
+  const std::pair<const char*, const char*> cases[] = {
+      {"mnuInvoice", "frmInvoice"},       {"mnuCustInvo", "frmInvoice"},  // earlier rows win
+      {"mnuCash", "frmReceipts"},         {"spbCash", "frmReceipts"},
+      {"mnuSalesMan", "frmSalesMan"},     {"spbSalesMan", "frmSalesMan"},
+      {"mnuSetGLClosingDate", "frmGLClose"}, {"mnuCOASetup", "frmSetup"},
+      {"mnuSOrder", "frmSO"},             {"mnuRLend", "frmRLend"},
+      {"mnuARCheckManager", "frmChkManagerAR"}, {"mnuCheckEntryAP", "frmCheckEntryAP"},
+      {"mnuOnHand", "frmCalStock"},       {"mnuExport", "frmExport"},
+      {"mnuImportTbl", "frmImport"},      {"mnuYearEnd", "frmYearEnd"},
+      {"mnuAcctRec", "frmAcctRec"},       {"mnuARDep", "frmARDep"},
+      {"mnuSnapshot", "frmSnapShot"},     {"mnuPhyend", "frmPhyend"},
+  };
+  for (const auto& [name, form] : cases) {
+    const TDispatchRow* row = ufDispatchRow(name);
+    ASSERT_NE(row, nullptr) << name;
+    EXPECT_STREQ(row->FormName, form) << name;
+  }
+  // Only the exact name opens the closing-date form.
+  const TDispatchRow* longer = ufDispatchRow("mnuSetGLClosingDate2");
+  EXPECT_TRUE(longer == nullptr || std::string(longer->FormName) != "frmGLClose");
+  EXPECT_EQ(ufDispatchRow("mnuTaxSet"), nullptr);
+
+  // The toolbar's buttons open the rows the toolbar names.
+  const int rows[] = {1, 2, 26, 31, 37, 38, 39, 40, 3, 55, 14, 51, 15, 16, 32, 33, 44, 43, 12, 45, 46};
+  ASSERT_EQ(ToolButtons().size(), std::size(rows));
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    const TDispatchRow* row = ufDispatchRow(ToolButtons()[i].Name);
+    ASSERT_NE(row, nullptr) << ToolButtons()[i].Name;
+    EXPECT_EQ(row->Number, rows[i]) << ToolButtons()[i].Name;
+  }
+  EXPECT_EQ(ufToolButtonRightsItem("spbInvT"), "mnuInvTran");
+  EXPECT_EQ(ufToolButtonRightsItem("spbAPCheckManager"), "mnuCheckManagement");
+  EXPECT_EQ(ufFormRightsItem("frmSO"), "mnuSOrder");
+  EXPECT_EQ(ufFormRightsItem("frmRBorrow"), "mnuBLR");
+  EXPECT_EQ(ufFormRightsItem("frmReceipts"), "mnuCash");
+}
+
+TEST_F(MainWindowTest, EveryMenuCommandHasARowAndCommandsWithoutAFormAreDisabled) {
+  services.Forms.Register("frmInvoice", ChildClass("Invoice"));
+  TfrmMain& main = Main();
+  for (const char* name : {"mnuCustomer", "mnuVendor", "mnuPQ", "mnuBills", "mnuReports",
+                           "mnuGeneralSetup", "mnuBackup", "mnuPostToGL", "mnuCalcBal", "mnuArTerm",
+                           "mnuLend"}) {
+    ASSERT_NE(Item(name), nullptr) << name;
+    EXPECT_FALSE(Item(name)->Enabled()) << name;
+  }
+  EXPECT_TRUE(Item("mnuInvoice")->Enabled());
+  EXPECT_TRUE(Item("mnuAbout")->Enabled());
+  EXPECT_TRUE(Item("mnuCloseAll")->Enabled());
+  EXPECT_EQ(Item("mnuQuit")->ShortCut(), ShortCut('Q', {ssCtrl}));
+  EXPECT_EQ(Item("mnuCash")->Caption(), "Receipts");
+  std::vector<std::string> entries;
+  for (TMenuItem* entry : main.TopLevelItems()) entries.push_back(entry->Name());
+  EXPECT_EQ(entries, (std::vector<std::string>{"mnuFile", "mnuMaintain", "mnuActivities", "mnuReporting",
+                                               "mnuUtility", "mnuHelp", "mnuWindow"}));
+  for (TSpeedButton* button : main.ToolButtons()) {
+    EXPECT_EQ(button->Enabled(), button->Name() == "spbInvoice") << button->Name();
+  }
+}
+
+TEST_F(MainWindowTest, MenuVisibilityFollowsCountryAndSettings) {
+  struct Case {
+    TCountry country;
+    int taxMode;
+    bool checkManagement, closingDate, paidType, acctRec, taxSet, irs;
+  };
+  const Case cases[] = {
+      {14, 1, true, true, false, false, false, true},   // Taiwan
+      {15, 0, false, false, true, true, false, false},  // USA
+      {7, 0, false, false, true, true, true, false},    // Korea
+      {8, 1, false, false, true, true, false, false},   // Malaysia
+  };
+  TfrmMain& main = Main();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.country);
+    Settings().gCountry = c.country;
+    Settings().gTaxMode = c.taxMode;
+    main.upApplyMenuVisibility();
+    EXPECT_EQ(Item("mnuCheckManagement")->Visible(), c.checkManagement);
+    EXPECT_EQ(Item("mnuClosingDate")->Visible(), c.closingDate);
+    EXPECT_EQ(Item("mnuPaidType")->Visible(), c.paidType);
+    EXPECT_EQ(Item("mnuAcctRec")->Visible(), c.acctRec);
+    EXPECT_EQ(Item("mnuTaxSet")->Visible(), c.taxSet);
+    EXPECT_EQ(Item("mnuIrs")->Visible(), c.irs);
+    EXPECT_FALSE(Item("mnuCheckEntry")->Visible());
+    EXPECT_FALSE(Item("mnuNewCompany")->Visible());
+  }
+  Settings().gCostingMethod = 2;
+  Settings().gInventoryMethod = 1;
+  main.upApplyMenuVisibility();
+  EXPECT_TRUE(Item("mnuCalCost")->Visible());
+  EXPECT_TRUE(Item("mnuPhyend")->Visible());
+  EXPECT_FALSE(Item("mnuAccessControl")->Visible());  // no password required
+}
+
+TEST_F(MainWindowTest, AChildFormOpensOnceIsReshownAndWritesOneAccessRow) {
+  int created = 0;
+  services.Forms.Register("frmInvoice", ChildClass("Invoice", &created));
+  TfrmMain& main = ShownMain();
+  Item("mnuInvoice")->Click();
+  ProcessEvents();
+  TForm* invoice = main.ChildForm("frmInvoice");
+  ASSERT_NE(invoice, nullptr);
+  invoice->SetWindowState(wsMinimized);
+  main.ToolButtons().front()->Click();  // spbInvoice
+  ProcessEvents();
+  EXPECT_EQ(created, 1);
+  EXPECT_EQ(main.ChildForms().size(), 1u);
+  EXPECT_EQ(invoice->WindowState(), wsNormal);
+  EXPECT_TRUE(main.ToolButtons().front()->Down());
+  EXPECT_TRUE(Item("mnuInvoice")->Checked());
+  EXPECT_EQ(AuditRows(), 1);
+  TCTable& log = *DataModule().tblAuditLog;
+  log.First();
+  EXPECT_EQ(log.FieldByName("type")->AsString(), "Access");
+  EXPECT_EQ(log.FieldByName("form_name")->AsString(), "Invoice");
+  EXPECT_EQ(log.FieldByName("user_id")->AsString(), "100001");
+
+  // Closing the form releases its button and menu check.
+  invoice->Close();
+  ProcessEvents();
+  EXPECT_EQ(main.ChildForm("frmInvoice"), nullptr);
+  EXPECT_FALSE(main.ToolButtons().front()->Down());
+  EXPECT_FALSE(Item("mnuInvoice")->Checked());
+  EXPECT_TRUE(answers.Texts().empty());
+}
+
+TEST_F(MainWindowTest, ACommandWithoutTheRightIsRefusedAlsoThroughDrillDown) {
+  int created = 0;
+  services.Forms.Register("frmInvoice", ChildClass("Invoice", &created));
+  services.Forms.Register("frmCustomer", ChildClass("Customer", &created));
+  services.Forms.Register("frmSetup", {ChildClass("Setup").Create, [](TForm&, const std::string&) {}, {}});
+  TfrmMain& main = ShownMain();
+  RequirePassword({"mnuCustomer"});
+
+  Settings().gDrillDownNo = std::string("I0001") + '\x02' + "frmInvoice";
+  main.upButtonClick(Item("mnuInvoice"));  // a drill-down from another form
+  main.ToolButtons().front()->Click();     // spbInvoice
+  main.upButtonClick(Item("mnuGeneralSetup"));  // a sub-item takes the right of mnuSetup
+  ProcessEvents();
+  EXPECT_EQ(created, 0);
+  EXPECT_EQ(main.ChildForm("frmInvoice"), nullptr);
+  EXPECT_FALSE(main.ToolButtons().front()->Down());
+  EXPECT_EQ(answers.Texts(), std::vector<std::string>(3, kNoAccessRightMessage));
+  EXPECT_EQ(AuditRows(), 0);
+
+  // The granted command opens, through the menu and through drill-down.
+  Settings().gModifyRights.Add("mnuCustomer");
+  main.upButtonClick(Item("mnuCustomer"));
+  EXPECT_NE(main.ChildForm("frmCustomer"), nullptr);
+  EXPECT_EQ(main.OpenChildForm("frmInvoice", "mnuInvoice"), nullptr);
+  EXPECT_EQ(answers.Texts().size(), 4u);
+}
+
+TEST_F(MainWindowTest, AFormWithNothingToViewIsNotOpenedForAUserWhoMayNotAdd) {
+  int created = 0;
+  services.Forms.Register("frmInvoice", ChildClass("Invoice", &created));
+  TfrmMain& main = ShownMain();
+  RequirePassword({"mnuInvoice"});
+  main.ToolButtons().front()->Click();
+  EXPECT_EQ(created, 0);
+  EXPECT_EQ(answers.Texts(), std::vector<std::string>{"Nothing to view..."});
+  EXPECT_FALSE(main.ToolButtons().front()->Down());
+
+  Settings().gAddRights.Add("mnuInvoice");
+  main.ToolButtons().front()->Click();
+  EXPECT_EQ(created, 1);
+}
+
+TEST_F(MainWindowTest, CommandsThatCloseTheFormsFirstAskAndNoOpensNothing) {
+  int backups = 0;
+  services.Forms.Register("frmCustomer", ChildClass("Customer"));
+  services.Forms.Register("frmBackup", {[&backups](TComponent* Owner) -> TForm* {
+                                          ++backups;
+                                          auto* form = new TForm(Owner);
+                                          form->SetCaption("Backup");
+                                          return form;
+                                        },
+                                        {}, {}});
+  TfrmMain& main = ShownMain();
+  main.upButtonClick(Item("mnuCustomer"));
+  answers.Answer(mrNo);
+  Item("mnuBackup")->Click();
+  EXPECT_EQ(answers.Texts(), std::vector<std::string>{"Close all forms that currently open?"});
+  EXPECT_EQ(backups, 0);
+  EXPECT_NE(main.ChildForm("frmCustomer"), nullptr);
+
+  // Yes closes them and opens the modal form.
+  SetModalHook([](TForm* Form) { Form->SetModalResult(mrOk); });
+  answers.Answer(mrYes);
+  Item("mnuBackup")->Click();
+  SetModalHook({});
+  ProcessEvents();
+  EXPECT_EQ(backups, 1);
+  EXPECT_EQ(main.ChildForm("frmCustomer"), nullptr);
+}
+
+TEST_F(MainWindowTest, AFailedAutoSaveAbandonsTheCommand) {
+  int customers = 0;
+  services.Forms.Register("frmInvoice",
+                          {ChildClass("Invoice").Create, {},
+                           [](TForm&) { throw Exception("Please enter the customer."); }});
+  services.Forms.Register("frmCustomer", ChildClass("Customer", &customers));
+  TfrmMain& main = ShownMain();
+  main.upButtonClick(Item("mnuInvoice"));
+  ProcessEvents();
+  ASSERT_EQ(main.ActiveMDIChild(), main.ChildForm("frmInvoice"));
+  main.upButtonClick(Item("mnuCustomer"));
+  EXPECT_EQ(customers, 0);
+  EXPECT_EQ(main.ChildForm("frmCustomer"), nullptr);
+}
+
+TEST_F(MainWindowTest, TheToolbarScrollsAt800PixelsAndHidesCheckManagersOutsideTaiwan) {
+  TfrmMain& main = ShownMain();
+  main.SetWidth(800);
+  ProcessEvents();
+  ASSERT_EQ(main.pnlToolBar->Width(), 800);
+  main.spbExit->SetWidth(40);
+  main.upArrangeToolBar(nullptr);
+  const auto& buttons = main.ToolButtons();
+  const int count = static_cast<int>(buttons.size());
+  auto shown = [&] {
+    std::vector<std::string> names;
+    for (TSpeedButton* button : buttons) {
+      if (button->Visible()) names.push_back(button->Name());
+    }
+    return names;
+  };
+  EXPECT_TRUE(main.spbLeft->Visible());
+  EXPECT_TRUE(main.spbRight->Visible());
+  EXPECT_FALSE(main.spbLeft->Enabled());
+  EXPECT_TRUE(main.spbRight->Enabled());
+  ASSERT_FALSE(shown().empty());
+  EXPECT_EQ(shown().front(), "spbInvoice");
+  EXPECT_LT(main.ReachedToolButton(), count);
+
+  // Shown buttons sit side by side, inside the room the layout has.
+  int right = 0;
+  for (TSpeedButton* button : buttons) {
+    if (!button->Visible()) continue;
+    EXPECT_GE(button->Left(), right);
+    right = button->Left() + button->Width();
+  }
+  EXPECT_LE(right, 800 - 2 * main.spbRight->Width() - main.spbExit->Width() - 20 + main.spbLeft->Width());
+
+  for (int step = 0; step < count && main.spbRight->Enabled(); ++step) main.spbRight->Click();
+  EXPECT_FALSE(main.spbRight->Enabled());
+  EXPECT_TRUE(main.spbLeft->Enabled());
+  EXPECT_EQ(shown().back(), "spbWithdrawal");
+  for (const std::string& name : shown()) EXPECT_EQ(name.find("CheckManager"), std::string::npos);
+
+  main.spbLeft->Click();
+  EXPECT_EQ(main.FirstToolButton() >= 0, true);
+
+  Settings().gCountry = kCountryTaiwan;
+  for (int step = 0; step < count; ++step) main.spbLeft->Click();
+  main.upArrangeToolBar(nullptr);
+  for (int step = 0; step < count && main.spbRight->Enabled(); ++step) main.spbRight->Click();
+  bool sawCheckManager = false;
+  for (int first = count - 1; first >= 0; --first) {
+    for (const std::string& name : shown()) sawCheckManager |= name.find("CheckManager") != std::string::npos;
+    main.spbLeft->Click();
+  }
+  EXPECT_TRUE(sawCheckManager);
+
+  // Without room for any button none shows.
+  main.SetWidth(100);
+  ProcessEvents();
+  main.upArrangeToolBar(nullptr);
+  EXPECT_TRUE(shown().empty());
+}
+
+TEST_F(MainWindowTest, DisplayModesSetThePanelHeightAndTheCaptions) {
+  TfrmMain& main = ShownMain();
+  const std::tuple<const char*, int, bool> modes[] = {
+      {"mnuTextOnly", 30, true}, {"mnuIconOnly", 50, false}, {"mnuBoth", 60, true}};
+  for (const auto& [mode, height, text] : modes) {
+    Item(mode)->Click();
+    EXPECT_EQ(main.pnlToolBar->Height(), height) << mode;
+    EXPECT_EQ(main.ToolButtons().front()->Caption().empty(), !text) << mode;
+    EXPECT_TRUE(Item(mode)->Checked());
+  }
+}
+
+TEST_F(MainWindowTest, ClosingAsksTheExitQuestionAndNoKeepsTheWindow) {
+  TfrmMain& main = ShownMain();
+  answers.Answer(mrNo);
+  main.Close();
+  ProcessEvents();
+  EXPECT_EQ(answers.Texts(), std::vector<std::string>{"Would you like to exit the system now?"});
+  EXPECT_TRUE(main.Showing());
+  EXPECT_FALSE(Application->Terminated());
+}
+
+TEST_F(MainWindowTest, TheCaptionHoldsDateUserCompanyAndText) {
+  FixedClock clock(2004, 3, 3);
+  TfrmMain& main = ShownMain();
+  main.upSetCaption("");
+  EXPECT_EQ(main.Caption(), "[ Wed, Mar 03 2004 ] - [ Manager ] - [ My Company ] - [  ]");
+}
+
+class ProgramStartTest : public SeededRootTest {
+ protected:
+  int Start() {
+    TProgramOptions options;
+    options.Places = Places();
+    options.RunLoop = false;
+    return RunProgram(options, services);
+  }
+  ~ProgramStartTest() override {
+    for (int i = Screen->FormCount() - 1; i >= 0; --i) {
+      if (auto* main = dynamic_cast<TfrmMain*>(Screen->Forms(i))) main->Free();
+    }
+    ProcessEvents();
+    DefaultSession().SetActive(false);
+  }
+  TShellServices services;
+};
+
+TEST_F(ProgramStartTest, ABrokenRootShowsItsMessageAndEnds) {
+  std::filesystem::remove_all(Company());
+  EXPECT_EQ(Start(), 1);
+  ASSERT_EQ(answers.Texts().size(), 1u);
+  EXPECT_NE(answers.Texts()[0].find("does not exist"), std::string::npos);
+
+  std::filesystem::copy(SeededTemplate() / "00", Company(), std::filesystem::copy_options::recursive);
+  std::ofstream(Root() / "SysData" / ufDataFileName("COMPANY.DB"), std::ios::trunc) << "garbage";
+  EXPECT_EQ(Start(), 1);
+  ASSERT_EQ(answers.Texts().size(), 2u);
+  EXPECT_NE(answers.Texts()[1].find("COMPANY.DB\" cannot be read"), std::string::npos);
+}
+
+TEST_F(ProgramStartTest, AMalformedSettingIsReportedOnceTheWindowShows) {
+  {
+    TdbmMain& dbm = StartDataModule();
+    upSetRsc(*dbm.tblSysRsc, "Decimal", "RscData", "2x");
+    FreeDataModule();
+  }
+  const std::string screenshot = dir.file("main.png");
+  TProgramOptions options;
+  options.Places = Places();
+  options.RunLoop = false;
+  options.ScreenshotFile = screenshot;
+  EXPECT_EQ(RunProgram(options, services), 0);
+  ASSERT_EQ(answers.Texts().size(), 1u);
+  EXPECT_EQ(answers.Texts()[0], MalformedSettingWarning("Decimal", "2x", "1"));
+  EXPECT_EQ(answers.Shown()[0].DlgType, mtWarning);
+  EXPECT_TRUE(std::filesystem::exists(screenshot));
+}
+
+}  // namespace
+}  // namespace norvik::test
