@@ -60,6 +60,7 @@ int RunProgram(const TProgramOptions& Options, TShellServices& Services) {
   splash->ProgressBar->StepIt();
   splashOwner.form = nullptr;  // the main window frees it when it has shown
   main->SetSplash(splash);
+  main->SetHeight(Screen->Height());
   main->SetWindowState(wsMaximized);
   if (Options.RunLoop) {
     Application->Run();

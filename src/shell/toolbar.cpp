@@ -16,7 +16,9 @@
 namespace norvik {
 
 int TfrmMain::TextWidth(const std::string& Text) const {
-  return QFontMetrics(font()).horizontalAdvance(QString::fromStdString(Text));
+  // Qt's buttons keep a margin around their text; without it they elide it.
+  constexpr int kButtonMargin = 10;
+  return QFontMetrics(font()).horizontalAdvance(QString::fromStdString(Text)) + kButtonMargin;
 }
 
 void TfrmMain::SetButtonGlyph(TSpeedButton* Button, const std::string& Name, bool WithGlyph) {
@@ -29,6 +31,7 @@ void TfrmMain::SetButtonGlyph(TSpeedButton* Button, const std::string& Name, boo
 }
 
 void TfrmMain::upCreateToolBar() {
+  SetWidth(Screen->Width());
   pnlToolBar->SetAlign(alTop);
   pnlToolBar->Show();
   if (ProgramSettings().gLanguage != Taiwanese) {
@@ -66,15 +69,29 @@ void TfrmMain::upArrangeToolBar(TComponent* Sender) {
     button->SetWidth(std::max(spbExit->Width(), TextWidth(button->Caption())));
   }
   if (count == 0) return;
+  // Buttons left out for the country or the user's rights take no room.
+  auto placeable = [&](const TSpeedButton* Button) {
+    const std::string& name = Button->Name();
+    if (name.find("CheckManager") != std::string::npos && s.gCountry != kCountryTaiwan) return false;
+    return !s.gPasswordRequired || s.gAccessRights.IndexOf(ufToolButtonRightsItem(name)) >= 0;
+  };
+  const int snapShot = spbSnapShot->Visible() ? spbSnapShot->Width() : 0;
   const int panelWidth = pnlToolBar->Width();
-  const bool arrows = panelWidth < (count + 2) * spbExit->Width() + 2 * spbRight->Width();
+  // Captions wider than the exit button need more room than N exit buttons:
+  // the arrows also come when the buttons as wide as they are do not fit, so
+  // every button stays reachable.
+  int needed = 2 * spbExit->Width() + snapShot + 20;
+  for (const TSpeedButton* button : toolButtons_) {
+    if (placeable(button)) needed += button->Width();
+  }
+  const bool arrows = panelWidth < (count + 2) * spbExit->Width() + 2 * spbRight->Width() ||
+                      panelWidth < needed;
   spbLeft->SetVisible(arrows);
   spbRight->SetVisible(arrows);
   if (arrows) {
     spbRight->SetEnabled(true);
     spbLeft->SetEnabled(false);
   }
-  const int snapShot = spbSnapShot->Visible() ? spbSnapShot->Width() : 0;
 
   for (;;) {
     int x = 0;
@@ -105,9 +122,7 @@ void TfrmMain::upArrangeToolBar(TComponent* Sender) {
         restart = true;
         break;
       }
-      const std::string name = button->Name();
-      if (name.find("CheckManager") != std::string::npos && s.gCountry != kCountryTaiwan) continue;
-      if (s.gPasswordRequired && s.gAccessRights.IndexOf(ufToolButtonRightsItem(name)) < 0) continue;
+      if (!placeable(button)) continue;
       button->SetLeft(x);
       button->SetTop(0);
       button->Show();

@@ -341,6 +341,21 @@ TEST_F(MainWindowTest, TheToolbarScrollsAt800PixelsAndHidesCheckManagersOutsideT
   EXPECT_TRUE(shown().empty());
 }
 
+TEST_F(MainWindowTest, EveryButtonStaysReachableWhenCaptionsAreWiderThanTheExitButton) {
+  // 23 exit buttons and the arrows fit in 1024 pixels, but not the buttons
+  // at the width of their captions.
+  TfrmMain& main = ShownMain();
+  main.SetWidth(1024);
+  ProcessEvents();
+  main.spbExit->SetWidth(40);
+  main.upArrangeToolBar(nullptr);
+  ASSERT_LT(23 * 40 + 2 * main.spbRight->Width(), main.pnlToolBar->Width());
+  EXPECT_TRUE(main.spbRight->Visible());
+  const int count = static_cast<int>(main.ToolButtons().size());
+  for (int step = 0; step < count && main.spbRight->Enabled(); ++step) main.spbRight->Click();
+  EXPECT_TRUE(main.ToolButtons().back()->Visible());
+}
+
 TEST_F(MainWindowTest, DisplayModesSetThePanelHeightAndTheCaptions) {
   TfrmMain& main = ShownMain();
   const std::tuple<const char*, int, bool> modes[] = {
