@@ -188,6 +188,10 @@ void TdbmMain::dbmMainCreate(TOpenMode Mode) {
   // gets one, so folders formed by concatenation stay inside it.
   settings.gExeDir = ufDataRoot(places_);
   DefaultSession().SetLanguageID(0);
+  // The engine's private files go to the root's temp folder.
+  const std::string temp = ufResolveName(settings.gExeDir + kTempFolder);
+  if (!FolderExists(temp)) ::mkdir(temp.c_str(), 0777);
+  if (FolderExists(temp)) DefaultSession().SetPrivateDir(temp);
 
   const std::string sysData = ufResolveName(settings.gExeDir + kSysDataFolder);
   StartUpStep("The system folder \"" + sysData + "\" cannot be opened.", [&] {

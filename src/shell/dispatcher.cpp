@@ -121,6 +121,7 @@ void TfrmMain::RunDispatchRow(const std::string& CommandName, int RowNumber) {
   if (form.isNull()) return;
   switch (row.Show) {
     case TShowKind::Modeless:
+      form->Show();
       break;
     case TShowKind::Modal:
       form->ShowModal();

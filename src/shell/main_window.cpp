@@ -412,6 +412,7 @@ void TfrmMain::FormShow(TComponent* /*Sender*/) {
   if (settings.gPasswordRequired) {
     if (splash_ != nullptr) splash_->Hide();
     // Without a login the program does not open a company that asks for one.
+    if (!services_.LoginUser) MessageDlg(ufTranslateText(kNoLoginMessage), mtError, {mbOK}, 0);
     if (!services_.LoginUser || !services_.LoginUser(*this)) {
       Application->Terminate();
       return;
@@ -454,6 +455,20 @@ void TfrmMain::FormClose(TComponent* /*Sender*/, TCloseAction& Action) {
   upSetRsc(*dbm_.tblSysRsc, "ShowCoach", "RscData", coachOn_ ? "Yes" : "No");
   Application->Terminate();
   Action = caHide;
+}
+
+void TfrmMain::upReLogin() {
+  const bool required = ProgramSettings().gPasswordRequired;
+  if (required) {
+    if (!services_.LoginUser) MessageDlg(ufTranslateText(kNoLoginMessage), mtError, {mbOK}, 0);
+    if (!services_.LoginUser || !services_.LoginUser(*this)) {
+      Application->Terminate();
+      return;
+    }
+  }
+  MenuItem("mnuAccessControl")->SetVisible(required);
+  if (services_.ApplyMenuRights) services_.ApplyMenuRights(*this, ProgramSettings().gAccessRights);
+  upDisableMissingCommands();
 }
 
 void TfrmMain::spbExitClick(TComponent* /*Sender*/) {
@@ -526,6 +541,7 @@ void TfrmMain::upMarkFormButton(const std::string& FormName, bool Down) {
     }
   }
   const std::string stem = mapped.size() > 3 ? mapped.substr(3) : "";
+  if (stem.empty()) return;
   for (TMenuItem* entry : TopLevelItems()) {
     for (int i = 0; i < entry->Count(); ++i) {
       TMenuItem* item = entry->Items(i);

@@ -28,6 +28,9 @@ class TfrmSplashMain;
 
 // Why a command was refused; also what a refused drill-down shows.
 inline constexpr const char* kNoAccessRightMessage = "You have no right to use this command.";
+// Shown when the company requires a password and no login is built in.
+inline constexpr const char* kNoLoginMessage =
+    "This company requires a password, but this program has no login yet.";
 
 class TfrmMain : public TForm {
  public:
@@ -39,6 +42,9 @@ class TfrmMain : public TForm {
   void FormCreate(TComponent* Sender);
   void FormShow(TComponent* Sender);
   void FormClose(TComponent* Sender, TCloseAction& Action);
+  // After another company opened: the login again when it requires one
+  // (its failure ends the program), then the rights on the menu.
+  void upReLogin();
   // The splash window FormShow hides and frees at its end (not owned).
   void SetSplash(TfrmSplashMain* Splash) { splash_ = Splash; }
 

@@ -57,6 +57,7 @@ int RunProgram(const TProgramOptions& Options, TShellServices& Services) {
   TfrmMain* main = nullptr;
   Application->CreateForm(main, *dbm, Services);
   TFormOwner mainOwner{main};
+  dbm->OnReLogin = [main] { main->upReLogin(); };
   splash->ProgressBar->StepIt();
   splashOwner.form = nullptr;  // the main window frees it when it has shown
   main->SetSplash(splash);

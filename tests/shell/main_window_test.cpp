@@ -223,6 +223,28 @@ TEST_F(MainWindowTest, ACommandWithoutTheRightIsRefusedAlsoThroughDrillDown) {
   EXPECT_EQ(answers.Texts().size(), 4u);
 }
 
+TEST_F(MainWindowTest, ACompanyWithPasswordsLogsInThroughTheLoginServiceAndAppliesItsRights) {
+  int logins = 0;
+  std::vector<int> applied;
+  services.LoginUser = [&](TfrmMain&) {
+    ++logins;
+    Settings().gAccessRights.Add("mnuInvoice");
+    return true;
+  };
+  services.ApplyMenuRights = [&](TfrmMain&, const TStringList& Rights) { applied.push_back(Rights.Count()); };
+  Main();
+  Settings().gPasswordRequired = true;
+  ShownMain();
+  EXPECT_EQ(logins, 1);
+  EXPECT_EQ(applied, std::vector<int>{1});
+
+  // Another company opened: the login again, Access Control shown.
+  Main().upReLogin();
+  EXPECT_EQ(logins, 2);
+  EXPECT_TRUE(Item("mnuAccessControl")->Visible());
+  EXPECT_TRUE(answers.Texts().empty());
+}
+
 TEST_F(MainWindowTest, AFormWithNothingToViewIsNotOpenedForAUserWhoMayNotAdd) {
   int created = 0;
   services.Forms.Register("frmInvoice", ChildClass("Invoice", &created));

@@ -39,6 +39,7 @@ class SeededRootTest : public ShellTest {
   ~SeededRootTest() override {
     owner_.reset();
     DefaultSession().SetActive(false);
+    DefaultSession().SetPrivateDir(privateDir_);
   }
 
  public:
@@ -76,6 +77,7 @@ class SeededRootTest : public ShellTest {
   TempDir dir;
 
  private:
+  std::string privateDir_ = DefaultSession().PrivateDir();
   std::unique_ptr<TComponent> owner_ = std::make_unique<TComponent>(nullptr);
   TdbmMain* dbm_ = nullptr;
 };

@@ -10,6 +10,7 @@
 #include "common/settings_rows.h"
 #include "engine/query/dataset/session.h"
 #include "platform/data/fields.h"
+#include "engine/storage/scramble.h"
 #include "seeded_root.h"
 #include "shell/table_builder.h"
 
@@ -53,6 +54,7 @@ TEST_F(StartUpTest, OpensTheSeededCompanyWithItsDatabasesTablesAndSettings) {
   EXPECT_FALSE(dbm.tblCompany->Active());
   EXPECT_TRUE(dbm.tblCompany->Filtered());
   EXPECT_EQ(dbm.tblAuditLog->DatabaseName(), "dbaseID");
+  EXPECT_EQ(DefaultSession().PrivateDir(), Root().string() + "/temp");
 
   EXPECT_EQ(Settings().gCompanyId, "00");
   EXPECT_EQ(Settings().gCompanyDir, Root().string() + "/00");
@@ -206,6 +208,33 @@ TEST_F(StartUpTest, AuditRowsTakeTheNextLogIdAndTheUpperCasedTable) {
   }
   EXPECT_EQ(ids, (std::vector<std::string>{"10001", "10002"}));
   EXPECT_EQ(tables, (std::vector<std::string>{"", "INVOHD.DB"}));
+}
+
+TEST_F(StartUpTest, ScrambleKeysComeFromTheIniAndBadValuesKeepTheDefault) {
+  struct TRestoreKeys {
+    TScrambleKeys saved = GetScrambleKeys();
+    ~TRestoreKeys() { SetScrambleKeys(saved); }
+  } restore;
+  std::ofstream(ProgramDir() / "norvik.ini") << "[Engine]\nDataLowSeed=17\nDataHighSeed=x\nTextHighSeed=300\n";
+  upLoadScrambleKeys(ufIniFileName(Places()));
+  const TScrambleKeys keys = GetScrambleKeys();
+  EXPECT_EQ(keys.DataLowSeed, 17);
+  EXPECT_EQ(keys.DataHighSeed, restore.saved.DataHighSeed);
+  EXPECT_EQ(keys.TextLowSeed, restore.saved.TextLowSeed);
+  EXPECT_EQ(keys.TextHighSeed, restore.saved.TextHighSeed);
+}
+
+TEST_F(StartUpTest, ErrorRowsGoToErrorsDb) {
+  TdbmMain& dbm = StartDataModule();
+  dbm.AppendErrorRow(10241, "EDBEngineError", "Record locked by another user", "100001", 45000.5);
+  TCTable& errors = *dbm.tblErrors;
+  EXPECT_FALSE(errors.Active());
+  errors.Open();
+  ASSERT_EQ(errors.RecordCount(), 1);
+  EXPECT_EQ(errors.FieldByName("ErrorCode")->AsInteger(), 10241);
+  EXPECT_EQ(errors.FieldByName("ClassName")->AsString(), "EDBEngineError");
+  EXPECT_EQ(errors.FieldByName("UserId")->AsString(), "100001");
+  errors.Close();
 }
 
 TEST_F(StartUpTest, AMissingIdFolderIsCreated) {
