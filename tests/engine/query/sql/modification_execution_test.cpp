@@ -103,8 +103,22 @@ TEST_F(SqlInsertTest, ErrorMessages) {
        "11949: SQL error - Invalid column name 'x' or table correlation name '' specified in "
        "update values"},
       {"INSERT INTO t (k) VALUES (1)", kDuplicateKey},
-      {"UPDATE t SET k = 1", "11949: SQL error - UPDATE statements are not available"},
-      {"DELETE FROM t", "11949: SQL error - DELETE statements are not available"},
+      // UPDATE values read the target's own columns, and no other.
+      {"UPDATE t SET k = x",
+       "11949: SQL error - Invalid column name 'x' or table correlation name '' specified in "
+       "update values"},
+      {"UPDATE t SET nosuch = 1",
+       "11949: SQL error - Invalid column name 'nosuch' or table correlation name '' specified "
+       "in table columns"},
+      {"UPDATE t SET d = '2001-02-30'",
+       "11949: SQL error - Date, time, or timestamp expression expected, instead found "
+       "'2001-02-30' in update values"},
+      {"UPDATE t SET s = k + 70000",
+       "11949: SQL error - Type mismatch between column s and constant value k + 70000 in "
+       "UPDATE statement"},
+      {"INSERT INTO t (k, name) SELECT k FROM t",
+       "11949: SQL error - The number of values must match the number of table columns"},
+      {"DELETE FROM t WHERE k + 1", "11949: SQL error - WHERE or JOIN clause must be a boolean expression"},
   };
   for (const Case& C : Cases) EXPECT_EQ(Sql.Run(C.Text), C.Error) << C.Text;
   EXPECT_EQ(Sql.Rows("t").size(), 1u);
@@ -266,6 +280,80 @@ TEST_F(SqlInsertTest, BlobColumnsTakeTheWholeValue) {
   EXPECT_EQ(Text, "hello");
   Cursor.FreeBlob(Memo, TBlobOwner::Engine);
   Cursor.Close(false);
+}
+
+}  // namespace
+}  // namespace norvik
+
+namespace norvik {
+namespace {
+
+// UPDATE, DELETE and INSERT ... SELECT over a small keyed table.
+class SqlModifyTest : public SqlInsertTest {
+ protected:
+  void SetUp() override { Fill(); }
+  void Fill() {
+    Sql.Run("DROP TABLE t");
+    ASSERT_EQ(Sql.RunScript({"CREATE TABLE t (k INTEGER, a INTEGER, b VARCHAR(5), PRIMARY KEY (k))",
+                             "CREATE INDEX ia ON t (a)",
+                             "INSERT INTO t VALUES (1, 10, 'p')", "INSERT INTO t VALUES (2, 20, 'q')",
+                             "INSERT INTO t VALUES (3, 30, 'r')", "INSERT INTO t VALUES (4, 40, 's')",
+                             "INSERT INTO t VALUES (5, 50, 't')"}),
+              "ok");
+  }
+  // Runs Text; the row count (or the error) and the rows after it.
+  std::string Outcome(const std::string& Text) {
+    std::int32_t RowCount = -1;
+    const std::string Result = Sql.Run(Text, &RowCount);
+    std::string Line = (Result == "ok" ? std::to_string(RowCount) : Result) + ":";
+    for (const std::string& Row : Sql.Rows("t")) Line += " " + Row;
+    return Line;
+  }
+};
+
+TEST_F(SqlModifyTest, StatementsChangeTheRowsTheirConditionNames) {
+  struct Case {
+    const char* Text;
+    const char* Outcome;
+  };
+  const Case Cases[] = {
+      // Conditions answered by the primary index, a secondary index, and
+      // record by record; AND/OR across them.
+      {"UPDATE t SET a = a + 1 WHERE k > 3", "2: 1|10|p 2|20|q 3|30|r 4|41|s 5|51|t"},
+      {"UPDATE t SET b = 'x' WHERE a BETWEEN 20 AND 30", "2: 1|10|p 2|20|x 3|30|x 4|40|s 5|50|t"},
+      {"UPDATE t SET a = 0 WHERE b = 'r' OR k = 1", "2: 1|0|p 2|20|q 3|0|r 4|40|s 5|50|t"},
+      {"UPDATE t SET b = UPPER(b) WHERE NOT (k IN (2, 4)) AND a < 50",
+       "2: 1|10|P 2|20|q 3|30|R 4|40|s 5|50|t"},
+      // Every assignment sees the ones before it in the same row.
+      {"UPDATE t SET a = k, k = a + 10 WHERE k = 2", "1: 1|10|p 12|2|q 3|30|r 4|40|s 5|50|t"},
+      {"UPDATE t SET b = 'y', a = a + 1, b = b || 'z' WHERE k = 2",
+       "1: 1|10|p 2|21|yz 3|30|r 4|40|s 5|50|t"},
+      {"UPDATE t SET a = a + 1, a = a * 2 WHERE k = 1", "1: 1|22|p 2|20|q 3|30|r 4|40|s 5|50|t"},
+      // Changed keys of the index the condition walks: each record once.
+      {"UPDATE t SET k = k + 10", "5: 11|10|p 12|20|q 13|30|r 14|40|s 15|50|t"},
+      {"UPDATE t SET a = a + 1 WHERE a >= 20", "4: 1|10|p 2|21|q 3|31|r 4|41|s 5|51|t"},
+      // A failure part-way takes back the rows written before it.
+      {"UPDATE t SET k = k - 1 WHERE k > 1",
+       "9729: Duplicate key found in index '' of table 't': 1|10|p 2|20|q 3|30|r 4|40|s 5|50|t"},
+      {"UPDATE t SET k = 6 - k WHERE a > 20",
+       "9729: Duplicate key found in index '' of table 't': 1|10|p 2|20|q 3|30|r 4|40|s 5|50|t"},
+      {"UPDATE t SET a = 1 WHERE k > 9", "0: 1|10|p 2|20|q 3|30|r 4|40|s 5|50|t"},
+      {"UPDATE t x SET a = x.k WHERE x.b <> 'p'", "4: 1|10|p 2|2|q 3|3|r 4|4|s 5|5|t"},
+      {"DELETE FROM t WHERE a > 20 AND b < 't'", "2: 1|10|p 2|20|q 5|50|t"},
+      {"DELETE FROM t WHERE k = 3 OR a = 10", "2: 2|20|q 4|40|s 5|50|t"},
+      {"DELETE FROM t", "5:"},
+      // INSERT ... SELECT from the target itself: each source row once.
+      {"INSERT INTO t SELECT k + 5, a, b FROM t",
+       "5: 1|10|p 2|20|q 3|30|r 4|40|s 5|50|t 6|10|p 7|20|q 8|30|r 9|40|s 10|50|t"},
+      {"INSERT INTO t SELECT * FROM t WHERE k > 3",
+       "9729: Duplicate key found in index '' of table 't': 1|10|p 2|20|q 3|30|r 4|40|s 5|50|t"},
+      {"INSERT INTO t (b, k) SELECT b || '!', k * 100 FROM t WHERE a < 30",
+       "2: 1|10|p 2|20|q 3|30|r 4|40|s 5|50|t 100|NULL|p! 200|NULL|q!"},
+  };
+  for (const Case& C : Cases) {
+    Fill();
+    EXPECT_EQ(Outcome(C.Text), C.Outcome) << C.Text;
+  }
 }
 
 }  // namespace
