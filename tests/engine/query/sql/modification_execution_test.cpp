@@ -258,28 +258,49 @@ TEST_F(SqlInsertTest, DefaultIntervalFollowsTheRecordSize) {
 namespace norvik {
 namespace {
 
-// A BLOB column takes the value's bytes whole; text keeps no terminating zero.
+// The BLOB contents of column Field of a table's records, in record order
+// ("NULL" for a null field).
+Rows BlobTexts(TSqlRunner& Sql, const std::string& Table, int Field) {
+  TDataCursor Cursor(&Sql.Directory());
+  Cursor.SetTableName(Table);
+  Cursor.Open();
+  Rows Texts;
+  std::vector<std::uint8_t> Record(static_cast<std::size_t>(Cursor.GetRecordSize()));
+  Cursor.SwitchToIndexNo(kRecordOrderIndex);
+  Cursor.MoveToBOF();
+  while (Cursor.GetNextRecord(Record.data()) == 0) {
+    const TBlobField Memo{static_cast<std::uint16_t>(Field), Record.data()};
+    EXPECT_EQ(Cursor.OpenBlob(Memo, TBlobOwner::Engine, TBlobMode::Read), 0);
+    std::uint32_t Size = 0;
+    EXPECT_EQ(Cursor.GetBlobSize(Memo, Size), 0);
+    std::string Text(Size, '\0');
+    std::uint32_t Count = 0;
+    if (Size > 0) {
+      EXPECT_EQ(Cursor.ReadBlob(Memo, Count, Size, reinterpret_cast<std::uint8_t*>(Text.data()), 0), 0);
+    }
+    Cursor.FreeBlob(Memo, TBlobOwner::Engine);
+    Texts.push_back(Text);
+  }
+  Cursor.Close(false);
+  return Texts;
+}
+
+// A BLOB column takes the value's bytes whole; text keeps no terminating
+// zero. UPDATE replaces the whole content, also with a shorter value, and
+// INSERT ... SELECT copies it.
 TEST_F(SqlInsertTest, BlobColumnsTakeTheWholeValue) {
   ASSERT_EQ(Sql.Run("CREATE TABLE t (k INTEGER, memo BLOB(0,1), PRIMARY KEY (k))"), "ok");
-  ASSERT_EQ(Sql.Run("INSERT INTO t VALUES (1, 'hello')"), "ok");
+  ASSERT_EQ(Sql.Run("INSERT INTO t VALUES (1, 'hello world')"), "ok");
   ASSERT_EQ(Sql.Run("INSERT INTO t VALUES (2, NULL)"), "ok");
   EXPECT_EQ(Sql.Rows("t"), (Rows{"1|<blob>", "2|NULL"}));
-  TDataCursor Cursor(&Sql.Directory());
-  Cursor.SetTableName("t");
-  Cursor.Open();
-  std::vector<std::uint8_t> Record(static_cast<std::size_t>(Cursor.GetRecordSize()));
-  Cursor.MoveToBOF();
-  ASSERT_EQ(Cursor.GetNextRecord(Record.data()), 0);
-  const TBlobField Memo{2, Record.data()};
-  ASSERT_EQ(Cursor.OpenBlob(Memo, TBlobOwner::Engine, TBlobMode::Read), 0);
-  std::uint32_t Size = 0;
-  ASSERT_EQ(Cursor.GetBlobSize(Memo, Size), 0);
-  std::string Text(Size, '\0');
-  std::uint32_t Count = 0;
-  ASSERT_EQ(Cursor.ReadBlob(Memo, Count, Size, reinterpret_cast<std::uint8_t*>(Text.data()), 0), 0);
-  EXPECT_EQ(Text, "hello");
-  Cursor.FreeBlob(Memo, TBlobOwner::Engine);
-  Cursor.Close(false);
+  EXPECT_EQ(BlobTexts(Sql, "t", 2), (Rows{"hello world", ""}));
+  ASSERT_EQ(Sql.Run("UPDATE t SET memo = 'hi' WHERE k = 1"), "ok");
+  EXPECT_EQ(BlobTexts(Sql, "t", 2), (Rows{"hi", ""}));
+  ASSERT_EQ(Sql.Run("INSERT INTO t SELECT k + 2, memo FROM t"), "ok");
+  EXPECT_EQ(Sql.Rows("t"), (Rows{"1|<blob>", "2|NULL", "3|<blob>", "4|NULL"}));
+  EXPECT_EQ(BlobTexts(Sql, "t", 2), (Rows{"hi", "", "hi", ""}));
+  ASSERT_EQ(Sql.Run("UPDATE t SET memo = 'a longer text than before' WHERE k = 3"), "ok");
+  EXPECT_EQ(BlobTexts(Sql, "t", 2), (Rows{"hi", "", "a longer text than before", ""}));
 }
 
 }  // namespace
