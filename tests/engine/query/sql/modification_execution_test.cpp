@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "engine/query/sql/sql_run_fixture.h"
 #include "engine/query/sql/statement_model.h"
 #include "engine/storage/data_cursor.h"
+#include "engine/storage/field_types.h"
 #include "support/temp_dir.h"
 
 namespace norvik {
@@ -375,6 +377,78 @@ TEST_F(SqlModifyTest, StatementsChangeTheRowsTheirConditionNames) {
     Fill();
     EXPECT_EQ(Outcome(C.Text), C.Outcome) << C.Text;
   }
+}
+
+}  // namespace
+}  // namespace norvik
+
+namespace norvik {
+namespace {
+
+// A prepared statement runs again with new parameter values, also after a
+// run that failed and was rolled back.
+TEST_F(SqlModifyTest, PreparedStatementsRunAgain) {
+  TQueryStatement Statement(&Sql.Directory());
+  std::int32_t Position = 0;
+  ASSERT_EQ(EngineErrorOf([&] { Statement.Parse("UPDATE t SET k = ?, b = 'n' WHERE a >= ?", Position); }),
+            "no error");
+  const auto Run = [&](std::int32_t NewKey, std::int32_t Least) {
+    const TParamValue Values[] = {
+        {kFieldInteger, 0, 0, false,
+         std::string_view(reinterpret_cast<const char*>(&NewKey), sizeof NewKey)},
+        {kFieldInteger, 0, 0, false,
+         std::string_view(reinterpret_cast<const char*>(&Least), sizeof Least)}};
+    return EngineErrorOf([&] {
+      Statement.SetParamValues(Values);
+      TDataCursor* Result = nullptr;
+      Statement.Execute(Result);
+    });
+  };
+  EXPECT_EQ(Run(9, 50), "no error");
+  EXPECT_EQ(Statement.GetRowCount(), 1);
+  // Two rows cannot both take key 7: the first change goes back too.
+  EXPECT_EQ(Run(7, 30), kDuplicateKey);
+  EXPECT_EQ(Sql.Rows("t"), (Rows{"1|10|p", "2|20|q", "3|30|r", "4|40|s", "9|50|n"}));
+  EXPECT_EQ(Run(8, 40), kDuplicateKey);
+  EXPECT_EQ(Run(7, 45), "no error");
+  EXPECT_EQ(Statement.GetRowCount(), 1);
+  EXPECT_EQ(Sql.Rows("t"), (Rows{"1|10|p", "2|20|q", "3|30|r", "4|40|s", "7|50|n"}));
+}
+
+// NOAUTOINC keeps the auto-increment values the statement gives; without it
+// they are drawn anew.
+TEST_F(SqlInsertTest, NoAutoIncKeepsTheGivenValues) {
+  ASSERT_EQ(Sql.RunScript({"CREATE TABLE ai (id AUTOINC, v INTEGER)", "INSERT INTO ai (v) VALUES (1)",
+                           "INSERT INTO ai (v) VALUES (2)"}),
+            "ok");
+  EXPECT_EQ(Sql.Run("INSERT INTO ai SELECT id + 10, v + 10 FROM ai NOAUTOINC"), "ok");
+  EXPECT_EQ(Sql.Run("INSERT INTO ai SELECT id + 100, v + 100 FROM ai WHERE v < 10"), "ok");
+  EXPECT_EQ(Sql.Run("UPDATE ai SET id = id + 1000 WHERE v = 1 NOAUTOINC"), "ok");
+  EXPECT_EQ(Sql.Run("UPDATE ai SET id = 0 WHERE v = 2"), "ok");
+  EXPECT_EQ(Sql.Rows("ai"), (Rows{"1001|1", "2|2", "11|11", "12|12", "13|101", "14|102"}));
+}
+
+}  // namespace
+}  // namespace norvik
+
+namespace norvik {
+namespace {
+
+// INSERT ... SELECT from its own target, read live through the table's own
+// cursor: each source row is copied once, also into reused slots.
+TEST_F(SqlInsertTest, CopyingATableIntoItselfReadsEachRowOnce) {
+  ASSERT_EQ(Sql.RunScript({"CREATE TABLE n (v INTEGER)", "INSERT INTO n VALUES (1)",
+                           "INSERT INTO n VALUES (2)", "INSERT INTO n VALUES (3)",
+                           "INSERT INTO n VALUES (4)", "DELETE FROM n WHERE v = 1"}),
+            "ok");
+  std::int32_t RowCount = 0;
+  EXPECT_EQ(Sql.Run("INSERT INTO n SELECT * FROM n", &RowCount), "ok");
+  EXPECT_EQ(RowCount, 3);
+  EXPECT_EQ(Sql.Run("INSERT INTO n SELECT v FROM n WHERE v > 2", &RowCount), "ok");
+  EXPECT_EQ(RowCount, 4);
+  Rows All = Sql.Rows("n");
+  std::sort(All.begin(), All.end());
+  EXPECT_EQ(All, (Rows{"2", "2", "3", "3", "3", "3", "4", "4", "4", "4"}));
 }
 
 }  // namespace
