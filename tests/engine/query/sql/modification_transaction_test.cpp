@@ -163,6 +163,7 @@ TEST_F(SqlModifyTransactionTest, WriteFailureLeavesTheLastCommittedState) {
                                     {"1|0", "2|0", "3|0", "4|0", "5|50"},
                                     AllDone};
   int Failures = 0;
+  std::set<Rows> Seen;
   for (int Writes = 0;; ++Writes) {
     SCOPED_TRACE("writes before the failure: " + std::to_string(Writes));
     ASSERT_LT(Writes, 400);
@@ -190,6 +191,7 @@ TEST_F(SqlModifyTransactionTest, WriteFailureLeavesTheLastCommittedState) {
     }
     const Rows After = Sql.Rows("t");
     EXPECT_EQ(Committed.count(After), 1u) << Error;
+    Seen.insert(After);
     if (Error == "no error") {
       EXPECT_EQ(After, AllDone);
       break;
@@ -197,6 +199,8 @@ TEST_F(SqlModifyTransactionTest, WriteFailureLeavesTheLastCommittedState) {
     ++Failures;
   }
   EXPECT_GT(Failures, 0);
+  // Failures came before the first commit, between commits and in the last.
+  EXPECT_EQ(Seen, Committed);
 }
 
 }  // namespace
