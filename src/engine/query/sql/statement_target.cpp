@@ -6,12 +6,17 @@
 
 namespace norvik {
 
-TDataDirectory* OpenTargetDirectory(const TDataQuery& Query, std::string_view DatabaseName,
-                                    bool InMemory) {
+TDataDirectory& StatementDirectory(const TDataQuery& Query) {
   TDataDirectory* Home = Query.Statement != nullptr ? Query.Statement->Directory : nullptr;
   if (Home == nullptr || Home->Session() == nullptr) {
     RaiseSqlError("No database is given for the statement's tables");
   }
+  return *Home;
+}
+
+TDataDirectory* OpenTargetDirectory(const TDataQuery& Query, std::string_view DatabaseName,
+                                    bool InMemory) {
+  TDataDirectory* Home = &StatementDirectory(Query);
   TDataSession& Session = *Home->Session();
   if (InMemory) return Session.OpenDirectory(kMemoryDatabaseName, {});
   // A plain name is a table of the statement's own directory, which may be

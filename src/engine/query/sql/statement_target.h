@@ -11,6 +11,10 @@ namespace norvik {
 
 class TDataDirectory;
 
+// The statement's own directory, through which its tables are found; 11949
+// when the statement has none.
+TDataDirectory& StatementDirectory(const TDataQuery& Query);
+
 // The directory of a table written in a statement: "Memory" for a table in
 // memory, the folder written with the name, else the statement's own
 // directory. The caller holds one reference and gives it back through the

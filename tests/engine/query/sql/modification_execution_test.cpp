@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "engine/query/sql/sql_run_fixture.h"
 #include "engine/query/sql/statement_model.h"
 #include "engine/storage/data_cursor.h"
+#include "engine/storage/field_types.h"
 #include "support/temp_dir.h"
 
 namespace norvik {
@@ -103,8 +105,22 @@ TEST_F(SqlInsertTest, ErrorMessages) {
        "11949: SQL error - Invalid column name 'x' or table correlation name '' specified in "
        "update values"},
       {"INSERT INTO t (k) VALUES (1)", kDuplicateKey},
-      {"UPDATE t SET k = 1", "11949: SQL error - UPDATE statements are not available"},
-      {"DELETE FROM t", "11949: SQL error - DELETE statements are not available"},
+      // UPDATE values read the target's own columns, and no other.
+      {"UPDATE t SET k = x",
+       "11949: SQL error - Invalid column name 'x' or table correlation name '' specified in "
+       "update values"},
+      {"UPDATE t SET nosuch = 1",
+       "11949: SQL error - Invalid column name 'nosuch' or table correlation name '' specified "
+       "in table columns"},
+      {"UPDATE t SET d = '2001-02-30'",
+       "11949: SQL error - Date, time, or timestamp expression expected, instead found "
+       "'2001-02-30' in update values"},
+      {"UPDATE t SET s = k + 70000",
+       "11949: SQL error - Type mismatch between column s and constant value k + 70000 in "
+       "UPDATE statement"},
+      {"INSERT INTO t (k, name) SELECT k FROM t",
+       "11949: SQL error - The number of values must match the number of table columns"},
+      {"DELETE FROM t WHERE k + 1", "11949: SQL error - WHERE or JOIN clause must be a boolean expression"},
   };
   for (const Case& C : Cases) EXPECT_EQ(Sql.Run(C.Text), C.Error) << C.Text;
   EXPECT_EQ(Sql.Rows("t").size(), 1u);
@@ -244,28 +260,195 @@ TEST_F(SqlInsertTest, DefaultIntervalFollowsTheRecordSize) {
 namespace norvik {
 namespace {
 
-// A BLOB column takes the value's bytes whole; text keeps no terminating zero.
+// The BLOB contents of column Field of a table's records, in record order
+// ("NULL" for a null field).
+Rows BlobTexts(TSqlRunner& Sql, const std::string& Table, int Field) {
+  TDataCursor Cursor(&Sql.Directory());
+  Cursor.SetTableName(Table);
+  Cursor.Open();
+  Rows Texts;
+  std::vector<std::uint8_t> Record(static_cast<std::size_t>(Cursor.GetRecordSize()));
+  Cursor.SwitchToIndexNo(kRecordOrderIndex);
+  Cursor.MoveToBOF();
+  while (Cursor.GetNextRecord(Record.data()) == 0) {
+    const TBlobField Memo{static_cast<std::uint16_t>(Field), Record.data()};
+    EXPECT_EQ(Cursor.OpenBlob(Memo, TBlobOwner::Engine, TBlobMode::Read), 0);
+    std::uint32_t Size = 0;
+    EXPECT_EQ(Cursor.GetBlobSize(Memo, Size), 0);
+    std::string Text(Size, '\0');
+    std::uint32_t Count = 0;
+    if (Size > 0) {
+      EXPECT_EQ(Cursor.ReadBlob(Memo, Count, Size, reinterpret_cast<std::uint8_t*>(Text.data()), 0), 0);
+    }
+    Cursor.FreeBlob(Memo, TBlobOwner::Engine);
+    Texts.push_back(Text);
+  }
+  Cursor.Close(false);
+  return Texts;
+}
+
+// A BLOB column takes the value's bytes whole; text keeps no terminating
+// zero. UPDATE replaces the whole content, also with a shorter value, and
+// INSERT ... SELECT copies it.
 TEST_F(SqlInsertTest, BlobColumnsTakeTheWholeValue) {
   ASSERT_EQ(Sql.Run("CREATE TABLE t (k INTEGER, memo BLOB(0,1), PRIMARY KEY (k))"), "ok");
-  ASSERT_EQ(Sql.Run("INSERT INTO t VALUES (1, 'hello')"), "ok");
+  ASSERT_EQ(Sql.Run("INSERT INTO t VALUES (1, 'hello world')"), "ok");
   ASSERT_EQ(Sql.Run("INSERT INTO t VALUES (2, NULL)"), "ok");
   EXPECT_EQ(Sql.Rows("t"), (Rows{"1|<blob>", "2|NULL"}));
-  TDataCursor Cursor(&Sql.Directory());
-  Cursor.SetTableName("t");
-  Cursor.Open();
-  std::vector<std::uint8_t> Record(static_cast<std::size_t>(Cursor.GetRecordSize()));
-  Cursor.MoveToBOF();
-  ASSERT_EQ(Cursor.GetNextRecord(Record.data()), 0);
-  const TBlobField Memo{2, Record.data()};
-  ASSERT_EQ(Cursor.OpenBlob(Memo, TBlobOwner::Engine, TBlobMode::Read), 0);
-  std::uint32_t Size = 0;
-  ASSERT_EQ(Cursor.GetBlobSize(Memo, Size), 0);
-  std::string Text(Size, '\0');
-  std::uint32_t Count = 0;
-  ASSERT_EQ(Cursor.ReadBlob(Memo, Count, Size, reinterpret_cast<std::uint8_t*>(Text.data()), 0), 0);
-  EXPECT_EQ(Text, "hello");
-  Cursor.FreeBlob(Memo, TBlobOwner::Engine);
-  Cursor.Close(false);
+  EXPECT_EQ(BlobTexts(Sql, "t", 2), (Rows{"hello world", ""}));
+  ASSERT_EQ(Sql.Run("UPDATE t SET memo = 'hi' WHERE k = 1"), "ok");
+  EXPECT_EQ(BlobTexts(Sql, "t", 2), (Rows{"hi", ""}));
+  ASSERT_EQ(Sql.Run("INSERT INTO t SELECT k + 2, memo FROM t"), "ok");
+  EXPECT_EQ(Sql.Rows("t"), (Rows{"1|<blob>", "2|NULL", "3|<blob>", "4|NULL"}));
+  EXPECT_EQ(BlobTexts(Sql, "t", 2), (Rows{"hi", "", "hi", ""}));
+  ASSERT_EQ(Sql.Run("UPDATE t SET memo = 'a longer text than before' WHERE k = 3"), "ok");
+  EXPECT_EQ(BlobTexts(Sql, "t", 2), (Rows{"hi", "", "a longer text than before", ""}));
+}
+
+}  // namespace
+}  // namespace norvik
+
+namespace norvik {
+namespace {
+
+// UPDATE, DELETE and INSERT ... SELECT over a small keyed table.
+class SqlModifyTest : public SqlInsertTest {
+ protected:
+  void SetUp() override { Fill(); }
+  void Fill() {
+    Sql.Run("DROP TABLE t");
+    ASSERT_EQ(Sql.RunScript({"CREATE TABLE t (k INTEGER, a INTEGER, b VARCHAR(5), PRIMARY KEY (k))",
+                             "CREATE INDEX ia ON t (a)",
+                             "INSERT INTO t VALUES (1, 10, 'p')", "INSERT INTO t VALUES (2, 20, 'q')",
+                             "INSERT INTO t VALUES (3, 30, 'r')", "INSERT INTO t VALUES (4, 40, 's')",
+                             "INSERT INTO t VALUES (5, 50, 't')"}),
+              "ok");
+  }
+  // Runs Text; the row count (or the error) and the rows after it.
+  std::string Outcome(const std::string& Text) {
+    std::int32_t RowCount = -1;
+    const std::string Result = Sql.Run(Text, &RowCount);
+    std::string Line = (Result == "ok" ? std::to_string(RowCount) : Result) + ":";
+    for (const std::string& Row : Sql.Rows("t")) Line += " " + Row;
+    return Line;
+  }
+};
+
+TEST_F(SqlModifyTest, StatementsChangeTheRowsTheirConditionNames) {
+  struct Case {
+    const char* Text;
+    const char* Outcome;
+  };
+  const Case Cases[] = {
+      // Conditions answered by the primary index, a secondary index, and
+      // record by record; AND/OR across them.
+      {"UPDATE t SET a = a + 1 WHERE k > 3", "2: 1|10|p 2|20|q 3|30|r 4|41|s 5|51|t"},
+      {"UPDATE t SET b = 'x' WHERE a BETWEEN 20 AND 30", "2: 1|10|p 2|20|x 3|30|x 4|40|s 5|50|t"},
+      {"UPDATE t SET a = 0 WHERE b = 'r' OR k = 1", "2: 1|0|p 2|20|q 3|0|r 4|40|s 5|50|t"},
+      {"UPDATE t SET b = UPPER(b) WHERE NOT (k IN (2, 4)) AND a < 50",
+       "2: 1|10|P 2|20|q 3|30|R 4|40|s 5|50|t"},
+      // Every assignment sees the ones before it in the same row.
+      {"UPDATE t SET a = k, k = a + 10 WHERE k = 2", "1: 1|10|p 12|2|q 3|30|r 4|40|s 5|50|t"},
+      {"UPDATE t SET b = 'y', a = a + 1, b = b || 'z' WHERE k = 2",
+       "1: 1|10|p 2|21|yz 3|30|r 4|40|s 5|50|t"},
+      {"UPDATE t SET a = a + 1, a = a * 2 WHERE k = 1", "1: 1|22|p 2|20|q 3|30|r 4|40|s 5|50|t"},
+      // Changed keys of the index the condition walks: each record once.
+      {"UPDATE t SET k = k + 10", "5: 11|10|p 12|20|q 13|30|r 14|40|s 15|50|t"},
+      {"UPDATE t SET a = a + 1 WHERE a >= 20", "4: 1|10|p 2|21|q 3|31|r 4|41|s 5|51|t"},
+      // A failure part-way takes back the rows written before it.
+      {"UPDATE t SET k = k - 1 WHERE k > 1",
+       "9729: Duplicate key found in index '' of table 't': 1|10|p 2|20|q 3|30|r 4|40|s 5|50|t"},
+      {"UPDATE t SET k = 6 - k WHERE a > 20",
+       "9729: Duplicate key found in index '' of table 't': 1|10|p 2|20|q 3|30|r 4|40|s 5|50|t"},
+      {"UPDATE t SET a = 1 WHERE k > 9", "0: 1|10|p 2|20|q 3|30|r 4|40|s 5|50|t"},
+      {"UPDATE t x SET a = x.k WHERE x.b <> 'p'", "4: 1|10|p 2|2|q 3|3|r 4|4|s 5|5|t"},
+      {"DELETE FROM t WHERE a > 20 AND b < 't'", "2: 1|10|p 2|20|q 5|50|t"},
+      {"DELETE FROM t WHERE k = 3 OR a = 10", "2: 2|20|q 4|40|s 5|50|t"},
+      {"DELETE FROM t", "5:"},
+      // INSERT ... SELECT from the target itself: each source row once.
+      {"INSERT INTO t SELECT k + 5, a, b FROM t",
+       "5: 1|10|p 2|20|q 3|30|r 4|40|s 5|50|t 6|10|p 7|20|q 8|30|r 9|40|s 10|50|t"},
+      {"INSERT INTO t SELECT * FROM t WHERE k > 3",
+       "9729: Duplicate key found in index '' of table 't': 1|10|p 2|20|q 3|30|r 4|40|s 5|50|t"},
+      {"INSERT INTO t (b, k) SELECT b || '!', k * 100 FROM t WHERE a < 30",
+       "2: 1|10|p 2|20|q 3|30|r 4|40|s 5|50|t 100|NULL|p! 200|NULL|q!"},
+  };
+  for (const Case& C : Cases) {
+    Fill();
+    EXPECT_EQ(Outcome(C.Text), C.Outcome) << C.Text;
+  }
+}
+
+}  // namespace
+}  // namespace norvik
+
+namespace norvik {
+namespace {
+
+// A prepared statement runs again with new parameter values, also after a
+// run that failed and was rolled back.
+TEST_F(SqlModifyTest, PreparedStatementsRunAgain) {
+  TQueryStatement Statement(&Sql.Directory());
+  std::int32_t Position = 0;
+  ASSERT_EQ(EngineErrorOf([&] { Statement.Parse("UPDATE t SET k = ?, b = 'n' WHERE a >= ?", Position); }),
+            "no error");
+  const auto Run = [&](std::int32_t NewKey, std::int32_t Least) {
+    const TParamValue Values[] = {
+        {kFieldInteger, 0, 0, false,
+         std::string_view(reinterpret_cast<const char*>(&NewKey), sizeof NewKey)},
+        {kFieldInteger, 0, 0, false,
+         std::string_view(reinterpret_cast<const char*>(&Least), sizeof Least)}};
+    return EngineErrorOf([&] {
+      Statement.SetParamValues(Values);
+      TDataCursor* Result = nullptr;
+      Statement.Execute(Result);
+    });
+  };
+  EXPECT_EQ(Run(9, 50), "no error");
+  EXPECT_EQ(Statement.GetRowCount(), 1);
+  // Two rows cannot both take key 7: the first change goes back too.
+  EXPECT_EQ(Run(7, 30), kDuplicateKey);
+  EXPECT_EQ(Sql.Rows("t"), (Rows{"1|10|p", "2|20|q", "3|30|r", "4|40|s", "9|50|n"}));
+  EXPECT_EQ(Run(8, 40), kDuplicateKey);
+  EXPECT_EQ(Run(7, 45), "no error");
+  EXPECT_EQ(Statement.GetRowCount(), 1);
+  EXPECT_EQ(Sql.Rows("t"), (Rows{"1|10|p", "2|20|q", "3|30|r", "4|40|s", "7|50|n"}));
+}
+
+// NOAUTOINC keeps the auto-increment values the statement gives; without it
+// they are drawn anew.
+TEST_F(SqlInsertTest, NoAutoIncKeepsTheGivenValues) {
+  ASSERT_EQ(Sql.RunScript({"CREATE TABLE ai (id AUTOINC, v INTEGER)", "INSERT INTO ai (v) VALUES (1)",
+                           "INSERT INTO ai (v) VALUES (2)"}),
+            "ok");
+  EXPECT_EQ(Sql.Run("INSERT INTO ai SELECT id + 10, v + 10 FROM ai NOAUTOINC"), "ok");
+  EXPECT_EQ(Sql.Run("INSERT INTO ai SELECT id + 100, v + 100 FROM ai WHERE v < 10"), "ok");
+  EXPECT_EQ(Sql.Run("UPDATE ai SET id = id + 1000 WHERE v = 1 NOAUTOINC"), "ok");
+  EXPECT_EQ(Sql.Run("UPDATE ai SET id = 0 WHERE v = 2"), "ok");
+  EXPECT_EQ(Sql.Rows("ai"), (Rows{"1001|1", "2|2", "11|11", "12|12", "13|101", "14|102"}));
+}
+
+}  // namespace
+}  // namespace norvik
+
+namespace norvik {
+namespace {
+
+// INSERT ... SELECT from its own target, read live through the table's own
+// cursor: each source row is copied once, also into reused slots.
+TEST_F(SqlInsertTest, CopyingATableIntoItselfReadsEachRowOnce) {
+  ASSERT_EQ(Sql.RunScript({"CREATE TABLE n (v INTEGER)", "INSERT INTO n VALUES (1)",
+                           "INSERT INTO n VALUES (2)", "INSERT INTO n VALUES (3)",
+                           "INSERT INTO n VALUES (4)", "DELETE FROM n WHERE v = 1"}),
+            "ok");
+  std::int32_t RowCount = 0;
+  EXPECT_EQ(Sql.Run("INSERT INTO n SELECT * FROM n", &RowCount), "ok");
+  EXPECT_EQ(RowCount, 3);
+  EXPECT_EQ(Sql.Run("INSERT INTO n SELECT v FROM n WHERE v > 2", &RowCount), "ok");
+  EXPECT_EQ(RowCount, 4);
+  Rows All = Sql.Rows("n");
+  std::sort(All.begin(), All.end());
+  EXPECT_EQ(All, (Rows{"2", "2", "3", "3", "3", "3", "4", "4", "4", "4"}));
 }
 
 }  // namespace

@@ -126,8 +126,8 @@ TEST(SqlStatement, PreparationChecksGroupingThenDispatchesByKind) {
       // Without a database the data-changing and definition units find no table.
       {"INSERT INTO t VALUES (1)",
        "11949: SQL error - No database is given for the statement's tables"},
-      {"UPDATE t SET a = 1", "11949: SQL error - UPDATE statements are not available"},
-      {"DELETE FROM t", "11949: SQL error - DELETE statements are not available"},
+      {"UPDATE t SET a = 1", "11949: SQL error - No database is given for the statement's tables"},
+      {"DELETE FROM t", "11949: SQL error - No database is given for the statement's tables"},
       {"CREATE TABLE t (a INTEGER)",
        "11949: SQL error - No database is given for the statement's tables"},
       {"DROP INDEX t.i", "11949: SQL error - No database is given for the statement's tables"},
