@@ -231,6 +231,70 @@ TEST_F(TesselQueryTest, ExecSQLRunsAStatementWithoutAResult) {
             "Cannot perform this operation on an open dataset");
 }
 
+// Every typed setter's value reaches the engine in the form its column
+// stores: inserted through parameters, read back through the table, and
+// found again by a parameter of the same type.
+TEST_F(TesselQueryTest, TypedParametersInsertAndFindTheirValues) {
+  TTesselTable& table = NewTable("TYPES");
+  const std::vector<std::pair<std::string, TFieldType>> columns = {
+      {"I", ftInteger}, {"S", ftSmallint}, {"W", ftWord},     {"B", ftBoolean},
+      {"F", ftFloat},   {"C", ftCurrency}, {"M", ftBCD},      {"D", ftDate},
+      {"T", ftTime},    {"DT", ftDateTime}, {"STR", ftString}};
+  std::string names;
+  std::string markers;
+  std::string conditions;
+  for (const auto& [name, type] : columns) {
+    table.FieldDefs().Add(name, type, type == ftString ? 10 : type == ftBCD ? 4 : 0);
+    names += (names.empty() ? "" : ", ") + name;
+    markers += (markers.empty() ? ":" : ", :") + name;
+    conditions += (conditions.empty() ? "" : " AND ") + name + " = :" + name;
+  }
+  table.CreateTable();
+
+  const TDateTime day = EncodeDate(2026, 12, 14);
+  auto setAll = [&](TTesselQuery& query) {
+    query.ParamByName("I").SetAsInteger(-123456);
+    query.ParamByName("S").SetAsSmallInt(-12);
+    query.ParamByName("W").SetAsWord(60000);
+    query.ParamByName("B").SetAsBoolean(true);
+    query.ParamByName("F").SetAsFloat(0.125);
+    query.ParamByName("C").SetAsCurrency(Currency::FromRaw(12'345'678));
+    query.ParamByName("M").SetAsBCD(Currency::FromRaw(-98'765));
+    query.ParamByName("D").SetAsDate(day);
+    query.ParamByName("T").SetAsTime(EncodeTime(13, 14, 15, 16));
+    query.ParamByName("DT").SetAsDateTime(day + 0.5);
+    query.ParamByName("STR").SetAsString("text");
+  };
+  TTesselQuery& insert = NewQuery("INSERT INTO TYPES (" + names + ") VALUES (" + markers + ")");
+  setAll(insert);
+  insert.ExecSQL();
+  EXPECT_EQ(insert.RowCount(), 1);
+
+  table.Open();
+  EXPECT_EQ(table.FieldByName("I")->AsInteger(), -123456);
+  EXPECT_EQ(table.FieldByName("S")->AsInteger(), -12);
+  EXPECT_EQ(table.FieldByName("W")->AsInteger(), 60000);
+  EXPECT_TRUE(table.FieldByName("B")->AsBoolean());
+  EXPECT_EQ(table.FieldByName("F")->AsFloat(), 0.125);
+  EXPECT_EQ(table.FieldByName("C")->AsCurrency(), Currency::FromRaw(12'345'678));
+  EXPECT_EQ(table.FieldByName("M")->AsCurrency(), Currency::FromRaw(-98'765));
+  EXPECT_EQ(table.FieldByName("D")->AsDateTime(), day);
+  EXPECT_EQ(table.FieldByName("T")->AsDateTime(), EncodeTime(13, 14, 15, 16));
+  EXPECT_EQ(table.FieldByName("DT")->AsDateTime(), day + 0.5);
+  EXPECT_EQ(table.FieldByName("STR")->AsString(), "text");
+  table.Close();
+
+  TTesselQuery& select = NewQuery("SELECT I FROM TYPES WHERE " + conditions);
+  setAll(select);
+  select.Open();
+  EXPECT_EQ(select.RecordCount(), 1);
+  select.Close();
+  // A null parameter matches nothing.
+  select.ParamByName("STR").Clear();
+  select.Open();
+  EXPECT_TRUE(select.IsEmpty());
+}
+
 TEST_F(TesselQueryTest, MaxRowCountLimitsTheResult) {
   TTesselQuery& query = NewQuery("SELECT NAME FROM CUST");
   query.SetMaxRowCount(2);
