@@ -310,15 +310,22 @@ TEST_F(TesselQueryTest, MaxRowCountLimitsTheResult) {
 TEST_F(TesselQueryTest, ProgressCanStopTheQuery) {
   TTesselQuery& query = NewQuery("SELECT NAME FROM CUST WHERE CITY <> :X");
   query.ParamByName("X").SetAsString("none");
-  int calls = 0;
-  query.OnQueryProgress = [&](TTesselQuery* sender, int, int, bool& abort) {
+  std::vector<int> counts;
+  query.OnQueryProgress = [&](TTesselQuery* sender, int current, int percent, bool& abort) {
     EXPECT_EQ(sender, &query);
-    ++calls;
-    abort = false;
+    EXPECT_LE(percent, 100);
+    counts.push_back(current);
+    abort = current == 3;
   };
   query.Open();
+  // The query stops before the row it was told about when stopped.
+  EXPECT_EQ(Rows(query, "NAME"), (std::vector<std::string>{"Ann", "Bob"}));
+  ASSERT_GE(counts.size(), 3u);
+  EXPECT_EQ((std::vector<int>(counts.begin(), counts.begin() + 3)), (std::vector<int>{1, 2, 3}));
+  query.Close();
+  query.OnQueryProgress = nullptr;
+  query.Open();
   EXPECT_EQ(query.RecordCount(), 5);
-  SUCCEED() << calls << " progress reports";
 }
 
 // ---- Master data source ------------------------------------------------------------------------
