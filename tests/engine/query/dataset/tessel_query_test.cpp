@@ -295,6 +295,24 @@ TEST_F(TesselQueryTest, TypedParametersInsertAndFindTheirValues) {
   EXPECT_TRUE(select.IsEmpty());
 }
 
+TEST_F(TesselQueryTest, ALiveResultWritesThroughToTheTable) {
+  TTesselQuery& query = NewQuery("SELECT * FROM CUST WHERE CITY = :C");
+  query.SetRequestLive(true);
+  EXPECT_TRUE(query.RequestLive());
+  query.ParamByName("C").SetAsString("Bergen");
+  query.Open();
+  ASSERT_TRUE(query.CanModify());
+  EXPECT_EQ(Rows(query, "NAME"), (std::vector<std::string>{"Bob", "Eve"}));
+  query.First();
+  query.Edit();
+  query.FieldByName("NAME")->SetAsString("Bo");
+  query.Post();
+  query.Close();
+  customers->Refresh();
+  EXPECT_EQ(Column(*customers, "NAME"),
+            (std::vector<std::string>{"Ann", "Bo", "Cid", "Dag", "Eve"}));
+}
+
 TEST_F(TesselQueryTest, MaxRowCountLimitsTheResult) {
   TTesselQuery& query = NewQuery("SELECT NAME FROM CUST");
   query.SetMaxRowCount(2);
