@@ -22,6 +22,21 @@ constexpr double kMSecsPerDay = 86'400'000.0;
 // The zero of the date-time type as a time-stamp day.
 constexpr std::int32_t kDateTimeZeroDay = 693594;
 
+// Types whose value is its bytes, as a string holds them.
+bool IsBytesType(TFieldType Type) {
+  switch (Type) {
+    case ftBlob:
+    case ftGraphic:
+    case ftFmtMemo:
+    case ftParadoxOle:
+    case ftDBaseOle:
+    case ftTypedBinary:
+      return true;
+    default:
+      return false;
+  }
+}
+
 template <typename T>
 std::string BytesOf(T Value) {
   std::string Bytes(sizeof Value, '\0');
@@ -145,6 +160,7 @@ bool TTesselParam::operator==(const TTesselParam& Other) const {
 }
 
 int TTesselParam::GetDataSize() const {
+  if (IsBytesType(dataType_)) return static_cast<int>(AsString().size());
   switch (dataType_) {
     case ftString:
     case ftMemo:
@@ -163,13 +179,6 @@ int TTesselParam::GetDataSize() const {
     case ftBCD:
     case ftDateTime:
       return 8;
-    case ftBlob:
-    case ftGraphic:
-    case ftFmtMemo:
-    case ftParadoxOle:
-    case ftDBaseOle:
-    case ftTypedBinary:
-      return static_cast<int>(AsString().size());
     case ftUnknown:
       DatabaseErrorFmt(SUnknownFieldType, {name_});
     default:
@@ -178,6 +187,7 @@ int TTesselParam::GetDataSize() const {
 }
 
 std::string TTesselParam::BinaryForm() const {
+  if (IsBytesType(dataType_)) return AsString();
   switch (dataType_) {
     case ftString:
     case ftMemo:
@@ -204,13 +214,6 @@ std::string TTesselParam::BinaryForm() const {
       const TTimeStamp Stamp = DateTimeToTimeStamp(AsDateTime());
       return BytesOf(static_cast<double>(Stamp.Date) * kMSecsPerDay + Stamp.Time);
     }
-    case ftBlob:
-    case ftGraphic:
-    case ftFmtMemo:
-    case ftParadoxOle:
-    case ftDBaseOle:
-    case ftTypedBinary:
-      return AsString();
     default:
       GetDataSize();  // raises for the types without a binary form
       return {};
@@ -218,20 +221,15 @@ std::string TTesselParam::BinaryForm() const {
 }
 
 std::string TTesselParam::BoundForm() const {
-  switch (dataType_) {
-    case ftBlob:
-    case ftMemo:
-    case ftGraphic:
-    case ftFmtMemo:
-    case ftParadoxOle:
-    case ftDBaseOle:
-      return AsString();
-    default:
-      return BinaryForm();
-  }
+  // A typed binary value is its bytes either way.
+  return IsBytesType(dataType_) || dataType_ == ftMemo ? AsString() : BinaryForm();
 }
 
 void TTesselParam::SetFromBinary(TFieldType Type, std::string_view Bytes) {
+  if (IsBytesType(Type)) {
+    SetAsBlob(Bytes);
+    return;
+  }
   switch (Type) {
     case ftString:
     case ftMemo: {
@@ -276,14 +274,6 @@ void TTesselParam::SetFromBinary(TFieldType Type, std::string_view Bytes) {
       SetAsDateTime(TimeStampToDateTime({.Time = Time, .Date = Day}));
       break;
     }
-    case ftBlob:
-    case ftGraphic:
-    case ftFmtMemo:
-    case ftParadoxOle:
-    case ftDBaseOle:
-    case ftTypedBinary:
-      SetAsBlob(Bytes);
-      break;
     case ftUnknown:
       DatabaseErrorFmt(SUnknownFieldType, {name_});
     default:

@@ -25,16 +25,6 @@ class TesselQueryTest : public DataSetTest {
     return query;
   }
 
-  static std::vector<std::string> Rows(TTesselQuery& query, const std::string& field) {
-    std::vector<std::string> values;
-    query.First();
-    while (!query.Eof()) {
-      values.push_back(query.FieldByName(field)->AsString());
-      query.Next();
-    }
-    return values;
-  }
-
   void SetUp() override {
     customers = &OpenCustomers({{"Ann", "Oslo"},
                    {"Bob", "Bergen"},
@@ -94,13 +84,13 @@ TEST_F(TesselQueryTest, ARepeatedNameIsOneValueBoundAtEachPlace) {
   // Both markers take the first parameter's value: "Bergen" matches no name.
   query.ParamByName("PLACE").SetAsString("Bergen");
   query.Open();
-  EXPECT_EQ(Rows(query, "NAME"), (std::vector<std::string>{"Bob", "Eve"}));
+  EXPECT_EQ(Column(query, "NAME"), (std::vector<std::string>{"Bob", "Eve"}));
   EXPECT_EQ(query.RowCount(), 2);
   EXPECT_GE(query.ExecutionTime(), 0.0);
   query.Close();
   query.ParamByName("place").SetAsString("Ann");
   query.Open();
-  EXPECT_EQ(Rows(query, "NAME"), (std::vector<std::string>{"Ann"}));
+  EXPECT_EQ(Column(query, "NAME"), (std::vector<std::string>{"Ann"}));
 }
 
 TEST_F(TesselQueryTest, AColonInsideQuotesIsTextAndADoubledColonIsOne) {
@@ -108,7 +98,7 @@ TEST_F(TesselQueryTest, AColonInsideQuotesIsTextAndADoubledColonIsOne) {
   ASSERT_EQ(query.Params().Count(), 1);
   query.ParamByName("Who").SetAsString("Ann");
   query.Open();
-  EXPECT_EQ(Rows(query, "NAME"), (std::vector<std::string>{"Ann", "Dag"}));
+  EXPECT_EQ(Column(query, "NAME"), (std::vector<std::string>{"Ann", "Dag"}));
 
   // "::" outside quotes reaches the engine as one colon: here inside a
   // bracketed column alias, which names the result column.
@@ -117,7 +107,7 @@ TEST_F(TesselQueryTest, AColonInsideQuotesIsTextAndADoubledColonIsOne) {
   ASSERT_EQ(doubled.Params().Count(), 1);
   doubled.ParamByName("C").SetAsString("Oslo");
   doubled.Open();
-  EXPECT_EQ(Rows(doubled, "At:Time"), (std::vector<std::string>{"Ann", "Cid"}));
+  EXPECT_EQ(Column(doubled, "At:Time"), (std::vector<std::string>{"Ann", "Cid"}));
 }
 
 TEST_F(TesselQueryTest, ValuesReachTheEngineOnlyAsParameters) {
@@ -141,7 +131,7 @@ TEST_F(TesselQueryTest, TheResultIsADatasetWithFiltersAndLocate) {
   EXPECT_EQ(query.FieldByName("NAME")->AsString(), "Bob");
   query.SetFilter("CITY = 'Bergen'");
   query.SetFiltered(true);
-  EXPECT_EQ(Rows(query, "NAME"), (std::vector<std::string>{"Bob", "Eve"}));
+  EXPECT_EQ(Column(query, "NAME"), (std::vector<std::string>{"Bob", "Eve"}));
   query.SetFiltered(false);
   query.Last();
   EXPECT_EQ(query.FieldByName("NAME")->AsString(), "Eve");
@@ -161,7 +151,7 @@ TEST_F(TesselQueryTest, ParametersSurviveTextChangesByName) {
   EXPECT_FALSE(query.ParamByName("Skip").Bound());
   query.ParamByName("Skip").SetAsString("Ann");
   query.Open();
-  EXPECT_EQ(Rows(query, "NAME"), (std::vector<std::string>{"Cid"}));
+  EXPECT_EQ(Column(query, "NAME"), (std::vector<std::string>{"Cid"}));
 
   // A changed text closes the open query.
   query.SQL().SetText("SELECT CITY FROM CUST WHERE NAME = :Skip");
@@ -225,7 +215,7 @@ TEST_F(TesselQueryTest, ExecSQLRunsAStatementWithoutAResult) {
   select.ParamByName("City").SetAsString("Molde");
   select.ParamByName("Long").SetAsString(longName);
   select.Open();
-  EXPECT_EQ(Rows(select, "NAME"), (std::vector<std::string>{"Fay"}));
+  EXPECT_EQ(Column(select, "NAME"), (std::vector<std::string>{"Fay"}));
   EXPECT_EQ(select.FieldByName("NOTE")->AsString(), note);
   EXPECT_EQ(ErrorText([&] { select.ExecSQL(); }),
             "Cannot perform this operation on an open dataset");
@@ -302,7 +292,7 @@ TEST_F(TesselQueryTest, ALiveResultWritesThroughToTheTable) {
   query.ParamByName("C").SetAsString("Bergen");
   query.Open();
   ASSERT_TRUE(query.CanModify());
-  EXPECT_EQ(Rows(query, "NAME"), (std::vector<std::string>{"Bob", "Eve"}));
+  EXPECT_EQ(Column(query, "NAME"), (std::vector<std::string>{"Bob", "Eve"}));
   query.First();
   query.Edit();
   query.FieldByName("NAME")->SetAsString("Bo");
@@ -337,7 +327,7 @@ TEST_F(TesselQueryTest, ProgressCanStopTheQuery) {
   };
   query.Open();
   // The query stops before the row it was told about when stopped.
-  EXPECT_EQ(Rows(query, "NAME"), (std::vector<std::string>{"Ann", "Bob"}));
+  EXPECT_EQ(Column(query, "NAME"), (std::vector<std::string>{"Ann", "Bob"}));
   ASSERT_GE(counts.size(), 3u);
   EXPECT_EQ((std::vector<int>(counts.begin(), counts.begin() + 3)), (std::vector<int>{1, 2, 3}));
   query.Close();
@@ -377,14 +367,14 @@ TEST_F(QueryMasterTest, MovingTheMasterReopensTheDetailWithItsValue) {
   items.SetDataSource(&source);
   EXPECT_EQ(items.DataSource(), &source);
   items.Open();
-  EXPECT_EQ(Rows(items, "ITEM"), (std::vector<std::string>{"apple", "plum"}));
+  EXPECT_EQ(Column(items, "ITEM"), (std::vector<std::string>{"apple", "plum"}));
   EXPECT_FALSE(items.ParamByName("CITY").Bound());
 
   customers->Next();  // Bob, Bergen
   EXPECT_TRUE(items.Active());
-  EXPECT_EQ(Rows(items, "ITEM"), (std::vector<std::string>{"pear"}));
+  EXPECT_EQ(Column(items, "ITEM"), (std::vector<std::string>{"pear"}));
   ASSERT_TRUE(customers->Locate("NAME", Variant("Dag"), {}));
-  EXPECT_EQ(Rows(items, "ITEM"), (std::vector<std::string>{"fig"}));
+  EXPECT_EQ(Column(items, "ITEM"), (std::vector<std::string>{"fig"}));
 
   // A parameter set by the program keeps its value when the master moves.
   items.ParamByName("CITY").SetAsString("Oslo");
@@ -392,7 +382,7 @@ TEST_F(QueryMasterTest, MovingTheMasterReopensTheDetailWithItsValue) {
   items.Open();
   customers->First();
   customers->Next();
-  EXPECT_EQ(Rows(items, "ITEM"), (std::vector<std::string>{"apple", "plum"}));
+  EXPECT_EQ(Column(items, "ITEM"), (std::vector<std::string>{"apple", "plum"}));
 
   // Closing the master leaves the detail's rows alone; a circular link is refused.
   customers->Close();
