@@ -167,12 +167,13 @@ void TTesselQuery::SetDataSource(TDataSource* Value) {
 
 void TTesselQuery::SetPrepared(bool Value) {
   if (Value == Prepared()) return;
+  // The open dataset reads the statement's result cursor.
+  CheckInactive();
   if (!Value) {
     statement_.reset();
     SetDBFlag(TDBFlag::Prepared, false);
     return;
   }
-  CheckInactive();
   if (sqlText_.size() < 2) DatabaseError(SNoSQLStatement, this);
   SetDBFlag(TDBFlag::Prepared, true);
   try {

@@ -108,7 +108,7 @@ class TTesselQuery : public TTesselDBDataSet {
   // Seconds the last execution took.
   double ExecutionTime() const { return executionTime_; }
   bool Prepared() const { return statement_ != nullptr; }
-  // Compiles the text (only on a closed query) or frees the statement.
+  // Compiles the text or frees the statement; only on a closed query.
   void SetPrepared(bool Value);
   void Prepare() { SetPrepared(true); }
   void UnPrepare() { SetPrepared(false); }

@@ -185,6 +185,10 @@ TEST_F(TesselQueryTest, ErrorsNameTheirCause) {
   EXPECT_TRUE(query.Prepared());
   query.ParamByName("Known").SetAsString("Ann");
   query.Open();
+  // The open result belongs to the statement: it cannot go while open.
+  EXPECT_EQ(ErrorText([&] { query.UnPrepare(); }),
+            "Cannot perform this operation on an open dataset");
+  EXPECT_EQ(query.FieldByName("NAME")->AsString(), "Ann");
   query.Close();
   EXPECT_FALSE(query.Prepared());
 
