@@ -20,6 +20,8 @@ using test::SessionTest;
 class QueryDatabaseTest : public SessionTest {
  protected:
   QueryDatabaseTest() {
+    // Result tables are made in the private folder: the test's own.
+    DefaultSession().SetPrivateDir(Folder());
     EngineSession();
     TTesselTable table(nullptr);
     table.SetDatabaseName(Folder());
