@@ -74,8 +74,8 @@ class DataSetTest : public ::testing::Test {
     return table;
   }
 
-  // The values of one field over the records the table shows, in order.
-  static std::vector<std::string> Column(TTesselTable& table, const std::string& field) {
+  // The values of one field over the records the dataset shows, in order.
+  static std::vector<std::string> Column(TDataSet& table, const std::string& field) {
     std::vector<std::string> values;
     table.First();
     while (!table.Eof()) {
