@@ -358,6 +358,22 @@ TEST_F(DBGridCellTest, CalendarCellOpensOnTodayAndKeepsAnUnchangedDate) {
   EXPECT_EQ(ok.shown, 2);
 }
 
+TEST_F(DBGridCellTest, ExtendedLinesRuleTheSpaceBelowTheLastRowInGrey) {
+  auto f = MakeGrid();
+  TDBGridCell* grid = f->grid;
+  const int row = grid->DefaultRowHeight();
+  const int below = grid->rowViewportPosition(2) + row;  // under the third and last row
+  const int y = below + row - 1;                        // where a fourth row's line would be
+  auto pixel = [&] {
+    return grid->viewport()->grab().toImage().pixelColor(3, y);
+  };
+  ASSERT_LT(y, grid->viewport()->height());
+  EXPECT_NE(pixel(), QColor(0x80, 0x80, 0x80));
+  grid->SetrUseExtendLines(true);
+  EXPECT_EQ(grid->Tag(), 11100);
+  EXPECT_EQ(pixel(), QColor(0x80, 0x80, 0x80));
+}
+
 // ---- Engine tables ----
 
 class DBGridCellEngineTest : public test::FormsTest {
