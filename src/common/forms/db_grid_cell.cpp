@@ -165,14 +165,9 @@ void TDBGridCell::upDisplayColumns() {
     column->SetWidth(ufRoundHalfEven(cw * size));
     if (attr.find("STRETCH") != std::string::npos) rStretchField = lists_.Fields[j];
   }
-  TDBGridOptions options = Options();
-  options.Exclude(dgIndicator).Exclude(dgColumnResize);
-  if (rSelectAll) {
-    options.Exclude(dgAlwaysShowEditor);
-  } else {
-    options.Include(dgAlwaysShowEditor);
-  }
-  SetOptions(options);
+  SetOption(dgIndicator, false);
+  SetOption(dgColumnResize, false);
+  SetOption(dgAlwaysShowEditor, !rSelectAll);
   if (rStretch) upStretchColumn(rStretchField);
 }
 
@@ -235,19 +230,13 @@ void TDBGridCell::SetrUseExtendLines(bool Value) {
 
 void TDBGridCell::SetrAllowInsert(bool Value) {
   allowInsert_ = Value;
-  if (Value) SetEditing(true);
+  if (Value) SetOption(dgEditing, true);
   SetTag(ufSetTag(gsAllowInsert, allowInsert_ && useModifiedGrids_));
   Invalidate();
 }
 
 void TDBGridCell::SetrRowLines(bool Value) {
-  TDBGridOptions options = Options();
-  if (Value) {
-    options.Include(dgRowLines);
-  } else {
-    options.Exclude(dgRowLines);
-  }
-  SetOptions(options);
+  SetOption(dgRowLines, Value);
   Invalidate();
 }
 
@@ -256,23 +245,13 @@ void TDBGridCell::SetrVerticalScroll(bool Value) {
   SetScrollBarShown(Value);
 }
 
-void TDBGridCell::SetEditing(bool on) {
+void TDBGridCell::SetOption(TDBGridOption option, bool on) {
   TDBGridOptions options = Options();
-  if (on == options.Contains(dgEditing)) return;
+  if (on == options.Contains(option)) return;
   if (on) {
-    options.Include(dgEditing);
+    options.Include(option);
   } else {
-    options.Exclude(dgEditing);
-  }
-  SetOptions(options);
-}
-
-void TDBGridCell::SetCancelOnExit(bool on) {
-  TDBGridOptions options = Options();
-  if (on) {
-    options.Include(dgCancelOnExit);
-  } else {
-    options.Exclude(dgCancelOnExit);
+    options.Exclude(option);
   }
   SetOptions(options);
 }
@@ -322,19 +301,19 @@ void TDBGridCell::ColEnter() {
   TField* field = SelectedField();
   const std::string name = field != nullptr ? field->FieldName() : std::string();
   if (IsTagField(field)) {
-    SetEditing(false);
+    SetOption(dgEditing, false);
     editorActive_ = true;
     SetEditorMode(false);
   } else if (rShowMemo && IsMemoLike(field)) {
     upShowMemo(name);
   } else if (field != nullptr && IsLookupDataField(name)) {
-    SetCancelOnExit(false);
+    SetOption(dgCancelOnExit, false);
     upShowLookupComboPlus(name);
   } else if (validateFields_.empty() && LookupEditorVisible()) {
     lookup_->Control()->Hide();
     lookupVisible_ = false;
     editorActive_ = false;
-    SetCancelOnExit(true);
+    SetOption(dgCancelOnExit, true);
   }
   if (Switch(gsRowChange)) {
     DoRowEnter();
@@ -361,7 +340,7 @@ void TDBGridCell::ColExit() {
     const std::string name = field->FieldName();
     if (IsTagField(field)) {
       editorActive_ = false;
-      SetEditing(true);
+      SetOption(dgEditing, true);
     } else if (!IsValidateField(name)) {
       if (memo_ != nullptr && memo_->isVisible()) {
         if (upCloseMemo(true)) editorActive_ = false;
@@ -369,7 +348,7 @@ void TDBGridCell::ColExit() {
         lookup_->Control()->Hide();
         lookupVisible_ = false;
         editorActive_ = false;
-        SetCancelOnExit(true);
+        SetOption(dgCancelOnExit, true);
       } else if (!Trim(rPickField).empty() && !Trim(rPickData).empty() &&
                  rPickField.find(name) != std::string::npos) {
         upUpdatePickList(UpperCase(name));
@@ -399,10 +378,10 @@ void TDBGridCell::DoEnter() {
   TDBGrid::DoEnter();
   if (DataSource() == nullptr) return;
   TField* field = SelectedField();
-  SetEditing(!IsTagField(field));
+  SetOption(dgEditing, !IsTagField(field));
   if (lookup_ != nullptr && !LookupEditorVisible() && field != nullptr &&
       IsLookupDataField(field->FieldName())) {
-    SetCancelOnExit(false);
+    SetOption(dgCancelOnExit, false);
     upShowLookupComboPlus(field->FieldName());
   }
   if (leftGrid_ && !editorActive_) {

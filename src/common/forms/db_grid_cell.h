@@ -222,8 +222,7 @@ class TDBGridCell : public TDBGrid {
   bool AtLastColumn() const;
   void FocusNextControl();
   bool SelectEditableColumn(int from, int step);
-  void SetEditing(bool on);
-  void SetCancelOnExit(bool on);
+  void SetOption(TDBGridOption option, bool on);
   void MemoKeyDown(Word& Key, TShiftState Shift);
   void MemoExit();
   void PlaceLookupEditor();

@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPointer>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,6 +74,16 @@ class GridForm {
   GridForm(const GridForm&) = delete;
   GridForm& operator=(const GridForm&) = delete;
 
+  // Columns from a field list on a modified grid, set up and shown.
+  void SetUp(const std::string& fields, const std::function<void(TDBGridCell*)>& more = {}) {
+    grid->rUseColumns = false;
+    grid->r_Fields = fields;
+    grid->SetrUseModifiedGrids(true);
+    if (more) more(grid);
+    grid->upSetupGrid();
+    ShowFormForTest(form);
+  }
+
   // The events of the grid's own kind (row and cell) from the log.
   Strings Events() const {
     Strings out;
@@ -109,16 +120,13 @@ class DBGridCellTest : public test::FormsTest {
   }
 
   // A grid on the lines with the lists and switches most document forms use.
-  std::unique_ptr<GridForm> MakeGrid(bool modified = true) {
+  std::unique_ptr<GridForm> MakeGrid() {
     auto f = std::make_unique<GridForm>(&source);
-    f->grid->rUseColumns = false;
-    f->grid->r_Fields = "NO, NAME, AMT, TAGGED";
-    f->grid->r_Displays = "No., Name, Amount, Tag";
-    f->grid->r_Sizes = "6, 20, 10, 4";
-    f->grid->rTagField = "Tagged";
-    f->grid->SetrUseModifiedGrids(modified);
-    f->grid->upSetupGrid();
-    ShowFormForTest(f->form);
+    f->SetUp("NO, NAME, AMT, TAGGED", [](TDBGridCell* grid) {
+      grid->r_Displays = "No., Name, Amount, Tag";
+      grid->r_Sizes = "6, 20, 10, 4";
+      grid->rTagField = "Tagged";
+    });
     return f;
   }
 
@@ -398,12 +406,7 @@ TEST_F(DBGridCellEngineTest, TitleClickSwitchesToTheFieldsIndex) {
   itemsSource.SetDataSet(&items);
   {
     GridForm f(&itemsSource);
-    f.grid->rUseColumns = false;
-    f.grid->r_Fields = "NO, NAME, QTY";
-    f.grid->rSortColumn = true;
-    f.grid->SetrUseModifiedGrids(true);
-    f.grid->upSetupGrid();
-    ShowFormForTest(f.form);
+    f.SetUp("NO, NAME, QTY", [](TDBGridCell* grid) { grid->rSortColumn = true; });
     std::vector<int> clicked;
     f.grid->OnColumnClick = [&](TComponent*, int index, TMouseButton, TShiftState) {
       clicked.push_back(index);
@@ -441,12 +444,7 @@ TEST_F(DBGridCellEngineTest, AFailedMemoPostIsReportedAndKeepsTheMemoOpen) {
   notesSource.SetDataSet(&notes);
   {
     GridForm f(&notesSource);
-    f.grid->rUseColumns = false;
-    f.grid->r_Fields = "NO, NOTE";
-    f.grid->rShowMemo = true;
-    f.grid->SetrUseModifiedGrids(true);
-    f.grid->upSetupGrid();
-    ShowFormForTest(f.form);
+    f.SetUp("NO, NOTE", [](TDBGridCell* grid) { grid->rShowMemo = true; });
     FocusControlForTest(f.grid);
     ClickCell(f.grid, 0, 1);
     ASSERT_TRUE(f.grid->MemoShown);
@@ -515,11 +513,7 @@ TEST_F(DBGridCellEngineTest, AGridOverManyRowsReadsOnlyTheWindowItShows) {
   bigSource.SetDataSet(&big);
   {
     GridForm f(&bigSource);
-    f.grid->rUseColumns = false;
-    f.grid->r_Fields = "NO, NAME";
-    f.grid->SetrUseModifiedGrids(true);
-    f.grid->upSetupGrid();
-    ShowFormForTest(f.form);
+    f.SetUp("NO, NAME");
     const int window = f.grid->VisibleRowCount();
     ASSERT_GT(window, 3);
     EXPECT_EQ(f.grid->BufferedRows(), window);
@@ -590,16 +584,13 @@ TEST_F(DBGridCellEngineTest, LookupEditorSlotShowsTheFactoryEditorOverTheCell) {
       editor = made.get();
       return made;
     };
-    f.grid->rUseColumns = false;
-    f.grid->r_Fields = "PART_NO, WH_NO, TAX_CODE";
-    f.grid->rLkupPlusField = "wh_no, tax_code";
-    f.grid->rLkupPlusIndex = "byWh_no, byTAX_CODE";
-    f.grid->rLkupPlusDisplays = "wh_no;wh_desc, tax_code;tax_desc";
-    f.grid->rLkupPlusColWidth = "10;20, 2;30";
-    f.grid->rlkupPlusSource = &whSource;
-    f.grid->SetrUseModifiedGrids(true);
-    f.grid->upSetupGrid();
-    ShowFormForTest(f.form);
+    f.SetUp("PART_NO, WH_NO, TAX_CODE", [&](TDBGridCell* grid) {
+      grid->rLkupPlusField = "wh_no, tax_code";
+      grid->rLkupPlusIndex = "byWh_no, byTAX_CODE";
+      grid->rLkupPlusDisplays = "wh_no;wh_desc, tax_code;tax_desc";
+      grid->rLkupPlusColWidth = "10;20, 2;30";
+      grid->rlkupPlusSource = &whSource;
+    });
     ASSERT_NE(editor, nullptr);
     EXPECT_TRUE(SameText(warehouses.IndexName(), "byWH_NO"));
     FocusControlForTest(f.grid);
