@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -24,7 +25,30 @@ namespace {
 
 constexpr const char* kDeleteRecordQuestion = "Delete record?";
 
+// The word's text when it is five digits long, else empty.
+std::string TagText(std::intptr_t Tag) {
+  std::string text = std::to_string(Tag);
+  return text.size() == 5 ? text : std::string();
+}
+
 }  // namespace
+
+bool ufValidTagPos(int Pos) {
+  return Pos >= 1 && Pos <= 5;
+}
+
+bool ufTagDigit(std::intptr_t Tag, int Pos) {
+  const std::string text = TagText(Tag);
+  return ufValidTagPos(Pos) && !text.empty() && text[Pos - 1] == '1';
+}
+
+std::intptr_t ufTagWithDigit(std::intptr_t Tag, int Pos, bool Value) {
+  if (!ufValidTagPos(Pos)) return Tag;
+  std::string text = TagText(Tag);
+  if (text.empty()) text = "10000";
+  text[Pos - 1] = Value ? '1' : '0';
+  return static_cast<std::intptr_t>(std::stoll(text));
+}
 
 // The grid's view of the dataset: its window of records is the grid's rows.
 class TDBGrid::Link : public TDataLink {
@@ -119,6 +143,17 @@ class TDBGrid::Model : public QAbstractTableModel {
   }
 
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+    if (orientation == Qt::Horizontal && role != Qt::DisplayRole) {
+      TColumn* column = ColumnAt(section);
+      if (column == nullptr) return QVariant();
+      if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(ToQtAlignment(column->Title().Alignment));
+      if (role == Qt::BackgroundRole && column->Title().Color != clBtnFace)
+        return ToQColor(column->Title().Color);
+      if (role == Qt::ForegroundRole && column->Title().FontColor != clWindowText)
+        return ToQColor(column->Title().FontColor);
+      return QVariant();
+    }
     if (role != Qt::DisplayRole) return QVariant();
     if (orientation == Qt::Horizontal) {
       TColumn* column = ColumnAt(section);
@@ -215,7 +250,6 @@ class TDBGrid::Delegate : public QStyledItemDelegate {
     if (grid_->defaultDrawing_ || !grid_->OnDrawColumnCell) {
       QStyledItemDelegate::paint(painter, option, index);
     }
-    if (!grid_->OnDrawColumnCell) return;
     const auto columns = grid_->VisibleColumns();
     if (index.column() >= static_cast<int>(columns.size())) return;
     TGridDrawState state;
@@ -231,7 +265,7 @@ class TDBGrid::Delegate : public QStyledItemDelegate {
     grid_->canvas_.Attach(painter);
     RunGuarded(grid_, [&] {
       link.SetActiveRecord(index.row());
-      grid_->OnDrawColumnCell(grid_, rect, index.column(), columns[index.column()], state);
+      grid_->DrawColumnCell(rect, index.column(), columns[index.column()], state);
     });
     link.SetActiveRecord(old);
     grid_->canvas_.Attach(nullptr);
@@ -264,6 +298,16 @@ void TColumn::SetTitleCaption(const std::string& value) {
 void TColumn::SetTitleAlignment(TAlignment value) {
   title_.Alignment = value;
   grid_->ColumnsChanged();
+}
+
+void TColumn::SetTitleColor(TColor value) {
+  title_.Color = value;
+  grid_->Refresh();
+}
+
+void TColumn::SetTitleFontColor(TColor value) {
+  title_.FontColor = value;
+  grid_->Refresh();
 }
 
 void TColumn::SetWidth(int value) {
@@ -343,10 +387,11 @@ TDBGrid::TDBGrid(TComponent* AOwner)
             CurrentChanged(current, previous);
           });
   connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
-    const auto columns = VisibleColumns();
-    if (section < static_cast<int>(columns.size()) && OnTitleClick) {
-      RunGuarded(this, [&] { OnTitleClick(this, columns[section]); });
-    }
+    if (section >= static_cast<int>(VisibleColumns().size())) return;
+    const TMouseButton button =
+        QApplication::mouseButtons() & Qt::RightButton ? mbRight : mbLeft;
+    const TShiftState shift = ShiftFromQt(QApplication::keyboardModifiers());
+    RunGuarded(this, [&] { TitleClick(section, button, shift); });
   });
   connect(this, &QTableView::clicked, this, [this](const QModelIndex& index) {
     const auto columns = VisibleColumns();
@@ -632,6 +677,281 @@ void TDBGrid::EditButtonClick() {
   if (OnEditButtonClick) OnEditButtonClick(this);
 }
 
+void TDBGrid::paintEvent(QPaintEvent* event) {
+  const bool grey = Switch(gsModifiedGrid) || Color() == clSilver;
+  const QColor lines = grey ? QColor(0x80, 0x80, 0x80) : QColor(0xC0, 0xC0, 0xC0);
+  if (palette().color(QPalette::Mid) != lines) {
+    QPalette changed = palette();
+    changed.setColor(QPalette::Mid, lines);
+    setPalette(changed);
+  }
+  QTableView::paintEvent(event);
+  if (!Switch(gsExtendLines) || !showGrid()) return;
+  QPainter painter(viewport());
+  painter.setPen(lines);
+  const int rows = model_->rowCount(QModelIndex());
+  const int top = rows > 0 ? rowViewportPosition(rows - 1) + rowHeight(rows - 1) : 0;
+  const int bottom = viewport()->height();
+  const int step = std::max(1, DefaultRowHeight());
+  int right = 0;
+  for (int c = 0; c < model_->columnCount(QModelIndex()); ++c) {
+    const int x = columnViewportPosition(c) + columnWidth(c) - 1;
+    painter.drawLine(x, top, x, bottom);
+    right = std::max(right, x);
+  }
+  for (int y = top + step - 1; y < bottom; y += step) painter.drawLine(0, y, right, y);
+}
+
+void TDBGrid::DrawColumnCell(const TRect& Rect, int DataCol, TColumn* Column,
+                             TGridDrawState State) {
+  if (OnDrawColumnCell) OnDrawColumnCell(this, Rect, DataCol, Column, State);
+}
+
+void TDBGrid::TitleClick(int Column, TMouseButton, TShiftState) {
+  const auto columns = VisibleColumns();
+  if (Column < static_cast<int>(columns.size()) && OnTitleClick) OnTitleClick(this, columns[Column]);
+}
+
+TRect TDBGrid::CellRect(int ACol, int ARow) const {
+  QRect r;
+  if (ARow == 0) {
+    const QHeaderView* header = horizontalHeader();
+    r = QRect(header->sectionViewportPosition(ACol), 0, header->sectionSize(ACol),
+              header->height());
+    r.translate(header->pos());
+  } else {
+    r = visualRect(model_->index(ARow - 1, ACol));
+    r.translate(viewport()->pos());
+  }
+  return {r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+}
+
+int TDBGrid::BufferedRows() const {
+  return link_ && link_->Active() ? link_->RecordCount() : 0;
+}
+
+void TDBGrid::SetScrollBarShown(bool value) {
+  scrollBarShown_ = value;
+  scrollBar_->setVisible(value);
+  setViewportMargins(0, 0, value ? scrollBar_->sizeHint().width() : 0, 0);
+}
+
+void TDBGrid::CommitEditor() {
+  if (QWidget* editor = indexWidget(currentIndex())) commitData(editor);
+}
+
+void TDBGrid::RowExit() {
+  SetSwitch(gsRowChange, true);
+  ColExit();
+}
+
+void TDBGrid::RowEnter() {
+  SetSwitch(gsRowChange, true);
+  ColEnter();
+}
+
+bool TDBGrid::InsertingEmptyRow() const {
+  TDataSet* dataSet = DataSet();
+  if (dataSet == nullptr || dataSet->State() != dsInsert || dataSet->Modified()) return false;
+  const auto* line = qobject_cast<const QLineEdit*>(InplaceEditor());
+  return line == nullptr || !line->isModified();
+}
+
+void TDBGrid::MoveToColumn(int Index) {
+  const int count = static_cast<int>(VisibleColumns().size());
+  if (count == 0) return;
+  Index = std::clamp(Index, 0, count - 1);
+  CommitEditor();
+  if (inColExit_) {
+    inColExit_ = false;
+  } else {
+    const int before = selectedIndex_;
+    ColExit();
+    if (selectedIndex_ != before) return;  // the handler chose another column
+  }
+  if (!options_.Contains(dgAlwaysShowEditor)) SetEditorMode(false);
+  selectedIndex_ = Index;
+  syncing_ = true;
+  SyncCurrent();
+  syncing_ = false;
+  ColEnter();
+}
+
+void TDBGrid::MoveRowWithEvents(int distance) {
+  RowExit();
+  MoveBy(distance);
+  RowEnter();
+}
+
+bool TDBGrid::ModifiedKeyDown(Word Key, TShiftState Shift) {
+  TDataSet* dataSet = DataSet();
+  const bool ctrl = Shift.Contains(ssCtrl);
+  const bool canAppend = options_.Contains(dgEditing) && !readOnly_ && dataSet->CanModify();
+  const int count = static_cast<int>(VisibleColumns().size());
+  const bool rowSelect = options_.Contains(dgRowSelect);
+  if (ctrl && Key != VK_HOME && Key != VK_END && Key != VK_RETURN) return false;
+  if ((Key == VK_LEFT || Key == VK_RIGHT) && rowSelect) Key = Key == VK_LEFT ? VK_UP : VK_DOWN;
+  switch (Key) {
+    case VK_DOWN:
+      if (InsertingEmptyRow()) {
+        if (!dataSet->Eof()) dataSet->Cancel();
+        return true;
+      }
+      CommitEditor();
+      RowExit();
+      dataSet->Next();
+      if (!dataSet->Eof()) {
+        RowEnter();
+        return true;
+      }
+      inColExit_ = true;
+      if (canAppend) {
+        if (Switch(gsAllowInsert)) Append();
+        RowEnter();
+      }
+      return true;
+    case VK_UP:
+      if (InsertingEmptyRow() && dataSet->Eof()) {
+        RowExit();
+        dataSet->Cancel();
+        RowEnter();
+        return true;
+      }
+      CommitEditor();
+      RowExit();
+      dataSet->Prior();
+      if (!dataSet->Eof()) RowEnter();
+      return true;
+    case VK_PRIOR:
+    case VK_NEXT:
+      selectedRows_.clear();
+      MoveRowWithEvents(Key == VK_PRIOR ? -VisibleRowCount() : VisibleRowCount());
+      return true;
+    case VK_HOME:
+    case VK_END:
+      if (ctrl || count == 1 || rowSelect) {
+        selectedRows_.clear();
+        RowExit();
+        if (Key == VK_HOME) {
+          dataSet->First();
+        } else {
+          dataSet->Last();
+        }
+        RowEnter();
+      } else {
+        MoveToColumn(Key == VK_HOME ? 0 : count - 1);
+      }
+      return true;
+    case VK_LEFT:
+    case VK_RIGHT: {
+      // Inside a typed text the caret moves until it reaches the edge.
+      if (const auto* line = qobject_cast<const QLineEdit*>(InplaceEditor())) {
+        const bool atEdge = Key == VK_LEFT ? line->cursorPosition() == 0
+                                           : line->cursorPosition() == line->text().size();
+        if (!atEdge) return false;
+      }
+      const int target = selectedIndex_ + (Key == VK_LEFT ? -1 : 1);
+      if (target >= 0 && target < count) MoveToColumn(target);
+      return true;
+    }
+    case VK_ESCAPE:
+      if (EditorMode()) return false;  // the editor drops what was typed
+      if (InsertingEmptyRow() && dataSet->Eof()) {
+        RowExit();
+        dataSet->Cancel();
+        RowEnter();
+      }
+      selectedRows_.clear();
+      return true;
+    case VK_INSERT:
+      return true;
+    case VK_TAB: {
+      if (!options_.Contains(dgTabs) || count == 0) return false;
+      const bool forward = !Shift.Contains(ssShift);
+      const int target = selectedIndex_ + (forward ? 1 : -1);
+      if (target >= 0 && target < count) {
+        MoveToColumn(target);
+        return true;
+      }
+      // Wrapping to another row: row exit here, row enter on arrival.
+      CommitEditor();
+      RowExit();
+      bool moved = false;
+      if (forward) {
+        dataSet->Next();
+        moved = !dataSet->Eof();
+        if (!moved && canAppend && Switch(gsAllowInsert)) {
+          Append();
+          moved = true;
+        }
+      } else {
+        moved = dataSet->MoveBy(-1) != 0;
+      }
+      inColExit_ = true;
+      SetSwitch(gsRowChange, true);
+      MoveToColumn(moved ? (forward ? 0 : count - 1) : selectedIndex_);
+      return true;
+    }
+    case VK_F4:
+    case VK_RETURN: {
+      if (Key == VK_RETURN && !ctrl) return false;
+      const auto columns = VisibleColumns();
+      if (selectedIndex_ >= count) return false;
+      if (columns[selectedIndex_]->ButtonStyle() == cbsEllipsis) {
+        EditButtonClick();
+        return true;
+      }
+      if (auto* combo = qobject_cast<QComboBox*>(InplaceEditor())) {
+        combo->showPopup();
+        return true;
+      }
+      return Key == VK_F4;
+    }
+    default:
+      return false;
+  }
+}
+
+bool TDBGrid::ModifiedMousePress(const QPoint& point) {
+  TDataSet* dataSet = DataSet();
+  if (dataSet == nullptr || !dataSet->Active()) return false;
+  const bool canAppend = options_.Contains(dgEditing) && !readOnly_ && dataSet->CanModify();
+  const QModelIndex index = indexAt(point);
+  if (!index.isValid()) {
+    // Below the last row in a column: a new row.
+    if (!Switch(gsAllowInsert) || columnAt(point.x()) < 0) return false;
+    if (InsertingEmptyRow()) {
+      if (dataSet->Eof()) return true;
+      dataSet->Cancel();
+    }
+    if (canAppend) {
+      CommitEditor();
+      RowExit();
+      Append();
+    }
+    return true;
+  }
+  int row = index.row();
+  if (Switch(gsAllowInsert) && InsertingEmptyRow() && dataSet->Eof() &&
+      row != model_->rowCount(QModelIndex()) - 1) {
+    dataSet->Cancel();
+    inColExit_ = true;
+  }
+  const bool rowChanged = row != link_->ActiveRecord();
+  if (rowChanged) {
+    if (!inColExit_) {
+      CommitEditor();
+      RowExit();
+    }
+    MoveBy(row - link_->ActiveRecord());
+    if (dataSet->State() != dsInsert) inColExit_ = true;
+    SetSwitch(gsRowChange, true);
+  }
+  MoveToColumn(index.column());
+  inColExit_ = false;
+  return false;
+}
+
 QWidget* TDBGrid::InplaceEditor() const {
   return indexWidget(currentIndex());
 }
@@ -654,6 +974,13 @@ bool TDBGrid::HandleEvent(QObject* watched, QEvent* event) {
     PlaceScrollBar();
     UpdateBufferCount();
   }
+  if (event->type() == QEvent::MouseButtonPress && watched == viewport() &&
+      Switch(gsModifiedGrid) && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    bool handled = false;
+    const QPoint point = static_cast<QMouseEvent*>(event)->position().toPoint();
+    RunGuarded(this, [&] { handled = ModifiedMousePress(point); });
+    if (handled) return true;
+  }
   if (event->type() == QEvent::Wheel && watched == viewport()) {
     const int steps = static_cast<QWheelEvent*>(event)->angleDelta().y() / 120;
     RunGuarded(this, [&] { MoveBy(-steps * 3); });
@@ -666,6 +993,10 @@ void TDBGrid::KeyDown(Word& Key, TShiftState Shift) {
   TControl::KeyDown(Key, Shift);
   TDataSet* dataSet = DataSet();
   if (Key == 0 || dataSet == nullptr || !dataSet->Active()) return;
+  if (Switch(gsModifiedGrid) && ModifiedKeyDown(Key, Shift)) {
+    Key = 0;
+    return;
+  }
   const bool ctrl = Shift.Contains(ssCtrl);
   const bool canAppend = options_.Contains(dgEditing) && !readOnly_ && dataSet->CanModify();
   switch (Key) {

@@ -52,6 +52,8 @@ enum TDBGridColumnsState : std::uint8_t { csDefault, csCustomized };
 struct TColumnTitle {
   std::string Caption;
   TAlignment Alignment = taLeftJustify;
+  TColor Color = clBtnFace;
+  TColor FontColor = clWindowText;
 };
 
 class TColumn {
@@ -66,6 +68,8 @@ class TColumn {
   const TColumnTitle& Title() const { return title_; }
   void SetTitleCaption(const std::string& value);
   void SetTitleAlignment(TAlignment value);
+  void SetTitleColor(TColor value);
+  void SetTitleFontColor(TColor value);
   int Width() const { return width_; }
   void SetWidth(int value);
   bool ReadOnly() const { return readOnly_; }
@@ -123,6 +127,27 @@ class TDBGridColumns {
 enum TGridDrawStateItem : std::uint8_t { gdSelected, gdFocused, gdFixed };
 using TGridDrawState = TSet<TGridDrawStateItem>;
 
+// The switch word: a grid's Tag read as five decimal digits. Digit 2 turns on
+// the modified behaviour (row exit and enter around every row move, column
+// enter on every column move, grey lines), digit 3 lines continued below the
+// last row, digit 4 appending (Down at the end, a click below the last row);
+// digit 5 is set while a row change is under way. A Tag that is not five
+// digits long switches everything off.
+enum TGridSwitch : std::uint8_t {
+  gsAlwaysOne = 1,
+  gsModifiedGrid = 2,
+  gsExtendLines = 3,
+  gsAllowInsert = 4,
+  gsRowChange = 5,
+};
+// Whether Pos is a digit position (1..5).
+bool ufValidTagPos(int Pos);
+// True when Tag is a five-digit word whose digit Pos is "1".
+bool ufTagDigit(std::intptr_t Tag, int Pos);
+// The word with digit Pos set: Tag's digits, or "10000" when Tag is not a
+// five-digit word. Pos outside 1..5 gives Tag unchanged.
+std::intptr_t ufTagWithDigit(std::intptr_t Tag, int Pos, bool Value);
+
 using TDBGridClickEvent = std::function<void(TComponent* Sender, TColumn* Column)>;
 using TDrawColumnCellEvent = std::function<void(TComponent* Sender, const TRect& Rect, int DataCol,
                                                 TColumn* Column, TGridDrawState State)>;
@@ -172,6 +197,19 @@ class TDBGrid : public TWinControlT<QTableView> {
 
   // The visible columns, in order.
   std::vector<TColumn*> VisibleColumns() const;
+  // Whether digit Pos of the switch word is on.
+  bool Switch(int Pos) const { return ufTagDigit(Tag(), Pos); }
+  void SetSwitch(int Pos, bool Value) { SetTag(ufTagWithDigit(Tag(), Pos, Value)); }
+  // The rectangle of a cell of the buffered rows in the grid's own
+  // coordinates (column among the visible ones; row 0 is the title row).
+  TRect CellRect(int ACol, int ARow) const;
+  // Records the grid holds in its window (never more than the rows it shows).
+  int BufferedRows() const;
+  // Writes the open editor's text into its field.
+  void CommitEditor();
+  // The grid's vertical bar (shown by default).
+  bool ScrollBarShown() const { return scrollBarShown_; }
+  void SetScrollBarShown(bool value);
   // The open cell editor, or nullptr.
   QWidget* InplaceEditor() const;
 
@@ -180,11 +218,29 @@ class TDBGrid : public TWinControlT<QTableView> {
   void KeyDown(Word& Key, TShiftState Shift) override;
   void Resized() override;
   bool ClicksOnMouseUp() const override { return false; }
+  // Grid lines in the switch word's colour; digit 3 rules the empty space
+  // below the last row as further rows.
+  void paintEvent(QPaintEvent* event) override;
   // The current column changes (OnColEnter, OnColExit); the ellipsis button of
   // a cbsEllipsis column or Ctrl+Enter (OnEditButtonClick).
   virtual void ColEnter();
   virtual void ColExit();
   virtual void EditButtonClick();
+  // After a cell is drawn; raises OnDrawColumnCell.
+  virtual void DrawColumnCell(const TRect& Rect, int DataCol, TColumn* Column,
+                              TGridDrawState State);
+  // A press on the title row over a visible column (OnTitleClick).
+  virtual void TitleClick(int Column, TMouseButton Button, TShiftState Shift);
+  // Row exit and row enter of the switch word: digit 5, then the column event.
+  void RowExit();
+  void RowEnter();
+  // Whether the dataset is inserting a row nothing was typed into.
+  bool InsertingEmptyRow() const;
+  // Selects column Index (the modified grid raises exit and enter also for
+  // the current column).
+  void MoveToColumn(int Index);
+  // The in-column-exit guard: the next column move skips its exit once.
+  bool inColExit_ = false;
 
  private:
   class Link;
@@ -207,6 +263,10 @@ class TDBGrid : public TWinControlT<QTableView> {
   void UpdateScrollBar();
   void ScrollBarAction(int action);
   void PlaceScrollBar();
+  // The modified grid's keys and presses; true when handled.
+  bool ModifiedKeyDown(Word Key, TShiftState Shift);
+  bool ModifiedMousePress(const QPoint& point);
+  void MoveRowWithEvents(int distance);
 
   std::unique_ptr<Link> link_;
   Model* model_;
@@ -220,6 +280,7 @@ class TDBGrid : public TWinControlT<QTableView> {
   bool readOnly_ = false;
   bool syncing_ = false;
   bool defaultDrawing_ = true;
+  bool scrollBarShown_ = true;
 };
 
 }  // namespace norvik

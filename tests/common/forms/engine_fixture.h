@@ -74,6 +74,7 @@ class EngineFolder {
   }
 
   const std::filesystem::path& Path() const { return dir_.path(); }
+  TDataDirectory* Directory() const { return directory_; }
 
  private:
   static seed::TTableSource DicDefinition() {
