@@ -1,0 +1,475 @@
+#include "common/forms/combo_box_plus.h"
+
+#include <QMouseEvent>
+#include <QStyle>
+
+#include "platform/core/code_page.h"
+#include "platform/data/dataset.h"
+#include "platform/data/field.h"
+
+namespace norvik {
+
+namespace {
+
+bool IsEditChar(char key) {
+  const auto c = static_cast<unsigned char>(key);
+  return c == 8 || c == 22 || c == 24 || c >= 32;
+}
+
+}  // namespace
+
+// ---- The drop-down grid ------------------------------------------------------------------
+
+namespace combo_plus {
+
+TPopupGrid::TPopupGrid(TComboBoxPlus* AOwner) : TStringGridP(AOwner), combo_(AOwner) {
+  SetTabStop(false);
+  setFocusPolicy(Qt::NoFocus);
+  setAttribute(Qt::WA_ShowWithoutActivating);
+}
+
+bool TPopupGrid::CanEdit() {
+  return combo_->CanEdit();
+}
+
+void TPopupGrid::MousePressed() {
+  combo_->EditData();
+}
+
+void TPopupGrid::MouseReleased() {
+  TStringGridP::MouseReleased();
+  combo_->CloseUp();
+}
+
+}  // namespace combo_plus
+
+// ---- TComboBoxPlus -----------------------------------------------------------------------
+
+TComboBoxPlus::TComboBoxPlus(TComponent* AOwner) : TEdit(AOwner) {
+  grid_ = new combo_plus::TPopupGrid(this);
+  grid_->setParent(this, kDropDownWindowFlags);
+  grid_->SetVisible(false);
+  grid_->hide();
+  grid_->SetColCount(1);
+  grid_->SetRowCount(10);
+  grid_->SetOptions({loThumbTracking});
+  grid_->OnListClick = [this] { ListItemClick(); };
+  outsideCloser_ = std::make_unique<TOutsideClickCloser>(std::vector<QWidget*>{this, grid_},
+                                                         [this] { CloseUp(); });
+  SetShowSpeedButton(true);
+  SetWidgetReadOnly(!IsEditable());
+  SetHeight(24);
+}
+
+TComboBoxPlus::~TComboBoxPlus() {
+  outsideCloser_.reset();
+  delete grid_;
+  grid_ = nullptr;
+}
+
+void TComboBoxPlus::SetStyle(TComboPlusStyle value) {
+  style_ = value;
+  SetWidgetReadOnly(!IsEditable());
+}
+
+void TComboBoxPlus::SetShowSpeedButton(bool value) {
+  if (value == (button_ != nullptr)) return;
+  if (value) {
+    button_ = new TComboButton(this);
+    button_->SetParent(this);
+    button_->OnPress = [this] {
+      if (!ListVisible() && !Focused() && CanFocus()) {
+        SetFocus();
+        if (!Focused()) return;
+      }
+      ToggleList();
+    };
+  } else {
+    delete button_;
+    button_ = nullptr;
+  }
+  upPlaceComboButton(this, button_);
+}
+
+void TComboBoxPlus::Resized() {
+  TEdit::Resized();
+  upPlaceComboButton(this, button_);
+}
+
+void TComboBoxPlus::SetTextQuietly(const std::string& value) {
+  const bool saved = inChange_;
+  inChange_ = true;
+  try {
+    SetText(value);
+  } catch (...) {
+    inChange_ = saved;
+    throw;
+  }
+  inChange_ = saved;
+}
+
+// ---- Rows ---------------------------------------------------------------------------------
+
+void TComboBoxPlus::ClearRows() {
+  grid_->SetSorted(false);
+  grid_->ClearCells();
+}
+
+int TComboBoxPlus::AddRow(const std::vector<std::string>& values) {
+  grid_->SetSorted(false);
+  return grid_->AddRow(values);
+}
+
+void TComboBoxPlus::RefreshList() {
+  grid_->SetSorted(false);
+  grid_->Refresh();
+}
+
+// ---- Value and display text --------------------------------------------------------------
+
+bool TComboBoxPlus::IsEditable() const {
+  return style_ == csDropDown || style_ == csIncSrchEdit;
+}
+
+bool TComboBoxPlus::IsTextEditable() const {
+  return (style_ == csDropDown || style_ == csIncSrchEdit) &&
+         (!grid_->LookupActive() || static_cast<bool>(OnNewLookupRec));
+}
+
+std::string TComboBoxPlus::Value() const {
+  return IsTextEditable() ? Text() : grid_->Value();
+}
+
+void TComboBoxPlus::SetValue(const std::string& v) {
+  if (CurrentCell(0) == v && Text() == v) return;
+  grid_->SetValue(v);
+  SetTextQuietly(grid_->DisplayValue());
+}
+
+void TComboBoxPlus::SetDisplayValue(const std::string& t) {
+  if (grid_->DisplayValue() == t && Text() == t) return;
+  grid_->SetDisplayValue(t);
+  SetTextQuietly(grid_->DisplayValue());
+  if (OnLookupRecChanged) OnLookupRecChanged(this, true);
+}
+
+void TComboBoxPlus::UpdateData() {
+  if (style_ == csIncSrchEdit && UpperCaseText(Text()) != UpperCaseText(CurrentCell(1))) {
+    NewLookupRec();
+  }
+}
+
+void TComboBoxPlus::NewLookupRec() {
+  bool cancelled = true;
+  if (OnNewLookupRec) OnNewLookupRec(this, cancelled);
+  if (cancelled) ResetData();
+}
+
+void TComboBoxPlus::ListItemClick() {
+  EditData();
+  if (!CanEdit()) return;
+  ModifiedData();
+  SetTextQuietly(grid_->DisplayValue());
+  if (OnLookupRecChanged) OnLookupRecChanged(this, false);
+}
+
+// ---- Searching and the list ---------------------------------------------------------------
+
+void TComboBoxPlus::PrepareList() {
+  if (!IsSearchStyle() || grid_->Sorted()) return;
+  grid_->Sort(1);
+  searchText_.clear();
+}
+
+void TComboBoxPlus::Search() {
+  if (OnBeforeSearch) OnBeforeSearch(this);
+  const std::string wanted = UpperCaseText(searchText_);
+  for (int r = grid_->FixedRows(); r < grid_->RowCount(); ++r) {
+    const std::string text = grid_->Cells(1, r);
+    if (UpperCaseText(text) >= wanted) {
+      grid_->SetDisplayValue(text);
+      break;
+    }
+  }
+  if (OnAfterSearch) OnAfterSearch(this);
+}
+
+void TComboBoxPlus::DropDown() {
+  if (CurrentCell(1) != grid_->DisplayValue()) {
+    grid_->ClearDisplayValue();
+    grid_->SetDisplayValue(Text());
+  }
+  if (IsSearchStyle()) {
+    if (!grid_->Sorted()) grid_->Sort(1);
+    searchText_.clear();
+  }
+  if (ListVisible() || Width() <= 20) return;
+  if (OnDropDown) OnDropDown(this);
+  int rows = std::min(DropDownCount, grid_->RowCount());
+  if (DropDownCount == 0) rows = 1;
+  const bool rowLines = grid_->Options().Contains(loRowLines);
+  const int line = grid_->GridLineWidth();
+  int height = ((rowLines ? line : 0) + grid_->DefaultRowHeight()) * rows + 4 + (rowLines ? 0 : line);
+  int width = DropDownWidth;
+  if (width == 0) {
+    if (grid_->NaturalWidth() == 0) grid_->Refresh();
+    width = grid_->NaturalWidth();
+    // More rows than shown take a vertical scroll bar.
+    if (grid_->RowCount() > DropDownCount) {
+      width += style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    }
+  }
+  grid_->setVerticalScrollBarPolicy(grid_->RowCount() > rows ? Qt::ScrollBarAsNeeded
+                                                             : Qt::ScrollBarAlwaysOff);
+  grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  upPlaceDropDownList(this, grid_, width, height, height, DropDownAlign, DropDownTop);
+  grid_->SetVisible(true);
+  grid_->show();
+  grid_->raise();
+  outsideCloser_->Install();
+  if (CanFocus()) setFocus();
+}
+
+void TComboBoxPlus::CloseUp() {
+  outsideCloser_->Remove();
+  grid_->SetVisible(false);
+  grid_->hide();
+  if (IsSearchStyle()) {
+    searchText_.clear();
+    upSelectAllCaretAtStart(this);
+  }
+}
+
+void TComboBoxPlus::ToggleList() {
+  if (ListVisible()) {
+    CloseUp();
+  } else {
+    DropDown();
+  }
+}
+
+// ---- Keys ---------------------------------------------------------------------------------
+
+void TComboBoxPlus::KeyDown(Word& Key, TShiftState Shift) {
+  TEdit::KeyDown(Key, Shift);
+  if (Key == 0) return;
+  lastKey_ = Key;
+  lastChar_ = 0;
+  if (Key == VK_BACK || Key == VK_INSERT || Key == VK_DELETE) {
+    if (IsTextEditable()) EditData();
+    // Backspace goes on to the key press, which the incremental search needs.
+    if (Key != VK_BACK && !IsEditable()) Key = 0;
+    return;
+  }
+  if (!IsTextEditable() && (Key == VK_LEFT || Key == VK_RIGHT)) {
+    Key = 0;
+    return;
+  }
+  bool navigation = Key == VK_PRIOR || Key == VK_NEXT || Key == VK_UP || Key == VK_DOWN;
+  if (!IsTextEditable()) navigation = navigation || Key == VK_END || Key == VK_HOME;
+  if (!navigation) return;
+  if (!ListVisible()) {
+    DropDown();
+  } else {
+    if (style_ == csIncSearch) searchText_.clear();
+    EditData();
+    if (CanEdit()) {
+      Word listKey = Key;
+      grid_->ListKeyDown(listKey);
+    }
+  }
+  Key = 0;
+}
+
+void TComboBoxPlus::KeyPress(char& Key) {
+  TEdit::KeyPress(Key);
+  if (Key == 0) return;
+  if (IsEditChar(Key)) {
+    if (IsTextEditable() || style_ == csIncSearch) EditData();
+    if (IsSearchStyle()) {
+      if (IsReadOnlySource()) {
+        Key = 0;
+        return;
+      }
+      PrepareList();
+      if (!ListVisible() && AutoDropDown) DropDown();
+      lastChar_ = Key;
+    }
+    if (style_ == csIncSearch) {
+      const std::string t = IncrementalSearchStep(searchText_, Key, [this] {
+        Search();
+        return CurrentCell(1);
+      });
+      SetDisplayValue(t);
+      upSelectFromByte(this, TypedPartLength(searchText_, Text()));
+    }
+    if (!IsEditable()) Key = 0;
+    return;
+  }
+  if (Key == 13) {
+    if (ListVisible()) CloseUp();
+    Key = 0;
+    return;
+  }
+  if (Key == 27) {
+    if (ListVisible()) {
+      CloseUp();
+    } else {
+      ResetData();
+    }
+    if (IsTextEditable()) selectAll();
+    if (IsSearchStyle()) upSelectAllCaretAtStart(this);
+    Key = 0;
+  }
+}
+
+void TComboBoxPlus::Change() {
+  TEdit::Change();
+  if (inChange_ || style_ != csIncSrchEdit || !grid_->Sorted() || lastChar_ == 0) return;
+  const std::string s = Text();
+  if (searchText_.size() > s.size()) searchText_ = s;
+  if (lastKey_ != VK_BACK && !s.empty() && UpperCaseText(s) != UpperCaseText(searchText_)) {
+    searchText_ = s;
+    Search();
+    const std::string t = CurrentCell(1);
+    if (!t.empty() && FirstDifference(s, t) >= s.size()) {
+      autoCompleted_ = true;
+      SetTextQuietly(t);
+      upSelectFromByte(this, s.size());
+      if (OnLookupRecChanged) OnLookupRecChanged(this, true);
+    } else if (autoCompleted_) {
+      const int caret = cursorPosition();
+      SetTextQuietly(s);
+      setCursorPosition(caret);
+      autoCompleted_ = false;
+    }
+  }
+  grid_->SetDisplayValue(CurrentCell(1));
+}
+
+// ---- Focus and mouse ----------------------------------------------------------------------
+
+void TComboBoxPlus::DoEnter() {
+  enterText_ = Text();
+  TEdit::DoEnter();
+  if (IsSearchStyle()) upSelectAllCaretAtStart(this);
+}
+
+void TComboBoxPlus::DoExit() {
+  try {
+    UpdateData();
+  } catch (...) {
+    selectAll();
+    setFocus();
+    throw;
+  }
+  if (ListVisible()) CloseUp();
+  TEdit::DoExit();
+}
+
+bool TComboBoxPlus::HandleEvent(QObject* watched, QEvent* event) {
+  if (watched == this && !IsTextEditable() &&
+      (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() == Qt::LeftButton) {
+      if (CanFocus()) setFocus(Qt::MouseFocusReason);
+      ToggleList();
+      const QPoint p = mouse->position().toPoint();
+      if (OnMouseDown) OnMouseDown(this, mbLeft, ShiftFromQt(mouse->modifiers()), p.x(), p.y());
+      if (event->type() == QEvent::MouseButtonDblClick && OnDblClick) OnDblClick(this);
+      return true;
+    }
+  }
+  return TEdit::HandleEvent(watched, event);
+}
+
+// ---- TDBComboBoxPlus -----------------------------------------------------------------------
+
+TDBComboBoxPlus::TDBComboBoxPlus(TComponent* AOwner) : TComboBoxPlus(AOwner) {
+  fieldLink_.SetControl(this);
+  fieldLink_.OnDataChange = [this] { DataChange(); };
+  fieldLink_.OnEditingChange = [this] { SetWidgetReadOnly(!IsEditable()); };
+  fieldLink_.OnUpdateData = [this] { WriteField(); };
+  fieldLink_.OnActiveChange = [this] {
+    if (!fieldLink_.Active()) return;
+    Grid()->SetValue("");
+    DataChange();
+  };
+}
+
+TDBComboBoxPlus::~TDBComboBoxPlus() {
+  fieldLink_.OnDataChange = nullptr;
+  fieldLink_.OnEditingChange = nullptr;
+  fieldLink_.OnUpdateData = nullptr;
+  fieldLink_.OnActiveChange = nullptr;
+  fieldLink_.SetDataSource(nullptr);
+}
+
+void TDBComboBoxPlus::SetReadOnly(bool value) {
+  fieldLink_.SetReadOnly(value);
+  SetWidgetReadOnly(!IsEditable());
+}
+
+bool TDBComboBoxPlus::IsEditable() const {
+  if (fieldLink_.DataSource() == nullptr) return TComboBoxPlus::IsEditable();
+  return fieldLink_.Editing() && IsTextEditable();
+}
+
+bool TDBComboBoxPlus::IsReadOnlySource() {
+  TDataSource* source = fieldLink_.DataSource();
+  return source != nullptr && source->DataSet() != nullptr && !source->DataSet()->CanModify();
+}
+
+bool TDBComboBoxPlus::IsTextEditable() const {
+  if (fieldLink_.DataSource() == nullptr) return Style() == csDropDown || Style() == csIncSrchEdit;
+  return TComboBoxPlus::IsTextEditable();
+}
+
+bool TDBComboBoxPlus::CanEdit() const {
+  return fieldLink_.DataSource() == nullptr || fieldLink_.Editing();
+}
+
+void TDBComboBoxPlus::ResetData() {
+  if (fieldLink_.DataSource() != nullptr) fieldLink_.Reset();
+}
+
+void TDBComboBoxPlus::UpdateData() {
+  fieldLink_.UpdateRecord();
+}
+
+void TDBComboBoxPlus::Change() {
+  if (fieldLink_.Editing()) ModifiedData();
+  TComboBoxPlus::Change();
+}
+
+void TDBComboBoxPlus::DataChange() {
+  TField* field = fieldLink_.Field();
+  if (field == nullptr || ComponentState().Contains(csLoading)) {
+    SetTextQuietly("");
+    return;
+  }
+  SetValue(field->AsString());
+  // A key no row carries shows as its own text.
+  if (Value().empty()) SetTextQuietly(field->AsString());
+}
+
+void TDBComboBoxPlus::WriteField() {
+  TField* field = fieldLink_.Field();
+  if (field == nullptr) return;
+  if (!IsTextEditable()) {
+    field->SetAsString(Grid()->Value());
+    return;
+  }
+  if (Style() == csIncSrchEdit && UpperCaseText(Text()) == UpperCaseText(CurrentCell(1))) {
+    SetTextQuietly(CurrentCell(1));
+  }
+  if (!OnNewLookupRec || Text().empty()) {
+    field->SetAsString(Text());
+    return;
+  }
+  if (CurrentCell(1) != Text()) NewLookupRec();
+  const bool textStands = !LookupActive() && (Style() == csDropDown || Style() == csIncSrchEdit);
+  field->SetAsString(textStands ? Text() : CurrentCell(0));
+}
+
+}  // namespace norvik
