@@ -395,8 +395,8 @@ void TDBLookupComboPlus::PrepareList() {
       masterParts();
       table->IndexFields(static_cast<int>(names.size()))->SetAsString(kRangeEndFill);
     }
+    // Applying the range puts the table on the range's first record.
     table->ApplyRange();
-    if (!table->IsEmpty()) table->Resync({rmExact, rmCenter});
   } else {
     savedIndexByFields_ = !table->IndexFieldNames().empty();
     savedIndex_ = savedIndexByFields_ ? table->IndexFieldNames() : table->IndexName();
@@ -445,7 +445,6 @@ void TDBLookupComboPlus::CloseUp() {
         }
         table->SetMasterSource(savedMasterSource_);
         table->SetMasterFields(savedMasterFields_);
-        if (!table->IsEmpty()) table->Resync({rmExact, rmCenter});
       } else if (savedIndexByFields_) {
         table->SetIndexFieldNames(savedIndex_);
       } else {

@@ -10,6 +10,7 @@
 #include "common/forms/lookup_combo.h"
 #include "lookup_fixture.h"
 #include "platform/ui/control_builders.h"
+#include "support/memory_dataset.h"
 #include "support/ui/ui_test_hooks.h"
 
 namespace norvik::test {
@@ -135,6 +136,7 @@ TEST_F(LookupComboTest, ADetailTableIsRangedToItsMasterWhileTheListIsPrepared) {
 
   TDBLookupComboPlus* combo = NewCombo(SourceOf(contacts), "ACCT_NO", "byCustName");
   TypeText("b");
+  EXPECT_EQ(answers.Texts(), std::vector<std::string>{});
   ASSERT_TRUE(combo->ListVisible());
   EXPECT_EQ(contacts.IndexName(), "byCustName");
   EXPECT_EQ(combo->Text(), "Bob");
@@ -157,6 +159,40 @@ TEST_F(LookupComboTest, ADetailTableIsRangedToItsMasterWhileTheListIsPrepared) {
     names.push_back(contacts.FieldByName("ACCT_NO")->AsString());
   }
   EXPECT_EQ(names, (std::vector<std::string>{"Ann", "Bill"}));
+}
+
+TEST_F(LookupComboTest, APickedAccountIsWrittenAsItsKeyAndEscapeShowsTheStoredOneAgain) {
+  TCountingTable& accounts = Accounts({{"1000", "Cash"}, {"1100", "Bank"}, {"1200", "Card"}});
+  accounts.SetIndexName("");
+  TMemoryDataSet lines(form);
+  lines.FieldDefs().Add("ACCT", ftString, 10);
+  lines.Open();
+  lines.AppendRecord({Variant("1100")});
+  TDBLookupComboPlus* combo = NewCombo(SourceOf(accounts), "ACCT_NAME;ACCT_NO", "byACCT_NAME");
+  combo->SetDataSource(SourceOf(lines));
+  combo->SetDataField("ACCT");
+  EXPECT_EQ(combo->Text(), "Bank");
+  EXPECT_EQ(combo->Value(), "1100");
+
+  int changes = 0;
+  combo->OnLookupRecChanged = [&](TComponent*, bool byIncSearch) { changes += byIncSearch; };
+  TypeText("car");
+  EXPECT_EQ(lines.State(), dsEdit);
+  EXPECT_EQ(combo->Text(), "Card");
+  EXPECT_GT(changes, 0);
+  PressKey(VK_RETURN);
+  lines.Post();
+  EXPECT_EQ(lines.FieldByName("ACCT")->AsString(), "1200");
+
+  TypeText("b");
+  EXPECT_EQ(combo->Text(), "Bank");
+  PressKey(VK_ESCAPE);  // closes the list
+  EXPECT_EQ(combo->Text(), "Bank");
+  PressKey(VK_ESCAPE);  // the list is hidden: the stored value shows again
+  EXPECT_EQ(combo->Text(), "Card");
+  lines.Cancel();
+  EXPECT_EQ(lines.FieldByName("ACCT")->AsString(), "1200");
+  EXPECT_EQ(accounts.IndexName(), "");
 }
 
 TEST_F(LookupComboTest, TheLookupSourceCannotBeTheEditedSource) {

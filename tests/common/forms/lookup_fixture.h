@@ -70,7 +70,10 @@ class LookupTest : public FormsTest {
     table.IndexDefs().Add("byACCT_NAME", "ACCT_NAME", {ixCaseInsensitive});
     table.CreateTable();
     table.Open();
+    // One transaction writes the rows at once.
+    directory_->StartTransaction();
     for (const auto& [number, name] : rows) table.AppendRecord({Variant(number), Variant(name)});
+    directory_->Commit(true);
     table.SetIndexName("byACCT_NO");
     table.First();
     return table;
