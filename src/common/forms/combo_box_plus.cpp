@@ -1,6 +1,5 @@
 #include "common/forms/combo_box_plus.h"
 
-#include <QMouseEvent>
 #include <QStyle>
 
 #include "platform/core/code_page.h"
@@ -45,24 +44,20 @@ void TPopupGrid::MouseReleased() {
 
 // ---- TComboBoxPlus -----------------------------------------------------------------------
 
-TComboBoxPlus::TComboBoxPlus(TComponent* AOwner) : TEdit(AOwner) {
+TComboBoxPlus::TComboBoxPlus(TComponent* AOwner) : TLookupComboEdit(AOwner) {
   grid_ = new combo_plus::TPopupGrid(this);
-  grid_->setParent(this, kDropDownWindowFlags);
+  SetListWindow(grid_);
   grid_->SetVisible(false);
   grid_->hide();
   grid_->SetColCount(1);
   grid_->SetRowCount(10);
   grid_->SetOptions({loThumbTracking});
   grid_->OnListClick = [this] { ListItemClick(); };
-  outsideCloser_ = std::make_unique<TOutsideClickCloser>(std::vector<QWidget*>{this, grid_},
-                                                         [this] { CloseUp(); });
-  SetShowSpeedButton(true);
   SetWidgetReadOnly(!IsEditable());
-  SetHeight(24);
 }
 
 TComboBoxPlus::~TComboBoxPlus() {
-  outsideCloser_.reset();
+  ListHidden();
   delete grid_;
   grid_ = nullptr;
 }
@@ -70,42 +65,6 @@ TComboBoxPlus::~TComboBoxPlus() {
 void TComboBoxPlus::SetStyle(TComboPlusStyle value) {
   style_ = value;
   SetWidgetReadOnly(!IsEditable());
-}
-
-void TComboBoxPlus::SetShowSpeedButton(bool value) {
-  if (value == (button_ != nullptr)) return;
-  if (value) {
-    button_ = new TComboButton(this);
-    button_->SetParent(this);
-    button_->OnPress = [this] {
-      if (!ListVisible() && !Focused() && CanFocus()) {
-        SetFocus();
-        if (!Focused()) return;
-      }
-      ToggleList();
-    };
-  } else {
-    delete button_;
-    button_ = nullptr;
-  }
-  upPlaceComboButton(this, button_);
-}
-
-void TComboBoxPlus::Resized() {
-  TEdit::Resized();
-  upPlaceComboButton(this, button_);
-}
-
-void TComboBoxPlus::SetTextQuietly(const std::string& value) {
-  const bool saved = inChange_;
-  inChange_ = true;
-  try {
-    SetText(value);
-  } catch (...) {
-    inChange_ = saved;
-    throw;
-  }
-  inChange_ = saved;
 }
 
 // ---- Rows ---------------------------------------------------------------------------------
@@ -226,59 +185,17 @@ void TComboBoxPlus::DropDown() {
   grid_->SetVisible(true);
   grid_->show();
   grid_->raise();
-  outsideCloser_->Install();
-  if (CanFocus()) setFocus();
+  ListShown();
 }
 
 void TComboBoxPlus::CloseUp() {
-  outsideCloser_->Remove();
+  ListHidden();
   grid_->SetVisible(false);
   grid_->hide();
   if (IsSearchStyle()) {
     searchText_.clear();
     upSelectAllCaretAtStart(this);
   }
-}
-
-void TComboBoxPlus::ToggleList() {
-  if (ListVisible()) {
-    CloseUp();
-  } else {
-    DropDown();
-  }
-}
-
-// ---- Keys ---------------------------------------------------------------------------------
-
-void TComboBoxPlus::KeyDown(Word& Key, TShiftState Shift) {
-  TEdit::KeyDown(Key, Shift);
-  if (Key == 0) return;
-  lastKey_ = Key;
-  lastChar_ = 0;
-  if (Key == VK_BACK || Key == VK_INSERT || Key == VK_DELETE) {
-    if (IsTextEditable()) EditData();
-    // Backspace goes on to the key press, which the incremental search needs.
-    if (Key != VK_BACK && !IsEditable()) Key = 0;
-    return;
-  }
-  if (!IsTextEditable() && (Key == VK_LEFT || Key == VK_RIGHT)) {
-    Key = 0;
-    return;
-  }
-  bool navigation = Key == VK_PRIOR || Key == VK_NEXT || Key == VK_UP || Key == VK_DOWN;
-  if (!IsTextEditable()) navigation = navigation || Key == VK_END || Key == VK_HOME;
-  if (!navigation) return;
-  if (!ListVisible()) {
-    DropDown();
-  } else {
-    if (style_ == csIncSearch) searchText_.clear();
-    EditData();
-    if (CanEdit()) {
-      Word listKey = Key;
-      grid_->ListKeyDown(listKey);
-    }
-  }
-  Key = 0;
 }
 
 void TComboBoxPlus::KeyPress(char& Key) {
@@ -325,7 +242,7 @@ void TComboBoxPlus::KeyPress(char& Key) {
 
 void TComboBoxPlus::Change() {
   TEdit::Change();
-  if (inChange_ || style_ != csIncSrchEdit || !grid_->Sorted() || lastChar_ == 0) return;
+  if (InChange() || style_ != csIncSrchEdit || !grid_->Sorted() || lastChar_ == 0) return;
   const std::string s = Text();
   if (searchText_.size() > s.size()) searchText_ = s;
   if (lastKey_ != VK_BACK && !s.empty() && UpperCaseText(s) != UpperCaseText(searchText_)) {
@@ -365,22 +282,6 @@ void TComboBoxPlus::DoExit() {
   }
   if (ListVisible()) CloseUp();
   TEdit::DoExit();
-}
-
-bool TComboBoxPlus::HandleEvent(QObject* watched, QEvent* event) {
-  if (watched == this && !IsTextEditable() &&
-      (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
-    auto* mouse = static_cast<QMouseEvent*>(event);
-    if (mouse->button() == Qt::LeftButton) {
-      if (CanFocus()) setFocus(Qt::MouseFocusReason);
-      ToggleList();
-      const QPoint p = mouse->position().toPoint();
-      if (OnMouseDown) OnMouseDown(this, mbLeft, ShiftFromQt(mouse->modifiers()), p.x(), p.y());
-      if (event->type() == QEvent::MouseButtonDblClick && OnDblClick) OnDblClick(this);
-      return true;
-    }
-  }
-  return TEdit::HandleEvent(watched, event);
 }
 
 // ---- TDBComboBoxPlus -----------------------------------------------------------------------

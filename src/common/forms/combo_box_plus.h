@@ -40,7 +40,7 @@ class TPopupGrid : public TStringGridP {
 
 }  // namespace combo_plus
 
-class TComboBoxPlus : public TEdit {
+class TComboBoxPlus : public TLookupComboEdit {
   Q_OBJECT
  public:
   explicit TComboBoxPlus(TComponent* AOwner);
@@ -63,8 +63,6 @@ class TComboBoxPlus : public TEdit {
   void SetDefaultRowHeight(int value) { grid_->SetDefaultRowHeight(value); }
   TStringGridPOptionss Options() const { return grid_->Options(); }
   void SetOptions(TStringGridPOptionss value) { grid_->SetOptions(value); }
-  bool ShowSpeedButton() const { return button_ != nullptr; }
-  void SetShowSpeedButton(bool value);
   bool AutoDropDown = true;
   TLeftRight DropDownAlign = TLeftRight::Right;
   int DropDownCount = 8;
@@ -86,51 +84,34 @@ class TComboBoxPlus : public TEdit {
   std::string DisplayValue() const { return Text(); }
   void SetDisplayValue(const std::string& t);
   TStringGridP* Grid() const { return grid_; }
-  bool ListVisible() const { return grid_->isVisible(); }
-  const std::string& SearchText() const { return searchText_; }
+  bool ListVisible() const override { return grid_->isVisible(); }
 
   // ---- Overridable ----
-  virtual bool IsEditable() const;
+  bool IsEditable() const override;
   virtual bool IsReadOnlySource() { return false; }
-  virtual void EditData() {}
-  virtual bool IsTextEditable() const;
-  virtual bool CanEdit() const { return true; }
+  bool IsTextEditable() const override;
   virtual void ResetData() { SetDisplayValue(enterText_); }
   virtual void ModifiedData() {}
   virtual void UpdateData();
   virtual void NewLookupRec();
-  virtual void DropDown();
-  virtual void CloseUp();
+  void DropDown() override;
+  void CloseUp() override;
 
  protected:
-  void KeyDown(Word& Key, TShiftState Shift) override;
   void KeyPress(char& Key) override;
   void Change() override;
   void DoEnter() override;
   void DoExit() override;
-  bool HandleEvent(QObject* watched, QEvent* event) override;
-  void Resized() override;
-  // Sets the edit text without the incremental steps of Change running again.
-  void SetTextQuietly(const std::string& value);
-  bool IsSearchStyle() const { return style_ == csIncSearch || style_ == csIncSrchEdit; }
+  void ListKeyDown(Word& Key, TShiftState) override { grid_->ListKeyDown(Key); }
   std::string CurrentCell(int Column) const { return grid_->Cells(Column, grid_->Row()); }
 
  private:
   void PrepareList();
   void Search();
   void ListItemClick();
-  void ToggleList();
 
   combo_plus::TPopupGrid* grid_;
-  TComboButton* button_ = nullptr;
-  std::unique_ptr<TOutsideClickCloser> outsideCloser_;
-  TComboPlusStyle style_ = csDropDown;
-  std::string searchText_;
   std::string enterText_;
-  char lastChar_ = 0;
-  Word lastKey_ = 0;
-  bool autoCompleted_ = false;
-  bool inChange_ = false;
 };
 
 class TDBComboBoxPlus : public TComboBoxPlus {

@@ -116,11 +116,130 @@ void TComboButton::Click() {
   TSpeedButton::Click();
 }
 
+// ---- TLookupComboEdit -----------------------------------------------------------------------
+
+TLookupComboEdit::TLookupComboEdit(TComponent* AOwner) : TEdit(AOwner) {
+  SetShowSpeedButton(true);
+  SetHeight(24);
+}
+
+TLookupComboEdit::~TLookupComboEdit() = default;
+
+void TLookupComboEdit::SetListWindow(QWidget* List) {
+  List->setParent(this, kDropDownWindowFlags);
+  List->hide();
+  outsideCloser_ = std::make_unique<TOutsideClickCloser>(std::vector<QWidget*>{this, List},
+                                                         [this] { CloseUp(); });
+}
+
+void TLookupComboEdit::ListShown() {
+  if (outsideCloser_) outsideCloser_->Install();
+  if (CanFocus()) setFocus();
+}
+
+void TLookupComboEdit::ListHidden() {
+  if (outsideCloser_) outsideCloser_->Remove();
+}
+
+void TLookupComboEdit::SetShowSpeedButton(bool value) {
+  if (value == (button_ != nullptr)) return;
+  if (value) {
+    button_ = new TComboButton(this);
+    button_->SetParent(this);
+    button_->OnPress = [this] {
+      if (!ListVisible() && !Focused() && CanFocus()) {
+        SetFocus();
+        if (!Focused()) return;
+      }
+      ToggleList();
+    };
+  } else {
+    delete button_;
+    button_ = nullptr;
+  }
+  upPlaceComboButton(this, button_);
+  ButtonChanged();
+}
+
+void TLookupComboEdit::Resized() {
+  TEdit::Resized();
+  upPlaceComboButton(this, button_);
+}
+
+void TLookupComboEdit::ToggleList() {
+  if (ListVisible()) {
+    CloseUp();
+  } else {
+    DropDown();
+  }
+}
+
+void TLookupComboEdit::SetTextQuietly(const std::string& value) {
+  const bool saved = inChange_;
+  inChange_ = true;
+  try {
+    SetText(value);
+  } catch (...) {
+    inChange_ = saved;
+    throw;
+  }
+  inChange_ = saved;
+}
+
+void TLookupComboEdit::KeyDown(Word& Key, TShiftState Shift) {
+  TEdit::KeyDown(Key, Shift);
+  if (Key == 0) return;
+  lastKey_ = Key;
+  lastChar_ = 0;
+  if (Key == VK_BACK || Key == VK_INSERT || Key == VK_DELETE) {
+    if (IsTextEditable()) EditData();
+    // Backspace goes on to the key press, which drops it there when the text
+    // cannot change; the incremental search needs it.
+    if (Key != VK_BACK && !IsEditable()) Key = 0;
+    return;
+  }
+  if (!IsTextEditable() && (Key == VK_LEFT || Key == VK_RIGHT)) {
+    Key = 0;
+    return;
+  }
+  bool navigation = Key == VK_PRIOR || Key == VK_NEXT || Key == VK_UP || Key == VK_DOWN;
+  if (!IsTextEditable()) navigation = navigation || Key == VK_END || Key == VK_HOME;
+  if (!navigation) return;
+  if (!ListVisible()) {
+    DropDown();
+  } else {
+    if (style_ == csIncSearch) searchText_.clear();
+    EditData();
+    if (CanEdit()) {
+      Word listKey = Key;
+      ListKeyDown(listKey, Shift);
+    }
+  }
+  Key = 0;
+}
+
+bool TLookupComboEdit::HandleEvent(QObject* watched, QEvent* event) {
+  const bool press =
+      event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+  if (watched == this && press && !IsTextEditable()) {
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() == Qt::LeftButton) {
+      if (CanFocus()) setFocus(Qt::MouseFocusReason);
+      ToggleList();
+      const QPoint p = mouse->position().toPoint();
+      if (OnMouseDown) OnMouseDown(this, mbLeft, ShiftFromQt(mouse->modifiers()), p.x(), p.y());
+      if (event->type() == QEvent::MouseButtonDblClick && OnDblClick) OnDblClick(this);
+      return true;
+    }
+  }
+  return TEdit::HandleEvent(watched, event);
+}
+
 // ---- TDBLookupComboPlus ------------------------------------------------------------------
 
-TDBLookupComboPlus::TDBLookupComboPlus(TComponent* AOwner) : TEdit(AOwner) {
+TDBLookupComboPlus::TDBLookupComboPlus(TComponent* AOwner) : TLookupComboEdit(AOwner) {
   list_ = new TPopupGrid(this);
-  list_->setParent(this, kDropDownWindowFlags);
+  SetListWindow(list_);
   list_->SetVisible(false);
   list_->hide();
   list_->KeyCount = 1;
@@ -136,15 +255,11 @@ TDBLookupComboPlus::TDBLookupComboPlus(TComponent* AOwner) : TEdit(AOwner) {
       DataChange();
     }
   };
-  outsideCloser_ = std::make_unique<TOutsideClickCloser>(std::vector<QWidget*>{this, list_},
-                                                         [this] { CloseUp(); });
-  SetShowSpeedButton(true);
   SetWidgetReadOnly(!IsEditable());
-  SetHeight(24);
 }
 
 TDBLookupComboPlus::~TDBLookupComboPlus() {
-  outsideCloser_.reset();
+  ListHidden();
   fieldLink_.OnDataChange = nullptr;
   fieldLink_.OnEditingChange = nullptr;
   fieldLink_.OnUpdateData = nullptr;
@@ -201,31 +316,6 @@ void TDBLookupComboPlus::SetOnSearchKeyPress(TTranslateEvent value) {
   list_->OnSearchKeyPress = std::move(value);
 }
 
-void TDBLookupComboPlus::SetShowSpeedButton(bool value) {
-  if (value == (button_ != nullptr)) return;
-  if (value) {
-    button_ = new TComboButton(this);
-    button_->SetParent(this);
-    button_->OnPress = [this] {
-      if (!ListVisible() && !Focused() && CanFocus()) {
-        SetFocus();
-        if (!Focused()) return;
-      }
-      ToggleList();
-    };
-  } else {
-    delete button_;
-    button_ = nullptr;
-  }
-  upPlaceComboButton(this, button_);
-  DataChange();
-}
-
-void TDBLookupComboPlus::Resized() {
-  TEdit::Resized();
-  upPlaceComboButton(this, button_);
-}
-
 bool TDBLookupComboPlus::ListVisible() const {
   return list_ != nullptr && list_->isVisible();
 }
@@ -234,6 +324,10 @@ bool TDBLookupComboPlus::IsTextEditable() const {
   if (style_ != csDropDown && style_ != csIncSrchEdit) return false;
   if (fieldLink_.DataSource() == nullptr) return true;
   return list_->ValueField() == list_->DisplayField() || static_cast<bool>(OnNewLookupRec);
+}
+
+bool TDBLookupComboPlus::CanEdit() const {
+  return fieldLink_.DataSource() == nullptr || fieldLink_.Editing();
 }
 
 bool TDBLookupComboPlus::IsEditable() const {
@@ -268,18 +362,6 @@ void TDBLookupComboPlus::SetDisplayValue(const std::string& t) {
   list_->SetDisplayValue(t);
   SetTextQuietly(list_->DisplayValue());
   if (OnLookupRecChanged) OnLookupRecChanged(this, true);
-}
-
-void TDBLookupComboPlus::SetTextQuietly(const std::string& value) {
-  const bool saved = inChange_;
-  inChange_ = true;
-  try {
-    SetText(value);
-  } catch (...) {
-    inChange_ = saved;
-    throw;
-  }
-  inChange_ = saved;
 }
 
 // ---- Field link ---------------------------------------------------------------------------
@@ -424,8 +506,7 @@ void TDBLookupComboPlus::DropDown() {
   list_->SetVisible(true);
   list_->show();
   list_->raise();
-  outsideCloser_->Install();
-  if (CanFocus()) setFocus();
+  ListShown();
 }
 
 void TDBLookupComboPlus::CloseUp() {
@@ -454,7 +535,7 @@ void TDBLookupComboPlus::CloseUp() {
     savedMasterSource_ = nullptr;
     listPrepared_ = false;
   }
-  outsideCloser_->Remove();
+  ListHidden();
   list_->SetVisible(false);
   list_->hide();
   if (dataSet != nullptr && dataSet->Active()) dataSet->Refresh();
@@ -463,48 +544,6 @@ void TDBLookupComboPlus::CloseUp() {
     upSelectAllCaretAtStart(this);
   }
   if (OnCloseUp) OnCloseUp(this);
-}
-
-void TDBLookupComboPlus::ToggleList() {
-  if (ListVisible()) {
-    CloseUp();
-  } else {
-    DropDown();
-  }
-}
-
-// ---- Keys -------------------------------------------------------------------------------------
-
-void TDBLookupComboPlus::KeyDown(Word& Key, TShiftState Shift) {
-  TEdit::KeyDown(Key, Shift);
-  if (Key == 0) return;
-  lastKey_ = Key;
-  lastChar_ = 0;
-  if (Key == VK_BACK || Key == VK_INSERT || Key == VK_DELETE) {
-    if (IsTextEditable()) fieldLink_.Edit();
-    // Backspace goes on to the key press, which drops it there when the text
-    // cannot change; the incremental search needs it.
-    if (Key != VK_BACK && !IsEditable()) Key = 0;
-    return;
-  }
-  if (!IsTextEditable() && (Key == VK_LEFT || Key == VK_RIGHT)) {
-    Key = 0;
-    return;
-  }
-  bool navigation = Key == VK_PRIOR || Key == VK_NEXT || Key == VK_UP || Key == VK_DOWN;
-  if (!IsTextEditable()) navigation = navigation || Key == VK_END || Key == VK_HOME;
-  if (!navigation) return;
-  if (!ListVisible()) {
-    DropDown();
-  } else {
-    if (style_ == csIncSearch) searchText_.clear();
-    fieldLink_.Edit();
-    if (fieldLink_.DataSource() == nullptr || fieldLink_.Editing()) {
-      Word listKey = Key;
-      list_->ListKeyDown(listKey, Shift);
-    }
-  }
-  Key = 0;
 }
 
 void TDBLookupComboPlus::KeyPress(char& Key) {
@@ -555,7 +594,7 @@ void TDBLookupComboPlus::Change() {
   if (fieldLink_.Editing()) fieldLink_.Modified();
   TEdit::Change();
   // Text set by the combo box itself runs these steps once only.
-  if (inChange_ || style_ != csIncSrchEdit || !listPrepared_ || lastChar_ == 0) return;
+  if (InChange() || style_ != csIncSrchEdit || !listPrepared_ || lastChar_ == 0) return;
   const std::string s = Text();
   if (searchText_.size() > s.size()) searchText_ = s;
   if (lastKey_ != VK_BACK && !s.empty() && UpperCaseText(s) != UpperCaseText(searchText_)) {
@@ -595,22 +634,6 @@ void TDBLookupComboPlus::DoExit() {
   }
   if (ListVisible() || listPrepared_) CloseUp();
   TEdit::DoExit();
-}
-
-bool TDBLookupComboPlus::HandleEvent(QObject* watched, QEvent* event) {
-  if (watched == this && !IsTextEditable() &&
-      (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
-    auto* mouse = static_cast<QMouseEvent*>(event);
-    if (mouse->button() == Qt::LeftButton) {
-      if (CanFocus()) setFocus(Qt::MouseFocusReason);
-      ToggleList();
-      const QPoint p = mouse->position().toPoint();
-      if (OnMouseDown) OnMouseDown(this, mbLeft, ShiftFromQt(mouse->modifiers()), p.x(), p.y());
-      if (event->type() == QEvent::MouseButtonDblClick && OnDblClick) OnDblClick(this);
-      return true;
-    }
-  }
-  return TEdit::HandleEvent(watched, event);
 }
 
 }  // namespace norvik

@@ -72,7 +72,63 @@ void upSelectAllCaretAtStart(QLineEdit* Edit);
 void upPlaceDropDownList(QWidget* Combo, QWidget* List, int Width, int Height, int PlaceHeight,
                          TLeftRight Align, TBelowAbove Top);
 
-class TDBLookupComboPlus : public TEdit {
+// What the two lookup combo boxes share: the edit with its drop-down
+// button, the list closing on a press outside it, the keys that open, close
+// and walk the list, the mouse press that toggles it, and the search state.
+class TLookupComboEdit : public TEdit {
+  Q_OBJECT
+ public:
+  bool ShowSpeedButton() const { return button_ != nullptr; }
+  void SetShowSpeedButton(bool value);
+  TComboButton* Button() const { return button_; }
+  const std::string& SearchText() const { return searchText_; }
+
+  // The defaults serve while a combo box is being built or freed.
+  virtual bool ListVisible() const { return false; }
+  // Typed text may stand unchanged.
+  virtual bool IsTextEditable() const { return false; }
+  // The combo box accepts a change now.
+  virtual bool IsEditable() const { return false; }
+  // The data link (if any) goes into edit mode.
+  virtual void EditData() {}
+  // No data source, or its link edits.
+  virtual bool CanEdit() const { return true; }
+  virtual void DropDown() {}
+  virtual void CloseUp() {}
+
+ protected:
+  explicit TLookupComboEdit(TComponent* AOwner);
+  ~TLookupComboEdit() override;
+  // The list's window: a press outside it and the combo box closes the list.
+  void SetListWindow(QWidget* List);
+  void ListShown();
+  void ListHidden();
+  // A navigation key while the list shows.
+  virtual void ListKeyDown(Word& /*Key*/, TShiftState /*Shift*/) {}
+  virtual void ButtonChanged() {}
+  bool IsSearchStyle() const { return style_ == csIncSearch || style_ == csIncSrchEdit; }
+  void ToggleList();
+  // Sets the edit text without the incremental steps of Change running again.
+  void SetTextQuietly(const std::string& value);
+  bool InChange() const { return inChange_; }
+
+  void KeyDown(Word& Key, TShiftState Shift) override;
+  bool HandleEvent(QObject* watched, QEvent* event) override;
+  void Resized() override;
+
+  std::uint8_t style_ = csDropDown;
+  std::string searchText_;
+  char lastChar_ = 0;
+  Word lastKey_ = 0;
+  bool autoCompleted_ = false;
+
+ private:
+  TComboButton* button_ = nullptr;
+  std::unique_ptr<TOutsideClickCloser> outsideCloser_;
+  bool inChange_ = false;
+};
+
+class TDBLookupComboPlus : public TLookupComboEdit {
   Q_OBJECT
  public:
   explicit TDBLookupComboPlus(TComponent* AOwner);
@@ -96,8 +152,6 @@ class TDBLookupComboPlus : public TEdit {
   void SetOptions(TDBLUPlusListOptions value) { list_->SetOptions(value); }
   TDBLookupComboPlusStyle Style() const { return style_; }
   void SetStyle(TDBLookupComboPlusStyle value);
-  bool ShowSpeedButton() const { return button_ != nullptr; }
-  void SetShowSpeedButton(bool value);
   TLeftRight DropDownAlign = TLeftRight::Left;
   int DropDownCount = 8;
   TBelowAbove DropDownTop = TBelowAbove::Below;
@@ -132,19 +186,16 @@ class TDBLookupComboPlus : public TEdit {
   std::string DisplayValue() const { return Text(); }
   void SetDisplayValue(const std::string& t);
   TPopupGrid* List() const { return list_; }
-  TComboButton* Button() const { return button_; }
-  bool ListVisible() const;
+  bool ListVisible() const override;
   bool ListPrepared() const { return listPrepared_; }
-  const std::string& SearchText() const { return searchText_; }
   TFieldDataLink& FieldLink() { return fieldLink_; }
 
-  // Typed text may stand unchanged.
-  bool IsTextEditable() const;
-  // The combo box accepts a change now.
-  bool IsEditable() const;
-
-  virtual void DropDown();
-  virtual void CloseUp();
+  bool IsTextEditable() const override;
+  bool IsEditable() const override;
+  void EditData() override { fieldLink_.Edit(); }
+  bool CanEdit() const override;
+  void DropDown() override;
+  void CloseUp() override;
   // Switches the lookup table to LookupIndex (and a master's range).
   void PrepareList();
   // Puts the lookup table at the search text (nearest key).
@@ -152,40 +203,27 @@ class TDBLookupComboPlus : public TEdit {
   void DataChange();
 
  protected:
-  void KeyDown(Word& Key, TShiftState Shift) override;
   void KeyPress(char& Key) override;
   void Change() override;
   void DoEnter() override;
   void DoExit() override;
-  bool HandleEvent(QObject* watched, QEvent* event) override;
-  void Resized() override;
+  void ListKeyDown(Word& Key, TShiftState Shift) override { list_->ListKeyDown(Key, Shift); }
+  void ButtonChanged() override { DataChange(); }
 
  private:
   void CheckDuplicate(TDataSource* dataSource, TDataSource* lookupSource) const;
-  bool IsSearchStyle() const { return style_ == csIncSearch || style_ == csIncSrchEdit; }
   // The text of the list's display field on the lookup table's current record.
   std::string DisplayFieldText() const;
   void IncrementalSearch(char Key);
   void UpdateData();
   void NewLookupRec();
   void ListItemClick();
-  void ToggleList();
-  // Sets the edit text without the incremental steps of Change running again.
-  void SetTextQuietly(const std::string& value);
 
   TFieldDataLink fieldLink_;
   TPopupGrid* list_;
-  TComboButton* button_ = nullptr;
-  std::unique_ptr<TOutsideClickCloser> outsideCloser_;
   TTranslateEvent onSearchKeyPress_;
   std::string lookupIndex_;
-  TDBLookupComboPlusStyle style_ = csDropDown;
-  std::string searchText_;
-  char lastChar_ = 0;
-  Word lastKey_ = 0;
   bool listPrepared_ = false;
-  bool autoCompleted_ = false;
-  bool inChange_ = false;
   std::string savedIndex_;
   bool savedIndexByFields_ = false;
   std::string savedMasterFields_;
