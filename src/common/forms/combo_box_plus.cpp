@@ -243,24 +243,10 @@ void TComboBoxPlus::KeyPress(char& Key) {
 void TComboBoxPlus::Change() {
   TEdit::Change();
   if (InChange() || style_ != csIncSrchEdit || !grid_->Sorted() || lastChar_ == 0) return;
-  const std::string s = Text();
-  if (searchText_.size() > s.size()) searchText_ = s;
-  if (lastKey_ != VK_BACK && !s.empty() && UpperCaseText(s) != UpperCaseText(searchText_)) {
-    searchText_ = s;
+  AutoComplete([this] {
     Search();
-    const std::string t = CurrentCell(1);
-    if (!t.empty() && FirstDifference(s, t) >= s.size()) {
-      autoCompleted_ = true;
-      SetTextQuietly(t);
-      upSelectFromByte(this, s.size());
-      if (OnLookupRecChanged) OnLookupRecChanged(this, true);
-    } else if (autoCompleted_) {
-      const int caret = cursorPosition();
-      SetTextQuietly(s);
-      setCursorPosition(caret);
-      autoCompleted_ = false;
-    }
-  }
+    return CurrentCell(1);
+  });
   grid_->SetDisplayValue(CurrentCell(1));
 }
 

@@ -70,7 +70,6 @@ class TComboBoxPlus : public TLookupComboEdit {
   int DropDownWidth = 0;
 
   TNotifyEvent OnDropDown;
-  TLookupRecChangedEvent OnLookupRecChanged;
   TNewLookUpRecEvent OnNewLookupRec;
   TNotifyEvent OnBeforeSearch;
   TNotifyEvent OnAfterSearch;

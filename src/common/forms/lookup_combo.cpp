@@ -186,6 +186,25 @@ void TLookupComboEdit::SetTextQuietly(const std::string& value) {
   inChange_ = saved;
 }
 
+void TLookupComboEdit::AutoComplete(const std::function<std::string()>& Search) {
+  const std::string s = Text();
+  if (searchText_.size() > s.size()) searchText_ = s;
+  if (lastKey_ == VK_BACK || s.empty() || UpperCaseText(s) == UpperCaseText(searchText_)) return;
+  searchText_ = s;
+  const std::string t = Search();
+  if (!t.empty() && FirstDifference(s, t) >= s.size()) {
+    autoCompleted_ = true;
+    SetTextQuietly(t);
+    upSelectFromByte(this, s.size());
+    if (OnLookupRecChanged) OnLookupRecChanged(this, true);
+  } else if (autoCompleted_) {
+    const int caret = cursorPosition();
+    SetTextQuietly(s);
+    setCursorPosition(caret);
+    autoCompleted_ = false;
+  }
+}
+
 void TLookupComboEdit::KeyDown(Word& Key, TShiftState Shift) {
   TEdit::KeyDown(Key, Shift);
   if (Key == 0) return;
@@ -571,7 +590,10 @@ void TDBLookupComboPlus::KeyPress(char& Key) {
       if (style_ == csIncSrchEdit) {
         const std::string display = DisplayFieldText();
         const std::string text = Text();
-        if (text.size() == display.size() && SameText(text, display)) SetTextQuietly(display);
+        // The text is the beginning of the display text: it takes the whole.
+        if (!text.empty() && FirstDifference(text, display) >= text.size()) {
+          SetTextQuietly(display);
+        }
       }
       CloseUp();
     }
@@ -595,24 +617,10 @@ void TDBLookupComboPlus::Change() {
   TEdit::Change();
   // Text set by the combo box itself runs these steps once only.
   if (InChange() || style_ != csIncSrchEdit || !listPrepared_ || lastChar_ == 0) return;
-  const std::string s = Text();
-  if (searchText_.size() > s.size()) searchText_ = s;
-  if (lastKey_ != VK_BACK && !s.empty() && UpperCaseText(s) != UpperCaseText(searchText_)) {
-    searchText_ = s;
+  AutoComplete([this] {
     Search();
-    const std::string t = DisplayFieldText();
-    if (!t.empty() && FirstDifference(s, t) >= s.size()) {
-      autoCompleted_ = true;
-      SetTextQuietly(t);
-      upSelectFromByte(this, s.size());
-      if (OnLookupRecChanged) OnLookupRecChanged(this, true);
-    } else if (autoCompleted_) {
-      const int caret = cursorPosition();
-      SetTextQuietly(s);
-      setCursorPosition(caret);
-      autoCompleted_ = false;
-    }
-  }
+    return DisplayFieldText();
+  });
   TDataSource* lookup = list_->LookupSource();
   if (lookup != nullptr && lookup->State() != dsInactive) list_->SetDisplayValue(DisplayFieldText());
 }

@@ -96,6 +96,9 @@ class TLookupComboEdit : public TEdit {
   virtual void DropDown() {}
   virtual void CloseUp() {}
 
+  // After the shown record changed: True from searches, False from a pick.
+  TLookupRecChangedEvent OnLookupRecChanged;
+
  protected:
   explicit TLookupComboEdit(TComponent* AOwner);
   ~TLookupComboEdit() override;
@@ -111,6 +114,10 @@ class TLookupComboEdit : public TEdit {
   // Sets the edit text without the incremental steps of Change running again.
   void SetTextQuietly(const std::string& value);
   bool InChange() const { return inChange_; }
+  // The typed text changed in csIncSrchEdit: Search positions at the text
+  // and gives the found display text, which completes the typed text when it
+  // begins with it; a completion that no longer fits is taken back.
+  void AutoComplete(const std::function<std::string()>& Search);
 
   void KeyDown(Word& Key, TShiftState Shift) override;
   bool HandleEvent(QObject* watched, QEvent* event) override;
@@ -166,7 +173,6 @@ class TDBLookupComboPlus : public TLookupComboEdit {
 
   TNotifyEvent OnDropDown;
   TNotifyEvent OnCloseUp;
-  TLookupRecChangedEvent OnLookupRecChanged;
   TNewLookUpRecEvent OnNewLookupRec;
   TNotifyEvent OnPrepareList;
   TNotifyEvent OnSortList;

@@ -95,6 +95,29 @@ TEST_F(ComboBoxSearchTest, WithoutATableItemsLiveInMemoryOnly) {
   EXPECT_FALSE(box->upReloadItems());
 }
 
+TEST_F(ComboBoxSearchTest, TypedCharactersSelectTheFirstItemTheyBegin) {
+  auto* box = new TComboBoxSearch(form);
+  box->SetParent(form);
+  box->SetBounds(10, 10, 150, 24);
+  box->rIncSearch = true;
+  box->Items().Assign({"Bar", "Bank", "Cash"});
+  ShowFormForTest(form);
+  FocusControlForTest(box);  // entering sorts the items
+  EXPECT_EQ(box->Items().ToVector(), (std::vector<std::string>{"Bank", "Bar", "Cash"}));
+  TypeText("ba");
+  EXPECT_EQ(box->Text(), "Bank");
+  EXPECT_EQ(box->SelStart(), 2);
+  EXPECT_EQ(box->SelLength(), 2);
+  TypeText("r");
+  EXPECT_EQ(box->Text(), "Bar");
+  PressKey(VK_BACK);
+  PressKey(VK_BACK);
+  EXPECT_EQ(box->TypedText(), "b");
+  EXPECT_EQ(box->Text(), "Bank");
+  TypeText("x");
+  EXPECT_EQ(box->Text(), "bx");
+}
+
 TEST_F(ComboBoxSearchTest, RemovingTheLastItemWritesAnEmptyList) {
   TCountingTable& rsc = SettingsRows({{"SearchTexts", "Only"}});
   TComboBoxSearch* box = NewBox(&rsc, "SearchTexts");

@@ -108,6 +108,29 @@ TEST_F(LookupComboTest, EnterAndEscapeCloseTheListAndPutTheIndexBack) {
   EXPECT_EQ(accounts.IndexName(), "");
 }
 
+TEST_F(LookupComboTest, TypedTextIsCompletedFromTheNearestRecordInTheEditableSearchStyle) {
+  TCountingTable& accounts = Accounts({{"1000", "Cash"}, {"1100", "Bank"}, {"1200", "Card"}});
+  TDBLookupComboPlus* combo = NewCombo(SourceOf(accounts), "ACCT_NAME;ACCT_NO", "byACCT_NAME");
+  combo->SetStyle(csIncSrchEdit);
+  TypeText("c");
+  EXPECT_EQ(combo->Text(), "Card");
+  EXPECT_EQ(combo->SelStart(), 1);
+  EXPECT_EQ(combo->SelLength(), 3);
+  TypeText("as");
+  EXPECT_EQ(combo->Text(), "Cash");
+  EXPECT_EQ(combo->SelStart(), 3);
+  // A text that no record begins with stands as typed.
+  TypeText("x");
+  EXPECT_EQ(combo->Text(), "Casx");
+  PressKey(VK_BACK);
+  EXPECT_EQ(combo->Text(), "Cas");
+  // Enter completes the beginning of the record found (Cash, the last one).
+  PressKey(VK_RETURN);
+  EXPECT_EQ(combo->Text(), "Cash");
+  EXPECT_FALSE(combo->ListVisible());
+  EXPECT_EQ(accounts.IndexName(), "byACCT_NO");
+}
+
 TEST_F(LookupComboTest, ADetailTableIsRangedToItsMasterWhileTheListIsPrepared) {
   TCountingTable& customers = NewTable("CUSTOMER");
   customers.FieldDefs().Add("CUST_NO", ftString, 6);
