@@ -5,21 +5,13 @@
 #include "engine/query/dataset/tessel_table.h"
 #include "platform/core/code_page.h"
 #include "platform/core/conversions.h"
+#include "platform/data/db_types.h"
 #include "platform/data/field.h"
 
 namespace norvik {
 
 std::vector<std::string> LookupFieldNames(std::string_view Names) {
-  std::vector<std::string> names;
-  std::size_t start = 0;
-  while (start <= Names.size()) {
-    std::size_t end = Names.find(';', start);
-    if (end == std::string_view::npos) end = Names.size();
-    std::string name = Trim(Names.substr(start, end - start));
-    if (!name.empty()) names.push_back(std::move(name));
-    start = end + 1;
-  }
-  return names;
+  return SplitFieldNames(Names);
 }
 
 void SetMasterKeyParts(TTesselTable& Table, int& KeyCount) {
