@@ -29,6 +29,13 @@ class QTimer;
 
 namespace norvik {
 
+// An operation a control cannot carry out in its present set-up (duplicate
+// data sources, a missing field, an unsuitable dataset).
+class EInvalidOperation : public Exception {
+ public:
+  using Exception::Exception;
+};
+
 enum TAlignment : std::uint8_t { taLeftJustify, taRightJustify, taCenter };
 enum TEditCharCase : std::uint8_t { ecNormal, ecUpperCase, ecLowerCase };
 enum TCheckBoxState : std::uint8_t { cbUnchecked, cbChecked, cbGrayed };
