@@ -4,6 +4,7 @@
 #include "common/settings_rows.h"
 #include "platform/core/conversions.h"
 #include "platform/ui/control_builders.h"
+#include "shell/users_table.h"
 
 namespace norvik {
 
@@ -73,10 +74,7 @@ TfrmPrefer::TfrmPrefer(TComponent* AOwner) : TForm(AOwner) {
   btnDefault = MakeControl<TButton>(this, pnlBottom, "btnDefault", 370, 8, 75, 25,
                                     Handler(this, &TfrmPrefer::btnDefaultClick));
   btnDefault->SetCaption("&Default");
-  tblRsc = new TCTable(this);
-  tblRsc->SetName("tblRsc");
-  tblRsc->SetDatabaseName("Norvikdbase");
-  tblRsc->SetTableName("SYSRSC.DB");
+  tblRsc = NewTable(this, "tblRsc", "Norvikdbase", "SYSRSC.DB");
   OnCreate = Handler(this, &TfrmPrefer::FormCreate);
   OnClose = Handler(this, &TfrmPrefer::FormClose);
 }

@@ -10,6 +10,7 @@
 #include "platform/ui/control_builders.h"
 #include "platform/ui/menus.h"
 #include "shell/users_password.h"
+#include "shell/data_root.h"
 #include "shell/users_table.h"
 
 namespace norvik {
@@ -61,9 +62,7 @@ TfrmPassword::TfrmPassword(TComponent* AOwner) : TForm(AOwner) {
   bbnCancel->SetKind(bkCancel);
   bbnCancel->SetModalResult(mrCancel);
   bbnCancel->SetCancel(true);
-  tblUsers = new TCTable(this);
-  tblUsers->SetName("tblUsers");
-  upBindUsersTable(*tblUsers);
+  tblUsers = NewTable(this, "tblUsers", kSysDataFolder, kUsersTableName);
 
   OnCreate = Handler(this, &TfrmPassword::FormCreate);
   OnShow = Handler(this, &TfrmPassword::FormShow);

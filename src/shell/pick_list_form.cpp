@@ -8,6 +8,7 @@
 #include "platform/core/code_page.h"
 #include "platform/core/conversions.h"
 #include "platform/ui/control_builders.h"
+#include "shell/users_table.h"
 #include "platform/ui/application.h"
 #include "platform/ui/message_service.h"
 
@@ -118,10 +119,7 @@ TfrmDefault::TfrmDefault(TComponent* AOwner) : TForm(AOwner) {
   sgrDefault->SetOptions({goVertLine, goHorzLine, goEditing, goAlwaysShowEditor});
   sgrDefault->OnKeyDown = Handler(this, &TfrmDefault::sgrDefaultKeyDown);
   sgrDefault->OnSetEditText = Handler(this, &TfrmDefault::sgrDefaultSetEditText);
-  tblRsc = new TCTable(this);
-  tblRsc->SetName("tblRsc");
-  tblRsc->SetDatabaseName("Norvikdbase");
-  tblRsc->SetTableName("SYSRSC.DB");
+  tblRsc = NewTable(this, "tblRsc", "Norvikdbase", "SYSRSC.DB");
   OnCreate = Handler(this, &TfrmDefault::FormCreate);
 }
 

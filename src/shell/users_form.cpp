@@ -88,10 +88,7 @@ TfrmAccess::TfrmAccess(TComponent* AOwner, TMainMenu* Menu) : TForm(AOwner), men
                                              25, Handler(this, &TfrmAccess::btnAccessEquivalentClick));
   btnAccessEquivalent->SetCaption("Assign Access Equivalent");
 
-  tblAccess = new TCTable(this);
-  tblAccess->SetName("tblAccess");
-  tblAccess->SetDatabaseName(kSysDataFolder);
-  tblAccess->SetTableName("ACCESS.DB");
+  tblAccess = NewTable(this, "tblAccess", kSysDataFolder, "ACCESS.DB");
   scrAccess = new TDataSource(this);
   scrAccess->SetName("scrAccess");
   scrAccess->SetDataSet(tblAccess);
@@ -123,17 +120,9 @@ TfrmAccess::TfrmAccess(TComponent* AOwner, TMainMenu* Menu) : TForm(AOwner), men
   btnDelete->OnClick = Handler(this, &TfrmAccess::btnDeleteClick);
   btnClose->OnClick = Handler(this, &TfrmAccess::btnCloseClick);
 
-  tblUsers = new TCTable(this);
-  tblUsers->SetName("tblUsers");
-  upBindUsersTable(*tblUsers);
-  tblNorvikId = new TCTable(this);
-  tblNorvikId->SetName("tblNorvikId");
-  tblNorvikId->SetDatabaseName(kSysDataFolder);
-  tblNorvikId->SetTableName("NORVIKID.DB");
-  tblRsc = new TCTable(this);
-  tblRsc->SetName("tblRsc");
-  tblRsc->SetDatabaseName("Norvikdbase");
-  tblRsc->SetTableName("SYSRSC.DB");
+  tblUsers = NewTable(this, "tblUsers", kSysDataFolder, kUsersTableName);
+  tblNorvikId = NewTable(this, "tblNorvikId", kSysDataFolder, "NORVIKID.DB");
+  tblRsc = NewTable(this, "tblRsc", "Norvikdbase", "SYSRSC.DB");
   OnCreate = Handler(this, &TfrmAccess::FormCreate);
   OnClose = Handler(this, &TfrmAccess::FormClose);
 }

@@ -32,22 +32,6 @@ bool Flag(TTesselTable& Access, const char* name) { return Access.FieldByName(na
 
 std::string Field(TTesselTable& t, const char* name) { return t.FieldByName(name)->AsString(); }
 
-// Users on their primary index, the previous index back afterwards.
-class TIndexGuard {
- public:
-  TIndexGuard(TTesselTable& Table, std::string_view Index) : table_(Table), index_(Table.IndexName()) {
-    if (!table_.Active()) table_.Open();
-    table_.SetIndexName(Index);
-  }
-  ~TIndexGuard() { table_.SetIndexName(index_); }
-  TIndexGuard(const TIndexGuard&) = delete;
-  TIndexGuard& operator=(const TIndexGuard&) = delete;
-
- private:
-  TTesselTable& table_;
-  std::string index_;
-};
-
 }  // namespace
 
 bool ufEmptyAccessTable(TTesselTable& Access) {

@@ -8,6 +8,23 @@
 
 namespace norvik {
 
+TCTable* NewTable(TComponent* Owner, std::string_view Name, std::string_view Database,
+                  std::string_view TableName) {
+  auto* table = new TCTable(Owner);
+  table->SetName(Name);
+  table->SetDatabaseName(Database);
+  table->SetTableName(TableName);
+  return table;
+}
+
+TIndexGuard::TIndexGuard(TTesselTable& Table, std::string_view Index)
+    : table_(Table), index_(Table.IndexName()) {
+  if (!table_.Active()) table_.Open();
+  table_.SetIndexName(Index);
+}
+
+TIndexGuard::~TIndexGuard() { table_.SetIndexName(index_); }
+
 void upBindUsersTable(TTesselTable& Table) {
   Table.SetDatabaseName(kSysDataFolder);
   Table.SetTableName(kUsersTableName);

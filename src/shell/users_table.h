@@ -1,7 +1,9 @@
 #pragma once
 
 // Users.db in SysData: the rights readers the login calls, and the password
-// writer the login and the users form share.
+// writer the login and the users form share. Also the two table helpers the
+// shell's forms share: a named table component, and a guard that puts a
+// table's index back.
 
 #include <string>
 #include <string_view>
@@ -10,8 +12,28 @@
 
 namespace norvik {
 
+class TCTable;
+class TComponent;
 class TDataSet;
 class TTesselTable;
+
+// A table component of Owner named Name on Database's TableName.
+TCTable* NewTable(TComponent* Owner, std::string_view Name, std::string_view Database,
+                  std::string_view TableName);
+
+// Opens the table when closed and selects Index ("" for the primary index)
+// while the guard lives; the previous index comes back afterwards.
+class TIndexGuard {
+ public:
+  TIndexGuard(TTesselTable& Table, std::string_view Index);
+  ~TIndexGuard();
+  TIndexGuard(const TIndexGuard&) = delete;
+  TIndexGuard& operator=(const TIndexGuard&) = delete;
+
+ private:
+  TTesselTable& table_;
+  std::string index_;
+};
 
 inline constexpr const char* kUsersTableName = "USERS.DB";
 

@@ -1,7 +1,9 @@
 // The layout of document forms: tab-order moves renumber the section, and
 // saving writes the settings rows the document forms read.
 
-#include "shell/document_layout.h"
+#include "shell/document_layout_rules.h"
+
+#include "shell/document_layout_form.h"
 
 #include <algorithm>
 #include <map>
@@ -145,6 +147,52 @@ TEST_F(DocumentLayoutTest, SavingWritesTheSectionListsInTabOrder) {
   EXPECT_EQ(ufGetRsc(rsc, "InvoiceSection4Title", "RscType"), "frmInvoice") << "appended for the form";
   EXPECT_EQ(ufGetRsc(rsc, "InvoiceSection2CaptionOn", "RscType"), "") << "a section without rows";
   EXPECT_EQ(ufGetRsc(rsc, "InvoiceSection5Title", "RscType"), "");
+}
+
+TEST(DocumentLayoutFormTest, HeaderColoursBySideOfTheDocument) {
+  const std::pair<const char*, TColor> cases[] = {
+      {"frmInvoice", clNavy}, {"frmRLend", clNavy}, {"frmReceive", clTeal},
+      {"frmRBorrow", clTeal}, {"frmOther", clBlack}, {"", clBlack}};
+  for (const auto& [name, colour] : cases) EXPECT_EQ(ufLayoutHeaderColor(name), colour) << name;
+}
+
+TEST_F(DocumentLayoutTest, TheFormCancelsHeadingsButNotTabOrdersAndSaveWritesTheRows) {
+  SixRows();
+  layout.Close();
+  auto* form = new TfrmLayout(nullptr);
+  form->upShowLayout("frmInvoice", "Layout for form Invoice");
+  EXPECT_EQ(form->Caption(), "Layout for form Invoice");
+  EXPECT_TRUE(form->Pages[4]->TabVisible());
+  TCTable& t = *form->tblLayout;
+  EXPECT_EQ(t.RecordCount(), 6) << "the section's rows only";
+
+  t.First();
+  t.Edit();
+  t.FieldByName("CompCaption")->SetAsString("Changed");
+  t.Post();
+  EXPECT_TRUE(form->btnCancel->Enabled());
+  answers.Answer(mrYes);
+  form->btnCancel->Click();
+  t.First();
+  EXPECT_EQ(t.FieldByName("CompCaption")->AsString(), "H");
+
+  t.Next();  // c2, order 2
+  form->dbedtRscOrder1Enter(form->OrderEdits[0]);
+  t.Edit();
+  t.FieldByName("RscOrder")->SetAsInteger(5);
+  form->dbedtRscOrder1Exit(form->OrderEdits[0]);
+  EXPECT_FALSE(form->btnCancel->Enabled()) << "a renumbering cannot be cancelled";
+  form->btnSaveClick(form->btnSave);
+  EXPECT_EQ(ufGetRsc(rsc, "InvoiceSection1ComponentOn", "RscMemo"), "c1, c3, c4, c5, c2, c6, ");
+  form->Free();
+  layout.Open();
+  EXPECT_EQ(ByOrder("frmInvoice", 1), (std::vector<std::string>{"c1", "c3", "c4", "c5", "c2", "c6"}));
+
+  auto* memo = new TfrmLayout(nullptr);
+  memo->upShowLayout("frmCrMemo", "Layout for form Credit Memo");
+  EXPECT_FALSE(memo->Pages[4]->TabVisible()) << "no history for credit memos";
+  EXPECT_EQ(memo->Headers[0]->Color(), clNavy);
+  memo->Free();
 }
 
 }  // namespace

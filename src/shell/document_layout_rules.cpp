@@ -1,4 +1,4 @@
-#include "shell/document_layout.h"
+#include "shell/document_layout_rules.h"
 
 #include <algorithm>
 #include <vector>
@@ -7,6 +7,7 @@
 #include "engine/query/dataset/tessel_table.h"
 #include "platform/core/conversions.h"
 #include "platform/data/field.h"
+#include "shell/users_table.h"
 
 namespace norvik {
 
@@ -21,23 +22,6 @@ struct TLayoutRow {
 };
 
 std::string Text(TTesselTable& t, const char* field) { return t.FieldByName(field)->AsString(); }
-
-// The table walked on its primary index, so edits do not move rows; the
-// previous index comes back afterwards.
-class TPrimaryOrder {
- public:
-  explicit TPrimaryOrder(TTesselTable& Table) : table_(Table), index_(Table.IndexName()) {
-    if (!table_.Active()) table_.Open();
-    table_.SetIndexName("");
-  }
-  ~TPrimaryOrder() { table_.SetIndexName(index_); }
-  TPrimaryOrder(const TPrimaryOrder&) = delete;
-  TPrimaryOrder& operator=(const TPrimaryOrder&) = delete;
-
- private:
-  TTesselTable& table_;
-  std::string index_;
-};
 
 // The rows of one form and section, in tab order.
 std::vector<TLayoutRow> SectionRows(TTesselTable& Layout, std::string_view FormName,
@@ -73,7 +57,8 @@ void WriteRow(TTesselTable& Rsc, std::string_view FormName, const std::string& K
 std::string ufLayoutSection(int Section) { return "Section" + std::to_string(Section); }
 
 int upMoveTabOrder(TTesselTable& Layout, int RscId, int NewOrder) {
-  TPrimaryOrder primary(Layout);
+  // The primary index: edits do not move rows while they are walked.
+  TIndexGuard primary(Layout, "");
   if (!Layout.FindKey({Variant(RscId)})) return 0;
   const std::string form = Text(Layout, "RscType");
   const std::string section = Text(Layout, "RscSection");
@@ -99,7 +84,7 @@ int upMoveTabOrder(TTesselTable& Layout, int RscId, int NewOrder) {
 }
 
 void upWriteLayoutSettings(TTesselTable& Layout, TTesselTable& Rsc, std::string_view FormName) {
-  TPrimaryOrder primary(Layout);
+  TIndexGuard primary(Layout, "");
   for (int section = 1; section <= kLayoutSections; ++section) {
     const std::vector<TLayoutRow> rows = SectionRows(Layout, FormName, ufLayoutSection(section));
     if (rows.empty()) continue;
