@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/data/field.h"
+#include "shell/coach_window.h"
+#include "users_fixture.h"
+
 namespace norvik::test {
 namespace {
 
@@ -55,6 +59,68 @@ TEST(CoachTest, TheWindowStaysOnTheScreen) {
     EXPECT_EQ(r.Top, c.top);
     EXPECT_EQ(r.Right - r.Left, c.width);
   }
+}
+
+TEST(CoachTest, TipsApplyToNamedControlsOfFrmFormsOnly) {
+  const TCoachFocus base{.CoachOn = true, .FormName = "frmInvoice", .ControlName = "edtNo"};
+  const auto with = [&](auto change) {
+    TCoachFocus f = base;
+    change(f);
+    return ufCoachApplies(f);
+  };
+  EXPECT_TRUE(ufCoachApplies(base));
+  EXPECT_TRUE(with([](TCoachFocus& f) { f.FormName = "FRMSO"; }));
+  EXPECT_FALSE(with([](TCoachFocus& f) { f.CoachOn = false; }));
+  EXPECT_FALSE(with([](TCoachFocus& f) { f.FormName = "Invoice"; }));
+  EXPECT_FALSE(with([](TCoachFocus& f) { f.FormName = "fr"; }));
+  EXPECT_FALSE(with([](TCoachFocus& f) { f.ControlName.clear(); }));
+  EXPECT_FALSE(with([](TCoachFocus& f) { f.ControlIsPanel = true; }));
+  EXPECT_FALSE(with([](TCoachFocus& f) { f.ControlIsForm = true; }));
+  EXPECT_FALSE(with([](TCoachFocus& f) { f.CoachOwnForm = true; }));
+  EXPECT_EQ(ufCoachKey("frmInvoice", "edtNo"), "frmInvoice edtNo");
+}
+
+class CoachWindowTest : public ShellDataTest {
+ protected:
+  TCTable& coach = CreateTable("COACH.DB", "Norvikdbase");
+};
+
+TEST_F(CoachWindowTest, ADraggedPlaceIsRememberedAndEscSkipsTheNextTip) {
+  coach.Open();
+  coach.Append();
+  coach.FieldByName("Comp_Name")->SetAsString("frmInvoice edtNo");
+  coach.FieldByName("Coach_Text")->SetAsString("Type the invoice number.");
+  coach.FieldByName("Pos_Tag")->SetAsBoolean(false);
+  coach.Post();
+  EXPECT_FALSE(ufFindCoachTip(coach, "frmInvoice edtOther").Found);
+  TCoachTip tip = ufFindCoachTip(coach, "FRMINVOICE EDTNO");
+  ASSERT_TRUE(tip.Found);
+  EXPECT_FALSE(tip.PosTag);
+
+  auto* window = new TfrmCoachMemo(nullptr);
+  window->upShowTip(tip, {100, 200, 180, 221}, 1024, 768);
+  EXPECT_TRUE(window->Visible());
+  EXPECT_EQ(window->Left(), 100);
+  EXPECT_EQ(window->Top(), 222);
+  EXPECT_EQ(window->dbmmoCoach->Caption(), "Type the invoice number.");
+
+  upSaveCoachPosition(coach, "frmInvoice edtNo", {300, 50, 520, 150});
+  tip = ufFindCoachTip(coach, "frmInvoice edtNo");
+  ASSERT_TRUE(tip.PosTag);
+  window->upShowTip(tip, {100, 200, 180, 221}, 1024, 768);
+  EXPECT_EQ(window->Left(), 300);
+  EXPECT_EQ(window->Top(), 50);
+  EXPECT_EQ(window->Width(), 220);
+  EXPECT_EQ(window->Height(), 100);
+
+  Word esc = VK_ESCAPE;
+  window->FormKeyDown(window, esc, {});
+  EXPECT_FALSE(window->Visible());
+  window->upShowTip(tip, {100, 200, 180, 221}, 1024, 768);
+  EXPECT_FALSE(window->Visible()) << "the focus change after Esc shows nothing";
+  window->upShowTip(tip, {100, 200, 180, 221}, 1024, 768);
+  EXPECT_TRUE(window->Visible());
+  window->Free();
 }
 
 }  // namespace
