@@ -8,9 +8,12 @@
 #include "engine/query/dataset/session.h"
 #include "platform/ui/application.h"
 #include "shell/data_module.h"
+#include "shell/access_rights_menu.h"
 #include "shell/exception_handler.h"
+#include "shell/login_form.h"
 #include "shell/main_window.h"
 #include "shell/splash_form.h"
+#include "shell/users_table.h"
 
 namespace norvik {
 
@@ -23,6 +26,28 @@ struct TFormOwner {
     if (form != nullptr) form->Free();
   }
 };
+
+// The login loop and the access list applied to the main window's menu and
+// toolbar, unless the caller plugged in its own.
+void upInstallLoginServices(TShellServices& Services) {
+  if (!Services.LoginUser) {
+    Services.LoginUser = [](TfrmMain& Main) {
+      // The main window ends the program itself when the login fails.
+      if (!LoginUser(TLoginOptions{&Main, {}})) return false;
+      upSetProgramRights(ufReadUserRights(ProgramSettings().gUserId));
+      return true;
+    };
+  }
+  if (!Services.ApplyMenuRights) {
+    Services.ApplyMenuRights = [](TfrmMain& Main, const TStringList& Rights) {
+      TMenuRightsTargets targets;
+      targets.Menu = Main.mnuMain;
+      targets.ToolButtons.assign(Main.ToolButtons().begin(), Main.ToolButtons().end());
+      targets.SnapshotButton = Main.spbSnapShot;
+      ApplyMenuRights(targets, Rights, ProgramSettings().gPasswordRequired);
+    };
+  }
+}
 
 }  // namespace
 
@@ -54,6 +79,7 @@ int RunProgram(const TProgramOptions& Options, TShellServices& Services) {
     dbm->AppendErrorRow(Row.ErrorCode, Row.ClassName, Row.Message, Row.UserId, Row.Date);
   });
 
+  upInstallLoginServices(Services);
   TfrmMain* main = nullptr;
   Application->CreateForm(main, *dbm, Services);
   TFormOwner mainOwner{main};

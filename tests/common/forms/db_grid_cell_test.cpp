@@ -3,6 +3,7 @@
 // title sorting, the memo box, the lookup editor slot and pick lists.
 
 #include "common/forms/db_grid_cell.h"
+#include "common/forms/grid_lookup_combo.h"
 
 #include <gtest/gtest.h>
 
@@ -611,6 +612,63 @@ TEST_F(DBGridCellEngineTest, LookupEditorSlotShowsTheFactoryEditorOverTheCell) {
     ClickCell(f.grid, 0, 2);
     EXPECT_EQ(answers.Texts(), (Strings{"For developer only: Second Lookup datasource empty..."}));
     EXPECT_FALSE(f.grid->LookupEditorVisible());
+  }
+  warehouses.Close();
+}
+
+// The lookup combo itself in the slot: bound to the cell's field and the
+// lookup table, showing the line's key.
+TEST_F(DBGridCellEngineTest, LookupComboServesAsTheInCellEditor) {
+  {
+    TTesselTable& create = folder.NewTable("WH2");
+    create.FieldDefs().Add("WH_NO", ftString, 10);
+    create.FieldDefs().Add("WH_DESC", ftString, 30);
+    create.IndexDefs().Add("", "WH_NO", {ixPrimary, ixUnique});
+    create.IndexDefs().Add("byWH_NO", "WH_NO", {ixCaseInsensitive});
+    create.CreateTable();
+  }
+  // The combo looks up in the program's own table class.
+  TCTable warehouses(nullptr);
+  warehouses.SetDataDirectory(folder.Directory());
+  warehouses.SetTableName("WH2");
+  warehouses.Open();
+  warehouses.AppendRecord({Variant("W1"), Variant("Main")});
+  warehouses.AppendRecord({Variant("W2"), Variant("Annex")});
+  TDataSource whSource(nullptr);
+  whSource.SetDataSet(&warehouses);
+
+  test::TMemoryDataSet lines;
+  lines.FieldDefs().Add("PART_NO", ftString, 10);
+  lines.FieldDefs().Add("WH_NO", ftString, 10);
+  lines.Open();
+  lines.AppendRecord({Variant("P1"), Variant("W1")});
+  TDataSource linesSource(nullptr);
+  linesSource.SetDataSet(&lines);
+  {
+    GridForm f(&linesSource);
+    f.grid->LookupEditorFactory = LookupComboEditorFactory();
+    f.SetUp("PART_NO, WH_NO", [&](TDBGridCell* grid) {
+      grid->rLkupPlusField = "wh_no";
+      grid->rLkupPlusIndex = "byWh_no";
+      grid->rLkupPlusDisplays = "wh_no;wh_desc";
+      grid->rLkupPlusColWidth = "10;20";
+      grid->rlkupPlusSource = &whSource;
+    });
+    FocusControlForTest(f.grid);
+    ClickCell(f.grid, 0, 1);
+    EXPECT_EQ(answers.Texts(), Strings{});
+    ASSERT_TRUE(f.grid->LookupEditorVisible());
+    auto* editor = dynamic_cast<TGridLookupCombo*>(f.grid->LookupEditor());
+    ASSERT_NE(editor, nullptr);
+    TDBLookupComboPlus* combo = editor->Combo();
+    EXPECT_EQ(combo->DataSource(), &linesSource);
+    EXPECT_EQ(combo->DataField(), "wh_no");
+    EXPECT_EQ(combo->LookupSource(), &whSource);
+    EXPECT_EQ(combo->LookupIndex(), "byWh_no");
+    EXPECT_EQ(combo->LookupDisplay(), "wh_no;wh_desc");
+    EXPECT_EQ(combo->Value(), "W1");
+    editor->Unbind();
+    EXPECT_EQ(combo->DataField(), "");
   }
   warehouses.Close();
 }
