@@ -319,6 +319,14 @@ void TConditionDistributor::AddRowResidual(const TExpToken* Tree) {
 
 void TConditionDistributor::Push(TExpToken* Tree, TSourceTable& Table) {
   if (installed_.count(Tree) != 0) return;
+  // IN (SELECT ...) is answered by the statement, never by a cursor's filter.
+  if (HasSubSelect(Tree)) {
+    if (pass_ == 2) {
+      AddRowResidual(Tree);
+      installed_.insert(Tree);
+    }
+    return;
+  }
   TTokenHolder Filter(BuildFilterTree(Tree, context_.Evaluation, false, false));
   TDataCursor& Cursor = *Table.Cursor;
   const auto Install = [&](bool MayUseComplement) {
@@ -331,7 +339,7 @@ void TConditionDistributor::Push(TExpToken* Tree, TSourceTable& Table) {
     Cursor.ActivateFilter(Added);
     installed_.insert(Tree);
   };
-  if (query_.IsLive || Tree->InJoinCondition) {
+  if (query_.IsLive || query_.FastCount || Tree->InJoinCondition) {
     // An ON condition filters its table like a WHERE one, before the join.
     Install(false);
     return;
