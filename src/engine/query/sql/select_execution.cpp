@@ -13,10 +13,6 @@ namespace norvik {
 
 namespace {
 
-// A result table under a name of its own is not part of this unit yet.
-void RefuseInto(const TDataQuery& Query) {
-  if (!Query.TargetName.empty()) RaiseSqlError("INTO is not available yet");
-}
 
 // A long read lock on every source cursor for the fill, given back after it.
 class TSourceReadLocks {
@@ -94,7 +90,6 @@ void DefineLiveResult(TDataQuery& Query) {
 }  // namespace
 
 void PrepareSelect(TDataQuery& Query) {
-  RefuseInto(Query);
   OpenSourceTables(Query);
   TSelectContext Context(Query);
   ResolveResultFields(Context);

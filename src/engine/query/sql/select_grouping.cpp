@@ -5,6 +5,7 @@
 // group into one row, drops repeated rows or orders them, all in the table.
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <set>
 #include <vector>
@@ -168,10 +169,11 @@ bool OrderAlreadySatisfied(const TDataQuery& Query) {
 
 // --- Folding rows ---
 
-// Adds Value into Sum as money is added: exactly, to four decimals.
+// Adds Value into Sum as money is added: exactly, to four decimals (money
+// values have no more, so rounding to the nearest unit loses nothing).
 double AddMoney(double Sum, double Value) {
-  return Currency::FromRaw(Currency::FromDouble(Sum).Raw() + Currency::FromDouble(Value).Raw())
-      .ToDouble();
+  const auto Units = [](double Amount) { return std::nearbyint(Amount * 10000.0); };
+  return Currency::FromRaw(static_cast<std::int64_t>(Units(Sum) + Units(Value))).ToDouble();
 }
 
 // -1, 0 or 1: Row's value against Group's, by the column's type.
@@ -193,8 +195,9 @@ int CompareValues(std::uint8_t Type, const std::uint8_t* A, const std::uint8_t* 
   }
 }
 
-// Group's value and Value combined into Group's value.
-void Combine(const TResultField& Field, std::uint8_t* Group, const std::uint8_t* Value) {
+// Group's value and Value (Size bytes each) combined into Group's value.
+void Combine(const TResultField& Field, std::uint8_t* Group, const std::uint8_t* Value,
+             std::size_t Size) {
   const std::uint8_t Type = Field.DataType;
   switch (Field.Aggregate) {
     case kAggregateMin:
@@ -202,7 +205,7 @@ void Combine(const TResultField& Field, std::uint8_t* Group, const std::uint8_t*
       const int Order = CompareValues(Type, Value, Group);
       if ((Field.Aggregate == kAggregateMin && Order < 0) ||
           (Field.Aggregate == kAggregateMax && Order > 0)) {
-        std::memcpy(Group, Value, 8);
+        std::memcpy(Group, Value, Size);
       }
       return;
     }
@@ -235,28 +238,24 @@ void Combine(const TResultField& Field, std::uint8_t* Group, const std::uint8_t*
 // Folds Row into Group: each aggregate combines the row's non-null share,
 // an AVG's count column adds up, any other column takes the row's value
 // when it is not null (so it ends with its group's last non-null value).
+// Both are result-table records: a field is its has-value byte and value.
 void AccumulateRow(TDataQuery& Query, const std::uint8_t* Row, std::uint8_t* Group) {
-  TDataCursor& Result = *Query.ResultCursor;
-  std::uint8_t Value[512];
-  std::uint8_t Held[512];
+  const TDataCursor& Result = *Query.ResultCursor;
   const auto Fold = [&](const TResultField& Field, std::uint16_t FieldNo) {
-    bool RowNull = true;
-    Result.GetField(FieldNo, Row, RowNull, Value);
-    if (RowNull) return;
-    bool GroupNull = true;
-    Result.GetField(FieldNo, Group, GroupNull, Held);
-    if (!GroupNull) Combine(Field, Held, Value);
-    Result.PutField(FieldNo, Group, true, GroupNull ? Value : Held);
+    const TFieldDescriptor& Descriptor = Result.GetFieldDesc(FieldNo);
+    const std::uint8_t* From = Row + Descriptor.FieldOffset;
+    std::uint8_t* Into = Group + Descriptor.FieldOffset;
+    if (From[0] == 0) return;
+    const std::size_t Size = Descriptor.PhysicalSize;
+    if (Into[0] == 0 || Field.Aggregate == kAggregateNone) {
+      std::memcpy(Into, From, 1 + Size);
+    } else {
+      Combine(Field, Into + 1, From + 1, Size);
+    }
   };
   for (const auto& Item : Query.ResultFields) {
     const TResultField& Field = *Item;
-    if (Field.Aggregate == kAggregateNone) {
-      if (Field.DataType == kFieldBlob) continue;
-      bool RowNull = true;
-      Result.GetField(Field.ResultFieldNo, Row, RowNull, Value);
-      if (!RowNull) Result.PutField(Field.ResultFieldNo, Group, true, Value);
-      continue;
-    }
+    if (Field.DataType == kFieldBlob) continue;
     Fold(Field, Field.ResultFieldNo);
     if (Field.Aggregate == kAggregateAvg) {
       TResultField Count(&Query);
@@ -307,6 +306,92 @@ std::vector<TFieldDescriptor> SortColumns(const TDataCursor& Result,
     Fields.push_back(std::move(Field));
   }
   return Fields;
+}
+
+}  // namespace
+
+TPartialGroups::TPartialGroups(TDataQuery& Query)
+    : query_(Query),
+      enabled_(Query.HasGroupBy && !Query.AggregateOnly && !Query.Distinct &&
+               !Query.HasBlobColumns) {}
+
+void TPartialGroups::Add(const std::uint8_t* Row) {
+  TDataCursor& Result = *query_.ResultCursor;
+  // The group's key: each GROUP BY column's has-value byte and value bytes
+  // as the record holds them (a null's value bytes are zero).
+  key_.clear();
+  for (const auto& Item : query_.GroupByFields) {
+    const TFieldDescriptor& Descriptor = Result.GetFieldDesc(Item->ColumnNo);
+    key_.append(reinterpret_cast<const char*>(Row + Descriptor.FieldOffset),
+                1 + static_cast<std::size_t>(Descriptor.PhysicalSize));
+  }
+  const auto Found = places_.find(key_);
+  if (Found != places_.end()) {
+    AccumulateRow(query_, Row, rows_[Found->second].data());
+    return;
+  }
+  if (rows_.size() == kMaxPartials) Flush();
+  places_.emplace(key_, rows_.size());
+  rows_.emplace_back(Row, Row + Result.GetRecordSize());
+}
+
+void TPartialGroups::Flush() {
+  TDataCursor& Result = *query_.ResultCursor;
+  for (auto& Row : rows_) Result.InsertRecord(Row.data(), {.Resync = false});
+  rows_.clear();
+  places_.clear();
+}
+
+namespace {
+
+// A number of the given field type as a float.
+double NumberAsFloat(std::uint8_t Type, const std::uint8_t* Value) {
+  switch (Type) {
+    case kFieldSmallInt:
+      return Load<std::int16_t>(Value);
+    case kFieldWord:
+      return Load<std::uint16_t>(Value);
+    case kFieldFloat:
+    case kFieldTimeStamp:
+      return Load<double>(Value);
+    case kFieldBcd:
+      return BcdCompToFloat(Load<std::int64_t>(Value));
+    default:
+      return Load<std::int32_t>(Value);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Writes an aggregate's share of one row: a COUNT 1 or 0, an AVG its value
+// as a float (and 1 or 0 into its count column), a SUM widened to its
+// result type; Value is of the field type Type.
+void WriteShare(TDataCursor& Result, const TResultField& Field, std::uint8_t* Row, bool IsNull,
+                std::uint8_t Type, const std::uint8_t* Value) {
+  const std::int32_t Present = IsNull ? 0 : 1;
+  std::uint8_t Converted[8] = {};
+  const std::uint8_t* Share = IsNull ? nullptr : Value;
+  switch (Field.Aggregate) {
+    case kAggregateCount:
+      Share = reinterpret_cast<const std::uint8_t*>(&Present);
+      break;
+    case kAggregateAvg:
+      Result.PutField(Field.CountFieldNo, Row, true, reinterpret_cast<const std::uint8_t*>(&Present));
+      Store(Converted, NumberAsFloat(Type, Value));
+      if (Share != nullptr) Share = Converted;
+      break;
+    case kAggregateSum:
+      if (Field.DataType == kFieldInteger && Type != kFieldInteger) {
+        Store(Converted, static_cast<std::int32_t>(NumberAsFloat(Type, Value)));
+        if (Share != nullptr) Share = Converted;
+      }
+      break;
+    default:
+      break;
+  }
+  Result.PutField(Field.ResultFieldNo, Row, true, Share);
 }
 
 }  // namespace
@@ -381,36 +466,23 @@ void ResolveHaving(TSelectContext& Context) {
 
 void PutAggregateShare(TSelectContext& Context, const TResultField& Field, std::uint8_t* Row) {
   TDataCursor& Result = *Context.Query.ResultCursor;
-  const std::int32_t One = 1;
-  const std::int32_t Zero = 0;
   if (Field.CountAll) {
+    const std::int32_t One = 1;
     Result.PutField(Field.ResultFieldNo, Row, true, reinterpret_cast<const std::uint8_t*>(&One));
+    return;
+  }
+  if (!Field.IsExpression) {
+    // A plain column is read straight from its table's record.
+    TSourceTable& Source = *Field.SourceTable;
+    std::uint8_t Value[512];  // the read fills the field's bytes, zero when null
+    bool IsNull = true;
+    Source.Cursor->GetTableField(Field.FieldNo, Source.RecordBuffer.data(), IsNull, Value);
+    WriteShare(Result, Field, Row, IsNull, Source.Cursor->FieldType(Field.FieldNo), Value);
     return;
   }
   TExpToken* Value = EvaluateExpression(Field.Expression->Left, nullptr, Context.Evaluation);
   TTokenHolder Held(Value);
-  const std::uint8_t* Share = Value->IsNull ? nullptr : Value->Data;
-  std::uint8_t Converted[8] = {};
-  switch (Field.Aggregate) {
-    case kAggregateCount:
-      Share = reinterpret_cast<const std::uint8_t*>(Value->IsNull ? &Zero : &One);
-      break;
-    case kAggregateAvg:
-      Result.PutField(Field.CountFieldNo, Row, true,
-                      reinterpret_cast<const std::uint8_t*>(Value->IsNull ? &Zero : &One));
-      Store(Converted, FloatValue(Value));
-      if (Share != nullptr) Share = Converted;
-      break;
-    case kAggregateSum:
-      if (Field.DataType == kFieldInteger && Value->DataType != kFieldInteger) {
-        Store(Converted, static_cast<std::int32_t>(IntegerValue(Value)));
-        if (Share != nullptr) Share = Converted;
-      }
-      break;
-    default:
-      break;
-  }
-  Result.PutField(Field.ResultFieldNo, Row, true, Share);
+  WriteShare(Result, Field, Row, Value->IsNull, Value->DataType, Value->Data);
 }
 
 void FillAggregateRow(TSelectContext& Context) {

@@ -10,6 +10,8 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/query/sql/statement_model.h"
@@ -132,6 +134,30 @@ void FillResult(TSelectContext& Context);
 void BuildResultRow(TSelectContext& Context, std::uint8_t* Row);
 
 // --- Grouping, aggregates, DISTINCT and ORDER BY (select_grouping.cpp) ---
+// Folds the rows of each group as they come, in a bounded number of partial
+// groups, so that the grouping sort merges a few partial rows per group
+// instead of every joined row. A full set of partials is written out, in
+// the order the partials began; a group's later rows start a new partial,
+// which the sort folds after the earlier one, as it would the rows.
+class TPartialGroups {
+ public:
+  explicit TPartialGroups(TDataQuery& Query);
+  // Grouping without BLOB columns folds rows here; otherwise every row is
+  // written as it is.
+  bool Enabled() const { return enabled_; }
+  void Add(const std::uint8_t* Row);
+  // Writes every partial group into the result table.
+  void Flush();
+
+ private:
+  static constexpr std::size_t kMaxPartials = 4096;
+  TDataQuery& query_;
+  bool enabled_ = false;
+  std::unordered_map<std::string, std::size_t> places_;  // group key -> index in rows_
+  std::vector<std::vector<std::uint8_t>> rows_;
+  std::string key_;
+};
+
 // After the result columns: aggregate-only and fast-count queries, HAVING,
 // ORDER BY, GROUP BY and DISTINCT resolved against the result columns.
 void ResolveGrouping(TSelectContext& Context);

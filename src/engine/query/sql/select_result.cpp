@@ -214,9 +214,23 @@ void CreateResultTable(TDataQuery& Query) {
   TDataDirectory* Home = Query.Statement->Directory;
   TDataSession& Session = *Home->Session();
   const std::string Private = Session.GetPrivateDir();
-  Query.ResultDirectory = Session.OpenDirectory(Private, Private);
-  const std::string Name = Query.ResultDirectory->GetTempTableName(false);
-  if (Name.empty()) RaiseSqlError("Internal error: no name for the result table is left");
+  // INTO names a table that stays: in memory, in the folder its name gives,
+  // or in the private directory. Without INTO the table is a temporary one.
+  const std::string& Into = Query.TargetName;
+  const std::size_t Separator = Into.find_last_of(":\\/");
+  std::string Name = Separator == std::string::npos ? Into : Into.substr(Separator + 1);
+  if (Into.empty()) {
+    Query.ResultDirectory = Session.OpenDirectory(Private, Private);
+    Name = Query.ResultDirectory->GetTempTableName(false);
+    if (Name.empty()) RaiseSqlError("Internal error: no name for the result table is left");
+  } else if (Query.IntoMemory) {
+    Query.ResultDirectory = Session.OpenDirectory(kMemoryDatabaseName, "");
+  } else if (Separator != std::string::npos) {
+    const std::string Folder = Into.substr(0, Separator + 1);
+    Query.ResultDirectory = Session.OpenDirectory(Folder, Folder);
+  } else {
+    Query.ResultDirectory = Session.OpenDirectory(Private, Private);
+  }
 
   std::vector<TFieldDescriptor> Fields;
   for (const auto& Item : Query.ResultFields) {
@@ -273,7 +287,7 @@ void CreateResultTable(TDataQuery& Query) {
                      Query.UserMinorVersion, false, "", Query.Description, Query.BlobBlockSize,
                      std::move(Fields), {}, true, true);
   // Temporary from its first open on: its files go when the statement closes it.
-  Cursor.SetTemporary(true);
+  if (Into.empty()) Cursor.SetTemporary(true);
   Cursor.Open();
 }
 
@@ -395,14 +409,22 @@ void FillResult(TSelectContext& Context) {
   TDataCursor& Result = *Query.ResultCursor;
   std::vector<std::uint8_t> Row(static_cast<std::size_t>(Result.GetRecordSize()), 0);
   std::int32_t Inserted = 0;
+  TPartialGroups Partials(Query);
   ForEachQualifyingRow(Context, [&] {
     // MaxRowCount limits the joined rows, before grouping and ordering.
     if (Query.MaxRowCount >= 0 && Inserted >= Query.MaxRowCount) return false;
     BuildResultRow(Context, Row.data());
-    Result.InsertRecord(Row.data());
     ++Inserted;
+    if (Partials.Enabled()) {
+      Partials.Add(Row.data());
+    } else {
+      // Appended without following each row: the view is built once afterwards.
+      Result.InsertRecord(Row.data(), {.Resync = false});
+    }
     return true;
   });
+  Partials.Flush();
+  Result.RefreshRange();
 }
 
 }  // namespace norvik

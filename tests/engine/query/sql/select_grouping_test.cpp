@@ -137,5 +137,13 @@ TEST_F(SelectGrouping, ReexecutionGivesTheSameGroups) {
   }
 }
 
+// INTO keeps the result as a table that later statements read.
+TEST_F(SelectGrouping, IntoKeepsTheResultAsATable) {
+  ASSERT_EQ(Ordered("SELECT ACCT, SUM(QTY) AS TOTAL INTO TOTALS FROM J GROUP BY ACCT"),
+            (Rows{"100|120000", "200|12", "300|NULL"}));
+  statement.reset();
+  EXPECT_EQ(Ordered("SELECT ACCT, TOTAL FROM TOTALS WHERE TOTAL < 100"), (Rows{"200|12"}));
+}
+
 }  // namespace
 }  // namespace norvik
