@@ -393,6 +393,15 @@ TSourceTable* BestDriver(TDataQuery& Query) {
   for (const auto& Table : Query.SourceTables) {
     TSourceTable* Parent = ParentThroughInnerJoin(Query, Table.get(), nullptr);
     if (Parent == nullptr || IsLeftOuterTarget(Query, Parent)) continue;
+    // Only a table that inner joins lead to from the driving table can take
+    // its place; one below a cross product would leave the walk without it.
+    const TSourceTable* Root = Parent;
+    for (std::size_t Step = 0; Step < Query.SourceTables.size(); ++Step) {
+      const TSourceTable* Above = ParentThroughInnerJoin(Query, Root, nullptr);
+      if (Above == nullptr) break;
+      Root = Above;
+    }
+    if (Root != Query.DrivingTable) continue;
     const std::int32_t Count = Table->Cursor->GetRecordCount();
     if (Best == nullptr || Count < BestCount) {
       Best = Table.get();
