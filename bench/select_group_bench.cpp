@@ -3,24 +3,16 @@
 // the sums of debit and credit. Both sides must return the same totals; the
 // summary prints the engine's time over SQLite's.
 
-#include <benchmark/benchmark.h>
-#include <sqlite3.h>
-#include <stdlib.h>
-
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <random>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "sqlite_comparison.h"
 #include "engine/query/sql/statement_model.h"
 #include "engine/storage/data_cursor.h"
-#include "engine/storage/data_session.h"
 #include "engine/storage/field_types.h"
 
 namespace norvik {
@@ -44,29 +36,10 @@ std::int64_t Units(double Value) { return std::llround(Value * 10000.0); }
 
 class TJournal {
  public:
-  TJournal() {
-    std::string Pattern =
-        (std::filesystem::temp_directory_path() / "norvik_group_bench_XXXXXX").string();
-    if (::mkdtemp(Pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
-    folder_ = Pattern;
-    session_ = std::make_unique<TDataSession>();
-    session_->SetPrivateDir(folder_);
-    directory_ = session_->OpenDirectory("BENCH", folder_);
-    sqlite3_open(":memory:", &db_);
-    Fill();
-  }
-  ~TJournal() {
-    sqlite3_close(db_);
-    session_->CloseDirectory(directory_);
-    session_.reset();
-    std::error_code Ignored;
-    std::filesystem::remove_all(folder_, Ignored);
-  }
-  TJournal(const TJournal&) = delete;
-  TJournal& operator=(const TJournal&) = delete;
+  TJournal() : databases_("norvik_group_bench") { Fill(); }
 
   TBalance RunEngine() {
-    TQueryStatement Statement(directory_);
+    TQueryStatement Statement(databases_.Directory());
     std::int32_t Position = 0;
     Statement.Parse(kQuery, Position);
     TDataCursor* Result = nullptr;
@@ -84,7 +57,7 @@ class TJournal {
 
   TBalance RunSqlite() {
     sqlite3_stmt* Statement = nullptr;
-    sqlite3_prepare_v2(db_, kQuery, -1, &Statement, nullptr);
+    sqlite3_prepare_v2(databases_.Sqlite(), kQuery, -1, &Statement, nullptr);
     TBalance Balance;
     while (sqlite3_step(Statement) == SQLITE_ROW) {
       ++Balance.Groups;
@@ -103,8 +76,6 @@ class TJournal {
     return IsNull ? 0.0 : Value;
   }
 
-  void Exec(const std::string& Sql) { sqlite3_exec(db_, Sql.c_str(), nullptr, nullptr, nullptr); }
-
   void Fill() {
     std::vector<TFieldDescriptor> Fields(3);
     const char* const Names[] = {"ACCT", "DEBIT", "CREDIT"};
@@ -114,17 +85,17 @@ class TJournal {
       Fields[I].FieldType = I == 0 ? kFieldInteger : kFieldFloat;
       Fields[I].SubType = I == 0 ? 0 : kSubTypeMoney;
     }
-    TDataCursor Cursor(directory_);
+    TDataCursor Cursor(databases_.Directory());
     Cursor.SetTableName("JOURNAL");
     Cursor.SetExclusive(true);
     Cursor.CreateTable(0, 0, 1, 0, false, "", "", 512, Fields, {}, true, false);
     Cursor.Open();
-    Exec("CREATE TABLE JOURNAL (ACCT INTEGER, DEBIT REAL, CREDIT REAL)");
+    databases_.Exec("CREATE TABLE JOURNAL (ACCT INTEGER, DEBIT REAL, CREDIT REAL)");
     sqlite3_stmt* Insert = nullptr;
-    sqlite3_prepare_v2(db_, "INSERT INTO JOURNAL VALUES (?, ?, ?)", -1, &Insert, nullptr);
+    sqlite3_prepare_v2(databases_.Sqlite(), "INSERT INTO JOURNAL VALUES (?, ?, ?)", -1, &Insert, nullptr);
     std::mt19937 Random(42);
     std::vector<std::uint8_t> Record(static_cast<std::size_t>(Cursor.GetRecordSize()));
-    Exec("BEGIN");
+    databases_.Exec("BEGIN");
     for (int Line = 0; Line < kLines; ++Line) {
       // Every line is either a debit or a credit, in cents.
       const std::int32_t Account = 1000 + static_cast<std::int32_t>(Random() % kAccounts);
@@ -144,14 +115,11 @@ class TJournal {
       sqlite3_step(Insert);
       sqlite3_reset(Insert);
     }
-    Exec("COMMIT");
+    databases_.Exec("COMMIT");
     sqlite3_finalize(Insert);
   }
 
-  std::string folder_;
-  std::unique_ptr<TDataSession> session_;
-  TDataDirectory* directory_ = nullptr;
-  sqlite3* db_ = nullptr;
+  bench::TComparisonDatabases databases_;
 };
 
 TJournal& Data() {
@@ -159,32 +127,16 @@ TJournal& Data() {
   return Instance;
 }
 
-struct TSide {
-  double Mean = 0;
-  TBalance Last;
-};
-TSide gEngine;
-TSide gSqlite;
-
-template <typename TRun>
-void Measure(benchmark::State& State, TRun Run, TSide& Side) {
-  double Total = 0;
-  std::int64_t Runs = 0;
-  for (auto _ : State) {
-    const auto Start = std::chrono::steady_clock::now();
-    Side.Last = Run();
-    Total += std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
-    ++Runs;
-  }
-  if (Runs > 0) Side.Mean = Total / static_cast<double>(Runs);
-  State.counters["groups"] = static_cast<double>(Side.Last.Groups);
-}
+bench::TSide<TBalance> gEngine;
+bench::TSide<TBalance> gSqlite;
 
 void BM_TrialBalanceEngine(benchmark::State& State) {
-  Measure(State, [] { return Data().RunEngine(); }, gEngine);
+  bench::Measure(State, [] { return Data().RunEngine(); }, gEngine);
+  State.counters["groups"] = static_cast<double>(gEngine.Last.Groups);
 }
 void BM_TrialBalanceSqlite(benchmark::State& State) {
-  Measure(State, [] { return Data().RunSqlite(); }, gSqlite);
+  bench::Measure(State, [] { return Data().RunSqlite(); }, gSqlite);
+  State.counters["groups"] = static_cast<double>(gSqlite.Last.Groups);
 }
 BENCHMARK(BM_TrialBalanceEngine)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TrialBalanceSqlite)->Unit(benchmark::kMillisecond);

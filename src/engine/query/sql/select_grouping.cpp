@@ -36,21 +36,7 @@ void Store(std::uint8_t* Bytes, T Value) {
 }
 
 std::uint8_t AggregateOf(const TExpToken& Node) {
-  if (Node.Kind != kTokenFunction) return kAggregateNone;
-  switch (Node.Operator) {
-    case kOpSum:
-      return kAggregateSum;
-    case kOpMin:
-      return kAggregateMin;
-    case kOpMax:
-      return kAggregateMax;
-    case kOpAvg:
-      return kAggregateAvg;
-    case kOpCount:
-      return kAggregateCount;
-    default:
-      return kAggregateNone;
-  }
+  return Node.Kind == kTokenFunction ? AggregateKind(Node.Operator) : kAggregateNone;
 }
 
 // Calls Visit for every node of the tree, operands and lists included.
