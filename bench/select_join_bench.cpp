@@ -4,10 +4,6 @@
 // headers on their date. Both sides return the same rows; the summary prints
 // the engine's time over SQLite's.
 
-#include <benchmark/benchmark.h>
-#include <sqlite3.h>
-#include <stdlib.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "sqlite_comparison.h"
 #include "engine/query/sql/statement_model.h"
 #include "engine/storage/data_cursor.h"
 #include "engine/storage/data_session.h"
@@ -62,29 +59,10 @@ std::string DateText(int Day) {
 
 class TReportData {
  public:
-  TReportData() {
-    std::string Pattern =
-        (std::filesystem::temp_directory_path() / "norvik_select_bench_XXXXXX").string();
-    if (::mkdtemp(Pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
-    folder_ = Pattern;
-    session_ = std::make_unique<TDataSession>();
-    session_->SetPrivateDir(folder_);
-    directory_ = session_->OpenDirectory("BENCH", folder_);
-    sqlite3_open(":memory:", &db_);
-    Fill();
-  }
-  ~TReportData() {
-    sqlite3_close(db_);
-    session_->CloseDirectory(directory_);
-    session_.reset();
-    std::error_code Ignored;
-    std::filesystem::remove_all(folder_, Ignored);
-  }
-  TReportData(const TReportData&) = delete;
-  TReportData& operator=(const TReportData&) = delete;
+  TReportData() : databases_("norvik_select_bench") { Fill(); }
 
   std::int32_t RunEngine() {
-    TQueryStatement Statement(directory_);
+    TQueryStatement Statement(databases_.Directory());
     std::int32_t Position = 0;
     Statement.Parse(std::string("SELECT H.ID, L.ID, L.QTY, M.NAME FROM H JOIN L ON H.ID = L.HID "
                                 "JOIN M ON H.CUST = M.ID WHERE H.DAY ") +
@@ -101,7 +79,7 @@ class TReportData {
                                 "SELECT H.ID, L.ID, L.QTY, M.NAME FROM H JOIN L ON H.ID = L.HID "
                                 "JOIN M ON H.CUST = M.ID WHERE H.DAY ") +
                             kRange;
-    sqlite3_prepare_v2(db_, Sql.c_str(), -1, &Statement, nullptr);
+    sqlite3_prepare_v2(databases_.Sqlite(), Sql.c_str(), -1, &Statement, nullptr);
     std::int32_t Rows = 0;
     while (sqlite3_step(Statement) == SQLITE_ROW) ++Rows;
     sqlite3_finalize(Statement);
@@ -109,12 +87,12 @@ class TReportData {
   }
 
  private:
-  void Exec(const std::string& Sql) { sqlite3_exec(db_, Sql.c_str(), nullptr, nullptr, nullptr); }
+  void Exec(const std::string& Sql) { databases_.Exec(Sql); }
 
   void Create(const char* Name, std::vector<TFieldDescriptor> Fields,
               std::vector<TIndexDef> Indexes) {
     for (std::size_t I = 0; I < Fields.size(); ++I) Fields[I].FieldNo = static_cast<std::int16_t>(I + 1);
-    TDataCursor Creator(directory_);
+    TDataCursor Creator(databases_.Directory());
     Creator.SetTableName(Name);
     Creator.SetExclusive(true);
     Creator.CreateTable(0, 0, 1, 0, false, "", "", 512, Fields, Indexes, true, false);
@@ -123,7 +101,7 @@ class TReportData {
   // Rows of integer and text cells into both engines.
   template <typename TRowMaker>
   void Load(const char* Name, int Count, TRowMaker MakeRow) {
-    TDataCursor Cursor(directory_);
+    TDataCursor Cursor(databases_.Directory());
     Cursor.SetTableName(Name);
     Cursor.SetExclusive(true);
     Cursor.Open();
@@ -179,10 +157,7 @@ class TReportData {
     });
   }
 
-  std::string folder_;
-  std::unique_ptr<TDataSession> session_;
-  TDataDirectory* directory_ = nullptr;
-  sqlite3* db_ = nullptr;
+  bench::TComparisonDatabases databases_;
 };
 
 TReportData& Data() {
@@ -191,32 +166,16 @@ TReportData& Data() {
 }
 
 // Mean seconds per run and the rows of the last run, of each side.
-struct TSide {
-  double Mean = 0;
-  std::int64_t Rows = 0;
-};
-TSide gEngine;
-TSide gSqlite;
-
-template <typename TRun>
-void Measure(benchmark::State& State, TRun Run, TSide& Side) {
-  double Total = 0;
-  std::int64_t Runs = 0;
-  for (auto _ : State) {
-    const auto Start = std::chrono::steady_clock::now();
-    Side.Rows = Run();
-    Total += std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
-    ++Runs;
-  }
-  if (Runs > 0) Side.Mean = Total / static_cast<double>(Runs);
-  State.counters["rows"] = static_cast<double>(Side.Rows);
-}
+bench::TSide<std::int64_t> gEngine;
+bench::TSide<std::int64_t> gSqlite;
 
 void BM_ReportJoinEngine(benchmark::State& State) {
-  Measure(State, [] { return Data().RunEngine(); }, gEngine);
+  bench::Measure(State, [] { return std::int64_t{Data().RunEngine()}; }, gEngine);
+  State.counters["rows"] = static_cast<double>(gEngine.Last);
 }
 void BM_ReportJoinSqlite(benchmark::State& State) {
-  Measure(State, [] { return Data().RunSqlite(); }, gSqlite);
+  bench::Measure(State, [] { return std::int64_t{Data().RunSqlite()}; }, gSqlite);
+  State.counters["rows"] = static_cast<double>(gSqlite.Last);
 }
 BENCHMARK(BM_ReportJoinEngine)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReportJoinSqlite)->Unit(benchmark::kMillisecond);
@@ -226,7 +185,7 @@ struct TRatioPrinter {
   ~TRatioPrinter() {
     if (gEngine.Mean <= 0 || gSqlite.Mean <= 0) return;
     std::printf("report join: engine %lld rows, SQLite %lld rows; engine time / SQLite time = %.2f\n",
-                static_cast<long long>(gEngine.Rows), static_cast<long long>(gSqlite.Rows),
+                static_cast<long long>(gEngine.Last), static_cast<long long>(gSqlite.Last),
                 gEngine.Mean / gSqlite.Mean);
   }
 } gRatioPrinter;

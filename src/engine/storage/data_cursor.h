@@ -690,6 +690,18 @@ class TDataCursor : public TEngineObject,
   // On an open exclusive cursor of a table without indexes: the data file's
   // records sorted in place by the fields (their byte 253 the descending flag).
   void SortTable(std::span<const TFieldDescriptor> SortFields, bool CaseInsensitive);
+  // The same with DISTINCT (records whose sort fields repeat are dropped) or
+  // grouping (each group folded into one record through the callbacks).
+  struct TSortOptions {
+    bool CaseInsensitive = false;
+    bool Distinct = false;
+    bool Grouping = false;
+    TAccumulateRow AccumulateRow;
+    TFinishGroup FinishGroup;  // optional
+    THavingTest HavingTest;    // optional
+    void* Query = nullptr;     // handed to every callback
+  };
+  void SortTable(std::span<const TFieldDescriptor> SortFields, const TSortOptions& Options);
 
   // --- Table restructure (cursor_restructure.cpp) ---
   // Gives the table the new definition, keeping its records, on a closed,

@@ -301,11 +301,27 @@ void TDataCursor::EmptyTable() {
 }
 
 void TDataCursor::SortTable(std::span<const TFieldDescriptor> SortFields, bool CaseInsensitive) {
+  TSortOptions Options;
+  Options.CaseInsensitive = CaseInsensitive;
+  SortTable(SortFields, Options);
+}
+
+void TDataCursor::SortTable(std::span<const TFieldDescriptor> SortFields,
+                            const TSortOptions& Options) {
   CheckExclusive();
   RequireOpen();
   if (!table_->IndexFile().NoPrimaryIndex() || table_->SecondaryIndexCount() > 0) return;
   SortRecords(table_->DataFile(), &table_->IndexFile(), Session()->GetPrivateDir(), SortFields,
-              nullptr, false, nullptr, false, nullptr, false, nullptr, false, CaseInsensitive);
+              Options.HavingTest, static_cast<bool>(Options.HavingTest), Options.FinishGroup,
+              static_cast<bool>(Options.FinishGroup), Options.AccumulateRow, Options.Grouping,
+              Options.Query, Options.Distinct, Options.CaseInsensitive);
+  // DISTINCT and grouping leave fewer slots: the record-order view and the
+  // filters' bitmaps are built again over the records as they are now.
+  StoreChangeCounts();
+  RefreshRange();
+  position_ = 0;
+  atBOF_ = true;
+  atEOF_ = false;
 }
 
 }  // namespace norvik

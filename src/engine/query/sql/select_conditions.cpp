@@ -319,6 +319,14 @@ void TConditionDistributor::AddRowResidual(const TExpToken* Tree) {
 
 void TConditionDistributor::Push(TExpToken* Tree, TSourceTable& Table) {
   if (installed_.count(Tree) != 0) return;
+  // IN (SELECT ...) is answered by the statement, never by a cursor's filter.
+  if (HasSubSelect(Tree)) {
+    if (pass_ == 2) {
+      AddRowResidual(Tree);
+      installed_.insert(Tree);
+    }
+    return;
+  }
   TTokenHolder Filter(BuildFilterTree(Tree, context_.Evaluation, false, false));
   TDataCursor& Cursor = *Table.Cursor;
   const auto Install = [&](bool MayUseComplement) {
@@ -331,7 +339,7 @@ void TConditionDistributor::Push(TExpToken* Tree, TSourceTable& Table) {
     Cursor.ActivateFilter(Added);
     installed_.insert(Tree);
   };
-  if (query_.IsLive || Tree->InJoinCondition) {
+  if (query_.IsLive || query_.FastCount || Tree->InJoinCondition) {
     // An ON condition filters its table like a WHERE one, before the join.
     Install(false);
     return;
@@ -385,6 +393,15 @@ TSourceTable* BestDriver(TDataQuery& Query) {
   for (const auto& Table : Query.SourceTables) {
     TSourceTable* Parent = ParentThroughInnerJoin(Query, Table.get(), nullptr);
     if (Parent == nullptr || IsLeftOuterTarget(Query, Parent)) continue;
+    // Only a table that inner joins lead to from the driving table can take
+    // its place; one below a cross product would leave the walk without it.
+    const TSourceTable* Root = Parent;
+    for (std::size_t Step = 0; Step < Query.SourceTables.size(); ++Step) {
+      const TSourceTable* Above = ParentThroughInnerJoin(Query, Root, nullptr);
+      if (Above == nullptr) break;
+      Root = Above;
+    }
+    if (Root != Query.DrivingTable) continue;
     const std::int32_t Count = Table->Cursor->GetRecordCount();
     if (Best == nullptr || Count < BestCount) {
       Best = Table.get();

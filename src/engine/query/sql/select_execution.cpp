@@ -13,14 +13,6 @@ namespace norvik {
 
 namespace {
 
-// Grouping, aggregates, DISTINCT, ORDER BY and HAVING sort the result
-// table; that step is not part of this unit yet.
-void RefuseSortedResults(const TDataQuery& Query) {
-  if (Query.Distinct || Query.HasOrderBy || !Query.GroupByFields.empty() || Query.HasHaving ||
-      !Query.OrderByFields.empty() || !Query.TargetName.empty()) {
-    RaiseSqlError("DISTINCT, GROUP BY, HAVING, ORDER BY and INTO are not available yet");
-  }
-}
 
 // A long read lock on every source cursor for the fill, given back after it.
 class TSourceReadLocks {
@@ -68,8 +60,8 @@ bool ReadsOnlyResultColumns(const TDataQuery& Query, const TExpToken* Node) {
 // live, each column one of its fields.
 bool CanBeLive(const TDataQuery& Query) {
   if (!Query.RequestLive || !Query.TargetName.empty() || Query.Distinct ||
-      Query.SourceTables.size() != 1 || !Query.GroupByFields.empty() || Query.HasHaving ||
-      !Query.OrderByFields.empty()) {
+      Query.SourceTables.size() != 1 || Query.HasGroupBy || Query.HasHaving ||
+      !Query.OrderByFields.empty() || HasSubSelect(Query.Condition.get())) {
     return false;
   }
   if (!Query.Nested && Query.Statement->Queries.size() != 1) return false;
@@ -98,10 +90,10 @@ void DefineLiveResult(TDataQuery& Query) {
 }  // namespace
 
 void PrepareSelect(TDataQuery& Query) {
-  RefuseSortedResults(Query);
   OpenSourceTables(Query);
   TSelectContext Context(Query);
   ResolveResultFields(Context);
+  ResolveGrouping(Context);
   if (CanBeLive(Query)) {
     Query.IsLive = 1;
     if (Query.HasCondition) ExtractJoinConditions(Query);
@@ -121,6 +113,7 @@ void PrepareSelect(TDataQuery& Query) {
   SortByJoinLevel(Query);
   RemoveSurplusJoins(Query);
   CreateResultTable(Query);
+  ResolveHaving(Context);
 }
 
 void ExecuteSelect(TDataQuery& Query, TDataCursor*& Cursor) {
@@ -164,7 +157,12 @@ void ExecuteSelect(TDataQuery& Query, TDataCursor*& Cursor) {
       OptimizeJoinOrder(Query);
     }
     if (Query.HasCondition) DistributeCondition(Context, 2, Installed);
-    FillResult(Context);
+    if (Query.HasGroupBy && Query.AggregateOnly) {
+      FillAggregateRow(Context);
+    } else {
+      FillResult(Context);
+      SortResult(Context);
+    }
     Result.MoveToBOF();
     Result.RefreshIfChanged();
     Query.RowCount = Result.GetRecordCount();

@@ -2,6 +2,7 @@
 // each inner table is re-filtered per outer row with the outer values as
 // constants, so an index on its join column answers the inner loop.
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/query/sql/select_plan.h"
@@ -16,6 +17,11 @@ namespace norvik {
 
 void TSourceTableReader::ReadColumn(const std::uint8_t*, TExpToken& Value) {
   auto* Table = static_cast<TSourceTable*>(Value.SourceTable);
+  // An IN (SELECT ...) operand has no value of its own: the matcher answers.
+  if (Value.Kind == kTokenSubSelect || Table == nullptr) {
+    Value.IsNull = true;
+    return;
+  }
   Table->Cursor->ReadColumn(Table->RecordBuffer.data(), Value);
 }
 
@@ -33,6 +39,76 @@ bool TSourceColumnResolver::ResolveColumn(TExpToken& Node) {
   return true;
 }
 
+int TSourceColumnResolver::SubSelectColumnCount(const TExpToken& Node) {
+  const auto* Nested = static_cast<const TDataQuery*>(Node.SubQuery);
+  return Nested != nullptr ? static_cast<int>(Nested->ResultFields.size()) : 1;
+}
+
+// The operand takes the type of the nested query's one column.
+bool TSourceColumnResolver::ResolveSubSelect(TExpToken& Node) {
+  const auto* Nested = static_cast<const TDataQuery*>(Node.SubQuery);
+  if (Nested == nullptr || Nested->ResultFields.empty()) return false;
+  const TResultField& Column = *Nested->ResultFields.front();
+  Node.SourceTable = nullptr;
+  Node.FieldNo = Column.ResultFieldNo;
+  Node.DataType = Column.DataType;
+  Node.SubType = Column.SubType;
+  Node.SetDataSize(Column.DataSize);
+  Node.Scale = Column.Scale;
+  return true;
+}
+
+TSubSelectValues::~TSubSelectValues() {
+  for (auto& [Query, Values] : values_) {
+    for (TExpToken*& Value : Values) ReleaseToken(Value);
+  }
+}
+
+namespace {
+
+// Equal as the dialect's = sees it: NULL equals NULL, text compares as
+// stored, numbers, dates and times by value.
+bool SameValue(const TExpToken& A, const TExpToken& B) {
+  if (A.IsNull || B.IsNull) return A.IsNull && B.IsNull;
+  const bool TextA = IsTextValue(&A), TextB = IsTextValue(&B);
+  if (TextA || TextB) {
+    return TextA && TextB &&
+           std::strcmp(reinterpret_cast<const char*>(A.Data), reinterpret_cast<const char*>(B.Data)) == 0;
+  }
+  if (A.DataType == kFieldBoolean || B.DataType == kFieldBoolean) {
+    return IsTrueValue(&A) == IsTrueValue(&B);
+  }
+  return FloatValue(&A) == FloatValue(&B);
+}
+
+}  // namespace
+
+bool TSubSelectValues::SubSelectContains(const TExpToken& Operand, const TExpToken& Value) {
+  auto* Nested = static_cast<TDataQuery*>(Operand.SubQuery);
+  if (Nested == nullptr || Nested->ResultCursor == nullptr) return false;
+  auto [Place, Added] = values_.try_emplace(Nested);
+  if (Added) {
+    // The nested result is read once per execution of the outer query.
+    TDataCursor& Cursor = *Nested->ResultCursor;
+    std::vector<std::uint8_t> Record(static_cast<std::size_t>(Cursor.GetRecordSize()) + 16, 0);
+    Cursor.MoveToBOF();
+    while (Cursor.GetNextRecord(Record.data()) == 0) {
+      TExpToken* Item = AcquireToken();
+      Item->Kind = kTokenConstant;
+      Item->DataType = Cursor.FieldType(1);
+      Item->SubType = Cursor.FieldSubType(1);
+      Item->SetDataSize(Cursor.FieldSize(1) + 1);
+      Item->Scale = Cursor.FieldScale(1);
+      bool IsNull = false;
+      Cursor.GetField(1, Record.data(), IsNull, Item->Data);
+      Item->IsNull = IsNull;
+      Place->second.push_back(Item);
+    }
+  }
+  return std::any_of(Place->second.begin(), Place->second.end(),
+                     [&](const TExpToken* Item) { return SameValue(*Item, Value); });
+}
+
 TSelectContext::TSelectContext(TDataQuery& Query)
     : Query(Query), Settings(BuildLanguageSettings(Query.LanguageId, Query.SortId)),
       Resolver(Query) {
@@ -41,6 +117,7 @@ TSelectContext::TSelectContext(TDataQuery& Query)
   Evaluation.SortId = Query.SortId;
   Evaluation.Settings = &Settings;
   Evaluation.ErrorCode = kSqlError;
+  Evaluation.SubSelects = &SubSelects;
 }
 
 void TSelectContext::Resolve(TExpToken* Node, const char* ContextText, bool Boolean) {

@@ -7,8 +7,12 @@
 // DELETE use the same sources, conditions and row walk on their one table.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/query/sql/statement_model.h"
 #include "engine/storage/expr/expression_eval.h"
@@ -45,9 +49,27 @@ class TSourceColumnResolver : public TColumnResolver {
  public:
   explicit TSourceColumnResolver(const TDataQuery& Query) : query_(Query) {}
   bool ResolveColumn(TExpToken& Node) override;
+  int SubSelectColumnCount(const TExpToken& Node) override;
+  bool ResolveSubSelect(TExpToken& Node) override;
 
  private:
   const TDataQuery& query_;
+};
+
+// Answers IN (SELECT ...) from the nested query's result: its first
+// column's values are read once per execution and compared with the
+// evaluator's own equality.
+class TSubSelectValues : public TSubSelectMatcher {
+ public:
+  explicit TSubSelectValues(const TEvaluationContext& Evaluation) : evaluation_(Evaluation) {}
+  ~TSubSelectValues() override;
+  TSubSelectValues(const TSubSelectValues&) = delete;
+  TSubSelectValues& operator=(const TSubSelectValues&) = delete;
+  bool SubSelectContains(const TExpToken& Operand, const TExpToken& Value) override;
+
+ private:
+  const TEvaluationContext& evaluation_;
+  std::map<const void*, std::vector<TExpToken*>> values_;  // by nested query; tokens owned
 };
 
 // What every step of one SELECT reads its values with.
@@ -58,10 +80,13 @@ struct TSelectContext {
   TSourceTableReader Reader;
   TSourceColumnResolver Resolver;
   TEvaluationContext Evaluation;
+  TSubSelectValues SubSelects{Evaluation};
   // The filter each join keeps on its target's cursor during this execution.
   std::map<const TTableJoin*, TFilter*> JoinFilters;
   // How many joins deep the walk of the joined rows stands now.
   int JoinDepth = 0;
+  // Scratch space for one column value.
+  std::vector<std::uint8_t> Value;
   // Resolves Node in place for Context ("WHERE or JOIN clause", ...).
   void Resolve(TExpToken* Node, const char* ContextText, bool Boolean);
   // A residual or join condition holds for the current joined row.
@@ -99,7 +124,53 @@ void ResolveResultFields(TSelectContext& Context);
 void CreateResultTable(TDataQuery& Query);
 // A new, empty result table in place of the one an earlier run filled.
 void RenewResultTable(TDataQuery& Query);
+// Calls OnRow for every joined row for which the residuals hold, reporting
+// progress per driving record; OnRow returning false ends the walk.
+void ForEachQualifyingRow(TSelectContext& Context, const std::function<bool()>& OnRow);
 // One result row per qualifying joined row.
 void FillResult(TSelectContext& Context);
+// Writes the result columns of the current joined row into Row (an
+// aggregate column gets this row's share of its aggregate).
+void BuildResultRow(TSelectContext& Context, std::uint8_t* Row);
+
+// --- Grouping, aggregates, DISTINCT and ORDER BY (select_grouping.cpp) ---
+// Folds the rows of each group as they come, in a bounded number of partial
+// groups, so that the grouping sort merges a few partial rows per group
+// instead of every joined row. A full set of partials is written out, in
+// the order the partials began; a group's later rows start a new partial,
+// which the sort folds after the earlier one, as it would the rows.
+class TPartialGroups {
+ public:
+  explicit TPartialGroups(TDataQuery& Query);
+  // Grouping without BLOB columns folds rows here; otherwise every row is
+  // written as it is.
+  bool Enabled() const { return enabled_; }
+  void Add(const std::uint8_t* Row);
+  // Writes every partial group into the result table.
+  void Flush();
+
+ private:
+  static constexpr std::size_t kMaxPartials = 4096;
+  TDataQuery& query_;
+  bool enabled_ = false;
+  std::unordered_map<std::string, std::size_t> places_;  // group key -> index in rows_
+  std::vector<std::vector<std::uint8_t>> rows_;
+  std::string key_;
+};
+
+// After the result columns: aggregate-only and fast-count queries, HAVING,
+// ORDER BY, GROUP BY and DISTINCT resolved against the result columns.
+void ResolveGrouping(TSelectContext& Context);
+// Typed HAVING tree bound to the result columns (after the result table
+// exists, each execution anew).
+void ResolveHaving(TSelectContext& Context);
+// An aggregate column's share of one joined row, written into Row.
+void PutAggregateShare(TSelectContext& Context, const TResultField& Field, std::uint8_t* Row);
+// The one row of an aggregate-only query.
+void FillAggregateRow(TSelectContext& Context);
+// Groups, removes duplicates and orders the filled result table.
+void SortResult(TSelectContext& Context);
+// The tree holds an IN (SELECT ...) operand.
+bool HasSubSelect(const TExpToken* Node);
 
 }  // namespace norvik

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "engine/query/sql/select_plan.h"
 #include "engine/storage/data_cursor.h"
@@ -30,11 +31,22 @@ std::string NumberedName(const std::string& Base, int Counter) {
   return LastChars(Base, kMaxResultName - Suffix.size()) + Suffix;
 }
 
+// The default name of an aggregate over Column ("Expr" for an expression).
+std::string AggregateName(std::uint8_t Aggregate, const std::string& Column) {
+  static const char* const kPrefixes[] = {"", "Sum Of ", "Min Of ", "Max Of ", "Average Of ",
+                                          "Count Of "};
+  return kPrefixes[Aggregate] + (Column.empty() ? std::string("Expr") : Column);
+}
+
 // A result name that no other column has.
 std::string MakeResultName(const TDataQuery& Query, const TResultField& Field,
                            const std::string& Column, const std::string& AsName) {
   std::string Base = AsName.empty() ? Column : LastChars(AsName, kMaxResultName);
-  if (AsName.empty() && Column.empty()) Base = "Expression";
+  if (AsName.empty() && Field.Aggregate != kAggregateNone) {
+    Base = AggregateName(Field.Aggregate, Column);
+  } else if (AsName.empty() && Column.empty()) {
+    Base = "Expression";
+  }
   std::string Candidate = Base;
   for (int Counter = 1;; ++Counter) {
     const bool Taken = std::any_of(Query.ResultFields.begin(), Query.ResultFields.end(),
@@ -52,6 +64,24 @@ void TakeType(TResultField& Field, const TExpToken& Tree) {
   Field.SubType = Tree.SubType;
   Field.DataSize = static_cast<std::uint8_t>(std::min<std::int32_t>(Tree.DataSize, 255));
   Field.Scale = Tree.Scale;
+}
+
+// An aggregate's result type: AVG is a float; a SUM over 16-bit integers is
+// summed in 32 bits, so that it neither overflows nor wraps at 65536.
+void TakeAggregateType(TResultField& Field, const TExpToken& Tree) {
+  TakeType(Field, Tree);
+  const bool Small = Field.DataType == kFieldSmallInt || Field.DataType == kFieldWord;
+  if (Field.Aggregate == kAggregateAvg) {
+    Field.DataType = kFieldFloat;
+    Field.SubType = 0;
+    Field.DataSize = 8;
+    Field.Scale = 0;
+  } else if ((Field.Aggregate == kAggregateSum && Small) || Field.Aggregate == kAggregateCount) {
+    Field.DataType = kFieldInteger;
+    Field.SubType = 0;
+    Field.DataSize = 4;
+    Field.Scale = 0;
+  }
 }
 
 // Replaces the "*" column at Place by every field of Table.
@@ -92,8 +122,16 @@ void ResolveResultFields(TSelectContext& Context) {
   std::uint16_t Number = 0;
   for (std::size_t Place = 0; Place < Query.ResultFields.size();) {
     TResultField& Field = *Query.ResultFields[Place];
-    if (Field.Aggregate != kAggregateNone) {
-      RaiseSqlError("Aggregate columns are not available in this statement");
+    if (Field.CountAll) {
+      // COUNT(*) is bound to the first field of its table.
+      TSourceTable* Table = Query.FindSourceTable(Field.CorrelationName);
+      if (Table == nullptr) RaiseInvalidColumn("*", Field.CorrelationName);
+      Field.SourceTable = Table;
+      Field.CorrelationName = Table->CorrelationName;
+      Field.FieldNo = 1;
+      Field.ResultFieldNo = ++Number;
+      ++Place;
+      continue;
     }
     if (Field.ColumnName == "*" && !Field.IsExpression) {
       if (!Field.DefaultName) {
@@ -137,6 +175,10 @@ void ResolveResultFields(TSelectContext& Context) {
     TResultField& Field = *Item;
     TExpToken* Tree = Field.Expression.get();
     Context.Resolve(Tree, "source columns", false);
+    if (Field.Aggregate != kAggregateNone) {
+      TakeAggregateType(Field, *Tree);
+      continue;
+    }
     if (Field.IsExpression && Tree->Kind == kTokenColumn) {
       Field.IsExpression = 0;
       Field.SourceTable = static_cast<TSourceTable*>(Tree->SourceTable);
@@ -162,8 +204,9 @@ void ResolveResultFields(TSelectContext& Context) {
   for (std::size_t I = 0; I < Query.ResultFields.size(); ++I) {
     TResultField& Field = *Query.ResultFields[I];
     const std::string& AsName = AsNames[I];
-    Field.ResultName =
-        MakeResultName(Query, Field, Field.IsExpression ? std::string() : Field.ColumnName, AsName);
+    const std::string Column =
+        Field.CountAll ? std::string("*") : Field.IsExpression ? std::string() : Field.ColumnName;
+    Field.ResultName = MakeResultName(Query, Field, Column, AsName);
   }
 }
 
@@ -171,17 +214,33 @@ void CreateResultTable(TDataQuery& Query) {
   TDataDirectory* Home = Query.Statement->Directory;
   TDataSession& Session = *Home->Session();
   const std::string Private = Session.GetPrivateDir();
-  Query.ResultDirectory = Session.OpenDirectory(Private, Private);
-  const std::string Name = Query.ResultDirectory->GetTempTableName(false);
-  if (Name.empty()) RaiseSqlError("Internal error: no name for the result table is left");
+  // INTO names a table that stays: in memory, in the folder its name gives,
+  // or in the private directory. Without INTO the table is a temporary one.
+  const std::string& Into = Query.TargetName;
+  const std::size_t Separator = Into.find_last_of(":\\/");
+  std::string Name = Separator == std::string::npos ? Into : Into.substr(Separator + 1);
+  if (Into.empty()) {
+    Query.ResultDirectory = Session.OpenDirectory(Private, Private);
+    Name = Query.ResultDirectory->GetTempTableName(false);
+    if (Name.empty()) RaiseSqlError("Internal error: no name for the result table is left");
+  } else if (Query.IntoMemory) {
+    Query.ResultDirectory = Session.OpenDirectory(kMemoryDatabaseName, "");
+  } else if (Separator != std::string::npos) {
+    const std::string Folder = Into.substr(0, Separator + 1);
+    Query.ResultDirectory = Session.OpenDirectory(Folder, Folder);
+  } else {
+    Query.ResultDirectory = Session.OpenDirectory(Private, Private);
+  }
 
   std::vector<TFieldDescriptor> Fields;
   for (const auto& Item : Query.ResultFields) {
     const TResultField& Field = *Item;
     TFieldDescriptor Descriptor;
-    if (!Field.IsExpression) {
-      Descriptor = Field.SourceTable->Cursor->GetTableFieldDesc(Field.FieldNo);
-    } else {
+    if (!Field.IsExpression) Descriptor = Field.SourceTable->Cursor->GetTableFieldDesc(Field.FieldNo);
+    const bool OwnType = Field.IsExpression || Descriptor.FieldType != Field.DataType ||
+                         (Field.Aggregate != kAggregateNone && Descriptor.SubType != Field.SubType);
+    if (OwnType) {
+      Descriptor = TFieldDescriptor();
       Descriptor.FieldType = Field.DataType;
       Descriptor.SubType = Field.SubType;
       Descriptor.FieldScale = Field.Scale;
@@ -206,6 +265,19 @@ void CreateResultTable(TDataQuery& Query) {
     Descriptor.DefaultValue.clear();
     Fields.push_back(std::move(Descriptor));
   }
+  // Each AVG keeps the number of values it averaged in a hidden column.
+  Query.AverageCountColumns = 0;
+  for (const auto& Item : Query.ResultFields) {
+    if (Item->Aggregate != kAggregateAvg) continue;
+    TFieldDescriptor Count;
+    Count.FieldType = kFieldInteger;
+    Count.FieldNo = static_cast<std::int16_t>(Fields.size() + 1);
+    Count.FieldName = "Sys__Avg__Count" + std::to_string(Fields.size() + 1);
+    Count.HiddenColumn = 1;
+    Item->CountFieldNo = static_cast<std::uint16_t>(Fields.size() + 1);
+    ++Query.AverageCountColumns;
+    Fields.push_back(std::move(Count));
+  }
   Query.ResultCursor = new TDataCursor(Query.ResultDirectory);
   TDataCursor& Cursor = *Query.ResultCursor;
   Cursor.SetTableName(Name);
@@ -215,7 +287,7 @@ void CreateResultTable(TDataQuery& Query) {
                      Query.UserMinorVersion, false, "", Query.Description, Query.BlobBlockSize,
                      std::move(Fields), {}, true, true);
   // Temporary from its first open on: its files go when the statement closes it.
-  Cursor.SetTemporary(true);
+  if (Into.empty()) Cursor.SetTemporary(true);
   Cursor.Open();
 }
 
@@ -279,16 +351,41 @@ void RenewResultTable(TDataQuery& Query) {
   CreateResultTable(Query);
 }
 
-void FillResult(TSelectContext& Context) {
+void BuildResultRow(TSelectContext& Context, std::uint8_t* Row) {
   TDataQuery& Query = Context.Query;
   TDataCursor& Result = *Query.ResultCursor;
-  std::vector<std::uint8_t> Row(static_cast<std::size_t>(Result.GetRecordSize()), 0);
-  std::vector<std::uint8_t> Value;
+  Result.InitRecord(Row);
+  for (const auto& Item : Query.ResultFields) {
+    const TResultField& Field = *Item;
+    if (Field.Aggregate != kAggregateNone) {
+      PutAggregateShare(Context, Field, Row);
+      continue;
+    }
+    if (!Field.IsExpression && Field.DataType == kFieldBlob) {
+      CopyBlobColumn(Field, Result, Row);
+      continue;
+    }
+    if (!Field.IsExpression) {
+      TSourceTable& Source = *Field.SourceTable;
+      Context.Value.assign(static_cast<std::size_t>(Source.Cursor->FieldSize(Field.FieldNo)) + 8, 0);
+      bool IsNull = false;
+      Source.Cursor->GetTableField(Field.FieldNo, Source.RecordBuffer.data(), IsNull,
+                                   Context.Value.data());
+      if (!IsNull) Result.PutField(Field.ResultFieldNo, Row, true, Context.Value.data());
+      continue;
+    }
+    TExpToken* Computed = EvaluateExpression(Field.Expression.get(), nullptr, Context.Evaluation);
+    Result.PutField(Field.ResultFieldNo, Row, true, Computed->IsNull ? nullptr : Computed->Data);
+    ReleaseToken(Computed);
+  }
+}
+
+void ForEachQualifyingRow(TSelectContext& Context, const std::function<bool()>& OnRow) {
+  TDataQuery& Query = Context.Query;
   TDataCursor& Driving = *Query.DrivingTable->Cursor;
   const std::int32_t DrivingCount = Driving.GetRecordCount();
   std::int32_t Counter = 0;
   std::int32_t LastRecord = -1;
-  std::int32_t Inserted = 0;
   bool Abort = false;
   for (bool Found = FirstJoinedRow(Context); Found; Found = NextJoinedRow(Context)) {
     const std::int32_t Current = Driving.GetCurrentRecordNumber();
@@ -302,32 +399,32 @@ void FillResult(TSelectContext& Context) {
     }
     TRowBlobs Blobs(Query);
     if (!ResidualsHold(Context)) continue;
-    if (Query.MaxRowCount >= 0 && Inserted >= Query.MaxRowCount) break;
-    Result.InitRecord(Row.data());
-    for (const auto& Item : Query.ResultFields) {
-      const TResultField& Field = *Item;
-      if (!Field.IsExpression && Field.DataType == kFieldBlob) {
-        CopyBlobColumn(Field, Result, Row.data());
-        continue;
-      }
-      if (!Field.IsExpression) {
-        TSourceTable& Source = *Field.SourceTable;
-        Value.assign(static_cast<std::size_t>(Source.Cursor->FieldSize(Field.FieldNo)) + 8, 0);
-        bool IsNull = false;
-        Source.Cursor->GetTableField(Field.FieldNo, Source.RecordBuffer.data(), IsNull,
-                                     Value.data());
-        if (!IsNull) Result.PutField(Field.ResultFieldNo, Row.data(), true, Value.data());
-        continue;
-      }
-      TExpToken* Computed = EvaluateExpression(Field.Expression.get(), nullptr, Context.Evaluation);
-      Result.PutField(Field.ResultFieldNo, Row.data(), true,
-                      Computed->IsNull ? nullptr : Computed->Data);
-      ReleaseToken(Computed);
-    }
-    Result.InsertRecord(Row.data());
-    ++Inserted;
+    if (!OnRow()) break;
   }
   if (Counter != DrivingCount) Query.ReportProgress(DrivingCount, 100, Abort);
+}
+
+void FillResult(TSelectContext& Context) {
+  TDataQuery& Query = Context.Query;
+  TDataCursor& Result = *Query.ResultCursor;
+  std::vector<std::uint8_t> Row(static_cast<std::size_t>(Result.GetRecordSize()), 0);
+  std::int32_t Inserted = 0;
+  TPartialGroups Partials(Query);
+  ForEachQualifyingRow(Context, [&] {
+    // MaxRowCount limits the joined rows, before grouping and ordering.
+    if (Query.MaxRowCount >= 0 && Inserted >= Query.MaxRowCount) return false;
+    BuildResultRow(Context, Row.data());
+    ++Inserted;
+    if (Partials.Enabled()) {
+      Partials.Add(Row.data());
+    } else {
+      // Appended without following each row: the view is built once afterwards.
+      Result.InsertRecord(Row.data(), {.Resync = false});
+    }
+    return true;
+  });
+  Partials.Flush();
+  Result.RefreshRange();
 }
 
 }  // namespace norvik

@@ -42,22 +42,6 @@ void MarkJoinCondition(std::uint8_t JoinKind, TExpToken* Node) {
   }
 }
 
-std::uint8_t AggregateKind(std::uint8_t Operator) {
-  switch (Operator) {
-    case kOpSum:
-      return kAggregateSum;
-    case kOpMin:
-      return kAggregateMin;
-    case kOpMax:
-      return kAggregateMax;
-    case kOpAvg:
-      return kAggregateAvg;
-    case kOpCount:
-      return kAggregateCount;
-    default:
-      return kAggregateNone;
-  }
-}
 
 // The argument of "SUM(a * b)" as written: the text between the first "("
 // and the last ")".
@@ -506,6 +490,24 @@ void* TQueryStatement::ParseSubSelect(TExpressionParser& Reader) {
   Query->Parse(TQueryNesting::SubSelect);
   Reader.Context = Context;
   return Query;
+}
+
+// The aggregate a function operator names (kAggregateNone for any other).
+std::uint8_t AggregateKind(std::uint8_t Operator) {
+  switch (Operator) {
+    case kOpSum:
+      return kAggregateSum;
+    case kOpMin:
+      return kAggregateMin;
+    case kOpMax:
+      return kAggregateMax;
+    case kOpAvg:
+      return kAggregateAvg;
+    case kOpCount:
+      return kAggregateCount;
+    default:
+      return kAggregateNone;
+  }
 }
 
 }  // namespace norvik

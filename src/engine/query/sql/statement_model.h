@@ -502,6 +502,10 @@ class TQueryStatement : public TEngineObject, public TExpressionOwner {
 // A comparison (= <> > < >= <=) whose two operands both read a column.
 bool IsColumnComparison(const TExpToken* Node);
 
+// The TResultField::Aggregate of a function operator (kAggregateNone for
+// any other).
+std::uint8_t AggregateKind(std::uint8_t Operator);
+
 // Text cut to kMaxShortString characters.
 std::string ShortString(std::string_view Text);
 

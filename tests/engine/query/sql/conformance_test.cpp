@@ -47,9 +47,20 @@ using sql_test::TJsonValue;
 using sql_test::TSqlRunner;
 
 // Cases whose expected answer the engine rightly does not give: case id ->
-// why the engine's answer holds. Empty while the SELECT statements are not
-// built.
+// why the engine's answer holds.
 const std::map<std::string, std::string> kKnownDifferences = {};
+
+// Refusals that the dialect documents, known by a part of their message:
+// that part -> why the refusal holds.
+const std::pair<const char*, const char*> kKnownRefusals[] = {
+    {"is target of multiple join conditions",
+     "the join conditions of a statement form a tree: each table is the inner side of one join"},
+};
+
+bool IsKnownRefusal(const std::string& Outcome) {
+  return std::any_of(std::begin(kKnownRefusals), std::end(kKnownRefusals),
+                     [&](const auto& Refusal) { return Outcome.find(Refusal.first) != std::string::npos; });
+}
 
 const char* const kCaseFiles[] = {"slt_select.jsonl", "slt_index.jsonl", "slt_random.jsonl",
                                   "slt_evidence.jsonl"};
@@ -173,6 +184,8 @@ std::vector<TRow> ResultRows(TDataCursor& Cursor) {
     TRow Row;
     for (int I = 1; I <= Cursor.GetFieldCount(); ++I) {
       const TFieldDescriptor& Field = Cursor.GetFieldDesc(I);
+      // Hidden columns (an average's count) are no result columns.
+      if (Field.HiddenColumn != 0) continue;
       std::array<std::uint8_t, 512> Value{};
       bool IsNull = false;
       Cursor.GetField(I, Record.data(), IsNull, Value.data());
@@ -372,7 +385,7 @@ class TConformanceRun {
     });
     if (Error != "no error") Outcome = Error;
     const bool Passed = Outcome.empty();
-    const bool Known = kKnownDifferences.count(Case.Id) != 0;
+    const bool Known = kKnownDifferences.count(Case.Id) != 0 || (!Passed && IsKnownRefusal(Outcome));
     if (Passed && Known) passingKnown_.push_back(Case.Id);
     std::vector<TTally*> Tallies = {&byFile_[Case.File], &byFile_["(all)"]};
     for (const std::string& Tag : Case.Features) Tallies.push_back(&byFeature_[Tag]);
@@ -382,9 +395,16 @@ class TConformanceRun {
       Tally->Known += !Passed && Known ? 1 : 0;
     }
     std::vector<std::string>& Samples = failureSamples_[Case.File];
-    if (!Passed && !Known && Samples.size() < 3) Samples.push_back(Case.Id + " " + Outcome);
+    if (!Passed && !Known && Samples.size() < failureSampleCount_) {
+      Samples.push_back(Case.Id + " " + Outcome + (failureSampleCount_ > 3 ? " | " + Case.Query : ""));
+    }
   }
 
+  // Failures shown per file; NORVIK_SQL_CONFORMANCE_FAILURES=n shows n, with their queries.
+  std::size_t failureSampleCount_ =
+      std::getenv("NORVIK_SQL_CONFORMANCE_FAILURES") != nullptr
+          ? static_cast<std::size_t>(std::atoi(std::getenv("NORVIK_SQL_CONFORMANCE_FAILURES")))
+          : 3;
   fs::path corpus_;
   fs::path work_;
   int folders_ = 0;

@@ -43,8 +43,9 @@ class TSqliteDb {
     }
   }
 
-  // Sorted rows in the engine test's text form, or "error <message>".
-  Rows Select(const std::string& Sql) {
+  // Rows in the engine test's text form, sorted unless InOrder, or
+  // "error <message>".
+  Rows Select(const std::string& Sql, bool InOrder = false) {
     sqlite3_stmt* Statement = nullptr;
     if (sqlite3_prepare_v2(db_, Sql.c_str(), -1, &Statement, nullptr) != SQLITE_OK) {
       return {std::string("error ") + sqlite3_errmsg(db_)};
@@ -74,7 +75,7 @@ class TSqliteDb {
       Result.push_back(Row);
     }
     sqlite3_finalize(Statement);
-    std::sort(Result.begin(), Result.end());
+    if (!InOrder) std::sort(Result.begin(), Result.end());
     return Result;
   }
 
@@ -527,6 +528,118 @@ TEST_F(SqlDifferential, GeneratedSelectsGiveSQLitesRows) {
   EXPECT_EQ(Compared, kRounds);
 }
 
+// ---- Grouping, aggregates, DISTINCT and ORDER BY ------------------------------------
+
+// A table or join to group, with the columns its groups and aggregates use.
+struct TGroupShape {
+  const char* EngineFrom;
+  const char* SqliteFrom;
+  std::vector<std::string> Tables;
+  std::vector<const char*> Keys;     // integer and text columns to group by or order by
+  std::vector<const char*> Numbers;  // integer columns
+  std::vector<const char*> Money;    // money columns
+};
+
+const TGroupShape kGroupShapes[] = {
+    {"H", "H", {"H"}, {"H.CUST", "H.TAG"}, {"H.ID", "H.CUST"}, {"H.AMT"}},
+    {"L", "L", {"L"}, {"L.HID", "L.QTY", "L.ITEM"}, {"L.QTY", "L.ID"}, {"L.PRICE"}},
+    {"H JOIN L ON H.ID = L.HID", "H JOIN L ON H.ID IS L.HID", {"H", "L"},
+     {"H.CUST", "H.TAG", "L.ITEM"}, {"L.QTY", "H.CUST"}, {"H.AMT", "L.PRICE"}},
+};
+
+class TGroupQueries {
+ public:
+  TGroupQueries(TGenerator& Generator) : generator_(Generator) {}
+
+  // An aggregate over the shape's columns, the same text in both dialects.
+  // AVG only over integers: both sides then divide the same exact sum.
+  std::string Aggregate(const TGroupShape& Shape) {
+    const auto Any = [&](const std::vector<const char*>& Columns) {
+      return std::string(Columns[generator_.Pick(Columns.size())]);
+    };
+    switch (generator_.Pick(7)) {
+      case 0:
+        return "COUNT(*)";
+      case 1:
+        return "COUNT(" + Any(Shape.Keys) + ")";
+      case 2:
+        return "SUM(" + Any(Shape.Numbers) + ")";
+      case 3:
+        return "SUM(" + Any(Shape.Money) + ")";
+      case 4:
+        return "MIN(" + Any(generator_.Pick(2) ? Shape.Money : Shape.Numbers) + ")";
+      case 5:
+        return "MAX(" + Any(generator_.Pick(2) ? Shape.Money : Shape.Numbers) + ")";
+      default:
+        return "AVG(" + Any(Shape.Numbers) + ")";
+    }
+  }
+
+  std::string Key(const TGroupShape& Shape) {
+    return Shape.Keys[generator_.Pick(Shape.Keys.size())];
+  }
+
+ private:
+  TGenerator& generator_;
+};
+
+TEST_F(SqlDifferential, GeneratedGroupingGivesSQLitesRows) {
+  std::mt19937 Random(20261215);
+  Load(Random, {40, 90, 12});
+  TGenerator Generator(Random);
+  TGroupQueries Queries(Generator);
+  for (int Round = 0; Round < 300; ++Round) {
+    const TGroupShape& Shape = kGroupShapes[Generator.Pick(std::size(kGroupShapes))];
+    std::string EngineWhere, SqliteWhere;
+    if (Generator.Pick(2) == 0) {
+      const TConditionPtr Condition = Generator.Tree(Shape.Tables, 1);
+      EngineWhere = " WHERE " + EngineText(Condition);
+      SqliteWhere = " WHERE " + SqliteText(Condition);
+    }
+    std::string Columns, Tail, SqliteTail;
+    bool InOrder = false;
+    const std::string Key = Queries.Key(Shape);
+    switch (Generator.Pick(4)) {
+      case 0: {  // groups, maybe filtered by HAVING, maybe ordered by the key
+        const std::string First = Queries.Aggregate(Shape);
+        Columns = Key + ", " + First + ", " + Queries.Aggregate(Shape);
+        Tail = " GROUP BY " + Key;
+        // HAVING takes no * (a documented difference), so not COUNT(*).
+        if (Generator.Pick(3) == 0 && First != "COUNT(*)") Tail += " HAVING " + First + " > 2";
+        if (Generator.Pick(2) == 0) {
+          Tail += Generator.Pick(2) ? " ORDER BY 1 DESC" : " ORDER BY 1";
+          InOrder = true;
+        }
+        SqliteTail = Tail;
+        break;
+      }
+      case 1:  // one row of aggregates, also over no rows
+        Columns = Queries.Aggregate(Shape) + ", " + Queries.Aggregate(Shape);
+        break;
+      case 2: {  // DISTINCT, ordered by every column or not at all
+        const std::string Other = Queries.Key(Shape);
+        Columns = "DISTINCT " + Key + ", " + Other;
+        if (Generator.Pick(2) == 0) {
+          Tail = SqliteTail = " ORDER BY 2 DESC, 1";
+          InOrder = true;
+        }
+        break;
+      }
+      default:  // ORDER BY with ties, which keep the order of insertion
+        if (Shape.Tables.size() != 1) continue;
+        Columns = Shape.Tables[0] + ".ID, " + Key;
+        Tail = std::string(" ORDER BY 2") + (Generator.Pick(2) ? " DESC" : "");
+        SqliteTail = Tail + ", " + Shape.Tables[0] + ".rowid";
+        InOrder = true;
+    }
+    const std::string EngineSql = "SELECT " + Columns + " FROM " + Shape.EngineFrom + EngineWhere + Tail;
+    const std::string SqliteSql = "SELECT " + Columns + " FROM " + Shape.SqliteFrom + SqliteWhere + SqliteTail;
+    const Rows Expected = sqlite.Select(SqliteSql, InOrder);
+    const Rows Actual = InOrder ? SelectInOrder(EngineSql) : Select(EngineSql);
+    ASSERT_EQ(Actual, Expected) << "engine: " << EngineSql << "\nsqlite: " << SqliteSql;
+  }
+}
+
 // A report's query (a date range of headers, their lines and their
 // customers) is answered from indexes: no table is read record by record,
 // so no inner table is rescanned per outer row.
@@ -582,6 +695,26 @@ TEST_F(SqlDifferential, DocumentedDifferences) {
       {"an unqualified column of two tables is the first table's",
        "SELECT ID FROM P, Q WHERE P.K = Q.K AND ID = 1", {"1"},
        {"error ambiguous column name: ID"}},
+      {"a column neither grouped nor aggregated takes its group's last non-null value",
+       "SELECT K, S FROM P GROUP BY K", {"5|b", "7|NULL", "NULL|NULL"}, {"5|b", "7|", "NULL|NULL"}},
+      {"every grouped column is a result column", "SELECT COUNT(*) FROM P GROUP BY K",
+       {"error 11949: SQL error - Invalid column name 'K' or table correlation name '' specified in "
+        "GROUP BY clause"},
+       {"1", "1", "1"}},
+      {"a GROUP BY is needed beside a column that is no aggregate",
+       "SELECT K, COUNT(*) FROM P",
+       {"error 11949: SQL error - Invalid use of aggregate function(s), the necessary GROUP BY clause "
+        "is missing"},
+       {"5|3"}},
+      {"groups and DISTINCT treat '' as NULL", "SELECT DISTINCT S FROM P", {"NULL", "b"},
+       {"", "NULL", "b"}},
+      {"HAVING takes no *", "SELECT K, COUNT(*) FROM P GROUP BY K HAVING COUNT(*) > 0",
+       {"error 11949: SQL error - * (all columns) symbol is not allowed in HAVING clause"},
+       {"5|1", "7|1", "NULL|1"}},
+      {"ORDER BY names result columns only", "SELECT ID FROM P ORDER BY K",
+       {"error 11949: SQL error - Invalid column name 'K' or table correlation name '' specified in "
+        "ORDER BY clause"},
+       {"1", "2", "3"}},
   };
   for (const Case& Item : Cases) {
     EXPECT_EQ(Select(Item.Sql), Item.Engine) << Item.Rule;

@@ -247,3 +247,21 @@ TEST_F(SqlSelect, ErrorsReachTheCaller) {
 
 }  // namespace
 }  // namespace norvik
+
+namespace norvik {
+namespace {
+
+// A small table joined only to a table that is itself a cross product's
+// inner side cannot drive the walk: every row of the product comes once.
+TEST_F(SqlSelect, CrossProductBesideAJoinOfSmallTables) {
+  const Rows Pairs = {"1|10", "1|10"};  // B rows 1|2 and 1|3 meet C row 1|10
+  Rows Expected;
+  for (const char* Id : {"1", "2", "3", "4"}) {
+    for (const std::string& Pair : Pairs) Expected.push_back(Id + std::string("|") + Pair);
+  }
+  EXPECT_EQ(Select("SELECT A.ID, B.ID, C.Z FROM A, B, C WHERE B.ID = C.ID"), Expected);
+  EXPECT_EQ(Select("SELECT A.ID, B.ID, C.Z FROM A, B, C WHERE C.ID = B.ID"), Expected);
+}
+
+}  // namespace
+}  // namespace norvik

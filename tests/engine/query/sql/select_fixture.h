@@ -67,18 +67,27 @@ class SelectTest : public CursorTest {
     }
   }
 
-  // The rows of the result of Text, sorted; or the engine error as text.
-  std::vector<std::string> Select(const std::string& Text) {
+  // The rows of the result of Text in the result's order, at most
+  // MaxRowCount joined rows of them (-1: all); or the engine error as text.
+  std::vector<std::string> SelectInOrder(const std::string& Text, std::int32_t MaxRowCount = -1) {
     statement = std::make_unique<TQueryStatement>(directory);
     std::int32_t Position = 0;
     std::vector<std::string> Rows;
     const std::string Error = sql_test::EngineErrorOf([&] {
       statement->Parse(Text, Position);
+      statement->SetMaxRowCount(MaxRowCount);
       TDataCursor* Result = nullptr;
       statement->Execute(Result);
       Rows = RowsOf(*Result);
     });
     if (Error != "no error") return {"error " + Error};
+    return Rows;
+  }
+
+  // The rows of the result of Text, sorted; or the engine error as text.
+  std::vector<std::string> Select(const std::string& Text) {
+    std::vector<std::string> Rows = SelectInOrder(Text);
+    if (Rows.size() == 1 && Rows.front().rfind("error ", 0) == 0) return Rows;
     std::sort(Rows.begin(), Rows.end());
     return Rows;
   }
@@ -129,8 +138,12 @@ class SelectTest : public CursorTest {
     Cursor.MoveToBOF();
     while (Cursor.GetNextRecord(Record.data()) == 0) {
       std::string Row;
+      bool First = true;
       for (int FieldNo = 1; FieldNo <= Cursor.FieldCount(); ++FieldNo) {
-        if (FieldNo > 1) Row += "|";
+        // Hidden columns (an average's count) are not shown, as in a dataset.
+        if (Cursor.GetFieldDesc(FieldNo).HiddenColumn != 0) continue;
+        if (!First) Row += "|";
+        First = false;
         Row += FieldText(Cursor, FieldNo, Record.data());
       }
       Rows.push_back(Row);
