@@ -11,6 +11,7 @@
 #include "shell/access_rights_menu.h"
 #include "shell/exception_handler.h"
 #include "shell/login_form.h"
+#include "shell/shell_forms.h"
 #include "shell/main_window.h"
 #include "shell/splash_form.h"
 #include "shell/users_table.h"
@@ -80,9 +81,18 @@ int RunProgram(const TProgramOptions& Options, TShellServices& Services) {
   });
 
   upInstallLoginServices(Services);
+  // The registry outlives this run: it reaches the main window through a
+  // shared slot that is emptied when the window goes.
+  auto mainSlot = std::make_shared<TfrmMain*>(nullptr);
+  upRegisterShellForms(Services, [mainSlot] { return *mainSlot != nullptr ? (*mainSlot)->mnuMain : nullptr; });
   TfrmMain* main = nullptr;
   Application->CreateForm(main, *dbm, Services);
+  *mainSlot = main;
   TFormOwner mainOwner{main};
+  struct TSlotReset {
+    std::shared_ptr<TfrmMain*> Slot;
+    ~TSlotReset() { *Slot = nullptr; }
+  } slotReset{mainSlot};
   dbm->OnReLogin = [main] { main->upReLogin(); };
   splash->ProgressBar->StepIt();
   splashOwner.form = nullptr;  // the main window frees it when it has shown
