@@ -4,6 +4,7 @@
 // settings of both sides and the process's peak resident size. Run one side
 // alone (--benchmark_filter=/Engine$ or /Sqlite$) to get that side's peak
 // resident size: the books of a side are built only when a case of it runs.
+// bench/run does both and writes bench/RESULTS.md.
 //
 //   BulkLoad/OneTransaction     journal rows into a fresh table, one commit
 //   BulkLoad/RowPerTransaction  the same, a commit per row
@@ -423,6 +424,12 @@ void OpenSqlite(benchmark::State& State) {
 // neither side's library state is shared with the reader.
 constexpr const char* kWriterSide = "NORVIK_BOOKS_WRITER";
 constexpr const char* kWriterPath = "NORVIK_BOOKS_WRITER_PATH";
+// Set by SIGTERM in the writer: it stops between two commits, so that it
+// never leaves a half-written transaction behind.
+volatile sig_atomic_t gStopWriter = 0;
+// The writer's pause after each commit: a busy user's pace, not a loop that
+// would starve SQLite's readers of its rollback-journal lock.
+constexpr unsigned kWriterPauseMicroseconds = 1000;
 
 class TWriterProcess {
  public:
@@ -451,15 +458,18 @@ class TWriterProcess {
 
 // Updates of random journal lines, one commit each, until stopped.
 void WriteForeverSqlite(const std::string& Path) {
-  sqlite3* db = TSqliteBooks::Connect(Path);
+  sqlite3* db = TSqliteBooks::Connect(Path, {.Wal = true});
   sqlite3_stmt* update = nullptr;
   sqlite3_prepare_v2(db, "UPDATE JOURNAL SET AMOUNT = AMOUNT + 1 WHERE ID = ?", -1, &update, nullptr);
   std::mt19937 random(15);
-  for (;;) {
+  while (gStopWriter == 0) {
     sqlite3_bind_int(update, 1, 1 + static_cast<std::int32_t>(random() % RowCount(TBooksTable::Journal)));
     sqlite3_step(update);
     sqlite3_reset(update);
+    ::usleep(kWriterPauseMicroseconds);
   }
+  sqlite3_finalize(update);
+  sqlite3_close(db);
 }
 
 void WriteForeverEngine(const std::string& Folder) {
@@ -471,7 +481,7 @@ void WriteForeverEngine(const std::string& Folder) {
   cursor.Open();
   std::vector<std::uint8_t> key, record;
   std::mt19937 random(15);
-  for (;;) {
+  while (gStopWriter == 0) {
     const auto id = 1 + static_cast<std::int32_t>(random() % RowCount(TBooksTable::Journal));
     if (!EngineFind(cursor, key, record, id)) continue;
     double amount = 1;
@@ -480,6 +490,7 @@ void WriteForeverEngine(const std::string& Folder) {
     directory->StartTransaction();
     cursor.ModifyRecord(record.data(), {.Resync = false});
     directory->Commit(true);
+    ::usleep(kWriterPauseMicroseconds);
   }
 }
 
@@ -500,15 +511,21 @@ void ReaderWriterEngine(benchmark::State& State) {
 
 void ReaderWriterSqlite(benchmark::State& State) {
   Guarded(State, [&] {
-    TWriterProcess writer("sqlite", Sqlite().FilePath());
-    TSqliteStatement select(Sqlite().Db(), "SELECT * FROM JOURNAL WHERE ID = ?");
+    // In a rollback journal the writer's commits starve the reader for
+    // seconds; with the log the reader goes on, as the engine's does.
+    Sqlite().Exec("PRAGMA journal_mode=WAL");
     const auto ids = RandomIds(TBooksTable::Journal, kLookups, 16);
-    for (auto _ : State) {
-      for (std::int32_t id : ids) {
-        sqlite3_bind_int(select.get(), 1, id);
-        if (TSqliteBooks::StepAll(select.get()) != 1) throw std::runtime_error("a line is missing");
+    {
+      TWriterProcess writer("sqlite", Sqlite().FilePath());
+      TSqliteStatement select(Sqlite().Db(), "SELECT * FROM JOURNAL WHERE ID = ?");
+      for (auto _ : State) {
+        for (std::int32_t id : ids) {
+          sqlite3_bind_int(select.get(), 1, id);
+          if (TSqliteBooks::StepAll(select.get()) != 1) throw std::runtime_error("a line is missing");
+        }
       }
     }
+    Sqlite().Exec("PRAGMA journal_mode=DELETE");
     State.SetItemsProcessed(State.iterations() * static_cast<std::int64_t>(ids.size()));
   });
 }
@@ -573,16 +590,28 @@ class TRatioReporter : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
   if (const char* side = std::getenv(norvik::bench::kWriterSide)) {
     const std::string path = std::getenv(norvik::bench::kWriterPath);
+    ::signal(SIGTERM, [](int) { norvik::bench::gStopWriter = 1; });
     try {
-      if (std::string(side) == "engine") norvik::bench::WriteForeverEngine(path);
-      norvik::bench::WriteForeverSqlite(path);
+      if (std::string(side) == "engine") {
+        norvik::bench::WriteForeverEngine(path);
+      } else {
+        norvik::bench::WriteForeverSqlite(path);
+      }
     } catch (const std::exception& error) {
       std::fprintf(stderr, "the %s writer stopped: %s\n", side, error.what());
+      return 1;
     }
-    return 1;
+    return 0;
   }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  // NORVIK_BENCH_PRELOAD=engine, sqlite or both builds the books before any
+  // case runs, so that an instruction count of one case leaves them out.
+  if (const char* preload = std::getenv("NORVIK_BENCH_PRELOAD")) {
+    const std::string sides = preload;
+    if (sides != "sqlite") norvik::bench::Engine();
+    if (sides != "engine") norvik::bench::Sqlite();
+  }
   norvik::bench::RegisterAll();
   norvik::bench::TRatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -305,13 +305,14 @@ TSqliteStatement::TSqliteStatement(sqlite3* Db, const std::string& Sql) {
   CheckSqlite(Db, sqlite3_prepare_v2(Db, Sql.c_str(), -1, &statement_, nullptr));
 }
 
-sqlite3* TSqliteBooks::Connect(const std::string& Path) {
+sqlite3* TSqliteBooks::Connect(const std::string& Path, TSqliteConnectOptions Options) {
   sqlite3* db = nullptr;
   CheckSqlite(db, sqlite3_open(Path.c_str(), &db));
   sqlite3_busy_timeout(db, 10000);
   // A rollback journal flushed to disk at every commit, as the engine's
   // transaction journal is.
-  sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+  sqlite3_exec(db, Options.Wal ? "PRAGMA journal_mode=WAL" : "PRAGMA journal_mode=DELETE", nullptr,
+               nullptr, nullptr);
   sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
   // LIKE 'x%' as case-sensitive as the engine's, so that it can use an index.
   sqlite3_exec(db, "PRAGMA case_sensitive_like=ON", nullptr, nullptr, nullptr);
@@ -391,7 +392,8 @@ void TSqliteBooks::BindRow(sqlite3_stmt* Insert, TBooksTable Table, const TRow& 
 std::int64_t TSqliteBooks::StepAll(sqlite3_stmt* Statement) {
   std::int64_t rows = 0;
   const int columns = sqlite3_column_count(Statement);
-  while (sqlite3_step(Statement) == SQLITE_ROW) {
+  int code = SQLITE_ROW;
+  while ((code = sqlite3_step(Statement)) == SQLITE_ROW) {
     for (int i = 0; i < columns; ++i) {
       if (sqlite3_column_type(Statement, i) == SQLITE_TEXT) {
         Sink(sqlite3_column_text(Statement, i));
@@ -402,6 +404,7 @@ std::int64_t TSqliteBooks::StepAll(sqlite3_stmt* Statement) {
     ++rows;
   }
   sqlite3_reset(Statement);
+  CheckSqlite(sqlite3_db_handle(Statement), code, SQLITE_DONE);
   return rows;
 }
 
@@ -412,8 +415,8 @@ std::string SettingsText() {
       "scale %.3g (customers %d, items %d, invoice headers %d, invoice lines %d, journal lines %d)\n"
       "engine: index page cache %d pages of %d bytes per index (grows by %d); commits flush their "
       "journal to disk; other writes %s\n"
-      "SQLite %s: journal_mode=DELETE, synchronous=FULL, cache_size default (%d kB), page size "
-      "default\n",
+      "SQLite %s: journal_mode=DELETE (WAL for ReaderWithWriter), synchronous=FULL, cache_size "
+      "default (%d kB), page size default\n",
       Scale(), RowCount(TBooksTable::Customer), RowCount(TBooksTable::Item),
       RowCount(TBooksTable::InvoiceHeader), RowCount(TBooksTable::InvoiceLine),
       RowCount(TBooksTable::Journal), kPageCacheCapacity, kIndexPageSize, kPageCacheGrowth,

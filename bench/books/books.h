@@ -115,6 +115,12 @@ class TEngineBooks {
   TDataDirectory* directory_ = nullptr;
 };
 
+// A rollback journal, or with Wal the write-ahead log (which lets a reader
+// go on while another process commits).
+struct TSqliteConnectOptions {
+  bool Wal = false;
+};
+
 // The same books in SQLite, in one database file of a folder of their own.
 class TSqliteBooks {
  public:
@@ -126,7 +132,7 @@ class TSqliteBooks {
   sqlite3* Db() const { return db_; }
   const std::string& FilePath() const { return path_; }
   // A new connection to the file with the run's settings.
-  static sqlite3* Connect(const std::string& Path);
+  static sqlite3* Connect(const std::string& Path, TSqliteConnectOptions Options = {});
   void Exec(const std::string& Sql) const;
   // CREATE TABLE and CREATE INDEX of Table under Name.
   void Create(TBooksTable Table, const std::string& Name) const;
