@@ -80,8 +80,10 @@ bool EngineFind(TDataCursor& Cursor, std::vector<std::uint8_t>& Key, std::vector
   return Cursor.FindKey({.Source = TKeySource::Record, .Data = Key.data()}, Out.data());
 }
 
+// Runs a case, reporting an error as the case's; never inlined, so that an
+// instruction count can be limited to it.
 template <typename Work>
-void Guarded(benchmark::State& State, Work&& W) {
+[[gnu::noinline]] void Guarded(benchmark::State& State, Work&& W) {
   try {
     W();
   } catch (const std::exception& Error) {
@@ -568,6 +570,7 @@ class TRatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(Runs);
   }
   void PrintSummary() const {
+    if (times_.empty()) return;
     std::printf("\n%s", SettingsText().c_str());
     for (const auto& [name, engine] : times_) {
       const auto cut = name.rfind("/Engine");
