@@ -80,6 +80,19 @@ bool EngineFind(TDataCursor& Cursor, std::vector<std::uint8_t>& Key, std::vector
   return Cursor.FindKey({.Source = TKeySource::Record, .Data = Key.data()}, Out.data());
 }
 
+// A change statement with one parameter, the ID, run to its end.
+void ChangeById(sqlite3_stmt* Statement, std::int32_t Id) {
+  sqlite3_bind_int(Statement, 1, Id);
+  CheckSqlite(sqlite3_db_handle(Statement), sqlite3_step(Statement), SQLITE_DONE);
+  sqlite3_reset(Statement);
+}
+
+// A SELECT with one parameter, the ID, that must give one row.
+void SelectById(sqlite3_stmt* Statement, std::int32_t Id) {
+  sqlite3_bind_int(Statement, 1, Id);
+  if (TSqliteBooks::StepAll(Statement) != 1) throw std::runtime_error("a row is missing");
+}
+
 // Runs a case, reporting an error as the case's; never inlined, so that an
 // instruction count can be limited to it.
 template <typename Work>
@@ -174,8 +187,7 @@ void LookupSqlite(benchmark::State& State) {
     const auto ids = RandomIds(TBooksTable::InvoiceHeader, kLookups, 11);
     for (auto _ : State) {
       for (std::int32_t id : ids) {
-        sqlite3_bind_int(select.get(), 1, id);
-        if (TSqliteBooks::StepAll(select.get()) != 1) throw std::runtime_error("a header is missing");
+        SelectById(select.get(), id);
       }
     }
     State.SetItemsProcessed(State.iterations() * static_cast<std::int64_t>(ids.size()));
@@ -325,9 +337,7 @@ void UpdateSqlite(benchmark::State& State) {
     for (auto _ : State) {
       Sqlite().Exec("BEGIN");
       for (std::int32_t id : ids) {
-        sqlite3_bind_int(update.get(), 1, id);
-        CheckSqlite(Sqlite().Db(), sqlite3_step(update.get()), SQLITE_DONE);
-        sqlite3_reset(update.get());
+        ChangeById(update.get(), id);
       }
       Sqlite().Exec("COMMIT");
     }
@@ -372,9 +382,7 @@ void DeleteSqlite(benchmark::State& State) {
     for (auto _ : State) {
       Sqlite().Exec("BEGIN");
       for (std::int32_t id : ids) {
-        sqlite3_bind_int(remove.get(), 1, id);
-        CheckSqlite(Sqlite().Db(), sqlite3_step(remove.get()), SQLITE_DONE);
-        sqlite3_reset(remove.get());
+        ChangeById(remove.get(), id);
       }
       Sqlite().Exec("COMMIT");
       State.PauseTiming();
@@ -522,8 +530,7 @@ void ReaderWriterSqlite(benchmark::State& State) {
       TSqliteStatement select(Sqlite().Db(), "SELECT * FROM JOURNAL WHERE ID = ?");
       for (auto _ : State) {
         for (std::int32_t id : ids) {
-          sqlite3_bind_int(select.get(), 1, id);
-          if (TSqliteBooks::StepAll(select.get()) != 1) throw std::runtime_error("a line is missing");
+          SelectById(select.get(), id);
         }
       }
     }
