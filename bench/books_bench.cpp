@@ -487,7 +487,7 @@ void WriteForeverEngine(const std::string& Folder) {
   session.SetPrivateDir(Folder);
   TDataDirectory* directory = session.OpenDirectory("BOOKS", Folder);
   TDataCursor cursor(directory);
-  cursor.SetTableName(Spec(TBooksTable::Journal).Name);
+  cursor.SetTableName(TableDef(TBooksTable::Journal).Name);
   cursor.Open();
   std::vector<std::uint8_t> key, record;
   std::mt19937 random(15);

@@ -49,9 +49,9 @@ double Cents(std::uint64_t H, std::int64_t Low, std::int64_t High) {
          100.0;
 }
 
-const std::vector<TTableSpec>& Specs() {
+const std::vector<TBooksTableDef>& TableDefs() {
   using T = TColumnType;
-  static const std::vector<TTableSpec> specs = {
+  static const std::vector<TBooksTableDef> defs = {
       {TBooksTable::Customer, "CUSTOMER",
        {{"ID", T::Integer}, {"NAME", T::Text, 30}, {"CITY", T::Text, 20}, {"BALANCE", T::Float}},
        {{"", 1, true}, {"ByName", 2, false}},
@@ -75,7 +75,7 @@ const std::vector<TTableSpec>& Specs() {
        {{"", 1, true}, {"ByDay", 2, false}, {"ByAccount", 3, false}},
        1000000},
   };
-  return specs;
+  return defs;
 }
 
 std::uint8_t EngineType(TColumnType Type) {
@@ -107,7 +107,7 @@ const char* SqliteType(TColumnType Type) {
 
 }  // namespace
 
-const TTableSpec& Spec(TBooksTable Table) { return Specs()[static_cast<std::size_t>(Table)]; }
+const TBooksTableDef& TableDef(TBooksTable Table) { return TableDefs()[static_cast<std::size_t>(Table)]; }
 
 double Scale() {
   static const double scale = [] {
@@ -120,7 +120,7 @@ double Scale() {
 
 std::int32_t RowCount(TBooksTable Table) {
   if (Table == TBooksTable::InvoiceLine) return RowCount(TBooksTable::InvoiceHeader) * kLinesPerHeader;
-  return std::max<std::int32_t>(1, static_cast<std::int32_t>(Spec(Table).FullRows * Scale()));
+  return std::max<std::int32_t>(1, static_cast<std::int32_t>(TableDef(Table).FullRows * Scale()));
 }
 
 bool SyncWrites() {
@@ -129,8 +129,8 @@ bool SyncWrites() {
 }
 
 void MakeRow(TBooksTable Table, std::int32_t Id, TRow& Row) {
-  const TTableSpec& spec = Spec(Table);
-  Row.resize(spec.Columns.size());
+  const TBooksTableDef& def = TableDef(Table);
+  Row.resize(def.Columns.size());
   const std::uint64_t h =
       Mix(kSeed ^ (static_cast<std::uint64_t>(Table) << 40) ^ static_cast<std::uint64_t>(Id));
   const std::uint64_t h2 = Mix(h);
@@ -203,7 +203,7 @@ TEngineBooks::TEngineBooks(const std::vector<TBooksTable>& Tables) {
   session_->ForceBufferFlush = SyncWrites();
   directory_ = session_->OpenDirectory("BOOKS", folder_.Path());
   for (TBooksTable table : Tables) {
-    Create(table, Spec(table).Name);
+    Create(table, TableDef(table).Name);
     Fill(table);
   }
 }
@@ -214,18 +214,18 @@ TEngineBooks::~TEngineBooks() {
 }
 
 void TEngineBooks::Create(TBooksTable Table, const std::string& Name) const {
-  const TTableSpec& spec = Spec(Table);
+  const TBooksTableDef& def = TableDef(Table);
   std::vector<TFieldDescriptor> fields;
-  for (std::size_t i = 0; i < spec.Columns.size(); ++i) {
+  for (std::size_t i = 0; i < def.Columns.size(); ++i) {
     TFieldDescriptor field;
-    field.FieldName = spec.Columns[i].Name;
-    field.FieldType = EngineType(spec.Columns[i].Type);
-    field.FieldSize = static_cast<std::uint8_t>(spec.Columns[i].Size);
+    field.FieldName = def.Columns[i].Name;
+    field.FieldType = EngineType(def.Columns[i].Type);
+    field.FieldSize = static_cast<std::uint8_t>(def.Columns[i].Size);
     field.FieldNo = static_cast<std::int16_t>(i + 1);
     fields.push_back(field);
   }
   std::vector<TIndexDef> indexes;
-  for (const TIndexSpec& index : spec.Indexes) {
+  for (const TBooksIndexDef& index : def.Indexes) {
     TIndexDef def;
     def.IndexName = index.Name;
     def.Unique = index.Unique;
@@ -240,7 +240,7 @@ void TEngineBooks::Create(TBooksTable Table, const std::string& Name) const {
 
 std::unique_ptr<TDataCursor> TEngineBooks::Open(TBooksTable Table, bool Exclusive) const {
   auto cursor = std::make_unique<TDataCursor>(directory_);
-  cursor->SetTableName(Spec(Table).Name);
+  cursor->SetTableName(TableDef(Table).Name);
   cursor->SetExclusive(Exclusive);
   cursor->Open();
   return cursor;
@@ -323,10 +323,10 @@ TSqliteBooks::TSqliteBooks(const std::vector<TBooksTable>& Tables) {
   path_ = folder_.Path() + "/books.db";
   db_ = Connect(path_);
   for (TBooksTable table : Tables) {
-    Create(table, Spec(table).Name);
+    Create(table, TableDef(table).Name);
     Exec("BEGIN");
     TRow row;
-    sqlite3_stmt* insert = PrepareInsert(table, Spec(table).Name);
+    sqlite3_stmt* insert = PrepareInsert(table, TableDef(table).Name);
     const std::int32_t rows = RowCount(table);
     for (std::int32_t id = 1; id <= rows; ++id) {
       MakeRow(table, id, row);
@@ -346,33 +346,33 @@ void TSqliteBooks::Exec(const std::string& Sql) const {
 }
 
 void TSqliteBooks::Create(TBooksTable Table, const std::string& Name) const {
-  const TTableSpec& spec = Spec(Table);
+  const TBooksTableDef& def = TableDef(Table);
   std::string sql = "CREATE TABLE " + Name + " (";
-  for (std::size_t i = 0; i < spec.Columns.size(); ++i) {
-    sql += std::string(i == 0 ? "" : ", ") + spec.Columns[i].Name + " " +
-           (i == 0 ? "INTEGER PRIMARY KEY" : SqliteType(spec.Columns[i].Type));
+  for (std::size_t i = 0; i < def.Columns.size(); ++i) {
+    sql += std::string(i == 0 ? "" : ", ") + def.Columns[i].Name + " " +
+           (i == 0 ? "INTEGER PRIMARY KEY" : SqliteType(def.Columns[i].Type));
   }
   Exec(sql + ")");
-  for (const TIndexSpec& index : spec.Indexes) {
+  for (const TBooksIndexDef& index : def.Indexes) {
     if (*index.Name == '\0') continue;
     Exec(std::string("CREATE ") + (index.Unique ? "UNIQUE " : "") + "INDEX " + Name + index.Name +
-         " ON " + Name + " (" + spec.Columns[static_cast<std::size_t>(index.Column - 1)].Name + ")");
+         " ON " + Name + " (" + def.Columns[static_cast<std::size_t>(index.Column - 1)].Name + ")");
   }
 }
 
 sqlite3_stmt* TSqliteBooks::PrepareInsert(TBooksTable Table, const std::string& Name) const {
   std::string sql = "INSERT INTO " + Name + " VALUES (";
-  for (std::size_t i = 0; i < Spec(Table).Columns.size(); ++i) sql += i == 0 ? "?" : ", ?";
+  for (std::size_t i = 0; i < TableDef(Table).Columns.size(); ++i) sql += i == 0 ? "?" : ", ?";
   sqlite3_stmt* statement = nullptr;
   CheckSqlite(db_, sqlite3_prepare_v2(db_, (sql + ")").c_str(), -1, &statement, nullptr));
   return statement;
 }
 
 void TSqliteBooks::BindRow(sqlite3_stmt* Insert, TBooksTable Table, const TRow& Row) {
-  const TTableSpec& spec = Spec(Table);
+  const TBooksTableDef& def = TableDef(Table);
   for (std::size_t i = 0; i < Row.size(); ++i) {
     const int place = static_cast<int>(i + 1);
-    switch (spec.Columns[i].Type) {
+    switch (def.Columns[i].Type) {
       case TColumnType::Integer:
         sqlite3_bind_int(Insert, place, Row[i].I);
         break;

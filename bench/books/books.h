@@ -30,7 +30,7 @@ struct TColumn {
   int Size = 0;  // characters of a Text column
 };
 
-struct TIndexSpec {
+struct TBooksIndexDef {
   const char* Name;  // "" for the primary index
   int Column;        // 1-based
   bool Unique;
@@ -39,11 +39,11 @@ struct TIndexSpec {
 enum class TBooksTable { Customer, Item, InvoiceHeader, InvoiceLine, Journal };
 inline constexpr int kBooksTableCount = 5;
 
-struct TTableSpec {
+struct TBooksTableDef {
   TBooksTable Table;
   const char* Name;
   std::vector<TColumn> Columns;  // the first is ID, 1..Rows
-  std::vector<TIndexSpec> Indexes;
+  std::vector<TBooksIndexDef> Indexes;
   std::int32_t FullRows;
 };
 
@@ -55,7 +55,7 @@ struct TCell {
 };
 using TRow = std::vector<TCell>;
 
-const TTableSpec& Spec(TBooksTable Table);
+const TBooksTableDef& TableDef(TBooksTable Table);
 // The scale factor of this run (NORVIK_BENCH_SCALE, clamped to (0, 1]).
 double Scale();
 std::int32_t RowCount(TBooksTable Table);
