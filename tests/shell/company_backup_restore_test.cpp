@@ -9,6 +9,7 @@
 #include <map>
 
 #include "engine/query/dataset/tessel_table.h"
+#include "platform/zip/file_tree.h"
 #include "seeded_root.h"
 #include "support/forked_process.h"
 #include "shell/backup_rules.h"
@@ -20,20 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& Path) {
-  std::ifstream in(Path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::FileTree;
 
-// Every regular file below Folder with its bytes, by relative path.
-std::map<std::string, std::string> Tree(const fs::path& Folder) {
-  std::map<std::string, std::string> files;
-  if (!fs::exists(Folder)) return files;
-  for (const auto& entry : fs::recursive_directory_iterator(Folder)) {
-    if (entry.is_regular_file()) files[fs::relative(entry.path(), Folder).generic_string()] = ReadFile(entry.path());
-  }
-  return files;
-}
+std::string ReadFile(const fs::path& Path) { return test::ReadWholeFile(Path); }
 
 // The COMPANY.DB rows as "id|name|startup".
 std::vector<std::string> CompanyRows(const fs::path& Root) {
@@ -103,7 +93,7 @@ TEST_F(CompanyRulesTest, DeletingTheCurrentStartUpOrAnIdLessCompanyIsRefused) {
 
   // The folder routine refuses on its own, whatever the caller checked: an
   // empty id would name the root itself.
-  const auto before = Tree(Root());
+  const auto before = FileTree(Root());
   for (const char* id : {"", "5", "..", "0/../..", "ab"}) {
     EXPECT_THROW(upDeleteCompanyFolder(DataRoot(), id), ECompanyError) << id;
   }
@@ -114,12 +104,12 @@ TEST_F(CompanyRulesTest, DeletingTheCurrentStartUpOrAnIdLessCompanyIsRefused) {
   EXPECT_THROW(upDeleteCompanyFolder(DataRoot(), "07"), ECompanyError);
   EXPECT_TRUE(fs::exists(dir.path() / "elsewhere" / "keep.txt"));
   fs::remove(Root() / "07");
-  EXPECT_EQ(Tree(Root()), before);
+  EXPECT_EQ(FileTree(Root()), before);
 }
 
 TEST_F(CompanyRulesTest, ACompanyInUseElsewhereIsNeitherDeletedNorRestored) {
   upBackupCompany(DataRoot(), "00");
-  const auto before = Tree(Company());
+  const auto before = FileTree(Company());
   {
     // Another workstation has the customers open.
     const std::string table = (Company() / "CUSTOMER.DB").string();
@@ -143,8 +133,31 @@ TEST_F(CompanyRulesTest, ACompanyInUseElsewhereIsNeitherDeletedNorRestored) {
     other.Send("close");
     EXPECT_EQ(other.Wait(), 0);
   }
-  EXPECT_EQ(Tree(Company()), before);
+  EXPECT_EQ(FileTree(Company()), before);
   EXPECT_FALSE(ufCompanyInUse(Company().string()));
+}
+
+// A restore that fails after the folders were swapped (the company list
+// cannot be written) puts the live company back as it was.
+TEST_F(CompanyRulesTest, ARestoreThatFailsLateLeavesTheCompanyAsItWas) {
+  upBackupCompany(DataRoot(), "00");
+  std::ofstream(Company() / "LATER.DB") << "written after the backup";
+  const auto before = FileTree(Root());
+  const std::string list = (Root() / "SysData" / "COMPANY.DB").string();
+  ForkedProcess other([&](StepChannel& channel) {
+    TTesselTable held(nullptr);
+    held.SetTableName(list);
+    held.SetExclusive(true);
+    held.Open();
+    channel.Send("open");
+    channel.Receive();
+  });
+  ASSERT_EQ(other.Receive(), "open");
+  const TRestoreResult result = ufRestoreCompany(DataRoot(), "00", ufBackupArchiveName(DataRoot(), "00"));
+  other.Send("close");
+  EXPECT_EQ(other.Wait(), 0);
+  EXPECT_EQ(result.Outcome, TRestoreOutcome::Failed);
+  EXPECT_EQ(FileTree(Root()), before);
 }
 
 TEST_F(CompanyRulesTest, NewCompanyIsNeverBuiltIntoAFolderHoldingFiles) {
@@ -170,16 +183,16 @@ TEST_F(CompanyRulesTest, CreatedBackedUpDeletedAndRestoredCompanyComesBackIdenti
   EXPECT_TRUE(fs::exists(ufResolveName((Root() / id / "ID" / "AUDITLOG.DAT").string())));
   EXPECT_FALSE(progress.empty());
   // The default data lands as the first company got it.
-  for (const auto& [name, bytes] : Tree(Company() / "ID")) {
+  for (const auto& [name, bytes] : FileTree(Company() / "ID")) {
     if (name.rfind("ID.", 0) == 0) {
-      EXPECT_EQ(Tree(Root() / id / "ID").count(name), 1U) << name;
+      EXPECT_EQ(FileTree(Root() / id / "ID").count(name), 1U) << name;
     }
   }
 
   upBackupCompany(DataRoot(), id);
   const std::string archive = ufBackupArchiveName(DataRoot(), id);
   EXPECT_EQ(std::system(("unzip -tq '" + archive + "' >/dev/null").c_str()), 0);
-  const auto company = Tree(Root() / id);
+  const auto company = FileTree(Root() / id);
   const auto rowsAtBackup = CompanyRows(Root());
 
   // After the backup another company joins the list; the restore keeps it.
@@ -198,11 +211,11 @@ TEST_F(CompanyRulesTest, CreatedBackedUpDeletedAndRestoredCompanyComesBackIdenti
     }
   }
 
-  const auto others = Tree(Company());
+  const auto others = FileTree(Company());
   const TRestoreResult result = ufRestoreCompany(DataRoot(), id, archive);
   ASSERT_TRUE(result.Succeeded()) << result.Message;
-  EXPECT_EQ(Tree(Root() / id), company);
-  EXPECT_EQ(Tree(Company()), others);
+  EXPECT_EQ(FileTree(Root() / id), company);
+  EXPECT_EQ(FileTree(Company()), others);
   auto rows = CompanyRows(Root());
   std::sort(rows.begin(), rows.end());
   auto expected = rowsAtBackup;
@@ -214,7 +227,7 @@ TEST_F(CompanyRulesTest, CreatedBackedUpDeletedAndRestoredCompanyComesBackIdenti
   // Restoring over a present company swaps it whole: a file added since goes.
   std::ofstream(Root() / id / "STRAY.DB") << "x";
   ASSERT_TRUE(ufRestoreCompany(DataRoot(), id, archive).Succeeded());
-  EXPECT_EQ(Tree(Root() / id), company);
+  EXPECT_EQ(FileTree(Root() / id), company);
   // No staging folder is left behind.
   for (const auto& entry : fs::directory_iterator(ufResolveName((Root() / "temp").string()))) {
     EXPECT_EQ(entry.path().filename().string().rfind("restore-", 0), std::string::npos) << entry.path();
@@ -237,11 +250,11 @@ TEST_F(CompanyRulesTest, ACraftedArchiveIsRefusedAndWritesNothing) {
     }
     ASSERT_EQ(zip_close(archive), 0);
 
-    const auto before = Tree(dir.path());
+    const auto before = FileTree(dir.path());
     const TRestoreResult result = ufRestoreCompany(DataRoot(), "00", crafted);
     EXPECT_EQ(result.Outcome, TRestoreOutcome::Refused) << bad;
     EXPECT_EQ(result.Message, kMsgArchiveOutsideCompany);
-    EXPECT_EQ(Tree(dir.path()), before) << bad;
+    EXPECT_EQ(FileTree(dir.path()), before) << bad;
     EXPECT_NE(ufRestoreAuditNote("00", result).find("not restored"), std::string::npos);
   }
   EXPECT_EQ(ufRestoreCompany(DataRoot(), "00", dir.file("none.zip")).Outcome, TRestoreOutcome::ArchiveMissing);

@@ -10,6 +10,7 @@
 #include <map>
 #include <random>
 
+#include "platform/zip/file_tree.h"
 #include "support/temp_dir.h"
 
 namespace norvik::zip {
@@ -18,24 +19,13 @@ namespace {
 namespace fs = std::filesystem;
 using test::TempDir;
 
-std::string ReadFile(const fs::path& Path) {
-  std::ifstream in(Path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::FileTree;
+
+std::string ReadFile(const fs::path& Path) { return test::ReadWholeFile(Path); }
 
 void WriteFile(const fs::path& Path, const std::string& Bytes) {
   fs::create_directories(Path.parent_path());
   std::ofstream(Path, std::ios::binary) << Bytes;
-}
-
-// Every regular file below Folder with its bytes, by relative path.
-std::map<std::string, std::string> Tree(const fs::path& Folder) {
-  std::map<std::string, std::string> files;
-  if (!fs::exists(Folder)) return files;
-  for (const auto& entry : fs::recursive_directory_iterator(Folder)) {
-    if (entry.is_regular_file()) files[fs::relative(entry.path(), Folder).generic_string()] = ReadFile(entry.path());
-  }
-  return files;
 }
 
 // An archive written with libzip itself, holding exactly the names given.
@@ -77,9 +67,9 @@ TEST_F(ZipArchiveTest, FoldersRoundTripAndUnzipAcceptsTheArchive) {
   EXPECT_EQ(std::system(("unzip -tq '" + archive() + "' >/dev/null").c_str()), 0);
 
   upExtractAll(archive(), dir.file("out"));
-  auto expected = Tree(root());
+  auto expected = FileTree(root());
   expected.erase("01/OTHER.DB");
-  EXPECT_EQ(Tree(dir.path() / "out"), expected);
+  EXPECT_EQ(FileTree(dir.path() / "out"), expected);
   // Nothing but the archive is left beside it: the temporary name is gone.
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 3);
 }
@@ -127,14 +117,14 @@ TEST_F(ZipArchiveTest, ACraftedArchiveIsRefusedBeforeAnythingIsWritten) {
            {"00/FIRST.DB", dir.file("absolute.txt")},
            {"00/FIRST.DB", "00\\..\\..\\backslash.txt"}}) {
     WriteRawArchive(crafted, names);
-    const auto before = Tree(dir.path());
+    const auto before = FileTree(dir.path());
     try {
       upExtractAll(crafted, dir.file("target"));
       FAIL() << names.back();
     } catch (const EZipError& error) {
       EXPECT_EQ(error.Code(), kZipUnsafeEntry);
     }
-    EXPECT_EQ(Tree(dir.path()), before) << names.back();
+    EXPECT_EQ(FileTree(dir.path()), before) << names.back();
     EXPECT_FALSE(fs::exists(dir.path() / "target"));
   }
 }
