@@ -1,0 +1,172 @@
+#include "shell/company_rules.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <filesystem>
+
+#include "engine/query/dataset/database.h"
+#include "engine/query/dataset/tessel_table.h"
+#include "shell/data_root.h"
+#include "shell/table_builder.h"
+
+namespace norvik {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The language list's DefData folders, by position.
+constexpr std::array<const char*, 19> kLanguageFolders = {
+    "Braz", "Chin", "Engl", "Fren", "Germ", "Japa", "Kore", "EnUK", "Span", "Taiw",
+    "Viet", "Arge", "Chil", "Colu", "Gree", "Cost", "Guat", "Pana", "Aust"};
+
+std::string Upper(std::string Text) {
+  std::transform(Text.begin(), Text.end(), Text.begin(), [](unsigned char c) { return std::toupper(c); });
+  return Text;
+}
+
+// A table's data file: the name of the table with ".DAT" for ".DB".
+bool IsTableDataFile(const fs::directory_entry& Entry) {
+  return Entry.is_regular_file() && Upper(Entry.path().extension().string()) == ".DAT";
+}
+
+// True when the table of a data file cannot be opened exclusively because
+// another holder has it open.
+bool TableHeldElsewhere(const fs::path& DataFile) {
+  TTesselTable table(nullptr);
+  table.SetTableName((DataFile.parent_path() / DataFile.stem()).string() + ".DB");
+  table.SetExclusive(true);
+  table.SetReadOnly(true);
+  try {
+    table.Open();
+  } catch (const std::exception&) {
+    // Any failure to get sole use counts: refusing is the safe answer.
+    return true;
+  }
+  table.Close();
+  return false;
+}
+
+// A database of one folder for as long as the object lives.
+class TFolderDatabase {
+ public:
+  TFolderDatabase(const std::string& Name, const std::string& Folder) : database_(nullptr) {
+    database_.SetDirectory(Folder);
+    database_.SetDatabaseName(Name);
+    database_.SetConnected(true);
+  }
+  ~TFolderDatabase() { database_.SetConnected(false); }
+  TFolderDatabase(const TFolderDatabase&) = delete;
+  TFolderDatabase& operator=(const TFolderDatabase&) = delete;
+  TDataDirectory* Directory() const { return database_.DirectoryHandle(); }
+
+ private:
+  TTesselDatabase database_;
+};
+
+void CopyDefaultData(const fs::path& From, const fs::path& Company, const TNewCompanyOptions& Options) {
+  const fs::path folder = ufResolveName(From.string());
+  if (!fs::is_directory(folder)) return;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+    if (!entry.is_regular_file()) continue;
+    const std::string name = entry.path().filename().string();
+    if (Options.OnProgress) Options.OnProgress(name);
+    const fs::path target = Upper(name).rfind("ID.", 0) == 0 ? Company / kIdFolder : Company;
+    fs::copy_file(entry.path(), target / name, fs::copy_options::overwrite_existing);
+  }
+}
+
+}  // namespace
+
+bool ufIsValidCompanyId(std::string_view Id) {
+  return Id.size() >= 2 && std::all_of(Id.begin(), Id.end(), [](unsigned char c) { return std::isdigit(c); });
+}
+
+std::string ufNextCompanyId(const std::vector<std::string>& Ids, const std::string& DataRoot) {
+  long long highest = -1;
+  for (const std::string& id : Ids) {
+    if (id.empty() || id.size() > 15 ||
+        !std::all_of(id.begin(), id.end(), [](unsigned char c) { return std::isdigit(c); })) {
+      continue;
+    }
+    highest = std::max(highest, std::stoll(id));
+  }
+  for (long long next = highest + 1;; ++next) {
+    std::string id = std::to_string(next);
+    if (id.size() < 2) id.insert(0, "0");
+    std::error_code ignored;
+    if (!fs::exists(ufResolveName(DataRoot + id), ignored)) return id;
+  }
+}
+
+std::string ufCompanyFolder(const std::string& DataRoot, const std::string& Id) {
+  if (!ufIsValidCompanyId(Id)) throw ECompanyError(kMsgInvalidCompanyId);
+  const std::string folder = ufResolveName(DataRoot + Id);
+  std::error_code error;
+  const fs::file_status status = fs::symlink_status(folder, error);
+  if (fs::exists(status)) {
+    // A link or a file in the company's place is not a company folder.
+    if (!fs::is_directory(status)) throw ECompanyError(kMsgInvalidCompanyId);
+    const fs::path root = fs::canonical(DataRoot, error);
+    const fs::path real = fs::canonical(folder, error);
+    if (error || real.parent_path() != root || real == root) throw ECompanyError(kMsgInvalidCompanyId);
+  }
+  return folder + "/";
+}
+
+std::string ufLanguageFolder(int LanguageIndex) {
+  if (LanguageIndex < 0 || LanguageIndex >= static_cast<int>(kLanguageFolders.size())) return {};
+  return kLanguageFolders[static_cast<std::size_t>(LanguageIndex)];
+}
+
+bool ufCompanyInUse(const std::string& Folder) {
+  for (const fs::path& folder : {fs::path(Folder), fs::path(ufResolveName(Folder + "/" + kIdFolder))}) {
+    std::error_code error;
+    if (!fs::is_directory(folder, error)) continue;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+      if (IsTableDataFile(entry) && TableHeldElsewhere(entry.path())) return true;
+    }
+  }
+  return false;
+}
+
+std::string ufDeleteCompanyRefusal(const TCompanyDeleteRequest& Request) {
+  if (Request.StartUp) return kMsgCannotDeleteStartup;
+  if (Request.CompanyId == Request.CurrentCompanyId) return kMsgCannotDeleteCurrent;
+  if (!ufIsValidCompanyId(Request.CompanyId)) return kMsgInvalidCompanyId;
+  return {};
+}
+
+void upDeleteCompanyFolder(const std::string& DataRoot, const std::string& Id) {
+  const std::string folder = ufCompanyFolder(DataRoot, Id);
+  std::error_code error;
+  if (!fs::exists(folder, error)) return;
+  if (ufCompanyInUse(folder)) throw ECompanyError(kMsgCompanyInUse);
+  fs::remove_all(folder, error);
+  if (error) throw ECompanyError("Cannot delete the company folder: " + error.message());
+}
+
+void upCreateCompanyFolder(const std::string& DataRoot, const std::string& Id, const TNewCompanyOptions& Options) {
+  const fs::path folder = ufCompanyFolder(DataRoot, Id);
+  std::error_code error;
+  if (fs::exists(folder, error) && !fs::is_empty(folder, error)) throw ECompanyError(kMsgCompanyFolderNotEmpty);
+  fs::create_directories(folder / kIdFolder);
+  {
+    TFolderDatabase dictionaryFolder("NewCompanyDictionary", ufResolveName(DataRoot + kSysDataFolder) + "/");
+    TFolderDatabase company("New", folder.string());
+    TFolderDatabase companyId("newID", (folder / kIdFolder).string() + "/");
+    TDataDictionary dictionary(dictionaryFolder.Directory());
+    TCreateTablesEvents events;
+    if (Options.OnProgress) events.OnTable = Options.OnProgress;
+    upCreateTables(dictionary, company.Directory(), companyId.Directory(), events);
+  }
+  const fs::path defData = ufResolveName(DataRoot + kDefDataFolder);
+  CopyDefaultData(defData / kCommonDefDataFolder, folder, Options);
+  const std::string language = ufLanguageFolder(Options.LanguageIndex);
+  if (!language.empty()) CopyDefaultData(defData / language, folder, Options);
+}
+
+}  // namespace norvik

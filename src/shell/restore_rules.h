@@ -1,0 +1,36 @@
+#pragma once
+
+// Restore of one company from its backup archive. All or nothing: every
+// entry name is checked first (only the company's folder and the system
+// folder may appear, each inside the data root), the company must not be in
+// use elsewhere, the archive is extracted into a staging folder below the
+// root's temp folder and swapped in whole. Of the system folder only the
+// company's own row of COMPANY.DB is taken over (added or updated; the
+// start-up flag stays as it is), so the users, the dictionary and the other
+// companies are left alone. Free of Qt; the backup dialog calls it.
+
+#include <string>
+
+#include "platform/zip/zip_archive.h"
+
+namespace norvik {
+
+enum class TRestoreOutcome { Restored, ArchiveMissing, Refused, InUse, Failed };
+
+struct TRestoreResult {
+  TRestoreOutcome Outcome = TRestoreOutcome::Failed;
+  std::string Message;  // empty when restored
+  bool Succeeded() const { return Outcome == TRestoreOutcome::Restored; }
+};
+
+// Messages of the refusals.
+inline constexpr const char* kMsgArchiveMissing = "Could not find the archive file.";
+inline constexpr const char* kMsgArchiveOutsideCompany = "The archive holds files outside the company.";
+
+TRestoreResult ufRestoreCompany(const std::string& DataRoot, const std::string& Id, const std::string& ArchiveName,
+                                const zip::TZipOptions& Options = {});
+
+// The note of the audit row that records a restore: what happened.
+std::string ufRestoreAuditNote(const std::string& Id, const TRestoreResult& Result);
+
+}  // namespace norvik

@@ -1,0 +1,30 @@
+#pragma once
+
+// Folder contents as values, so that tests compare whole trees byte for byte.
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+
+namespace norvik::test {
+
+inline std::string ReadWholeFile(const std::filesystem::path& Path) {
+  std::ifstream in(Path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Every regular file below Folder with its bytes, by relative path.
+inline std::map<std::string, std::string> FileTree(const std::filesystem::path& Folder) {
+  std::map<std::string, std::string> files;
+  if (!std::filesystem::exists(Folder)) return files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(Folder)) {
+    if (entry.is_regular_file()) {
+      files[std::filesystem::relative(entry.path(), Folder).generic_string()] = ReadWholeFile(entry.path());
+    }
+  }
+  return files;
+}
+
+}  // namespace norvik::test
