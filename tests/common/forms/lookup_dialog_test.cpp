@@ -67,6 +67,8 @@ class LookupDialogTest : public FormsTest {
     table.IndexDefs().Add("byAmount", "AMOUNT", {});
     table.CreateTable();
     table.Open();
+    // One transaction, so the rows reach the files at once.
+    directory_->StartTransaction();
     for (int n = 1; n <= rows; ++n) {
       table.Append();
       table.FieldByName("CUST_ID")->SetAsString(CustId(n));
@@ -76,6 +78,7 @@ class LookupDialogTest : public FormsTest {
       if (fill) fill(n, table);
       table.Post();
     }
+    directory_->Commit(true);
     table.Close();
   }
 
