@@ -79,6 +79,18 @@ void upFillComposerGrid(TStringGrid& Grid, const TStringList& List) {
   Grid.SetRow(0);
 }
 
+bool ufComposerReady(const TEdit* EditBox, const TTesselTable* DataSet) {
+  if (!EditBox) {
+    ShowMessage("Must select edit box connecting with this button...");
+    return false;
+  }
+  if (!DataSet) {
+    ShowMessage("Must assign database table to rDataset...");
+    return false;
+  }
+  return true;
+}
+
 std::string ufPartSeparator(TLanguages Language) {
   return Language == Japanese || Language == Taiwanese ? std::string() : std::string(" ");
 }
@@ -373,14 +385,7 @@ TAddressButton::TAddressButton(TComponent* AOwner) : TBitBtn(AOwner) { SetBounds
 void TAddressButton::Click() {
   TBitBtn::Click();
   rLanguage = ProgramSettings().gLanguage;
-  if (!rEditBox) {
-    ShowMessage("Must select edit box connecting with this button...");
-    return;
-  }
-  if (!rDataSet) {
-    ShowMessage("Must assign database table to rDataset...");
-    return;
-  }
+  if (!ufComposerReady(rEditBox, rDataSet)) return;
   auto* form = new TfrmAddress(this);
   TFormFreeGuard release(form);
   form->srcAddress->SetDataSet(rDataSet);

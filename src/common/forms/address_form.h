@@ -33,6 +33,8 @@ bool ufPutMemoText(TTesselTable* Table, const std::string& Key1, const std::stri
                    const std::string& FieldName, const std::string& Key2);
 // The grid emptied and filled with the list, column by column; cell 0,0 selected.
 void upFillComposerGrid(TStringGrid& Grid, const TStringList& List);
+// Whether a composer button has its box and table; a message names what is missing.
+bool ufComposerReady(const TEdit* EditBox, const TTesselTable* DataSet);
 // The separator after a part picked from a grid: none in Japanese and Taiwanese.
 std::string ufPartSeparator(TLanguages Language);
 

@@ -173,14 +173,7 @@ TNameButton::TNameButton(TComponent* AOwner) : TBitBtn(AOwner) { SetBounds(0, 0,
 void TNameButton::Click() {
   TBitBtn::Click();
   rLanguage = ProgramSettings().gLanguage;
-  if (!rEditBox) {
-    ShowMessage("Must select edit box connecting with this button...");
-    return;
-  }
-  if (!rDataSet) {
-    ShowMessage("Must assign database table to rDataset...");
-    return;
-  }
+  if (!ufComposerReady(rEditBox, rDataSet)) return;
   auto* form = new TfrmName(this);
   TFormFreeGuard release(form);
   form->srcName->SetDataSet(rDataSet);
