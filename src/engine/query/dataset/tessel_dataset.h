@@ -34,6 +34,7 @@ class TTesselDataSet : public TDataSet {
   // The engine directory the dataset's cursors are made on, given directly
   // (a database found by name overrides GetDirectory).
   void SetDataDirectory(TDataDirectory* directory) { directory_ = directory; }
+  TDataDirectory* DataDirectory() const { return directory_; }
 
   // The engine cursor; nullptr while closed.
   TEngineCursor* Handle() const { return handle_.get(); }
