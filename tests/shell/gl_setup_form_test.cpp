@@ -106,9 +106,10 @@ TEST_F(GLSetupFormTest, CreateMyOwnFinishesWithExactlyTheDefaultRows) {
   form->rgrUseSampleChart->SetItemIndex(1);
   form->rgrUseSampleChartClick(form->rgrUseSampleChart);
   EXPECT_EQ(form->btnOK->Caption(), "&Finish");
-  Next();
+  form->btnOK->Click();
   EXPECT_TRUE(answers.Texts().empty());
   EXPECT_TRUE(form->FCanClose);
+  ProcessEvents();
   form = nullptr;
   EXPECT_EQ(Chart(), Samples(true, "", ""));
 }

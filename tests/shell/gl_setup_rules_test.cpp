@@ -96,6 +96,7 @@ TEST_F(GLSetupTest, ASampleCopyTakesTheAccountsOfBothLetters) {
   // Give a default account an opening balance: the copy clears it.
   TCTable& chart = *dbm.tblGLChart;
   const std::string cash = Setting()("AcctCash");
+  if (!chart.Active()) chart.Open();
   for (chart.First(); !chart.Eof(); chart.Next()) {
     if (chart.FieldByName("ACCT_NO")->AsString() != cash) continue;
     chart.Edit();
@@ -118,6 +119,7 @@ TEST_F(GLSetupTest, ASampleCopyTakesTheAccountsOfBothLetters) {
   expected.insert(defaults.begin(), defaults.end());
   EXPECT_EQ(Chart(), expected);
   EXPECT_NE(expected, Samples(IsDefault));
+  if (!chart.Active()) chart.Open();
   for (chart.First(); !chart.Eof(); chart.Next()) {
     if (chart.FieldByName("ACCT_NO")->AsString() == cash) {
       EXPECT_TRUE(chart.FieldByName("BEG_BAL")->IsNull());
