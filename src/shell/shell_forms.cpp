@@ -1,7 +1,9 @@
 #include "shell/shell_forms.h"
 
 #include "shell/form_preferences_form.h"
+#include "shell/gl_setup_form.h"
 #include "shell/pick_list_form.h"
+#include "shell/setup_form.h"
 #include "shell/shell_services.h"
 #include "shell/users_form.h"
 
@@ -27,6 +29,17 @@ void upRegisterShellForms(TShellServices& Services, std::function<TMainMenu*()> 
     return new TfrmAccess(Owner, MainMenu());
   };
   Services.Forms.Register("frmAccess", std::move(access));
+
+  TFormClass setup;
+  setup.Create = [](TComponent* Owner) -> TForm* { return new TfrmSetup(Owner); };
+  setup.Run = [](TForm& Form, const std::string& CommandName) {
+    if (auto* form = dynamic_cast<TfrmSetup*>(&Form)) form->upShowSetup(CommandName);
+  };
+  Services.Forms.Register("frmSetup", std::move(setup));
+
+  TFormClass glSetup;
+  glSetup.Create = [](TComponent* Owner) -> TForm* { return new TfrmGLSetup(Owner); };
+  Services.Forms.Register("frmGLSetup", std::move(glSetup));
 }
 
 }  // namespace norvik

@@ -1,0 +1,60 @@
+#pragma once
+
+// TfrmGLSetup: the setup dialog as a step-by-step wizard for a new company:
+// general options, whether to use a sample chart of accounts, the type of
+// ownership and business, the default posting accounts and the inventory
+// categories. The chart is rebuilt only while the company has no journal
+// rows, and Cancel never deletes anything.
+
+#include <string>
+#include <vector>
+
+#include "shell/gl_setup_rules.h"
+#include "shell/setup_form.h"
+
+namespace norvik {
+
+class TfrmGLSetup : public TfrmSetup {
+  Q_OBJECT
+ public:
+  explicit TfrmGLSetup(TComponent* AOwner);
+
+  TTabSheet* tsWelcome;
+  TTabSheet* tsBusinessType;
+  TTabSheet* tsInventoryCategory;
+  TRadioGroup* rgrUseSampleChart;
+  TListBox* lbxOwnership;
+  TListBox* lbxBusiness;
+  TButton* btnBack;
+
+  TCTable* tblChart;
+  TCTable* tblSamples;
+  TCTable* tblJourHd;
+  TCTable* tblJourDt;
+  TCTable* tblGlCat;
+
+  int FLastOwnership = -2;
+  int FLastBusiness = -2;
+
+  // Rebuilds the chart from the samples (see upCopySampleChart of the rules).
+  TChartCopyResult upCopySampleChart(bool UseSample);
+  // The check before finishing: every default posting account is in the chart.
+  bool ufCheckDefaultAccounts();
+
+  void GLSetupCreate(TComponent* Sender);
+  void btnNextClick(TComponent* Sender);
+  void btnBackClick(TComponent* Sender);
+  void btnAbortClick(TComponent* Sender);
+  void rgrUseSampleChartClick(TComponent* Sender);
+
+ private:
+  // The visible steps in order.
+  std::vector<TTabSheet*> Steps() const;
+  // Leaving the business type page needs both selections; a new pair of
+  // selections copies the sample chart. False keeps the user on the page.
+  bool LeaveBusinessType();
+  void MoveBy(int Delta);
+  void UpdateButtons();
+};
+
+}  // namespace norvik

@@ -1,0 +1,381 @@
+#include "shell/setup_form.h"
+
+#include "common/forms/dictionary.h"
+#include "common/forms/message_helpers.h"
+#include "common/forms/translator.h"
+#include "common/program_settings.h"
+#include "common/settings_rows.h"
+#include "engine/query/dataset/database.h"
+#include "engine/query/dataset/program_table.h"
+#include "engine/query/dataset/session.h"
+#include "platform/core/conversions.h"
+#include "platform/data/field.h"
+#include "platform/ui/application.h"
+#include "platform/ui/control_builders.h"
+#include "shell/data_module.h"
+#include "shell/users_password.h"
+#include "shell/users_table.h"
+
+namespace norvik {
+
+namespace {
+
+enum class TGroup { General, Forms, COA };
+
+struct TPageRow {
+  std::string_view Name;
+  std::string_view Caption;
+  TGroup Group;
+  int HelpContext;
+};
+
+// In page order; the index counts hidden pages too.
+constexpr std::array<TPageRow, TfrmSetup::kPageCount> kPages = {{
+    {"tsGeneral", "General", TGroup::General, 1609},
+    {"tsPQ", "Quotation", TGroup::Forms, 1618},
+    {"tsInvoice", "Invoice", TGroup::Forms, 1603},
+    {"tsReceive", "Receive", TGroup::Forms, 1606},
+    {"tsPO", "Purchase Order", TGroup::Forms, 1619},
+    {"tsDeposit", "Deposit Slip", TGroup::Forms, 1620},
+    {"tsJournal", "Journal", TGroup::Forms, 1621},
+    {"tsCheck", "Check", TGroup::Forms, 1607},
+    {"tsStatement", "Statement", TGroup::Forms, 1608},
+    {"tsPassword", "Password", TGroup::General, 1610},
+    {"tsGLAcct", "Chart of Accounts", TGroup::COA, 1622},
+    {"tsOtherAcct", "Inventory", TGroup::COA, 0},
+    {"tsPaymentAdjust", "Payment Adjust", TGroup::COA, 1625},
+    {"tsCheckManagement", "Check Management", TGroup::COA, 1624},
+    {"tsInventoryCategory", "Inventory Category", TGroup::COA, 1623},
+    {"tsSO", "Sales Order", TGroup::Forms, 1631},
+    {"tsLend", "Lend", TGroup::Forms, 1627},
+    {"tsRLend", "Return Lend", TGroup::Forms, 1628},
+    {"tsBorrow", "Borrow", TGroup::Forms, 1629},
+    {"tsRBorrow", "Return Borrow", TGroup::Forms, 1630},
+    {"tsVoucher", "Voucher", TGroup::Forms, 1632},
+}};
+
+struct TMenuRow {
+  std::string_view Menu;
+  std::string_view Caption;
+  TGroup Group;
+  std::string_view FirstPage;
+};
+constexpr std::array<TMenuRow, 3> kMenus = {{
+    {"mnuGeneralSetup", "General Setup", TGroup::General, "tsGeneral"},
+    {"mnuFormSetup", "Forms Setup", TGroup::Forms, "tsPQ"},
+    {"mnuCOASetup", "Chart of Accounts Setup", TGroup::COA, "tsGLAcct"},
+}};
+
+constexpr std::string_view kSequential = "Sequential";
+
+TEdit* NewEdit(TfrmSetup* Form, TControl* Parent, std::string_view Name, int Left, int Top,
+               const std::string& Caption) {
+  TLabel* label = MakeControl<TLabel>(Form, Parent, "lbl" + std::string(Name), Left, Top + 3, 110, 17);
+  label->SetCaption(Caption);
+  return MakeControl<TEdit>(Form, Parent, Name, Left + 115, Top, 120, 21);
+}
+
+}  // namespace
+
+std::optional<int> ufDrillDownPage(std::string_view DrillDown, std::string_view FormName) {
+  if (FormName.empty() || DrillDown.find(FormName) == std::string_view::npos) return std::nullopt;
+  const std::string index = Trim(DrillDown.substr(0, DrillDown.find('\x02')));
+  int page = 0;
+  if (index.empty() || !TryStrToInt(index, page)) return std::nullopt;
+  return page;
+}
+
+const std::vector<TNumberingRow>& NumberingRows() {
+  static const std::vector<TNumberingRow> rows = {
+      {"tsPQ", "PQNo", "Quotation No.", "grbNext_PQ_NO", {"PQ_NO"}},
+      {"tsInvoice", "InvoiceNo", "Invoice No./Credit Memo No.", "grbNext_INVO_NO",
+       {"INVO_NO", "CREDIT_NO"}},
+      {"tsReceive", "ReceiveNo", "Receive No./Debit Memo No./Ref. No.", "grbNext_RECE_NO",
+       {"RECE_NO", "DEBIT_NO", "REF_NO"}},
+      {"tsPO", "PONo", "Purchase Order No.", "grbNext_PO_NO", {"PO_NO"}},
+      {"tsDeposit", "DepositNo", "Deposit No./Withdraw No.", "grbNext_TRAN_NO", {"TRAN_NO"}},
+      {"tsJournal", "JournalNo", "Journal No.", "grbNext_JOUR_NO", {"JOUR_NO"}},
+      {"tsSO", "SONo", "Sale Order No.", "grbNext_SO_NO", {"SO_NO"}},
+      {"tsLend", "LendNo", "Lend No.", "grbNext_Lend_NO", {"LEND_NO"}},
+      {"tsRLend", "RLendNo", "Return Lending No.", "grbNext_RLend_NO", {"RLEND_NO"}},
+      {"tsBorrow", "BorrowNo", "Borrow No.", "grbNext_Borrow_NO", {"BORROW_NO"}},
+      {"tsRBorrow", "RBorrowNo", "Return Borrowing No.", "grbNext_RBorrow_NO", {"RBORROW_NO"}},
+  };
+  return rows;
+}
+
+TfrmSetup::TfrmSetup(TComponent* AOwner) : TForm(AOwner) {
+  SetName("frmSetup");
+  SetCaption("Setup");
+  SetBorderStyle(bsDialog);
+  PageControlSetup = MakeControl<TPageControl>(this, this, "PageControlSetup", 0, 0, 630, 400);
+  for (int i = 0; i < kPageCount; ++i) {
+    auto* page = new TTabSheet(this);
+    page->SetName(std::string(kPages[i].Name));
+    page->SetCaption(std::string(kPages[i].Caption));
+    page->SetHelpContext(kPages[i].HelpContext);
+    page->SetPageControl(PageControlSetup);
+    Pages[i] = page;
+  }
+  tsGeneral = Page("tsGeneral");
+  tsPassword = Page("tsPassword");
+  tsGLAcct = Page("tsGLAcct");
+  tsPaymentAdjust = Page("tsPaymentAdjust");
+  tsVoucher = Page("tsVoucher");
+  PageControlSetup->OnChanging = Handler(this, &TfrmSetup::PageControlSetupChanging);
+
+  edtFOB = NewEdit(this, tsGeneral, "edtFOB", 8, 8, "FOB");
+  FiscalYearStartingMonth =
+      NewEdit(this, tsGeneral, "FiscalYearStartingMonth", 8, 36, "Fiscal Year Starting Month");
+  for (std::size_t i = 0; i < edtPrice.size(); ++i) {
+    edtPrice[i] = NewEdit(this, tsGeneral, "edtPrice" + std::string(1, static_cast<char>('A' + i)),
+                          300, 8 + static_cast<int>(i) * 28,
+                          "Price " + std::string(1, static_cast<char>('A' + i)));
+  }
+  SaleTax = NewEdit(this, Page("tsInvoice"), "SaleTax", 300, 8, "Sale Tax");
+  RetentionTax = NewEdit(this, Page("tsInvoice"), "RetentionTax", 300, 36, "Retention Tax");
+  PurchaseTax = NewEdit(this, Page("tsReceive"), "PurchaseTax", 300, 8, "PurchaseTax");
+
+  PasswordRequired =
+      MakeControl<TRadioGroup>(this, tsPassword, "PasswordRequired", 8, 8, 200, 60);
+  PasswordRequired->SetCaption("Password Required");
+  PasswordRequired->Items().Assign({"Y&es", "N&o"});
+  Password1 = NewEdit(this, tsPassword, "Password1", 8, 80, "Password");
+  Password2 = NewEdit(this, tsPassword, "Password2", 8, 108, "Confirm Password");
+  Password1->SetPasswordChar('*');
+  Password2->SetPasswordChar('*');
+
+  for (std::size_t row = 0; row < NumberingRows().size(); ++row) {
+    const TNumberingRow& n = NumberingRows()[row];
+    TTabSheet* page = Page(n.Page);
+    auto* group = MakeControl<TRadioGroup>(this, page, n.Group, 8, 8, 250, 60);
+    group->SetCaption(std::string(n.Caption));
+    group->Items().Assign({"Sequential", "Date + Sequential"});
+    group->OnClick = [this, row](TComponent*) { NumberingClick(static_cast<int>(row)); };
+    NumberingGroups.push_back(group);
+    auto* next = MakeControl<TGroupBox>(this, page, n.NextGroup, 8, 76, 250,
+                                        30 + 28 * static_cast<int>(n.Counters.size()));
+    next->SetCaption("Next No.");
+    NextGroups.push_back(next);
+    for (std::size_t c = 0; c < n.Counters.size(); ++c) {
+      auto* edit = MakeControl<TEdit>(this, next, "edtNext_" + std::string(n.Counters[c]), 8,
+                                      20 + 28 * static_cast<int>(c), 120, 21);
+      edit->SetMaxLength(8);
+      NextEdits.push_back(edit);
+      NextKeys.emplace_back(n.Counters[c]);
+    }
+  }
+
+  btnOK = MakeControl<TButton>(this, this, "btnOK", 370, 410, 75, 25,
+                               Handler(this, &TfrmSetup::btnOKClick));
+  btnOK->SetCaption("&OK");
+  btnCancel = MakeControl<TButton>(this, this, "btnCancel", 455, 410, 75, 25,
+                                   Handler(this, &TfrmSetup::btnCancelClick));
+  btnCancel->SetCaption("&Cancel");
+  btnHelp = MakeControl<TButton>(this, this, "btnHelp", 540, 410, 75, 25,
+                                 Handler(this, &TfrmSetup::btnHelpClick));
+  btnHelp->SetCaption("&Help");
+
+  tblRsc = NewTable(this, "tblRsc", kCompanyDatabase, "SYSRSC.DB");
+  tblRsc->SetIndexName("byRscName");
+  tblID = NewTable(this, "tblID", kIdDatabaseName, "ID.DB");
+  tblUsers = NewTable(this, "tblUsers", kSysDataDatabase, "Users.db");
+
+  OnCreate = Handler(this, &TfrmSetup::FormCreate);
+  OnActivate = Handler(this, &TfrmSetup::FormActivate);
+  OnClose = Handler(this, &TfrmSetup::FormClose);
+}
+
+TTabSheet* TfrmSetup::Page(std::string_view Name) const {
+  for (TTabSheet* page : Pages) {
+    if (page != nullptr && page->Name() == Name) return page;
+  }
+  return nullptr;
+}
+
+void TfrmSetup::FormCreate(TComponent*) {
+  const TProgramSettings& settings = ProgramSettings();
+  const TAccountVisibility accounts =
+      ufAccountVisibility(settings.gCountry, settings.gRetentionTaxMode);
+  // The voucher settings are never edited here; they are kept as loaded.
+  tsVoucher->SetTabVisible(false);
+  tsPaymentAdjust->SetTabVisible(accounts.PaymentAdjustTab);
+  RetentionTax->SetVisible(settings.gRetentionTaxMode);
+  const bool taxShown = settings.gTaxMode != 0 || settings.gCountry == 15 || settings.gCountry == 19;
+  SaleTax->SetVisible(taxShown);
+  PurchaseTax->SetVisible(taxShown);
+  upTranslateForm(this);
+  PageControlSetup->SetActivePage(tsGeneral);
+
+  edtFOB->SetText(ufGetRsc(*tblRsc, "FOB", "RscMemo"));
+  FiscalYearStartingMonth->SetText(ufGetRsc(*tblRsc, "FiscalYearStartingMonth", "RscData"));
+  const TPriceNames names = ufPriceNamesFromDesc(ufGetRsc(*tblRsc, "Price_Desc", "RscMemo"));
+  for (std::size_t i = 0; i < names.size(); ++i) edtPrice[i]->SetText(names[i]);
+  SaleTax->SetText(ufGetRsc(*tblRsc, "SaleTax", "RscData"));
+  RetentionTax->SetText(ufGetRsc(*tblRsc, "RetentionTax", "RscData"));
+  PurchaseTax->SetText(ufGetRsc(*tblRsc, "PurchaseTax", "RscData"));
+  PasswordRequired->SetItemIndex(settings.gPasswordRequired ? 0 : 1);
+
+  for (std::size_t row = 0; row < NumberingRows().size(); ++row) {
+    const std::string stored = ufGetRsc(*tblRsc, NumberingRows()[row].Group, "RscData");
+    NumberingGroups[row]->SetItemIndex(stored == kSequential ? 0 : 1);
+    NumberingClick(static_cast<int>(row));
+  }
+  loadedNumbers_ = ufLoadNextNumbers(*tblID, NextKeys);
+  for (std::size_t i = 0; i < NextEdits.size(); ++i) NextEdits[i]->SetText(loadedNumbers_[i].Loaded);
+}
+
+void TfrmSetup::NumberingClick(int Row) {
+  NextGroups[Row]->SetVisible(NumberingGroups[Row]->ItemIndex() == 0);
+}
+
+void TfrmSetup::upPrepareSetup(const std::string& MenuName) {
+  for (const TMenuRow& menu : kMenus) {
+    if (menu.Menu != MenuName) continue;
+    SetCaption(ufTranslateText(std::string(menu.Caption)));
+    for (int i = 0; i < kPageCount; ++i) {
+      if (kPages[i].Group != menu.Group) Pages[i]->SetTabVisible(false);
+    }
+    PageControlSetup->SetActivePage(Page(menu.FirstPage));
+  }
+  // A drill-down to a page wins over the group's first page, also where the
+  // window system activates the modal dialog late or not at all.
+  FormActivate(this);
+}
+
+void TfrmSetup::upShowSetup(const std::string& MenuName) {
+  upPrepareSetup(MenuName);
+  ShowModal();
+}
+
+void TfrmSetup::FormActivate(TComponent*) {
+  std::string& drillDown = ProgramSettings().gDrillDownNo;
+  const std::optional<int> page = ufDrillDownPage(drillDown, Name());
+  if (!page) return;
+  drillDown.clear();
+  if (*page >= 0 && *page < kPageCount) PageControlSetup->SetActivePageIndex(*page);
+}
+
+void TfrmSetup::PageControlSetupChanging(TComponent*, bool& AllowChange) {
+  AllowChange = Password1->Text() == Password2->Text();
+}
+
+std::vector<TSettingRow> TfrmSetup::upCollectRows() const {
+  std::vector<TSettingRow> rows = {
+      {"FOB", "RscMemo", edtFOB->Text()},
+      {"FiscalYearStartingMonth", "RscData", Trim(FiscalYearStartingMonth->Text())},
+      {"SaleTax", "RscData", Trim(SaleTax->Text())},
+      {"RetentionTax", "RscData", Trim(RetentionTax->Text())},
+      {"PurchaseTax", "RscData", Trim(PurchaseTax->Text())},
+  };
+  for (std::size_t row = 0; row < NumberingRows().size(); ++row) {
+    rows.push_back({std::string(NumberingRows()[row].Group), "RscData",
+                    NumberingGroups[row]->ItemIndex() == 0 ? "Sequential" : "DatePlusSequential"});
+  }
+  TPriceNames names;
+  for (std::size_t i = 0; i < names.size(); ++i) names[i] = edtPrice[i]->Text();
+  rows.push_back({"Price_Desc", "RscMemo", ufPriceDescText(names, ufTranslateText("History Price"))});
+  rows.push_back({"PasswordRequired", "RscBinary", PasswordRequired->ItemIndex() == 0 ? "Yes" : "No"});
+  return rows;
+}
+
+void TfrmSetup::btnOKClick(TComponent*) {
+  TProgramSettings& settings = ProgramSettings();
+  const bool require = PasswordRequired->ItemIndex() == 0;
+
+  // The logged-in user's row: the requirement can only be switched on when
+  // that user can log in afterwards.
+  std::string stored;
+  bool userRow = false;
+  {
+    TIndexGuard index(*tblUsers, "");
+    for (tblUsers->First(); !tblUsers->Eof(); tblUsers->Next()) {
+      if (tblUsers->FieldByName("User_Id")->AsString() == settings.gUserId) {
+        userRow = true;
+        stored = tblUsers->FieldByName("Password")->AsString();
+        break;
+      }
+    }
+  }
+  if (require) {
+    const bool hasPassword = !stored.empty() && !ufPasswordMatches(stored, "");
+    switch (ufCheckPasswordRequired(settings.gPasswordRequired, userRow, hasPassword,
+                                    Password1->Text(), Password2->Text())) {
+      case TPasswordRequiredCheck::Allowed: break;
+      case TPasswordRequiredCheck::NoUserRow:
+      case TPasswordRequiredCheck::NoPassword:
+        ufInform(ufTranslateText("Invalid password"));
+        Password1->SetText("");
+        Password2->SetText("");
+        PageControlSetup->SetActivePage(tsPassword);
+        return;
+    }
+  }
+
+  const std::vector<TSettingRow> rows = upCollectRows();
+  TTesselDatabase* company = DefaultSession().FindDatabase(kCompanyDatabase);
+  try {
+    if (company == nullptr) throw std::runtime_error("The company database is not open.");
+    upWriteSettingRows(*company, *tblRsc, rows);
+  } catch (const ESetupInputError& error) {
+    ufInform(ufTranslateText(error.what()));
+    return;
+  }
+
+  std::vector<TNextNumberEdit> edits;
+  for (std::size_t i = 0; i < NextEdits.size(); ++i) {
+    // A hidden Next No. belongs to a family numbered by date.
+    if (!NextEdits[i]->Parent()->Visible()) continue;
+    edits.push_back({NextKeys[i], loadedNumbers_[i].Loaded, NextEdits[i]->Text()});
+  }
+  for (const std::string& key : upSaveNextNumbers(*tblID, edits)) {
+    ufInform(ufTranslateText("Another user has drawn numbers meanwhile; Next No. is not changed:") +
+             " " + key);
+  }
+
+  if (require && !Password1->Text().empty() && Password1->Text() == Password2->Text() &&
+      userRow) {
+    TIndexGuard index(*tblUsers, "");
+    for (tblUsers->First(); !tblUsers->Eof(); tblUsers->Next()) {
+      if (tblUsers->FieldByName("User_Id")->AsString() != settings.gUserId) continue;
+      tblUsers->Edit();
+      tblUsers->FieldByName("Password")->SetAsString(ufHashPassword(Password1->Text()));
+      tblUsers->Post();
+      break;
+    }
+  }
+
+  settings.gPasswordRequired = require;
+  settings.gFOB = edtFOB->Text();
+  settings.gSaleTax = StrToFloatDef(Trim(SaleTax->Text()), 0, DefaultFormatSettings());
+  settings.gRetentionTax = StrToFloatDef(Trim(RetentionTax->Text()), 0, DefaultFormatSettings());
+  settings.gPurchaseTax = StrToFloatDef(Trim(PurchaseTax->Text()), 0, DefaultFormatSettings());
+  settings.gFiscalYearStartingMonth =
+      static_cast<std::uint16_t>(StrToIntDef(Trim(FiscalYearStartingMonth->Text()), 1));
+  upFinish(mrOk);
+}
+
+void TfrmSetup::btnCancelClick(TComponent*) {
+  if (!ufConfirm(ufTranslateText("Do you want to exit without save?"))) return;
+  upFinish(mrCancel);
+}
+
+void TfrmSetup::upFinish(TModalResult Result) {
+  FCanClose = true;
+  if (Modal()) {
+    SetModalResult(Result);
+  } else {
+    Close();
+  }
+}
+
+void TfrmSetup::btnHelpClick(TComponent*) {
+  TTabSheet* page = PageControlSetup->ActivePage();
+  if (page != nullptr && page->HelpContext() > 0) Application->HelpContext(page->HelpContext());
+}
+
+void TfrmSetup::FormClose(TComponent*, TCloseAction& Action) {
+  Action = FCanClose ? caFree : caNone;
+}
+
+}  // namespace norvik

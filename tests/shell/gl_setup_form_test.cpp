@@ -1,0 +1,169 @@
+// The chart-of-accounts wizard through its buttons on a seeded company: the
+// sample copy by the chosen letters, "create my own", the finish check, and a
+// company with journal rows that keeps its chart through every path.
+
+#include "shell/gl_setup_form.h"
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/settings_rows.h"
+#include "engine/query/dataset/program_table.h"
+#include "platform/data/field.h"
+#include "gl_setup_fixture.h"
+#include "seeded_root.h"
+
+namespace norvik::test {
+namespace {
+
+class GLSetupFormTest : public SeededRootTest {
+ protected:
+  GLSetupFormTest() : dbm(StartDataModule()) { Settings().gCountry = 15; }
+  ~GLSetupFormTest() override {
+    if (form != nullptr && !form->FCanClose) {
+      answers.Answer(mrYes);
+      form->btnCancel->Click();
+      ProcessEvents();
+    }
+  }
+  TfrmGLSetup* Open() {
+    form = new TfrmGLSetup(nullptr);
+    form->DoCreate();
+    return form;
+  }
+  void Next() {
+    form->btnOK->Click();
+    ProcessEvents();
+  }
+  std::set<std::string> Chart() { return ChartAccountNumbers(*dbm.tblGLChart); }
+  std::set<std::string> Samples(bool DefaultOnly, const std::string& Owner,
+                                const std::string& Business) {
+    TCTable samples(nullptr);
+    samples.SetDatabaseName(kCompanyDatabase);
+    samples.SetTableName("GLCHARTS.DB");
+    samples.Open();
+    std::set<std::string> accounts;
+    for (samples.First(); !samples.Eof(); samples.Next()) {
+      const bool keep =
+          DefaultOnly ? samples.FieldByName("Default")->AsString() == "Y"
+                      : samples.FieldByName("OWNER_TYPE")->AsString().find(Owner) !=
+                                std::string::npos &&
+                            samples.FieldByName("BUSINESS_TYPE")->AsString().find(Business) !=
+                                std::string::npos;
+      if (keep) accounts.insert(samples.FieldByName("ACCT_NO")->AsString());
+    }
+    return accounts;
+  }
+  void AddJournalRow() {
+    TCTable& jour = *dbm.tblJourDt;
+    if (!jour.Active()) jour.Open();
+    jour.Append();
+    jour.Fields()[0]->SetAsString("000001");
+    jour.Post();
+  }
+
+  TdbmMain& dbm;
+  TfrmGLSetup* form = nullptr;
+};
+
+TEST_F(GLSetupFormTest, ChoosingOwnershipAAndBusinessECopiesTheirSamplesOnce) {
+  Open();
+  EXPECT_EQ(form->PageControlSetup->ActivePage(), form->tsGeneral);
+  EXPECT_FALSE(form->btnBack->Enabled());
+  Next();
+  Next();
+  ASSERT_EQ(form->PageControlSetup->ActivePage(), form->tsBusinessType);
+  form->lbxOwnership->SetItemIndex(0);
+  Next();
+  EXPECT_EQ(answers.Texts(), std::vector<std::string>{"Please select type of business."});
+  EXPECT_EQ(form->PageControlSetup->ActivePage(), form->tsBusinessType);
+
+  form->lbxBusiness->SetItemIndex(4);
+  Next();
+  EXPECT_EQ(form->PageControlSetup->ActivePage()->Name(), "tsGLAcct");
+  const std::set<std::string> chart = Chart();
+  for (const std::string& account : Samples(false, "A", "E")) {
+    EXPECT_TRUE(chart.contains(account)) << account;
+  }
+
+  // Back and on again with the same choice: nothing is copied again.
+  TCTable& rows = *dbm.tblGLChart;
+  const std::string some = *Samples(false, "A", "E").rbegin();
+  for (rows.First(); !rows.Eof(); rows.Next()) {
+    if (rows.FieldByName("ACCT_NO")->AsString() == some) {
+      rows.Delete();
+      break;
+    }
+  }
+  form->btnBack->Click();
+  Next();
+  EXPECT_FALSE(Chart().contains(some));
+}
+
+TEST_F(GLSetupFormTest, CreateMyOwnFinishesWithExactlyTheDefaultRows) {
+  Open();
+  form->rgrUseSampleChart->SetItemIndex(1);
+  form->rgrUseSampleChartClick(form->rgrUseSampleChart);
+  EXPECT_EQ(form->btnOK->Caption(), "&Finish");
+  form->btnOK->Click();
+  EXPECT_TRUE(answers.Texts().empty());
+  EXPECT_TRUE(form->FCanClose);
+  ProcessEvents();
+  form = nullptr;
+  EXPECT_EQ(Chart(), Samples(true, "", ""));
+}
+
+TEST_F(GLSetupFormTest, AMissingCashAccountBlocksFinish) {
+  upSetRsc(*dbm.tblSysRsc, "AcctCash", "RscData", "");
+  Open();
+  while (form->PageControlSetup->ActivePage() != form->tsInventoryCategory) {
+    if (form->PageControlSetup->ActivePage() == form->tsBusinessType) {
+      form->lbxOwnership->SetItemIndex(0);
+      form->lbxBusiness->SetItemIndex(0);
+    }
+    Next();
+    ASSERT_TRUE(answers.Texts().empty());
+  }
+  EXPECT_EQ(form->btnOK->Caption(), "&Finish");
+  Next();
+  EXPECT_EQ(answers.Texts(),
+            std::vector<std::string>{"Cash Account :\rThis account is not found in Chart of "
+                                     "Accounts.\rPlease go to Chart of Accounts Tab to make "
+                                     "correction."});
+  EXPECT_FALSE(form->FCanClose);
+}
+
+TEST_F(GLSetupFormTest, ACompanyWithJournalRowsKeepsItsChartAlsoThroughCancel) {
+  // A company set up with the minimal chart, which then posted a journal.
+  Open();
+  form->rgrUseSampleChart->SetItemIndex(1);
+  Next();
+  form = nullptr;
+  const std::set<std::string> before = Chart();
+  ASSERT_FALSE(before.empty());
+  AddJournalRow();
+
+  Open();
+  Next();
+  Next();
+  form->lbxOwnership->SetItemIndex(1);
+  form->lbxBusiness->SetItemIndex(2);
+  Next();
+  EXPECT_EQ(Chart(), before);
+  answers.Answer(mrYes);
+  form->btnCancel->Click();
+  ProcessEvents();
+  EXPECT_EQ(answers.Texts(), std::vector<std::string>{"Do you want to abort this setup?"});
+  form = nullptr;
+  EXPECT_EQ(Chart(), before);
+
+  Open();
+  form->rgrUseSampleChart->SetItemIndex(1);
+  Next();
+  form = nullptr;
+  EXPECT_EQ(Chart(), before);
+}
+
+}  // namespace
+}  // namespace norvik::test
