@@ -4,6 +4,7 @@
 // stored for it in Coach.db, the tip window TfrmCoachMemo, and the place the
 // user dragged the window to, remembered for that control.
 
+#include <QPointer>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,7 @@ std::string ufCoachKey(std::string_view FormName, std::string_view ControlName);
 
 struct TCoachTip {
   bool Found = false;
+  std::string Key;
   std::string Text;
   bool PosTag = false;
   TCoachRect Place;  // the stored window place when PosTag
@@ -52,12 +54,39 @@ class TfrmCoachMemo : public TForm {
   TMemo* dbmmoCoach;
   // Set by Esc: the next tip is not shown.
   bool SkipOnce = false;
+  // The form and control whose tip is shown (or was last asked for).
+  std::string FormName;
+  std::string ControlName;
+  QPointer<QWidget> FormWindow;
+  QPointer<QWidget> ControlWindow;
+  // Where a dragged place is remembered; the key of the shown tip.
+  TTesselTable* Coach = nullptr;
+  const std::string& Key() const { return key_; }
+  bool Dragging() const { return dragging_; }
+  bool PositionSaved() const { return positionSaved_; }
 
   // Shows Tip beside the control rectangle (screen co-ordinates) on a screen
   // of ScreenWidth by ScreenHeight.
   void upShowTip(const TCoachTip& Tip, const TCoachRect& Control, int ScreenWidth,
                  int ScreenHeight);
+  // Remembers the window's place and size for the shown tip.
+  void upSavePosition();
+  // The tip editor, modal, for Key (adding or editing).
+  void upEditTip(const std::string& Key, const std::string& Mode);
+
   void FormKeyDown(TComponent* Sender, Word& Key, TShiftState Shift);
+  void dbmmoCoachKeyUp(TComponent* Sender, Word& Key, TShiftState Shift);
+  void FormMouseDown(TComponent* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void FormMouseMove(TComponent* Sender, TShiftState Shift, int X, int Y);
+  void FormMouseUp(TComponent* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+
+ private:
+  void SkipAndHide(Word& Key);
+  std::string key_;
+  bool dragging_ = false;
+  int dragX_ = 0;
+  int dragY_ = 0;
+  bool positionSaved_ = false;
 };
 
 }  // namespace norvik

@@ -177,6 +177,7 @@ TForm* TfrmMain::OpenChildForm(const std::string& FormName, const std::string& R
     MenuItem("mnuToolBar")->SetEnabled(true);
   }
 
+  HideCoachWindow();
   TForm* form = ChildForm(FormName);
   if (form != nullptr) {
     upShowChildForm(FormName);

@@ -1,6 +1,7 @@
 #include "shell/main_window.h"
 
 #include <QMdiArea>
+#include <algorithm>
 #include <QScreen>
 #include <QGuiApplication>
 
@@ -14,6 +15,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/message_service.h"
 #include "shell/about_form.h"
+#include "shell/coach_window.h"
 #include "shell/command_table.h"
 #include "shell/data_module.h"
 #include "shell/splash_form.h"
@@ -223,9 +225,15 @@ TfrmMain::TfrmMain(TComponent* AOwner, TdbmMain& DataModule, TShellServices& Ser
   OnCreate = [this](TComponent* Sender) { FormCreate(Sender); };
   OnShow = [this](TComponent* Sender) { FormShow(Sender); };
   OnClose = [this](TComponent* Sender, TCloseAction& Action) { FormClose(Sender, Action); };
+  OnKeyUp = [this](TComponent*, Word& Key, TShiftState) { upCoachKeyUp(Key); };
 }
 
 TfrmMain::~TfrmMain() {
+  if (Screen != nullptr) {
+    Screen->OnActiveControlChange = nullptr;
+    Screen->OnActiveFormChange = nullptr;
+  }
+  if (!coachWindow_.isNull()) coachWindow_->Free();
   // Child forms go first, while the window they report to still exists.
   for (TForm* child : ChildForms()) child->Free();
 }
@@ -281,13 +289,7 @@ void TfrmMain::BindHandler(TMenuItem* Item, int Handler) {
           {"mnuCalcBal", [this](TComponent* S) { mnuCalcBalClick(S); }},
           {"mnuPostToGL", [this](TComponent* S) { mnuPostToGLClick(S); }},
           {"mnuContents", [](TComponent*) { Application->HelpContents(); }},
-          {"mnuShowCoach",
-           [this](TComponent*) {
-             TMenuItem* coach = MenuItem("mnuShowCoach");
-             coach->SetChecked(!coach->Checked());
-             coach->SetCaption(ufTranslateText(coach->Checked() ? "Hide Coach" : "Show Coach"));
-             coachOn_ = coach->Checked();
-           }},
+          {"mnuShowCoach", [this](TComponent* S) { mnuShowCoachClick(S); }},
           {"mnuAbout",
            [this](TComponent*) {
              upPlaySound(ProgramSettings().gExeDir + "SOUND/Chimes.wav", TSoundMode::Async);
@@ -363,6 +365,8 @@ void TfrmMain::FormCreate(TComponent* /*Sender*/) {
     coach->SetEnabled(false);
   }
   coachOn_ = coach->Checked();
+  Screen->OnActiveControlChange = [this](TComponent* Sender) { upActiveControlChange(Sender); };
+  Screen->OnActiveFormChange = [this](TComponent* Sender) { upActiveControlChange(Sender); };
 
   upApplyMenuVisibility();
   upDisableMissingCommands();
@@ -554,6 +558,7 @@ void TfrmMain::upMarkFormButton(const std::string& FormName, bool Down) {
 }
 
 void TfrmMain::upChildFormClose(const std::string& FormName) {
+  HideCoachWindow();
   const std::vector<TForm*> children = ChildForms();
   if (!children.empty() && children.front()->WindowState() != wsNormal &&
       children.front()->Name() != "frmNorvik") {
@@ -586,13 +591,58 @@ void TfrmMain::upPlaceDialog(TForm* Form, const std::string& Position) {
 }
 
 double TfrmMain::ufScaleForm(TForm* Form) {
-  const int screenWidth = Screen->Width();
-  const int screenHeight = Screen->Height();
-  if (screenWidth == 640) return 1.0;
+  return ufScaleFormTo(Form, Screen->Width(), Screen->Height());
+}
+
+namespace {
+
+int MulDiv(int Value, int M, int D) {
+  const long long product = static_cast<long long>(Value) * M;
+  return static_cast<int>((product + (product >= 0 ? D / 2 : -D / 2)) / D);
+}
+
+// The control's font in points, also when it only inherits one.
+int PointSize(const TControl& Control) {
+  if (Control.Font().Size > 0) return Control.Font().Size;
+  return Control.Widget()->font().pointSize();
+}
+
+void ScaleFont(TControl& Control, int M, int D) {
+  const int size = PointSize(Control);
+  if (size <= 0) return;
+  TFont font = Control.Font();
+  font.Size = std::max(1, MulDiv(size, M, D));
+  Control.SetFont(font);
+}
+
+// Every control on Parent, nested ones first (so that each takes its own
+// font size before the parent's changes), moved, sized and its font scaled.
+void ScaleControls(TControl& Parent, int M, int D) {
+  for (int i = 0; i < Parent.ControlCount(); ++i) {
+    TControl& control = *Parent.Controls(i);
+    ScaleControls(control, M, D);
+    control.SetBounds(MulDiv(control.Left(), M, D), MulDiv(control.Top(), M, D),
+                      MulDiv(control.Width(), M, D), MulDiv(control.Height(), M, D));
+    ScaleFont(control, M, D);
+  }
+}
+
+}  // namespace
+
+double ufScaleFormTo(TForm* Form, int ScreenWidth, int ScreenHeight) {
+  // The forms are laid out for 640 by 480.
+  if (ScreenWidth == 640) return 1.0;
+  Form->SetHeight(ScreenHeight * Form->Height() / 480);
+  Form->SetWidth(ScreenWidth * Form->Width() / 640);
   const int before = Form->Width();
-  Form->SetHeight(screenHeight * Form->Height() / 480);
-  Form->SetWidth(screenWidth * Form->Width() / 640);
-  // Qt layouts follow the font; the size is what scaling changes here.
+  const int M = std::min(ScreenWidth, 1024);
+  const int D = 640;
+  ScaleControls(*Form, M, D);
+  const int clientHeight = Form->ClientHeight();
+  Form->SetClientWidth(MulDiv(Form->ClientWidth(), M, D));
+  Form->SetClientHeight(MulDiv(clientHeight, M, D));
+  ScaleFont(*Form, M, D);
+  Form->AlignControls();
   return before == 0 ? 1.0 : static_cast<double>(Form->Width()) / before;
 }
 

@@ -9,6 +9,7 @@
 // when another form drills down through it). Commands whose form or run is
 // not there yet are disabled.
 
+#include <QPointer>
 #include <map>
 #include <memory>
 #include <string>
@@ -18,6 +19,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/std_controls.h"
+#include "shell/coach_sizing.h"
 #include "shell/shell_services.h"
 
 namespace norvik {
@@ -25,12 +27,20 @@ namespace norvik {
 class TdbmMain;
 class TExceptionHandler;
 class TfrmSplashMain;
+class TfrmCoachMemo;
 
 // Why a command was refused; also what a refused drill-down shows.
 inline constexpr const char* kNoAccessRightMessage = "You have no right to use this command.";
 // Shown when the company requires a password and no login is built in.
 inline constexpr const char* kNoLoginMessage =
     "This company requires a password, but this program has no login yet.";
+
+// Fits a form laid out for 640 by 480 to a screen of ScreenWidth by
+// ScreenHeight: the form's size follows the screen, then the form, its
+// controls and their fonts are scaled by min(ScreenWidth, 1024) : 640.
+// Returns the ratio of that last scaling (1.0 on a 640 wide screen, where
+// nothing changes).
+double ufScaleFormTo(TForm* Form, int ScreenWidth, int ScreenHeight);
 
 class TfrmMain : public TForm {
  public:
@@ -99,6 +109,22 @@ class TfrmMain : public TForm {
   int FirstToolButton() const { return firstButton_; }
   int ReachedToolButton() const { return reachedButton_; }
 
+  // --- Coach ----------------------------------------------------------------------
+  // Follows the focused control: shows the tip stored for it beside it.
+  void upActiveControlChange(TComponent* Sender);
+  // The coach keys of the main window and the child forms: F5, and in
+  // developer mode Enter, Esc, F7 and F8.
+  void upCoachKeyUp(Word& Key);
+  void mnuShowCoachClick(TComponent* Sender);
+  bool ufCoachApplies() const;
+  // The screen rectangle of the active form's control (or of a grid's
+  // current cell); all zeros when there is nothing to place the tip by.
+  void upGetControlRect(const std::string& ControlName, const std::string& ClassWord,
+                        TCoachRect& Rect);
+  bool CoachOn() const { return coachOn_; }
+  // The tip window once a tip was asked for, or nullptr.
+  TfrmCoachMemo* CoachWindow() const;
+
   // --- Menu -------------------------------------------------------------------------
   // The menu item of that component name ("mnuInvoice"), or nullptr.
   TMenuItem* MenuItem(const std::string& Name) const;
@@ -125,6 +151,8 @@ class TfrmMain : public TForm {
   void ReportSettingsWarnings();
   void RunDispatchRow(const std::string& CommandName, int RowIndex);
   void ChildFormGone(const std::string& FormName);
+  TfrmCoachMemo& EnsureCoachWindow();
+  void HideCoachWindow();
 
   TdbmMain& dbm_;
   TShellServices& services_;
@@ -135,6 +163,9 @@ class TfrmMain : public TForm {
   int reachedButton_ = 0;
   std::string captionText_;
   bool coachOn_ = false;
+  QPointer<TfrmCoachMemo> coachWindow_;
+  bool noTip_ = false;
+  bool tipShown_ = false;
   bool shown_ = false;
 };
 

@@ -57,6 +57,32 @@ TEdit* MakeEdit(TForm* form, TControl* parent, const char* name, int top, int ma
 
 void Inform(const std::string& text) { ufInform(ufTranslateText(text)); }
 
+bool Editing(const TDataSet& Table) {
+  return Table.State() == dsEdit || Table.State() == dsInsert;
+}
+
+// The form fills rows and edits itself while the guard lives.
+class TBuilding {
+ public:
+  explicit TBuilding(int& Depth) : depth_(Depth) { ++depth_; }
+  ~TBuilding() { --depth_; }
+  TBuilding(const TBuilding&) = delete;
+  TBuilding& operator=(const TBuilding&) = delete;
+
+ private:
+  int& depth_;
+};
+
+// Delete implies Modify, Modify implies Add.
+void ApplyImplications(TDataSet& Access) {
+  if (Access.FieldByName("Delete")->AsBoolean() && !Access.FieldByName("Modify")->AsBoolean()) {
+    Access.FieldByName("Modify")->SetAsBoolean(true);
+  }
+  if (Access.FieldByName("Modify")->AsBoolean() && !Access.FieldByName("Add")->AsBoolean()) {
+    Access.FieldByName("Add")->SetAsBoolean(true);
+  }
+}
+
 }  // namespace
 
 TfrmAccess::TfrmAccess(TComponent* AOwner, TMainMenu* Menu) : TForm(AOwner), menu_(Menu) {
@@ -123,8 +149,38 @@ TfrmAccess::TfrmAccess(TComponent* AOwner, TMainMenu* Menu) : TForm(AOwner), men
   tblUsers = NewTable(this, "tblUsers", kSysDataFolder, kUsersTableName);
   tblNorvikId = NewTable(this, "tblNorvikId", kSysDataFolder, "NORVIKID.DB");
   tblRsc = NewTable(this, "tblRsc", "Norvikdbase", "SYSRSC.DB");
+  tblAccess->BeforePost = [this](TDataSet* DataSet) { tblAccessBeforePost(DataSet); };
+  for (TEdit* edit : {edtPassword, edtPassword2, edtUser_FullName}) {
+    edit->OnChange = [this](TComponent*) { MarkChanged(); };
+  }
   OnCreate = Handler(this, &TfrmAccess::FormCreate);
   OnClose = Handler(this, &TfrmAccess::FormClose);
+}
+
+void TfrmAccess::MarkChanged() {
+  if (building_ == 0) changed_ = true;
+}
+
+bool TfrmAccess::Changed() const { return changed_ || Editing(*tblAccess); }
+
+void TfrmAccess::tblAccessBeforePost(TDataSet* DataSet) { ApplyImplications(*DataSet); }
+
+void TfrmAccess::upWatchAccessFlags() {
+  tblAccess->FieldByName("Delete")->OnChange = [this](TField* Field) {
+    if (Field->AsBoolean()) ApplyImplications(*tblAccess);
+    MarkChanged();
+  };
+  tblAccess->FieldByName("Modify")->OnChange = [this](TField* Field) {
+    if (Field->AsBoolean()) ApplyImplications(*tblAccess);
+    MarkChanged();
+  };
+  tblAccess->FieldByName("Add")->OnChange = [this](TField*) { MarkChanged(); };
+  tblAccess->FieldByName("Access")->OnChange = [this](TField* Field) {
+    if (tblAccess->FieldByName("Name")->AsString() == "mnuReports") {
+      Tabs[4]->SetTabVisible(Field->AsBoolean());
+    }
+    MarkChanged();
+  };
 }
 
 void TfrmAccess::FormCreate(TComponent*) {
@@ -136,6 +192,8 @@ void TfrmAccess::FormCreate(TComponent*) {
     return;
   }
   opened_ = true;
+  TBuilding building(building_);
+  upWatchAccessFlags();
   upFillAccessRows(*tblAccess, *menu_, ufTranslateText("Unit Cost"),
                    ufGetRsc(*tblRsc, "ReportCategory", "RscMemo"));
   FillUserNames();
@@ -145,6 +203,11 @@ void TfrmAccess::FormCreate(TComponent*) {
 }
 
 void TfrmAccess::FormClose(TComponent*, TCloseAction& Action) {
+  // A refused save keeps the form open with what was typed.
+  if (opened_ && !SaveChangesFirst()) {
+    Action = caNone;
+    return;
+  }
   ClearPasswords();
   editedUserId_.clear();
   Action = caFree;
@@ -165,6 +228,7 @@ void TfrmAccess::FillUserNames() {
 }
 
 void TfrmAccess::ClearPasswords() {
+  TBuilding building(building_);
   edtPassword->Clear();
   edtPassword2->Clear();
 }
@@ -176,6 +240,7 @@ void TfrmAccess::UpdateButtons() {
 }
 
 void TfrmAccess::cboUser_NameChange(TComponent*) {
+  TBuilding building(building_);
   const std::string login = cboUser_Name->Caption();
   editedUserId_ = login.empty() ? std::string() : ufFindLoginName(*tblUsers, login);
   ClearPasswords();
@@ -188,9 +253,13 @@ void TfrmAccess::cboUser_NameChange(TComponent*) {
   }
   upLoadUserRights();
   UpdateButtons();
+  // A new login name is a user still to be saved.
+  changed_ = !Trim(login).empty() && editedUserId_.empty();
 }
 
 void TfrmAccess::upLoadUserRights() {
+  TBuilding building(building_);
+  if (Editing(*tblAccess)) tblAccess->Cancel();
   TAllRows all(*tblAccess);
   upShowUserRights(*tblAccess,
                    editedUserId_.empty() ? TUserRights{} : ufReadUserRights(editedUserId_));
@@ -202,13 +271,27 @@ void TfrmAccess::upLoadUserRights() {
   }
 }
 
+bool TfrmAccess::SaveChangesFirst() {
+  if (!Changed()) return true;
+  if (MessageDlg(ufTranslateText("Save changes?"), mtConfirmation, {mbYes, mbNo}, 0) == mrYes) {
+    return SaveUser();
+  }
+  if (Editing(*tblAccess)) tblAccess->Cancel();
+  changed_ = false;
+  return true;
+}
+
 void TfrmAccess::btnNewClick(TComponent*) {
+  if (!SaveChangesFirst()) return;
   cboUser_Name->SetCaption("");
   cboUser_NameChange(cboUser_Name);
   if (cboUser_Name->CanFocus()) cboUser_Name->SetFocus();
 }
 
-void TfrmAccess::btnSaveClick(TComponent*) {
+void TfrmAccess::btnSaveClick(TComponent*) { SaveUser(); }
+
+bool TfrmAccess::SaveUser() {
+  if (Editing(*tblAccess)) tblAccess->Post();
   TUserEntry entry{editedUserId_, Trim(cboUser_Name->Caption()), edtUser_FullName->Caption(),
                    edtPassword->Caption(), edtPassword2->Caption()};
   TUserRights rights;
@@ -225,13 +308,15 @@ void TfrmAccess::btnSaveClick(TComponent*) {
                       : refused == "Please enter user name." ? static_cast<TControl*>(cboUser_Name)
                                                              : edtPassword;
     if (focus->CanFocus()) focus->SetFocus();
-    return;
+    return false;
   }
   editedUserId_ = entry.UserId;
   edtUser_Id->SetCaption(editedUserId_);
   FillUserNames();
   UpdateButtons();
   if (editedUserId_ == ProgramSettings().gUserId && OnOwnRightsSaved) OnOwnRightsSaved();
+  changed_ = false;
+  return true;
 }
 
 void TfrmAccess::btnCancelClick(TComponent*) {

@@ -56,6 +56,8 @@ class TfrmAccess : public TForm {
   const std::string& EditedUserId() const { return editedUserId_; }
   // False when the work table was in use elsewhere and the form closed.
   bool Opened() const { return opened_; }
+  // Something was ticked or typed since the user's rights were shown or saved.
+  bool Changed() const;
 
   // Runs after the logged-in user's own rights were saved (the main window
   // applies the access list to its menu).
@@ -76,12 +78,25 @@ class TfrmAccess : public TForm {
   void upLoadUserRights();
 
  private:
+  // Saves the edited user; false (nothing written) after a refusal.
+  bool SaveUser();
+  // Asks "Save changes?" when there are changes: Yes saves, No drops them.
+  // False when the save was refused.
+  bool SaveChangesFirst();
+  void tblAccessBeforePost(TDataSet* DataSet);
+  // Ticking Delete ticks Modify, ticking Modify ticks Add; Access on the
+  // Reports row shows or hides the Report Categories tab.
+  void upWatchAccessFlags();
+  void MarkChanged();
   void UpdateButtons();
   void FillUserNames();
   void ClearPasswords();
   TMainMenu* menu_;
   std::string editedUserId_;
   bool opened_ = false;
+  bool changed_ = false;
+  // Rows and edits being filled by the form itself: nothing was changed.
+  int building_ = 0;
 };
 
 // "Assign Access Equivalent": picks another user.

@@ -6,16 +6,22 @@
 #include <filesystem>
 #include <fstream>
 
+#include <QFontMetrics>
+
 #include "common/program_settings.h"
 #include "common/settings_rows.h"
 #include "engine/query/dataset/session.h"
 #include "platform/data/fields.h"
 #include "platform/ui/application.h"
 #include "seeded_root.h"
+#include "platform/ui/control_builders.h"
+#include "shell/coach_window.h"
+#include "shell/memo_form.h"
 #include "shell/command_table.h"
 #include "shell/main_window.h"
 #include "shell/program.h"
 #include "shell/table_builder.h"
+#include "support/ui/ui_test_hooks.h"
 
 namespace norvik::test {
 namespace {
@@ -405,6 +411,203 @@ TEST_F(MainWindowTest, TheCaptionHoldsDateUserCompanyAndText) {
   TfrmMain& main = ShownMain();
   main.upSetCaption("");
   EXPECT_EQ(main.Caption(), "[ Wed, Mar 03 2004 ] - [ Manager ] - [ My Company ] - [  ]");
+}
+
+// A form of the program with two edits that have tips and one that has none.
+class CoachMainTest : public MainWindowTest {
+ protected:
+  CoachMainTest() {
+    TfrmMain& main = Main();
+    if (!main.CoachOn()) main.mnuShowCoachClick(nullptr);
+    TCTable& coach = *DataModule().tblCoach;
+    if (!coach.Active()) coach.Open();
+    AddTip("frmCoachTest edtNo", "Type the number here, ok.");  // 25 characters
+    std::string longText;
+    while (longText.size() < 250) longText += "Enter the note. ";
+    longText.resize(250);
+    AddTip("FRMCOACHTEST EDTNOTE", longText);
+    form = new TForm(nullptr);
+    form->SetName("frmCoachTest");
+    form->SetBounds(20, 20, 300, 200);
+    edtNo = MakeControl<TEdit>(form, form, "edtNo", 10, 10, 100, 24);
+    edtNote = MakeControl<TEdit>(form, form, "edtNote", 10, 50, 100, 24);
+    edtNone = MakeControl<TEdit>(form, form, "edtNone", 10, 90, 100, 24);
+    ShowFormForTest(form);
+  }
+  ~CoachMainTest() override { form->Free(); }
+  void AddTip(const std::string& Key, const std::string& Text) {
+    TCTable& coach = *DataModule().tblCoach;
+    coach.Append();
+    coach.FieldByName("Comp_Name")->SetAsString(Key);
+    coach.FieldByName("Coach_Text")->SetAsString(Text);
+    coach.FieldByName("Pos_Tag")->SetAsBoolean(false);
+    coach.Post();
+  }
+  bool TipShown() {
+    TfrmCoachMemo* tip = Main().CoachWindow();
+    return tip != nullptr && tip->Visible();
+  }
+
+  TForm* form;
+  TEdit* edtNo;
+  TEdit* edtNote;
+  TEdit* edtNone;
+};
+
+TEST_F(CoachMainTest, TheFocusedControlsTipShowsBelowItSizedByItsLength) {
+  FocusControlForTest(edtNo);
+  ASSERT_TRUE(TipShown());
+  TfrmCoachMemo& tip = *Main().CoachWindow();
+  EXPECT_EQ(tip.dbmmoCoach->Caption(), "Type the number here, ok.");
+  QFontMetrics metrics(tip.dbmmoCoach->Widget()->font());
+  EXPECT_EQ(tip.dbmmoCoach->Width(), 10 * metrics.averageCharWidth());
+  EXPECT_EQ(tip.dbmmoCoach->Height(), 3 * metrics.height());
+  const QPoint corner = edtNo->Widget()->mapToGlobal(QPoint(0, 0));
+  EXPECT_EQ(tip.Left(), corner.x());
+  EXPECT_EQ(tip.Top(), corner.y() + edtNo->Height() + 1);
+  EXPECT_EQ(FocusedControl(), edtNo) << "the user keeps typing in the form";
+
+  FocusControlForTest(edtNote);  // the stored key differs in letter case
+  ASSERT_TRUE(TipShown());
+  metrics = QFontMetrics(tip.dbmmoCoach->Widget()->font());
+  EXPECT_EQ(tip.dbmmoCoach->Width(), 40 * metrics.averageCharWidth());
+  EXPECT_EQ(tip.dbmmoCoach->Height(), 7 * metrics.height());
+  EXPECT_EQ(tip.dbmmoCoach->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+
+  FocusControlForTest(edtNone);
+  EXPECT_FALSE(TipShown()) << "a control without a tip hides the last one";
+}
+
+TEST_F(CoachMainTest, EscSkipsTheNextTipAndF5ShowsItAgain) {
+  FocusControlForTest(edtNo);
+  ASSERT_TRUE(TipShown());
+  Word key = VK_ESCAPE;
+  Main().CoachWindow()->FormKeyDown(Main().CoachWindow(), key, {});
+  EXPECT_EQ(key, 0);
+  EXPECT_FALSE(TipShown());
+  FocusControlForTest(edtNote);
+  EXPECT_FALSE(TipShown()) << "the focus change right after Esc shows nothing";
+  FocusControlForTest(edtNo);
+  EXPECT_TRUE(TipShown());
+
+  Settings().gDeveloperMode = true;
+  key = VK_RETURN;
+  Main().upCoachKeyUp(key);
+  EXPECT_FALSE(TipShown());
+  key = VK_F5;
+  Main().upCoachKeyUp(key);
+  EXPECT_TRUE(TipShown());
+  EXPECT_EQ(key, 0);
+}
+
+TEST_F(CoachMainTest, SwitchedOffNoTipShowsAndSwitchedOnTheTipComesAtOnce) {
+  FocusControlForTest(edtNo);
+  ASSERT_TRUE(TipShown());
+  Item("mnuShowCoach")->Click();
+  EXPECT_FALSE(Main().CoachOn());
+  EXPECT_EQ(Item("mnuShowCoach")->Caption(), "Show Coach");
+  EXPECT_FALSE(TipShown());
+  FocusControlForTest(edtNote);
+  FocusControlForTest(edtNo);
+  EXPECT_FALSE(TipShown());
+  Item("mnuShowCoach")->Click();
+  EXPECT_EQ(Item("mnuShowCoach")->Caption(), "Hide Coach");
+  EXPECT_TRUE(TipShown()) << "switching on shows the focused control's tip";
+}
+
+TEST_F(CoachMainTest, ADraggedTipReturnsAtItsPlaceForThatControl) {
+  FocusControlForTest(edtNo);
+  ASSERT_TRUE(TipShown());
+  TfrmCoachMemo& tip = *Main().CoachWindow();
+  const QRect before(tip.Left(), tip.Top(), tip.Width(), tip.Height());
+  tip.FormMouseDown(tip.imgCoach, mbLeft, {}, 5, 5);
+  tip.FormMouseMove(tip.imgCoach, {}, 45, 25);
+  tip.FormMouseUp(tip.imgCoach, mbLeft, {}, 45, 25);
+  EXPECT_TRUE(tip.PositionSaved());
+  EXPECT_EQ(tip.Left(), before.left() + 40);
+  EXPECT_EQ(tip.Top(), before.top() + 20);
+  tip.FormMouseMove(tip.imgCoach, {}, 90, 90);
+  EXPECT_EQ(tip.Left(), before.left() + 40) << "after the button is up the window stays";
+
+  FocusControlForTest(edtNote);
+  FocusControlForTest(edtNo);
+  ASSERT_TRUE(TipShown());
+  EXPECT_EQ(QRect(tip.Left(), tip.Top(), tip.Width(), tip.Height()),
+            before.translated(40, 20));
+  const TCoachTip stored = ufFindCoachTip(*DataModule().tblCoach, "frmCoachTest edtNo");
+  EXPECT_TRUE(stored.PosTag);
+  EXPECT_EQ(stored.Place.Left, before.left() + 40);
+}
+
+TEST_F(CoachMainTest, TheDeveloperAddsATipWithF7AndEditsItWithF8) {
+  Settings().gDeveloperMode = true;
+  FocusControlForTest(edtNone);
+  std::vector<std::string> shownKeys;
+  std::string nextText = "Nothing goes here.";
+  const TModalHook saved = SetModalHook([&](TForm* Form) {
+    auto* editor = dynamic_cast<TfrmMemo*>(Form);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->Caption(), "Entering Coach Memo Text");
+    shownKeys.push_back(editor->dbedtComp_Name->Caption() + "|" + editor->mmoCoachText->Caption());
+    editor->mmoCoachText->SetCaption(nextText);
+    editor->chkPosition->SetChecked(true);
+    editor->bbnOK->Click();
+  });
+  answers.Answer(mrYes);
+  Word key = VK_F7;
+  Main().upCoachKeyUp(key);
+  nextText = "Leave it empty.";
+  FocusControlForTest(edtNo);  // back in the form once the editor is gone
+  FocusControlForTest(edtNone);
+  key = VK_F8;
+  Main().upCoachKeyUp(key);
+  SetModalHook(saved);
+  EXPECT_EQ(answers.Texts(),
+            std::vector<std::string>{"For Developer only: Add new Coach record?"});
+  EXPECT_EQ(shownKeys, (std::vector<std::string>{"frmCoachTest edtNone|",
+                                                 "frmCoachTest edtNone|Nothing goes here."}));
+  const TCoachTip tip = ufFindCoachTip(*DataModule().tblCoach, "frmCoachTest edtNone");
+  ASSERT_TRUE(tip.Found);
+  EXPECT_EQ(tip.Text, "Leave it empty.");
+  EXPECT_FALSE(tip.PosTag) << "the default place was asked for";
+  FocusControlForTest(edtNo);
+  FocusControlForTest(edtNone);
+  EXPECT_TRUE(TipShown());
+}
+
+TEST_F(MainWindowTest, ScalingAFormFollowsTheScreenAndScalesItsFonts) {
+  struct Case {
+    int screenW, screenH;
+    int width, height;  // of the 400 by 300 form before the last step
+    int m;              // the last step's ratio m : 640
+  } const cases[] = {{1280, 1024, 800, 640, 1024}, {800, 600, 500, 375, 800}};
+  for (const Case& c : cases) {
+    auto* form = new TForm(nullptr);
+    form->SetBounds(0, 0, 400, 300);
+    auto* edit = MakeControl<TEdit>(form, form, "edtScaled", 64, 32, 160, 24);
+    TFont font = edit->Font();
+    font.Size = 10;
+    edit->SetFont(font);
+    auto* label = MakeControl<TLabel>(form, form, "lblInherits", 0, 0, 64, 16);
+    const int inherited = label->Widget()->font().pointSize();
+    const double ratio = ufScaleFormTo(form, c.screenW, c.screenH);
+    const auto scaled = [&](int v) { return (v * c.m + 320) / 640; };
+    EXPECT_DOUBLE_EQ(ratio, static_cast<double>(form->Width()) / c.width) << c.screenW;
+    EXPECT_NEAR(ratio, c.m / 640.0, 0.01) << c.screenW;
+    EXPECT_NEAR(form->Height(), c.height * c.m / 640.0, 2) << c.screenW;
+    EXPECT_EQ(edit->Left(), scaled(64)) << c.screenW;
+    EXPECT_EQ(edit->Top(), scaled(32)) << c.screenW;
+    EXPECT_EQ(edit->Width(), scaled(160)) << c.screenW;
+    EXPECT_EQ(edit->Font().Size, scaled(10)) << c.screenW;
+    EXPECT_EQ(edit->Widget()->font().pointSize(), scaled(10)) << c.screenW;
+    EXPECT_EQ(label->Widget()->font().pointSize(), scaled(inherited)) << c.screenW;
+    form->Free();
+  }
+  auto* form = new TForm(nullptr);
+  form->SetBounds(0, 0, 400, 300);
+  EXPECT_EQ(ufScaleFormTo(form, 640, 480), 1.0);
+  EXPECT_EQ(form->Width(), 400) << "laid out for this screen: nothing changes";
+  form->Free();
 }
 
 class ProgramStartTest : public SeededRootTest {

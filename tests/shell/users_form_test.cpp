@@ -52,6 +52,14 @@ class UsersFormTest : public ShellDataTest {
     form->cboUser_Name->SetCaption(login);
     form->cboUser_NameChange(form->cboUser_Name);
   }
+  // Picks (or names) login and saves it with a password and a full name.
+  void SaveUser(const std::string& login, const std::string& password, const std::string& fullName) {
+    Pick(login);
+    form->edtPassword->SetCaption(password);
+    form->edtPassword2->SetCaption(password);
+    form->edtUser_FullName->SetCaption(fullName);
+    form->btnSave->Click();
+  }
 
   TCTable& users = CreateTable("USERS.DB", "SysData", TRows::Delivered);
   TCTable& ids = CreateTable("NORVIKID.DB", "SysData", TRows::Delivered);
@@ -100,11 +108,7 @@ TEST_F(UsersFormTest, SaveNeedsAUserAndANewUserIsStoredWithAHashedPassword) {
 
 TEST_F(UsersFormTest, TheManagerAndTheCurrentUserStayAndOthersAreDeletedOnYes) {
   Open();
-  Pick("x");
-  form->edtPassword->SetCaption("p");
-  form->edtPassword2->SetCaption("p");
-  form->edtUser_FullName->SetCaption("X");
-  form->btnSave->Click();
+  SaveUser("x", "p", "X");
   ASSERT_EQ(form->EditedUserId(), "100002");
 
   answers.Answer(mrOk).Answer(mrNo).Answer(mrYes);
@@ -120,6 +124,113 @@ TEST_F(UsersFormTest, TheManagerAndTheCurrentUserStayAndOthersAreDeletedOnYes) {
   EXPECT_EQ(ufFindLoginName(users, "x"), "");
   EXPECT_EQ(ufFindLoginName(users, "Manager"), "100001");
   EXPECT_EQ(form->EditedUserId(), "");
+}
+
+TEST_F(UsersFormTest, TickingDeleteTicksModifyAndAddInTheRowAndPostedRowsAreCorrected) {
+  Open();
+  SaveUser("x", "p", "X");
+  ASSERT_EQ(form->EditedUserId(), "100002");
+  EXPECT_FALSE(form->Changed());
+
+  TCTable& rows = *form->tblAccess;
+  const auto go = [&](const char* name) {
+    ASSERT_TRUE(rows.Locate("Name", Variant(std::string(name)), {}));
+  };
+  const auto flags = [&] {
+    std::string text;
+    for (const char* flag : {"Access", "Add", "Modify", "Delete"}) {
+      text += rows.FieldByName(flag)->AsBoolean() ? flag[0] : '-';
+    }
+    return text;
+  };
+  struct Step {
+    const char* row;
+    const char* flag;
+    bool value;
+    const char* shown;   // while the row is still being edited
+    const char* posted;  // after the row is posted
+  } const steps[] = {
+      {"mnuOpenCo", "Delete", true, "-AMD", "-AMD"},
+      {"mnuOpenCo", "Add", false, "--MD", "-AMD"},    // corrected when posted
+      {"mnuOpenCo", "Delete", false, "-AM-", "-AM-"},  // unticking implies nothing
+      {"mnuQuit", "Modify", true, "-AM-", "-AM-"},
+      {"mnuQuit", "Access", true, "AAM-", "AAM-"},
+  };
+  for (const Step& step : steps) {
+    go(step.row);
+    rows.Edit();
+    rows.FieldByName(step.flag)->SetAsBoolean(step.value);
+    EXPECT_EQ(flags(), step.shown) << step.row << " " << step.flag;
+    rows.Post();
+    go(step.row);
+    EXPECT_EQ(flags(), step.posted) << step.row << " " << step.flag;
+  }
+  EXPECT_TRUE(form->Changed());
+
+  go("mnuReports");
+  rows.Edit();
+  rows.FieldByName("Access")->SetAsBoolean(true);
+  EXPECT_TRUE(form->Tabs[4]->TabVisible());
+  rows.FieldByName("Access")->SetAsBoolean(false);
+  EXPECT_FALSE(form->Tabs[4]->TabVisible());
+  rows.Post();
+
+  form->btnSave->Click();
+  const TUserRights saved = ufReadUserRights("100002");
+  EXPECT_EQ(saved.Add.DelimitedText(), "mnuOpenCo,mnuQuit");
+  EXPECT_EQ(saved.Modify.DelimitedText(), "mnuOpenCo,mnuQuit");
+  EXPECT_EQ(saved.Delete.DelimitedText(), "");
+  EXPECT_FALSE(form->Changed());
+}
+
+TEST_F(UsersFormTest, ClosingWithChangesAsksToSaveAndARefusedSaveKeepsTheFormOpen) {
+  // No changes: no question.
+  Open();
+  form->Close();
+  ProcessEvents();
+  EXPECT_TRUE(answers.Texts().empty());
+  EXPECT_TRUE(form.isNull());
+
+  // A new login name without a password: Yes gives the password message and
+  // the form stays; No on the next close drops the name.
+  Open();
+  Pick("newbie");
+  answers.Answer(mrYes).Answer(mrOk).Answer(mrNo);
+  form->Close();
+  ProcessEvents();
+  ASSERT_FALSE(form.isNull());
+  EXPECT_EQ(answers.Texts(), (std::vector<std::string>{"Save changes?", "Please enter password."}));
+  form->Close();
+  ProcessEvents();
+  EXPECT_TRUE(form.isNull());
+  EXPECT_EQ(ufFindLoginName(users, "newbie"), "");
+
+  // A ticked box of a saved user: Yes stores it.
+  Open();
+  SaveUser("newbie", "pw", "New Bie");
+  const std::string id = form->EditedUserId();
+  ASSERT_FALSE(id.empty());
+  ASSERT_TRUE(form->tblAccess->Locate("Name", Variant(std::string("mnuOpenCo")), {}));
+  form->tblAccess->Edit();
+  form->tblAccess->FieldByName("Access")->SetAsBoolean(true);
+  answers.Answer(mrYes);
+  form->Close();
+  ProcessEvents();
+  EXPECT_TRUE(form.isNull());
+  EXPECT_EQ(ufReadUserRights(id).Access.DelimitedText(), "mnuOpenCo,mnuQuit");
+
+  // New asks the same question; No drops the ticks.
+  Open();
+  Pick("newbie");
+  ASSERT_TRUE(form->tblAccess->Locate("Name", Variant(std::string("mnuQuit")), {}));
+  form->tblAccess->Edit();
+  form->tblAccess->FieldByName("Access")->SetAsBoolean(true);
+  form->tblAccess->Post();
+  answers.Answer(mrNo);
+  form->btnNew->Click();
+  EXPECT_EQ(form->cboUser_Name->Caption(), "");
+  EXPECT_FALSE(form->Changed());
+  EXPECT_EQ(ufReadUserRights(id).Access.DelimitedText(), "mnuOpenCo,mnuQuit");
 }
 
 TEST_F(UsersFormTest, TheWorkTableInUseElsewhereClosesTheForm) {
