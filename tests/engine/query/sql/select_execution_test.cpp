@@ -110,7 +110,9 @@ TEST_F(SqlSelect, LiveResultIsTheTablesCursor) {
 // holds; it never ends the literal or changes the statement.
 TEST_F(SqlSelect, QuotedValuesStayValues) {
   CreateTable("T", {test::Field("ID", kFieldInteger), test::Field("NAME", kFieldString, 20)});
-  const std::vector<std::string> Names = {"o'neil", "ends\\", "x' OR 'a' = 'a", "\\'", "\"q\""};
+  // Runs of quotes come back as they were quoted, not collapsed into one.
+  const std::vector<std::string> Names = {"o'neil", "ends\\", "x' OR 'a' = 'a", "\\'", "\"q\"",
+                                          "x'' OR ''a'' = ''a", "it''s", "a\"\"b", "''", "'"};
   std::vector<std::vector<test::TCell>> Cells;
   for (std::size_t I = 0; I < Names.size(); ++I) {
     Cells.push_back({static_cast<std::int32_t>(I + 1), Names[I]});
@@ -122,10 +124,6 @@ TEST_F(SqlSelect, QuotedValuesStayValues) {
         << QuoteSqlString(Names[I]);
   }
   EXPECT_EQ(QuoteSqlString("it's"), "'it''s'");
-  // The reader of literals collapses a run of quote characters into one, so
-  // such a value is read as the third name; it still never leaves its literal.
-  EXPECT_EQ(Select("SELECT ID FROM T WHERE NAME = " + QuoteSqlString("x'' OR ''a'' = ''a")),
-            Rows{"3"});
   EXPECT_EQ(sql_test::EngineErrorOf([] { QuoteSqlString(std::string("a\0b", 3)); }),
             "11949: SQL error - A string value cannot contain a NUL character");
 }
