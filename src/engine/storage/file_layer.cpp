@@ -794,10 +794,14 @@ std::string TFileList::ReserveTempFile(const std::string& Directory, const std::
     const int error = OsEnvironment.Open(
         candidate, OsOpenFlags{.Write = true, .Create = true, .MustCreate = true}, descriptor);
     if (error == EEXIST) continue;
-    if (error) return std::string();
+    if (error) {
+      errno = error;  // the caller can say why no name was reserved
+      return std::string();
+    }
     OsEnvironment.Close(descriptor);
     return candidate;
   }
+  errno = EEXIST;
   return std::string();
 }
 

@@ -236,7 +236,8 @@ class TFileList {
 
   // Reserves the first free name Directory/<Prefix><N><Extension> (N = 0, 1,
   // 2, ...) by creating it exclusively, so that no other thread or process can
-  // take the same name; empty when every candidate is taken.
+  // take the same name; empty when every candidate is taken (errno EEXIST) or
+  // a file cannot be created there (errno the system error).
   std::string ReserveTempFile(const std::string& Directory, const std::string& Prefix,
                               const std::string& Extension, bool InMemory);
 

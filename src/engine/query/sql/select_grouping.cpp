@@ -241,7 +241,14 @@ void AccumulateRow(TDataQuery& Query, const std::uint8_t* Row, std::uint8_t* Gro
   };
   for (const auto& Item : Query.ResultFields) {
     const TResultField& Field = *Item;
-    if (Field.DataType == kFieldBlob) continue;
+    if (Field.DataType == kFieldBlob) {
+      // The group takes the row's BLOB reference (with its stamp), like any
+      // other column's last non-null value.
+      const std::uint8_t* From = Row + Result.GetFieldDesc(Field.ResultFieldNo).FieldOffset;
+      if (Field.Aggregate != kAggregateNone || From[0] == 0) continue;
+      Fold(Field, Field.ResultFieldNo);
+      continue;
+    }
     Fold(Field, Field.ResultFieldNo);
     if (Field.Aggregate == kAggregateAvg) {
       TResultField Count(&Query);

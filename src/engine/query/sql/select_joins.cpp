@@ -8,6 +8,7 @@
 #include "engine/query/sql/select_plan.h"
 #include "engine/storage/data_cursor.h"
 #include "engine/storage/data_session.h"
+#include "engine/storage/engine_errors.h"
 #include "engine/storage/field_types.h"
 #include "engine/storage/expr/expression_values.h"
 
@@ -22,7 +23,24 @@ void TSourceTableReader::ReadColumn(const std::uint8_t*, TExpToken& Value) {
     Value.IsNull = true;
     return;
   }
-  Table->Cursor->ReadColumn(Table->RecordBuffer.data(), Value);
+  TDataCursor& Cursor = *Table->Cursor;
+  Cursor.ReadColumn(Table->RecordBuffer.data(), Value);
+  if (Value.IsNull || Cursor.FieldType(Value.FieldNo) != kFieldBlob) return;
+  // A BLOB takes part in an expression by its content, not its reference.
+  const TBlobField Blob{Value.FieldNo, Table->RecordBuffer.data(), TFieldNumbering::Table};
+  std::uint16_t Code = Cursor.OpenBlob(Blob, TBlobOwner::Engine, TBlobMode::Read);
+  if (Code != 0) RaiseEngineError(Code, Table->TableName);
+  std::uint32_t Size = 0;
+  Code = Cursor.GetBlobSize(Blob, Size);
+  if (Code == 0) {
+    Value.SetDataSize(static_cast<std::int32_t>(Size) + 1);
+    std::memset(Value.Data, 0, Size + 1u);
+    std::uint32_t Count = 0;
+    if (Size > 0) Code = Cursor.ReadBlob(Blob, Count, Size, Value.Data, 0);
+  }
+  const std::uint16_t Freed = Cursor.FreeBlob(Blob, TBlobOwner::Engine);
+  if (Code == 0) Code = Freed;
+  if (Code != 0) RaiseEngineError(Code, Table->TableName);
 }
 
 bool TSourceColumnResolver::ResolveColumn(TExpToken& Node) {

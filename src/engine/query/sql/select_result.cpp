@@ -4,6 +4,7 @@
 // afterwards.
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <functional>
 
@@ -11,6 +12,7 @@
 #include "engine/storage/data_cursor.h"
 #include "engine/storage/data_session.h"
 #include "engine/storage/engine_errors.h"
+#include "engine/storage/expr/expression_values.h"
 #include "engine/storage/field_types.h"
 #include "platform/core/conversions.h"
 
@@ -210,6 +212,39 @@ void ResolveResultFields(TSelectContext& Context) {
   }
 }
 
+namespace {
+
+class TSessionPasswordGuard {
+ public:
+  TSessionPasswordGuard(TDataSession& Session, std::string Password)
+      : session_(Session), password_(std::move(Password)) {
+    added_ = !password_.empty() && !session_.PasswordExists(password_);
+    if (added_) session_.AddPassword(password_);
+  }
+  ~TSessionPasswordGuard() {
+    if (added_) session_.RemovePassword(password_);
+  }
+  TSessionPasswordGuard(const TSessionPasswordGuard&) = delete;
+  TSessionPasswordGuard& operator=(const TSessionPasswordGuard&) = delete;
+
+ private:
+  TDataSession& session_;
+  std::string password_;
+  bool added_ = false;
+};
+
+// A folder that is missing or not writable must not pass for every
+// temporary name being taken.
+[[noreturn]] void RaiseNoResultName(const std::string& Folder, int Error) {
+  if (Error == 0 || Error == EEXIST) {
+    RaiseSqlError("Internal error: no name for the result table is left");
+  }
+  RaiseSqlError("Cannot create the result table in the folder '" + Folder +
+                "': " + std::strerror(Error));
+}
+
+}  // namespace
+
 void CreateResultTable(TDataQuery& Query) {
   TDataDirectory* Home = Query.Statement->Directory;
   TDataSession& Session = *Home->Session();
@@ -221,8 +256,9 @@ void CreateResultTable(TDataQuery& Query) {
   std::string Name = Separator == std::string::npos ? Into : Into.substr(Separator + 1);
   if (Into.empty()) {
     Query.ResultDirectory = Session.OpenDirectory(Private, Private);
+    errno = 0;
     Name = Query.ResultDirectory->GetTempTableName(false);
-    if (Name.empty()) RaiseSqlError("Internal error: no name for the result table is left");
+    if (Name.empty()) RaiseNoResultName(Private, errno);
   } else if (Query.IntoMemory) {
     Query.ResultDirectory = Session.OpenDirectory(kMemoryDatabaseName, "");
   } else if (Separator != std::string::npos) {
@@ -283,11 +319,15 @@ void CreateResultTable(TDataQuery& Query) {
   Cursor.SetTableName(Name);
   Cursor.SetExclusive(true);
   Cursor.SetResultSetMode(true);
+  const bool Encrypted = Query.Encrypted != 0 && !Query.Password.empty();
   Cursor.CreateTable(Query.LanguageId, Query.SortId, Query.UserMajorVersion,
-                     Query.UserMinorVersion, false, "", Query.Description, Query.BlobBlockSize,
-                     std::move(Fields), {}, true, true);
+                     Query.UserMinorVersion, Encrypted, Encrypted ? Query.Password : "",
+                     Query.Description, Query.BlobBlockSize, std::move(Fields), {}, true, true);
   // Temporary from its first open on: its files go when the statement closes it.
   if (Into.empty()) Cursor.SetTemporary(true);
+  // An encrypted result opens with its own password, which the session
+  // holds only for that opening unless it knew it already.
+  TSessionPasswordGuard Password(Session, Encrypted ? Query.Password : std::string());
   Cursor.Open();
 }
 
@@ -316,6 +356,20 @@ void CopyBlobColumn(const TResultField& Field, TDataCursor& Result, std::uint8_t
   const TBlobField Write{Field.ResultFieldNo, Row, TFieldNumbering::CursorList};
   CheckBlobCode(Result.OpenBlob(Write, TBlobOwner::Engine, TBlobMode::Change), Source);
   if (Count > 0) CheckBlobCode(Result.WriteBlob(Write, Count, Bytes.data(), 0), Source);
+}
+
+// A computed BLOB value is written into a new BLOB of the result row; a
+// null value leaves the column null. Text keeps its characters, not its
+// terminating zero.
+void WriteComputedBlob(const TResultField& Field, const TExpToken& Value, TDataCursor& Result,
+                       std::uint8_t* Row) {
+  if (Value.IsNull) return;
+  std::uint32_t Length = static_cast<std::uint32_t>(std::max(Value.DataSize, 0));
+  if (IsTextValue(&Value) && Length > 0) Length = static_cast<std::uint32_t>(Value.AsText().size());
+  const TBlobField Write{Field.ResultFieldNo, Row, TFieldNumbering::CursorList};
+  std::uint16_t Code = Result.OpenBlob(Write, TBlobOwner::Engine, TBlobMode::Change);
+  if (Code == 0 && Length > 0) Code = Result.WriteBlob(Write, Length, Value.Data, 0);
+  if (Code != 0) RaiseEngineError(Code, Result.TableName());
 }
 
 // The BLOB buffers a row opened go, also when the row failed.
@@ -375,7 +429,11 @@ void BuildResultRow(TSelectContext& Context, std::uint8_t* Row) {
       continue;
     }
     TExpToken* Computed = EvaluateExpression(Field.Expression.get(), nullptr, Context.Evaluation);
-    Result.PutField(Field.ResultFieldNo, Row, true, Computed->IsNull ? nullptr : Computed->Data);
+    if (Field.DataType == kFieldBlob) {
+      WriteComputedBlob(Field, *Computed, Result, Row);
+    } else {
+      Result.PutField(Field.ResultFieldNo, Row, true, Computed->IsNull ? nullptr : Computed->Data);
+    }
     ReleaseToken(Computed);
   }
 }

@@ -257,7 +257,18 @@ std::string_view TExpressionParser::RawToken() const {
 }
 
 std::string TExpressionParser::TokenText() const {
-  return UndoubleQuotes(RawToken());
+  if (TokenKind != kTokenString) return UndoubleQuotes(RawToken());
+  // Inside a string only the delimiter is escaped, by doubling it: each pair
+  // stands for one, so quoted text comes back exactly as it was quoted.
+  const std::string_view Raw = RawToken();
+  const char Delimiter = TextCopy[TokenStart];
+  std::string Text;
+  Text.reserve(Raw.size());
+  for (std::size_t I = 0; I < Raw.size(); ++I) {
+    Text.push_back(Raw[I]);
+    if (Raw[I] == Delimiter && I + 1 < Raw.size() && Raw[I + 1] == Delimiter) ++I;
+  }
+  return Text;
 }
 
 bool TExpressionParser::IsKeyword(std::string_view Word) const {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -110,7 +113,9 @@ TEST_F(SqlSelect, LiveResultIsTheTablesCursor) {
 // holds; it never ends the literal or changes the statement.
 TEST_F(SqlSelect, QuotedValuesStayValues) {
   CreateTable("T", {test::Field("ID", kFieldInteger), test::Field("NAME", kFieldString, 20)});
-  const std::vector<std::string> Names = {"o'neil", "ends\\", "x' OR 'a' = 'a", "\\'", "\"q\""};
+  // Runs of quotes come back as they were quoted, not collapsed into one.
+  const std::vector<std::string> Names = {"o'neil", "ends\\", "x' OR 'a' = 'a", "\\'", "\"q\"",
+                                          "x'' OR ''a'' = ''a", "it''s", "a\"\"b", "''", "'"};
   std::vector<std::vector<test::TCell>> Cells;
   for (std::size_t I = 0; I < Names.size(); ++I) {
     Cells.push_back({static_cast<std::int32_t>(I + 1), Names[I]});
@@ -122,12 +127,31 @@ TEST_F(SqlSelect, QuotedValuesStayValues) {
         << QuoteSqlString(Names[I]);
   }
   EXPECT_EQ(QuoteSqlString("it's"), "'it''s'");
-  // The reader of literals collapses a run of quote characters into one, so
-  // such a value is read as the third name; it still never leaves its literal.
-  EXPECT_EQ(Select("SELECT ID FROM T WHERE NAME = " + QuoteSqlString("x'' OR ''a'' = ''a")),
-            Rows{"3"});
   EXPECT_EQ(sql_test::EngineErrorOf([] { QuoteSqlString(std::string("a\0b", 3)); }),
             "11949: SQL error - A string value cannot contain a NUL character");
+}
+
+// A private folder that is missing or is not a folder is named in the error
+// together with the system's reason, not reported as names running out.
+TEST_F(SqlSelect, ResultTableFolderFaultsAreNamed) {
+  CreateTable("T", {test::Field("ID", kFieldInteger)});
+  Insert("T", {{1}, {2}});
+  const std::string Missing = dir.path().string() + "/gone";
+  const std::string NotAFolder = dir.path().string() + "/plain";
+  std::ofstream(NotAFolder) << "x";
+  const std::pair<std::string, std::string> Cases[] = {
+      {Missing, std::strerror(ENOENT)},
+      {NotAFolder, std::strerror(ENOTDIR)},
+  };
+  for (const auto& [Folder, Reason] : Cases) {
+    session->SetPrivateDir(Folder);
+    EXPECT_EQ(Select("SELECT ID FROM T ORDER BY ID DESC"),
+              Rows{"error 11949: SQL error - Cannot create the result table in the folder '" +
+                   session->GetPrivateDir() + "': " + Reason})
+        << Folder;
+  }
+  session->SetPrivateDir(dir.path().string());
+  EXPECT_EQ(SelectInOrder("SELECT ID FROM T ORDER BY ID DESC"), (Rows{"2", "1"}));
 }
 
 TEST_F(SqlSelect, ParametersAndRowLimit) {
@@ -187,20 +211,57 @@ TEST_F(SqlSelect, BlobColumnsAreCopied) {
       Cursor.FreeBlobBuffers(TBlobRelease::All);
     }
   }
-  Select("SELECT NOTE, ID FROM N WHERE ID = 2");
-  TDataCursor& Result = *statement->MainQuery->ResultCursor;
-  std::vector<std::uint8_t> Row(static_cast<std::size_t>(Result.GetRecordSize()));
-  Result.MoveToBOF();
-  ASSERT_EQ(Result.GetNextRecord(Row.data()), 0);
-  const TBlobField Note{1, Row.data(), TFieldNumbering::CursorList};
-  ASSERT_EQ(Result.OpenBlob(Note, TBlobOwner::Engine, TBlobMode::Read), 0);
-  std::uint32_t Size = 0;
-  ASSERT_EQ(Result.GetBlobSize(Note, Size), 0);
-  std::string Text(Size, '\0');
-  std::uint32_t Count = 0;
-  ASSERT_EQ(Result.ReadBlob(Note, Count, Size, reinterpret_cast<std::uint8_t*>(Text.data()), 0), 0);
-  EXPECT_EQ(Text, std::string(600, 'c'));
-  Result.FreeBlobBuffers(TBlobRelease::All);
+  // A plain memo is copied; a computed one gets a BLOB of its own too.
+  {
+    TDataCursor Cursor(directory);
+    Cursor.SetTableName("N");
+    Cursor.Open();
+    std::vector<std::uint8_t> Record(static_cast<std::size_t>(Cursor.GetRecordSize()));
+    Cursor.InitRecord(Record.data());
+    const std::int32_t Id = 3;
+    Cursor.PutField(1, Record.data(), false, reinterpret_cast<const std::uint8_t*>(&Id));
+    Cursor.InsertRecord(Record.data());
+  }
+  const std::pair<const char*, std::string> Cases[] = {
+      {"SELECT NOTE, ID FROM N WHERE ID = 2", std::string(600, 'c')},
+      {"SELECT UPPER(NOTE) AS U, ID FROM N WHERE ID = 2", std::string(600, 'C')},
+      // neither grouped nor aggregated: the group's last non-null value
+      {"SELECT NOTE, ID * 0 AS G FROM N GROUP BY G", std::string(600, 'c')},
+  };
+  for (const auto& [Query, Expected] : Cases) {
+    ASSERT_EQ(Select(Query).size(), 1u) << Query;
+    TDataCursor& Result = *statement->MainQuery->ResultCursor;
+    std::vector<std::uint8_t> Row(static_cast<std::size_t>(Result.GetRecordSize()));
+    Result.MoveToBOF();
+    ASSERT_EQ(Result.GetNextRecord(Row.data()), 0);
+    const TBlobField Note{1, Row.data(), TFieldNumbering::CursorList};
+    ASSERT_EQ(Result.OpenBlob(Note, TBlobOwner::Engine, TBlobMode::Read), 0);
+    std::uint32_t Size = 0;
+    ASSERT_EQ(Result.GetBlobSize(Note, Size), 0);
+    std::string Text(Size, '\0');
+    std::uint32_t Count = 0;
+    ASSERT_EQ(Result.ReadBlob(Note, Count, Size, reinterpret_cast<std::uint8_t*>(Text.data()), 0), 0);
+    EXPECT_EQ(Text, Expected) << Query;
+    Result.FreeBlobBuffers(TBlobRelease::All);
+  }
+}
+
+// ENCRYPTED WITH puts the password on the result table; the session holds
+// the password only while the result is opened.
+TEST_F(SqlSelect, EncryptedResultTable) {
+  CreateTable("T", {test::Field("ID", kFieldInteger)});
+  Insert("T", {{1}, {2}});
+  EXPECT_EQ(Select("SELECT ID INTO R FROM T ORDER BY ID ENCRYPTED WITH 'pw'"), (Rows{"1", "2"}));
+  statement.reset();
+  EXPECT_FALSE(session->PasswordExists("pw"));
+  TDataCursor Locked(directory);
+  Locked.SetTableName("R");
+  EXPECT_NE(sql_test::EngineErrorOf([&] { Locked.Open(); }), "no error");
+  session->AddPassword("pw");
+  TDataCursor Opened(directory);
+  Opened.SetTableName("R");
+  Opened.Open();
+  EXPECT_EQ(RowsOf(Opened), (Rows{"1", "2"}));
 }
 
 TEST_F(SqlSelect, ResultNames) {

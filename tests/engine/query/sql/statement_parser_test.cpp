@@ -121,6 +121,13 @@ TEST(SqlParser, DataChangingStatementsFillTheModel) {
        "DELETE live condition\nsources: t@1\nwhere: (LIKE a 'x%')\noptions: commit=50"},
       {"DELETE FROM t AS d WHERE d.a IN (1, 2)",
        "DELETE live condition\nsources: t d@1\nwhere: (IN d.a 1 2)"},
+      // a doubled delimiter stands for one; other quotes stay as written
+      {"DELETE FROM t WHERE a = 'it''''s' OR b = \"a\"\"\"\"b\" OR c = 'x\"\"y' OR d = \"p''q\"",
+       "DELETE live condition\nsources: t@1\nwhere: (OR (OR (OR (= a 'it''s') (= b 'a\"\"b')) (= c "
+       "'x\"\"y')) (= d 'p''q'))"},
+      {"UPDATE t SET 'it''s' = '''''' WHERE id = 1",
+       "UPDATE live condition\nsources: t@1\nwhere: (= id 1)\ntargets: it's\nvalues: '''' "
+       "\"''''''\""},
       {"DELETE FROM t COMMIT INTERVAL 'x'",
        "11949: SQL error - COMMIT INTERVAL specified (0) is invalid, it must be greater than 0"},
   };

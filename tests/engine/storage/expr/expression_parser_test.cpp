@@ -57,8 +57,9 @@ TEST(ExpressionParser, TreesOfFilterAndSqlTexts) {
        "(AND (>= Order Date '2001-01-01') (> Amount 100))"},
       // quotes, character constants, numbers
       {"Name = 'O''Brien'", 4, "(= Name 'O'Brien')"},
-      {"x = 'a\"\"b'", 4, "(= x 'a\"b')"},
-      {"x = 'it''''s'", 4, "(= x 'it's')"},
+      {"x = 'a\"\"b'", 4, "(= x 'a\"\"b')"},
+      {"x = 'it''''s'", 4, "(= x 'it''s')"},
+      {"x = \"a\"\"\"\"b'\"", 4, "(= x 'a\"\"b'')"},
       {"x = ''", 4, "(= x ''null)"},
       {"x = \"double\"", 4, "(= x 'double')"},
       {"x = #65", 4, "(= x 'A')"},
