@@ -413,13 +413,13 @@ std::string SettingsText() {
   std::snprintf(
       text, sizeof text,
       "scale %.3g (customers %d, items %d, invoice headers %d, invoice lines %d, journal lines %d)\n"
-      "engine: index page cache %d pages of %d bytes per index (grows by %d); commits flush their "
+      "engine: index page cache %d pages of %d bytes per index (session default; grows by %d); commits flush their "
       "journal to disk; other writes %s\n"
       "SQLite %s: journal_mode=DELETE (WAL for ReaderWithWriter), synchronous=FULL, cache_size "
       "default (%d kB), page size default\n",
       Scale(), RowCount(TBooksTable::Customer), RowCount(TBooksTable::Item),
       RowCount(TBooksTable::InvoiceHeader), RowCount(TBooksTable::InvoiceLine),
-      RowCount(TBooksTable::Journal), kPageCacheCapacity, kIndexPageSize, kPageCacheGrowth,
+      RowCount(TBooksTable::Journal), kDefaultIndexPageCacheSize, kIndexPageSize, kPageCacheGrowth,
       SyncWrites() ? "flushed to disk (NORVIK_BENCH_SYNC=1)" : "left to the OS cache",
       sqlite3_libversion(), 2000);
   return text;

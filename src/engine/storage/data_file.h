@@ -286,6 +286,10 @@ class TDataFile : public TFileHandler {
     std::int32_t Count = 0;
     std::uint64_t CacheChanges = 0;
     bool AnyCached = false;
+    // The buffer of the run before, kept for the next read once no cursor
+    // holds it: a scan in index order alternates between the two instead
+    // of taking a new buffer for every record.
+    std::shared_ptr<std::vector<std::uint8_t>> Spare;
   };
   TSteppingRun steppingRun_;
 };

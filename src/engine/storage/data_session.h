@@ -61,6 +61,10 @@ struct TRenameTableOptions {
   bool InMemory = false;
 };
 
+// Pages cached per index by default: 1 MB, enough for the upper levels of
+// large indexes and the working set of a batch of inserts.
+inline constexpr std::int32_t kDefaultIndexPageCacheSize = 256;
+
 class TDataSession : public TEngineObject {
  public:
   // A session on the given file registry (the process-wide one when nullptr).
@@ -105,6 +109,9 @@ class TDataSession : public TEngineObject {
   bool StrictChangeDetection = false;
   std::uint8_t LockRetryCount = 15;
   std::uint16_t LockWaitTime = 100;  // milliseconds
+  // Index pages each open table keeps cached per index (4096 bytes each): a
+  // memory budget only, files and results are the same at any size.
+  std::int32_t IndexPageCacheSize = kDefaultIndexPageCacheSize;
   // The user's default language; 0 under a multi-byte code page.
   std::uint16_t LanguageID = 0;
   std::uint16_t SortID = 0;

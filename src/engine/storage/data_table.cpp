@@ -123,6 +123,11 @@ bool TDataTable::StrictChangeDetection() const {
   return session && session->StrictChangeDetection;
 }
 
+std::int32_t TDataTable::IndexPageCacheSize() const {
+  const TDataSession* session = Session();
+  return session ? session->IndexPageCacheSize : 0;
+}
+
 bool TDataTable::HasPrimaryIndex() const {
   if (!indexFile_->IsOpen()) return true;
   return !indexFile_->NoPrimaryIndex() && indexFile_->KeyLength(0) != 0;

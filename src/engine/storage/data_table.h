@@ -251,6 +251,7 @@ class TDataTable : public TEngineObject, public TTableFileOwner {
   bool InTransaction() const override { return inTransaction_; }
   bool ForceBufferFlush() const override;
   bool StrictChangeDetection() const override;
+  std::int32_t IndexPageCacheSize() const override;
   bool HasPrimaryIndex() const override;
   bool Encrypted() const override { return dataFile_->Encrypted(); }
   bool DataWritten() const override { return modified_; }

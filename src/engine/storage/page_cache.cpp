@@ -45,6 +45,10 @@ void TIndexFile::ReservePages(int Slot, int Pages) {
   cache.SetCapacity(std::max(cache.Capacity(), Pages));
 }
 
+int TIndexFile::NormalPageCapacity() const {
+  return std::max<int>(kPageCacheCapacity, owner_->IndexPageCacheSize());
+}
+
 bool TIndexFile::AllowShortRead() const {
   return (Exclusive || owner_->InTransaction()) && owner_->DataWritten();
 }
@@ -73,11 +77,14 @@ void TIndexFile::PreparePage(TPage* Page, int Slot, bool Reset) {
 std::unique_ptr<TPage> TIndexFile::ObtainCacheEntry(int Slot) {
   // Refused before an entry is taken, so that none is lost on the way out.
   if (Compression(Slot) > kCompressFull) RaisePageError();
+  TPageCache& cache = Cache(Slot).Pages;
+  // The session's budget may have grown since the slot was last trimmed.
+  if (const int normal = NormalPageCapacity(); cache.Capacity() < normal) cache.SetCapacity(normal);
   // Inside a transaction every change stays cached; outside one only the
   // pages pinned along a descent remain, and a deep tree may pin more pages
   // than the normal capacity. Either way the slot grows; TrimPages shrinks
   // it again.
-  std::unique_ptr<TPage> page = Cache(Slot).Pages.Obtain(
+  std::unique_ptr<TPage> page = cache.Obtain(
       {.MayFlush = !owner_->InTransaction(), .MayGrow = true}, [&] { return FlushPages(false); },
       [&] { return PopSparePage(); });
   PreparePage(page.get(), Slot, true);
@@ -193,7 +200,7 @@ bool TIndexFile::FlushPages(bool FlushToDisk) {
 void TIndexFile::DropSlot(int Slot) {
   TPageCache& cache = Cache(Slot).Pages;
   cache.DropAll([&](std::unique_ptr<TPage> Page) { PushSparePage(std::move(Page)); });
-  cache.SetCapacity(kPageCacheCapacity);
+  cache.SetCapacity(NormalPageCapacity());
 }
 
 void TIndexFile::RotateSlotCaches(int First, int Last) {
@@ -217,11 +224,12 @@ void TIndexFile::DropPages(bool AlsoSlot31) {
 
 void TIndexFile::TrimPages(bool AlsoSlot31) {
   const int lastSlot = std::min(SecondaryIndexCount(), 32);
+  const int normal = NormalPageCapacity();
   for (int slot = 0; slot < kIndexSlotCount; ++slot) {
     if (slot == kDeletedSlotsIndex ? !AlsoSlot31 : slot > lastSlot) continue;
     // The lowest positions stay; pages above them go back to the pool unless
     // they still hold unwritten changes or a holder.
-    Cache(slot).Pages.Trim(kPageCacheCapacity,
+    Cache(slot).Pages.Trim(normal,
                            [&](std::unique_ptr<TPage> Page) { PushSparePage(std::move(Page)); });
   }
 }

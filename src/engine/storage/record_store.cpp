@@ -243,7 +243,10 @@ void TDataFile::ReadSteppingRun(TRecordCursor* Cursor, std::int32_t RecordNo,
   const std::int32_t first = Direction == TReadDirection::Forward ? RecordNo : RecordNo - count + 1;
   // A cursor still holding the last run keeps it; this one goes elsewhere.
   if (!run.Bytes || run.Bytes.use_count() > 1) {
-    run.Bytes = std::make_shared<std::vector<std::uint8_t>>();
+    if (!run.Spare || run.Spare.use_count() > 1) {
+      run.Spare = std::make_shared<std::vector<std::uint8_t>>();
+    }
+    std::swap(run.Bytes, run.Spare);
   }
   const std::int32_t whole = ReadWholeRecords(first, count, *run.Bytes);
   const std::size_t size = static_cast<std::size_t>(header_.RecordSize);

@@ -25,6 +25,9 @@ class TTableFileOwner {
   // The session's strict change detection: changes are looked for at the
   // start of each cursor operation, not before each read.
   virtual bool StrictChangeDetection() const { return false; }
+  // The session's budget of cached pages per index; 0 for the file's own
+  // default.
+  virtual std::int32_t IndexPageCacheSize() const { return 0; }
   // False when the index file says the table has no primary index.
   virtual bool HasPrimaryIndex() const { return true; }
   // The table is scrambled: index pages, BLOB blocks and their headers are

@@ -11,17 +11,32 @@
 namespace norvik {
 
 std::uint32_t JournalChecksum(const std::uint8_t* Data, std::size_t Length) {
-  static const auto table = [] {
-    std::array<std::uint32_t, 256> t{};
+  // CRC-32 (reflected, polynomial 0xEDB88320), eight bytes a step: table k
+  // holds the remainder of a byte followed by k zero bytes.
+  static const auto tables = [] {
+    std::array<std::array<std::uint32_t, 256>, 8> t{};
     for (std::uint32_t n = 0; n < 256; ++n) {
       std::uint32_t c = n;
       for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[n] = c;
+      t[0][n] = c;
+    }
+    for (std::size_t k = 1; k < 8; ++k) {
+      for (std::size_t n = 0; n < 256; ++n) {
+        t[k][n] = (t[k - 1][n] >> 8) ^ t[0][t[k - 1][n] & 0xFF];
+      }
     }
     return t;
   }();
   std::uint32_t crc = 0xFFFFFFFFu;
-  for (std::size_t i = 0; i < Length; ++i) crc = table[(crc ^ Data[i]) & 0xFF] ^ (crc >> 8);
+  std::size_t i = 0;
+  for (; i + 8 <= Length; i += 8) {
+    const std::uint32_t low = GetLittleEndian<std::uint32_t>(Data + i) ^ crc;
+    const std::uint32_t high = GetLittleEndian<std::uint32_t>(Data + i + 4);
+    crc = tables[7][low & 0xFF] ^ tables[6][(low >> 8) & 0xFF] ^ tables[5][(low >> 16) & 0xFF] ^
+          tables[4][low >> 24] ^ tables[3][high & 0xFF] ^ tables[2][(high >> 8) & 0xFF] ^
+          tables[1][(high >> 16) & 0xFF] ^ tables[0][high >> 24];
+  }
+  for (; i < Length; ++i) crc = tables[0][(crc ^ Data[i]) & 0xFF] ^ (crc >> 8);
   return ~crc;
 }
 
@@ -58,9 +73,8 @@ constexpr std::size_t kChecksumSize = 4;
 constexpr std::int64_t kLengthLimit = std::int64_t{1} << 40;
 
 void Append(std::vector<std::uint8_t>& Out, const void* Data, std::size_t Length) {
-  const std::size_t at = Out.size();
-  Out.resize(at + Length);
-  if (Length > 0) std::memcpy(Out.data() + at, Data, Length);
+  const auto* bytes = static_cast<const std::uint8_t*>(Data);
+  if (Length > 0) Out.insert(Out.end(), bytes, bytes + Length);
 }
 
 void AppendChecksum(std::vector<std::uint8_t>& Out, std::size_t From) {
@@ -86,6 +100,11 @@ bool TTableJournal::Exists() const {
 
 std::vector<std::uint8_t> TTableJournal::Encode(const TContent& Content) {
   std::vector<std::uint8_t> out;
+  std::size_t total = kHeaderSize + kCommitMarkSize;
+  for (const TImage& image : Content.Images) {
+    total += kImageHeaderSize + image.Bytes.size() + kChecksumSize;
+  }
+  out.reserve(total);
   Append(out, kJournalMagic, sizeof kJournalMagic);
   AppendJournalInt(out, kJournalVersion);
   AppendJournalInt(out, static_cast<std::uint32_t>(Content.Images.size()));

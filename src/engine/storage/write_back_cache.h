@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <span>
@@ -170,12 +171,18 @@ class TWriteBackCache {
   // With none, Flush() when the rules allow (it answers whether it wrote
   // anything) and a second look; then New() after growing when the rules
   // allow. nullptr when there is no room.
+  // A cache that may grow looks at a bounded number of the oldest units
+  // (kVictimScan, or the growth step when larger) and moves those it passed
+  // to the newest end: a transaction's cache is mostly dirty, and walking
+  // all of it for each new unit would make a long transaction quadratic.
   template <typename FlushFn, typename NewFn>
   std::unique_ptr<Unit> Obtain(const TRoomRules& Rules, FlushFn&& Flush, NewFn&& New) {
     if (Count() < capacity_) return New();
-    if (std::unique_ptr<Unit> victim = TakeVictim()) return victim;
+    const std::int32_t scan =
+        Rules.MayGrow ? std::max(kVictimScan, options_.Growth) : std::numeric_limits<std::int32_t>::max();
+    if (std::unique_ptr<Unit> victim = TakeVictim(scan)) return victim;
     if (Rules.MayFlush && Flush()) {
-      if (std::unique_ptr<Unit> victim = TakeVictim()) return victim;
+      if (std::unique_ptr<Unit> victim = TakeVictim(scan)) return victim;
     }
     if (!Rules.MayGrow) return nullptr;
     capacity_ += options_.Growth;
@@ -295,12 +302,30 @@ class TWriteBackCache {
     Traits::Older(*Item) = Traits::Newer(*Item) = nullptr;
   }
 
-  std::unique_ptr<Unit> TakeVictim() {
-    for (Unit* unit = oldest_; unit; unit = Traits::Newer(*unit)) {
+  // The least recently used clean, unpinned unit among the Scan oldest, taken
+  // out. When Scan units were passed and more are left, the passed ones move
+  // to the newest end, so that the next look starts with others.
+  std::unique_ptr<Unit> TakeVictim(std::int32_t Scan) {
+    Unit* last = nullptr;
+    std::int32_t seen = 0;
+    for (Unit* unit = oldest_; unit && seen < Scan; unit = Traits::Newer(*unit), ++seen) {
       if (!Traits::Dirty(*unit) && !Traits::Pinned(*unit)) return Remove(unit);
+      last = unit;
+    }
+    if (last != nullptr && seen == Scan && Traits::Newer(*last) != nullptr) {
+      Unit* first = oldest_;
+      Unit* rest = Traits::Newer(*last);
+      Traits::Older(*rest) = nullptr;
+      oldest_ = rest;
+      Traits::Newer(*last) = nullptr;
+      Traits::Older(*first) = newest_;
+      Traits::Newer(*newest_) = first;
+      newest_ = last;
     }
     return nullptr;
   }
+
+  static constexpr std::int32_t kVictimScan = 64;
 
   TOptions options_;
   std::int32_t capacity_;

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <functional>
 #include <vector>
 
@@ -628,6 +631,66 @@ TEST_F(IndexFileTest, PageCacheStaysWithinItsCapacity) {
   EXPECT_EQ(shared.PageCacheCapacity(0), kPageCacheCapacity);
   EXPECT_EQ(test::CheckBTree(shared, cursor).Entries.size(), 24000u);
   shared.Close();
+}
+
+// The session's page budget per index sets how many pages stay cached (never
+// fewer than the file's own 15); the file written is the same at any budget.
+TEST_F(IndexFileTest, PageCacheFollowsTheOwnersBudget) {
+  file.DefinePrimaryIndex(Def("", {1}, true));
+  test::TByteOrderCursor cursor(0);
+  {
+    TBTree tree(file, cursor);
+    for (int i = 0; i < 20000; ++i) tree.InsertKey(PrimaryKey(i * 7919 % 20000).data(), i + 1);
+  }
+  Reopen();
+  file.Close();
+  const std::string path = dir.file("CUST.IDX");
+  const std::string saved = dir.file("CUST.BEFORE");
+  std::filesystem::copy_file(path, saved);
+  const auto contents = [](const std::string& Path) {
+    std::ifstream in(Path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  std::string firstResult;
+
+  struct TBudgetOwner : TTableFileOwner {
+    std::int32_t Budget = 0;
+    std::int32_t IndexPageCacheSize() const override { return Budget; }
+  };
+  struct TCase {
+    std::int32_t Budget;
+    int Capacity;
+  };
+  for (const TCase& c : {TCase{0, kPageCacheCapacity}, TCase{5, kPageCacheCapacity},
+                         TCase{40, 40}, TCase{60, 60}}) {
+    SCOPED_TRACE(c.Budget);
+    std::filesystem::copy_file(saved, path, std::filesystem::copy_options::overwrite_existing);
+    TBudgetOwner owner;
+    owner.Budget = c.Budget;
+    TIndexFile budgeted(&owner);
+    budgeted.FileName = file.FileName;
+    budgeted.Open();
+    {
+      TBTree tree(budgeted, cursor);
+      for (int i = 20000; i < 22000; ++i) {
+        tree.InsertKey(PrimaryKey(i * 7 % 2000 + 20000).data(), i + 1);
+        ASSERT_LE(budgeted.CachedPageCount(0), c.Capacity);
+      }
+    }
+    const auto report = test::CheckBTree(budgeted, cursor);
+    EXPECT_EQ(report.Fault, "");
+    EXPECT_EQ(report.Entries.size(), 22000u);
+    // Reading every page fills the cache up to the budget and no further.
+    EXPECT_EQ(budgeted.CachedPageCount(0), c.Capacity);
+    budgeted.TrimPages(false);
+    EXPECT_EQ(budgeted.PageCacheCapacity(0), c.Capacity);
+    budgeted.FlushPages(false);
+    budgeted.WriteHeader(false, false);
+    budgeted.Close();
+    if (firstResult.empty()) firstResult = contents(path);
+    EXPECT_TRUE(contents(path) == firstResult) << "the file depends on the cache size";
+  }
+  file.Open();
 }
 
 }  // namespace

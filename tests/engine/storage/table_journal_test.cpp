@@ -339,6 +339,33 @@ class TableJournalTest : public ::testing::Test {
   test::TempDir dir;
 };
 
+// The checksum stored in journals is CRC-32: the standard check value, and a
+// byte-at-a-time reference over every length and alignment up to a few blocks.
+TEST(JournalChecksumTest, IsCrc32AtEveryLengthAndAlignment) {
+  const std::string check = "123456789";
+  EXPECT_EQ(JournalChecksum(reinterpret_cast<const std::uint8_t*>(check.data()), check.size()),
+            0xCBF43926u);
+  EXPECT_EQ(JournalChecksum(nullptr, 0), 0u);
+  const auto reference = [](const std::uint8_t* Data, std::size_t Length) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < Length; ++i) {
+      crc ^= Data[i];
+      for (int k = 0; k < 8; ++k) crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+    }
+    return ~crc;
+  };
+  std::mt19937 random(20261214);
+  std::vector<std::uint8_t> bytes(300);
+  for (std::uint8_t& b : bytes) b = static_cast<std::uint8_t>(random());
+  for (std::size_t offset = 0; offset < 8; ++offset) {
+    for (std::size_t length = 0; length + offset <= bytes.size(); ++length) {
+      ASSERT_EQ(JournalChecksum(bytes.data() + offset, length),
+                reference(bytes.data() + offset, length))
+          << "offset " << offset << ", length " << length;
+    }
+  }
+}
+
 TEST_F(TableJournalTest, EveryFailedWriteOfACommitLeavesTheStateBeforeOrAfter) {
   std::mt19937 random(7);
   std::int32_t nextId = 1;

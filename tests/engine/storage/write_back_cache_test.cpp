@@ -256,6 +256,70 @@ TEST(WriteBackCacheTest, TrimKeepsDirtyAndPinnedUnitsAndDropKeepsNothing) {
 // Random work against a model of the cache: the chain order, the eviction
 // choices and the capacity must match it, and every clean unit must hold what
 // the file holds, also across write-backs that fail part-way.
+// A cache that may grow (a transaction's) looks at a bounded number of its
+// oldest units: when they are all dirty it grows, and moves them to the
+// newest end, so that the next look reaches the clean units behind them and
+// a long run of dirty units is not walked again for every new unit.
+TEST(WriteBackCacheTest, AGrowingCachePassesALongDirtyTailOnce) {
+  constexpr std::int64_t kDirty = 100;
+  constexpr std::int64_t kClean = 5;
+  TCache cache({.RecentLookups = 2, .Growth = 3, .Capacity = kDirty + kClean});
+  // Inserted oldest first: keys 1..100 dirty, then 101..105 clean.
+  for (std::int64_t key = 1; key <= kDirty + kClean; ++key) {
+    std::unique_ptr<TUnit> unit = NewUnit(key);
+    unit->Dirty = key <= kDirty;
+    cache.Insert(std::move(unit));
+  }
+  int created = 0;
+  const auto obtain = [&](const TRoomRules& Rules) {
+    return cache.Obtain(Rules, [] { return false; }, [&] { return ++created, NewUnit(0); });
+  };
+  const TRoomRules grow{.MayFlush = false, .MayGrow = true};
+  // The oldest units are dirty: the first look gives up and the cache grows.
+  std::unique_ptr<TUnit> fresh = obtain(grow);
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(fresh->Key, 0);
+  EXPECT_EQ(created, 1);
+  fresh->Key = 1000;
+  cache.Insert(std::move(fresh));
+  const std::vector<std::int64_t> chain = ChainOrder(cache);
+  ASSERT_EQ(chain.size(), static_cast<std::size_t>(kDirty + kClean + 1));
+  // The passed units (the 64 oldest) are now the newest, in their order.
+  EXPECT_EQ(chain.back(), 65);
+  EXPECT_EQ(chain[1], 64);
+  EXPECT_EQ(chain[64], 1);
+  // Fill up to the grown capacity, then the clean units are reused, oldest first.
+  while (cache.Count() < cache.Capacity()) cache.Insert(NewUnit(2000 + cache.Count()));
+  for (std::int64_t expected = kDirty + 1; expected <= kDirty + kClean; ++expected) {
+    std::unique_ptr<TUnit> victim = obtain(grow);
+    ASSERT_NE(victim, nullptr);
+    EXPECT_EQ(victim->Key, expected) << "the remaining dirty units are passed in one look";
+    victim->Key = 3000 + expected;
+    cache.Insert(std::move(victim));
+  }
+  EXPECT_EQ(created, 1);
+  // Nothing is lost on the way: every dirty unit is still held.
+  std::vector<TUnit*> dirty;
+  cache.CollectDirty(dirty);
+  EXPECT_EQ(dirty.size(), static_cast<std::size_t>(kDirty));
+}
+
+TEST(WriteBackCacheTest, ACacheThatMayNotGrowLooksAtEveryUnit) {
+  constexpr std::int64_t kUnits = 200;
+  TCache cache({.RecentLookups = 2, .Growth = 3, .Capacity = kUnits});
+  // Only the newest unit is clean.
+  for (std::int64_t key = 1; key <= kUnits; ++key) {
+    std::unique_ptr<TUnit> unit = NewUnit(key);
+    unit->Dirty = key < kUnits;
+    cache.Insert(std::move(unit));
+  }
+  std::unique_ptr<TUnit> victim =
+      cache.Obtain(kNoFlushNoGrowth, [] { return false; }, [] { return NewUnit(0); });
+  ASSERT_NE(victim, nullptr);
+  EXPECT_EQ(victim->Key, kUnits);
+  EXPECT_EQ(cache.Capacity(), kUnits);
+}
+
 TEST(WriteBackCacheTest, RandomWorkAgainstAModel) {
   struct TModelUnit {
     bool Dirty = false;

@@ -232,6 +232,7 @@ void TTesselSession::ApplySettings() {
   session.ForceBufferFlush = forceBufferFlush_;
   session.LockRetryCount = lockRetryCount_;
   session.LockWaitTime = lockWaitTime_;
+  session.IndexPageCacheSize = indexPageCacheSize_;
   session.LanguageID = languageID_;
   session.SortID = sortID_;
 }
@@ -331,6 +332,11 @@ void TTesselSession::SetLockRetryCount(std::uint8_t Value) {
 void TTesselSession::SetLockWaitTime(std::uint16_t Value) {
   ChangeSetting<std::uint16_t>(lockWaitTime_, Value,
                                [](TDataSession& s, std::uint16_t v) { s.LockWaitTime = v; });
+}
+
+void TTesselSession::SetIndexPageCacheSize(std::int32_t Value) {
+  ChangeSetting<std::int32_t>(indexPageCacheSize_, Value,
+                              [](TDataSession& s, std::int32_t v) { s.IndexPageCacheSize = v; });
 }
 
 void TTesselSession::SetLanguageID(std::uint16_t Value) {

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/storage/data_session.h"
 #include "platform/data/component.h"
 
 namespace norvik {
@@ -125,6 +126,9 @@ class TTesselSession : public TComponent {
   void SetSessionName(std::string_view Value);
   bool StrictChangeDetection() const { return strictChangeDetection_; }
   void SetStrictChangeDetection(bool Value);
+  // Index pages each open table keeps cached per index (4096 bytes each).
+  std::int32_t IndexPageCacheSize() const { return indexPageCacheSize_; }
+  void SetIndexPageCacheSize(std::int32_t Value);
   std::uint16_t LanguageID() const { return languageID_; }
   void SetLanguageID(std::uint16_t Value);
   // Kept also while inactive and passed on at activation.
@@ -207,6 +211,7 @@ class TTesselSession : public TComponent {
   bool strictChangeDetection_ = false;
   std::uint8_t lockRetryCount_ = 15;
   std::uint16_t lockWaitTime_ = 100;
+  std::int32_t indexPageCacheSize_ = kDefaultIndexPageCacheSize;
   std::uint16_t languageID_ = 0;
   std::uint16_t sortID_ = 0;
 };
