@@ -472,6 +472,8 @@ void TfrmMain::upReLogin() {
   }
   MenuItem("mnuAccessControl")->SetVisible(required);
   if (services_.ApplyMenuRights) services_.ApplyMenuRights(*this, ProgramSettings().gAccessRights);
+  // The rights show or hide buttons; the layout then places the ones shown.
+  upArrangeToolBar(nullptr);
   upDisableMissingCommands();
 }
 
@@ -484,6 +486,8 @@ void TfrmMain::spbMainClick(TComponent* /*Sender*/) {
   pnlToolBar->Show();
   MenuItem("mnuToolBar")->SetEnabled(true);
   if (services_.ApplyMenuRights) services_.ApplyMenuRights(*this, ProgramSettings().gAccessRights);
+  // The rights show or hide buttons; the layout then places the ones shown.
+  upArrangeToolBar(nullptr);
   upDisableMissingCommands();
 }
 

@@ -369,6 +369,27 @@ TEST_F(MainWindowTest, TheToolbarScrollsAt800PixelsAndHidesCheckManagersOutsideT
   EXPECT_TRUE(shown().empty());
 }
 
+TEST_F(MainWindowTest, ButtonsShownByTheRightsAreLaidOutSideBySide) {
+  // The rights service shows every button the user may use, as the program's
+  // does when no password is required; the layout must still leave out the
+  // check managers outside Taiwan and never put two buttons in one place.
+  services.ApplyMenuRights = [](TfrmMain& Main, const TStringList&) {
+    for (TSpeedButton* button : Main.ToolButtons()) button->SetVisible(true);
+  };
+  TfrmMain& main = ShownMain();
+  main.SetWidth(1280);
+  ProcessEvents();
+  main.spbMainClick(nullptr);
+  int right = 0;
+  for (TSpeedButton* button : main.ToolButtons()) {
+    if (!button->Visible()) continue;
+    EXPECT_EQ(button->Name().find("CheckManager"), std::string::npos);
+    EXPECT_GE(button->Left(), right) << button->Name();
+    right = button->Left() + button->Width();
+  }
+  EXPECT_TRUE(main.ToolButtons().front()->Visible());
+}
+
 TEST_F(MainWindowTest, EveryButtonStaysReachableWhenCaptionsAreWiderThanTheExitButton) {
   // 23 exit buttons and the arrows fit in 1024 pixels, but not the buttons
   // at the width of their captions.
