@@ -314,7 +314,6 @@ TJoinRange& JoinRangeOf(TTableJoin& Join, TSelectContext& Context) {
     Range.IndexNo = static_cast<std::uint8_t>(Slot);
     Range.FormerIndexNo = Cursor.IndexNo();
     Range.FieldNo = Inner->FieldNo;
-    Range.Outer = Node->Left;
     Range.Key.assign(static_cast<std::size_t>(Cursor.GetRecordSize()), 0);
     Cursor.SwitchToIndexNo(Range.IndexNo);
     break;

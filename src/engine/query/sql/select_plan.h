@@ -81,7 +81,6 @@ struct TJoinRange {
   std::uint8_t IndexNo = 0;       // the target's index led by the join column
   std::uint8_t FormerIndexNo = 0; // the index the target's cursor stood on
   std::uint16_t FieldNo = 0;      // the join column of the target
-  const TExpToken* Outer = nullptr;  // the outer side of the equality
   std::vector<std::uint8_t> Key;  // a target record holding the key value
   TTokenHolder Check;             // the condition for the current outer row
 };
