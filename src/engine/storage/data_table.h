@@ -276,8 +276,9 @@ class TDataTable : public TEngineObject, public TTableFileOwner {
   void DropReadLock(bool& Held, std::uint16_t& IndexSlot, std::uint16_t& BlobSlot);
   // Raises the engine error with this table's name.
   [[noreturn]] void Raise(std::uint16_t Code) const;
-  // Disk tables keep a rollback journal; in-memory ones vanish with the process.
-  bool UsesJournal() const { return !inMemory_ && dataFile_->IsOpen(); }
+  // Disk tables keep a rollback journal; in-memory ones vanish with the
+  // process, and temporary ones (private, deleted on close) with their cursor.
+  bool UsesJournal() const { return !inMemory_ && !temporary_ && dataFile_->IsOpen(); }
   // The caches written into captures of the files, then applied all or none.
   void WriteBack(const TFlushOptions& Options);
   void CommitCaches(const TFlushOptions& Options);

@@ -8,6 +8,9 @@
 #include "engine/query/sql/select_plan.h"
 #include "engine/query/sql/statement_execution.h"
 #include "engine/storage/data_cursor.h"
+#include "engine/storage/data_table.h"
+#include "engine/storage/field_types.h"
+#include "engine/storage/index_file.h"
 
 namespace norvik {
 
@@ -56,12 +59,56 @@ bool ReadsOnlyResultColumns(const TDataQuery& Query, const TExpToken* Node) {
   return true;
 }
 
+// With a live request ordered by plain columns of its one table: the first
+// index (primary first) whose fields are the ORDER BY columns in their
+// order, ascending, with the same case rule when it holds a string; the
+// live cursor then shows the rows in that order without a sort.
+void FindOrderByIndex(TDataQuery& Query) {
+  Query.OrderByIndexFound = 0;
+  Query.LiveIndexNo = kRecordOrderIndex;
+  if (!Query.RequestLive || Query.OrderByFields.empty() || Query.Distinct ||
+      Query.SourceTables.size() != 1 || Query.HasGroupBy || Query.HasHaving ||
+      !Query.TargetName.empty() || Query.OrderByFields.size() > kMaxKeyFields) {
+    return;
+  }
+  std::vector<std::uint16_t> Wanted;
+  for (const auto& Item : Query.OrderByFields) {
+    const auto Column = std::find_if(Query.ResultFields.begin(), Query.ResultFields.end(),
+                                     [&](const auto& Field) { return Field->ResultFieldNo == Item->ColumnNo; });
+    if (Column == Query.ResultFields.end() || (*Column)->IsExpression ||
+        (*Column)->Aggregate != kAggregateNone) {
+      Query.OrderByHasExpression = 1;
+      return;
+    }
+    // A descending item is left to the sort.
+    if (Item->Descending) return;
+    Wanted.push_back((*Column)->FieldNo);
+  }
+  TDataCursor& Cursor = *Query.SourceTables.front()->Cursor;
+  const TIndexFile& Indexes = Cursor.Table()->IndexFile();
+  for (int Slot = Cursor.NoPrimaryIndex() ? 1 : 0; Slot <= Cursor.GetIndexCount(); ++Slot) {
+    const TIndexDef Index = Indexes.GetIndexDef(Slot);
+    if (Index.IndexFieldCount != Wanted.size() || Index.Descending) continue;
+    bool Matches = true;
+    bool HasString = false;
+    for (std::size_t K = 0; K < Wanted.size() && Matches; ++K) {
+      Matches = Index.FieldNumbers[K] == Wanted[K] && !Index.FieldDescending[K];
+      HasString = HasString || Cursor.FieldType(Wanted[K]) == kFieldString;
+    }
+    if (!Matches || (HasString && Index.CaseInsensitive != (Query.OrderByNoCase != 0))) continue;
+    Query.OrderByIndexFound = 1;
+    Query.LiveIndexNo = static_cast<std::uint8_t>(Slot);
+    return;
+  }
+}
+
 // The source table's own cursor can be the result: one table asked for
 // live, each column one of its fields.
 bool CanBeLive(const TDataQuery& Query) {
   if (!Query.RequestLive || !Query.TargetName.empty() || Query.Distinct ||
       Query.SourceTables.size() != 1 || Query.HasGroupBy || Query.HasHaving ||
-      !Query.OrderByFields.empty() || HasSubSelect(Query.Condition.get())) {
+      (!Query.OrderByFields.empty() && !Query.OrderByIndexFound) ||
+      HasSubSelect(Query.Condition.get())) {
     return false;
   }
   if (!Query.Nested && Query.Statement->Queries.size() != 1) return false;
@@ -94,6 +141,7 @@ void PrepareSelect(TDataQuery& Query) {
   TSelectContext Context(Query);
   ResolveResultFields(Context);
   ResolveGrouping(Context);
+  FindOrderByIndex(Query);
   if (CanBeLive(Query)) {
     Query.IsLive = 1;
     if (Query.HasCondition) ExtractJoinConditions(Query);

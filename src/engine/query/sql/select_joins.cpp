@@ -138,6 +138,17 @@ TSelectContext::TSelectContext(TDataQuery& Query)
   Evaluation.SubSelects = &SubSelects;
 }
 
+TSelectContext::~TSelectContext() {
+  for (auto& [Table, Range] : JoinRanges) {
+    if (!Range.Usable || Table->Cursor == nullptr || !Table->Cursor->IsOpen()) continue;
+    try {
+      Table->Cursor->CancelRange();
+      Table->Cursor->SwitchToIndexNo(Range.FormerIndexNo);
+    } catch (...) {
+    }
+  }
+}
+
 void TSelectContext::Resolve(TExpToken* Node, const char* ContextText, bool Boolean) {
   if (Node == nullptr) return;
   TTypingContext Typing;
@@ -262,10 +273,76 @@ void BindFilter(TTableJoin& Join, TSelectContext& Context) {
   Join.FilterHandle = 1;
 }
 
-bool Step(TSourceTable& Table, bool First) {
+// Column types whose index keys are equal exactly when the values are.
+bool ExactKeyType(std::uint8_t Type) {
+  switch (Type) {
+    case kFieldInteger:
+    case kFieldSmallInt:
+    case kFieldWord:
+    case kFieldDate:
+    case kFieldTime:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Decides whether Join's target can be read through an index range: the
+// condition is one equality of an outer value with a plain column of the
+// target of the same exact-key type, and an index of the target leads with
+// that column.
+TJoinRange& JoinRangeOf(TTableJoin& Join, TSelectContext& Context) {
+  auto [Place, Added] = Context.JoinRanges.try_emplace(Join.Target);
+  TJoinRange& Range = Place->second;
+  if (!Added) return Range;
+  const TExpToken* Node = Join.Condition.get();
+  if (Join.JoinKind == kJoinCross || Node == nullptr || Node->Kind != kTokenBinary ||
+      Node->Operator != kOpEqual || Node->Left == nullptr || Node->Right == nullptr) {
+    return Range;
+  }
+  const TExpToken* Inner = Node->Right;
+  TDataCursor& Cursor = *Join.Target->Cursor;
+  if (Inner->Kind != kTokenColumn || Inner->SourceTable != Join.Target || Inner->FieldNo == 0 ||
+      !ExactKeyType(Cursor.FieldType(Inner->FieldNo)) ||
+      Node->Left->DataType != Cursor.FieldType(Inner->FieldNo)) {
+    return Range;
+  }
+  for (int Slot = Cursor.NoPrimaryIndex() ? 1 : 0; Slot <= Cursor.GetIndexCount(); ++Slot) {
+    const std::vector<std::uint16_t> Fields = Cursor.GetIndexFields(Slot);
+    if (Fields.empty() || Fields.front() != Inner->FieldNo) continue;
+    Range.Usable = true;
+    Range.IndexNo = static_cast<std::uint8_t>(Slot);
+    Range.FormerIndexNo = Cursor.IndexNo();
+    Range.FieldNo = Inner->FieldNo;
+    Range.Key.assign(static_cast<std::size_t>(Cursor.GetRecordSize()), 0);
+    Cursor.SwitchToIndexNo(Range.IndexNo);
+    break;
+  }
+  return Range;
+}
+
+// Limits the target to the records whose join column equals the outer
+// value of the current outer row, and binds the condition each of them is
+// tested with.
+void BindRange(TTableJoin& Join, TJoinRange& Range, TSelectContext& Context) {
+  TDataCursor& Cursor = *Join.Target->Cursor;
+  Range.Check.reset(TargetCondition(Join.Condition.get(), Context));
+  const TExpToken* Value = Range.Check->Right;
+  Cursor.InitRecord(Range.Key.data());
+  Cursor.PutTableField(Range.FieldNo, Range.Key.data(), Value->IsNull ? nullptr : Value->Data);
+  const TRangeBound Bound{Range.Key.data(), 1};
+  Cursor.SetRange(TKeySource::Record, Bound, Bound);
+}
+
+bool Step(TSourceTable& Table, bool First, TSelectContext& Context) {
   if (First) Table.Cursor->MoveToBOF();
-  const std::uint16_t Code = Table.Cursor->GetNextRecord(Table.RecordBuffer.data());
-  Table.AtEnd = Code != 0 ? 1 : 0;
+  const auto Found = Context.JoinRanges.find(&Table);
+  TJoinRange* Range = Found != Context.JoinRanges.end() && Found->second.Usable ? &Found->second : nullptr;
+  for (;;) {
+    const std::uint16_t Code = Table.Cursor->GetNextRecord(Table.RecordBuffer.data());
+    Table.AtEnd = Code != 0 ? 1 : 0;
+    if (Table.AtEnd || Range == nullptr || Context.Holds(Range->Check.get())) break;
+  }
   if (Table.AtEnd) Table.Cursor->ClearRecordBuffer(Table.RecordBuffer.data());
   return !Table.AtEnd;
 }
@@ -284,7 +361,14 @@ bool PositionTarget(TTableJoin& Join, TSelectContext& Context) {
     int& Depth;
     ~TDepthScope() { --Depth; }
   } Scope{Context.JoinDepth};
-  if (Join.JoinKind != kJoinCross) BindFilter(Join, Context);
+  if (Join.JoinKind != kJoinCross) {
+    TJoinRange& Range = JoinRangeOf(Join, Context);
+    if (Range.Usable) {
+      BindRange(Join, Range, Context);
+    } else {
+      BindFilter(Join, Context);
+    }
+  }
   const bool Found = OpenRows(*Join.Target, Join.JoinKind, Context);
   return Found || Join.JoinKind == kJoinLeftOuter;
 }
@@ -303,14 +387,14 @@ void PositionNullRows(TSourceTable& Table, std::uint8_t Kind, TSelectContext& Co
 }
 
 bool OpenRows(TSourceTable& Table, std::uint8_t Kind, TSelectContext& Context) {
-  if (!Step(Table, true)) {
+  if (!Step(Table, true, Context)) {
     PositionNullRows(Table, Kind, Context);
     return false;
   }
   if (Table.Joins.empty()) return true;
   for (;;) {
     if (PositionAll(Table, Context)) return true;
-    if (!Step(Table, false)) {
+    if (!Step(Table, false, Context)) {
       PositionNullRows(Table, Kind, Context);
       return false;
     }
@@ -332,10 +416,10 @@ bool AdvanceJoins(TSourceTable& Table, int I, TSelectContext& Context) {
 
 bool NextRow(TSourceTable& Table, TSelectContext& Context) {
   if (Table.AtEnd) return false;
-  if (Table.Joins.empty()) return Step(Table, false);
+  if (Table.Joins.empty()) return Step(Table, false, Context);
   if (AdvanceJoins(Table, static_cast<int>(Table.Joins.size()) - 1, Context)) return true;
   for (;;) {
-    if (!Step(Table, false)) return false;
+    if (!Step(Table, false, Context)) return false;
     if (PositionAll(Table, Context)) return true;
   }
 }

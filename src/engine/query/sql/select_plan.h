@@ -72,9 +72,26 @@ class TSubSelectValues : public TSubSelectMatcher {
   std::map<const void*, std::vector<TExpToken*>> values_;  // by nested query; tokens owned
 };
 
+// A join whose target is read through an index range on its join column:
+// per outer row the range holds the records whose key equals the outer
+// value, so the inner loop reads only those (the bound condition is still
+// tested on each of them).
+struct TJoinRange {
+  bool Usable = false;
+  std::uint8_t IndexNo = 0;       // the target's index led by the join column
+  std::uint8_t FormerIndexNo = 0; // the index the target's cursor stood on
+  std::uint16_t FieldNo = 0;      // the join column of the target
+  std::vector<std::uint8_t> Key;  // a target record holding the key value
+  TTokenHolder Check;             // the condition for the current outer row
+};
+
 // What every step of one SELECT reads its values with.
 struct TSelectContext {
   explicit TSelectContext(TDataQuery& Query);
+  // Cursors read through a join range go back to their own index.
+  ~TSelectContext();
+  TSelectContext(const TSelectContext&) = delete;
+  TSelectContext& operator=(const TSelectContext&) = delete;
   TDataQuery& Query;
   TLanguageSettings Settings;
   TSourceTableReader Reader;
@@ -83,6 +100,9 @@ struct TSelectContext {
   TSubSelectValues SubSelects{Evaluation};
   // The filter each join keeps on its target's cursor during this execution.
   std::map<const TTableJoin*, TFilter*> JoinFilters;
+  // The joins read through an index range, by target table (each table is
+  // the target of one join at most); decided at a join's first use.
+  std::map<const TSourceTable*, TJoinRange> JoinRanges;
   // How many joins deep the walk of the joined rows stands now.
   int JoinDepth = 0;
   // Scratch space for one column value.

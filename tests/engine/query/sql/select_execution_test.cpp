@@ -109,6 +109,34 @@ TEST_F(SqlSelect, LiveResultIsTheTablesCursor) {
   }
 }
 
+// A live request ordered like one of the table's indexes stays live and
+// shows the rows in that index's order; any other order is sorted into a
+// canned result.
+TEST_F(SqlSelect, LiveResultOrderedThroughAnIndex) {
+  struct Case {
+    const char* Text;
+    int Live;
+    Rows Expected;
+  };
+  const Case Cases[] = {
+      {"SELECT ID, Y FROM B ORDER BY ID", 1, {"1|2", "1|3", "2|5", "5|2"}},
+      {"SELECT ID, Y FROM B WHERE Y > 2 ORDER BY 1", 1, {"1|3", "2|5"}},
+      {"SELECT ID, Y FROM B ORDER BY Y, ID", 0, {"1|2", "5|2", "1|3", "2|5"}},
+      {"SELECT ID, Y FROM B ORDER BY ID DESC", 0, {"5|2", "2|5", "1|2", "1|3"}},
+      {"SELECT ID + 0 AS K, Y FROM B ORDER BY K", 0, {"1|2", "1|3", "2|5", "5|2"}},
+  };
+  for (const Case& C : Cases) {
+    statement = std::make_unique<TQueryStatement>(directory);
+    statement->SetRequestLive(true);
+    std::int32_t Position = 0;
+    statement->Parse(C.Text, Position);
+    TDataCursor* Result = nullptr;
+    statement->Execute(Result);
+    EXPECT_EQ(statement->MainQuery->IsLive, C.Live) << C.Text;
+    EXPECT_EQ(RowsOf(*Result), C.Expected) << C.Text;
+  }
+}
+
 // A value quoted by the helper is matched as the value it is, whatever it
 // holds; it never ends the literal or changes the statement.
 TEST_F(SqlSelect, QuotedValuesStayValues) {
