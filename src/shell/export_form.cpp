@@ -84,7 +84,7 @@ void TfrmExport::FormCreate(TComponent*) {
   };
   tblFields->Open();
   dbgrdImport->SetVisible(false);
-  cboTo->SetFocus();
+  if (cboTo->isVisible()) cboTo->SetFocus();
 }
 
 void TfrmExport::FormClose(TComponent*, TCloseAction& Action) { Action = caFree; }

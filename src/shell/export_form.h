@@ -11,7 +11,6 @@
 namespace norvik {
 
 class TfrmExport : public TfrmFieldPicker {
-  Q_OBJECT
  public:
   explicit TfrmExport(TComponent* AOwner);
 

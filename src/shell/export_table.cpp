@@ -69,7 +69,10 @@ std::string ufExportRecordLine(TDataSet& Table, const std::vector<std::string>& 
       columns.push_back(ufSplitCityStateZip(field->DisplayText()));
       continue;
     }
-    columns.push_back(ufExportColumn(field->DisplayText(), ufExportColumnKind(static_cast<int>(field->DataType()))));
+    // Numbers are written plainly, as the import reads them back; display
+    // text may carry currency signs and thousand separators.
+    const TExportColumnKind kind = ufExportColumnKind(static_cast<int>(field->DataType()));
+    columns.push_back(ufExportColumn(kind == TExportColumnKind::Plain ? field->AsString() : field->DisplayText(), kind));
   }
   if (Options.Balance != nullptr) {
     const Currency balance = Options.Balance->ufAccountBalance(Table.FieldByName("Acct_No")->AsString(),

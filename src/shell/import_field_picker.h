@@ -17,7 +17,6 @@
 namespace norvik {
 
 class TfrmFieldPicker : public TForm {
-  Q_OBJECT
  public:
   TfrmFieldPicker(TComponent* AOwner, const std::string& Name, const std::string& Caption);
 

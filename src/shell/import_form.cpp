@@ -53,7 +53,7 @@ void TfrmImport::FormCreate(TComponent*) {
   for (const TImportTarget& target : ImportTargets()) cboTo->Items().Add(ufTranslateText(target.Text));
   tblFields->Open();
   dbgrdImport->SetVisible(false);
-  EdtFrom->SetFocus();
+  if (EdtFrom->isVisible()) EdtFrom->SetFocus();
 }
 
 void TfrmImport::cboToEnter(TComponent*) {

@@ -11,7 +11,6 @@
 namespace norvik {
 
 class TfrmImport : public TfrmFieldPicker {
-  Q_OBJECT
  public:
   explicit TfrmImport(TComponent* AOwner);
 

@@ -89,7 +89,7 @@ void TfrmScope::ButtonUnGray(int Option) {
     edit->SetColor(clWindow);
   }
   controls->Button->SetChecked(true);
-  controls->First->SetFocus();
+  if (controls->First->isVisible()) controls->First->SetFocus();
 }
 
 void TfrmScope::OptionClick(int Option) {

@@ -13,7 +13,6 @@
 namespace norvik {
 
 class TfrmScope : public TForm {
-  Q_OBJECT
  public:
   explicit TfrmScope(TComponent* AOwner);
 

@@ -9,7 +9,6 @@
 namespace norvik {
 
 class TfrmStruc : public TForm {
-  Q_OBJECT
  public:
   explicit TfrmStruc(TComponent* AOwner);
 

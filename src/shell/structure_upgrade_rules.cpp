@@ -400,6 +400,7 @@ TDefaultRowMerge ufDefaultRowMerge(std::string_view TableName) {
 }
 
 bool ufUpgradeTables(const TStructureUpgradeOptions& Options) {
+  if (!ufUpgradePending(Options.DataRoot)) return false;
   const std::string pending = ufResolveName(Options.DataRoot + kTempFolder) + "/";
   const std::string sysData = ufResolveName(Options.DataRoot + kSysDataFolder) + "/";
   TWorkFolder work(Options.DataRoot + "upgrade.work/");

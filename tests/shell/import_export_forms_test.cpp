@@ -75,7 +75,7 @@ TEST_F(ImportExportFormsTest, BothWindowsAreRegisteredAndOpen) {
     ProcessEvents();
     EXPECT_TRUE(form.isNull()) << name;
   }
-  EXPECT_TRUE(answers.Texts().empty());
+  EXPECT_EQ(answers.Texts(), std::vector<std::string>{});
 }
 
 TEST_F(ImportExportFormsTest, ClosingWithoutSavingUndoesTheImportedRows) {
@@ -114,9 +114,10 @@ TEST_F(ImportExportFormsTest, CriteriaQuoteTheirValuesAndPreviewAppliesThemToThe
     table.SetDatabaseName(kCompanyDatabase);
     table.SetTableName("Customer.DB");
     table.Open();
+    int id = 0;
     for (const char* name : {"O'Brien", "Other"}) {
       table.Append();
-      table.FieldByName("CUST_ID")->SetAsString(name);
+      table.FieldByName("CUST_ID")->SetAsString("T" + std::to_string(++id));
       table.FieldByName("CUST_NAME")->SetAsString(name);
       table.Post();
     }

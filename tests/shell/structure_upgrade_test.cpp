@@ -122,7 +122,11 @@ class StructureUpgradeTest : public SeededRootTest {
     return value;
   }
 
-  TStructureUpgradeOptions Options() const { return {.DataRoot = Root().string() + "/"}; }
+  TStructureUpgradeOptions Options() const {
+    TStructureUpgradeOptions options;
+    options.DataRoot = Root().string() + "/";
+    return options;
+  }
 };
 
 TEST_F(StructureUpgradeTest, AnAddedFieldMigratesTheRowsOfEveryListedCompany) {
