@@ -1,0 +1,86 @@
+#include "shell/import_table.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/query/dataset/program_table.h"
+#include "platform/core/conversions.h"
+#include "platform/core/exceptions.h"
+#include "platform/data/field.h"
+#include "shell/import_rules.h"
+
+namespace norvik {
+
+const std::vector<TImportTarget>& ImportTargets() {
+  static const std::vector<TImportTarget> targets = {
+      {"Customer", "Customer.DB", "CUST_ID"},         {"Inventory", "Inventor.DB", "INVENT_ID"},
+      {"Vendor", "Vendor.DB", "VEND_ID"},             {"SalesMan", "SalesMan.DB", "Sale_ID"},
+      {"Chart of Accounts", "GlChart.DB", "GlChart_ID"}, {"Ship To Address", "ShipTo.DB", "ShipTo_ID"},
+  };
+  return targets;
+}
+
+std::string ufImportKeyField(std::string_view TableName) {
+  for (const TImportTarget& target : ImportTargets()) {
+    if (SameText(target.TableName, TableName)) return std::string(target.KeyField);
+  }
+  return {};
+}
+
+std::string ufReadTextFile(const std::string& FileName) {
+  std::ifstream in(FileName, std::ios::binary);
+  if (!in) throw Exception("Cannot open file \"" + FileName + "\".");
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) throw Exception("Cannot read file \"" + FileName + "\".");
+  return text.str();
+}
+
+namespace {
+
+// The table's name without its folder.
+std::string BareName(const std::string& TableName) {
+  const std::size_t slash = TableName.find_last_of('/');
+  return slash == std::string::npos ? TableName : TableName.substr(slash + 1);
+}
+
+}  // namespace
+
+int upImportTextFile(TCTable& Table, const std::vector<std::string>& Names, const std::string& FileName,
+                     const TImportEvents& Events) {
+  // Without a field for the first value no row could be filled.
+  if (Names.empty()) throw Exception(kMsgNoFieldSelected);
+  const std::vector<std::string> records = ufSplitImportRecords(ufReadTextFile(FileName));
+  if (!Table.Active()) Table.Open();
+  const std::string keyField = ufImportKeyField(BareName(Table.TableName()));
+  const bool stamped = !SameText(BareName(Table.TableName()), "Inventor.db");
+  int appended = 0;
+  try {
+    for (const std::string& record : records) {
+      Table.Append();
+      if (!keyField.empty() && Events.NextKey) Table.FieldByName(keyField)->SetAsString(Events.NextKey(keyField));
+      if (stamped) {
+        if (TField* created = Table.FindField("CREA_DATE")) created->SetAsDateTime(Events.Now);
+      }
+      std::string line = record;
+      for (std::size_t i = 0; i < Names.size() && !line.empty(); ++i) {
+        TField* field = Table.FieldByName(Names[i]);
+        const std::string value = ufStripQuotes(ufNextImportValue(line, static_cast<int>(field->DataType())));
+        try {
+          field->SetAsString(value);
+        } catch (const std::exception&) {
+          if (Events.OnMismatch) Events.OnMismatch(std::string(kMsgDataTypeMismatch) + ", " + value);
+        }
+      }
+      Table.Post();
+      ++appended;
+    }
+  } catch (...) {
+    // Every unsaved row goes, so the failure leaves no part of the file.
+    Table.CancelUpdates();
+    throw;
+  }
+  return appended;
+}
+
+}  // namespace norvik

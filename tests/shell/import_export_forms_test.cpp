@@ -1,0 +1,184 @@
+// The import, export and criteria windows through their controls on a
+// seeded company.
+
+#include <gtest/gtest.h>
+
+#include <QPointer>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/query/dataset/program_table.h"
+#include "platform/data/field.h"
+#include "seeded_root.h"
+#include "shell/export_form.h"
+#include "shell/import_export_forms.h"
+#include "shell/import_form.h"
+#include "shell/scope_form.h"
+#include "shell/shell_services.h"
+
+namespace norvik::test {
+namespace {
+
+class ImportExportFormsTest : public SeededRootTest {
+ protected:
+  ImportExportFormsTest() { StartDataModule(); }
+
+  template <class Form>
+  Form* Open() {
+    auto* form = new Form(nullptr);
+    form->DoCreate();
+    ShowFormForTest(form);
+    return form;
+  }
+
+  // Chooses the combo's item and picks the fields in order.
+  static void Pick(TfrmFieldPicker& Form, int Item, const std::vector<std::string>& Fields) {
+    Form.cboTo->SetItemIndex(Item);
+    Form.cboToChange(Form.cboTo);
+    for (const std::string& field : Fields) {
+      const int at = Form.strLstFieldDesc->Items().IndexOf(field);
+      ASSERT_GE(at, 0) << field;
+      Form.strLstFieldDesc->SetItemIndex(at);
+      Form.btnForthward->Click();
+    }
+    ASSERT_EQ(Form.SelectedNames, Fields);
+  }
+
+  std::vector<std::string> CustomerNames() {
+    TCTable table(nullptr);
+    table.SetDatabaseName(kCompanyDatabase);
+    table.SetTableName("Customer.DB");
+    table.Open();
+    std::vector<std::string> names;
+    for (table.First(); !table.Eof(); table.Next()) names.push_back(table.FieldByName("CUST_NAME")->AsString());
+    table.Close();
+    return names;
+  }
+
+  std::string File(const std::string& Name) const { return (dir.path() / Name).string(); }
+};
+
+TEST_F(ImportExportFormsTest, BothWindowsAreRegisteredAndOpen) {
+  TShellServices services;
+  upRegisterImportExportForms(services);
+  for (const char* name : {"frmImport", "frmExport"}) {
+    const TFormClass* formClass = services.Forms.Find(name);
+    ASSERT_NE(formClass, nullptr) << name;
+    QPointer<TForm> form = formClass->Create(nullptr);
+    form->DoCreate();
+    ShowFormForTest(form);
+    EXPECT_EQ(form->Name(), name);
+    EXPECT_NE(form->FindComponent("cboTo"), nullptr);
+    EXPECT_NE(form->FindComponent("strlstSelFieldDesc"), nullptr);
+    form->Close();
+    ProcessEvents();
+    EXPECT_TRUE(form.isNull()) << name;
+  }
+  EXPECT_EQ(answers.Texts(), std::vector<std::string>{});
+}
+
+TEST_F(ImportExportFormsTest, ClosingWithoutSavingUndoesTheImportedRows) {
+  const std::vector<std::string> before = CustomerNames();
+  std::ofstream(File("in.txt")) << "\"Acme\",\"1 Main St, Springfield\"\r\n\"Bolt\",\"2 Side St\"\r\n";
+  for (const bool save : {false, true}) {
+    QPointer<TfrmImport> form = Open<TfrmImport>();
+    form->EdtFrom->SetCaption(File("in.txt"));
+    Pick(*form, 0, {"CUST_NAME", "BILL_ADD1"});
+    answers.Answer(mrNo);  // not the grid
+    form->btnImport->Click();
+    EXPECT_EQ(CustomerNames().size(), before.size() + 2);
+    answers.Answer(save ? mrYes : mrNo);  // "Would you like to save?"
+    form->btnClose->Click();
+    ProcessEvents();
+    EXPECT_TRUE(form.isNull());
+    EXPECT_EQ(answers.Texts().back(), "Would you like to save?");
+    EXPECT_EQ(CustomerNames().size(), before.size() + (save ? 2 : 0)) << "saved: " << save;
+  }
+  // Without a chosen field nothing is imported.
+  QPointer<TfrmImport> form = Open<TfrmImport>();
+  form->EdtFrom->SetCaption(File("in.txt"));
+  form->cboTo->SetItemIndex(0);
+  form->cboToChange(form->cboTo);
+  form->btnImport->Click();
+  EXPECT_EQ(answers.Texts().back(), "Please select an item in the List");
+  EXPECT_FALSE(form->ImportPending);
+  form->btnClose->Click();
+  ProcessEvents();
+  EXPECT_EQ(CustomerNames().size(), before.size() + 2);
+}
+
+TEST_F(ImportExportFormsTest, CriteriaQuoteTheirValuesAndPreviewAppliesThemToTheExport) {
+  {
+    TCTable table(nullptr);
+    table.SetDatabaseName(kCompanyDatabase);
+    table.SetTableName("Customer.DB");
+    table.Open();
+    int id = 0;
+    for (const char* name : {"O'Brien", "Other"}) {
+      table.Append();
+      table.FieldByName("CUST_ID")->SetAsString("T" + std::to_string(++id));
+      table.FieldByName("CUST_NAME")->SetAsString(name);
+      table.Post();
+    }
+    table.Close();
+  }
+  QPointer<TfrmExport> form = Open<TfrmExport>();
+  Pick(*form, 0, {"CUST_NAME"});
+  form->strlstSelFieldDesc->SetItemIndex(0);
+  const TModalHook previous = SetModalHook([](TForm* Modal) {
+    auto* scope = dynamic_cast<TfrmScope*>(Modal);
+    ASSERT_NE(scope, nullptr);
+    EXPECT_EQ(scope->FieldKind, "STRING");
+    EXPECT_EQ(scope->EditGtrbn->Caption(), "After");
+    scope->EditEqualEdit->SetCaption(" O'Brien ");
+    scope->EditDonebtn->Click();
+  });
+  form->btnCriterial->Click();
+  SetModalHook(previous);
+  EXPECT_EQ(form->edtCriterial->Caption(), "(CUST_NAME = 'O''Brien')");
+
+  form->btnPreviewClick(form->btnPreview);
+  EXPECT_TRUE(form->dbgrdImport->Visible());
+  form->EdtFrom->SetCaption(File("out.txt"));
+  form->btnExport->Click();
+  std::ifstream in(File("out.txt"), std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(), "\"O'Brien\"\r\n");
+
+  // A filter the table refuses is cleared with a message.
+  form->edtCriterial->SetCaption("(CUST_NAME = ");
+  form->btnPreviewClick(form->btnPreview);
+  EXPECT_EQ(answers.Texts().back(), "Invalid Filter");
+  EXPECT_EQ(form->edtCriterial->Caption(), "");
+  form->btnClose->Click();
+  ProcessEvents();
+}
+
+TEST_F(ImportExportFormsTest, TheScopeDialogKeepsItsConditionOnEmptyOrWrongValues) {
+  std::unique_ptr<TfrmScope> scope(new TfrmScope(nullptr));
+  scope->DoCreate();
+  scope->FieldKind = "NUMBER";
+  scope->lblFieldCaption->SetCaption("CRED_LIMI");
+  scope->FormShow(scope.get());
+  scope->Criteria = "(kept)";
+  scope->setCriteria();  // the equal edit is empty
+  EXPECT_EQ(scope->Criteria, "(kept)");
+  scope->OptionClick(3);
+  scope->EditBtwstartEdit->SetCaption("10");
+  scope->EditBtwEndEdit->SetCaption("x");
+  scope->setCriteria();
+  EXPECT_EQ(scope->Criteria, "(kept)");
+  scope->EditBtwEndEdit->SetCaption("20");
+  scope->setCriteria();
+  EXPECT_EQ(scope->Criteria, "(CRED_LIMI >= 10) and (CRED_LIMI <= 20)");
+  // Equal bounds give no condition.
+  scope->EditBtwEndEdit->SetCaption("10");
+  scope->setCriteria();
+  EXPECT_EQ(scope->Criteria, "");
+  EXPECT_EQ(answers.Texts(), (std::vector<std::string>{"Field should not be empty!", "Input has to be a Real Number"}));
+}
+
+}  // namespace
+}  // namespace norvik::test

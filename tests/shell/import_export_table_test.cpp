@@ -1,0 +1,114 @@
+// The import and export loops over a company table.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/query/dataset/program_table.h"
+#include "platform/data/field.h"
+#include "seeded_root.h"
+#include "shell/export_table.h"
+#include "shell/import_table.h"
+
+namespace norvik::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ImportExportTableTest : public SeededRootTest {
+ protected:
+  ImportExportTableTest() {
+    customers.SetTableName((Company() / "CUSTOMER.DB").string());
+    customers.SetCachedUpdates(true);
+    customers.Open();
+  }
+  ~ImportExportTableTest() override { customers.Close(); }
+
+  void Add(const std::string& Id, const std::string& Name, const std::string& Address, const std::string& Limit) {
+    customers.Append();
+    customers.FieldByName("CUST_ID")->SetAsString(Id);
+    customers.FieldByName("CUST_NAME")->SetAsString(Name);
+    customers.FieldByName("BILL_ADD1")->SetAsString(Address);
+    customers.FieldByName("CRED_LIMI")->SetAsString(Limit);
+    customers.Post();
+  }
+
+  // Each row as "name|address|limit", in key order.
+  std::vector<std::string> Rows() {
+    std::vector<std::string> rows;
+    for (customers.First(); !customers.Eof(); customers.Next()) {
+      rows.push_back(customers.FieldByName("CUST_NAME")->AsString() + "|" +
+                     customers.FieldByName("BILL_ADD1")->AsString() + "|" +
+                     customers.FieldByName("CRED_LIMI")->AsString());
+    }
+    return rows;
+  }
+
+  void EmptyCustomers() {
+    for (customers.First(); !customers.Eof();) customers.Delete();
+    customers.CommitUpdates();
+  }
+
+  std::string File(const std::string& Name) const { return (dir.path() / Name).string(); }
+
+  TImportEvents Events() {
+    TImportEvents events;
+    events.NextKey = [this](const std::string& Counter) {
+      EXPECT_EQ(Counter, "CUST_ID");
+      return "K" + std::to_string(++keys);
+    };
+    events.OnMismatch = [this](const std::string& Message) { mismatches.push_back(Message); };
+    return events;
+  }
+
+  TCTable customers{nullptr};
+  int keys = 0;
+  std::vector<std::string> mismatches;
+  const std::vector<std::string> names = {"CUST_NAME", "BILL_ADD1", "CRED_LIMI"};
+};
+
+TEST_F(ImportExportTableTest, AnExportImportsBackIdentically) {
+  EmptyCustomers();
+  Add("A1", R"(He said "hi", then left)", "12 Main St, Springfield", "1500.25");
+  Add("A2", "\"", "first line\r\nsecond, \"quoted\" line", "0");
+  Add("A3", "plain", "", "-3");
+  Add("A4", "ends in a quote\"", "\"\",\"", "7");
+  customers.CommitUpdates();
+  const std::vector<std::string> before = Rows();
+
+  ASSERT_EQ(upExportTextFile(customers, names, File("out.txt"), {}), 4);
+  EmptyCustomers();
+  EXPECT_EQ(upImportTextFile(customers, names, File("out.txt"), Events()), 4);
+  customers.CommitUpdates();
+  EXPECT_EQ(Rows(), before);
+  EXPECT_TRUE(mismatches.empty());
+  // Every row got a new key from the counter.
+  customers.First();
+  EXPECT_EQ(customers.FieldByName("CUST_ID")->AsString(), "K1");
+}
+
+TEST_F(ImportExportTableTest, AFailingImportLeavesNoRowAndAnEmptySelectionWritesNothing) {
+  EmptyCustomers();
+  std::ofstream(File("in.txt")) << "\"a\",\"x\",1\n\n\"b\",\"y\",2\n\"c\",\"z\",3\n";
+  // The third row's key repeats the first: the table refuses it.
+  TImportEvents events = Events();
+  events.NextKey = [&](const std::string&) { return ++keys == 3 ? std::string("K1") : "K" + std::to_string(keys); };
+  EXPECT_ANY_THROW(upImportTextFile(customers, names, File("in.txt"), events));
+  EXPECT_TRUE(Rows().empty());
+
+  EXPECT_ANY_THROW(upImportTextFile(customers, {}, File("in.txt"), Events()));
+  EXPECT_TRUE(Rows().empty());
+
+  // A value its field refuses is reported; the row keeps its other values.
+  std::ofstream(File("bad.txt")) << "\"a\",\"x\",lots\n";
+  EXPECT_EQ(upImportTextFile(customers, names, File("bad.txt"), Events()), 1);
+  EXPECT_EQ(mismatches, (std::vector<std::string>{"Please check for the data type mismatch, lots"}));
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"a|x|"}));
+  // Cancel undoes the rows of the import.
+  customers.CancelUpdates();
+  EXPECT_TRUE(Rows().empty());
+}
+
+}  // namespace
+}  // namespace norvik::test

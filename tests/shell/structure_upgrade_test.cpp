@@ -1,0 +1,207 @@
+// The table structure upgrade over every company of the list, all or nothing.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "engine/query/dataset/tessel_table.h"
+#include "platform/data/field.h"
+#include "seeded_root.h"
+#include "shell/structure_upgrade_form.h"
+#include "shell/structure_upgrade_rules.h"
+
+namespace norvik::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class StructureUpgradeTest : public SeededRootTest {
+ protected:
+  StructureUpgradeTest() {
+    // A second company, a copy of the first, listed in COMPANY.DB.
+    fs::copy(Company(), Root() / "01", fs::copy_options::recursive);
+    WithTable(Root() / "SysData" / "COMPANY.DB", [](TTesselTable& Table) {
+      Table.First();
+      const int language = Table.FieldByName("LanguageIndex")->AsInteger();
+      Table.Append();
+      Table.FieldByName("CompanyId")->SetAsString("01");
+      Table.FieldByName("CompanyName")->SetAsString("Second");
+      Table.FieldByName("LanguageIndex")->SetAsInteger(language);
+      Table.Post();
+    });
+    AddCustomer("00", "C1", "Acme");
+    AddCustomer("00", "C2", "Bolt");
+    AddCustomer("01", "C9", "Zeta");
+    // The pending dictionary: the installed one with a new customer field.
+    fs::create_directories(Root() / "temp");
+    for (const fs::directory_entry& entry : fs::directory_iterator(Root() / "SysData")) {
+      const std::string stem = entry.path().stem().string();
+      if (stem == "TABLES" || stem == "FIELDS" || stem == "INDEXES") {
+        fs::copy_file(entry.path(), Root() / "temp" / entry.path().filename());
+      }
+    }
+    WithTable(Root() / "temp" / "FIELDS.DB", [](TTesselTable& Table) {
+      Table.Append();
+      Table.FieldByName("TableName")->SetAsString("CUSTOMER.DB");
+      Table.FieldByName("Seq")->SetAsInteger(999);
+      Table.FieldByName("FieldName")->SetAsString("LOYALTY");
+      Table.FieldByName("Type")->SetAsInteger(1);
+      Table.FieldByName("TypeDesc")->SetAsString("String");
+      Table.FieldByName("Size")->SetAsInteger(12);
+      Table.Post();
+    });
+  }
+
+  template <class Work>
+  static void WithTable(const fs::path& Path, Work&& Do) {
+    TTesselTable table(nullptr);
+    table.SetTableName(Path.string());
+    table.SetExclusive(true);
+    table.Open();
+    Do(table);
+    table.Close();
+  }
+
+  void AddCustomer(const std::string& CompanyId, const std::string& Id, const std::string& Name) {
+    WithTable(Root() / CompanyId / "CUSTOMER.DB", [&](TTesselTable& Table) {
+      Table.Append();
+      Table.FieldByName("CUST_ID")->SetAsString(Id);
+      Table.FieldByName("CUST_NAME")->SetAsString(Name);
+      Table.FieldByName("CRED_LIMI")->SetAsString("1500");
+      Table.Post();
+    });
+  }
+
+  // Each customer as "id name credit-limit [loyalty]".
+  std::vector<std::string> Customers(const std::string& CompanyId) {
+    std::vector<std::string> rows;
+    WithTable(Root() / CompanyId / "CUSTOMER.DB", [&](TTesselTable& Table) {
+      const TField* loyalty = Table.FindField("LOYALTY");
+      for (Table.First(); !Table.Eof(); Table.Next()) {
+        std::string row = Table.FieldByName("CUST_ID")->AsString() + " " +
+                          Table.FieldByName("CUST_NAME")->AsString() + " " +
+                          Table.FieldByName("CRED_LIMI")->AsString();
+        if (loyalty != nullptr) row += " [" + loyalty->AsString() + "]";
+        rows.push_back(row);
+      }
+    });
+    return rows;
+  }
+
+  // Every file below the data root with its bytes.
+  std::map<std::string, std::string> Files() const {
+    std::map<std::string, std::string> files;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(Root())) {
+      if (!entry.is_regular_file()) continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      std::ostringstream bytes;
+      bytes << in.rdbuf();
+      files[fs::relative(entry.path(), Root()).string()] = bytes.str();
+    }
+    return files;
+  }
+
+  void SetRsc(const std::string& CompanyId, const std::string& Name, const std::string& Field,
+              const std::string& Value) {
+    WithTable(Root() / CompanyId / "SYSRSC.DB", [&](TTesselTable& Table) {
+      ASSERT_TRUE(Table.Locate("RscName", Variant(Name), {})) << Name;
+      Table.Edit();
+      Table.FieldByName(Field)->SetAsString(Value);
+      Table.Post();
+    });
+  }
+
+  std::string Rsc(const std::string& CompanyId, const std::string& Name, const std::string& Field) {
+    std::string value = "<missing>";
+    WithTable(Root() / CompanyId / "SYSRSC.DB", [&](TTesselTable& Table) {
+      if (Table.Locate("RscName", Variant(Name), {})) value = Table.FieldByName(Field)->AsString();
+    });
+    return value;
+  }
+
+  TStructureUpgradeOptions Options() const {
+    TStructureUpgradeOptions options;
+    options.DataRoot = Root().string() + "/";
+    return options;
+  }
+};
+
+TEST_F(StructureUpgradeTest, AnAddedFieldMigratesTheRowsOfEveryListedCompany) {
+  ASSERT_TRUE(ufUpgradePending(Options().DataRoot));
+  std::vector<std::string> steps;
+  TStructureUpgradeOptions options = Options();
+  options.OnProgress = [&](const std::string& Text) { steps.push_back(Text); };
+  EXPECT_TRUE(ufUpgradeTables(options));
+
+  EXPECT_EQ(Customers("00"), (std::vector<std::string>{"C1 Acme 1500 []", "C2 Bolt 1500 []"}));
+  EXPECT_EQ(Customers("01"), (std::vector<std::string>{"C9 Zeta 1500 []"}));
+  EXPECT_NE(std::find(steps.begin(), steps.end(), "Updating Table: CUSTOMER.DB"), steps.end());
+  // The new dictionary is installed and the pending one is gone; no work
+  // folder is left behind.
+  EXPECT_FALSE(ufUpgradePending(Options().DataRoot));
+  EXPECT_FALSE(fs::exists(Root() / "upgrade.work"));
+  bool installed = false;
+  WithTable(Root() / "SysData" / "FIELDS.DB",
+            [&](TTesselTable& Table) { installed = Table.Locate("FieldName", Variant("LOYALTY"), {}); });
+  EXPECT_TRUE(installed);
+  // A second run finds nothing pending and nothing changed.
+  EXPECT_FALSE(ufUpgradeTables(Options()));
+}
+
+TEST_F(StructureUpgradeTest, TheCompanysSettingsStayAndOnlyProgramOwnedRowsAreReplaced) {
+  SetRsc("00", "AcctCash", "RscData", "1999");
+  SetRsc("00", "DateFormat", "RscData", "yyyy-mm-dd");
+  SetRsc("00", "ReportCategory", "RscMemo", "Mine");
+  WithTable(Root() / "00" / "SYSRSC.DB", [](TTesselTable& Table) {
+    ASSERT_TRUE(Table.Locate("RscName", Variant("BANK_ACCT"), {}));
+    Table.Delete();
+  });
+  const std::string defaultCategories = Rsc("01", "ReportCategory", "RscMemo");
+
+  ASSERT_TRUE(ufUpgradeTables(Options()));
+  EXPECT_EQ(Rsc("00", "AcctCash", "RscData"), "1999");
+  EXPECT_EQ(Rsc("00", "DateFormat", "RscData"), "yyyy-mm-dd");
+  EXPECT_EQ(Rsc("00", "ReportCategory", "RscMemo"), defaultCategories);
+  EXPECT_NE(Rsc("00", "BANK_ACCT", "RscName"), "<missing>");
+}
+
+TEST_F(StructureUpgradeTest, AFailureInTheSecondCompanyLeavesEverythingAsItWas) {
+  const auto before = Files();
+  const struct {
+    const char* Company;
+    const char* Table;
+  } failures[] = {{"01", "CUSTOMER.DB"}, {"01", "SYSRSC.DB"}};
+  for (const auto& failure : failures) {
+    TStructureUpgradeOptions options = Options();
+    options.BeforeTable = [&](const std::string& CompanyId, const std::string& TableName) {
+      if (CompanyId == failure.Company && TableName == failure.Table) throw std::runtime_error("disk full");
+    };
+    EXPECT_THROW(ufUpgradeTables(options), std::runtime_error) << failure.Table;
+    const auto after = Files();
+    EXPECT_EQ(after.size(), before.size()) << failure.Table;
+    for (const auto& [name, bytes] : before) {
+      const auto now = after.find(name);
+      ASSERT_NE(now, after.end()) << name;
+      EXPECT_TRUE(now->second == bytes) << name << " changed after a failure at " << failure.Table;
+    }
+    EXPECT_TRUE(ufUpgradePending(Options().DataRoot));
+  }
+  EXPECT_EQ(Customers("00"), (std::vector<std::string>{"C1 Acme 1500", "C2 Bolt 1500"}));
+  // The pending upgrade can be run again and succeeds.
+  EXPECT_TRUE(ufUpgradeTables(Options()));
+  EXPECT_EQ(Customers("01"), (std::vector<std::string>{"C9 Zeta 1500 []"}));
+}
+
+TEST_F(StructureUpgradeTest, TheHiddenFormRunsTheUpgradeForTheDataRoot) {
+  Settings().gExeDir = Options().DataRoot;
+  std::unique_ptr<TfrmStruc> form(new TfrmStruc(nullptr));
+  EXPECT_TRUE(form->ufUpgradeTables(2));
+  EXPECT_EQ(Customers("01"), (std::vector<std::string>{"C9 Zeta 1500 []"}));
+  EXPECT_FALSE(ufUpgradePending(Options().DataRoot));
+}
+
+}  // namespace
+}  // namespace norvik::test
