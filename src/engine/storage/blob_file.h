@@ -238,6 +238,9 @@ class TBlobFile : public TFileHandler {
   // 8963 unless Position is a block of the file (not the end position).
   void CheckBlockLink(std::int64_t Position) const;
 
+ protected:
+  void BeforeFileChange() override { owner_->BeforeFileChange(); }
+
  private:
   void CheckBlockSize() const;
   void SizeCache();

@@ -42,24 +42,25 @@ bool TDataCursor::RefreshAndReturn(const TSavedPlace& Place) {
 
 // --- Table locks ---
 
+// The place is the cursor's own copy (bookmark and ends), which the table's
+// locks leave as it is: it is saved only when a refresh is to follow.
+
 bool TDataCursor::BeginRead() {
   RequireOpen();
-  const TSavedPlace place = SavePlace();
   const bool reread = table_->BeginRead();
   // The counters are taken over in either case.
   const bool counted = ChangeCountsChanged();
   if (!reread && !counted) return false;
-  RefreshAndReturn(place);
+  RefreshAndReturn(SavePlace());
   return true;
 }
 
 bool TDataCursor::HoldReadLock() {
   RequireOpen();
-  const TSavedPlace place = SavePlace();
   const bool reread = table_->HoldReadLock();
   const bool counted = ChangeCountsChanged();
   if (!reread && !counted) return false;
-  return RefreshAndReturn(place);
+  return RefreshAndReturn(SavePlace());
 }
 
 void TDataCursor::ReleaseReadLock() {
@@ -71,12 +72,11 @@ bool TDataCursor::BeginWrite() {
   RequireOpen();
   // The write range covers this process's own reader slot too.
   EndRead();
-  const TSavedPlace place = SavePlace();
-  const bool reread = table_->BeginWrite();
+  const bool reread = table_->BeginEditWrite();
   const bool counted = ChangeCountsChanged();
   if (!reread && !counted) return false;
   try {
-    RefreshAndReturn(place);
+    RefreshAndReturn(SavePlace());
   } catch (...) {
     try {
       table_->EndWrite();

@@ -338,6 +338,29 @@ std::int32_t TDataCursor::ReadAheadCount(TReadDirection Direction) {
   return CountReadAhead(table_->DataFile().RecordsPerRead(), Direction);
 }
 
+void TDataCursor::UpcomingRecords(TReadDirection Direction, std::vector<std::int32_t>& Numbers) {
+  Numbers.clear();
+  // Only a shared cursor looks for changes before each read from the file.
+  if (!isOpen_ || exclusive_ || filesReadOnly_ || *strictChangeDetection_ || IsRecordOrder() ||
+      current_.Page == 0) {
+    return;
+  }
+  TIndexPagePin pin(table_->IndexFile());
+  if (!pin.Fetch(*this, current_.Page)) return;
+  if (!pin->IsLeaf() || current_.Slot < 1 || current_.Slot > pin->EntryCount) return;
+  const bool forward = Direction == TReadDirection::Forward;
+  // The entries of this leaf the steps reach: within the range, visible.
+  for (int slot = current_.Slot; slot >= 1 && slot <= pin->EntryCount &&
+                                 static_cast<std::int32_t>(Numbers.size()) < upcomingBatch_;
+       slot += forward ? 1 : -1) {
+    const std::uint8_t* key = pin->KeyAt(slot);
+    if (rangeActive_ && (forward ? KeyAboveRange(key) : KeyBelowRange(key))) break;
+    const std::int32_t number = pin->ValueAt(slot);
+    if (slot == current_.Slot || RecordVisible(number)) Numbers.push_back(number);
+  }
+  upcomingBatch_ = std::min(upcomingBatch_ * 2, kMostUpcomingBatch);
+}
+
 // --- Reading the current record ---
 
 void TDataCursor::LoadCurrentRecord(TReadDirection Direction, TRecordMove Move) {
@@ -349,6 +372,7 @@ void TDataCursor::LoadCurrentRecord(TReadDirection Direction, TRecordMove Move) 
     if (fields_.HasComputedFields()) CalculateFields(buffer);
     return;
   }
+  if (Move != TRecordMove::Step) upcomingBatch_ = kFirstUpcomingBatch;
   TDataFile& file = table_->DataFile();
   // An entry naming a slot the data file does not have would append one.
   if (number > file.RecordCount())

@@ -730,6 +730,7 @@ class TDataCursor : public TEngineObject,
   // --- TRecordCursor, TBlobCursor, TIndexCursor ---
   bool CheckForChanges() override;
   std::int32_t ReadAheadCount(TReadDirection Direction) override;
+  void UpcomingRecords(TReadDirection Direction, std::vector<std::int32_t>& Numbers) override;
   int IndexSlot() const override { return indexNo_; }
   int CompareKeys(const std::uint8_t* A, const std::uint8_t* B, std::size_t Length) const override;
 
@@ -1045,6 +1046,12 @@ class TDataCursor : public TEngineObject,
   bool HandOverFromRun(std::uint8_t* Buffer, bool RecordOrder);
   // The session's setting, read at each operation.
   const bool* strictChangeDetection_ = nullptr;
+  // Entries whose records the next read in index order fetches together:
+  // doubled with each such read while the cursor steps, back to the first
+  // size when it jumps.
+  std::int32_t upcomingBatch_ = kFirstUpcomingBatch;
+  static constexpr std::int32_t kFirstUpcomingBatch = 8;
+  static constexpr std::int32_t kMostUpcomingBatch = 512;
 };
 
 }  // namespace norvik

@@ -15,7 +15,9 @@
 // descriptors in memory, their validation, the record cache with its free
 // list (record_store.h) and the file's lock bytes (lock_layout.h).
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -209,8 +211,9 @@ class TDataFile : public TFileHandler {
   // copy of it); nullptr otherwise. They stay as they are while the caller
   // holds SteppingRunBlock: the next run is then read into a buffer of its own.
   const std::uint8_t* SteppingRunRecord(std::int32_t RecordNo) const {
-    if (!SteppingRunHolds(RecordNo)) return nullptr;
-    const auto index = static_cast<std::size_t>(RecordNo - steppingRun_.First);
+    const std::ptrdiff_t place = SteppingRunIndex(RecordNo);
+    if (place < 0) return nullptr;
+    const auto index = static_cast<std::size_t>(place);
     if (steppingRun_.AnyCached && steppingRun_.Cached[index]) return nullptr;
     return steppingRun_.Bytes->data() + index * static_cast<std::size_t>(header_.RecordSize);
   }
@@ -234,6 +237,9 @@ class TDataFile : public TFileHandler {
   std::int32_t CachedRecordCount() const { return cache_.Count(); }
   std::int32_t CacheCapacity() const { return cache_.Capacity(); }
 
+ protected:
+  void BeforeFileChange() override { owner_->BeforeFileChange(); }
+
  private:
   std::int64_t RecordsOffset() const;
   std::int64_t RecordPosition(std::int32_t RecordNo) const;
@@ -251,11 +257,22 @@ class TDataFile : public TFileHandler {
                                 std::vector<std::uint8_t>& Buffer);
   // Reads the stepping run around RecordNo.
   void ReadSteppingRun(TRecordCursor* Cursor, std::int32_t RecordNo, TReadDirection Direction);
-  bool SteppingRunHolds(std::int32_t RecordNo) const {
+  // Reads the records the cursor names (RecordNo among them) as one run;
+  // false when it names no others.
+  bool ReadScatteredRun(TRecordCursor* Cursor, std::int32_t RecordNo, TReadDirection Direction);
+  // A buffer for the next run: the current one unless a cursor still holds it.
+  std::vector<std::uint8_t>& FreeRunBuffer();
+  // The place of RecordNo in the stepping run; -1 when the run lacks it.
+  std::ptrdiff_t SteppingRunIndex(std::int32_t RecordNo) const {
     const TSteppingRun& run = steppingRun_;
-    return run.Count > 0 && run.CacheChanges == cache_.Changes() && RecordNo >= run.First &&
-           RecordNo < run.First + run.Count;
+    if (run.Count <= 0 || run.CacheChanges != cache_.Changes()) return -1;
+    if (run.Numbers.empty()) {
+      return RecordNo >= run.First && RecordNo < run.First + run.Count ? RecordNo - run.First : -1;
+    }
+    const auto at = std::lower_bound(run.Numbers.begin(), run.Numbers.end(), RecordNo);
+    return at != run.Numbers.end() && *at == RecordNo ? at - run.Numbers.begin() : -1;
   }
+  bool SteppingRunHolds(std::int32_t RecordNo) const { return SteppingRunIndex(RecordNo) >= 0; }
   void DropSteppingRun() { steppingRun_.Count = 0; }
 
   TTableFileOwner defaultOwner_;
@@ -284,6 +301,9 @@ class TDataFile : public TFileHandler {
     std::vector<std::uint8_t> Cached;
     std::int32_t First = 0;
     std::int32_t Count = 0;
+    // Empty for the records First .. First + Count - 1; else the records
+    // held, ascending (none of them cached when read).
+    std::vector<std::int32_t> Numbers;
     std::uint64_t CacheChanges = 0;
     bool AnyCached = false;
     // The buffer of the run before, kept for the next read once no cursor
@@ -292,6 +312,7 @@ class TDataFile : public TFileHandler {
     std::shared_ptr<std::vector<std::uint8_t>> Spare;
   };
   TSteppingRun steppingRun_;
+  std::vector<std::int32_t> scatteredNumbers_;
 };
 
 }  // namespace norvik

@@ -571,16 +571,40 @@ bool TDataTable::BeginWrite() {
   return BeginWrite(ProtocolAttempts());
 }
 
+bool TDataTable::LockWriteRanges(const TLockAttempts& Attempts) {
+  if (!LockWriteRange(*indexFile_, Attempts)) return false;
+  if (BlobFileInUse() && !blobFile_->LockWrite(Attempts)) {
+    UnlockWriteRange(*indexFile_);
+    return false;
+  }
+  return true;
+}
+
+bool TDataTable::UnlockWriteRanges() {
+  bool released = true;
+  if (BlobFileInUse()) released = blobFile_->UnlockWrite();
+  return UnlockWriteRange(*indexFile_) && released;
+}
+
+bool TDataTable::BeginEditWrite() {
+  if (writeLockHeld_ || LocksDisabled()) return false;
+  if (!inTransaction_ || !semaphoreHeld_) return BeginWrite();
+  writeLockHeld_ = true;
+  writeRangesDeferred_ = true;
+  return false;
+}
+
+void TDataTable::BeforeFileChange() {
+  if (!writeRangesDeferred_) return;
+  if (!LockWriteRanges(ProtocolAttempts())) Raise(kGeneralLockFailure);
+  writeRangesDeferred_ = false;
+}
+
 bool TDataTable::BeginWrite(const TLockAttempts& Attempts) {
   if (writeLockHeld_ || LocksDisabled()) return false;
   const bool takeSemaphore = !semaphoreHeld_;
   if (takeSemaphore && !dataFile_->LockSemaphore(Attempts)) Raise(kGeneralLockFailure);
-  if (!LockWriteRange(*indexFile_, Attempts)) {
-    if (takeSemaphore) dataFile_->UnlockSemaphore();
-    Raise(kGeneralLockFailure);
-  }
-  if (BlobFileInUse() && !blobFile_->LockWrite(Attempts)) {
-    UnlockWriteRange(*indexFile_);
+  if (!LockWriteRanges(Attempts)) {
     if (takeSemaphore) dataFile_->UnlockSemaphore();
     Raise(kGeneralLockFailure);
   }
@@ -605,10 +629,10 @@ void TDataTable::EndWrite() {
   // Still under the lock, so that the caches reread what no one else changes.
   steps.Run([&] { DropWriteCapture(); });
   writeLockHeld_ = false;
+  const bool rangesHeld = !writeRangesDeferred_;
+  writeRangesDeferred_ = false;
   steps.Run([&] {
-    bool released = true;
-    if (BlobFileInUse()) released = blobFile_->UnlockWrite();
-    released = UnlockWriteRange(*indexFile_) && released;
+    bool released = !rangesHeld || UnlockWriteRanges();
     if (!semaphoreHeld_) released = dataFile_->UnlockSemaphore() && released;
     if (!released) Raise(kGeneralLockFailure);
   });

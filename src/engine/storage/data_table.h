@@ -191,6 +191,11 @@ class TDataTable : public TEngineObject, public TTableFileOwner {
   bool BeginWrite();
   // The same with its own tries for the semaphore and the write ranges.
   bool BeginWrite(const TLockAttempts& Attempts);
+  // The write lock of a record edit. Inside a transaction the semaphore
+  // already keeps every other writer out and the edit only changes the
+  // caches, so the write ranges (which keep other processes' readers out
+  // while the files change) are taken only if a file is about to change.
+  bool BeginEditWrite();
   void EndWrite();
   void LockSemaphore();
   void UnlockSemaphore();
@@ -287,6 +292,10 @@ class TDataTable : public TEngineObject, public TTableFileOwner {
   // Outside a transaction, every write to a disk table's files under the
   // write lock is held back until a write-back commits it.
   void BeginWriteCapture();
+  void BeforeFileChange() override;
+  // The write ranges of the index and BLOB files; false when one is not free.
+  bool LockWriteRanges(const TLockAttempts& Attempts);
+  bool UnlockWriteRanges();
   // Ends the write lock's capture; what it still held is dropped and the
   // caches, which gave those units up, are read again.
   void DropWriteCapture();
@@ -317,6 +326,8 @@ class TDataTable : public TEngineObject, public TTableFileOwner {
   bool heldReadLock_ = false;
   bool readLockHeld_ = false;
   bool writeLockHeld_ = false;
+  // The write lock is held without its write ranges (BeginEditWrite).
+  bool writeRangesDeferred_ = false;
   // The write lock's capture is running.
   bool writeCapture_ = false;
   std::uint16_t readSlot_ = 0;

@@ -1,5 +1,6 @@
 #include "engine/storage/engine_heap.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,11 @@ static_assert(kHeaderSize >= sizeof(std::size_t));
 
 // Compact on every 1020th reallocation or free.
 constexpr int kCompactionRhythm = 1020;
+// A compaction hands memory back only when the engine's live bytes fell this
+// far below their highest level seen since the last hand-back: each one walks
+// the whole heap and unmaps pages (a flush of every core's address cache),
+// which a table's steady use of pooled buffers does not repay.
+constexpr std::int64_t kTrimSlack = std::int64_t{1} << 20;
 
 std::atomic<std::int64_t> gAllocatedBytes{0};
 std::atomic<std::int64_t> gLiveBlocks{0};
@@ -30,6 +36,7 @@ std::atomic<std::uint64_t> gReallocations{0};
 std::atomic<std::uint64_t> gFrees{0};
 std::atomic<std::uint64_t> gCompactions{0};
 std::atomic<int> gCompactionCounter{0};
+std::atomic<std::int64_t> gTrimLevel{0};
 
 std::byte* HeaderOf(void* block) {
   return static_cast<std::byte*>(block) - kHeaderSize;
@@ -56,9 +63,15 @@ void CheckRequest(std::size_t size) {
 
 void CompactionStep() {
   if (gCompactionCounter.fetch_add(1, std::memory_order_relaxed) == kCompactionRhythm - 1) {
+    const std::int64_t live = gAllocatedBytes.load(std::memory_order_relaxed);
+    std::int64_t level = std::max(gTrimLevel.load(std::memory_order_relaxed), live);
+    if (level - live >= kTrimSlack) {
 #if defined(__GLIBC__)
-    malloc_trim(0);
+      malloc_trim(0);
 #endif
+      level = live;
+    }
+    gTrimLevel.store(level, std::memory_order_relaxed);
     gCompactions.fetch_add(1, std::memory_order_relaxed);
     gCompactionCounter.store(0, std::memory_order_relaxed);
   }

@@ -5,8 +5,8 @@
 // Blocks are zero-filled when handed out and when grown. The heap counts the
 // bytes and blocks that are live and every allocation, reallocation and free,
 // so a test can check that an operation repeated after warm-up allocates
-// nothing. Every 1020th reallocation or free hands unused memory back to the
-// system. Failure to get memory raises engine error 11016; the block being
+// nothing. Every 1020th reallocation or free compacts: it hands unused memory
+// back to the system when the live bytes fell by a megabyte or more since. Failure to get memory raises engine error 11016; the block being
 // grown is then left as it was.
 
 #include <cstddef>

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 #include "engine/storage/engine_error_codes.h"
@@ -291,27 +292,22 @@ std::int64_t TAbstractFile::Seek(std::int32_t Number, std::int64_t Offset, int O
 
 bool TAbstractFile::AddLockRange(std::int64_t Offset, std::int64_t Length) {
   const std::int64_t last = Offset + Length - 1;
-  for (const TLockRange& held : Locks) {
-    if ((held.First <= Offset && Offset <= held.Last) ||
-        (Offset <= held.First && held.First <= last)) {
-      return false;
-    }
-  }
-  Locks.push_back(TLockRange{Offset, last, Length});
+  // Held ranges never overlap: only the nearest one on each side can.
+  const auto after = Locks.upper_bound(Offset);
+  if (after != Locks.end() && after->second.First <= last) return false;
+  if (after != Locks.begin() && std::prev(after)->second.Last >= Offset) return false;
+  Locks.emplace_hint(after, Offset, TLockRange{Offset, last, Length});
   return true;
 }
 
 bool TAbstractFile::HoldsLockRange(std::int64_t Offset, std::int64_t Length) const {
-  return std::any_of(Locks.begin(), Locks.end(), [&](const TLockRange& range) {
-    return range.First == Offset && range.Length == Length;
-  });
+  const auto held = Locks.find(Offset);
+  return held != Locks.end() && held->second.Length == Length;
 }
 
 bool TAbstractFile::RemoveLockRange(std::int64_t Offset, std::int64_t Length) {
-  auto held = std::find_if(Locks.begin(), Locks.end(), [&](const TLockRange& range) {
-    return range.First == Offset && range.Length == Length;
-  });
-  if (held == Locks.end()) return false;
+  const auto held = Locks.find(Offset);
+  if (held == Locks.end() || held->second.Length != Length) return false;
   Locks.erase(held);
   return true;
 }
@@ -914,6 +910,7 @@ std::int32_t TFileHandler::Write(const void* Buffer, std::int32_t Count) {
     }
     return Count;
   }
+  BeforeFileChange();
   const std::int32_t put = Object->Write(HandleNumber, Buffer, Count);
   if (put != Count) RaiseEngineError(kWriteError, FileName);
   return put;

@@ -154,13 +154,15 @@ class TAbstractFile {
 
   // The in-process table of held ranges: AddLockRange adds the range when it
   // overlaps none; a range is found and removed by its first byte and length.
+  // Each costs O(log n) in the ranges held.
   bool AddLockRange(std::int64_t Offset, std::int64_t Length);
   bool HoldsLockRange(std::int64_t Offset, std::int64_t Length) const;
   bool RemoveLockRange(std::int64_t Offset, std::int64_t Length);
   THandleEntry* FindEntry(std::int32_t Number);
 
   std::vector<THandleEntry> Handles;
-  std::vector<TLockRange> Locks;
+  // By first byte: a transaction holds one range per changed record.
+  std::map<std::int64_t, TLockRange> Locks;
 };
 
 // An in-memory table's file: its bytes live in this process only.
@@ -312,6 +314,10 @@ class TFileHandler {
   std::int32_t Handle() const { return HandleNumber; }
   TAbstractFile* FileObject() const { return Object; }
   TFileList& Registry() const { return *Files; }
+
+ protected:
+  // Called before a write or cut reaches the file (not a captured one).
+  virtual void BeforeFileChange() {}
 
  private:
   TFileList* Files;

@@ -183,6 +183,9 @@ class TIndexFile : public TFileHandler {
   // 8965 for this table.
   [[noreturn]] void RaisePageError() const;
 
+ protected:
+  void BeforeFileChange() override { owner_->BeforeFileChange(); }
+
  private:
   friend class TPage;
 

@@ -235,12 +235,8 @@ std::int32_t TDataFile::ReadWholeRecords(std::int32_t First, std::int32_t Count,
   return std::max(got, 0) / size;
 }
 
-void TDataFile::ReadSteppingRun(TRecordCursor* Cursor, std::int32_t RecordNo,
-                                TReadDirection Direction) {
+std::vector<std::uint8_t>& TDataFile::FreeRunBuffer() {
   TSteppingRun& run = steppingRun_;
-  run.Count = 0;
-  const std::int32_t count = ReadCount(Cursor, RecordNo, Direction, true, true);
-  const std::int32_t first = Direction == TReadDirection::Forward ? RecordNo : RecordNo - count + 1;
   // A cursor still holding the last run keeps it; this one goes elsewhere.
   if (!run.Bytes || run.Bytes.use_count() > 1) {
     if (!run.Spare || run.Spare.use_count() > 1) {
@@ -248,7 +244,68 @@ void TDataFile::ReadSteppingRun(TRecordCursor* Cursor, std::int32_t RecordNo,
     }
     std::swap(run.Bytes, run.Spare);
   }
-  const std::int32_t whole = ReadWholeRecords(first, count, *run.Bytes);
+  return *run.Bytes;
+}
+
+bool TDataFile::ReadScatteredRun(TRecordCursor* Cursor, std::int32_t RecordNo,
+                                 TReadDirection Direction) {
+  std::vector<std::int32_t>& numbers = scatteredNumbers_;
+  Cursor->UpcomingRecords(Direction, numbers);
+  const std::int32_t next = header_.NextRecordNo;
+  // Cached records come from the cache; the others are read in ascending
+  // order, neighbours in one read.
+  std::erase_if(numbers, [&](std::int32_t N) { return N <= 0 || N >= next || cache_.Contains(N); });
+  std::sort(numbers.begin(), numbers.end());
+  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+  if (numbers.size() < 2 || !std::binary_search(numbers.begin(), numbers.end(), RecordNo)) {
+    return false;
+  }
+  const std::size_t size = static_cast<std::size_t>(header_.RecordSize);
+  std::vector<std::uint8_t>& bytes = FreeRunBuffer();
+  if (bytes.size() < numbers.size() * size) {
+    bytes.resize(RoundUp(numbers.size() * size, kReadBufferStep));
+  }
+  for (std::size_t i = 0; i < numbers.size();) {
+    std::size_t end = i + 1;
+    while (end < numbers.size() && numbers[end] == numbers[end - 1] + 1 &&
+           static_cast<std::int64_t>(end - i + 1) * header_.RecordSize <= kMaxReadBytes) {
+      ++end;
+    }
+    const auto length = static_cast<std::int32_t>((end - i) * size);
+    if (ReadAt(RecordPosition(numbers[i]), bytes.data() + i * size, length, true) < length) {
+      // As for a run of neighbours: the record read alone tells.
+      const bool mayBeShort = (Exclusive || owner_->InTransaction()) && owner_->DataWritten();
+      if (!mayBeShort) RaiseEngineError(kReadError, FileName);
+      return false;
+    }
+    i = end;
+  }
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    std::uint8_t* record = bytes.data() + i * size;
+    if (Encrypted()) UnscrambleTableData(record, size);
+    if (record[0] == 0) Put32(record + 1, numbers[i]);
+  }
+  TSteppingRun& run = steppingRun_;
+  run.Numbers.assign(numbers.begin(), numbers.end());
+  run.Cached.assign(numbers.size(), 0);
+  run.AnyCached = false;
+  run.First = numbers.front();
+  run.Count = static_cast<std::int32_t>(numbers.size());
+  run.CacheChanges = cache_.Changes();
+  return true;
+}
+
+void TDataFile::ReadSteppingRun(TRecordCursor* Cursor, std::int32_t RecordNo,
+                                TReadDirection Direction) {
+  TSteppingRun& run = steppingRun_;
+  run.Count = 0;
+  const std::int32_t count = ReadCount(Cursor, RecordNo, Direction, true, true);
+  // Records apart from each other: those the cursor is about to reach, under
+  // the one change check this read has made.
+  if (count == 1 && Cursor != nullptr && ReadScatteredRun(Cursor, RecordNo, Direction)) return;
+  const std::int32_t first = Direction == TReadDirection::Forward ? RecordNo : RecordNo - count + 1;
+  run.Numbers.clear();
+  const std::int32_t whole = ReadWholeRecords(first, count, FreeRunBuffer());
   const std::size_t size = static_cast<std::size_t>(header_.RecordSize);
   // Into the form a cached record has: in clear, a live record numbered.
   for (std::int32_t i = 0; i < whole; ++i) {
@@ -284,7 +341,7 @@ bool TDataFile::CopyRecordStepping(TRecordCursor* Cursor, std::int32_t RecordNo,
     if (!SteppingRunHolds(RecordNo)) RaiseEngineError(kRecordBuffersCorrupt, FileName);
   }
   const TSteppingRun& run = steppingRun_;
-  const std::size_t index = static_cast<std::size_t>(RecordNo - run.First);
+  const std::size_t index = static_cast<std::size_t>(SteppingRunIndex(RecordNo));
   if (run.AnyCached && run.Cached[index]) {
     const TRecord* hit = cache_.Find(RecordNo);
     if (!hit) RaiseEngineError(kRecordBuffersCorrupt, FileName);

@@ -35,6 +35,13 @@ class TRecordCursor {
   // Records to read ahead in Direction, as the cursor's current index page
   // tells; 0 when it cannot tell.
   virtual std::int32_t ReadAheadCount(TReadDirection Direction) = 0;
+  // The records the cursor is about to step through in Direction, its
+  // current one first, when reading them together saves a change check per
+  // record; Numbers is left empty otherwise.
+  virtual void UpcomingRecords(TReadDirection Direction, std::vector<std::int32_t>& Numbers) {
+    (void)Direction;
+    Numbers.clear();
+  }
 };
 
 class TRecord {

@@ -36,6 +36,8 @@ class TTableFileOwner {
   // Something was written to the table's files since it was opened.
   virtual bool DataWritten() const { return written_; }
   virtual void SetDataWritten() { written_ = true; }
+  // One of the files is about to change on disk.
+  virtual void BeforeFileChange() {}
 
  private:
   bool written_ = false;

@@ -123,6 +123,9 @@ class TWriteBackCache {
   // stays, the set of cached keys is the same.
   std::uint64_t Changes() const { return changes_; }
 
+  // Key is cached; the order of use stays as it is.
+  bool Contains(TKey Key) const { return units_.find(Key) != units_.end(); }
+
   // The unit with Key, now the most recently used; nullptr when not cached.
   Unit* Find(TKey Key) {
     Unit* hit = nullptr;

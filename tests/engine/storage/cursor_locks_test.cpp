@@ -4,11 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
+#include <random>
+#include <map>
+#include <cstring>
+#include <algorithm>
 #include <sstream>
 
 #include "engine/storage/data_session.h"
 #include "engine/storage/data_table.h"
 #include "engine/storage/data_table_fixture.h"
+#include "engine/storage/engine_error_codes.h"
 #include "engine/storage/engine_error_probe.h"
 #include "engine/storage/engine_exception.h"
 #include "engine/storage/faulty_env.h"
@@ -27,8 +33,10 @@ using test::TModelRow;
 // Another user of a table in a child process, with one cursor on the
 // primary index. Commands: "insert <code>", "modify <code> <group>",
 // "delete <code>", "lock <code>" (the edit's start: the record locked),
-// "hold <code>" (the record and the table write lock held), "die" (killed
-// while holding what it holds), "quit". Answers "ok" or "error <code>".
+// "hold <code>" (the record and the table write lock held), "read" (a
+// reader's lock held, as across an SQL statement), "release" (that lock
+// given back), "count" (answers "ok <records>"), "die" (killed while holding
+// what it holds), "quit". Answers "ok" or "error <code>".
 void ServeEditor(test::StepChannel& Channel, const std::string& Folder, const std::string& Name) {
   TFileList registry;
   TDataSession session(&registry);
@@ -58,6 +66,15 @@ void ServeEditor(test::StepChannel& Channel, const std::string& Folder, const st
       } else if (command == "delete") {
         if (!GoToCode(cursor, code, current)) throw std::runtime_error("no record");
         cursor.DeleteRecord(current.data());
+      } else if (command == "read") {
+        cursor.HoldReadLock();
+      } else if (command == "release") {
+        cursor.ReleaseReadLock();
+      } else if (command == "count") {
+        cursor.BeginRead();
+        cursor.EndRead();
+        Channel.Send("ok " + std::to_string(cursor.GetTableRecordCount()));
+        continue;
       } else if (command == "lock" || command == "hold") {
         if (!GoToCode(cursor, code, current)) throw std::runtime_error("no record");
         cursor.GetCurrentRecord(current.data(), {.Lock = true});
@@ -81,10 +98,10 @@ class CursorLocksTest : public test::EditTableTest {
       InsertRow(writer, row);
     }
   }
-  std::unique_ptr<test::ForkedProcess> OtherUser() {
+  std::unique_ptr<test::ForkedProcess> OtherUser(const std::string& Table = "L") {
     const std::string folder = dir.path().string();
     return std::make_unique<test::ForkedProcess>(
-        [folder](test::StepChannel& channel) { ServeEditor(channel, folder, "L"); });
+        [folder, Table](test::StepChannel& channel) { ServeEditor(channel, folder, Table); });
   }
   // A fresh cursor standing on the record of Code, with its copy.
   TDataCursor& CursorOn(std::int32_t Code, std::vector<std::uint8_t>& Current) {
@@ -196,6 +213,140 @@ TEST_F(CursorLocksTest, ARecordLockedByAnotherProcessIsRefusedAfterTheRetries) {
   ASSERT_TRUE(GoToCode(cursor, 50, current));
   EXPECT_EQ(cursor.GetCurrentRecord(current.data(), {.Lock = true}), 0);
   cursor.UnlockRecord();
+}
+
+// Inside a transaction the edits change only the caches: another process
+// reading the table does not hold them up, and it keeps seeing the table as
+// committed. The commit writes the files, so it waits for that reader.
+TEST_F(CursorLocksTest, EditsInATransactionGoOnWhileAnotherProcessReads) {
+  auto other = OtherUser();
+  ASSERT_EQ(other->Ask("read"), "ok");
+  TDataCursor& cursor = OpenEdit("L");
+  directory->StartTransaction();
+  for (int code = 11; code <= 15; ++code) {
+    TModelRow row{.Code = code, .Name = "new", .Group = 2};
+    InsertRow(cursor, row);
+  }
+  std::vector<std::uint8_t> current;
+  ASSERT_TRUE(GoToCode(cursor, 20, current));
+  cursor.DeleteRecord(current.data());
+  ASSERT_TRUE(GoToCode(cursor, 30, current));
+  TModelRow changed{.Code = 30, .Name = "changed", .Group = 9};
+  test::FillRecord(cursor, changed, current.data());
+  cursor.ModifyRecord(current.data());
+  EXPECT_EQ(other->Ask("count"), "ok 10") << "nothing of the transaction is seen";
+  EXPECT_EQ(EngineErrorOf([&] { directory->Commit(true); }), kGeneralLockFailure)
+      << "the commit waits for the reader";
+  ASSERT_EQ(other->Ask("release"), "ok");
+  directory->Commit(true);
+  EXPECT_EQ(other->Ask("count"), "ok 14");
+  EXPECT_EQ(other->Ask("modify 30 4"), "ok") << "the record locks went with the commit";
+  other->Send("quit");
+  EXPECT_EQ(other->Wait(), 0);
+  ASSERT_TRUE(GoToCode(cursor, 30, current));
+  EXPECT_EQ(cursor.GetTableRecordCount(), 14);
+  EXPECT_EQ(test::CheckTable(cursor), "");
+}
+
+// A shared cursor stepping through an index whose order is not the record
+// order reads the records of the entries ahead together. Forward, backward
+// and within a range it reads what the table holds, in index order; another
+// process's changes are seen once a change check finds them.
+TEST_F(CursorLocksTest, ScansInAnotherIndexOrderReadTheRecordsOfTheirEntries) {
+  CreateEditTable("S");
+  TDataCursor& writer = OpenEdit("S");
+  std::mt19937 random(99);
+  std::vector<int> ranks(600);
+  for (int i = 0; i < 600; ++i) ranks[static_cast<std::size_t>(i)] = i;
+  std::shuffle(ranks.begin(), ranks.end(), random);
+  std::map<std::int32_t, TModelRow> rows;
+  // One commit for the whole set-up.
+  directory->StartTransaction();
+  for (int i = 0; i < 600; ++i) {
+    char name[8];
+    std::snprintf(name, sizeof name, "n%05d", ranks[static_cast<std::size_t>(i)]);
+    TModelRow row{.Code = 1000 + i, .Name = name, .Group = static_cast<std::int16_t>(i % 7)};
+    InsertRow(writer, row);
+    rows[row.Code] = row;
+  }
+  // Every third row deleted, so that slots and entries do not line up.
+  std::vector<std::uint8_t> current;
+  for (int i = 0; i < 600; i += 3) {
+    ASSERT_TRUE(GoToCode(writer, 1000 + i, current));
+    writer.DeleteRecord(current.data());
+    rows.erase(1000 + i);
+  }
+  directory->Commit(true);
+
+  TDataCursor& cursor = OpenEdit("S");
+  cursor.SwitchToIndex("ByName");
+  std::vector<std::uint8_t> buffer = test::EmptyBuffer(cursor);
+  // The codes read, in the order read; each record as the model has it.
+  const auto scan = [&](bool Backward) {
+    std::vector<std::int32_t> codes;
+    if (Backward) {
+      cursor.MoveToEOF();
+    } else {
+      cursor.MoveToBOF();
+    }
+    while ((Backward ? cursor.GetPriorRecord(buffer.data())
+                     : cursor.GetNextRecord(buffer.data())) == 0) {
+      std::int32_t code = 0;
+      bool isNull = false;
+      cursor.GetTableField(test::kCodeField, buffer.data(), isNull,
+                          reinterpret_cast<std::uint8_t*>(&code));
+      const auto row = rows.find(code);
+      if (row == rows.end()) {
+        ADD_FAILURE() << "no row " << code;
+        break;
+      }
+      const std::vector<std::uint8_t> stored = test::RecordOf(cursor, row->second);
+      EXPECT_EQ(std::memcmp(buffer.data() + kRecordPrefixSize, stored.data() + kRecordPrefixSize,
+                            stored.size() - kRecordPrefixSize),
+                0)
+          << code;
+      codes.push_back(code);
+    }
+    return codes;
+  };
+  const auto expected = [&](const std::string& Low, const std::string& High, bool Backward) {
+    std::map<std::string, std::int32_t> byName;
+    for (const auto& [code, row] : rows) {
+      if (*row.Name >= Low && *row.Name <= High) byName[*row.Name] = code;
+    }
+    std::vector<std::int32_t> codes;
+    for (const auto& [name, code] : byName) codes.push_back(code);
+    if (Backward) std::reverse(codes.begin(), codes.end());
+    return codes;
+  };
+  for (const bool backward : {false, true}) {
+    SCOPED_TRACE(backward ? "backward" : "forward");
+    EXPECT_EQ(scan(backward), expected("", "~", backward));
+    const std::vector<std::uint8_t> low = test::RecordOf(cursor, TModelRow{.Name = "n00100"});
+    const std::vector<std::uint8_t> high = test::RecordOf(cursor, TModelRow{.Name = "n00229"});
+    cursor.SetRange(TKeySource::Record, {low.data(), 0}, {high.data(), 0});
+    EXPECT_EQ(scan(backward), expected("n00100", "n00229", backward));
+    cursor.CancelRange();
+  }
+
+  // Another process changes rows all over the order; the check finds it.
+  auto other = OtherUser("S");
+  for (auto& [code, row] : rows) {
+    if (code % 29 != 0) continue;
+    ASSERT_EQ(other->Ask("modify " + std::to_string(code) + " 42"), "ok");
+    row.Name = "other";
+    row.Group = 42;
+  }
+  other->Send("quit");
+  EXPECT_EQ(other->Wait(), 0);
+  EXPECT_TRUE(cursor.BeginRead());
+  cursor.EndRead();
+  std::vector<std::int32_t> codes = scan(false);
+  std::sort(codes.begin(), codes.end());
+  std::vector<std::int32_t> all;
+  for (const auto& [code, row] : rows) all.push_back(code);
+  EXPECT_EQ(codes, all);
+  EXPECT_EQ(test::CheckTable(cursor), "");
 }
 
 TEST_F(CursorLocksTest, AnotherProcessesInsertIsSeenAfterChangeDetection) {

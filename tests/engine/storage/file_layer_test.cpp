@@ -184,6 +184,42 @@ TEST_F(FileLayerTest, MemoryLockRangesFollowTheInProcessTable) {
   }
 }
 
+// Many held ranges (a transaction keeps one per changed record): the table
+// answers as a brute-force list of held ranges does, for locks and unlocks
+// of neighbouring, overlapping and mismatched ranges.
+TEST_F(FileLayerTest, ManyLockRangesAnswerAsAListOfHeldRanges) {
+  auto handler = Handler("MANY.DAT", true);
+  handler->CreateFile();
+  struct THeld {
+    std::int64_t first, length;
+  };
+  std::vector<THeld> model;
+  std::mt19937 random(4711);
+  std::uniform_int_distribution<std::int64_t> start(0, 600);
+  std::uniform_int_distribution<std::int64_t> size(1, 4);
+  for (int step = 0; step < 20000; ++step) {
+    const std::int64_t offset = start(random);
+    const std::int64_t length = size(random);
+    const bool acquire = random() % 3 != 0;
+    bool expected = false;
+    if (acquire) {
+      expected = std::none_of(model.begin(), model.end(), [&](const THeld& held) {
+        return held.first <= offset + length - 1 && offset <= held.first + held.length - 1;
+      });
+      if (expected) model.push_back({offset, length});
+    } else {
+      const auto held = std::find_if(model.begin(), model.end(), [&](const THeld& h) {
+        return h.first == offset && h.length == length;
+      });
+      expected = held != model.end();
+      if (expected) model.erase(held);
+    }
+    ASSERT_EQ(handler->LockRange(offset, length, acquire), expected)
+        << "step " << step << ": " << offset << "," << length << (acquire ? " lock" : " unlock");
+  }
+  EXPECT_GT(model.size(), 50u);
+}
+
 TEST_F(FileLayerTest, OverlappingDiskLocksFailInsideOneProcess) {
   WriteAll(dir.file("L.DAT"), "");
   auto first = Handler(dir.file("L.DAT"));
