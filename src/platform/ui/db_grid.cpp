@@ -390,8 +390,8 @@ TDBGrid::TDBGrid(TComponent* AOwner)
       link_(std::make_unique<Link>(this)),
       model_(new Model(this)),
       delegate_(new Delegate(this)),
-      scrollBar_(new QScrollBar(Qt::Vertical, this)),
       colScrollBar_(new QScrollBar(Qt::Horizontal, this)),
+      scrollBar_(new QScrollBar(Qt::Vertical, this)),
       columns_(this) {
   setViewportMargins(0, 0, scrollBar_->sizeHint().width(), 0);
   connect(scrollBar_, &QScrollBar::actionTriggered, this,

@@ -297,9 +297,10 @@ class TDBGrid : public TWinControlT<QTableView> {
   std::unique_ptr<Link> link_;
   Model* model_;
   Delegate* delegate_;
-  QScrollBar* scrollBar_;
-  // The sideways bar while columns are fixed (it counts whole columns).
+  // The sideways bar while columns are fixed (it counts whole columns); made
+  // before the vertical bar, which stays the grid's last scroll bar child.
   QScrollBar* colScrollBar_;
+  QScrollBar* scrollBar_;
   TDBGridColumns columns_;
   TDBGridOptions options_ = kDefaultDBGridOptions;
   TCanvas canvas_;
