@@ -1,5 +1,10 @@
 #include "shell/users_form.h"
 
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
+#include <algorithm>
+
 #include "common/forms/dictionary.h"
 #include "common/forms/form_free_guard.h"
 #include "common/forms/message_helpers.h"
@@ -8,6 +13,7 @@
 #include "common/settings_rows.h"
 #include "platform/core/conversions.h"
 #include "platform/data/field.h"
+#include "platform/ui/application.h"
 #include "platform/ui/control_builders.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/message_service.h"
@@ -83,9 +89,31 @@ void ApplyImplications(TDataSet& Access) {
   }
 }
 
+// The main window's scale factor on this screen: forms are laid out for 640
+// pixels across and grow with the screen up to 1024.
+double ufScreenScale() {
+  if (Screen == nullptr || Screen->Width() <= 0) return 1.0;
+  return std::min(Screen->Width(), 1024) / 640.0;
+}
+
+// The control grows by M/D and keeps its place; the controls on it move and
+// grow by as much.
+void ScaleBy(TControl& Control, int M, int D) {
+  Control.SetBounds(Control.Left(), Control.Top(), Control.Width() * M / D,
+                    Control.Height() * M / D);
+  for (int i = 0; i < Control.ControlCount(); ++i) {
+    TControl& child = *Control.Controls(i);
+    child.SetBounds(child.Left() * M / D, child.Top() * M / D, child.Width() * M / D,
+                    child.Height() * M / D);
+  }
+}
+
+constexpr const char* kBoxFields[] = {"Access", "Add", "Modify", "Delete"};
+
 }  // namespace
 
-TfrmAccess::TfrmAccess(TComponent* AOwner, TMainMenu* Menu) : TForm(AOwner), menu_(Menu) {
+TfrmAccess::TfrmAccess(TComponent* AOwner, TMainMenu* Menu)
+    : TForm(AOwner), MainScale(ufScreenScale()), menu_(Menu) {
   SetName("frmAccess");
   SetCaption("Access Control");
   SetHelpContext(2701);
@@ -93,7 +121,10 @@ TfrmAccess::TfrmAccess(TComponent* AOwner, TMainMenu* Menu) : TForm(AOwner), men
   SetKeyPreview(true);
   SetClientWidth(560);
   SetClientHeight(420);
+  pnlButtons = MakeControl<TPanel>(this, this, "pnlButtons", 460, 0, 100, 420);
+  pnlButtons->SetAlign(alRight);
   pnlHeader = MakeControl<TPanel>(this, this, "pnlHeader", 0, 0, 460, 150);
+  pnlHeader->SetAlign(alTop);
   const char* labels[] = {"User name", "Password", "Confirm Password", "Full name", "User ID"};
   for (int i = 0; i < 5; ++i) {
     auto* label = MakeControl<TLabel>(this, pnlHeader, "lbl" + std::to_string(i + 1), 8,
@@ -119,6 +150,7 @@ TfrmAccess::TfrmAccess(TComponent* AOwner, TMainMenu* Menu) : TForm(AOwner), men
   scrAccess->SetName("scrAccess");
   scrAccess->SetDataSet(tblAccess);
   tnbAccess = MakeControl<TPageControl>(this, this, "tnbAccess", 0, 150, 460, 270);
+  tnbAccess->SetAlign(alClient);
   tnbAccess->OnChange = Handler(this, &TfrmAccess::tnbAccessChange);
   for (int i = 0; i < kTabs; ++i) {
     auto* tab = new TTabSheet(this);
@@ -130,6 +162,7 @@ TfrmAccess::TfrmAccess(TComponent* AOwner, TMainMenu* Menu) : TForm(AOwner), men
     auto* grid = MakeDBControl<TDBGrid>(this, tab, "grd" + base, 0, 0, 450, 240, scrAccess);
     grid->SetAlign(alClient);
     Grids[i] = grid;
+    SetUpGrid(i, grid);
   }
   Tabs[kTabs - 1]->SetTabVisible(false);
 
@@ -137,7 +170,7 @@ TfrmAccess::TfrmAccess(TComponent* AOwner, TMainMenu* Menu) : TForm(AOwner), men
   const char* captions[] = {"&New", "&Save", "&Cancel", "D&elete", "&Help", "Cl&ose"};
   TButton** targets[] = {&btnNew, &btnSave, &btnCancel, &btnDelete, &btnHelp, &btnClose};
   for (int i = 0; i < 6; ++i) {
-    *targets[i] = MakeControl<TButton>(this, this, buttons[i], 470, 10 + 35 * i, 80, 25);
+    *targets[i] = MakeControl<TButton>(this, pnlButtons, buttons[i], 10, 10 + 35 * i, 80, 25);
     (*targets[i])->SetCaption(captions[i]);
   }
   btnNew->OnClick = Handler(this, &TfrmAccess::btnNewClick);
@@ -150,6 +183,7 @@ TfrmAccess::TfrmAccess(TComponent* AOwner, TMainMenu* Menu) : TForm(AOwner), men
   tblNorvikId = NewTable(this, "tblNorvikId", kSysDataFolder, "NORVIKID.DB");
   tblRsc = NewTable(this, "tblRsc", "Norvikdbase", "SYSRSC.DB");
   tblAccess->BeforePost = [this](TDataSet* DataSet) { tblAccessBeforePost(DataSet); };
+  tblAccess->AfterInsert = [this](TDataSet* DataSet) { tblAccessAfterInsert(DataSet); };
   for (TEdit* edit : {edtPassword, edtPassword2, edtUser_FullName}) {
     edit->OnChange = [this](TComponent*) { MarkChanged(); };
   }
@@ -164,6 +198,69 @@ void TfrmAccess::MarkChanged() {
 bool TfrmAccess::Changed() const { return changed_ || Editing(*tblAccess); }
 
 void TfrmAccess::tblAccessBeforePost(TDataSet* DataSet) { ApplyImplications(*DataSet); }
+
+void TfrmAccess::tblAccessAfterInsert(TDataSet* DataSet) {
+  if (building_ != 0) return;
+  DataSet->Cancel();
+  DataSet->Last();
+}
+
+bool TfrmAccess::ufBoxEnabled(int Tab, const std::string& Flag) {
+  // Only Maintain and Activities open forms that add, modify and delete.
+  return Flag == "Access" || Tab == 1 || Tab == 2;
+}
+
+void TfrmAccess::SetUpGrid(int Tab, TDBGrid* Grid) {
+  // The boxes are ticked by click or Space, never typed into.
+  TColumn* name = Grid->Columns().Add();
+  name->SetFieldName("Caption");
+  name->SetTitleCaption("Name");
+  name->SetWidth(200);
+  name->SetReadOnly(true);
+  for (const char* flag : kBoxFields) {
+    TColumn* box = Grid->Columns().Add();
+    box->SetFieldName(flag);
+    box->SetTitleCaption(flag);
+    box->SetTitleAlignment(taCenter);
+    box->SetWidth(56);
+    box->SetReadOnly(true);
+  }
+  TDBGridOptions options = Grid->Options();
+  options.Exclude(dgIndicator);
+  Grid->SetOptions(options);
+  Grid->OnDrawColumnCell = [Tab](TComponent* Sender, const TRect& Rect, int, TColumn* Column,
+                                 TGridDrawState) {
+    TField* field = Column->Field();
+    if (field == nullptr || field->DataType() != ftBoolean) return;
+    auto* grid = static_cast<TDBGrid*>(Sender);
+    QPainter* painter = grid->Canvas()->Painter();
+    const QRect cell(Rect.Left, Rect.Top, Rect.Right - Rect.Left, Rect.Bottom - Rect.Top);
+    painter->fillRect(cell, grid->palette().color(QPalette::Base));
+    QStyleOptionButton option;
+    const int side = std::min({16, cell.width(), cell.height()});
+    option.rect = QRect(cell.center().x() - side / 2, cell.center().y() - side / 2, side, side);
+    option.state = field->AsBoolean() ? QStyle::State_On : QStyle::State_Off;
+    if (ufBoxEnabled(Tab, field->FieldName())) option.state |= QStyle::State_Enabled;
+    grid->style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, painter, grid);
+  };
+  Grid->OnCellClick = [this, Grid](TComponent*, TColumn*) { upToggleBox(Grid); };
+  Grid->OnKeyDown = [this, Grid](TComponent*, Word& Key, TShiftState Shift) {
+    if (Key != VK_SPACE || !Shift.Empty()) return;
+    upToggleBox(Grid);
+    Key = 0;
+  };
+}
+
+void TfrmAccess::upToggleBox(TDBGrid* Grid) {
+  TField* field = Grid->SelectedField();
+  const auto tab = std::find(Grids.begin(), Grids.end(), Grid) - Grids.begin();
+  if (field == nullptr || field->DataType() != ftBoolean || tblAccess->IsEmpty() ||
+      !ufBoxEnabled(static_cast<int>(tab), field->FieldName())) {
+    return;
+  }
+  if (!Editing(*tblAccess)) tblAccess->Edit();
+  field->SetAsBoolean(!field->AsBoolean());
+}
 
 void TfrmAccess::upWatchAccessFlags() {
   tblAccess->FieldByName("Delete")->OnChange = [this](TField* Field) {
@@ -184,6 +281,7 @@ void TfrmAccess::upWatchAccessFlags() {
 }
 
 void TfrmAccess::FormCreate(TComponent*) {
+  if (MainScale > 1.0) ScaleBy(*pnlButtons, 6, 5);
   upTranslateForm(this);
   // Only one workstation at a time rebuilds the work table.
   if (!ufEmptyAccessTable(*tblAccess)) {

@@ -39,7 +39,11 @@ class TfrmAccess : public TForm {
   // tsFile, tsMaintain, tsActivities, tsReporting, tsReportCategory,
   // tsUtility, tsHelp, tsOthers, tsDrillDown (hidden), each with its grid.
   std::array<TTabSheet*, kTabs> Tabs{};
+  // One row per rights item: "Name", then the Access, Add, Modify and Delete
+  // boxes (ticked by a click or Space). Add, Modify and Delete can be ticked
+  // only on the Maintain and Activities tabs.
   std::array<TDBGrid*, kTabs> Grids{};
+  TPanel* pnlButtons;
   TButton* btnNew;
   TButton* btnSave;
   TButton* btnCancel;
@@ -58,6 +62,16 @@ class TfrmAccess : public TForm {
   bool Opened() const { return opened_; }
   // Something was ticked or typed since the user's rights were shown or saved.
   bool Changed() const;
+
+  // The main window's screen scale factor; above 1 the button panel grows
+  // by 6/5 when the form is created. Taken from the screen by default.
+  double MainScale;
+  // Whether the box of Flag ("Access", "Add", "Modify", "Delete") can be
+  // ticked on tab Tab.
+  static bool ufBoxEnabled(int Tab, const std::string& Flag);
+  // Ticks or unticks the box of the current row under the grid's current
+  // column, when that box can be ticked on the grid's tab.
+  void upToggleBox(TDBGrid* Grid);
 
   // Runs after the logged-in user's own rights were saved (the main window
   // applies the access list to its menu).
@@ -84,6 +98,9 @@ class TfrmAccess : public TForm {
   // False when the save was refused.
   bool SaveChangesFirst();
   void tblAccessBeforePost(TDataSet* DataSet);
+  // A row the grid starts to insert is dropped at once.
+  void tblAccessAfterInsert(TDataSet* DataSet);
+  void SetUpGrid(int Tab, TDBGrid* Grid);
   // Ticking Delete ticks Modify, ticking Modify ticks Add; Access on the
   // Reports row shows or hides the Report Categories tab.
   void upWatchAccessFlags();

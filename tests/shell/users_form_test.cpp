@@ -233,6 +233,75 @@ TEST_F(UsersFormTest, ClosingWithChangesAsksToSaveAndARefusedSaveKeepsTheFormOpe
   EXPECT_EQ(ufReadUserRights(id).Access.DelimitedText(), "mnuOpenCo,mnuQuit");
 }
 
+TEST_F(UsersFormTest, AddModifyDeleteTickOnlyOnMaintainAndActivitiesAndInsertedRowsAreDropped) {
+  // A Maintain menu with one item, before the Window menu.
+  auto* maintain = new TMenuItem(owner);
+  maintain->SetName("mnuMaintain");
+  maintain->SetCaption("&Maintain");
+  auto* customer = new TMenuItem(owner);
+  customer->SetName("mnuCustomer");
+  customer->SetCaption("&Customer");
+  maintain->Add(customer);
+  menu->Items()->Insert(1, maintain);
+  Open();
+  SaveUser("x", "p", "X");
+  ShowFormForTest(form);
+  TCTable& rows = *form->tblAccess;
+
+  // Clicks on each box of one row of a tab; the row's flags afterwards.
+  const auto clickBoxes = [&](int tab, const char* name) {
+    form->tnbAccess->SetActivePageIndex(tab);
+    form->tnbAccessChange(form->tnbAccess);
+    TDBGrid* grid = form->Grids[tab];
+    EXPECT_TRUE(rows.Locate("Name", Variant(std::string(name)), {}));
+    for (int column = 1; column <= 4; ++column) {
+      grid->SetSelectedIndex(column);
+      form->upToggleBox(grid);
+    }
+    rows.Post();
+    std::string text;
+    for (const char* flag : {"Access", "Add", "Modify", "Delete"}) {
+      text += rows.FieldByName(flag)->AsBoolean() ? flag[0] : '-';
+    }
+    return text;
+  };
+  EXPECT_EQ(clickBoxes(0, "mnuOpenCo"), "A---");
+  EXPECT_EQ(clickBoxes(1, "mnuCustomer"), "AAMD");
+  // A row the grid starts to insert is dropped at once.
+  const int count = rows.RecordCount();
+  rows.Append();
+  EXPECT_EQ(rows.State(), dsBrowse);
+  EXPECT_EQ(rows.RecordCount(), count);
+  form->btnSave->Click();
+  const TUserRights saved = ufReadUserRights(form->EditedUserId());
+  EXPECT_EQ(saved.Access.DelimitedText(), "mnuOpenCo,mnuCustomer,mnuQuit");
+  EXPECT_EQ(saved.Add.DelimitedText(), "mnuCustomer");
+  EXPECT_EQ(saved.Modify.DelimitedText(), "mnuCustomer");
+  EXPECT_EQ(saved.Delete.DelimitedText(), "mnuCustomer");
+  rows.SetFiltered(false);
+  for (rows.First(); !rows.Eof(); rows.Next()) {
+    EXPECT_FALSE(rows.FieldByName("MenuItem")->AsString().empty());
+  }
+}
+
+TEST_F(UsersFormTest, TheButtonPanelGrowsBySixFifthsOnALargerScreen) {
+  struct Case {
+    double scale;
+    int panelWidth, buttonTop, buttonWidth, buttonHeight;
+  } const cases[] = {{1.0, 100, 45, 80, 25}, {1.6, 120, 54, 96, 30}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scale);
+    form = new TfrmAccess(nullptr, menu);
+    form->MainScale = c.scale;
+    form->DoCreate();
+    EXPECT_EQ(form->pnlButtons->Width(), c.panelWidth);
+    EXPECT_EQ(form->btnSave->Top(), c.buttonTop);
+    EXPECT_EQ(form->btnSave->Width(), c.buttonWidth);
+    EXPECT_EQ(form->btnSave->Height(), c.buttonHeight);
+    form->Free();
+  }
+}
+
 TEST_F(UsersFormTest, TheWorkTableInUseElsewhereClosesTheForm) {
   access.SetExclusive(true);
   access.Open();

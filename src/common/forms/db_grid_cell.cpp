@@ -98,6 +98,7 @@ void TDBGridCell::upSetupGrid() {
   if (!Trim(rLkup_Field).empty()) upSetLookupPickLists();
   if (!Trim(rPickField).empty() && !Trim(rPickData).empty()) upSetPickLists();
   if (!Trim(rLkupPlusField).empty()) upInitializeLookupComboPlus();
+  if (FixedCols() != rFixedColsCount) SetFixedCols(rFixedColsCount);
   columnEntered_ = false;
 }
 
@@ -168,6 +169,7 @@ void TDBGridCell::upDisplayColumns() {
   SetOption(dgIndicator, false);
   SetOption(dgColumnResize, false);
   SetOption(dgAlwaysShowEditor, !rSelectAll);
+  SetFixedCols(rFixedColsCount);
   if (rStretch) upStretchColumn(rStretchField);
 }
 
@@ -523,7 +525,9 @@ void TDBGridCell::KeyUp(Word& Key, TShiftState Shift) {
 
 bool TDBGridCell::SelectEditableColumn(int from, int step) {
   const auto columns = VisibleColumns();
-  for (int i = from; i >= 0 && i < static_cast<int>(columns.size()); i += step) {
+  const int first = FirstSelectable();
+  for (int i = std::max(from, first); i >= first && i < static_cast<int>(columns.size());
+       i += step) {
     if (!columns[i]->ReadOnly()) {
       if (Switch(gsModifiedGrid)) {
         MoveToColumn(i);
@@ -553,7 +557,7 @@ void TDBGridCell::upMoveColumn(int pDirection) {
   };
   if (pDirection < 1) {
     int start = SelectedIndex();
-    if (start == 0) {
+    if (start <= FirstSelectable()) {
       if (!changeRow(-1)) {
         FocusNextControl();
         return;
@@ -583,7 +587,14 @@ void TDBGridCell::upMoveColumn(int pDirection) {
     }
     dataSet->Append();
   }
-  if (!SelectEditableColumn(0, 1)) SelectEditableColumn(0, 0);
+  // The first column that is not read-only, the first one when all are.
+  if (!SelectEditableColumn(0, 1)) {
+    if (modified) {
+      MoveToColumn(FirstSelectable());
+    } else {
+      SetSelectedIndex(FirstSelectable());
+    }
+  }
 }
 
 void TDBGridCell::upNextColumn() {
@@ -645,6 +656,35 @@ void TDBGridCell::DrawColumnCell(const TRect& Rect, int DataCol, TColumn* Column
     }
   }
   if (LookupEditorVisible()) PlaceLookupEditor();
+}
+
+void TDBGridCell::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) {
+  TDBGrid::DrawCell(ACol, ARow, ARect, AState);
+  QPainter* painter = Canvas()->Painter();
+  if (painter == nullptr) return;
+  const TDBGridOptions options = Options();
+  const int left = ARect.Left, top = ARect.Top;
+  const int right = ARect.Right - 1, bottom = ARect.Bottom - 1;
+  auto highlight = [&] {
+    painter->setPen(ToQColor(clHighlightText));
+    painter->drawLine(left, top, left, bottom);
+    painter->drawLine(left, top, right, top);
+  };
+  if (options.Contains(dgColLines) && options.Contains(dgRowLines)) {
+    if (rGrid3D) highlight();
+    return;
+  }
+  if (ARow != 0 || !options.Contains(dgTitles) || options.Contains(dgRowLines)) return;
+  // A raised inner edge on all four sides.
+  painter->setPen(palette().color(QPalette::Light));
+  painter->drawLine(left, top, left, bottom);
+  painter->drawLine(left, top, right, top);
+  painter->setPen(palette().color(QPalette::Dark));
+  painter->drawLine(right, top, right, bottom);
+  painter->drawLine(left, bottom, right, bottom);
+  if (rGrid3D) highlight();
+  painter->setPen(Qt::black);
+  painter->drawLine(left, ARect.Bottom - 2, right, ARect.Bottom - 2);
 }
 
 bool TDBGridCell::HandleEvent(QObject* watched, QEvent* event) {

@@ -205,6 +205,10 @@ class TDBGridCell : public TDBGrid {
   void EditButtonClick() override;
   void DrawColumnCell(const TRect& Rect, int DataCol, TColumn* Column,
                       TGridDrawState State) override;
+  // Cell edges: with column and row lines, rGrid3D highlights every cell's
+  // left and top edge; without row lines the titles get a raised edge and a
+  // black line two pixels above their bottom.
+  void DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) override;
   void TitleClick(int Column, TMouseButton Button, TShiftState Shift) override;
   void KeyDown(Word& Key, TShiftState Shift) override;
   void KeyPress(char& Key) override;

@@ -105,6 +105,9 @@ class TDBGrid::Model : public QAbstractTableModel {
     if (role == Qt::BackgroundRole && column->Color() != clWindow) {
       return ToQColor(column->Color());
     }
+    if (role == Qt::BackgroundRole && index.column() < grid_->FirstSelectable()) {
+      return ToQColor(clBtnFace);
+    }
     if (role != Qt::DisplayRole && role != Qt::EditRole) return QVariant();
     TField* field = column->Field();
     if (field == nullptr) return QVariant();
@@ -255,6 +258,7 @@ class TDBGrid::Delegate : public QStyledItemDelegate {
     TGridDrawState state;
     if (option.state & QStyle::State_Selected) state.Include(gdSelected);
     if (option.state & QStyle::State_HasFocus) state.Include(gdFocused);
+    if (index.column() < grid_->FirstSelectable()) state.Include(gdFixed);
     const QRect r = option.rect;
     const TRect rect{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
     // The handler draws the row under the cursor of the link, as in the
@@ -270,6 +274,25 @@ class TDBGrid::Delegate : public QStyledItemDelegate {
     link.SetActiveRecord(old);
     grid_->canvas_.Attach(nullptr);
     painter->restore();
+    grid_->PaintCellHook(painter, r, index.column(), index.row() + 1, state);
+  }
+
+ private:
+  TDBGrid* grid_;
+};
+
+// The title row: the standard header, then the grid's DrawCell per title.
+class TDBGrid::Header : public QHeaderView {
+ public:
+  explicit Header(TDBGrid* grid) : QHeaderView(Qt::Horizontal, grid), grid_(grid) {
+    setSectionsClickable(true);
+    setHighlightSections(true);
+  }
+
+ protected:
+  void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override {
+    QHeaderView::paintSection(painter, rect, logicalIndex);
+    if (rect.isValid()) grid_->PaintCellHook(painter, rect, logicalIndex, 0, TGridDrawState{gdFixed});
   }
 
  private:
@@ -367,11 +390,17 @@ TDBGrid::TDBGrid(TComponent* AOwner)
       link_(std::make_unique<Link>(this)),
       model_(new Model(this)),
       delegate_(new Delegate(this)),
+      colScrollBar_(new QScrollBar(Qt::Horizontal, this)),
       scrollBar_(new QScrollBar(Qt::Vertical, this)),
       columns_(this) {
   setViewportMargins(0, 0, scrollBar_->sizeHint().width(), 0);
   connect(scrollBar_, &QScrollBar::actionTriggered, this,
           [this](int action) { RunGuarded(this, [&] { ScrollBarAction(action); }); });
+  colScrollBar_->hide();
+  connect(colScrollBar_, &QScrollBar::valueChanged, this, [this](int value) {
+    if (value != leftCol_) SetLeftCol(value);
+  });
+  setHorizontalHeader(new Header(this));
   setModel(model_);
   setItemDelegate(delegate_);
   WatchSubWidget(viewport());
@@ -469,18 +498,124 @@ void TDBGrid::ColumnsChanged() {
     c->title_.Caption = field != nullptr ? field->DisplayLabel() : c->fieldName_;
   }
   const int count = static_cast<int>(VisibleColumns().size());
-  if (count > 0) selectedIndex_ = std::clamp(selectedIndex_, 0, count - 1);
+  if (count > 0) selectedIndex_ = std::clamp(selectedIndex_, FirstSelectable(), count - 1);
   Refresh();
   const auto columns = VisibleColumns();
   for (size_t i = 0; i < columns.size(); ++i) {
     horizontalHeader()->resizeSection(static_cast<int>(i), columns[i]->width_);
   }
+  ApplyLeftCol();
+}
+
+int TDBGrid::FirstSelectable() const {
+  const int count = static_cast<int>(VisibleColumns().size());
+  return fixedCols_ < count ? fixedCols_ : 0;
+}
+
+void TDBGrid::SetFixedCols(int value) {
+  fixedCols_ = std::max(0, value);
+  leftCol_ = fixedCols_;
+  setHorizontalScrollBarPolicy(fixedCols_ > 0 ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+  ColumnsChanged();
+}
+
+void TDBGrid::SetLeftCol(int value) {
+  leftCol_ = value;
+  ApplyLeftCol();
+}
+
+void TDBGrid::ApplyLeftCol() {
+  const int count = static_cast<int>(VisibleColumns().size());
+  const int fixed = FirstSelectable();
+  leftCol_ = fixed == 0 ? 0 : std::clamp(leftCol_, fixed, std::max(fixed, count - 1));
+  for (int c = 0; c < count; ++c) {
+    const bool hide = fixed > 0 && c >= fixed && c < leftCol_;
+    if (isColumnHidden(c) != hide) setColumnHidden(c, hide);
+  }
+  // The view itself never scrolls sideways while columns are fixed.
+  if (fixed > 0) horizontalScrollBar()->setValue(0);
+  int total = 0;
+  for (int c = 0; c < count; ++c) total += isColumnHidden(c) ? 0 : columnWidth(c);
+  const bool bar = fixed > 0 && (leftCol_ > fixed || total > viewport()->width());
+  {
+    QSignalBlocker block(colScrollBar_);
+    colScrollBar_->setRange(fixed, std::max(fixed, count - 1));
+    colScrollBar_->setValue(leftCol_);
+  }
+  if (bar != colScrollBar_->isVisible()) {
+    colScrollBar_->setVisible(bar);
+    PlaceScrollBar();
+  }
+}
+
+void TDBGrid::scrollTo(const QModelIndex& index, ScrollHint hint) {
+  const int fixed = FirstSelectable();
+  if (fixed == 0 || !index.isValid()) {
+    QTableView::scrollTo(index, hint);
+    return;
+  }
+  const int column = index.column();
+  if (column >= fixed) {
+    if (column < leftCol_) leftCol_ = column;
+    // Widths of the fixed columns and of the columns from leftCol_ to column.
+    auto span = [&] {
+      int width = 0;
+      for (int c = 0; c < fixed; ++c) width += columnWidth(c);
+      for (int c = leftCol_; c <= column; ++c) width += columnWidth(c);
+      return width;
+    };
+    while (leftCol_ < column && span() > viewport()->width()) ++leftCol_;
+  }
+  ApplyLeftCol();
+  QTableView::scrollTo(index, hint);
+  horizontalScrollBar()->setValue(0);
+}
+
+void TDBGrid::PaintCellHook(QPainter* painter, const QRect& r, int ACol, int ARow,
+                            TGridDrawState state) {
+  painter->save();
+  canvas_.Attach(painter);
+  const TRect rect{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+  RunGuarded(this, [&] { DrawCell(ACol, ARow, rect, state); });
+  canvas_.Attach(nullptr);
+  painter->restore();
+}
+
+void TDBGrid::DrawCell(int, int, const TRect&, TGridDrawState) {}
+
+bool TDBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+  const bool caretAtStart = Switch(gsModifiedGrid) && options_.Contains(dgAlwaysShowEditor);
+  if (!caretAtStart || indexWidget(index) != nullptr) {
+    return QTableView::edit(index, trigger, event);
+  }
+  // The key that opens the editor types after the caret is placed.
+  const bool typed = trigger == AnyKeyPressed && event != nullptr &&
+                     event->type() == QEvent::KeyPress;
+  if (!QTableView::edit(index, trigger, typed ? nullptr : event)) return false;
+  QWidget* editor = indexWidget(index);
+  if (editor == nullptr) return true;
+  QLineEdit* line = qobject_cast<QLineEdit*>(editor);
+  if (auto* combo = qobject_cast<QComboBox*>(editor)) line = combo->lineEdit();
+  if (line != nullptr) {
+    line->deselect();
+    line->setCursorPosition(0);
+  }
+  if (typed) {
+    QWidget* target = editor->focusProxy() != nullptr ? editor->focusProxy() : editor;
+    QCoreApplication::sendEvent(target, event);
+  }
+  return true;
 }
 
 void TDBGrid::PlaceScrollBar() {
   const QRect area = contentsRect();
   const int width = scrollBar_->sizeHint().width();
-  scrollBar_->setGeometry(area.right() + 1 - width, area.top(), width, area.height());
+  const int height = colScrollBar_->isVisible() ? colScrollBar_->sizeHint().height() : 0;
+  scrollBar_->setGeometry(area.right() + 1 - width, area.top(), width, area.height() - height);
+  if (height > 0) {
+    colScrollBar_->setGeometry(area.left(), area.bottom() + 1 - height,
+                               area.width() - (scrollBar_->isVisible() ? width : 0), height);
+  }
 }
 
 void TDBGrid::UpdateScrollBar() {
@@ -559,7 +694,7 @@ void TDBGrid::SyncCurrent() {
 void TDBGrid::CurrentChanged(const QModelIndex& current, const QModelIndex& previous) {
   if (syncing_ || !current.isValid()) return;
   RunGuarded(this, [&] {
-    if (current.column() != selectedIndex_) {
+    if (current.column() != selectedIndex_ && current.column() >= FirstSelectable()) {
       ColExit();
       selectedIndex_ = current.column();
       ColEnter();
@@ -568,8 +703,10 @@ void TDBGrid::CurrentChanged(const QModelIndex& current, const QModelIndex& prev
       MoveBy(current.row() - link_->ActiveRecord());
     }
   });
-  // Wherever the dataset ended up (a refused post keeps it), the grid follows.
-  if (link_->Active() && selectionModel()->currentIndex().row() != link_->ActiveRecord()) {
+  // Wherever the dataset ended up (a refused post keeps it), the grid follows;
+  // a fixed column never becomes current.
+  if (link_->Active() && (selectionModel()->currentIndex().row() != link_->ActiveRecord() ||
+                          selectionModel()->currentIndex().column() != selectedIndex_)) {
     syncing_ = true;
     SyncCurrent();
     syncing_ = false;
@@ -596,7 +733,7 @@ bool TDBGrid::CanEditCell(int column) const {
 void TDBGrid::SetSelectedIndex(int value) {
   const int count = static_cast<int>(VisibleColumns().size());
   if (count == 0) return;
-  value = std::clamp(value, 0, count - 1);
+  value = std::clamp(value, FirstSelectable(), count - 1);
   if (value == selectedIndex_) return;
   ColExit();
   selectedIndex_ = value;
@@ -760,7 +897,7 @@ bool TDBGrid::InsertingEmptyRow() const {
 void TDBGrid::MoveToColumn(int Index) {
   const int count = static_cast<int>(VisibleColumns().size());
   if (count == 0) return;
-  Index = std::clamp(Index, 0, count - 1);
+  Index = std::clamp(Index, FirstSelectable(), count - 1);
   CommitEditor();
   if (inColExit_) {
     inColExit_ = false;
@@ -851,7 +988,7 @@ bool TDBGrid::ModifiedKeyDown(Word Key, TShiftState Shift) {
         if (!atEdge) return false;
       }
       const int target = selectedIndex_ + (Key == VK_LEFT ? -1 : 1);
-      if (target >= 0 && target < count) MoveToColumn(target);
+      if (target >= FirstSelectable() && target < count) MoveToColumn(target);
       return true;
     }
     case VK_ESCAPE:
@@ -869,7 +1006,7 @@ bool TDBGrid::ModifiedKeyDown(Word Key, TShiftState Shift) {
       if (!options_.Contains(dgTabs) || count == 0) return false;
       const bool forward = !Shift.Contains(ssShift);
       const int target = selectedIndex_ + (forward ? 1 : -1);
-      if (target >= 0 && target < count) {
+      if (target >= FirstSelectable() && target < count) {
         MoveToColumn(target);
         return true;
       }
@@ -973,6 +1110,14 @@ bool TDBGrid::HandleEvent(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Resize && watched == viewport()) {
     PlaceScrollBar();
     UpdateBufferCount();
+    if (FirstSelectable() > 0) ApplyLeftCol();
+  }
+  // A press on a fixed column does nothing.
+  if ((event->type() == QEvent::MouseButtonPress ||
+       event->type() == QEvent::MouseButtonDblClick) &&
+      watched == viewport() && FirstSelectable() > 0) {
+    const int column = columnAt(static_cast<QMouseEvent*>(event)->position().toPoint().x());
+    if (column >= 0 && column < FirstSelectable()) return true;
   }
   if (event->type() == QEvent::MouseButtonPress && watched == viewport() &&
       Switch(gsModifiedGrid) && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
@@ -1065,7 +1210,7 @@ void TDBGrid::KeyDown(Word& Key, TShiftState Shift) {
           if (dataSet->Eof() && canAppend) Append();
           SetSelectedIndex(0);
         }
-      } else if (selectedIndex_ > 0) {
+      } else if (selectedIndex_ > FirstSelectable()) {
         SetSelectedIndex(selectedIndex_ - 1);
       } else if (!dataSet->Bof()) {
         dataSet->Prior();

@@ -212,6 +212,18 @@ class TDBGrid : public TWinControlT<QTableView> {
   void SetScrollBarShown(bool value);
   // The open cell editor, or nullptr.
   QWidget* InplaceEditor() const;
+  using QTableView::edit;
+  // The first FixedCols columns stay at the left while the others scroll
+  // sideways, and never become the current column (a press on them does
+  // nothing).
+  int FixedCols() const { return fixedCols_; }
+  void SetFixedCols(int value);
+  // The first scrolling column shown after the fixed ones.
+  int LeftCol() const { return leftCol_; }
+  void SetLeftCol(int value);
+  // The first column that can be current: FixedCols, or 0 when the fixed
+  // columns would leave none.
+  int FirstSelectable() const;
 
  protected:
   bool HandleEvent(QObject* watched, QEvent* event) override;
@@ -229,8 +241,16 @@ class TDBGrid : public TWinControlT<QTableView> {
   // After a cell is drawn; raises OnDrawColumnCell.
   virtual void DrawColumnCell(const TRect& Rect, int DataCol, TColumn* Column,
                               TGridDrawState State);
+  // After any cell is painted, title cells included (ARow 0 is the title
+  // row, data rows count from 1); draws on Canvas().
+  virtual void DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState);
   // A press on the title row over a visible column (OnTitleClick).
   virtual void TitleClick(int Column, TMouseButton Button, TShiftState Shift);
+  // Opens the cell editor; with the modified grid and an always-shown editor
+  // the caret starts at the beginning of the text instead of selecting it.
+  bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+  // Keeps the fixed columns in place: scrolls by hiding whole columns.
+  void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
   // Row exit and row enter of the switch word: digit 5, then the column event.
   void RowExit();
   void RowEnter();
@@ -246,6 +266,7 @@ class TDBGrid : public TWinControlT<QTableView> {
   class Link;
   class Model;
   class Delegate;
+  class Header;
   friend class TColumn;
   friend class TDBGridColumns;
 
@@ -263,6 +284,11 @@ class TDBGrid : public TWinControlT<QTableView> {
   void UpdateScrollBar();
   void ScrollBarAction(int action);
   void PlaceScrollBar();
+  // Hides the scrolling columns left of LeftCol and sets the sideways bar.
+  void ApplyLeftCol();
+  // Paints a title or data cell's DrawCell on the grid's canvas.
+  void PaintCellHook(QPainter* painter, const QRect& rect, int ACol, int ARow,
+                     TGridDrawState state);
   // The modified grid's keys and presses; true when handled.
   bool ModifiedKeyDown(Word Key, TShiftState Shift);
   bool ModifiedMousePress(const QPoint& point);
@@ -271,6 +297,9 @@ class TDBGrid : public TWinControlT<QTableView> {
   std::unique_ptr<Link> link_;
   Model* model_;
   Delegate* delegate_;
+  // The sideways bar while columns are fixed (it counts whole columns); made
+  // before the vertical bar, which stays the grid's last scroll bar child.
+  QScrollBar* colScrollBar_;
   QScrollBar* scrollBar_;
   TDBGridColumns columns_;
   TDBGridOptions options_ = kDefaultDBGridOptions;
@@ -281,6 +310,8 @@ class TDBGrid : public TWinControlT<QTableView> {
   bool syncing_ = false;
   bool defaultDrawing_ = true;
   bool scrollBarShown_ = true;
+  int fixedCols_ = 0;
+  int leftCol_ = 0;
 };
 
 }  // namespace norvik

@@ -24,6 +24,7 @@
 #include "platform/ui/containers.h"
 #include "platform/ui/control_builders.h"
 #include "platform/ui/form.h"
+#include "platform/ui/qt_text.h"
 #include "platform/ui/std_controls.h"
 #include "modal_script.h"
 #include "recording_sound.h"
@@ -285,7 +286,8 @@ TEST_F(DBGridCellTest, EnterMovesLikeTabAndAmountCellsRefuseLetters) {
   TypeText("7x");
   EXPECT_EQ(sound.beeps, 1);
   ASSERT_NE(f->grid->InplaceEditor(), nullptr);
-  EXPECT_EQ(qobject_cast<QLineEdit*>(f->grid->InplaceEditor())->text(), QStringLiteral("7"));
+  // The editor opens with the caret before the stored 1.50.
+  EXPECT_EQ(qobject_cast<QLineEdit*>(f->grid->InplaceEditor())->text(), QStringLiteral("71.50"));
 }
 
 TEST_F(DBGridCellTest, SpaceTogglesTheCheckMarkAndPosts) {
@@ -381,6 +383,132 @@ TEST_F(DBGridCellTest, ExtendedLinesRuleTheSpaceBelowTheLastRowInGrey) {
   grid->SetrUseExtendLines(true);
   EXPECT_EQ(grid->Tag(), 11100);
   EXPECT_EQ(pixel(), QColor(0x80, 0x80, 0x80));
+}
+
+TEST_F(DBGridCellTest, FixedColumnsStayInPlaceAndNeverTakeTheCursor) {
+  auto f = std::make_unique<GridForm>(&source);
+  TDBGridCell* grid = f->grid;
+  grid->SetWidth(240);
+  // Widths 51, 170, 85 and 34: wider together than the grid.
+  f->SetUp("NO, NAME, AMT, TAGGED", [](TDBGridCell* g) {
+    g->r_Sizes = "6, 20, 10, 4";
+    g->r_Attrs = "FixColumn, Default, Default, Default";
+  });
+  ASSERT_EQ(grid->rFixedColsCount, 1);
+  EXPECT_EQ(grid->FixedCols(), 1);
+  EXPECT_EQ(grid->SelectedIndex(), 1);
+  FocusControlForTest(grid);
+  // Shown: whether each column is on screen, and where the fixed one is.
+  auto shown = [&] {
+    std::string out;
+    for (int c = 0; c < 4; ++c) {
+      const int x = grid->columnViewportPosition(c);
+      const bool whole = !grid->isColumnHidden(c) && x >= 0 &&
+                         x + grid->columnWidth(c) <= grid->viewport()->width();
+      out += whole ? '#' : '.';
+    }
+    return out;
+  };
+  ASSERT_EQ(shown(), "##..");
+  PressKey(VK_END);
+  EXPECT_EQ(grid->SelectedIndex(), 3);
+  EXPECT_EQ(grid->columnViewportPosition(0), 0);
+  EXPECT_EQ(shown(), "#.##");
+  PressKey(VK_HOME);
+  EXPECT_EQ(grid->SelectedIndex(), 1);
+  EXPECT_EQ(shown(), "##..");
+  f->log.clear();
+  PressKey(VK_LEFT);
+  EXPECT_EQ(grid->SelectedIndex(), 1);
+  EXPECT_TRUE(f->log.empty());
+  // A press on the fixed column of another row changes nothing.
+  ClickCell(grid, 1, 0);
+  EXPECT_EQ(grid->SelectedIndex(), 1);
+  EXPECT_EQ(table.RecNo(), 1);
+  EXPECT_TRUE(f->log.empty());
+  // The sideways bar scrolls the other columns only.
+  grid->SetLeftCol(3);
+  EXPECT_EQ(shown(), "#..#");
+  EXPECT_EQ(grid->columnViewportPosition(0), 0);
+  grid->SetLeftCol(1);
+  // Tab from the last column wraps to the next row's first column after them.
+  PressKey(VK_END);
+  PressTab();
+  EXPECT_EQ(table.RecNo(), 2);
+  EXPECT_EQ(grid->SelectedIndex(), 1);
+  // Shift+Tab on the first column after them goes back a row, then leaves.
+  PressTab(false);
+  EXPECT_EQ(table.RecNo(), 1);
+  EXPECT_EQ(grid->SelectedIndex(), 3);
+  grid->SetSelectedIndex(0);
+  EXPECT_EQ(grid->SelectedIndex(), 1);
+  PressTab(false);
+  EXPECT_NE(FocusedControl(), grid);
+}
+
+TEST_F(DBGridCellTest, Grid3DHighlightsCellEdgesOnlyWithRowAndColumnLines) {
+  auto f = MakeGrid();
+  TDBGridCell* grid = f->grid;
+  for (int c = 0; c < grid->Columns().Count(); ++c) grid->Columns()[c]->SetColor(clYellow);
+  const QRect cell = grid->visualRect(grid->model()->index(1, 1));
+  auto cellEdge = [&] {
+    return grid->viewport()->grab().toImage().pixelColor(cell.left(), cell.center().y());
+  };
+  const QColor yellow(0xFF, 0xFF, 0x00);
+  const QColor white = ToQColor(clHighlightText);
+  struct Case {
+    bool rowLines;
+    bool grid3D;
+    QColor edge;  // left edge of a data cell
+  } const cases[] = {
+      {true, false, yellow},
+      {true, true, white},
+      {false, false, yellow},
+      {false, true, yellow},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rowLines << c.grid3D);
+    grid->SetrRowLines(c.rowLines);
+    grid->rGrid3D = c.grid3D;
+    EXPECT_EQ(cellEdge(), c.edge);
+  }
+}
+
+TEST_F(DBGridCellTest, TheCellEditorOpensWithTheCaretAtTheStart) {
+  struct Case {
+    bool selectAll;
+    bool byKey;  // the typed key opens the editor, else F2 first
+    const char* text;
+  } const cases[] = {
+      {false, false, "Xname1"},
+      {false, true, "Xname1"},
+      {true, false, "X"},
+      {true, true, "X"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.selectAll << c.byKey);
+    auto f = std::make_unique<GridForm>(&source);
+    f->SetUp("NO, NAME, AMT", [&](TDBGridCell* g) { g->rSelectAll = c.selectAll; });
+    FocusControlForTest(f->grid);
+    ClickCell(f->grid, 0, 1);
+    if (!c.byKey) PressKey(VK_F2);
+    TypeText("X");
+    auto* line = qobject_cast<QLineEdit*>(f->grid->InplaceEditor());
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(FromQString(line->text()), c.text);
+    PressKey(VK_ESCAPE);
+    table.Cancel();
+  }
+}
+
+TEST_F(DBGridCellTest, MovingPastTheLastColumnWhenAllAreReadOnlyTakesTheFirstColumn) {
+  auto f = std::make_unique<GridForm>(&source);
+  f->SetUp("NO, NAME, AMT", [](TDBGridCell* g) { g->r_Attrs = "ReadOnly, ReadOnly, ReadOnly"; });
+  FocusControlForTest(f->grid);
+  ClickCell(f->grid, 0, 2);
+  f->grid->upMoveColumn(1);
+  EXPECT_EQ(table.RecNo(), 2);
+  EXPECT_EQ(f->grid->SelectedIndex(), 0);
 }
 
 // ---- Engine tables ----
