@@ -1,10 +1,15 @@
 #include "shell/gl_setup_form.h"
 
+#include "common/date_text.h"
+#include "common/forms/date_edit.h"
+#include "common/forms/db_grid_cell.h"
 #include "common/forms/dictionary.h"
 #include "common/forms/message_helpers.h"
 #include "common/program_settings.h"
 #include "common/settings_rows.h"
 #include "engine/query/dataset/program_table.h"
+#include "platform/core/conversions.h"
+#include "platform/core/date_time.h"
 #include "platform/ui/control_builders.h"
 #include "shell/data_module.h"
 #include "shell/users_table.h"
@@ -22,6 +27,24 @@ constexpr std::string_view kHiddenPages[] = {
     "tsStatement", "tsPassword", "tsSO",    "tsLend", "tsRLend",   "tsBorrow",  "tsRBorrow",
     "tsVoucher"};
 
+constexpr std::array<std::string_view, 5> kWizardMemos = {
+    "mmoWelcomeMsg1", "mmoWelcomeMsg2", "mmoWelcomeMsg3", "mmoBusinessTypeMsg1",
+    "mmoBusinessTypeMsg2"};
+
+TLabel* NewLabel(TComponent* Owner, TControl* Parent, std::string_view Name, int Top,
+                 const std::string& Caption) {
+  auto* label = MakeControl<TLabel>(Owner, Parent, Name, 8, Top, 600, 17);
+  label->SetCaption(Caption);
+  return label;
+}
+
+TMemo* NewMemo(TComponent* Owner, TControl* Parent, std::string_view Name, int Left, int Top,
+               int Width) {
+  auto* memo = MakeControl<TMemo>(Owner, Parent, Name, Left, Top, Width, 40);
+  memo->SetReadOnly(true);
+  return memo;
+}
+
 }  // namespace
 
 TfrmGLSetup::TfrmGLSetup(TComponent* AOwner) : TfrmSetup(AOwner) {
@@ -38,16 +61,35 @@ TfrmGLSetup::TfrmGLSetup(TComponent* AOwner) : TfrmSetup(AOwner) {
   tsBusinessType->SetPageControl(PageControlSetup);
   tsInventoryCategory = Page("tsInventoryCategory");
 
-  rgrUseSampleChart = MakeControl<TRadioGroup>(this, tsWelcome, "rgrUseSampleChart", 8, 8, 400, 70);
+  NewLabel(this, tsWelcome, "lblWelcome1", 8, "Welcome to the General Ledger Setup process!");
+  for (int i = 0; i < 3; ++i) {
+    WizardMemos[i] = NewMemo(this, tsWelcome, kWizardMemos[i], 8, 30 + i * 44, 600);
+  }
+  rgrUseSampleChart =
+      MakeControl<TRadioGroup>(this, tsWelcome, "rgrUseSampleChart", 8, 164, 400, 70);
   rgrUseSampleChart->SetCaption("Do you want to use the sample Chart of Account?");
   rgrUseSampleChart->Items().Assign({"Yes", "No, I would like to create my own"});
   rgrUseSampleChart->SetItemIndex(0);
   rgrUseSampleChart->OnClick = Handler(this, &TfrmGLSetup::rgrUseSampleChartClick);
 
-  lbxOwnership = MakeControl<TListBox>(this, tsBusinessType, "lbxOwnership", 8, 8, 250, 200);
+  auto* activation =
+      MakeControl<TGroupBox>(this, tsWelcome, "grbGLCutOffDate", 8, 240, 400, 50);
+  activation->SetCaption("General Ledger Activation Date");
+  GLCutOffDate = MakeControl<TcDateEdit>(this, activation, "GLCutOffDate", 8, 20, 120, 21);
+  NewLabel(this, tsWelcome, "lblWelcome2", 300, "Click Next to continue the process");
+
+  NewLabel(this, tsBusinessType, "lblOwnership", 8, "Select your type of ownership");
+  WizardMemos[3] = NewMemo(this, tsBusinessType, kWizardMemos[3], 8, 28, 250);
+  NewLabel(this, tsBusinessType, "lblBusiness", 76, "Select your type of business");
+  WizardMemos[4] = NewMemo(this, tsBusinessType, kWizardMemos[4], 8, 96, 250);
+  auto* ownership = MakeControl<TPanel>(this, tsBusinessType, "pnlOwnership", 8, 140, 250, 20);
+  ownership->SetCaption("Ownership");
+  auto* business = MakeControl<TPanel>(this, tsBusinessType, "pnlBusiness", 280, 140, 250, 20);
+  business->SetCaption("Business");
+  lbxOwnership = MakeControl<TListBox>(this, tsBusinessType, "lbxOwnership", 8, 162, 250, 200);
   lbxOwnership->Items().Assign({"Corporation", "S Corporation", "Partnership",
                                 "Sole Proprietorship"});
-  lbxBusiness = MakeControl<TListBox>(this, tsBusinessType, "lbxBusiness", 280, 8, 250, 200);
+  lbxBusiness = MakeControl<TListBox>(this, tsBusinessType, "lbxBusiness", 280, 162, 250, 200);
   lbxBusiness->Items().Assign({"Accounting/CPA", "Advertising/PR", "Architecture",
                                "Construction/Contracting", "Consulting", "Legal"});
 
@@ -62,9 +104,9 @@ TfrmGLSetup::TfrmGLSetup(TComponent* AOwner) : TfrmSetup(AOwner) {
 
   tblChart = NewTable(this, "tblChart", kCompanyDatabase, "GLCHART.DB");
   tblSamples = NewTable(this, "tblSamples", kCompanyDatabase, "GLCHARTS.DB");
-  tblJourHd = NewTable(this, "tblJourHd", kCompanyDatabase, "JOURHD.DB");
-  tblJourDt = NewTable(this, "tblJourDt", kCompanyDatabase, "JOURDT.DB");
-  tblGlCat = NewTable(this, "tblGlCat", kCompanyDatabase, "GLCAT.DB");
+
+  dbgrdGlCat->r_Displays = "Category,Inventory,Purchase Return,Sales Return,Revenue,Cost of Goods Sold";
+  OnClose = Handler(this, &TfrmGLSetup::GLSetupClose);
 
   const TNotifyEvent setupCreate = OnCreate;
   OnCreate = [this, setupCreate](TComponent* Sender) {
@@ -82,8 +124,29 @@ void TfrmGLSetup::GLSetupCreate(TComponent*) {
     const std::vector<std::string> items = CommaListItems(ufGetRsc(*tblRsc, row, "RscMemo"));
     if (!items.empty()) list->Items().Assign(items);
   }
+  for (std::size_t i = 0; i < kWizardMemos.size(); ++i) {
+    std::string text = Trim(ufGetRsc(*tblRsc, kWizardMemos[i], "RscMemo"));
+    for (char& c : text) {
+      if (c == '\r' || c == '\n') c = ' ';
+    }
+    WizardMemos[i]->SetCaption(text);
+  }
+  GLCutOffDate->SetrDateFormat(ProgramSettings().gDateFormat);
+  GLCutOffDate->upSetDate(Date());
   PageControlSetup->SetActivePage(tsGeneral);
   UpdateButtons();
+}
+
+void TfrmGLSetup::GLSetupClose(TComponent* Sender, TCloseAction& Action) {
+  FormClose(Sender, Action);
+  TProgramSettings& settings = ProgramSettings();
+  if (Trim(GLCutOffDate->Text()).empty()) GLCutOffDate->upSetDate(Date());
+  const auto day = static_cast<long long>(
+      ufDateTextToDate(Trim(GLCutOffDate->Text()), settings.gDateFormat));
+  // A text that is no date keeps the activation date as it was.
+  if (day <= 0) return;
+  settings.gGLCutOffDate = static_cast<TDateTime>(day);
+  upSetRsc(*tblRsc, "GLCutOffDate", "RscData", std::to_string(day));
 }
 
 std::vector<TTabSheet*> TfrmGLSetup::Steps() const {
@@ -160,10 +223,9 @@ bool TfrmGLSetup::ufCheckDefaultAccounts() {
   context.Country = settings.gCountry;
   context.RetentionTaxMode = settings.gRetentionTaxMode;
   context.MultipleCurrency = settings.gMultipleCurrency;
-  context.Physical = ufGetRsc(*tblRsc, "InventoryMethod", "RscData") == "1";
-  const TSettingValue setting = [this](std::string_view Key) {
-    return ufGetRsc(*tblRsc, Key, "RscData");
-  };
+  context.Physical = InventoryMethod->ItemIndex() == 1;
+  // The accounts as the combos show them now.
+  const TSettingValue setting = [this](std::string_view Key) { return ufAccountValue(Key); };
   const auto missing = ufFindMissingAccount(*tblChart, *tblGlCat, setting, context);
   if (!missing) return true;
   ufInform(ufTranslateText(missing->Label) + " :" + missing->AcctNo + "\r" +
@@ -195,6 +257,7 @@ void TfrmGLSetup::btnBackClick(TComponent*) {
 void TfrmGLSetup::btnAbortClick(TComponent*) {
   // The chart stays as it is: a company that already has one keeps it.
   if (!ufConfirm(ufTranslateText("Do you want to abort this setup?"))) return;
+  upCancelCategories();
   upFinish(mrCancel);
 }
 

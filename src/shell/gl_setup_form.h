@@ -6,6 +6,7 @@
 // categories. The chart is rebuilt only while the company has no journal
 // rows, and Cancel never deletes anything.
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "shell/setup_form.h"
 
 namespace norvik {
+
+class TcDateEdit;
 
 class TfrmGLSetup : public TfrmSetup {
   Q_OBJECT
@@ -26,12 +29,12 @@ class TfrmGLSetup : public TfrmSetup {
   TListBox* lbxOwnership;
   TListBox* lbxBusiness;
   TButton* btnBack;
+  // mmoWelcomeMsg1..3 on tsWelcome, mmoBusinessTypeMsg1..2 on tsBusinessType.
+  std::array<TMemo*, 5> WizardMemos{};
+  TcDateEdit* GLCutOffDate;
 
   TCTable* tblChart;
   TCTable* tblSamples;
-  TCTable* tblJourHd;
-  TCTable* tblJourDt;
-  TCTable* tblGlCat;
 
   int FLastOwnership = -2;
   int FLastBusiness = -2;
@@ -46,6 +49,9 @@ class TfrmGLSetup : public TfrmSetup {
   void btnBackClick(TComponent* Sender);
   void btnAbortClick(TComponent* Sender);
   void rgrUseSampleChartClick(TComponent* Sender);
+  // After the setup dialog's close rule: the activation date is stored, also
+  // when the close is refused.
+  void GLSetupClose(TComponent* Sender, TCloseAction& Action);
 
  private:
   // The visible steps in order.

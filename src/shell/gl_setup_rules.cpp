@@ -219,6 +219,23 @@ void upSetPhysicalAccounts(TTesselTable& Chart, TTesselTable& Samples, TTesselTa
   }
 }
 
+std::set<std::string> ufAccountsInUse(TTesselTable& GlCat, TTesselTable& JourDt) {
+  std::set<std::string> accounts;
+  {
+    TSetupTableScope scope(GlCat);
+    for (GlCat.First(); !GlCat.Eof(); GlCat.Next()) {
+      for (std::string_view field :
+           {"AcctInventory", "AcctPurchaseReturn", "AcctSalesReturn", "AcctRevenue", "AcctCOGS"}) {
+        accounts.insert(FieldText(GlCat, field));
+      }
+    }
+  }
+  TSetupTableScope scope(JourDt);
+  for (JourDt.First(); !JourDt.Eof(); JourDt.Next()) accounts.insert(FieldText(JourDt, "ACCT_NO"));
+  accounts.erase("");
+  return accounts;
+}
+
 bool ufCategoryInUse(TTesselTable& Inventory, std::string_view Category) {
   TSetupTableScope scope(Inventory);
   Inventory.First();

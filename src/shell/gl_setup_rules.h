@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -58,6 +59,10 @@ TChartCopyResult upCopySampleChart(const TChartTables& Tables, const TSampleChoi
 // OWNER_TYPE "5"). An account that InUse says is referenced is never removed.
 void upSetPhysicalAccounts(TTesselTable& Chart, TTesselTable& Samples, TTesselTable& Id,
                            bool Physical, const std::function<bool(std::string_view)>& InUse);
+
+// The accounts that inventory categories and journal lines name: such an
+// account is never removed from the chart.
+std::set<std::string> ufAccountsInUse(TTesselTable& GlCat, TTesselTable& JourDt);
 
 // True when an item's GLCAT names the category.
 bool ufCategoryInUse(TTesselTable& Inventory, std::string_view Category);

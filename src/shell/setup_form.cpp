@@ -12,6 +12,9 @@
 #include "platform/data/field.h"
 #include "platform/ui/application.h"
 #include "platform/ui/control_builders.h"
+#include "common/forms/settings_lists.h"
+#include "common/text_helpers.h"
+#include "shell/company_settings.h"
 #include "shell/data_module.h"
 #include "shell/users_password.h"
 #include "shell/users_table.h"
@@ -124,18 +127,7 @@ TfrmSetup::TfrmSetup(TComponent* AOwner) : TForm(AOwner) {
   tsVoucher = Page("tsVoucher");
   PageControlSetup->OnChanging = Handler(this, &TfrmSetup::PageControlSetupChanging);
 
-  edtFOB = NewEdit(this, tsGeneral, "edtFOB", 8, 8, "FOB");
-  FiscalYearStartingMonth =
-      NewEdit(this, tsGeneral, "FiscalYearStartingMonth", 8, 36, "Fiscal Year Starting Month");
-  for (std::size_t i = 0; i < edtPrice.size(); ++i) {
-    edtPrice[i] = NewEdit(this, tsGeneral, "edtPrice" + std::string(1, static_cast<char>('A' + i)),
-                          300, 8 + static_cast<int>(i) * 28,
-                          "Price " + std::string(1, static_cast<char>('A' + i)));
-  }
-  SaleTax = NewEdit(this, Page("tsInvoice"), "SaleTax", 300, 8, "Sale Tax");
-  RetentionTax = NewEdit(this, Page("tsInvoice"), "RetentionTax", 300, 36, "Retention Tax");
-  PurchaseTax = NewEdit(this, Page("tsReceive"), "PurchaseTax", 300, 8, "PurchaseTax");
-
+  BuildGeneralControls();
   PasswordRequired =
       MakeControl<TRadioGroup>(this, tsPassword, "PasswordRequired", 8, 8, 200, 60);
   PasswordRequired->SetCaption("Password Required");
@@ -180,6 +172,14 @@ TfrmSetup::TfrmSetup(TComponent* AOwner) : TForm(AOwner) {
   tblRsc->SetIndexName("byRscName");
   tblID = NewTable(this, "tblID", kIdDatabaseName, "ID.DB");
   tblUsers = NewTable(this, "tblUsers", kSysDataDatabase, "Users.db");
+  tblCompany = NewTable(this, "tblCompany", kSysDataDatabase, "COMPANY.DB");
+  tblJourHd = NewTable(this, "tblJourHd", kCompanyDatabase, "JOURHD.DB");
+  tblJourDt = NewTable(this, "tblJourDt", kCompanyDatabase, "JOURDT.DB");
+  tblAdjust = NewTable(this, "tblAdjust", kCompanyDatabase, "ADJUST.DB");
+  tblInvoHd = NewTable(this, "tblInvoHd", kCompanyDatabase, "INVOHD.DB");
+  tblInventory = NewTable(this, "tblInventory", kCompanyDatabase, "INVENTOR.DB");
+  BuildPrintingControls();
+  BuildAccountControls();
 
   OnCreate = Handler(this, &TfrmSetup::FormCreate);
   OnActivate = Handler(this, &TfrmSetup::FormActivate);
@@ -193,28 +193,149 @@ TTabSheet* TfrmSetup::Page(std::string_view Name) const {
   return nullptr;
 }
 
+void TfrmSetup::BuildGeneralControls() {
+  edtFOB = NewEdit(this, tsGeneral, "edtFOB", 8, 8, "FOB");
+  edtFOB->SetMaxLength(30);
+  FiscalYearStartingMonth =
+      NewEdit(this, tsGeneral, "FiscalYearStartingMonth", 8, 36, "Fiscal Year Starting Month");
+  FiscalYearStartingMonth->OnChange = [this](TComponent*) {
+    upCheckTypedNumber(FiscalYearStartingMonth, TTypedNumber::Digits, "1");
+  };
+  auto* dateLabel = MakeControl<TLabel>(this, tsGeneral, "lblDateFormat", 8, 67, 110, 17);
+  dateLabel->SetCaption("Date Format");
+  DateFormat = MakeControl<TComboBox>(this, tsGeneral, "DateFormat", 123, 64, 150, 21);
+  DateFormat->SetStyle(csDropDownList);
+  edtDecimalUP = NewEdit(this, tsGeneral, "edtDecimalUP", 8, 92, "Unit Price/Unit Cost");
+  edtDecimalUP->OnChange = [this](TComponent*) {
+    upCheckTypedNumber(edtDecimalUP, TTypedNumber::Digits, "0");
+  };
+  edtDecimal = NewEdit(this, tsGeneral, "edtDecimal", 8, 120, "Quantity");
+  edtDecimal->OnChange = [this](TComponent*) {
+    upCheckTypedNumber(edtDecimal, TTypedNumber::Digits, "0");
+  };
+  auto* costLabel = MakeControl<TLabel>(this, tsGeneral, "lblCostingMethod", 8, 151, 110, 17);
+  costLabel->SetCaption("Costing Method");
+  cboCostingMethod = MakeControl<TComboBox>(this, tsGeneral, "cboCostingMethod", 123, 148, 150, 21);
+  cboCostingMethod->SetStyle(csDropDownList);
+
+  chkMultiplePriceLevel = MakeControl<TCheckBox>(this, tsGeneral, "chkMultiplePriceLevel", 300, 8,
+                                                 250, 21,
+                                                 Handler(this, &TfrmSetup::chkMultiplePriceLevelClick));
+  chkMultiplePriceLevel->SetCaption("Use Multiple Price Level");
+  grbPrice_Level = MakeControl<TGroupBox>(this, tsGeneral, "grbPrice_Level", 300, 34, 300, 170);
+  grbPrice_Level->SetCaption("Price Level");
+  for (std::size_t i = 0; i < edtPrice.size(); ++i) {
+    edtPrice[i] = NewEdit(this, grbPrice_Level,
+                          "edtPrice" + std::string(1, static_cast<char>('A' + i)), 8,
+                          20 + static_cast<int>(i) * 28,
+                          "Price " + std::string(1, static_cast<char>('A' + i)));
+    edtPrice[i]->SetMaxLength(20);
+  }
+  chkMultipleCurrency =
+      MakeControl<TCheckBox>(this, tsGeneral, "chkMultipleCurrency", 300, 210, 250, 21);
+  chkMultipleCurrency->SetCaption("Use Multiple Currency");
+  chkMultipleCurrency->SetVisible(false);
+  chkMultipleWarehouse =
+      MakeControl<TCheckBox>(this, tsGeneral, "chkMultipleWarehouse", 300, 236, 250, 21);
+  chkMultipleWarehouse->SetCaption("Use Multiple Warehouse");
+  chkMultipleWarehouse->SetVisible(false);
+
+  TTabSheet* invoice = Page("tsInvoice");
+  TTabSheet* receive = Page("tsReceive");
+  SaleTax = NewEdit(this, invoice, "SaleTax", 8, 170, "Sale Tax");
+  SaleTax->OnChange = [this](TComponent*) {
+    upCheckTypedNumber(SaleTax, TTypedNumber::Rate, "0");
+  };
+  RetentionTax = NewEdit(this, invoice, "RetentionTax", 8, 198, "Retention Tax");
+  RetentionTax->OnChange = [this](TComponent*) {
+    upCheckTypedNumber(RetentionTax, TTypedNumber::Rate, "0");
+  };
+  InvoiceMiscCharge = NewEdit(this, invoice, "InvoiceMiscCharge", 8, 198, "Misc. Charge");
+  InvoiceMiscCharge->SetMaxLength(14);
+  PurchaseTax = NewEdit(this, receive, "PurchaseTax", 8, 200, "PurchaseTax");
+  ReceiveMiscCharge = NewEdit(this, receive, "ReceiveMiscCharge", 8, 228, "Misc. Charge");
+  ReceiveMiscCharge->SetMaxLength(14);
+}
+
+void TfrmSetup::upShowWithLabel(TControl* Control, bool Visible, std::string_view LabelName) {
+  Control->SetVisible(Visible);
+  const std::string name = LabelName.empty() ? "lbl" + Control->Name() : std::string(LabelName);
+  if (auto* label = dynamic_cast<TControl*>(FindComponent(name))) {
+    label->SetVisible(Visible);
+  }
+}
+
+void TfrmSetup::upCheckTypedNumber(TEdit* Edit, TTypedNumber Kind, const std::string& Reset) {
+  const std::string text = Edit->Text();
+  if (Kind == TTypedNumber::Digits ? ufIsDigits(text) : ufIsNumeric(text)) return;
+  ufInform(ufTranslateText("Please enter a number."));
+  Edit->SetText(Reset);
+}
+
+void TfrmSetup::chkMultiplePriceLevelClick(TComponent*) {
+  grbPrice_Level->SetVisible(chkMultiplePriceLevel->Checked());
+}
+
+bool TfrmSetup::ufCostingChangeable() {
+  auto empty = [](TCTable& Table) {
+    const bool wasOpen = Table.Active();
+    if (!wasOpen) Table.Open();
+    Table.First();
+    const bool none = Table.Eof();
+    if (!wasOpen) Table.Close();
+    return none;
+  };
+  return empty(*tblAdjust) && empty(*tblInvoHd);
+}
+
+void TfrmSetup::upLoadGeneral() {
+  const TProgramSettings& settings = ProgramSettings();
+  FiscalYearStartingMonth->SetText(std::to_string(settings.gFiscalYearStartingMonth));
+  edtDecimalUP->SetText(std::to_string(settings.gDecimalUP));
+  edtDecimal->SetText(std::to_string(settings.gDecimal));
+  edtFOB->SetText(ufGetRsc(*tblRsc, "FOB", "RscMemo"));
+
+  upLoadRscComboBox(*DateFormat, *tblRsc, "DateFormatList", "RscMemo", false);
+  int dateFormat = 0;
+  const std::string storedFormat = Trim(ufGetRsc(*tblRsc, "DateFormat", "RscData"));
+  if (!storedFormat.empty() && !TryStrToInt(storedFormat, dateFormat)) dateFormat = 0;
+  if (dateFormat > -1) DateFormat->SetItemIndex(dateFormat);
+  upLoadRscComboBox(*cboCostingMethod, *tblRsc, "CostingMethodList", "RscMemo", false);
+  cboCostingMethod->SetItemIndex(settings.gCostingMethod);
+  cboCostingMethod->SetEnabled(ufCostingChangeable());
+
+  const TPriceNames names = ufPriceNamesFromDesc(ufGetRsc(*tblRsc, "Price_Desc", "RscMemo"));
+  for (std::size_t i = 0; i < names.size(); ++i) edtPrice[i]->SetText(names[i]);
+  chkMultipleCurrency->SetChecked(settings.gMultipleCurrency);
+  chkMultipleWarehouse->SetChecked(settings.gMultipleWarehouse);
+  chkMultiplePriceLevel->SetChecked(settings.gMultiplePriceLevel);
+  grbPrice_Level->SetVisible(settings.gMultiplePriceLevel);
+
+  SaleTax->SetText(FloatToStr(settings.gSaleTax, DefaultFormatSettings()));
+  RetentionTax->SetText(FloatToStr(settings.gRetentionTax, DefaultFormatSettings()));
+  PurchaseTax->SetText(FloatToStr(settings.gPurchaseTax, DefaultFormatSettings()));
+  InvoiceMiscCharge->SetText(settings.gInvoiceMiscCharge);
+  ReceiveMiscCharge->SetText(settings.gReceiveMiscCharge);
+  PasswordRequired->SetItemIndex(settings.gPasswordRequired ? 0 : 1);
+}
+
 void TfrmSetup::FormCreate(TComponent*) {
   const TProgramSettings& settings = ProgramSettings();
-  const TAccountVisibility accounts =
-      ufAccountVisibility(settings.gCountry, settings.gRetentionTaxMode);
   // The voucher settings are never edited here; they are kept as loaded.
   tsVoucher->SetTabVisible(false);
-  tsPaymentAdjust->SetTabVisible(accounts.PaymentAdjustTab);
-  RetentionTax->SetVisible(settings.gRetentionTaxMode);
+  const bool chileNoTax = settings.gTaxMode == 0 && settings.gCountry == 19;
   const bool taxShown = settings.gTaxMode != 0 || settings.gCountry == 15 || settings.gCountry == 19;
-  SaleTax->SetVisible(taxShown);
-  PurchaseTax->SetVisible(taxShown);
+  upShowWithLabel(RetentionTax, settings.gRetentionTaxMode);
+  upShowWithLabel(InvoiceMiscCharge, !settings.gRetentionTaxMode && !chileNoTax);
+  upShowWithLabel(ReceiveMiscCharge, !chileNoTax);
+  upShowWithLabel(SaleTax, taxShown);
+  upShowWithLabel(PurchaseTax, taxShown);
   upTranslateForm(this);
   PageControlSetup->SetActivePage(tsGeneral);
 
-  edtFOB->SetText(ufGetRsc(*tblRsc, "FOB", "RscMemo"));
-  FiscalYearStartingMonth->SetText(ufGetRsc(*tblRsc, "FiscalYearStartingMonth", "RscData"));
-  const TPriceNames names = ufPriceNamesFromDesc(ufGetRsc(*tblRsc, "Price_Desc", "RscMemo"));
-  for (std::size_t i = 0; i < names.size(); ++i) edtPrice[i]->SetText(names[i]);
-  SaleTax->SetText(ufGetRsc(*tblRsc, "SaleTax", "RscData"));
-  RetentionTax->SetText(ufGetRsc(*tblRsc, "RetentionTax", "RscData"));
-  PurchaseTax->SetText(ufGetRsc(*tblRsc, "PurchaseTax", "RscData"));
-  PasswordRequired->SetItemIndex(settings.gPasswordRequired ? 0 : 1);
+  upLoadAccounts();
+  upLoadGeneral();
+  upLoadPrinting();
 
   for (std::size_t row = 0; row < NumberingRows().size(); ++row) {
     const std::string stored = ufGetRsc(*tblRsc, NumberingRows()[row].Group, "RscData");
@@ -261,21 +382,33 @@ void TfrmSetup::PageControlSetupChanging(TComponent*, bool& AllowChange) {
 }
 
 std::vector<TSettingRow> TfrmSetup::upCollectRows() const {
-  std::vector<TSettingRow> rows = {
-      {"FOB", "RscMemo", edtFOB->Text()},
-      {"FiscalYearStartingMonth", "RscData", Trim(FiscalYearStartingMonth->Text())},
-      {"SaleTax", "RscData", Trim(SaleTax->Text())},
-      {"RetentionTax", "RscData", Trim(RetentionTax->Text())},
-      {"PurchaseTax", "RscData", Trim(PurchaseTax->Text())},
-  };
+  std::vector<TSettingRow> rows;
+  upCollectAccountRows(rows);
+  rows.push_back({"FOB", "RscMemo", edtFOB->Text()});
+  rows.push_back({"FiscalYearStartingMonth", "RscData", Trim(FiscalYearStartingMonth->Text())});
   for (std::size_t row = 0; row < NumberingRows().size(); ++row) {
     rows.push_back({std::string(NumberingRows()[row].Group), "RscData",
                     NumberingGroups[row]->ItemIndex() == 0 ? "Sequential" : "DatePlusSequential"});
   }
+  rows.push_back({"SaleTax", "RscData", Trim(SaleTax->Text())});
+  rows.push_back({"RetentionTax", "RscData", Trim(RetentionTax->Text())});
+  rows.push_back({"InvoiceMiscCharge", "RscMemo", InvoiceMiscCharge->Text()});
+  rows.push_back({"PurchaseTax", "RscData", Trim(PurchaseTax->Text())});
+  rows.push_back({"ReceiveMiscCharge", "RscMemo", ReceiveMiscCharge->Text()});
+  upCollectPrintingRows(rows);
+  rows.push_back({"DateFormat", "RscData", std::to_string(DateFormat->ItemIndex())});
+  if (cboCostingMethod->ItemIndex() >= 0) {
+    rows.push_back({"CostingMethod", "RscData", std::to_string(cboCostingMethod->ItemIndex())});
+  }
+  rows.push_back({"PasswordRequired", "RscBinary", PasswordRequired->ItemIndex() == 0 ? "Yes" : "No"});
+  rows.push_back({"DecimalUP", "RscData", Trim(edtDecimalUP->Text())});
+  rows.push_back({"Decimal", "RscData", Trim(edtDecimal->Text())});
   TPriceNames names;
   for (std::size_t i = 0; i < names.size(); ++i) names[i] = edtPrice[i]->Text();
   rows.push_back({"Price_Desc", "RscMemo", ufPriceDescText(names, ufTranslateText("History Price"))});
-  rows.push_back({"PasswordRequired", "RscBinary", PasswordRequired->ItemIndex() == 0 ? "Yes" : "No"});
+  rows.push_back({"MultiplePriceLevel", "RscData", chkMultiplePriceLevel->Checked() ? "Yes" : "No"});
+  rows.push_back({"MultipleCurrency", "RscData", chkMultipleCurrency->Checked() ? "Yes" : "No"});
+  rows.push_back({"MultipleWarehouse", "RscData", chkMultipleWarehouse->Checked() ? "Yes" : "No"});
   return rows;
 }
 
@@ -316,11 +449,15 @@ void TfrmSetup::btnOKClick(TComponent*) {
   TTesselDatabase* company = DefaultSession().FindDatabase(kCompanyDatabase);
   try {
     if (company == nullptr) throw std::runtime_error("The company database is not open.");
-    upWriteSettingRows(*company, *tblRsc, rows);
+    upWriteSettingRows(*company, *tblRsc, rows, [&] {
+      upApplyInventoryMethod(rows);
+      tblGlCat->PostIfEditing();
+    });
   } catch (const ESetupInputError& error) {
     ufInform(ufTranslateText(error.what()));
     return;
   }
+  tblGlCat->CommitUpdates();
 
   std::vector<TNextNumberEdit> edits;
   for (std::size_t i = 0; i < NextEdits.size(); ++i) {
@@ -345,19 +482,20 @@ void TfrmSetup::btnOKClick(TComponent*) {
     }
   }
 
-  settings.gPasswordRequired = require;
-  settings.gFOB = edtFOB->Text();
-  settings.gSaleTax = StrToFloatDef(Trim(SaleTax->Text()), 0, DefaultFormatSettings());
-  settings.gRetentionTax = StrToFloatDef(Trim(RetentionTax->Text()), 0, DefaultFormatSettings());
-  settings.gPurchaseTax = StrToFloatDef(Trim(PurchaseTax->Text()), 0, DefaultFormatSettings());
-  settings.gFiscalYearStartingMonth =
-      static_cast<std::uint16_t>(StrToIntDef(Trim(FiscalYearStartingMonth->Text()), 1));
+  // Every program-wide copy follows the rows just written, through the same
+  // loader that filled them when the company opened.
+  LoadCompanySettings(*tblRsc, *tblCompany, settings);
   upFinish(mrOk);
 }
 
 void TfrmSetup::btnCancelClick(TComponent*) {
   if (!ufConfirm(ufTranslateText("Do you want to exit without save?"))) return;
+  upCancelCategories();
   upFinish(mrCancel);
+}
+
+void TfrmSetup::upCancelCategories() {
+  if (tblGlCat->Active()) tblGlCat->CancelUpdates();
 }
 
 void TfrmSetup::upFinish(TModalResult Result) {

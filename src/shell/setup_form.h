@@ -21,6 +21,10 @@
 namespace norvik {
 
 class TCTable;
+class TDataSet;
+class TDataSource;
+class TDBGridCell;
+class TDBLookupComboPlus;
 
 // The page index a drill-down text asks for when it names FormName:
 // "10" chr(2) "frmSetup" gives 10. Nothing when it does not name the form
@@ -57,11 +61,55 @@ class TfrmSetup : public TForm {
   // General options.
   TEdit* edtFOB;
   TEdit* FiscalYearStartingMonth;
+  TComboBox* DateFormat;
+  TEdit* edtDecimalUP;
+  TEdit* edtDecimal;
+  TComboBox* cboCostingMethod;
+  TCheckBox* chkMultiplePriceLevel;
+  TGroupBox* grbPrice_Level;
   std::array<TEdit*, 5> edtPrice{};
-  // Tax rates of the invoice and receive tabs.
+  // Loaded and written back as they are; never shown.
+  TCheckBox* chkMultipleCurrency;
+  TCheckBox* chkMultipleWarehouse;
+  // Tax rates and miscellaneous charges of the invoice and receive tabs.
   TEdit* SaleTax;
   TEdit* RetentionTax;
   TEdit* PurchaseTax;
+  TEdit* InvoiceMiscCharge;
+  TEdit* ReceiveMiscCharge;
+  std::array<TEdit*, 3> DORemark{};
+
+  // The printing controls of one document; absent ones are null.
+  struct TPrintControls {
+    TComboBox* Printer = nullptr;
+    TRadioGroup* Paper = nullptr;
+    TRadioGroup* PageSize = nullptr;
+    TEdit* Copies = nullptr;
+    std::array<TEdit*, 3> Remarks{};
+    TEdit* LetterHeadHeight = nullptr;
+    TComboBox* LetterHeadHeightUnit = nullptr;
+    TButton* Customize = nullptr;
+    TCheckBox* BarCode = nullptr;
+  };
+  std::vector<TPrintControls> PrintControls;  // parallel to PrintDocuments()
+
+  // Default posting accounts, parallel to AccountSettings().
+  std::vector<TDBLookupComboPlus*> AccountCombos;
+  TDBLookupComboPlus* AccountCombo(std::string_view Key) const;
+  // The account number the setting's combo holds, trimmed.
+  std::string ufAccountValue(std::string_view Key) const;
+  TRadioGroup* InventoryMethod;
+  TPanel* pnlPhysical;
+  std::array<TMemo*, 5> AccountMemos{};  // mmoChartOfAccounts .. mmoInventoryCategory
+  TCTable* tblGLChart;
+  TDataSource* srcGLChart;
+  // Inventory categories, with cached updates that OK keeps and Cancel undoes.
+  TCTable* tblGlCat;
+  TDataSource* srcGlCat;
+  TDBGridCell* dbgrdGlCat;
+  TPanel* pnlRight;
+  TButton* btnNew;
+  TButton* btnDelete;
   // Password tab.
   TRadioGroup* PasswordRequired;
   TEdit* Password1;
@@ -75,6 +123,12 @@ class TfrmSetup : public TForm {
   TCTable* tblRsc;
   TCTable* tblID;
   TCTable* tblUsers;
+  TCTable* tblJourHd;
+  TCTable* tblJourDt;
+  TCTable* tblAdjust;
+  TCTable* tblInvoHd;
+  TCTable* tblInventory;
+  TCTable* tblCompany;
 
   bool FCanClose = false;
 
@@ -91,16 +145,47 @@ class TfrmSetup : public TForm {
   void btnHelpClick(TComponent* Sender);
   void PageControlSetupChanging(TComponent* Sender, bool& AllowChange);
   void NumberingClick(int Row);
+  void InventoryMethodClick(TComponent* Sender);
+  void chkMultiplePriceLevelClick(TComponent* Sender);
+  void btnNewClick(TComponent* Sender);
+  void btnDeleteClick(TComponent* Sender);
+  void tblGlCatNewRecord(TDataSet* DataSet);
+  void PaperClick(int Document);
+  void PageSizeClick(int Document);
+  void CopiesChange(int Document);
+
+  bool ufJournalsEmpty();
+  bool ufCostingChangeable();
 
  protected:
   TTabSheet* Page(std::string_view Name) const;
+  // Shows or hides a control and its caption label (by default "lbl" + its name).
+  void upShowWithLabel(TControl* Control, bool Visible, std::string_view LabelName = {});
+  // Undoes the category changes of this opening.
+  void upCancelCategories();
   // Lets the dialog close and closes it.
   void upFinish(TModalResult Result);
   // The settings rows the dialog writes, as the controls hold them.
   std::vector<TSettingRow> upCollectRows() const;
 
  private:
+  enum class TTypedNumber { Digits, Rate };
+  // A typed text that is no number is answered "Please enter a number." and reset.
+  void upCheckTypedNumber(TEdit* Edit, TTypedNumber Kind, const std::string& Reset);
+  void BuildGeneralControls();
+  void BuildPrintingControls();
+  void BuildAccountControls();
+  void upLoadGeneral();
+  void upLoadPrinting();
+  void upLoadAccounts();
+  void upCollectPrintingRows(std::vector<TSettingRow>& Rows) const;
+  void upCollectAccountRows(std::vector<TSettingRow>& Rows) const;
+  // The physical-inventory accounts follow a changed count method, inside
+  // OK's transaction; Rows are the settings being written.
+  void upApplyInventoryMethod(const std::vector<TSettingRow>& Rows);
+
   std::vector<TNextNumber> loadedNumbers_;
+  int loadedInventoryMethod_ = 0;
 };
 
 }  // namespace norvik

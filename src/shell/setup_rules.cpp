@@ -39,6 +39,13 @@ TNumberKind NumberKind(std::string_view Key) {
   return TNumberKind::None;
 }
 
+// The range of a whole-number row that has one.
+std::optional<std::pair<int, int>> WholeRange(std::string_view Key) {
+  if (Key == "Decimal" || Key == "DecimalUP") return std::pair{0, 10};
+  if (Key == "FiscalYearStartingMonth") return std::pair{1, 12};
+  if (EndsWith(Key, "NumberOfCopy")) return std::pair{1, 100};
+  return std::nullopt;
+}
 
 bool FindCounter(TTesselTable& Table, const std::string& Key) {
   return Table.FindKey({Variant(Key)}) && Table.Fields()[0]->AsString() == Key;
@@ -101,6 +108,83 @@ TAccountVisibility ufAccountVisibility(int Country, bool RetentionTaxMode) {
   return result;
 }
 
+const std::vector<TAccountSetting>& AccountSettings() {
+  using S = TAccountShown;
+  static const std::vector<TAccountSetting> accounts = {
+      {"AcctPurchase", "pnlPhysical", "", "Purchase", S::Always},
+      {"AcctBeginInventory", "pnlPhysical", "", "Beginning Inventory", S::Always},
+      {"AcctEndInventory", "pnlPhysical", "", "Ending Inventory", S::Always},
+      {"AcctInventoryIssue", "tsOtherAcct", "", "Inventory Issue", S::Always},
+      {"AcctInventoryReceipt", "tsOtherAcct", "", "Inventory Receipt", S::Always},
+      {"AcctInventoryPurchaseVariance", "tsOtherAcct", "", "Inventory Purchase Variance",
+       S::Always},
+      {"AcctExchangeGainLoss", "tsOtherAcct", "", "Exchange Gain/Loss", S::Always},
+      {"AcctCash", "tsGLAcct", "Sales", "Cash", S::Always},
+      {"AcctAccountsReceivable", "tsGLAcct", "Sales", "Acct. Receivable", S::Always},
+      {"AcctUnDepositedFunds", "tsGLAcct", "Sales", "UnDeposited Funds", S::UnDepositedFunds},
+      {"AcctNotesReceivable", "tsGLAcct", "Sales", "Notes Receivable", S::NotesReceivable},
+      {"AcctAccountsPayable", "tsGLAcct", "Purchase", "Acct. Payable", S::Always},
+      {"AcctNotesPayable", "tsGLAcct", "Purchase", "Notes Payable", S::NotesPayable},
+      {"AcctInventory", "tsGLAcct", "Inventory", "Inventory", S::Always},
+      {"AcctPurchaseReturn", "tsGLAcct", "Purchase", "Purchase Return", S::Always},
+      {"AcctSalesReturn", "tsGLAcct", "Sales", "Sales Return", S::Always},
+      {"AcctRevenue", "tsGLAcct", "Inventory", "Revenue", S::Always},
+      {"AcctCOGS", "tsGLAcct", "Inventory", "Cost of Goods Sold", S::Always},
+      {"AcctInventoryAdjust", "tsGLAcct", "Inventory", "Inventory Adjust", S::Always},
+      {"AcctPurchaseTax", "tsGLAcct", "Purchase", "PurchaseTax", S::Always},
+      {"AcctSalesTax", "tsGLAcct", "Sales", "Sales Tax", S::Always},
+      {"AcctRetentionTax", "tsGLAcct", "Sales", "Retention Tax", S::RetentionTax},
+      {"AcctPurchaseDiscount", "tsGLAcct", "Purchase", "Purchase Discount", S::Always},
+      {"AcctSalesDiscount", "tsGLAcct", "Sales", "Sales Discount", S::Always},
+      {"AcctPurchaseCharges", "tsGLAcct", "Purchase", "Purchase Charge", S::Always},
+      {"AcctSalesCharges", "tsGLAcct", "Sales", "Sales Charge", S::Always},
+      {"AcctCurrentEarnings", "tsGLAcct", "Equity", "Current Earnings", S::Always},
+      {"AcctRetainedEarnings", "tsGLAcct", "Equity", "Retained Earnings", S::Always},
+      {"AcctCreditAdjust", "tsPaymentAdjust", "", "Credit Adjust", S::Always},
+      {"AcctDebitAdjust", "tsPaymentAdjust", "", "Debit Adjust", S::Always},
+      {"AcctDiscountAdjust", "tsPaymentAdjust", "", "Discount Adjust", S::Always},
+      {"AcctFinancialCharges", "tsPaymentAdjust", "", "Financial Charge", S::Always},
+      {"AcctDepositBank", "tsCheckManagement", "", "Deposit Bank", S::Always},
+      {"AcctIssueBank", "tsCheckManagement", "", "Issue Bank", S::Always},
+      {"AcctInterestPaid", "tsCheckManagement", "", "Interest Paid", S::Always},
+  };
+  return accounts;
+}
+
+bool ufAccountShown(TAccountShown Shown, const TAccountVisibility& Visibility) {
+  switch (Shown) {
+    case TAccountShown::Always: return true;
+    case TAccountShown::NotesReceivable: return Visibility.NotesReceivable;
+    case TAccountShown::NotesPayable: return Visibility.NotesPayable;
+    case TAccountShown::UnDepositedFunds: return Visibility.UnDepositedFunds;
+    case TAccountShown::RetentionTax: return Visibility.RetentionTax;
+  }
+  return true;
+}
+
+bool ufIsPhysicalAccountKey(std::string_view Key) {
+  return Key == "AcctPurchase" || Key == "AcctBeginInventory" || Key == "AcctEndInventory";
+}
+
+const std::vector<TPrintDocument>& PrintDocuments() {
+  using P = TPaperChoices;
+  static const std::vector<TPrintDocument> documents = {
+      {"Invoice", "tsInvoice", P::Four, 3, true, true, "BarCodeInvoice"},
+      {"PQ", "tsPQ", P::Four, 3, true, true, "BarCodeQuotation"},
+      {"RBorrow", "tsRBorrow", P::Lend, 3, false, false, "BarCodeRBorrow"},
+      {"Borrow", "tsBorrow", P::Lend, 3, false, false, "BarCodeBorrow"},
+      {"RLend", "tsRLend", P::Lend, 3, false, false, "BarCodeRLend"},
+      {"Lend", "tsLend", P::Lend, 3, false, false, "BarCodeLend"},
+      {"SO", "tsSO", P::Four, 3, true, true, "BarCodeSaleOrder"},
+      {"PO", "tsPO", P::Four, 3, true, true, "BarCodePurchaseOrder"},
+      {"Receive", "tsReceive", P::Two, 0, false, false, "BarCodeReceive"},
+      {"Journal", "tsJournal", P::Two, 0, false, false, ""},
+      {"Check", "tsCheck", P::Two, 0, false, false, ""},
+      {"Statement", "tsStatement", P::Two, 2, false, false, ""},
+  };
+  return documents;
+}
+
 TPriceNames ufPriceNamesFromDesc(std::string_view Desc) {
   TPriceNames names;
   std::string rest = Trim(Desc);
@@ -136,9 +220,16 @@ bool ufIsRateText(std::string_view Text) {
 void upCheckSettingRows(const std::vector<TSettingRow>& Rows) {
   for (const TSettingRow& row : Rows) {
     const TNumberKind kind = NumberKind(row.Key);
-    const bool valid = kind == TNumberKind::None ||
-                       (kind == TNumberKind::Rate && ufIsRateText(row.Value)) ||
-                       (kind == TNumberKind::Whole && AllDigits(Trim(row.Value)));
+    const std::string text = Trim(row.Value);
+    bool valid = kind == TNumberKind::None ||
+                 (kind == TNumberKind::Rate && ufIsRateText(text)) ||
+                 (kind == TNumberKind::Whole && AllDigits(text));
+    // The up-downs of these edits keep their numbers within a range.
+    if (valid && kind == TNumberKind::Whole) {
+      const std::optional<std::pair<int, int>> range = WholeRange(row.Key);
+      valid = !range || (text.size() <= 3 && std::stoi(text) >= range->first &&
+                         std::stoi(text) <= range->second);
+    }
     if (!valid) throw ESetupInputError(row.Key, std::string(kEnterNumber));
   }
 }

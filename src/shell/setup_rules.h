@@ -50,6 +50,36 @@ struct TAccountVisibility {
 };
 TAccountVisibility ufAccountVisibility(int Country, bool RetentionTaxMode);
 
+// Where a default posting account shows.
+enum class TAccountShown { Always, NotesReceivable, NotesPayable, UnDepositedFunds, RetentionTax };
+
+struct TAccountSetting {
+  std::string_view Key;    // settings row, and the combo's name after "cbp"
+  std::string_view Page;   // "tsGLAcct", "tsOtherAcct", "pnlPhysical", ...
+  std::string_view Group;  // the group box on the Chart of Accounts page, else empty
+  std::string_view Label;
+  TAccountShown Shown;
+};
+// The 35 default posting accounts, in the order they are saved.
+const std::vector<TAccountSetting>& AccountSettings();
+bool ufAccountShown(TAccountShown Shown, const TAccountVisibility& Visibility);
+// The accounts only the physical count method posts to.
+bool ufIsPhysicalAccountKey(std::string_view Key);
+
+// ---- Document printing ----
+
+struct TPrintDocument {
+  std::string_view Prefix;  // "PQ": keys "PQPrinter", "PQPaper", ...
+  std::string_view Page;
+  TPaperChoices Paper;
+  int Remarks;      // remark edits, 0 to 3
+  bool LetterHead;  // height and unit
+  bool Customize;   // a "Customize..." button
+  std::string_view BarCodeKey;  // empty: no bar-code switch
+};
+// The documents whose printing the dialog edits, in the order they are saved.
+const std::vector<TPrintDocument>& PrintDocuments();
+
 // ---- Price level names ----
 
 using TPriceNames = std::array<std::string, 5>;

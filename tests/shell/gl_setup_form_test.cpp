@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "common/date_text.h"
+#include "common/forms/date_edit.h"
 #include "common/settings_rows.h"
+#include "platform/core/date_time.h"
 #include "engine/query/dataset/program_table.h"
 #include "platform/data/field.h"
 #include "gl_setup_fixture.h"
@@ -163,6 +166,57 @@ TEST_F(GLSetupFormTest, ACompanyWithJournalRowsKeepsItsChartAlsoThroughCancel) {
   Next();
   form = nullptr;
   EXPECT_EQ(Chart(), before);
+}
+
+TEST_F(GLSetupFormTest, MemosComeFromTheirRowsAndEveryCloseStoresTheActivationDate) {
+  upSetRsc(*dbm.tblSysRsc, "mmoWelcomeMsg1", "RscMemo", "  Welcome aboard.  ");
+  upSetRsc(*dbm.tblSysRsc, "mmoBusinessTypeMsg1", "RscMemo", "Pick one\r\nof each");
+  Open();
+  EXPECT_EQ(form->WizardMemos[0]->Caption(), "Welcome aboard.");
+  EXPECT_EQ(form->WizardMemos[3]->Caption(), "Pick one  of each");
+  EXPECT_EQ(form->WizardMemos[4]->Caption(), "");
+  EXPECT_EQ(form->GLCutOffDate->Text(), ufDateToText(Settings().gDateFormat, Date()));
+
+  const TDateTime day = EncodeDate(2027, 1, 15);
+  form->GLCutOffDate->SetText(ufDateToText(Settings().gDateFormat, day));
+  // A refused close stores the date too.
+  form->Close();
+  ProcessEvents();
+  EXPECT_EQ(ufGetRsc(*dbm.tblSysRsc, "GLCutOffDate", "RscData"),
+            std::to_string(static_cast<long long>(day)));
+  EXPECT_EQ(Settings().gGLCutOffDate, day);
+
+  // An empty date becomes today's when the wizard is cancelled.
+  form->GLCutOffDate->SetText("");
+  answers.Answer(mrYes);
+  form->btnCancel->Click();
+  ProcessEvents();
+  form = nullptr;
+  EXPECT_EQ(ufGetRsc(*dbm.tblSysRsc, "GLCutOffDate", "RscData"),
+            std::to_string(static_cast<long long>(Date())));
+}
+
+TEST_F(GLSetupFormTest, CancelTakesBackTheCategoriesButNeverTheChart) {
+  Open();
+  form->rgrUseSampleChart->SetItemIndex(1);
+  Next();
+  form = nullptr;
+  const std::set<std::string> chart = Chart();
+  Open();
+  form->btnNew->Click();
+  form->tblGlCat->FieldByName("GLCAT")->SetAsString("Parts");
+  form->tblGlCat->Post();
+  answers.Answer(mrYes);
+  form->btnCancel->Click();
+  ProcessEvents();
+  form = nullptr;
+  TCTable glcat(nullptr);
+  glcat.SetDatabaseName(kCompanyDatabase);
+  glcat.SetTableName("GLCAT.DB");
+  glcat.Open();
+  EXPECT_FALSE(glcat.Locate("GLCAT", Variant("Parts"), {}));
+  glcat.Close();
+  EXPECT_EQ(Chart(), chart);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "platform/data/field.h"
 #include "gl_setup_fixture.h"
 #include "seeded_root.h"
+#include "shell/setup_rules.h"
 
 namespace norvik::test {
 namespace {
@@ -212,6 +213,39 @@ TEST_F(GLSetupTest, ACategoryIsInUseWhenAnItemNamesIt) {
   items.Post();
   EXPECT_TRUE(ufCategoryInUse(items, "General"));
   EXPECT_FALSE(ufCategoryInUse(items, "Other"));
+}
+
+TEST_F(GLSetupTest, PhysicalAccountsAddedInAFailedTransactionAreTakenBack) {
+  ASSERT_EQ(upCopySampleChart(Tables(), {false, "", ""}, Setting()), TChartCopyResult::Copied);
+  auto none = [](std::string_view) { return false; };
+  upSetPhysicalAccounts(*dbm.tblGLChart, samples, *dbm.tblID, false, none);
+  const std::set<std::string> before = Chart();
+  ASSERT_FALSE(before.contains("5100"));
+
+  const std::vector<TSettingRow> rows = {{"InventoryMethod", "RscData", "1"}};
+  EXPECT_THROW(upWriteSettingRows(*dbm.dbaseNorvik, *dbm.tblSysRsc, rows,
+                                  [&] {
+                                    upSetPhysicalAccounts(*dbm.tblGLChart, samples, *dbm.tblID,
+                                                          true, none);
+                                    ASSERT_TRUE(Chart().contains("5100"));
+                                    throw std::runtime_error("a later step failed");
+                                  }),
+               std::runtime_error);
+  EXPECT_EQ(Chart(), before);
+  EXPECT_EQ(ufGetRsc(*dbm.tblSysRsc, "InventoryMethod", "RscData"), "0");
+}
+
+TEST_F(GLSetupTest, AccountsInUseAreThoseOfCategoriesAndJournalLines) {
+  EXPECT_EQ(ufAccountsInUse(glcat, *dbm.tblJourDt),
+            (std::set<std::string>{"1300", "4100", "4200", "5010", "5020"}));
+  TCTable& lines = *dbm.tblJourDt;
+  if (!lines.Active()) lines.Open();
+  lines.Append();
+  lines.Fields()[0]->SetAsString("000001");
+  lines.FieldByName("Acct_No")->SetAsString("6100");
+  lines.Post();
+  EXPECT_TRUE(ufAccountsInUse(glcat, *dbm.tblJourDt).contains("6100"));
+  EXPECT_FALSE(glcat.Active());
 }
 
 }  // namespace

@@ -1,18 +1,31 @@
 // The setup dialog on a company seeded from the delivered data: the tab groups
 // each menu command opens, the drill-down to a page, OK that writes nothing
-// when one input is not a number, and the password requirement that cannot
-// lock everybody out.
+// when one input is not a number, the password requirement that cannot lock
+// everybody out, next numbers another workstation drew meanwhile, the
+// printing and general options, the account combos per country, the
+// inventory count method that changes the chart only through OK, and the
+// inventory categories.
 
 #include "shell/setup_form.h"
 
+#include <algorithm>
 #include <map>
+#include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "common/forms/db_grid_cell.h"
+#include "common/forms/lookup_combo.h"
+#include "common/locale.h"
 #include "common/settings_rows.h"
+#include "common/text_helpers.h"
 #include "engine/query/dataset/program_table.h"
 #include "platform/data/field.h"
+#include "gl_setup_fixture.h"
 #include "seeded_root.h"
+#include "setup_fixture.h"
+#include "shell/gl_setup_rules.h"
 #include "shell/users_password.h"
 
 namespace norvik::test {
@@ -75,9 +88,78 @@ class SetupFormTest : public SeededRootTest {
     return "no row";
   }
 
+  // Presses OK; the form is gone when it closed.
+  void Ok() {
+    form->btnOK->Click();
+    const bool closed = form->FCanClose;
+    ProcessEvents();
+    if (closed) form = nullptr;
+  }
+  std::string Row(const std::string& Key, const std::string& Field = "RscData") {
+    return ufGetRsc(*dbm.tblSysRsc, Key, Field);
+  }
+  // The printing controls of the document with Prefix.
+  TfrmSetup::TPrintControls& Doc(std::string_view Prefix) {
+    for (std::size_t i = 0; i < PrintDocuments().size(); ++i) {
+      if (PrintDocuments()[i].Prefix == Prefix) return form->PrintControls[i];
+    }
+    throw std::runtime_error("no document " + std::string(Prefix));
+  }
+  std::string Counter(const std::string& Key, const std::string& Field) {
+    TCTable id(nullptr);
+    id.SetDatabaseName(kIdDatabaseName);
+    id.SetTableName("ID.DB");
+    id.Open();
+    EXPECT_TRUE(id.FindKey({Variant(Key)})) << Key;
+    std::string value = id.FieldByName(Field)->AsString();
+    id.Close();
+    return value;
+  }
+  std::set<std::string> Chart() { return ChartAccountNumbers(*dbm.tblGLChart); }
+  // The minimal chart without the physical-inventory accounts.
+  void PerpetualChart() {
+    TCTable samples(nullptr);
+    samples.SetDatabaseName(kCompanyDatabase);
+    samples.SetTableName("GLCHARTS.DB");
+    const TSettingValue setting = [this](std::string_view Key) {
+      return ufGetRsc(*dbm.tblSysRsc, Key, "RscData");
+    };
+    ASSERT_EQ(upCopySampleChart({*dbm.tblGLChart, samples, *dbm.tblID, *dbm.tblJourHd,
+                                 *dbm.tblJourDt},
+                                {false, "", ""}, setting),
+              TChartCopyResult::Copied);
+    upSetPhysicalAccounts(*dbm.tblGLChart, samples, *dbm.tblID, false,
+                          [](std::string_view) { return false; });
+  }
+  void SetCategoryAccount(const std::string& Field, const std::string& AcctNo) {
+    TCTable glcat(nullptr);
+    glcat.SetDatabaseName(kCompanyDatabase);
+    glcat.SetTableName("GLCAT.DB");
+    glcat.Open();
+    glcat.First();
+    glcat.Edit();
+    glcat.FieldByName(Field)->SetAsString(AcctNo);
+    glcat.Post();
+    glcat.Close();
+  }
+  std::vector<std::string> Categories() {
+    TCTable glcat(nullptr);
+    glcat.SetDatabaseName(kCompanyDatabase);
+    glcat.SetTableName("GLCAT.DB");
+    glcat.Open();
+    std::vector<std::string> names;
+    for (glcat.First(); !glcat.Eof(); glcat.Next()) {
+      names.push_back(glcat.FieldByName("GLCAT")->AsString());
+    }
+    glcat.Close();
+    return names;
+  }
+
   TdbmMain& dbm;
   TfrmSetup* form = nullptr;
 };
+
+const std::set<std::string> kPhysicalAccounts = {"5100", "5200", "5300"};
 
 TEST_F(SetupFormTest, EachMenuCommandShowsItsOwnGroupOfTabs) {
   struct Case {
@@ -166,6 +248,284 @@ TEST_F(SetupFormTest, PasswordRequiredNeedsAConfirmedPassword) {
   const std::string stored = UserPassword();
   EXPECT_NE(stored, "s3cret");
   EXPECT_TRUE(ufPasswordMatches(stored, "s3cret"));
+}
+
+TEST_F(SetupFormTest, OkWritesNoNextNumberOverNumbersAnotherProcessDrew) {
+  Open("mnuFormSetup");
+  TEdit* invoice = form->findChild<TEdit*>("edtNext_INVO_NO");
+  TEdit* salesOrder = form->findChild<TEdit*>("edtNext_SO_NO");
+  ASSERT_NE(invoice, nullptr);
+  ASSERT_NE(salesOrder, nullptr);
+  const std::string shown = invoice->Text();
+  ASSERT_EQ(shown, Counter("INVO_NO", "Value"));
+  {
+    // While the numbering page is open, another workstation draws three
+    // invoice numbers and releases the last one.
+    ForkedProcess other([&](StepChannel& c) {
+      DrawAndRelease(c, (Company() / "ID").string(), "INVO_NO", 3);
+    });
+    other.Send("go");
+    const std::string released = other.Receive();
+    ASSERT_EQ(released.find("error"), std::string::npos) << released;
+    EXPECT_EQ(other.Wait(), 0);
+  }
+  const std::string drawn = Counter("INVO_NO", "Value");
+  const std::string salvaged = Counter("INVO_NO", "SalvageNo");
+  ASSERT_NE(drawn, shown);
+  ASSERT_FALSE(salvaged.empty());
+
+  // The user changed the sales order number only.
+  salesOrder->SetText("70001");
+  Ok();
+  EXPECT_TRUE(answers.Texts().empty());
+  ASSERT_EQ(form, nullptr);
+  EXPECT_EQ(Counter("INVO_NO", "Value"), drawn);
+  EXPECT_EQ(Counter("INVO_NO", "SalvageNo"), salvaged);
+  EXPECT_EQ(Counter("SO_NO", "Value"), "70001");
+}
+
+TEST_F(SetupFormTest, AccountCombosShowPerCountryAndLoadTheirSettings) {
+  struct Case {
+    int Country;
+    bool Retention;
+    std::vector<std::string> Shown;
+    std::vector<std::string> Hidden;
+  };
+  const std::vector<Case> cases = {
+      {14, false, {"AcctNotesReceivable", "AcctNotesPayable", "AcctCash"},
+       {"AcctUnDepositedFunds", "AcctRetentionTax"}},
+      {15, false, {"AcctUnDepositedFunds", "AcctCash"},
+       {"AcctNotesReceivable", "AcctNotesPayable", "AcctRetentionTax"}},
+      {9, true, {"AcctRetentionTax", "AcctUnDepositedFunds"},
+       {"AcctNotesReceivable", "AcctNotesPayable"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Country);
+    Settings().gCountry = c.Country;
+    Settings().gRetentionTaxMode = c.Retention;
+    Open("mnuCOASetup");
+    for (const std::string& key : c.Shown) {
+      ASSERT_NE(form->AccountCombo(key), nullptr) << key;
+      EXPECT_TRUE(form->AccountCombo(key)->Visible()) << key;
+    }
+    for (const std::string& key : c.Hidden) EXPECT_FALSE(form->AccountCombo(key)->Visible()) << key;
+    EXPECT_EQ(form->tsPaymentAdjust->TabVisible(), c.Country != 14);
+    CloseForm();
+  }
+  // Every combo shows its setting, also when the chart lacks the account.
+  Settings().gRetentionTaxMode = false;
+  Open("mnuCOASetup");
+  ASSERT_EQ(form->AccountCombos.size(), 35u);
+  for (const TAccountSetting& account : AccountSettings()) {
+    EXPECT_EQ(form->ufAccountValue(account.Key), Row(std::string(account.Key))) << account.Key;
+  }
+  // OK after changing only the Retention Tax account writes it; the hidden
+  // combos keep the values they were loaded with.
+  const std::string cash = Row("AcctCash");
+  form->AccountCombo("AcctRetentionTax")->SetText("2390");
+  Ok();
+  ASSERT_EQ(form, nullptr);
+  EXPECT_EQ(Row("AcctRetentionTax"), "2390");
+  EXPECT_EQ(Settings().gAcctRetentionTax, "2390");
+  EXPECT_EQ(Row("AcctCash"), cash);
+}
+
+TEST_F(SetupFormTest, TheCountMethodChangesTheChartOnlyThroughOk) {
+  PerpetualChart();
+  const std::set<std::string> perpetual = Chart();
+  for (const std::string& a : kPhysicalAccounts) ASSERT_FALSE(perpetual.contains(a));
+
+  // Switching and cancelling leaves the chart and the method as they were.
+  Open("mnuCOASetup");
+  ASSERT_TRUE(form->InventoryMethod->Enabled());
+  EXPECT_FALSE(form->pnlPhysical->Visible());
+  form->InventoryMethod->SetItemIndex(1);
+  form->InventoryMethodClick(form->InventoryMethod);
+  EXPECT_TRUE(form->pnlPhysical->Visible());
+  EXPECT_EQ(Chart(), perpetual);
+  CloseForm();
+  EXPECT_EQ(Chart(), perpetual);
+  EXPECT_EQ(Row("InventoryMethod"), "0");
+
+  // Through OK the physical accounts come.
+  Open("mnuCOASetup");
+  form->InventoryMethod->SetItemIndex(1);
+  form->InventoryMethodClick(form->InventoryMethod);
+  Ok();
+  ASSERT_EQ(form, nullptr);
+  std::set<std::string> physical = perpetual;
+  physical.insert(kPhysicalAccounts.begin(), kPhysicalAccounts.end());
+  EXPECT_EQ(Chart(), physical);
+  EXPECT_EQ(Row("InventoryMethod"), "1");
+  EXPECT_EQ(Settings().gInventoryMethod, 1);
+
+  // Back to perpetual: an account a category names stays in the chart.
+  SetCategoryAccount("AcctInventory", "5200");
+  Open("mnuCOASetup");
+  EXPECT_TRUE(form->pnlPhysical->Visible());
+  form->InventoryMethod->SetItemIndex(0);
+  form->InventoryMethodClick(form->InventoryMethod);
+  Ok();
+  ASSERT_EQ(form, nullptr);
+  std::set<std::string> expected = perpetual;
+  expected.insert("5200");
+  EXPECT_EQ(Chart(), expected);
+  EXPECT_EQ(Row("InventoryMethod"), "0");
+
+  // With a journal line the method cannot change.
+  TCTable& jour = *dbm.tblJourDt;
+  if (!jour.Active()) jour.Open();
+  jour.Append();
+  jour.Fields()[0]->SetAsString("000001");
+  jour.FieldByName("Acct_No")->SetAsString("1100");
+  jour.Post();
+  Open("mnuCOASetup");
+  EXPECT_FALSE(form->InventoryMethod->Enabled());
+}
+
+TEST_F(SetupFormTest, CategoriesStartWithTheDefaultAccountsAndInUseOnesStay) {
+  ASSERT_EQ(Categories(), std::vector<std::string>{"General"});
+  Open("mnuCOASetup");
+  form->AccountCombo("AcctRevenue")->SetText("4150");
+  form->btnNew->Click();
+  TCTable& glcat = *form->tblGlCat;
+  ASSERT_EQ(glcat.State(), dsInsert);
+  EXPECT_FALSE(glcat.FieldByName("GLCAT_ID")->AsString().empty());
+  for (const char* key : {"AcctInventory", "AcctPurchaseReturn", "AcctSalesReturn", "AcctCOGS"}) {
+    EXPECT_EQ(glcat.FieldByName(key)->AsString(), Row(key)) << key;
+  }
+  EXPECT_EQ(glcat.FieldByName("AcctRevenue")->AsString(), "4150");
+  glcat.FieldByName("GLCAT")->SetAsString("Parts");
+  glcat.Post();
+  // Cancel takes the new category away again.
+  CloseForm();
+  EXPECT_EQ(Categories(), std::vector<std::string>{"General"});
+
+  // A category that an item names is not deleted.
+  TCTable& items = *dbm.tblInventory;
+  if (!items.Active()) items.Open();
+  items.Append();
+  items.FieldByName("INVENT_ID")->SetAsString("000001");
+  items.FieldByName("PART_NO")->SetAsString("P-1");
+  items.FieldByName("GLCAT")->SetAsString("General");
+  items.Post();
+  Open("mnuCOASetup");
+  form->btnNew->Click();
+  form->tblGlCat->FieldByName("GLCAT")->SetAsString("Tools");
+  form->tblGlCat->Post();
+  ASSERT_TRUE(form->tblGlCat->Locate("GLCAT", Variant("General"), {}));
+  form->btnDelete->Click();
+  ASSERT_FALSE(answers.Texts().empty());
+  EXPECT_EQ(answers.Texts().back(), "This Category already been used cannot delete!");
+  ASSERT_TRUE(form->tblGlCat->Locate("GLCAT", Variant("Tools"), {}));
+  answers.Answer(mrYes);
+  form->btnDelete->Click();
+  EXPECT_EQ(answers.Texts().back(), "Are you sure to Delete this Record ?");
+  form->btnNew->Click();
+  form->tblGlCat->FieldByName("GLCAT")->SetAsString("Spares");
+  Ok();
+  ASSERT_EQ(form, nullptr);
+  std::vector<std::string> kept = Categories();
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(kept, (std::vector<std::string>{"General", "Spares"}));
+}
+
+TEST_F(SetupFormTest, PrintingControlsMapTheirCodes) {
+  for (const TPrintDocument& doc : PrintDocuments()) {
+    upSetRsc(*dbm.tblSysRsc, std::string(doc.Prefix) + "Paper", "RscData", "");
+  }
+  Open("mnuFormSetup");
+  // Without paper rows: "Blank" for the four-choice and lend kinds, "PrePrint"
+  // for receive, journal, check and statement.
+  const std::vector<std::pair<std::string, int>> papers = {
+      {"PQ", 1},      {"Invoice", 1}, {"PO", 1},    {"SO", 1},     {"Lend", 1},
+      {"RLend", 1},   {"Borrow", 1},  {"RBorrow", 1}, {"Receive", 0}, {"Journal", 0},
+      {"Check", 0},   {"Statement", 0}};
+  for (const auto& [prefix, item] : papers) EXPECT_EQ(Doc(prefix).Paper->ItemIndex(), item) << prefix;
+
+  TfrmSetup::TPrintControls& pq = Doc("PQ");
+  EXPECT_FALSE(pq.LetterHeadHeight->Enabled());
+  pq.Paper->SetItemIndex(2);
+  form->PaperClick(1);
+  EXPECT_TRUE(pq.LetterHeadHeight->Enabled());
+  EXPECT_TRUE(pq.LetterHeadHeightUnit->Enabled());
+  EXPECT_FALSE(pq.Customize->Enabled());
+  pq.Paper->SetItemIndex(3);
+  form->PaperClick(1);
+  EXPECT_FALSE(pq.LetterHeadHeight->Enabled());
+  EXPECT_TRUE(pq.Customize->Enabled());
+
+  pq.Copies->SetText("");
+  EXPECT_EQ(answers.Texts(), std::vector<std::string>{"Please enter a number."});
+  EXPECT_EQ(pq.Copies->Text(), "1");
+  pq.Copies->SetText("3");
+  pq.PageSize->SetItemIndex(1);
+  pq.Remarks[0]->SetText("Thank you");
+  Doc("Receive").Paper->SetItemIndex(1);
+  Doc("Lend").Paper->SetItemIndex(0);
+  Doc("Lend").BarCode->SetChecked(true);
+  Doc("Statement").PageSize->SetItemIndex(0);
+  form->DORemark[1]->SetText("Fragile");
+  Ok();
+  ASSERT_EQ(form, nullptr);
+  EXPECT_EQ(Row("PQPaper"), "Custom");
+  EXPECT_EQ(Row("PQPageSize"), "3/4-PAGE");
+  EXPECT_EQ(Row("PQNumberOfCopy"), "3");
+  EXPECT_EQ(Row("PQRemark1", "RscMemo"), "Thank you");
+  EXPECT_EQ(Row("ReceivePaper"), "Blank");
+  EXPECT_EQ(Row("JournalPaper"), "PrePrint");
+  EXPECT_EQ(Row("LendPaper"), "PrePrint");
+  EXPECT_EQ(Row("BorrowPaper"), "Blank");
+  EXPECT_EQ(Row("StatementPageSize"), "HALF-PAGE");
+  EXPECT_EQ(Row("InvoicePageSize"), "FULL-PAGE");
+  EXPECT_EQ(Row("BarCodeLend"), "Yes");
+  EXPECT_EQ(Row("BarCodeBorrow"), "No");
+  EXPECT_EQ(Row("DORemark2", "RscMemo"), "Fragile");
+  EXPECT_EQ(Settings().gPQPageSize, "3/4-PAGE");
+  EXPECT_EQ(Settings().gPQNumberOfCopy, 3);
+  EXPECT_TRUE(Settings().gBarCodeLend);
+}
+
+TEST_F(SetupFormTest, GeneralOptionsAreWrittenAndCopied) {
+  upSetRsc(*dbm.tblSysRsc, "DateFormat", "RscData", "");
+  Open("mnuGeneralSetup");
+  ASSERT_GE(form->DateFormat->Items().Count(), 3);
+  EXPECT_EQ(form->DateFormat->ItemIndex(), 0);
+  EXPECT_TRUE(form->cboCostingMethod->Enabled());
+  form->chkMultiplePriceLevel->SetChecked(true);
+  form->chkMultiplePriceLevelClick(form->chkMultiplePriceLevel);
+  EXPECT_TRUE(form->grbPrice_Level->Visible());
+  const std::vector<std::string> names = {"Retail", "", "Dealer", "", ""};
+  for (std::size_t i = 0; i < names.size(); ++i) form->edtPrice[i]->SetText(names[i]);
+  form->edtDecimalUP->SetText("x");
+  EXPECT_EQ(answers.Texts(), std::vector<std::string>{"Please enter a number."});
+  EXPECT_EQ(form->edtDecimalUP->Text(), "0");
+  form->edtDecimalUP->SetText("3");
+  form->DateFormat->SetItemIndex(2);
+  form->cboCostingMethod->SetItemIndex(1);
+  Ok();
+  ASSERT_EQ(form, nullptr);
+  EXPECT_EQ(Row("Price_Desc", "RscMemo"), "Retail, B, Dealer, D, E, History Price");
+  EXPECT_EQ(Row("MultiplePriceLevel"), "Yes");
+  EXPECT_EQ(Row("DecimalUP"), "3");
+  EXPECT_EQ(Row("DateFormat"), "2");
+  EXPECT_EQ(Row("CostingMethod"), "1");
+  EXPECT_EQ(Row("MultipleWarehouse"), "Yes");
+  EXPECT_EQ(Row("MultipleCurrency"), "No");
+  EXPECT_EQ(Settings().gUnitPriceMask, ufNumberMaskThousands(7, 3));
+  EXPECT_EQ(Settings().gDateFormat, ufIndexToDateFormat(2));
+  EXPECT_EQ(Settings().gCostingMethod, 1);
+  EXPECT_TRUE(Settings().gMultiplePriceLevel);
+
+  // With an invoice on file the costing method stays as it is.
+  TCTable& invoices = *dbm.tblInvoHd;
+  if (!invoices.Active()) invoices.Open();
+  invoices.Append();
+  invoices.Fields()[0]->SetAsString("000001");
+  invoices.Post();
+  Open("mnuGeneralSetup");
+  EXPECT_FALSE(form->cboCostingMethod->Enabled());
+  EXPECT_EQ(form->cboCostingMethod->ItemIndex(), 1);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 #include "engine/storage/data_session.h"
 #include "platform/data/field.h"
 #include "seeded_root.h"
-#include "support/forked_process.h"
+#include "setup_fixture.h"
 
 namespace norvik::test {
 namespace {
@@ -124,7 +124,11 @@ TEST(SetupGeneralRules, NumbersAreCheckedBeforeAnyRowIsWritten) {
       {"InvoiceLetterHeadHeight", "1,5", false}, {"PQNumberOfCopy", "", false},
       {"Decimal", "2x", false},            {"FiscalYearStartingMonth", "4", true},
       {"FOB", "1..5", true},               {"InvoiceRemark1", "", true},
-      {"RetentionTax", "0.5", true},       {"CostingMethod", "1", true}};
+      {"RetentionTax", "0.5", true},       {"CostingMethod", "1", true},
+      {"Decimal", "11", false},            {"DecimalUP", "10", true},
+      {"FiscalYearStartingMonth", "0", false}, {"FiscalYearStartingMonth", "12", true},
+      {"SONumberOfCopy", "101", false},    {"SONumberOfCopy", "0", false},
+      {"PQNumberOfCopy", "100", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Key);
     if (c.Valid) {
@@ -238,32 +242,6 @@ class NextNumbersTest : public SeededRootTest {
   TDataDirectory* directory = nullptr;
   TCTable table{nullptr};
 };
-
-// The other workstation: draws Count numbers of Key and releases one.
-void DrawAndRelease(StepChannel& Channel, const std::string& Folder, const std::string& Key,
-                    int Count) {
-  TDataSession session;
-  session.LockRetryCount = 1;
-  session.LockWaitTime = 1;
-  TDataDirectory* directory = session.OpenDirectory("ID", Folder);
-  std::string report;
-  {
-    TCTable table(nullptr);
-    table.SetDataDirectory(directory);
-    table.SetTableName("ID.DB");
-    if (Channel.Receive() != "go") return;
-    try {
-      std::string last;
-      for (int i = 0; i < Count; ++i) last = ufGetNextNo(table, Key);
-      ufSalvageLastNo("SET", table, Key, last);
-      report = last;
-    } catch (const std::exception& error) {
-      report = std::string("error: ") + error.what();
-    }
-  }
-  session.CloseDirectory(directory);
-  Channel.Send(report);
-}
 
 TEST_F(NextNumbersTest, OkWritesNothingOverNumbersAnotherProcessDrewMeanwhile) {
   const std::vector<TNextNumber> loaded = ufLoadNextNumbers(table, NextNumberKeys());

@@ -1,0 +1,243 @@
+// The chart-of-accounts pages of the setup dialog: the default posting
+// accounts, the inventory count method and the inventory categories.
+
+#include <map>
+#include <set>
+
+#include "common/counters.h"
+#include "common/forms/db_grid_cell.h"
+#include "common/forms/dictionary.h"
+#include "common/forms/lookup_combo.h"
+#include "common/forms/message_helpers.h"
+#include "common/program_settings.h"
+#include "common/settings_rows.h"
+#include "engine/query/dataset/program_table.h"
+#include "platform/core/conversions.h"
+#include "platform/data/data_link.h"
+#include "platform/data/field.h"
+#include "platform/ui/control_builders.h"
+#include "shell/gl_setup_rules.h"
+#include "shell/data_module.h"
+#include "shell/setup_form.h"
+#include "shell/users_table.h"
+
+namespace norvik {
+
+namespace {
+
+constexpr std::array<std::string_view, 5> kAccountMemos = {
+    "mmoChartOfAccounts", "mmoOtherAcct", "mmoPaymentAdjust", "mmoCheckManagement",
+    "mmoInventoryCategory"};
+constexpr std::array<std::string_view, 5> kMemoPages = {
+    "tsGLAcct", "tsOtherAcct", "tsPaymentAdjust", "tsCheckManagement", "tsInventoryCategory"};
+constexpr std::array<std::string_view, 4> kAccountGroups = {"Sales", "Purchase", "Inventory",
+                                                            "Equity"};
+// The category accounts a new category starts with, from the combos of these settings.
+constexpr std::array<std::string_view, 5> kCategoryAccounts = {
+    "AcctInventory", "AcctPurchaseReturn", "AcctSalesReturn", "AcctRevenue", "AcctCOGS"};
+
+constexpr int kRowHeight = 26;
+constexpr int kMemoHeight = 44;
+
+}  // namespace
+
+void TfrmSetup::BuildAccountControls() {
+  tblGLChart = NewTable(this, "tblGLChart", kCompanyDatabase, "GLCHART.DB");
+  tblGLChart->SetIndexName("byACCT_NO");
+  tblGLChart->SetFilterText("acct_flag='D'");
+  tblGLChart->SetFiltered(true);
+  srcGLChart = new TDataSource(this);
+  srcGLChart->SetName("srcGLChart");
+  srcGLChart->SetDataSet(tblGLChart);
+
+  for (std::size_t i = 0; i < kAccountMemos.size(); ++i) {
+    auto* memo = MakeControl<TMemo>(this, Page(kMemoPages[i]), kAccountMemos[i], 8, 4, 600,
+                                    kMemoHeight);
+    memo->SetReadOnly(true);
+    AccountMemos[i] = memo;
+  }
+
+  std::map<std::string, TControl*, std::less<>> parents;
+  for (std::size_t g = 0; g < kAccountGroups.size(); ++g) {
+    auto* group = MakeControl<TGroupBox>(this, tsGLAcct, "grb" + std::string(kAccountGroups[g]),
+                                         8 + static_cast<int>(g % 2) * 305,
+                                         kMemoHeight + 8 + static_cast<int>(g / 2) * 250, 300,
+                                         g < 2 ? 245 : 130);
+    group->SetCaption(std::string(kAccountGroups[g]));
+    parents[std::string(kAccountGroups[g])] = group;
+  }
+  InventoryMethod = MakeControl<TRadioGroup>(this, Page("tsOtherAcct"), "InventoryMethod", 8,
+                                             kMemoHeight + 8, 250, 60);
+  InventoryMethod->SetCaption("Inventory Count Method");
+  InventoryMethod->Items().Assign({"Perpetual", "Physical"});
+  InventoryMethod->OnClick = Handler(this, &TfrmSetup::InventoryMethodClick);
+  pnlPhysical = MakeControl<TPanel>(this, Page("tsOtherAcct"), "pnlPhysical", 8,
+                                    kMemoHeight + 8 + 5 * kRowHeight + 70, 600, 3 * kRowHeight + 8);
+  pnlPhysical->SetVisible(false);
+  parents["pnlPhysical"] = pnlPhysical;
+
+  std::map<TControl*, int> rows;
+  for (const TAccountSetting& account : AccountSettings()) {
+    TControl* parent = account.Group.empty()
+                           ? (account.Page == "pnlPhysical" ? static_cast<TControl*>(pnlPhysical)
+                                                            : Page(account.Page))
+                           : parents[std::string(account.Group)];
+    int& row = rows[parent];
+    int top = 20 + row * kRowHeight;
+    if (parent == Page("tsOtherAcct")) top += kMemoHeight + 60;
+    if (parent == Page("tsPaymentAdjust") || parent == Page("tsCheckManagement")) {
+      top += kMemoHeight;
+    }
+    if (parent == pnlPhysical) top = 4 + row * kRowHeight;
+    ++row;
+    auto* label = MakeControl<TLabel>(this, parent, "lbl" + std::string(account.Key), 8, top + 3,
+                                      120, 17);
+    label->SetCaption(std::string(account.Label));
+    auto* combo = MakeControl<TDBLookupComboPlus>(this, parent, "cbp" + std::string(account.Key),
+                                                  130, top, 160, 21);
+    combo->SetLookupSource(srcGLChart);
+    combo->SetLookupIndex("byACCT_NO");
+    combo->SetLookupField("ACCT_NO");
+    combo->SetLookupDisplay("ACCT_NO;ACCT_NAME");
+    // An account not in the chart is accepted here; only the wizard checks.
+    combo->SetStyle(csIncSrchEdit);
+    combo->DropDownWidth = 300;
+    AccountCombos.push_back(combo);
+  }
+
+  tblGlCat = NewTable(this, "tblGlCat", kCompanyDatabase, "GLCAT.DB");
+  tblGlCat->OnNewRecord = [this](TDataSet* DataSet) { tblGlCatNewRecord(DataSet); };
+  srcGlCat = new TDataSource(this);
+  srcGlCat->SetName("srcGlCat");
+  srcGlCat->SetDataSet(tblGlCat);
+  TTabSheet* categories = Page("tsInventoryCategory");
+  dbgrdGlCat = MakeControl<TDBGridCell>(this, categories, "dbgrdGlCat", 8, kMemoHeight + 8, 520,
+                                        300);
+  dbgrdGlCat->SetTag(11110);
+  dbgrdGlCat->r_Fields = "GLCAT,AcctInventory,AcctPurchaseReturn,AcctSalesReturn,AcctRevenue,AcctCOGS";
+  dbgrdGlCat->r_Displays = "Category,Inventory,Purchase Return,Sales Return,Revenue,COGS";
+  dbgrdGlCat->rStretch = true;
+  dbgrdGlCat->rStretchField = "AcctCOGS";
+  dbgrdGlCat->SetDataSource(srcGlCat);
+  pnlRight = MakeControl<TPanel>(this, categories, "pnlRight", 532, kMemoHeight + 8, 85, 300);
+  btnNew = MakeControl<TButton>(this, pnlRight, "btnNew", 5, 5, 75, 25,
+                                Handler(this, &TfrmSetup::btnNewClick));
+  btnNew->SetCaption("&New");
+  btnDelete = MakeControl<TButton>(this, pnlRight, "btnDelete", 5, 35, 75, 25,
+                                   Handler(this, &TfrmSetup::btnDeleteClick));
+  btnDelete->SetCaption("D&elete");
+}
+
+TDBLookupComboPlus* TfrmSetup::AccountCombo(std::string_view Key) const {
+  const std::vector<TAccountSetting>& accounts = AccountSettings();
+  for (std::size_t i = 0; i < accounts.size(); ++i) {
+    if (accounts[i].Key == Key) return AccountCombos[i];
+  }
+  return nullptr;
+}
+
+std::string TfrmSetup::ufAccountValue(std::string_view Key) const {
+  const std::vector<TAccountSetting>& accounts = AccountSettings();
+  for (std::size_t i = 0; i < accounts.size(); ++i) {
+    if (accounts[i].Key != Key) continue;
+    return Trim(AccountCombos[i]->Value());
+  }
+  return {};
+}
+
+bool TfrmSetup::ufJournalsEmpty() { return norvik::ufJournalsEmpty(*tblJourHd, *tblJourDt); }
+
+void TfrmSetup::upLoadAccounts() {
+  const TProgramSettings& settings = ProgramSettings();
+  const TAccountVisibility visibility =
+      ufAccountVisibility(settings.gCountry, settings.gRetentionTaxMode);
+  tsPaymentAdjust->SetTabVisible(visibility.PaymentAdjustTab);
+
+  for (std::size_t i = 0; i < kAccountMemos.size(); ++i) {
+    std::string text = Trim(ufGetRsc(*tblRsc, kAccountMemos[i], "RscMemo"));
+    for (char& c : text) {
+      if (c == '\r' || c == '\n') c = ' ';
+    }
+    AccountMemos[i]->SetCaption(text);
+  }
+
+  loadedInventoryMethod_ = settings.gInventoryMethod == 1 ? 1 : 0;
+  InventoryMethod->SetItemIndex(loadedInventoryMethod_);
+  InventoryMethod->SetEnabled(ufJournalsEmpty());
+  pnlPhysical->SetVisible(loadedInventoryMethod_ == 1);
+
+  if (!tblGLChart->Active()) tblGLChart->Open();
+  const std::vector<TAccountSetting>& accounts = AccountSettings();
+  for (std::size_t i = 0; i < accounts.size(); ++i) {
+    const std::string value = Trim(ufGetRsc(*tblRsc, accounts[i].Key, "RscData"));
+    TDBLookupComboPlus* combo = AccountCombos[i];
+    combo->SetValue(value);
+    // A number missing from the chart still shows, so OK keeps it.
+    if (combo->Value() != value) combo->SetText(value);
+    upShowWithLabel(combo, ufAccountShown(accounts[i].Shown, visibility),
+                    "lbl" + std::string(accounts[i].Key));
+  }
+
+  tblGlCat->Close();
+  tblGlCat->SetIndexName("byGLCAT");
+  tblGlCat->SetCachedUpdates(true);
+  tblGlCat->Open();
+}
+
+void TfrmSetup::upCollectAccountRows(std::vector<TSettingRow>& Rows) const {
+  Rows.push_back({"InventoryMethod", "RscData", std::to_string(InventoryMethod->ItemIndex() == 1)});
+  for (const TAccountSetting& account : AccountSettings()) {
+    Rows.push_back({std::string(account.Key), "RscData", ufAccountValue(account.Key)});
+  }
+}
+
+void TfrmSetup::InventoryMethodClick(TComponent*) {
+  // The chart follows at OK, inside its transaction, so Cancel leaves it alone.
+  pnlPhysical->SetVisible(InventoryMethod->ItemIndex() == 1);
+}
+
+void TfrmSetup::upApplyInventoryMethod(const std::vector<TSettingRow>& Rows) {
+  const int method = InventoryMethod->ItemIndex() == 1 ? 1 : 0;
+  if (method == loadedInventoryMethod_) return;
+  std::set<std::string> inUse = ufAccountsInUse(*tblGlCat, *tblJourDt);
+  // The physical method's own settings name these accounts only for that method.
+  for (const TSettingRow& row : Rows) {
+    if (row.Key.rfind("Acct", 0) == 0 && !ufIsPhysicalAccountKey(row.Key)) inUse.insert(row.Value);
+  }
+  TCTable chart(nullptr);
+  chart.SetDatabaseName(kCompanyDatabase);
+  chart.SetTableName("GLCHART.DB");
+  chart.SetIndexName("byACCT_NO");
+  TCTable samples(nullptr);
+  samples.SetDatabaseName(kCompanyDatabase);
+  samples.SetTableName("GLCHARTS.DB");
+  upSetPhysicalAccounts(chart, samples, *tblID, method == 1,
+                        [&](std::string_view AcctNo) { return inUse.contains(std::string(AcctNo)); });
+}
+
+void TfrmSetup::btnNewClick(TComponent*) {
+  tblGlCat->Append();
+  if (dbgrdGlCat->CanFocus()) dbgrdGlCat->SetFocus();
+  dbgrdGlCat->SetSelectedIndex(0);
+}
+
+void TfrmSetup::tblGlCatNewRecord(TDataSet* DataSet) {
+  DataSet->FieldByName("GLCAT_ID")->SetAsString(ufGetNextNo(*tblID, "GLCAT_ID"));
+  for (std::string_view key : kCategoryAccounts) {
+    DataSet->FieldByName(key)->SetAsString(ufAccountValue(key));
+  }
+}
+
+void TfrmSetup::btnDeleteClick(TComponent*) {
+  if (!tblGlCat->Active() || tblGlCat->IsEmpty()) return;
+  const std::string category = tblGlCat->FieldByName("GLCAT")->AsString();
+  // Items name their category in GLCAT: such a category stays.
+  if (!category.empty() && ufCategoryInUse(*tblInventory, category)) {
+    ufInform(ufTranslateText("This Category already been used cannot delete!"));
+    return;
+  }
+  if (!ufConfirm(ufTranslateText("Are you sure to Delete this Record ?"))) return;
+  tblGlCat->Delete();
+}
+
+}  // namespace norvik
