@@ -1,5 +1,6 @@
 #include "common/forms/lookup_dialog.h"
 
+#include "common/forms/date_edit.h"
 #include "common/forms/dictionary.h"
 #include "common/forms/lookup_form.h"
 #include "common/forms/translator.h"
@@ -45,7 +46,10 @@ void TDBLookupDialog::SetrLanguage(TLanguages Value) {
 
 void TDBLookupDialog::SetrDateFormat(TDateFormat Value) {
   dateFormat_ = Value;
-  if (lookupForm_) lookupForm_->DateFormat = Value;
+  if (lookupForm_) {
+    lookupForm_->DateFormat = Value;
+    lookupForm_->edtDateSearch->SetrDateFormat(Value);
+  }
 }
 
 void TDBLookupDialog::SetrDataSet(TDataSet* Value) {
@@ -140,6 +144,8 @@ void TDBLookupDialog::upPrepareDialog() {
     lookupForm_->CaptionText = rCaption;
     lookupForm_->Language = language_;
     lookupForm_->DateFormat = dateFormat_;
+    lookupForm_->edtDateSearch->SetColor(clWindow);
+    lookupForm_->edtDateSearch->SetrDateFormat(dateFormat_);
     if (rDictTable && rTranslator) {
       rTranslator->SetrDataSet(rDictTable);
       rTranslator->SetrLanguage(language_);

@@ -1,8 +1,13 @@
 #include "common/forms/lookup_form.h"
 
 #include <QFontMetrics>
+#include <QTimer>
+#include <algorithm>
 #include <cmath>
 
+#include "common/date_text.h"
+#include "common/forms/date_edit.h"
+#include "common/forms/db_memo_edit.h"
 #include "common/forms/dictionary.h"
 #include "common/forms/form_free_guard.h"
 #include "common/forms/message_helpers.h"
@@ -19,6 +24,8 @@ namespace norvik {
 namespace {
 
 constexpr int kDefaultWidthChars = 20;
+constexpr int kMinHeight = 200;
+constexpr int kMinWidth = 260;
 
 bool Searchable(TFieldType type) {
   switch (type) {
@@ -42,12 +49,22 @@ int IndexOfText(const TStringList& list, const std::string& text) {
   return -1;
 }
 
+bool IsMemo(const TField& field) {
+  return field.DataType() == ftBlob || field.DataType() == ftMemo || field.DataType() == ftFmtMemo;
+}
+
 // The grid shows one line of a memo: up to the first carriage return, or the
 // second line when the text begins with one.
-void FirstMemoLine(TField*, std::string& text, bool) {
+void FirstMemoLine(TField* field, std::string& text, bool) {
+  text = field->AsString();
   std::string_view all = text;
   if (!all.empty() && all.front() == '\r') all.remove_prefix(std::min<size_t>(2, all.size()));
   text = std::string(all.substr(0, all.find('\r')));
+}
+
+// What a text search looks in: the whole of a memo, else the display text.
+std::string SearchedText(const TField& field) {
+  return IsMemo(field) ? field.AsString() : field.DisplayText();
 }
 
 std::vector<std::string> IndexFields(TTesselTable& table) {
@@ -248,7 +265,7 @@ int TfrmDBTextSearch::ufSearchField(TDataSet* DataSet, const std::string& FieldN
     if (Application) Application->ProcessMessages();
     if (OnProgress) OnProgress(this);
     if (Cancelled) break;
-    const size_t at = UpperCase(field->DisplayText()).find(wanted);
+    const size_t at = UpperCase(SearchedText(*field)).find(wanted);
     if (at != std::string::npos) {
       result = static_cast<int>(at) + 1;
       break;
@@ -280,6 +297,17 @@ TfrmLookup::TfrmLookup(TComponent* AOwner) : TForm(AOwner) {
   lblSearch->SetCaption("Search:");
   edtSearch = MakeControl<TEdit>(this, pnlSearch, "edtSearch", 8, 18, 228, 21);
   edtSearch->OnKeyPress = [this](TComponent*, char& key) { edtSearchKeyPress(key); };
+  edtSearch->OnKeyDown = Handler(this, &TfrmLookup::edtSearchKeyDown);
+  edtSearch->OnEnter = Handler(this, &TfrmLookup::edtSearchEnter);
+  edtSearch->OnExit = Handler(this, &TfrmLookup::edtSearchExit);
+  edtDateSearch = MakeControl<TcDateEdit>(this, pnlSearch, "edtDateSearch", 8, 18, 228, 21);
+  edtDateSearch->SetVisible(false);
+  edtDateSearch->OnEnter = Handler(this, &TfrmLookup::edtDateSearchEnter);
+  edtDateSearch->OnExit = Handler(this, &TfrmLookup::edtDateSearchExit);
+  edtDateSearch->OnKeyUp = Handler(this, &TfrmLookup::edtDateSearchKeyUp);
+  spbGoSearch = MakeControl<TSpeedButton>(this, pnlSearch, "spbGoSearch", 214, 18, 22, 21,
+                                          Handler(this, &TfrmLookup::spbGoSearchClick));
+  spbGoSearch->SetVisible(false);
   lblOrders = MakeControl<TLabel>(this, pnlSort, "lblOrders", 4, 2, 80, 16);
   lblOrders->SetCaption("Sort Keys:");
   cbxOrders = MakeControl<TComboBox>(this, pnlSort, "cbxOrders", 4, 18, 143, 21);
@@ -291,7 +319,9 @@ TfrmLookup::TfrmLookup(TComponent* AOwner) : TForm(AOwner) {
   btnFindText = MakeControl<TButton>(this, pnlButtons, "btnFindText", 8, 6, 75, 25,
                                      Handler(this, &TfrmLookup::btnFindTextClick));
   btnFindText->SetCaption("&Find...");
-  btnShowMemo = MakeControl<TButton>(this, pnlButtons, "btnShowMemo", 88, 6, 75, 25);
+  btnFindText->OnKeyDown = Handler(this, &TfrmLookup::btnFindTextKeyDown);
+  btnShowMemo = MakeControl<TButton>(this, pnlButtons, "btnShowMemo", 88, 6, 75, 25,
+                                     Handler(this, &TfrmLookup::btnShowMemoClick));
   btnShowMemo->SetCaption("&Show Memo");
   btnShowMemo->SetVisible(false);
   btnCancel = MakeControl<TButton>(this, pnlButtons, "btnCancel", 232, 6, 75, 25);
@@ -311,6 +341,10 @@ TfrmLookup::TfrmLookup(TComponent* AOwner) : TForm(AOwner) {
   grdMain->SetOptions({dgTitles, dgColumnResize, dgColLines, dgRowLines, dgRowSelect,
                        dgAlwaysShowSelection});
   grdMain->OnDblClick = Handler(this, &TfrmLookup::grdMainDblClick);
+  grdMain->OnKeyDown = Handler(this, &TfrmLookup::grdMainKeyDown);
+  grdMain->OnEditButtonClick = Handler(this, &TfrmLookup::grdMainEditButtonClick);
+  OnActivate = Handler(this, &TfrmLookup::FormActivate);
+  constructed_ = true;
 }
 
 TfrmLookup::~TfrmLookup() = default;
@@ -350,10 +384,7 @@ void TfrmLookup::upDisplayColumn() {
     }
     column->SetWidth(static_cast<int>(std::nearbyint(unit * chars)));
     TField* field = dataSet ? dataSet->FindField(FieldList[i]) : nullptr;
-    if (field && (field->DataType() == ftBlob || field->DataType() == ftMemo ||
-                  field->DataType() == ftFmtMemo)) {
-      field->OnGetText = FirstMemoLine;
-    }
+    if (field && IsMemo(*field)) field->OnGetText = FirstMemoLine;
   }
 }
 
@@ -421,9 +452,65 @@ void TfrmLookup::upSetSearchKind(TLookupSearchKind Kind) {
     ShowMessage("For Developer only: Unknown field data type... " + SearchField);
   }
   btnShowMemo->SetVisible(false);
-  Incremental = Kind != skDate && Kind != skMemo;
-  edtSearch->SetCaption("");
-  if (Kind == skMemo) btnShowMemo->SetVisible(true);
+  spbGoSearch->SetVisible(false);
+  Incremental = Kind != skDate;
+  edtDateSearch->SetVisible(Kind == skDate);
+  edtSearch->SetVisible(Kind != skDate);
+  if (Kind == skDate) {
+    FocusIfShowing(edtDateSearch);
+  } else {
+    edtSearch->SetCaption("");
+    FocusIfShowing(edtSearch);
+  }
+  if (Kind == skMemo) {
+    Incremental = false;
+    btnShowMemo->SetVisible(true);
+    spbGoSearch->SetVisible(true);
+  }
+  LayoutSearchBoxes();
+}
+
+void TfrmLookup::LayoutSearchBoxes() {
+  const int full = pnlSearch->Width() - 2 * edtSearch->Left();
+  if (edtDateSearch->Visible()) {
+    edtDateSearch->SetWidth(pnlSearch->Width() - 2 * edtDateSearch->Left());
+    edtSearch->SetWidth(edtDateSearch->Width());
+    return;
+  }
+  if (spbGoSearch->Visible()) {
+    edtSearch->SetWidth(full - spbGoSearch->Width() - 2);
+    spbGoSearch->SetLeft(edtSearch->Left() + edtSearch->Width() + 2);
+  } else {
+    edtSearch->SetWidth(full);
+  }
+  edtDateSearch->SetWidth(edtSearch->Width());
+}
+
+void TfrmLookup::Resized() {
+  TForm::Resized();
+  if (!constructed_) return;
+  const bool low = Height() < kMinHeight;
+  const bool narrow = Width() < kMinWidth;
+  if (low) ShowMessage(ufTranslateText("Dialog height is too small; reset it to minimum height."));
+  if (narrow) ShowMessage(ufTranslateText("Dialog width is too small; reset it to minimum width."));
+  if (low || narrow) {
+    // A size set inside its own resize does not reach the panels: it is set
+    // once this resize is done.
+    QTimer::singleShot(0, Widget(), [this, low, narrow] {
+      if (low) SetHeight(kMinHeight);
+      if (narrow) SetWidth(kMinWidth);
+    });
+  }
+  LayoutSearchBoxes();
+}
+
+void TfrmLookup::FocusIfShowing(TControl* Control) {
+  if (Showing() && Control->CanFocus()) Control->SetFocus();
+}
+
+void TfrmLookup::ResetTyped() {
+  TypedText.clear();
+  TypedCount = 0;
 }
 
 void TfrmLookup::upSearch(const std::string& Text) {
@@ -443,6 +530,20 @@ void TfrmLookup::upSearch(const std::string& Text) {
   }
 }
 
+void TfrmLookup::upSearchDate(TDateTime Date) {
+  TDataSet* dataSet = srcMain->DataSet();
+  if (!dataSet) return;
+  try {
+    if (Indexed) {
+      static_cast<TTesselTable*>(dataSet)->FindNearest({Variant::FromDate(Date)});
+    } else {
+      dataSet->Locate(SearchField, Variant::FromDate(Date), {loCaseInsensitive, loPartialKey});
+    }
+  } catch (const std::exception&) {
+    // A failed search leaves the grid where it was.
+  }
+}
+
 void TfrmLookup::edtSearchKeyPress(char& Key) {
   if (SearchKind == skDate) return;
   if (Key == '\r') {
@@ -453,31 +554,84 @@ void TfrmLookup::edtSearchKeyPress(char& Key) {
   if (!Incremental) return;
   if (Key == '\b') {
     if (TypedText.size() < 2) {
-      TypedText.clear();
+      ResetTyped();
     } else {
-      const size_t cut = ufEndsWithDoubleByte(TypedText, Language) ? 2 : 1;
+      const int cut = ufEndsWithDoubleByte(TypedText, Language) ? 2 : 1;
       TypedText.resize(TypedText.size() - cut);
+      TypedCount -= cut;
     }
-  } else if (Key != '.') {
+    if (edtSearch->Caption().empty()) ResetTyped();
+  } else if (Key == '.') {
+    if (edtSearch->Caption().empty()) ResetTyped();
+  } else {
+    ++TypedCount;
     TypedText += Key;
   }
   if (TypedText.empty()) {
     Key = 0;
     edtSearch->SetCaption("");
     if (srcMain->DataSet()) srcMain->DataSet()->First();
-    return;
+  } else {
+    upSearch(TypedText);
+    if (Indexed) {
+      Key = 0;
+      TField* field = srcMain->DataSet()->FindField(SearchField);
+      const std::string found = field ? field->AsString() : std::string();
+      edtSearch->SetCaption(found);
+      const int typed = std::clamp(TypedCount, 0, static_cast<int>(found.size()));
+      edtSearch->SetSelStart(typed);
+      edtSearch->SetSelLength(static_cast<int>(found.size()) - typed);
+      TypedText = found.substr(0, typed);
+      TypedCount = static_cast<int>(TypedText.size());
+    }
   }
-  upSearch(TypedText);
-  if (Indexed) {
-    Key = 0;
-    TField* field = srcMain->DataSet()->FindField(SearchField);
-    const std::string found = field ? field->AsString() : std::string();
-    edtSearch->SetCaption(found);
-    const int typed = static_cast<int>(std::min(TypedText.size(), found.size()));
-    edtSearch->SetSelStart(typed);
-    edtSearch->SetSelLength(static_cast<int>(found.size()) - typed);
-    TypedText = found.substr(0, typed);
+  if (edtSearch->Visible()) FocusIfShowing(edtSearch);
+}
+
+void TfrmLookup::edtSearchKeyDown(TComponent*, Word& Key, TShiftState) {
+  if (SearchKind == skDate || (Key != VK_TAB && Key != VK_UP && Key != VK_DOWN)) return;
+  if (!edtSearch->Caption().empty()) upSearch(edtSearch->Caption());
+  Key = 0;
+  FocusIfShowing(grdMain);
+}
+
+void TfrmLookup::edtSearchEnter(TComponent*) { ResetTyped(); }
+
+void TfrmLookup::edtSearchExit(TComponent*) {
+  if (!edtSearch->Caption().empty()) upSearch(edtSearch->Caption());
+  ResetTyped();
+}
+
+void TfrmLookup::spbGoSearchClick(TComponent*) {
+  if (!edtSearch->Caption().empty()) upSearch(edtSearch->Caption());
+}
+
+void TfrmLookup::FormActivate(TComponent*) {
+  ResetTyped();
+  if (edtSearch->Visible()) FocusIfShowing(edtSearch);
+}
+
+void TfrmLookup::ShowCurrentDate() {
+  TDataSet* dataSet = srcMain->DataSet();
+  TField* field = dataSet && dataSet->Active() ? dataSet->FindField(SearchField) : nullptr;
+  edtDateSearch->upSetDate(field && !field->IsNull() ? field->AsDateTime() : 0);
+}
+
+void TfrmLookup::edtDateSearchEnter(TComponent*) { ShowCurrentDate(); }
+
+void TfrmLookup::edtDateSearchExit(TComponent*) {
+  const TDateTime date = ufDateTextToDate(edtDateSearch->Caption(), edtDateSearch->rDateFormat());
+  if (date > 0) {
+    upSearchDate(date);
+  } else {
+    ShowCurrentDate();
   }
+}
+
+void TfrmLookup::edtDateSearchKeyUp(TComponent* Sender, Word& Key, TShiftState) {
+  if (Key != VK_TAB && Key != VK_RETURN) return;
+  Key = 0;
+  edtDateSearchExit(Sender);
 }
 
 void TfrmLookup::btnFindTextClick(TComponent*) {
@@ -504,8 +658,42 @@ void TfrmLookup::btnFindTextClick(TComponent*) {
   }
 }
 
+void TfrmLookup::btnFindTextKeyDown(TComponent*, Word& Key, TShiftState) {
+  if (Key == VK_F3 && textSearch_ && !LastFindText.empty()) TextSearchForm()->upFindNext(LastFindText);
+}
+
+void TfrmLookup::grdMainKeyDown(TComponent* Sender, Word& Key, TShiftState Shift) {
+  btnFindTextKeyDown(Sender, Key, Shift);
+}
+
 void TfrmLookup::grdMainDblClick(TComponent*) {
-  if (SearchKind != skMemo) SetModalResult(mrOk);
+  if (SearchKind != skMemo) {
+    SetModalResult(mrOk);
+  } else {
+    ShowMemoViewer(TMemoCaptions::Translated);
+  }
+}
+
+void TfrmLookup::btnShowMemoClick(TComponent* Sender) { grdMainDblClick(Sender); }
+
+void TfrmLookup::grdMainEditButtonClick(TComponent*) { ShowMemoViewer(TMemoCaptions::AsDesigned); }
+
+void TfrmLookup::ShowMemoViewer(TMemoCaptions Captions) {
+  auto* viewer = new TfrmDBMemoEdit(nullptr);
+  TFormFreeGuard release(viewer);
+  const std::string caption = "Content of memo field.";
+  if (Captions == TMemoCaptions::Translated) {
+    viewer->SetCaption(ufTranslateText(caption));
+    viewer->btnOK->SetCaption(ufTranslateText(viewer->btnOK->Caption()));
+    viewer->btnCancel->SetCaption(ufTranslateText(viewer->btnCancel->Caption()));
+  } else {
+    viewer->SetCaption(caption);
+  }
+  viewer->dbMemo->SetDataSource(srcMain);
+  viewer->dbMemo->SetDataField(SearchField);
+  viewer->dbMemo->SetReadOnly(true);
+  viewer->btnCancel->SetVisible(false);
+  viewer->ShowModal();
 }
 
 }  // namespace norvik

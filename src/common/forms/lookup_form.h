@@ -3,13 +3,15 @@
 // The modal window behind the record lookup component: a read-only grid over
 // a table or query, a box of sort orders, a search box that finds records as
 // the user types, and a "&Find..." button that searches a text in every grid
-// column (TfrmDBTextSearch, with a progress bar and Cancel).
+// column (TfrmDBTextSearch, with a progress bar and Cancel), a date box for
+// date orders and a read-only viewer for memo fields (TfrmDBMemoEdit).
 
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "common/locale.h"
+#include "platform/core/date_time.h"
 #include "platform/core/string_list.h"
 #include "platform/data/data_link.h"
 #include "platform/ui/db_grid.h"
@@ -20,6 +22,7 @@ namespace norvik {
 
 class TDataSet;
 class TTesselTable;
+class TcDateEdit;
 
 enum TLookupSearchKind { skDate, skMemo, skNumber, skText, skUnknown };
 
@@ -73,6 +76,8 @@ class TfrmLookup : public TForm {
   TPanel* pnlSearch;
   TLabel* lblSearch;
   TEdit* edtSearch;
+  TcDateEdit* edtDateSearch;
+  TSpeedButton* spbGoSearch;
   TPanel* pnlSort;
   TLabel* lblOrders;
   TComboBox* cbxOrders;
@@ -94,7 +99,10 @@ class TfrmLookup : public TForm {
   bool Incremental = false;
   bool Indexed = false;
   std::string LastFindText;
+  // The characters typed into the search box since it was entered, and the
+  // caret position after the last key search.
   std::string TypedText;
+  int TypedCount = 0;
 
   void upPrepareForm();
   void upDisplayColumn();
@@ -103,15 +111,42 @@ class TfrmLookup : public TForm {
   bool ufMoveFieldFirst(const std::string& FieldName);
   void upSetSearchKind(TLookupSearchKind Kind);
   void upSearch(const std::string& Text);
+  void upSearchDate(TDateTime Date);
   // A typed character (Backspace: '\b') in the search box.
   void edtSearchKeyPress(char& Key);
+  void edtSearchKeyDown(TComponent* Sender, Word& Key, TShiftState Shift);
+  void edtSearchEnter(TComponent* Sender);
+  void edtSearchExit(TComponent* Sender);
+  void spbGoSearchClick(TComponent* Sender);
+  void edtDateSearchEnter(TComponent* Sender);
+  void edtDateSearchExit(TComponent* Sender);
+  void edtDateSearchKeyUp(TComponent* Sender, Word& Key, TShiftState Shift);
+  void FormActivate(TComponent* Sender);
   void btnFindTextClick(TComponent* Sender);
+  // F3 in the grid or on the find button: the last found text again.
+  void btnFindTextKeyDown(TComponent* Sender, Word& Key, TShiftState Shift);
+  void grdMainKeyDown(TComponent* Sender, Word& Key, TShiftState Shift);
   void grdMainDblClick(TComponent* Sender);
+  void grdMainEditButtonClick(TComponent* Sender);
+  void btnShowMemoClick(TComponent* Sender);
   // The find-text window, made on first use and kept with this form.
   TfrmDBTextSearch* TextSearchForm();
 
+ protected:
+  // Keeps the window at least 200 by 260 and lays the search boxes out.
+  void Resized() override;
+
  private:
+  enum class TMemoCaptions { Translated, AsDesigned };
+  void ShowMemoViewer(TMemoCaptions Captions);
+  void LayoutSearchBoxes();
+  void ResetTyped();
+  void FocusIfShowing(TControl* Control);
+  // The current record's SearchField date in the date box.
+  void ShowCurrentDate();
+
   TfrmDBTextSearch* textSearch_ = nullptr;
+  bool constructed_ = false;
 };
 
 }  // namespace norvik

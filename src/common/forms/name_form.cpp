@@ -2,6 +2,7 @@
 
 #include "common/forms/dictionary.h"
 #include "common/forms/form_free_guard.h"
+#include "common/forms/message_helpers.h"
 #include "common/forms/translator.h"
 #include "common/program_settings.h"
 #include "common/settings_rows.h"
@@ -11,17 +12,6 @@
 #include "platform/ui/message_service.h"
 
 namespace norvik {
-
-namespace {
-
-int IndexOfText(const TStringList& list, const std::string& text) {
-  for (int i = 0; i < list.Count(); ++i) {
-    if (SameText(list[i], text)) return i;
-  }
-  return -1;
-}
-
-}  // namespace
 
 TfrmName::TfrmName(TComponent* AOwner) : TForm(AOwner) {
   SetName("frmName");
@@ -33,21 +23,26 @@ TfrmName::TfrmName(TComponent* AOwner) : TForm(AOwner) {
   pnlResult->SetAlign(alTop);
   edtResult = MakeControl<TEdit>(this, pnlResult, "edtResult", 4, 3, 380, 21);
   edtResult->OnExit = [this](TComponent*) { SavedCaret = edtResult->SelStart(); };
+  edtResult->OnEnter = Handler(this, &TfrmName::edtResultEnter);
+  edtResult->OnKeyUp = Handler(this, &TfrmName::edtResultKeyUp);
   pnlButtons = MakeControl<TPanel>(this, this, "pnlButtons", 310, 28, 80, 212);
   pnlButtons->SetAlign(alRight);
   int top = 4;
-  for (auto [button, name, caption] :
-       {std::tuple{&btnOK, "btnOK", "&OK"}, {&btnCancel, "btnCancel", "&Cancel"},
-        {&btnFind, "btnFind", "&Find"}, {&btnAdd, "btnAdd", "&Add"}, {&btnEdit, "btnEdit", "&Edit"},
-        {&btnDelete, "btnDelete", "&Delete"}, {&btnHelp, "btnHelp", "&Help"}}) {
+  for (auto [button, name, caption, click] :
+       {std::tuple{&btnOK, "btnOK", "&OK", &TfrmName::btnOKClick},
+        {&btnCancel, "btnCancel", "&Cancel", nullptr},
+        {&btnFind, "btnFind", "&Find", &TfrmName::btnFindClick},
+        {&btnAdd, "btnAdd", "&Add", &TfrmName::btnAddClick},
+        {&btnEdit, "btnEdit", "&Edit", &TfrmName::btnEditClick},
+        {&btnDelete, "btnDelete", "&Delete", &TfrmName::btnDeleteClick},
+        {&btnHelp, "btnHelp", "&Help", &TfrmName::btnHelpClick}}) {
     *button = MakeControl<TButton>(this, pnlButtons, name, 4, top, 72, 25);
     (*button)->SetCaption(caption);
+    if (click) (*button)->OnClick = Handler(this, click);
     top += 28;
   }
-  btnOK->OnClick = Handler(this, &TfrmName::btnOKClick);
   btnCancel->SetCancel(true);
   btnCancel->SetModalResult(mrCancel);
-  btnAdd->OnClick = Handler(this, &TfrmName::btnAddClick);
   pnlStatus = MakeControl<TPanel>(this, this, "pnlStatus", 0, 220, 310, 20);
   pnlStatus->SetAlign(alBottom);
   tabControl = MakeControl<TPageControl>(this, this, "tabControl", 0, 28, 310, 26);
@@ -66,6 +61,7 @@ TfrmName::TfrmName(TComponent* AOwner) : TForm(AOwner) {
     GridSelect();
   };
   grdMain->OnDblClick = [this](TComponent*) { GridPick(); };
+  grdMain->OnKeyDown = Handler(this, &TfrmName::grdMainKeyDown);
   srcName = new TDataSource(this);
   srcName->SetName("srcName");
   OnShow = Handler(this, &TfrmName::FormShow);
@@ -74,9 +70,14 @@ TfrmName::TfrmName(TComponent* AOwner) : TForm(AOwner) {
 
 TTesselTable* TfrmName::Table() const { return dynamic_cast<TTesselTable*>(srcName->DataSet()); }
 
+std::string TfrmName::TabCaption() const {
+  return HasTab() ? tabControl->Pages(CurrentTab)->Caption() : std::string();
+}
+
 void TfrmName::FormShow(TComponent*) {
   grdMain->SetRowCount(kComposerRows);
   grdMain->SetColCount(1);
+  SkipKeyUp = true;
   if (KindKey.empty() || TabSetKey.empty()) {
     KindKey = "Names";
     TabSetKey = "List Names Short";
@@ -89,6 +90,7 @@ void TfrmName::upLoadTabs() {
   TabNames.AddStrings(CommaListItems(ufGetMemoText(Table(), KindKey, "MemoField", TabSetKey)));
   TabSelection.Clear();
   while (tabControl->PageCount() > 0) delete tabControl->Pages(0);
+  CurrentTab = -1;
   for (int i = 0; i < TabNames.Count(); ++i) {
     auto* tab = new TTabSheet(this);
     tab->SetCaption(rTranslator ? rTranslator->ufTranslate(TabNames[i]) : TabNames[i]);
@@ -105,21 +107,18 @@ void TfrmName::upLoadTabs() {
 
 void TfrmName::tabControlChange(TComponent*) {
   CurrentTab = tabControl->ActivePageIndex();
-  if (CurrentTab < 0 || CurrentTab >= TabNames.Count()) return;
+  if (!HasTab()) return;
   ItemList.Clear();
   ItemList.AddStrings(
       CommaListItems(ufGetMemoText(Table(), KindKey, "MemoField", TabNames[CurrentTab])));
   upFillComposerGrid(*grdMain, ItemList);
-  const int at = IndexOfText(ItemList, TabSelection[CurrentTab]);
-  if (!TabSelection[CurrentTab].empty() && at >= 0) {
-    grdMain->SetCol(at / kComposerRows);
-    grdMain->SetRow(at % kComposerRows);
-  }
+  const int at = ufIndexOfName(ItemList, TabSelection[CurrentTab]);
+  if (!TabSelection[CurrentTab].empty() && at >= 0) upSelectPosition(*grdMain, at);
   pnlStatus->SetCaption(" " + grdMain->Cells(grdMain->Col(), grdMain->Row()));
 }
 
 void TfrmName::GridSelect() {
-  if (CurrentTab < 0 || CurrentTab >= TabSelection.Count()) return;
+  if (!HasTab()) return;
   const std::string text = grdMain->Cells(grdMain->Col(), grdMain->Row());
   TabSelection.Put(CurrentTab, text);
   pnlStatus->SetCaption(" " + text);
@@ -128,21 +127,49 @@ void TfrmName::GridSelect() {
 void TfrmName::GridPick() {
   GridSelect();
   const std::string part = grdMain->Cells(grdMain->Col(), grdMain->Row()) + ufPartSeparator(Language);
-  const std::string text = edtResult->Caption();
-  const size_t at = std::min<size_t>(std::max(0, SavedCaret), text.size());
-  edtResult->SetCaption(text.substr(0, at) + part + text.substr(at));
-  edtResult->SetFocus();
-  SavedCaret = static_cast<int>(at + part.size());
-  edtResult->SetSelStart(SavedCaret);
+  SavedCaret = ufInsertIntoBox(*edtResult, SavedCaret, part, true);
   if (CurrentTab + 1 < tabControl->PageCount()) {
     tabControl->SetActivePageIndex(CurrentTab + 1);
     tabControlChange(tabControl);
   }
 }
 
+void TfrmName::grdMainKeyDown(TComponent*, Word& Key, TShiftState) {
+  if (Key != VK_SPACE && Key != VK_RETURN) return;
+  Key = 0;
+  GridPick();
+}
+
+void TfrmName::edtResultEnter(TComponent*) { upComposerBoxEnter(*edtResult, SavedCaret); }
+
+void TfrmName::edtResultKeyUp(TComponent*, Word& Key, TShiftState) {
+  if (ufComposerBoxConfirms(SkipKeyUp, Key)) btnOKClick(edtResult);
+}
+
+void TfrmName::upWriteItems() {
+  if (!ufFindMemoRow(Table(), KindKey, TabNames[CurrentTab])) {
+    ShowMessage(ufTranslateText("Can not find values: ") + KindKey + ufTranslateText(" and ") +
+                TabCaption());
+    return;
+  }
+  ufPutMemoText(Table(), KindKey, ufListToCommaText(&ItemList), "MemoField", TabNames[CurrentTab]);
+}
+
+void TfrmName::btnFindClick(TComponent*) {
+  if (!HasTab()) return;
+  const std::string caption = TabCaption();
+  std::string text;
+  if (!InputQuery(ufTranslateText("Finding a/an ") + " " + caption,
+                  ufTranslateText("Please enter ") + " " + caption + ":", text)) {
+    return;
+  }
+  upSelectPosition(*grdMain, ufFindInList(ItemList, text));
+  GridSelect();
+}
+
 void TfrmName::btnAddClick(TComponent*) {
-  if (CurrentTab < 0 || CurrentTab >= TabNames.Count()) return;
-  const std::string caption = tabControl->Pages(CurrentTab)->Caption();
+  if (!HasTab()) return;
+  const std::string caption = TabCaption();
   std::string name;
   if (!InputQuery(ufTranslateText("Adding new ") + " " + caption,
                   ufTranslateText("Please enter new ") + " " + caption + ":", name)) {
@@ -150,17 +177,47 @@ void TfrmName::btnAddClick(TComponent*) {
   }
   name = Trim(name);
   if (name.empty()) return;
-  if (IndexOfText(ItemList, name) >= 0) {
-    ShowMessage(name + ufTranslateText(", is already exist!") + "\r\r" +
-                ufTranslateText("Please add new item again..."));
+  if (!ufNewName(ItemList, name)) return;
+  upPutInNextCell(*grdMain, ItemList.Count(), name);
+  ItemList.Add(name);
+  GridSelect();
+  upWriteItems();
+}
+
+void TfrmName::btnEditClick(TComponent*) {
+  if (!HasTab()) return;
+  const std::string caption = TabCaption();
+  const std::string oldName = grdMain->Cells(grdMain->Col(), grdMain->Row());
+  std::string name = oldName;
+  if (!InputQuery(ufTranslateText("Editing ") + " " + caption,
+                  ufTranslateText("Please enter ") + " " + caption + ":", name)) {
     return;
   }
-  ItemList.Add(name);
+  if (name == oldName) return;
+  grdMain->SetCells(grdMain->Col(), grdMain->Row(), name);
+  const int at = ItemList.IndexOf(oldName);
+  if (at >= 0) ItemList.Put(at, name);
+  GridSelect();
+  upWriteItems();
+}
+
+void TfrmName::btnDeleteClick(TComponent*) {
+  if (!HasTab()) return;
+  const std::string name = Trim(grdMain->Cells(grdMain->Col(), grdMain->Row()));
+  if (!ufConfirmDeleteName(ItemList, name)) return;
+  const int at = ufIndexOfName(ItemList, name);
+  if (at < 0) {
+    ShowMessage("For developer only, lstMain error...");
+    return;
+  }
+  ItemList.Delete(at);
   upFillComposerGrid(*grdMain, ItemList);
-  const int at = ItemList.Count() - 1;
-  grdMain->SetCol(at / kComposerRows);
-  grdMain->SetRow(at % kComposerRows);
-  ufPutMemoText(Table(), KindKey, ufListToCommaText(&ItemList), "MemoField", TabNames[CurrentTab]);
+  GridSelect();
+  upWriteItems();
+}
+
+void TfrmName::btnHelpClick(TComponent*) {
+  if (HelpIndex > 0) upShowHelp(kComposerHelpFile, HelpIndex);
 }
 
 void TfrmName::btnOKClick(TComponent*) {
@@ -168,28 +225,32 @@ void TfrmName::btnOKClick(TComponent*) {
   SetModalResult(mrOk);
 }
 
-TNameButton::TNameButton(TComponent* AOwner) : TBitBtn(AOwner) { SetBounds(0, 0, 21, 21); }
+// ---- TNameButton ---------------------------------------------------------------------------
+
+TNameButton::TNameButton(TComponent* AOwner) : TComposerButton(AOwner) {}
+
+bool TNameButton::ufPrepareForm(TfrmName& Form, TFormPositions Position) {
+  rFormPosition = Position;
+  Form.srcName->SetDataSet(rDataSet);
+  Form.KindKey = rKeyName_1;
+  Form.TabSetKey = rKeyName_2;
+  Form.Language = rLanguage;
+  return ufPlaceForm(Form, *Form.pnlResult);
+}
 
 void TNameButton::Click() {
   TBitBtn::Click();
   rLanguage = ProgramSettings().gLanguage;
-  if (!ufComposerReady(rEditBox, rDataSet)) return;
   auto* form = new TfrmName(this);
   TFormFreeGuard release(form);
-  form->srcName->SetDataSet(rDataSet);
-  form->KindKey = rKeyName_1;
-  form->TabSetKey = rKeyName_2;
-  form->Language = rLanguage;
+  if (!ufPrepareForm(*form, rFormPosition)) return;
   form->HelpIndex = rHelpIndex;
-  form->edtResult->SetCaption(rEditBox->Caption());
+  form->edtResult->SetCaption(BoxText());
   form->SetCaption(rTitle);
   form->grdMain->SetDefaultColWidth(rColumnWidth);
-  if (rTranslator) {
-    rTranslator->SetrLanguage(rLanguage);
-    form->rTranslator = rTranslator;
-    rTranslator->upTranslateForm(form);
-  }
-  if (form->ShowModal() == mrOk) rEditBox->SetCaption(form->Result);
+  if (rDictTable && rTranslator) form->rTranslator = rTranslator;
+  upTranslate(*form);
+  if (form->ShowModal() == mrOk) upWriteBack(form->Result);
 }
 
 }  // namespace norvik

@@ -39,6 +39,7 @@ class TfrmName : public TForm {
   std::string KindKey, TabSetKey;
   int HelpIndex = 0;
   int CurrentTab = -1;
+  bool SkipKeyUp = false;
   int SavedCaret = 0;
   TLanguages Language = English;
   TStringList ItemList;
@@ -52,27 +53,36 @@ class TfrmName : public TForm {
   void GridSelect();
   // A double click (Space, Enter) in the grid.
   void GridPick();
+  void grdMainKeyDown(TComponent* Sender, Word& Key, TShiftState Shift);
+  void edtResultEnter(TComponent* Sender);
+  void edtResultKeyUp(TComponent* Sender, Word& Key, TShiftState Shift);
+  void btnFindClick(TComponent* Sender);
   void btnAddClick(TComponent* Sender);
+  void btnEditClick(TComponent* Sender);
+  void btnDeleteClick(TComponent* Sender);
+  void btnHelpClick(TComponent* Sender);
   void btnOKClick(TComponent* Sender);
 
  private:
   TTesselTable* Table() const;
+  // The caption of the tab in use, as shown.
+  std::string TabCaption() const;
+  bool HasTab() const { return CurrentTab >= 0 && CurrentTab < TabNames.Count(); }
+  // ItemList into the current tab's row; nothing is stored when the row is missing.
+  void upWriteItems();
 };
 
-class TNameButton : public TBitBtn {
+class TNameButton : public TComposerButton {
  public:
   explicit TNameButton(TComponent* AOwner);
 
-  TTesselTable* rDataSet = nullptr;
-  TEdit* rEditBox = nullptr;
-  TTranslator* rTranslator = nullptr;
-  TLanguages rLanguage = English;
   std::string rKeyName_1 = "Names";
   std::string rKeyName_2 = "List Names Long";
   std::string rTitle = "Name Components";
   int rHelpIndex = 0;
   int rColumnWidth = 100;
 
+  bool ufPrepareForm(TfrmName& Form, TFormPositions Position);
   void Click() override;
 };
 

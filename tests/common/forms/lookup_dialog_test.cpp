@@ -261,6 +261,43 @@ TEST_F(LookupDialogTest, FindTextTakesTheFirstColumnThatHoldsTheTextNotTheFirstR
   EXPECT_EQ(caller.FieldByName("CUST_ID")->AsString(), "C090");
 }
 
+TEST_F(LookupDialogTest, F3FindsTheLastFoundTextAgainAndWrapsAtTheEnd) {
+  CreateCustomers(12, [](int n, TDataSet& table) {
+    if (n == 3 || n == 12) table.FieldByName("NOTE")->SetAsString("zebra crossing");
+  });
+  dialog.strFields = "NAME,NOTE";
+  dialog.strIndexes = "byAmount";
+  dialog.SetrDataSet(&OpenCaller());
+  dialog.upPrepareDialog();
+  TfrmLookup& form = *dialog.LookupForm();
+  TDataSet& grid = Browsed(dialog);
+  grid.First();
+  auto current = [&] { return grid.FieldByName("CUST_ID")->AsString(); };
+  // Nothing found yet: F3 does nothing.
+  Word key = VK_F3;
+  form.grdMainKeyDown(form.grdMain, key, {});
+  EXPECT_EQ(current(), "C001");
+  {
+    LookupScript script([](TForm* f) {
+      auto* search = static_cast<TfrmDBTextSearch*>(f);
+      search->cbxSearchText->SetCaption("zebra");
+      search->cbxSearchTextChange(search->cbxSearchText);
+      search->spbSearch->Click();
+    });
+    form.btnFindText->Click();
+  }
+  EXPECT_EQ(current(), "C003");
+  EXPECT_EQ(form.LastFindText, "zebra");
+  form.grdMainKeyDown(form.grdMain, key, {});
+  EXPECT_EQ(current(), "C012");
+  // From the last record the search asks to start again from the top.
+  answers.Answer(mrYes);
+  form.btnFindTextKeyDown(form.btnFindText, key, {});
+  EXPECT_EQ(current(), "C003");
+  EXPECT_EQ(answers.Texts(),
+            (std::vector<std::string>{"End of table.\rDo you want to search from beginning?"}));
+}
+
 TEST_F(LookupDialogTest, FindTextOverManyRowsShowsProgressAndStopsAtCancel) {
   constexpr int kRows = 50000;
   CreateCustomers(kRows);
