@@ -74,9 +74,10 @@ TCompanyDialog::TCompanyDialog(TComponent* AOwner, const TCompanyHost& Host, con
   lblROC_NO->SetVisible(ufShowsRegistrationNo(language));
   dbedtROC_NO->SetVisible(ufShowsRegistrationNo(language));
 
-  const char* labels[] = {"Language", "Country", "Home Currency"};
-  for (const char* caption : labels) {
-    auto* label = MakeControl<TLabel>(this, this, std::string("lbl") + caption, 8, top + 3, 110, 17);
+  const std::pair<const char*, const char*> labels[] = {
+      {"lblLanguage", "Language"}, {"lblCountry", "Country"}, {"lblHOME_CUR_ID", "Home Currency"}};
+  for (const auto& [name, caption] : labels) {
+    auto* label = MakeControl<TLabel>(this, this, name, 8, top + 3, 110, 17);
     label->SetCaption(caption);
     top += 26;
   }

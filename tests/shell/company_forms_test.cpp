@@ -251,10 +251,10 @@ TEST_F(CompanyFormsTest, DeletingTheCurrentTheStartUpOrAnIdLessCompanyIsRefusedT
       {"Nameless Folder", "00", "The company has no valid id."},
       {"Third Company", "03", "Cannot delete startup company."},
   };
-  const auto files = FileTree(Root());
   for (const auto& c : cases) {
     SetStartUp(c.startUp);
     const auto rows = Rows();
+    const auto files = FileTree(Root());
     Run("mnuDeleteCompany", [&](TForm* Form) {
       auto* form = dynamic_cast<TfrmCompany*>(Form);
       ASSERT_NE(form, nullptr);
@@ -266,7 +266,7 @@ TEST_F(CompanyFormsTest, DeletingTheCurrentTheStartUpOrAnIdLessCompanyIsRefusedT
     EXPECT_EQ(answers.Texts(), std::vector<std::string>{c.message}) << c.name;
     answers.Clear();
     EXPECT_EQ(Rows(), rows) << c.name;
-    EXPECT_EQ(FileTree(Root()), files) << c.name;
+    EXPECT_TRUE(FileTree(Root()) == files) << c.name;
   }
 }
 
