@@ -20,5 +20,9 @@ std::string ufBackupArchiveName(const std::string& DataRoot, const std::string& 
 // Raises ECompanyError for an invalid id and zip::EZipError when the archive
 // cannot be written.
 void upBackupCompany(const std::string& DataRoot, const std::string& Id, const zip::TZipOptions& Options = {});
+// The same into an archive of the caller's choice (a folder the user picked);
+// its folder must exist.
+void upBackupCompanyTo(const std::string& DataRoot, const std::string& Id, const std::string& ArchiveName,
+                       const zip::TZipOptions& Options = {});
 
 }  // namespace norvik

@@ -66,6 +66,10 @@ class TfrmMain : public TForm {
   void upMarkFormButton(const std::string& FormName, bool Down);
   void upChildFormClose(const std::string& FormName);
   void upSetCaption(const std::string& Text);
+  // The text the caption was last set with (upSetCaption again refreshes it).
+  const std::string& CaptionText() const { return captionText_; }
+  // The data module the window runs on.
+  TdbmMain& DataModule() const { return dbm_; }
   void upPlaceDialog(TForm* Form, const std::string& Position);
   double ufScaleForm(TForm* Form);
   double ufTotalBankBalance();

@@ -84,7 +84,7 @@ int RunProgram(const TProgramOptions& Options, TShellServices& Services) {
   // The registry outlives this run: it reaches the main window through a
   // shared slot that is emptied when the window goes.
   auto mainSlot = std::make_shared<TfrmMain*>(nullptr);
-  upRegisterShellForms(Services, [mainSlot] { return *mainSlot != nullptr ? (*mainSlot)->mnuMain : nullptr; });
+  upRegisterShellForms(Services, [mainSlot] { return *mainSlot; });
   TfrmMain* main = nullptr;
   Application->CreateForm(main, *dbm, Services);
   *mainSlot = main;

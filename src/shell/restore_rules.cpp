@@ -146,6 +146,17 @@ TRestoreResult ufRestoreCompany(const std::string& DataRoot, const std::string& 
   return Outcome(TRestoreOutcome::Restored, {});
 }
 
+std::string ufArchiveCompanyId(const std::string& ArchiveName) {
+  std::string id;
+  for (const std::string& name : zip::ufEntryNames(ArchiveName)) {
+    const std::string first = FirstComponent(name);
+    if (first == name || SameName(first, kSysDataFolder)) continue;
+    if (!id.empty() && first != id) return {};
+    id = first;
+  }
+  return ufIsValidCompanyId(id) ? id : std::string();
+}
+
 std::string ufRestoreAuditNote(const std::string& Id, const TRestoreResult& Result) {
   if (Result.Succeeded()) return "Company " + Id + " restored";
   return "Company " + Id + " not restored: " + Result.Message;

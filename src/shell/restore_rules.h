@@ -30,6 +30,11 @@ inline constexpr const char* kMsgArchiveOutsideCompany = "The archive holds file
 TRestoreResult ufRestoreCompany(const std::string& DataRoot, const std::string& Id, const std::string& ArchiveName,
                                 const zip::TZipOptions& Options = {});
 
+// The company an archive holds: the one folder besides the system folder
+// its entries name. Empty when there is none, more than one, or the name is
+// no company id; raises zip::EZipError when the archive cannot be read.
+std::string ufArchiveCompanyId(const std::string& ArchiveName);
+
 // The note of the audit row that records a restore: what happened.
 std::string ufRestoreAuditNote(const std::string& Id, const TRestoreResult& Result);
 

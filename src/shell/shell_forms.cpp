@@ -1,7 +1,11 @@
 #include "shell/shell_forms.h"
 
+#include "shell/backup_form.h"
+#include "shell/company_list_form.h"
 #include "shell/form_preferences_form.h"
 #include "shell/gl_setup_form.h"
+#include "shell/main_window.h"
+#include "shell/open_company_form.h"
 #include "shell/pick_list_form.h"
 #include "shell/setup_form.h"
 #include "shell/shell_services.h"
@@ -9,7 +13,13 @@
 
 namespace norvik {
 
-void upRegisterShellForms(TShellServices& Services, std::function<TMainMenu*()> MainMenu) {
+namespace {
+
+TCompanyHost HostOf(TfrmMain* Main) { return {Main != nullptr ? &Main->DataModule() : nullptr, Main}; }
+
+}  // namespace
+
+void upRegisterShellForms(TShellServices& Services, std::function<TfrmMain*()> MainWindow) {
   TFormClass pickList;
   pickList.Create = [](TComponent* Owner) -> TForm* { return new TfrmDefault(Owner); };
   pickList.Run = [](TForm& Form, const std::string& CommandName) {
@@ -25,8 +35,9 @@ void upRegisterShellForms(TShellServices& Services, std::function<TMainMenu*()> 
   Services.Forms.Register("frmPrefer", std::move(prefer));
 
   TFormClass access;
-  access.Create = [MainMenu = std::move(MainMenu)](TComponent* Owner) -> TForm* {
-    return new TfrmAccess(Owner, MainMenu());
+  access.Create = [MainWindow](TComponent* Owner) -> TForm* {
+    TfrmMain* main = MainWindow();
+    return new TfrmAccess(Owner, main != nullptr ? main->mnuMain : nullptr);
   };
   Services.Forms.Register("frmAccess", std::move(access));
 
@@ -40,6 +51,24 @@ void upRegisterShellForms(TShellServices& Services, std::function<TMainMenu*()> 
   TFormClass glSetup;
   glSetup.Create = [](TComponent* Owner) -> TForm* { return new TfrmGLSetup(Owner); };
   Services.Forms.Register("frmGLSetup", std::move(glSetup));
+
+  // New and delete company share the dialog; the command name tells the mode.
+  TFormClass company;
+  company.Create = [MainWindow](TComponent* Owner) -> TForm* { return new TfrmCompany(Owner, HostOf(MainWindow())); };
+  company.Run = [](TForm& Form, const std::string& CommandName) {
+    if (auto* form = dynamic_cast<TfrmCompany*>(&Form)) form->upExecute(CommandName.find("mnuNewCompany") != std::string::npos);
+  };
+  Services.Forms.Register("frmCompany", std::move(company));
+
+  TFormClass openCompany;
+  openCompany.Create = [MainWindow](TComponent* Owner) -> TForm* {
+    return new TfrmOpenCo(Owner, HostOf(MainWindow()));
+  };
+  Services.Forms.Register("frmOpenCo", std::move(openCompany));
+
+  TFormClass backup;
+  backup.Create = [MainWindow](TComponent* Owner) -> TForm* { return new TfrmBackup(Owner, HostOf(MainWindow())); };
+  Services.Forms.Register("frmBackup", std::move(backup));
 }
 
 }  // namespace norvik

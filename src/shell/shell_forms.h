@@ -1,19 +1,21 @@
 #pragma once
 
 // The shell's own forms entered in the dispatcher's registry: the pick-list
-// form, form preferences and access control. Later subsystems register
+// form, form preferences, access control, setup,
+// the company dialogs and backup/restore. Later subsystems register
 // theirs the same way.
 
 #include <functional>
 
 namespace norvik {
 
-class TMainMenu;
+class TfrmMain;
 struct TShellServices;
 
 // Registered before the main window is made, so that its first pass over the
-// commands finds them. Access control lists the main window's menu items as
-// its rights items: MainMenu gives that menu when the form opens.
-void upRegisterShellForms(TShellServices& Services, std::function<TMainMenu*()> MainMenu);
+// commands finds them. MainWindow gives the main window when a form opens:
+// access control lists its menu items as rights items, and the company
+// dialogs work on it and its data module.
+void upRegisterShellForms(TShellServices& Services, std::function<TfrmMain*()> MainWindow);
 
 }  // namespace norvik

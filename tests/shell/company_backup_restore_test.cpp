@@ -260,6 +260,33 @@ TEST_F(CompanyRulesTest, ACraftedArchiveIsRefusedAndWritesNothing) {
   EXPECT_EQ(ufRestoreCompany(DataRoot(), "00", dir.file("none.zip")).Outcome, TRestoreOutcome::ArchiveMissing);
 }
 
+// A picked archive names its company by the one folder beside the system folder.
+TEST_F(CompanyRulesTest, AnArchiveNamesItsCompanyByItsOnlyCompanyFolder) {
+  const struct {
+    std::vector<std::string> entries;
+    const char* id;
+  } cases[] = {
+      {{"01/CUSTOMER.DB", "01/ID/ID.DB", "SysData/COMPANY.DB"}, "01"},
+      {{"SysData/COMPANY.DB", "12/", "12/CUSTOMER.DB"}, "12"},
+      {{"01/CUSTOMER.DB", "02/CUSTOMER.DB"}, ""},
+      {{"SysData/COMPANY.DB"}, ""},
+      {{"ab/CUSTOMER.DB"}, ""},
+      {{"5/CUSTOMER.DB"}, ""},
+  };
+  const std::string archive = dir.file("picked.zip");
+  for (const auto& c : cases) {
+    int error = 0;
+    zip_t* zip = zip_open(archive.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(zip, nullptr);
+    for (const std::string& name : c.entries) {
+      ASSERT_GE(zip_file_add(zip, name.c_str(), zip_source_buffer(zip, "x", 1, 0), ZIP_FL_ENC_RAW), 0);
+    }
+    ASSERT_EQ(zip_close(zip), 0);
+    EXPECT_EQ(ufArchiveCompanyId(archive), c.id) << c.entries.front();
+  }
+  EXPECT_THROW(ufArchiveCompanyId(dir.file("none.zip")), zip::EZipError);
+}
+
 TEST_F(CompanyRulesTest, ABackupThatFailsHalfWayKeepsThePreviousArchive) {
   upBackupCompany(DataRoot(), "00");
   const std::string archive = ufBackupArchiveName(DataRoot(), "00");

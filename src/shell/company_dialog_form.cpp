@@ -1,0 +1,147 @@
+#include "shell/company_dialog_form.h"
+
+#include "common/forms/settings_lists.h"
+#include "common/forms/translator.h"
+#include "common/program_settings.h"
+#include "platform/core/conversions.h"
+#include "platform/data/field.h"
+#include "platform/ui/application.h"
+#include "platform/ui/control_builders.h"
+#include "shell/data_module.h"
+#include "shell/main_window.h"
+
+namespace norvik {
+
+namespace {
+
+TCTable* NewCompanyTable(TComponent* Owner, const char* Name, const char* IndexName = "") {
+  auto* table = new TCTable(Owner);
+  table->SetName(Name);
+  table->SetDatabaseName(kSysDataDatabase);
+  table->SetTableName("COMPANY.DB");
+  if (*IndexName != '\0') table->SetIndexName(IndexName);
+  return table;
+}
+
+}  // namespace
+
+TCompanyDialog::TCompanyDialog(TComponent* AOwner, const TCompanyHost& Host, const std::string& FaxCaption)
+    : TForm(AOwner), host_(Host) {
+  SetBorderStyle(bsDialog);
+  SetClientWidth(420);
+  SetClientHeight(390);
+  tblCompany = NewCompanyTable(this, "tblCompany");
+  tblLookupCompanyName = NewCompanyTable(this, "tblLookupCompanyName", "byCompanyName");
+  srcCompany = new TDataSource(this);
+  srcCompany->SetName("srcCompany");
+  srcCompany->SetDataSet(tblCompany);
+
+  auto* lblCompanyName = MakeControl<TLabel>(this, this, "lblCompanyName", 8, 11, 110, 17);
+  lblCompanyName->SetCaption("Company Name");
+  dbcboCompanyName = MakeControl<TComboBox>(this, this, "dbcboCompanyName", 120, 8, 280, 21);
+  dbcboCompanyName->SetMaxLength(50);
+  lblStartup = MakeControl<TLabel>(this, this, "lblStartup", 8, 37, 110, 17);
+  lblStartup->SetCaption("Startup");
+  dbchkStartup = MakeDBControl<TDBCheckBox>(this, this, "dbchkStartup", 120, 35, 20, 21, srcCompany, "StartUp");
+  dbchkStartup->OnExit = Handler(this, &TCompanyDialog::dbchkStartupExit);
+
+  struct TRow {
+    const char* Label;
+    TDBEdit** Edit;
+    const char* Name;
+    const char* Field;
+    int Length;
+  };
+  const TRow rows[] = {
+      {"Address", &dbedtADD1, "dbedtADD1", "ADD1", 40}, {"", &dbedtADD2, "dbedtADD2", "ADD2", 40},
+      {"", &dbedtADD3, "dbedtADD3", "ADD3", 40},        {"", &dbedtADD4, "dbedtADD4", "Add4", 40},
+      {"Phone", &dbedtPHONE, "dbedtPHONE", "PHONE", 20}, {"", &dbedtFAX, "dbedtFAX", "FAX", 20},
+      {"", &dbedtROC_NO, "dbedtROC_NO", "ROC_NO", 20},
+  };
+  int top = 60;
+  for (const TRow& row : rows) {
+    auto* label = MakeControl<TLabel>(this, this, std::string("lbl") + row.Field, 8, top + 3, 110, 17);
+    label->SetCaption(row.Label);
+    *row.Edit = MakeDBControl<TDBEdit>(this, this, row.Name, 120, top, 280, 21, srcCompany, row.Field);
+    (*row.Edit)->SetMaxLength(row.Length);
+    if (row.Edit == &dbedtFAX) label->SetCaption(FaxCaption);
+    if (row.Edit == &dbedtROC_NO) lblROC_NO = label;
+    top += 26;
+  }
+  const TLanguages language = ProgramSettings().gLanguage;
+  lblROC_NO->SetName("lblROC_NO");
+  lblROC_NO->SetCaption(ufRegistrationNoCaption(language));
+  lblROC_NO->SetVisible(ufShowsRegistrationNo(language));
+  dbedtROC_NO->SetVisible(ufShowsRegistrationNo(language));
+
+  const std::pair<const char*, const char*> labels[] = {
+      {"lblLanguage", "Language"}, {"lblCountry", "Country"}, {"lblHOME_CUR_ID", "Home Currency"}};
+  for (const auto& [name, caption] : labels) {
+    auto* label = MakeControl<TLabel>(this, this, name, 8, top + 3, 110, 17);
+    label->SetCaption(caption);
+    top += 26;
+  }
+  DBComboBoxPlusLanguage =
+      MakeDBControl<TDBComboBox>(this, this, "DBComboBoxPlusLanguage", 120, 244, 200, 21, srcCompany, "Language");
+  DBComboBoxPlusCountry =
+      MakeDBControl<TDBComboBox>(this, this, "DBComboBoxPlusCountry", 120, 270, 200, 21, srcCompany, "Country");
+  // A company keeps the language and country it was made with.
+  DBComboBoxPlusLanguage->SetEnabled(false);
+  DBComboBoxPlusCountry->SetEnabled(false);
+
+  pnlControls = MakeControl<TPanel>(this, this, "pnlControls", 0, 340, 420, 50);
+  pnlControls->SetAlign(alBottom);
+}
+
+void TCompanyDialog::upCreateCompanyDialog() {
+  TCTable& company = *host_.DataModule->tblCompany;
+  companyTableWasOpen_ = company.Active();
+  company.Close();
+  if (host_.Main != nullptr) host_.Main->upPlaceDialog(this, Screen->ActiveForm() == nullptr ? "Center" : "Left");
+  TCTable& rsc = *host_.DataModule->tblSysRsc;
+  upLoadRscDBComboBox(*DBComboBoxPlusLanguage, rsc, "Language", "RSCMEMO", false);
+  upLoadRscDBComboBox(*DBComboBoxPlusCountry, rsc, "Country", "RSCMEMO", false);
+  upTranslateForm(this);
+}
+
+void TCompanyDialog::upCloseCompanyDialog(TCloseAction& Action) {
+  tblCompany->Close();
+  tblLookupCompanyName->Close();
+  if (companyTableWasOpen_) host_.DataModule->tblCompany->Open();
+  Action = caFree;
+}
+
+void TCompanyDialog::upFillNames() {
+  std::vector<std::string> names;
+  if (!tblLookupCompanyName->Active()) tblLookupCompanyName->Open();
+  tblLookupCompanyName->Refresh();
+  for (tblLookupCompanyName->First(); !tblLookupCompanyName->Eof(); tblLookupCompanyName->Next()) {
+    names.push_back(Trim(tblLookupCompanyName->FieldByName("CompanyName")->AsString()));
+  }
+  const std::string text = dbcboCompanyName->Text();
+  dbcboCompanyName->Items().Assign(names);
+  dbcboCompanyName->SetCaption(text);
+}
+
+void TCompanyDialog::upUpdateStartupBox() { dbchkStartup->SetEnabled(!dbchkStartup->Checked()); }
+
+void TCompanyDialog::dbchkStartupExit(TComponent*) {
+  if (!dbchkStartup->Checked() || !tblCompany->Active() || tblCompany->IsEmpty()) return;
+  TField* startUp = tblCompany->FieldByName("StartUp");
+  if (!startUp->AsBoolean()) {
+    if (!ufEditing()) tblCompany->Edit();
+    startUp->SetAsBoolean(true);
+  }
+  upKeepOnlyStartUp(*tblCompany);
+  upUpdateStartupBox();
+}
+
+bool TCompanyDialog::ufEditing() const {
+  return tblCompany->State() == dsEdit || tblCompany->State() == dsInsert;
+}
+
+std::string TCompanyDialog::ufRowText(const char* FieldName) const {
+  return Trim(tblCompany->FieldByName(FieldName)->AsString());
+}
+
+}  // namespace norvik

@@ -1,0 +1,306 @@
+// The company dialogs driven through the main window's commands on a seeded
+// data root: a company created from the default data, switched to (settings
+// loaded and the login run again), backed up, deleted and restored; the
+// refusals of the delete and open dialogs; and a switch that fails half-way.
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "common/program_settings.h"
+#include "common/settings_rows.h"
+#include "engine/query/dataset/tessel_table.h"
+#include "platform/data/field.h"
+#include "platform/ui/application.h"
+#include "platform/zip/file_tree.h"
+#include "seeded_root.h"
+#include "shell/backup_form.h"
+#include "shell/backup_rules.h"
+#include "shell/company_list_form.h"
+#include "shell/company_rules.h"
+#include "shell/gl_setup_form.h"
+#include "shell/main_window.h"
+#include "shell/open_company_form.h"
+#include "shell/shell_forms.h"
+
+namespace norvik::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TCompanyRow {
+  std::string Id;
+  std::string Name;
+  bool StartUp = false;
+  bool operator==(const TCompanyRow&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& Out, const TCompanyRow& Row) {
+  return Out << Row.Id << "|" << Row.Name << "|" << Row.StartUp;
+}
+
+class CompanyFormsTest : public SeededRootTest {
+ protected:
+  CompanyFormsTest() {
+    services.LoginUser = [this](TfrmMain&) {
+      ++logins;
+      for (const char* item : {"mnuOpenCo", "mnuNewCompany", "mnuDeleteCompany", "mnuBackup"}) {
+        Settings().gAccessRights.Add(item);
+      }
+      return true;
+    };
+    services.ApplyMenuRights = [this](TfrmMain&, const TStringList&) { ++rightsApplied; };
+    upRegisterShellForms(services, [this] { return main_; });
+    StartDataModule();
+    Application->CreateForm(main_, DataModule(), services);
+    DataModule().OnReLogin = [this] { main_->upReLogin(); };
+    main_->Show();
+    ProcessEvents();
+  }
+  ~CompanyFormsTest() override {
+    if (main_ != nullptr) main_->Free();
+    ProcessEvents();
+  }
+
+  // Runs a command of the main window; Drive fills in each modal form it shows.
+  void Run(const std::string& Command, TModalHook Drive) {
+    const TModalHook saved = SetModalHook(std::move(Drive));
+    main_->upButtonClick(main_->MenuItem(Command));
+    SetModalHook(saved);
+    ProcessEvents();
+  }
+
+  fs::path ListFile() const { return Root() / "SysData" / "COMPANY.DB"; }
+  std::vector<TCompanyRow> Rows() {
+    TTesselTable table(nullptr);
+    table.SetTableName(ufResolveName(ListFile().string()));
+    table.Open();
+    std::vector<TCompanyRow> rows;
+    for (table.First(); !table.Eof(); table.Next()) {
+      rows.push_back({table.FieldByName("CompanyId")->AsString(), table.FieldByName("CompanyName")->AsString(),
+                      table.FieldByName("StartUp")->AsBoolean()});
+    }
+    return rows;
+  }
+  void AddRow(const TCompanyRow& Row) {
+    TTesselTable table(nullptr);
+    table.SetTableName(ufResolveName(ListFile().string()));
+    table.Open();
+    table.Append();
+    table.FieldByName("CompanyId")->SetAsString(Row.Id);
+    table.FieldByName("CompanyName")->SetAsString(Row.Name);
+    table.FieldByName("StartUp")->SetAsBoolean(Row.StartUp);
+    table.FieldByName("LanguageIndex")->SetAsInteger(2);
+    table.Post();
+  }
+  void SetStartUp(const std::string& Id) {
+    TTesselTable table(nullptr);
+    table.SetTableName(ufResolveName(ListFile().string()));
+    table.Open();
+    for (table.First(); !table.Eof(); table.Next()) {
+      table.Edit();
+      table.FieldByName("StartUp")->SetAsBoolean(table.FieldByName("CompanyId")->AsString() == Id);
+      table.Post();
+    }
+  }
+  std::vector<std::string> ColumnOf(const fs::path& Table, const char* Field) {
+    TTesselTable table(nullptr);
+    table.SetTableName(ufResolveName(Table.string()));
+    table.SetReadOnly(true);
+    table.Open();
+    std::vector<std::string> values;
+    for (table.First(); !table.Eof(); table.Next()) values.push_back(table.FieldByName(Field)->AsString());
+    return values;
+  }
+  static bool Holds(const std::vector<std::string>& Values, const std::string& Value) {
+    return std::find(Values.begin(), Values.end(), Value) != Values.end();
+  }
+
+  TShellServices services;
+  TfrmMain* main_ = nullptr;
+  int logins = 0;
+  int rightsApplied = 0;
+};
+
+TEST_F(CompanyFormsTest, ACompanyIsCreatedSwitchedToBackedUpDeletedAndRestoredThroughTheDialogs) {
+  // The first company asks for a password from now on: opening it again logs in.
+  upSetRsc(*DataModule().tblSysRsc, "PasswordRequired", "RscBinary", "Yes");
+  const int rightsAtStart = rightsApplied;
+
+  bool wizardShown = false;
+  Run("mnuNewCompany", [&](TForm* Form) {
+    if (auto* wizard = dynamic_cast<TfrmGLSetup*>(Form)) {
+      wizardShown = true;
+      answers.Answer(mrYes);
+      wizard->btnCancel->Click();
+      return;
+    }
+    auto* form = dynamic_cast<TfrmCompany*>(Form);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->Caption(), "New Company");
+    EXPECT_FALSE(form->btnDelete->Visible());
+    // A name in the list is refused.
+    form->dbcboCompanyName->SetCaption("my company");
+    form->btnSave->Click();
+    EXPECT_EQ(form->dbcboCompanyName->Text(), "");
+    form->dbcboCompanyName->SetCaption("Second Company");
+    form->btnSave->Click();
+  });
+  ASSERT_EQ(answers.Texts(), (std::vector<std::string>{
+                                "The company name already exists.\nPlease enter a different company name.",
+                                "Do you want to abort this setup?"}));
+  answers.Clear();
+  EXPECT_TRUE(wizardShown);
+  // The program runs on the new company, with its own settings and rights.
+  const TProgramSettings& s = Settings();
+  EXPECT_EQ(s.gCompanyId, "01");
+  EXPECT_EQ(s.gCompanyName, "Second Company");
+  EXPECT_FALSE(s.gPasswordRequired);
+  EXPECT_EQ(logins, 0);
+  EXPECT_GT(rightsApplied, rightsAtStart);
+  EXPECT_NE(main_->Caption().find("Second Company"), std::string::npos);
+  EXPECT_TRUE(DataModule().tblCustomer->Active());
+  EXPECT_EQ(Rows(), (std::vector<TCompanyRow>{{"00", "My Company", false}, {"01", "Second Company", true}}));
+  EXPECT_TRUE(Holds(ColumnOf(Root() / "01" / "ID" / "AUDITLOG.DB", "note"), "Second Company"));
+
+  // Some data of its own, then the backup.
+  TCTable& customers = *DataModule().tblCustomer;
+  customers.Append();
+  customers.FieldByName("CUST_ID")->SetAsString("C-KEPT");
+  customers.FieldByName("CUST_NAME")->SetAsString("Kept Customer");
+  customers.Post();
+  Run("mnuBackup", [&](TForm* Form) {
+    auto* form = dynamic_cast<TfrmBackup*>(Form);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->rgrBackupDrive->Items().ToVector(), (std::vector<std::string>{"Hard Drive", "Other Folder"}));
+    form->btnBackup->Click();
+    form->btnClose->Click();
+  });
+  EXPECT_TRUE(answers.Texts().empty()) << answers.Texts().front();
+  const std::string archive = ufBackupArchiveName(Root().string() + "/", "01");
+  ASSERT_EQ(std::system(("unzip -tq '" + archive + "' >/dev/null").c_str()), 0);
+  EXPECT_TRUE(DataModule().tblCustomer->Active());  // the company opened again afterwards
+  const fs::path unpacked = dir.path() / "unpacked";
+  ASSERT_EQ(std::system(("unzip -q '" + archive + "' -d '" + unpacked.string() + "'").c_str()), 0);
+
+  // Back to the first company, made the start-up company again: it logs in.
+  Run("mnuOpenCo", [&](TForm* Form) {
+    auto* form = dynamic_cast<TfrmOpenCo*>(Form);
+    ASSERT_NE(form, nullptr);
+    EXPECT_FALSE(form->btnOpen->Enabled());  // the company already open
+    form->dbcboCompanyName->SetCaption("My Company");
+    form->dbcboCompanyNameChange(form->dbcboCompanyName);
+    EXPECT_TRUE(form->btnOpen->Enabled());
+    form->dbchkStartup->SetChecked(true);
+    form->dbchkStartupExit(form->dbchkStartup);
+    form->btnOpen->Click();
+  });
+  EXPECT_EQ(answers.Texts(), std::vector<std::string>{"Current company is My Company"});
+  answers.Clear();
+  EXPECT_EQ(s.gCompanyId, "00");
+  EXPECT_TRUE(s.gPasswordRequired);
+  EXPECT_EQ(logins, 1);
+  EXPECT_EQ(Rows(), (std::vector<TCompanyRow>{{"00", "My Company", true}, {"01", "Second Company", false}}));
+
+  Run("mnuDeleteCompany", [&](TForm* Form) {
+    auto* form = dynamic_cast<TfrmCompany*>(Form);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->Caption(), "Delete Company");
+    EXPECT_FALSE(form->btnSave->Visible());
+    form->dbcboCompanyName->SetCaption("Second Company");
+    form->dbcboCompanyNameChange(form->dbcboCompanyName);
+    answers.Answer(mrYes);
+    form->btnDelete->Click();
+    EXPECT_EQ(form->dbcboCompanyName->Items().ToVector(), std::vector<std::string>{"My Company"});
+    form->btnClose->Click();
+  });
+  EXPECT_EQ(answers.Texts(), std::vector<std::string>{"Delete company and its data?"});
+  answers.Clear();
+  EXPECT_FALSE(fs::exists(Root() / "01"));
+  EXPECT_EQ(Rows(), (std::vector<TCompanyRow>{{"00", "My Company", true}}));
+
+  // The archive of the deleted company, picked as a file, brings it back.
+  Run("mnuBackup", [&](TForm* Form) {
+    auto* form = dynamic_cast<TfrmBackup*>(Form);
+    ASSERT_NE(form, nullptr);
+    form->rgrRestoreDrive->SetItemIndex(TfrmBackup::kOtherFolder);
+    form->edtRestoreArchive->SetCaption(archive);
+    answers.Answer(mrYes);
+    form->btnRestore->Click();
+    form->btnClose->Click();
+  });
+  EXPECT_EQ(answers.Texts(), std::vector<std::string>{"Restore will replace your current data with backup data."});
+  EXPECT_EQ(FileTree(Root() / "01"), FileTree(unpacked / "01"));
+  EXPECT_EQ(Rows(), (std::vector<TCompanyRow>{{"00", "My Company", true}, {"01", "Second Company", false}}));
+  EXPECT_TRUE(Holds(ColumnOf(Root() / "01" / "CUSTOMER.DB", "CUST_ID"), "C-KEPT"));
+  EXPECT_TRUE(Holds(ColumnOf(Root() / "00" / "ID" / "AUDITLOG.DB", "note"), "Company 01 restored"));
+  EXPECT_EQ(s.gCompanyId, "00");
+}
+
+TEST_F(CompanyFormsTest, DeletingTheCurrentTheStartUpOrAnIdLessCompanyIsRefusedThroughTheDialog) {
+  AddRow({"03", "Third Company", false});
+  AddRow({"", "Nameless Folder", false});
+  fs::create_directories(Root() / "03");
+  const struct {
+    const char* name;
+    const char* startUp;
+    const char* message;
+  } cases[] = {
+      {"My Company", "00", "Cannot delete startup company."},
+      {"My Company", "03", "Cannot delete current company."},
+      {"Nameless Folder", "00", "The company has no valid id."},
+      {"Third Company", "03", "Cannot delete startup company."},
+  };
+  for (const auto& c : cases) {
+    SetStartUp(c.startUp);
+    const auto rows = Rows();
+    const auto files = FileTree(Root());
+    Run("mnuDeleteCompany", [&](TForm* Form) {
+      auto* form = dynamic_cast<TfrmCompany*>(Form);
+      ASSERT_NE(form, nullptr);
+      form->dbcboCompanyName->SetCaption(c.name);
+      form->dbcboCompanyNameChange(form->dbcboCompanyName);
+      form->btnDelete->Click();
+      form->btnClose->Click();
+    });
+    EXPECT_EQ(answers.Texts(), std::vector<std::string>{c.message}) << c.name;
+    answers.Clear();
+    EXPECT_EQ(Rows(), rows) << c.name;
+    EXPECT_TRUE(FileTree(Root()) == files) << c.name;
+  }
+}
+
+TEST_F(CompanyFormsTest, OpeningACompanyWithoutAFolderOrIdLeavesTheProgramWhereItWas) {
+  AddRow({"04", "Gone Company", false});
+  AddRow({"", "Nameless Folder", false});
+  for (const char* name : {"Gone Company", "Nameless Folder"}) {
+    Run("mnuOpenCo", [&](TForm* Form) {
+      auto* form = dynamic_cast<TfrmOpenCo*>(Form);
+      ASSERT_NE(form, nullptr);
+      form->dbcboCompanyName->SetCaption(name);
+      form->dbcboCompanyNameChange(form->dbcboCompanyName);
+      form->btnOpen->Click();
+    });
+    EXPECT_EQ(answers.Texts(), std::vector<std::string>{"Company data not found."}) << name;
+    answers.Clear();
+    EXPECT_EQ(Settings().gCompanyId, "00");
+    EXPECT_TRUE(DataModule().tblCustomer->Active());
+  }
+  EXPECT_FALSE(fs::exists(Root() / "04"));
+}
+
+// A company whose folder holds no tables cannot be opened: the program goes
+// back to the company it was on and the error reaches the caller.
+TEST_F(CompanyFormsTest, ASwitchThatFailsGoesBackToTheCompanyItWasOn) {
+  fs::create_directories(Root() / "05");
+  const std::string name = Settings().gCompanyName;
+  EXPECT_THROW(upSwitchCompany({&DataModule(), main_}, {"05", 2, 0}), std::exception);
+  EXPECT_EQ(Settings().gCompanyId, "00");
+  EXPECT_EQ(Settings().gCompanyName, name);
+  EXPECT_TRUE(DataModule().tblCustomer->Active());
+  DataModule().tblCustomer->First();
+  EXPECT_EQ(logins, 0);
+}
+
+}  // namespace
+}  // namespace norvik::test
