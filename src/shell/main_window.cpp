@@ -379,7 +379,9 @@ void TfrmMain::upApplyMenuVisibility() {
   for (const char* name : {"mnuPayable", "mnuBatch", "mnuCredit", "mnuDebit"}) show(name, false);
   show("mnuCheckManagement", taiwan);
   show("mnuCalCost", s.gCostingMethod == 2 || s.gCostingMethod == 3);
-  for (const char* name : {"mnuNewCompany", "mnuDeleteCompany", "mnuSnapshot"}) show(name, false);
+  // New and Delete Company stay in the File menu: without them a second
+  // company could not be made or removed from within the program.
+  show("mnuSnapshot", false);
   spbSnapShot->Hide();
   if (taiwan) {
     show("mnuPaidType", false);

@@ -14,6 +14,7 @@
 #include "shell/shell_forms.h"
 #include "shell/main_window.h"
 #include "shell/splash_form.h"
+#include "shell/structure_upgrade_form.h"
 #include "shell/users_table.h"
 
 namespace norvik {
@@ -67,6 +68,11 @@ int RunProgram(const TProgramOptions& Options, TShellServices& Services) {
 
   std::unique_ptr<TdbmMain> dbm = std::make_unique<TdbmMain>(nullptr, Options.Places);
   SetDictionaryLoader(DicDbLoader(*dbm->tblDic));
+  // A pending table structure upgrade runs before the main tables open.
+  dbm->OnUpgradeTables = [](int LanguageIndex) {
+    std::unique_ptr<TfrmStruc> form(new TfrmStruc(nullptr));
+    return form->ufUpgradeTables(LanguageIndex);
+  };
   try {
     dbm->dbmMainCreate(TOpenMode::StartUp);
   } catch (const std::exception& E) {

@@ -4,6 +4,7 @@
 #include "shell/company_list_form.h"
 #include "shell/form_preferences_form.h"
 #include "shell/gl_setup_form.h"
+#include "shell/import_export_forms.h"
 #include "shell/main_window.h"
 #include "shell/open_company_form.h"
 #include "shell/pick_list_form.h"
@@ -69,6 +70,8 @@ void upRegisterShellForms(TShellServices& Services, std::function<TfrmMain*()> M
   TFormClass backup;
   backup.Create = [MainWindow](TComponent* Owner) -> TForm* { return new TfrmBackup(Owner, HostOf(MainWindow())); };
   Services.Forms.Register("frmBackup", std::move(backup));
+
+  upRegisterImportExportForms(Services);
 }
 
 }  // namespace norvik

@@ -160,7 +160,9 @@ TEST_F(MainWindowTest, MenuVisibilityFollowsCountryAndSettings) {
     EXPECT_EQ(Item("mnuTaxSet")->Visible(), c.taxSet);
     EXPECT_EQ(Item("mnuIrs")->Visible(), c.irs);
     EXPECT_FALSE(Item("mnuCheckEntry")->Visible());
-    EXPECT_FALSE(Item("mnuNewCompany")->Visible());
+    EXPECT_TRUE(Item("mnuNewCompany")->Visible());
+    EXPECT_TRUE(Item("mnuDeleteCompany")->Visible());
+    EXPECT_FALSE(Item("mnuSnapshot")->Visible());
   }
   Settings().gCostingMethod = 2;
   Settings().gInventoryMethod = 1;
