@@ -67,7 +67,7 @@ int ufZipResultMessage(int Code, const std::string& Operation) {
     MessageDlg(row.Text, row.Box, {mbOK}, 0);
     return row.Result;
   }
-  MessageDlg(T("An error occured while") + " " + op + " " + T("the specified files."), mtError, {mbOK}, 0);
+  MessageDlg(T("An error occurred while") + " " + op + " " + T("the chosen files."), mtError, {mbOK}, 0);
   return 2;
 }
 
