@@ -287,9 +287,20 @@ bool ExactKeyType(std::uint8_t Type) {
   }
 }
 
+// A string index may read the join's target when every record the
+// statement's = takes as equal has the outer value's key: bytes compare the
+// same under any index (a case-insensitive one upper-cases both sides), and
+// a language's collation only under an index of that same collation.
+bool TextKeysSound(const TSelectContext& Context, TDataCursor& Cursor) {
+  const TDataQuery& Query = Context.Query;
+  if (Query.LanguageId == 0) return true;
+  return Cursor.GetLanguageId() == Query.LanguageId && Cursor.GetSortId() == Query.SortId;
+}
+
 // Decides whether Join's target can be read through an index range: the
 // condition is one equality of an outer value with a plain column of the
-// target of the same exact-key type, and an index of the target leads with
+// target of the same type, which is an exact-key type or text under a
+// collation that the index keeps, and an index of the target leads with
 // that column.
 TJoinRange& JoinRangeOf(TTableJoin& Join, TSelectContext& Context) {
   auto [Place, Added] = Context.JoinRanges.try_emplace(Join.Target);
@@ -303,14 +314,17 @@ TJoinRange& JoinRangeOf(TTableJoin& Join, TSelectContext& Context) {
   const TExpToken* Inner = Node->Right;
   TDataCursor& Cursor = *Join.Target->Cursor;
   if (Inner->Kind != kTokenColumn || Inner->SourceTable != Join.Target || Inner->FieldNo == 0 ||
-      !ExactKeyType(Cursor.FieldType(Inner->FieldNo)) ||
       Node->Left->DataType != Cursor.FieldType(Inner->FieldNo)) {
     return Range;
   }
+  const std::uint8_t Type = Cursor.FieldType(Inner->FieldNo);
+  const bool Text = Type == kFieldString && TextKeysSound(Context, Cursor);
+  if (!ExactKeyType(Type) && !Text) return Range;
   for (int Slot = Cursor.NoPrimaryIndex() ? 1 : 0; Slot <= Cursor.GetIndexCount(); ++Slot) {
     const std::vector<std::uint16_t> Fields = Cursor.GetIndexFields(Slot);
     if (Fields.empty() || Fields.front() != Inner->FieldNo) continue;
     Range.Usable = true;
+    Range.Text = Text;
     Range.IndexNo = static_cast<std::uint8_t>(Slot);
     Range.FormerIndexNo = Cursor.IndexNo();
     Range.FieldNo = Inner->FieldNo;
@@ -321,13 +335,34 @@ TJoinRange& JoinRangeOf(TTableJoin& Join, TSelectContext& Context) {
   return Range;
 }
 
+// The outer text value selects its records by key: not a prefix pattern
+// (a value ending in '*' compares as one) and not cut short by the target
+// column's size.
+bool TextValueKeyed(const TExpToken& Value, std::int32_t FieldSize) {
+  if (Value.IsNull) return true;
+  const std::string_view Text = Value.AsText();
+  if (!Text.empty() && Text.back() == '*') return false;
+  return static_cast<std::int32_t>(Text.size()) < FieldSize;
+}
+
 // Limits the target to the records whose join column equals the outer
 // value of the current outer row, and binds the condition each of them is
-// tested with.
+// tested with. Text is tested as the join's filter would test it.
 void BindRange(TTableJoin& Join, TJoinRange& Range, TSelectContext& Context) {
   TDataCursor& Cursor = *Join.Target->Cursor;
-  Range.Check.reset(TargetCondition(Join.Condition.get(), Context));
-  const TExpToken* Value = Range.Check->Right;
+  TTokenHolder Check(TargetCondition(Join.Condition.get(), Context));
+  const TExpToken* Value = Check->Right;
+  if (Range.Text) {
+    const bool Keyed = TextValueKeyed(*Value, Cursor.FieldSize(Range.FieldNo));
+    Range.Check.reset(BuildFilterTree(Check.get(), Context.Evaluation, false, false));
+    if (!Keyed) {
+      Cursor.CancelRange();
+      return;
+    }
+  } else {
+    Range.Check.reset(Check.release());
+    Value = Range.Check->Right;
+  }
   Cursor.InitRecord(Range.Key.data());
   Cursor.PutTableField(Range.FieldNo, Range.Key.data(), Value->IsNull ? nullptr : Value->Data);
   const TRangeBound Bound{Range.Key.data(), 1};

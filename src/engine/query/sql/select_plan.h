@@ -78,6 +78,7 @@ class TSubSelectValues : public TSubSelectMatcher {
 // tested on each of them).
 struct TJoinRange {
   bool Usable = false;
+  bool Text = false;              // a string column: tested as the join filter would
   std::uint8_t IndexNo = 0;       // the target's index led by the join column
   std::uint8_t FormerIndexNo = 0; // the index the target's cursor stood on
   std::uint16_t FieldNo = 0;      // the join column of the target

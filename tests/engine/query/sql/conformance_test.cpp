@@ -8,6 +8,8 @@
 // another folder. NORVIK_SQL_CONFORMANCE_SAMPLE=n runs only every n-th case
 // (the setups are always built whole); the test run takes every 4th case to
 // stay short under the sanitizers, and =1 runs them all.
+// NORVIK_SQL_CONFORMANCE_ONLY=text runs only the cases whose id holds the
+// text, and builds only the setups they need.
 
 #include <gtest/gtest.h>
 
@@ -279,6 +281,7 @@ class TConformanceRun {
         if (Index++ % Sample != 0) return;
         TCase Case;
         Case.Id = Line["id"].String;
+        if (!only_.empty() && Case.Id.find(only_) == std::string::npos) return;
         Case.File = File;
         Case.Setup = Line["setup"].String;
         Case.Query = Line["query"].String;
@@ -330,7 +333,15 @@ class TConformanceRun {
     }
   }
 
+  // The setup or one built on it has cases to run.
+  bool Needed(const std::string& Id) {
+    if (!casesBySetup_[Id].empty()) return true;
+    const auto& Children = setups_[Id].Children;
+    return std::any_of(Children.begin(), Children.end(), [&](const std::string& Child) { return Needed(Child); });
+  }
+
   void Build(const std::string& Id, const fs::path* BaseFolder) {
+    if (!only_.empty() && !Needed(Id)) return;
     const fs::path Folder = work_ / std::to_string(folders_++);
     if (BaseFolder != nullptr) {
       fs::copy(*BaseFolder, Folder, fs::copy_options::recursive);
@@ -405,6 +416,9 @@ class TConformanceRun {
       std::getenv("NORVIK_SQL_CONFORMANCE_FAILURES") != nullptr
           ? static_cast<std::size_t>(std::atoi(std::getenv("NORVIK_SQL_CONFORMANCE_FAILURES")))
           : 3;
+  std::string only_ = std::getenv("NORVIK_SQL_CONFORMANCE_ONLY") != nullptr
+                          ? std::getenv("NORVIK_SQL_CONFORMANCE_ONLY")
+                          : "";
   fs::path corpus_;
   fs::path work_;
   int folders_ = 0;
