@@ -131,10 +131,12 @@ bench::TSide<TBalance> gEngine;
 bench::TSide<TBalance> gSqlite;
 
 void BM_TrialBalanceEngine(benchmark::State& State) {
+  Data();  // the rows are loaded once, outside the timed runs
   bench::Measure(State, [] { return Data().RunEngine(); }, gEngine);
   State.counters["groups"] = static_cast<double>(gEngine.Last.Groups);
 }
 void BM_TrialBalanceSqlite(benchmark::State& State) {
+  Data();  // the rows are loaded once, outside the timed runs
   bench::Measure(State, [] { return Data().RunSqlite(); }, gSqlite);
   State.counters["groups"] = static_cast<double>(gSqlite.Last.Groups);
 }

@@ -170,10 +170,12 @@ bench::TSide<std::int64_t> gEngine;
 bench::TSide<std::int64_t> gSqlite;
 
 void BM_ReportJoinEngine(benchmark::State& State) {
+  Data();  // the rows are loaded once, outside the timed runs
   bench::Measure(State, [] { return std::int64_t{Data().RunEngine()}; }, gEngine);
   State.counters["rows"] = static_cast<double>(gEngine.Last);
 }
 void BM_ReportJoinSqlite(benchmark::State& State) {
+  Data();  // the rows are loaded once, outside the timed runs
   bench::Measure(State, [] { return std::int64_t{Data().RunSqlite()}; }, gSqlite);
   State.counters["rows"] = static_cast<double>(gSqlite.Last);
 }
