@@ -4,6 +4,8 @@
 // as filters (index-answered ones first) or into the row residual.
 
 #include <algorithm>
+#include <map>
+#include <set>
 
 #include "engine/query/sql/select_plan.h"
 #include "engine/storage/data_cursor.h"
@@ -458,6 +460,32 @@ void MakeDriving(TDataQuery& Query, TSourceTable* Candidate) {
   }
 }
 
+[[noreturn]] void RaiseMultipleTargets(const TSourceTable& Target) {
+  RaiseSqlError("Internal join error - table correlation name \"" + Target.CorrelationName +
+                "\" is target of multiple " + "join conditions in WHERE or JOIN clause");
+}
+
+// Every table but the driving one is the target of exactly one join, and
+// the joins lead from the driving table to every table.
+bool IsJoinTree(const TDataQuery& Query) {
+  std::map<const TSourceTable*, int> Parents;
+  for (const auto& Table : Query.SourceTables) {
+    for (const auto& Join : Table->Joins) ++Parents[Join->Target];
+  }
+  for (const auto& Table : Query.SourceTables) {
+    if (Parents[Table.get()] != (Table.get() == Query.DrivingTable ? 0 : 1)) return false;
+  }
+  std::set<const TSourceTable*> Reached;
+  std::vector<const TSourceTable*> Pending = {Query.DrivingTable};
+  while (!Pending.empty()) {
+    const TSourceTable* Table = Pending.back();
+    Pending.pop_back();
+    if (!Reached.insert(Table).second) return false;
+    for (const auto& Join : Table->Joins) Pending.push_back(Join->Target);
+  }
+  return Reached.size() == Query.SourceTables.size();
+}
+
 }  // namespace
 
 void ChainSourceTables(TDataQuery& Query) {
@@ -500,11 +528,7 @@ void RemoveSurplusJoins(TDataQuery& Query) {
       TTableJoin& Join = *Table->Joins[I];
       bool Remove = false;
       if (ActiveTargets(Join.Target, &Join) > 0) {
-        if (Join.JoinKind != kJoinCross) {
-          RaiseSqlError("Internal join error - table correlation name \"" +
-                        Join.Target->CorrelationName + "\" is target of multiple " +
-                        "join conditions in WHERE or JOIN clause");
-        }
+        if (Join.JoinKind != kJoinCross) RaiseMultipleTargets(*Join.Target);
         Remove = true;
       } else if (Join.JoinKind == kJoinCross && Join.Target->JoinLevel == 1) {
         Remove = true;
@@ -512,6 +536,80 @@ void RemoveSurplusJoins(TDataQuery& Query) {
       if (Remove) Table->Joins.erase(Table->Joins.begin() + static_cast<std::ptrdiff_t>(I));
     }
   }
+}
+
+void KeepJoinTree(TDataQuery& Query) {
+  if (Query.SourceTables.empty() || IsJoinTree(Query)) return;
+  // Raising a table's level to make it a join's target leaves the joins it
+  // is the source of behind, so that the joins can form a loop or leave
+  // tables out of the walk. Inner joins can be read either way round: they
+  // are laid out again from the driving table, each table reached once, and
+  // tables no join reaches are cross products beside the others. The plan
+  // is made first, so that a refusal leaves the statement as it was.
+  std::vector<TTableJoin*> Edges;
+  for (const auto& Table : Query.SourceTables) {
+    for (const auto& Join : Table->Joins) {
+      if (Join->JoinKind == kJoinLeftOuter) {
+        RaiseSqlError("Internal error: the join tree of the statement is not a tree");
+      }
+      if (Join->JoinKind != kJoinCross) Edges.push_back(Join.get());
+    }
+  }
+  struct TStep {
+    TSourceTable* From;  // nullptr for the driving table
+    TTableJoin* Edge;    // nullptr for a cross product
+    TSourceTable* To;
+  };
+  std::vector<TStep> Steps;
+  std::set<const TSourceTable*> Placed;
+  std::set<const TTableJoin*> Used;
+  for (const auto& Start : Query.SourceTables) {
+    if (Placed.count(Start.get()) != 0) continue;
+    Steps.push_back({Steps.empty() ? nullptr : Steps.front().To, nullptr, Start.get()});
+    Placed.insert(Start.get());
+    for (std::size_t Next = Steps.size() - 1; Next < Steps.size(); ++Next) {
+      TSourceTable* From = Steps[Next].To;
+      for (TTableJoin* Edge : Edges) {
+        if (Used.count(Edge) != 0 || (Edge->Source != From && Edge->Target != From)) continue;
+        TSourceTable* To = Edge->Source == From ? Edge->Target : Edge->Source;
+        // A second join to a table already placed closes a loop.
+        if (Placed.count(To) != 0) RaiseMultipleTargets(*To);
+        Used.insert(Edge);
+        Placed.insert(To);
+        Steps.push_back({From, Edge, To});
+      }
+    }
+  }
+  // The joins move to their new sources, turned round where read the other way.
+  std::map<const TTableJoin*, std::unique_ptr<TTableJoin>> Owned;
+  for (const auto& Table : Query.SourceTables) {
+    for (auto& Join : Table->Joins) Owned[Join.get()] = std::move(Join);
+    Table->Joins.clear();
+  }
+  for (const TStep& Step : Steps) {
+    if (Step.From == nullptr) continue;
+    if (Step.Edge == nullptr) {
+      AddJoin(*Step.From, kJoinCross, nullptr, Step.To);
+      continue;
+    }
+    std::unique_ptr<TTableJoin> Join = std::move(Owned[Step.Edge]);
+    if (Join->Source != Step.From) {
+      Join->Source = Step.From;
+      Join->Target = Step.To;
+      TurnOperands(Join->Condition.get());
+    }
+    Step.From->Joins.push_back(std::move(Join));
+  }
+  TOwnedList<TSourceTable> Order;
+  for (const TStep& Step : Steps) {
+    for (auto& Table : Query.SourceTables) {
+      if (Table.get() == Step.To) Order.push_back(std::move(Table));
+    }
+  }
+  Query.SourceTables = std::move(Order);
+  std::uint16_t Level = 0;
+  for (auto& Table : Query.SourceTables) Table->JoinLevel = ++Level;
+  Query.DrivingTable = Query.SourceTables.front().get();
 }
 
 void DistributeCondition(TSelectContext& Context, int Pass, TInstalledConditions& Installed) {

@@ -160,6 +160,7 @@ void PrepareSelect(TDataQuery& Query) {
   if (Query.HasCondition) ExtractJoinConditions(Query);
   SortByJoinLevel(Query);
   RemoveSurplusJoins(Query);
+  KeepJoinTree(Query);
   CreateResultTable(Query);
   ResolveHaving(Context);
 }

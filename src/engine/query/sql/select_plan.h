@@ -125,6 +125,9 @@ void ChainSourceTables(TDataQuery& Query);
 void ExtractJoinConditions(TDataQuery& Query);
 void SortByJoinLevel(TDataQuery& Query);
 void RemoveSurplusJoins(TDataQuery& Query);
+// Lays the joins out again when they do not form one tree from the driving
+// table (only inner joins are laid out anew; 11949 otherwise).
+void KeepJoinTree(TDataQuery& Query);
 // Index-answered single-table conditions installed by pass 1, so that pass
 // 2 leaves them alone.
 using TInstalledConditions = std::set<const TExpToken*>;
