@@ -3,6 +3,7 @@
 // anew, walks the joined rows and fills the result table.
 
 #include <algorithm>
+#include <set>
 #include <vector>
 
 #include "engine/query/sql/select_plan.h"
@@ -55,6 +56,35 @@ bool ReadsOnlyResultColumns(const TDataQuery& Query, const TExpToken* Node) {
         !ReadsOnlyResultColumns(Query, Node->Next)) {
       return false;
     }
+  }
+  return true;
+}
+
+// The field numbers of the columns the tree reads.
+void CollectColumns(const TExpToken* Node, std::set<std::uint16_t>& FieldNos) {
+  for (; Node != nullptr; Node = Node->Left) {
+    if (Node->Kind == kTokenColumn) FieldNos.insert(Node->FieldNo);
+    CollectColumns(Node->Right, FieldNos);
+    CollectColumns(Node->Third, FieldNos);
+    CollectColumns(Node->Next, FieldNos);
+  }
+}
+
+// Every index that could answer the condition (one led by a column the
+// condition reads) keys only result columns: a live cursor reads only the
+// fields of its result list, also when it builds keys.
+bool ConditionIndexesKeyOnlyResultColumns(const TDataQuery& Query) {
+  std::set<std::uint16_t> Read;
+  CollectColumns(Query.Condition.get(), Read);
+  const auto IsResult = [&](std::uint16_t FieldNo) {
+    return std::any_of(Query.ResultFields.begin(), Query.ResultFields.end(),
+                       [&](const auto& Field) { return Field->FieldNo == FieldNo; });
+  };
+  TDataCursor& Cursor = *Query.SourceTables.front()->Cursor;
+  for (int Slot = Cursor.NoPrimaryIndex() ? 1 : 0; Slot <= Cursor.GetIndexCount(); ++Slot) {
+    const std::vector<std::uint16_t> Fields = Cursor.GetIndexFields(Slot);
+    if (Fields.empty() || Read.count(Fields.front()) == 0) continue;
+    if (!std::all_of(Fields.begin(), Fields.end(), IsResult)) return false;
   }
   return true;
 }
@@ -118,7 +148,8 @@ bool CanBeLive(const TDataQuery& Query) {
   if (Query.HasCondition) Query.ExpressionTable(Query.Condition.get());
   return std::none_of(Query.ResultFields.begin(), Query.ResultFields.end(),
                       [](const auto& Field) { return Field->IsExpression != 0; }) &&
-         ReadsOnlyResultColumns(Query, Query.Condition.get());
+         ReadsOnlyResultColumns(Query, Query.Condition.get()) &&
+         (!Query.HasCondition || ConditionIndexesKeyOnlyResultColumns(Query));
 }
 
 // The driving cursor shows the result columns: each column is its source
