@@ -56,7 +56,8 @@ const std::map<std::string, std::string> kKnownDifferences = {};
 // that part -> why the refusal holds.
 const std::pair<const char*, const char*> kKnownRefusals[] = {
     {"is target of multiple join conditions",
-     "the join conditions of a statement form a tree: each table is the inner side of one join"},
+     "the join conditions of a statement form a tree in which each table is the inner side of one "
+     "join; where the level rules make a table the inner side of two, the statement is refused"},
 };
 
 bool IsKnownRefusal(const std::string& Outcome) {
