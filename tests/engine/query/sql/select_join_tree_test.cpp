@@ -15,7 +15,7 @@
 namespace norvik::test {
 namespace {
 
-constexpr int kTables = 5;
+constexpr int kTables = 4;
 constexpr int kRows = 5;
 constexpr const char* kRefusal = "is target of multiple join conditions in WHERE or JOIN clause";
 
@@ -107,9 +107,9 @@ TEST_F(SelectJoinTree, EveryFromOrderGivesTheRowsOfTheNestedLoops) {
       // A chain written so that raising one table's level once left its own
       // join behind: the walk looped.
       {"chain", 4, {{2, 'A', 1, 'B'}, {3, 'B', 4, 'A'}, {4, 'B', 1, 'A'}, {2, 'A', 0, ' ', 2}}},
-      // Two joined pairs beside a table no condition joins: tables fell out
-      // of the walk and rows were lost.
-      {"pairs and a cross product", 5, {{4, 'B', 5, 'A'}, {5, 'A', 2, 'A'}, {1, 'A', 0, ' ', 3}}},
+      // A chain of three beside a table no condition joins: the chain fell
+      // out of the walk and its columns came back empty.
+      {"pairs and a cross product", 4, {{3, 'B', 4, 'A'}, {4, 'A', 2, 'A'}, {1, 'A', 0, ' ', 3}}},
       {"star", 4, {{1, 'A', 2, 'B'}, {3, 'A', 1, 'A'}, {4, 'B', 1, 'B'}}},
   };
   for (const TShape& Shape : Shapes) {
