@@ -338,6 +338,18 @@ void TfrmAccess::UpdateButtons() {
 }
 
 void TfrmAccess::cboUser_NameChange(TComponent*) {
+  // The combo also reports a change when it merely picks again the name it
+  // shows (leaving it does so once its list was refilled by a save): the user
+  // stays in edit with the boxes ticked so far.
+  const std::string login = cboUser_Name->Caption();
+  if (!editedUserId_.empty() && !Trim(login).empty() &&
+      ufFindLoginName(*tblUsers, login) == editedUserId_) {
+    return;
+  }
+  upShowPickedUser();
+}
+
+void TfrmAccess::upShowPickedUser() {
   TBuilding building(building_);
   const std::string login = cboUser_Name->Caption();
   editedUserId_ = login.empty() ? std::string() : ufFindLoginName(*tblUsers, login);
@@ -421,7 +433,7 @@ void TfrmAccess::btnCancelClick(TComponent*) {
   if (MessageDlg(ufTranslateText("Cancel all changes?"), mtConfirmation, {mbYes, mbNo}, 0) != mrYes) {
     return;
   }
-  cboUser_NameChange(cboUser_Name);
+  upShowPickedUser();
 }
 
 void TfrmAccess::btnDeleteClick(TComponent*) {

@@ -108,6 +108,8 @@ class TfrmAccess : public TForm {
   void UpdateButtons();
   void FillUserNames();
   void ClearPasswords();
+  // Shows the user the combo names, or a new one, with the stored rights.
+  void upShowPickedUser();
   TMainMenu* menu_;
   std::string editedUserId_;
   bool opened_ = false;

@@ -13,6 +13,7 @@
 #include "shell/users_password.h"
 #include "shell/users_rights.h"
 #include "shell/users_table.h"
+#include "support/ui/ui_test_hooks.h"
 #include "users_fixture.h"
 
 namespace norvik::test {
@@ -266,6 +267,28 @@ TEST_F(UsersFormTest, AddModifyDeleteTickOnlyOnMaintainAndActivitiesAndInsertedR
     return text;
   };
   EXPECT_EQ(clickBoxes(0, "mnuOpenCo"), "A---");
+  // Space on the focused grid ticks and unticks a box as a click does, on
+  // the row and in the column chosen.
+  {
+    form->tnbAccess->SetActivePageIndex(1);
+    form->tnbAccessChange(form->tnbAccess);
+    TDBGrid* grid = form->Grids[1];
+    FocusControlForTest(grid);
+    ASSERT_TRUE(rows.Locate("Name", Variant(std::string("mnuCustomer")), {}));
+    grid->SetSelectedIndex(4);
+    for (const bool ticked : {true, false}) {
+      PressKey(VK_SPACE);
+      EXPECT_EQ(rows.FieldByName("Name")->AsString(), "mnuCustomer");
+      EXPECT_EQ(rows.FieldByName("Delete")->AsBoolean(), ticked);
+      EXPECT_TRUE(rows.FieldByName("Modify")->AsBoolean()) << "Delete ticked Modify";
+    }
+    form->btnSave->Click();
+    const TUserRights saved = ufReadUserRights(form->EditedUserId());
+    EXPECT_EQ(saved.Access.DelimitedText(), "mnuOpenCo,mnuQuit");
+    EXPECT_EQ(saved.Add.DelimitedText(), "mnuCustomer");
+    EXPECT_EQ(saved.Modify.DelimitedText(), "mnuCustomer");
+    EXPECT_EQ(saved.Delete.DelimitedText(), "");
+  }
   EXPECT_EQ(clickBoxes(1, "mnuCustomer"), "AAMD");
   // A row the grid starts to insert is dropped at once.
   const int count = rows.RecordCount();

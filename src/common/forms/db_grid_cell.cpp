@@ -59,7 +59,10 @@ class TReEditGuard {
 
 }  // namespace
 
-TDBGridCell::TDBGridCell(TComponent* AOwner) : TDBGrid(AOwner) {}
+TDBGridCell::TDBGridCell(TComponent* AOwner) : TDBGrid(AOwner) {
+  // Rows are not ruled until a form asks for row lines.
+  SetOption(dgRowLines, false);
+}
 
 TDBGridCell::~TDBGridCell() = default;
 

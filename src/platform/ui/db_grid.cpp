@@ -291,7 +291,11 @@ class TDBGrid::Header : public QHeaderView {
 
  protected:
   void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override {
+    // The style's title drawing can leave the painter clipped to nothing
+    // (an empty clip restored as a clip): the title's DrawCell starts afresh.
+    painter->save();
     QHeaderView::paintSection(painter, rect, logicalIndex);
+    painter->restore();
     if (rect.isValid()) grid_->PaintCellHook(painter, rect, logicalIndex, 0, TGridDrawState{gdFixed});
   }
 
@@ -454,7 +458,9 @@ void TDBGrid::SetOptions(TDBGridOptions value) {
   options_ = value;
   horizontalHeader()->setVisible(value.Contains(dgTitles));
   verticalHeader()->setVisible(value.Contains(dgIndicator));
-  setShowGrid(value.Contains(dgColLines) || value.Contains(dgRowLines));
+  // The view rules both kinds of line or none; one kind alone is drawn by
+  // paintEvent.
+  setShowGrid(value.Contains(dgColLines) && value.Contains(dgRowLines));
   setTabKeyNavigation(value.Contains(dgTabs));
   setSelectionBehavior(value.Contains(dgRowSelect) ? QAbstractItemView::SelectRows
                                                    : QAbstractItemView::SelectItems);
@@ -823,10 +829,28 @@ void TDBGrid::paintEvent(QPaintEvent* event) {
     setPalette(changed);
   }
   QTableView::paintEvent(event);
-  if (!Switch(gsExtendLines) || !showGrid()) return;
+  const bool colLines = options_.Contains(dgColLines);
+  const bool rowLines = options_.Contains(dgRowLines);
+  if (!colLines && !rowLines) return;
   QPainter painter(viewport());
   painter.setPen(lines);
   const int rows = model_->rowCount(QModelIndex());
+  if (colLines != rowLines && rows > 0) {
+    const int last = rowViewportPosition(rows - 1) + rowHeight(rows - 1) - 1;
+    const int columns = model_->columnCount(QModelIndex());
+    const int edge =
+        columns > 0 ? columnViewportPosition(columns - 1) + columnWidth(columns - 1) - 1 : 0;
+    for (int c = 0; colLines && c < columns; ++c) {
+      if (isColumnHidden(c)) continue;
+      const int x = columnViewportPosition(c) + columnWidth(c) - 1;
+      painter.drawLine(x, 0, x, last);
+    }
+    for (int r = 0; rowLines && r < rows; ++r) {
+      const int y = rowViewportPosition(r) + rowHeight(r) - 1;
+      painter.drawLine(0, y, edge, y);
+    }
+  }
+  if (!Switch(gsExtendLines)) return;
   const int top = rows > 0 ? rowViewportPosition(rows - 1) + rowHeight(rows - 1) : 0;
   const int bottom = viewport()->height();
   const int step = std::max(1, DefaultRowHeight());

@@ -474,6 +474,62 @@ TEST_F(DBGridCellTest, Grid3DHighlightsCellEdgesOnlyWithRowAndColumnLines) {
   }
 }
 
+TEST_F(DBGridCellTest, TitlesWithoutRowLinesGetARaisedEdgeAndABlackLineAboveTheirBottom) {
+  auto f = MakeGrid();
+  TDBGridCell* grid = f->grid;
+  EXPECT_FALSE(grid->rRowLines()) << "rows are not ruled by default";
+  const QColor black(0, 0, 0);
+  const QColor lineGrey(0x80, 0x80, 0x80);
+  const QColor background(grid->palette().color(QPalette::Base).rgb());
+  // As 8-bit pixels, the way the grab holds them.
+  const QColor light(grid->palette().color(QPalette::Light).rgb());
+  const QColor dark(grid->palette().color(QPalette::Dark).rgb());
+  const QColor white = ToQColor(clHighlightText);
+  ASSERT_NE(light, dark);
+  // The second title cell, in the grid's own coordinates.
+  const TRect r = grid->CellRect(1, 0);
+  const int midX = (r.Left + r.Right) / 2, midY = (r.Top + r.Bottom) / 2;
+  struct Case {
+    bool rowLines;
+    bool grid3D;
+    bool raised;
+  } const cases[] = {{false, false, true}, {false, true, true}, {true, false, false},
+                     {true, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "row lines " << c.rowLines << ", 3D " << c.grid3D);
+    grid->SetrRowLines(c.rowLines);
+    grid->rGrid3D = c.grid3D;
+    const QImage image = grid->grab().toImage();
+    const QColor lineAbove = image.pixelColor(midX, r.Bottom - 2);
+    const QColor leftEdge = image.pixelColor(r.Left, midY);
+    const QColor topEdge = image.pixelColor(midX, r.Top);
+    const QColor rightEdge = image.pixelColor(r.Right - 1, midY);
+    const QColor bottomEdge = image.pixelColor(midX, r.Bottom - 1);
+    // Inside the grid the rows are ruled only with row lines; columns always.
+    const QPoint origin = grid->viewport()->mapTo(grid, QPoint(0, 0));
+    const int lineX = origin.x() + grid->columnViewportPosition(1) + grid->columnWidth(1) - 1;
+    const int lineY = origin.y() + grid->rowViewportPosition(0) + grid->rowHeight(0) - 1;
+    const QColor rowRule = image.pixelColor(lineX - 10, lineY);
+    const QColor columnRule = image.pixelColor(lineX, lineY - 5);
+    EXPECT_EQ(rowRule != background, c.rowLines);
+    EXPECT_NE(columnRule, background);
+    if (!c.rowLines) {
+      EXPECT_EQ(columnRule, lineGrey);
+    }
+    if (c.raised) {
+      EXPECT_EQ(lineAbove, black) << "the line two pixels above the title's bottom";
+      const QColor lit = c.grid3D ? white : light;
+      EXPECT_EQ(leftEdge, lit);
+      EXPECT_EQ(topEdge, lit);
+      EXPECT_EQ(rightEdge, dark);
+      EXPECT_EQ(bottomEdge, dark);
+    } else {
+      EXPECT_NE(lineAbove, black);
+      EXPECT_NE(rightEdge, dark);
+    }
+  }
+}
+
 TEST_F(DBGridCellTest, TheCellEditorOpensWithTheCaretAtTheStart) {
   struct Case {
     bool selectAll;
