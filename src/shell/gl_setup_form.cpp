@@ -49,6 +49,11 @@ TMemo* NewMemo(TComponent* Owner, TControl* Parent, std::string_view Name, int L
 
 TfrmGLSetup::TfrmGLSetup(TComponent* AOwner) : TfrmSetup(AOwner) {
   SetName("frmGLSetup");
+  // The two wizard pages go in at the indexes 9 and 10, so that the tabs
+  // read in the order of the steps: the pages from the password page on
+  // leave the page control and come back after them.
+  const std::vector<TTabSheet*> later(Pages.begin() + kWizardPageIndex, Pages.end());
+  for (TTabSheet* page : later) page->SetPageControl(nullptr);
   tsWelcome = new TTabSheet(this);
   tsWelcome->SetName("tsWelcome");
   tsWelcome->SetCaption("GL Setting");
@@ -59,6 +64,7 @@ TfrmGLSetup::TfrmGLSetup(TComponent* AOwner) : TfrmSetup(AOwner) {
   tsBusinessType->SetCaption("Business Type");
   tsBusinessType->SetHelpContext(2502);
   tsBusinessType->SetPageControl(PageControlSetup);
+  for (TTabSheet* page : later) page->SetPageControl(PageControlSetup);
   tsInventoryCategory = Page("tsInventoryCategory");
 
   NewLabel(this, tsWelcome, "lblWelcome1", 8, "Welcome to the General Ledger Setup process!");
@@ -99,8 +105,8 @@ TfrmGLSetup::TfrmGLSetup(TComponent* AOwner) : TfrmSetup(AOwner) {
   btnOK->SetCaption(std::string(kNext));
   btnOK->OnClick = Handler(this, &TfrmGLSetup::btnNextClick);
   btnCancel->OnClick = Handler(this, &TfrmGLSetup::btnAbortClick);
-  // Pages change through Next and Back only.
-  PageControlSetup->OnChanging = [](TComponent*, bool& AllowChange) { AllowChange = false; };
+  PageControlSetup->OnChanging = Handler(this, &TfrmGLSetup::GLSetupChanging);
+  PageControlSetup->OnChange = [this](TComponent*) { UpdateButtons(); };
 
   tblChart = NewTable(this, "tblChart", kCompanyDatabase, "GLCHART.DB");
   tblSamples = NewTable(this, "tblSamples", kCompanyDatabase, "GLCHARTS.DB");
@@ -262,5 +268,19 @@ void TfrmGLSetup::btnAbortClick(TComponent*) {
 }
 
 void TfrmGLSetup::rgrUseSampleChartClick(TComponent*) { UpdateButtons(); }
+
+void TfrmGLSetup::GLSetupChanging(TComponent*, bool& AllowChange) {
+  // Pages change through Next and Back; a tab leaves only the business type
+  // page, and only with a new pair of selections, which it copies.
+  AllowChange = false;
+  if (PageControlSetup->ActivePage() != tsBusinessType) return;
+  const int ownership = lbxOwnership->ItemIndex();
+  const int business = lbxBusiness->ItemIndex();
+  if (ownership >= 0 && business >= 0 && ownership == FLastOwnership &&
+      business == FLastBusiness) {
+    return;
+  }
+  AllowChange = LeaveBusinessType();
+}
 
 }  // namespace norvik

@@ -22,6 +22,9 @@ class TfrmGLSetup : public TfrmSetup {
  public:
   explicit TfrmGLSetup(TComponent* AOwner);
 
+  // Where the wizard's own pages go among the setup dialog's.
+  static constexpr int kWizardPageIndex = 9;
+
   TTabSheet* tsWelcome;
   TTabSheet* tsBusinessType;
   TTabSheet* tsInventoryCategory;
@@ -49,6 +52,7 @@ class TfrmGLSetup : public TfrmSetup {
   void btnBackClick(TComponent* Sender);
   void btnAbortClick(TComponent* Sender);
   void rgrUseSampleChartClick(TComponent* Sender);
+  void GLSetupChanging(TComponent* Sender, bool& AllowChange);
   // After the setup dialog's close rule: the activation date is stored, also
   // when the close is refused.
   void GLSetupClose(TComponent* Sender, TCloseAction& Action);

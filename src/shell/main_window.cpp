@@ -473,10 +473,20 @@ void TfrmMain::upReLogin() {
     }
   }
   MenuItem("mnuAccessControl")->SetVisible(required);
+  upApplyMenuRights();
+}
+
+void TfrmMain::upApplyMenuRights() {
   if (services_.ApplyMenuRights) services_.ApplyMenuRights(*this, ProgramSettings().gAccessRights);
   // The rights show or hide buttons; the layout then places the ones shown.
   upArrangeToolBar(nullptr);
   upDisableMissingCommands();
+}
+
+void TfrmMain::upApplySettings() {
+  upApplyMenuVisibility();
+  MenuItem("mnuAccessControl")->SetVisible(ProgramSettings().gPasswordRequired);
+  upApplyMenuRights();
 }
 
 void TfrmMain::spbExitClick(TComponent* /*Sender*/) {
@@ -487,10 +497,7 @@ void TfrmMain::spbMainClick(TComponent* /*Sender*/) {
   mnuCloseAllClick(nullptr);
   pnlToolBar->Show();
   MenuItem("mnuToolBar")->SetEnabled(true);
-  if (services_.ApplyMenuRights) services_.ApplyMenuRights(*this, ProgramSettings().gAccessRights);
-  // The rights show or hide buttons; the layout then places the ones shown.
-  upArrangeToolBar(nullptr);
-  upDisableMissingCommands();
+  upApplyMenuRights();
 }
 
 // --- Child-form services --------------------------------------------------------------
@@ -634,6 +641,14 @@ void ScaleControls(TControl& Parent, int M, int D) {
 }
 
 }  // namespace
+
+TfrmMain* ufMainWindow() {
+  if (Screen == nullptr) return nullptr;
+  for (int i = 0; i < Screen->FormCount(); ++i) {
+    if (auto* main = dynamic_cast<TfrmMain*>(Screen->Forms(i))) return main;
+  }
+  return nullptr;
+}
 
 double ufScaleFormTo(TForm* Form, int ScreenWidth, int ScreenHeight) {
   // The forms are laid out for 640 by 480.

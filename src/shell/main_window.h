@@ -42,6 +42,11 @@ inline constexpr const char* kNoLoginMessage =
 // nothing changes).
 double ufScaleFormTo(TForm* Form, int ScreenWidth, int ScreenHeight);
 
+class TfrmMain;
+// The program's main window among the open forms, or nullptr before it is
+// created (and in dialogs run without one).
+TfrmMain* ufMainWindow();
+
 class TfrmMain : public TForm {
  public:
   // The main window of the company the data module opened.
@@ -136,6 +141,12 @@ class TfrmMain : public TForm {
   std::vector<TMenuItem*> TopLevelItems() const;
   // Menu visibility by country and settings.
   void upApplyMenuVisibility();
+  // The access list on the menu and the toolbar, then the toolbar laid out
+  // again and the missing commands disabled.
+  void upApplyMenuRights();
+  // After the company settings changed (the setup dialog's OK): the menu
+  // visibility, the Access Control item and the rights follow them.
+  void upApplySettings();
 
   TMainMenu* mnuMain;
   TPanel* pnlToolBar;

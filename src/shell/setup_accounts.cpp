@@ -1,12 +1,15 @@
 // The chart-of-accounts pages of the setup dialog: the default posting
 // accounts, the inventory count method and the inventory categories.
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <map>
 #include <set>
 
 #include "common/counters.h"
 #include "common/forms/db_grid_cell.h"
 #include "common/forms/dictionary.h"
+#include "common/forms/grid_lookup_combo.h"
 #include "common/forms/lookup_combo.h"
 #include "common/forms/message_helpers.h"
 #include "common/program_settings.h"
@@ -116,9 +119,20 @@ void TfrmSetup::BuildAccountControls() {
   dbgrdGlCat->SetTag(11110);
   dbgrdGlCat->r_Fields = "GLCAT,AcctInventory,AcctPurchaseReturn,AcctSalesReturn,AcctRevenue,AcctCOGS";
   dbgrdGlCat->r_Displays = "Category,Inventory,Purchase Return,Sales Return,Revenue,COGS";
+  dbgrdGlCat->rUseColumns = false;
   dbgrdGlCat->rStretch = true;
   dbgrdGlCat->rStretchField = "AcctCOGS";
   dbgrdGlCat->SetDataSource(srcGlCat);
+  dbgrdGlCat->OnColEnter = Handler(this, &TfrmSetup::dbgrdGlCatColEnter);
+  dbgrdGlCat->OnColExit = Handler(this, &TfrmSetup::dbgrdGlCatColExit);
+  dbgrdGlCat->OnKeyPress = Handler(this, &TfrmSetup::dbgrdGlCatKeyPress);
+  accountCombo_ = std::make_unique<TGridLookupCombo>(categories);
+  TDBLookupComboPlus* combo = accountCombo_->Combo();
+  combo->SetName("dbcboPlusACCT_NO");
+  combo->Hide();
+  combo->OnEnter = Handler(this, &TfrmSetup::dbcboPlusACCT_NOEnter);
+  combo->OnExit = Handler(this, &TfrmSetup::dbcboPlusACCT_NOExit);
+  combo->OnKeyDown = Handler(this, &TfrmSetup::dbcboPlusACCT_NOKeyDown);
   pnlRight = MakeControl<TPanel>(this, categories, "pnlRight", 532, kMemoHeight + 8, 85, 300);
   btnNew = MakeControl<TButton>(this, pnlRight, "btnNew", 5, 5, 75, 25,
                                 Handler(this, &TfrmSetup::btnNewClick));
@@ -126,6 +140,85 @@ void TfrmSetup::BuildAccountControls() {
   btnDelete = MakeControl<TButton>(this, pnlRight, "btnDelete", 5, 35, 75, 25,
                                    Handler(this, &TfrmSetup::btnDeleteClick));
   btnDelete->SetCaption("D&elete");
+  pnlRight->OnEnter = Handler(this, &TfrmSetup::pnlRightEnter);
+}
+
+TDBLookupComboPlus* TfrmSetup::dbcboPlusACCT_NO() const {
+  return accountCombo_ != nullptr ? accountCombo_->Combo() : nullptr;
+}
+
+void TfrmSetup::dbgrdGlCatColEnter(TComponent*) {
+  TField* field = dbgrdGlCat->SelectedField();
+  if (field == nullptr || !tblGlCat->Active() || SameText(field->FieldName(), "GLCAT")) {
+    upHideAccountCombo();
+    return;
+  }
+  // Accounts belong to a named category: an unnamed row is named first.
+  if (Trim(tblGlCat->FieldByName("GLCAT")->AsString()).empty()) {
+    dbgrdGlCat->SetSelectedIndex(0);
+    return;
+  }
+  TGridLookupBinding binding;
+  binding.DataSource = srcGlCat;
+  binding.DataField = field->FieldName();
+  binding.LookupSource = srcGLChart;
+  binding.LookupIndex = "byACCT_NO";
+  binding.LookupField = "ACCT_NO";
+  binding.LookupDisplay = "ACCT_NO;ACCT_NAME";
+  binding.DropDownRows = 6;
+  binding.DropDownWidth = 300;
+  // A number that is not in the chart is kept; only the wizard checks.
+  binding.FreeText = true;
+  accountCombo_->Bind(binding);
+  TDBLookupComboPlus* combo = dbcboPlusACCT_NO();
+  const TRect cell =
+      dbgrdGlCat->upGetCellRect(dbgrdGlCat->SelectedIndex(), dbgrdGlCat->currentIndex().row() + 1);
+  combo->SetBounds(cell.Left + dbgrdGlCat->Left(), cell.Top + dbgrdGlCat->Top(),
+                   cell.Right - cell.Left, cell.Bottom - cell.Top);
+  combo->Show();
+  combo->Widget()->raise();
+}
+
+void TfrmSetup::upHideAccountCombo() {
+  if (TDBLookupComboPlus* combo = dbcboPlusACCT_NO()) combo->Hide();
+}
+
+void TfrmSetup::dbgrdGlCatColExit(TComponent*) { upHideAccountCombo(); }
+
+void TfrmSetup::pnlRightEnter(TComponent*) { upHideAccountCombo(); }
+
+void TfrmSetup::dbgrdGlCatKeyPress(TComponent*, char& Key) {
+  TDBLookupComboPlus* combo = dbcboPlusACCT_NO();
+  TField* field = dbgrdGlCat->SelectedField();
+  if (Key == '\t' || Key == 0 || combo == nullptr || !combo->Visible() || field == nullptr ||
+      !SameText(field->FieldName(), combo->DataField())) {
+    return;
+  }
+  // Typing over an account cell searches in the combo.
+  combo->SetFocus();
+  QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromLatin1(&Key, 1));
+  QCoreApplication::sendEvent(combo->Widget(), &press);
+  Key = 0;
+}
+
+void TfrmSetup::dbcboPlusACCT_NOEnter(TComponent*) {
+  // Accounts added meanwhile show in the list.
+  if (tblGLChart->Active()) tblGLChart->Refresh();
+}
+
+void TfrmSetup::dbcboPlusACCT_NOExit(TComponent*) { upHideAccountCombo(); }
+
+void TfrmSetup::dbcboPlusACCT_NOKeyDown(TComponent*, Word& Key, TShiftState Shift) {
+  if (Key != VK_TAB || !Shift.Empty()) return;
+  Key = 0;
+  upNextGridColumn();
+}
+
+void TfrmSetup::upNextGridColumn() {
+  // Leaving the combo writes its account into the category row.
+  if (dbgrdGlCat->CanFocus()) dbgrdGlCat->SetFocus();
+  const int columns = static_cast<int>(dbgrdGlCat->VisibleColumns().size());
+  if (columns > 0) dbgrdGlCat->SetSelectedIndex((dbgrdGlCat->SelectedIndex() + 1) % columns);
 }
 
 TDBLookupComboPlus* TfrmSetup::AccountCombo(std::string_view Key) const {
@@ -237,6 +330,8 @@ void TfrmSetup::btnDeleteClick(TComponent*) {
     return;
   }
   if (!ufConfirm(ufTranslateText("Are you sure to Delete this Record ?"))) return;
+  upHideAccountCombo();
+  if (dbgrdGlCat->CanFocus()) dbgrdGlCat->SetFocus();
   tblGlCat->Delete();
 }
 

@@ -1,6 +1,8 @@
 #include "shell/setup_form.h"
 
+#include "common/forms/db_grid_cell.h"
 #include "common/forms/dictionary.h"
+#include "common/forms/grid_lookup_combo.h"
 #include "common/forms/message_helpers.h"
 #include "common/forms/translator.h"
 #include "common/program_settings.h"
@@ -12,10 +14,18 @@
 #include "platform/data/field.h"
 #include "platform/ui/application.h"
 #include "platform/ui/control_builders.h"
+#include "platform/ui/db_grid.h"
+#include "platform/ui/menus.h"
 #include "common/forms/settings_lists.h"
 #include "common/text_helpers.h"
+#include "common/forms/lookup_combo.h"
+#include "common/forms/lookup_width.h"
+#include "common/rights.h"
 #include "shell/company_settings.h"
+#include "shell/company_switch.h"
 #include "shell/data_module.h"
+#include "shell/main_window.h"
+#include "shell/splash_form.h"
 #include "shell/users_password.h"
 #include "shell/users_table.h"
 
@@ -132,10 +142,14 @@ TfrmSetup::TfrmSetup(TComponent* AOwner) : TForm(AOwner) {
       MakeControl<TRadioGroup>(this, tsPassword, "PasswordRequired", 8, 8, 200, 60);
   PasswordRequired->SetCaption("Password Required");
   PasswordRequired->Items().Assign({"Y&es", "N&o"});
-  Password1 = NewEdit(this, tsPassword, "Password1", 8, 80, "Password");
-  Password2 = NewEdit(this, tsPassword, "Password2", 8, 108, "Confirm Password");
+  PasswordRequired->OnClick = Handler(this, &TfrmSetup::PasswordRequiredExit);
+  grbPassword = MakeControl<TGroupBox>(this, tsPassword, "grbPassword", 8, 76, 260, 80);
+  grbPassword->SetCaption("Password");
+  Password1 = NewEdit(this, grbPassword, "Password1", 8, 20, "Password");
+  Password2 = NewEdit(this, grbPassword, "Password2", 8, 48, "Confirm Password");
   Password1->SetPasswordChar('*');
   Password2->SetPasswordChar('*');
+  Password2->OnExit = Handler(this, &TfrmSetup::Password2Exit);
 
   for (std::size_t row = 0; row < NumberingRows().size(); ++row) {
     const TNumberingRow& n = NumberingRows()[row];
@@ -153,6 +167,8 @@ TfrmSetup::TfrmSetup(TComponent* AOwner) : TForm(AOwner) {
       auto* edit = MakeControl<TEdit>(this, next, "edtNext_" + std::string(n.Counters[c]), 8,
                                       20 + 28 * static_cast<int>(c), 120, 21);
       edit->SetMaxLength(8);
+      const int index = static_cast<int>(NextEdits.size());
+      edit->OnExit = [this, index](TComponent*) { upCheckNextNo(index); };
       NextEdits.push_back(edit);
       NextKeys.emplace_back(n.Counters[c]);
     }
@@ -181,10 +197,17 @@ TfrmSetup::TfrmSetup(TComponent* AOwner) : TForm(AOwner) {
   BuildPrintingControls();
   BuildAccountControls();
 
+  SetKeyPreview(true);
   OnCreate = Handler(this, &TfrmSetup::FormCreate);
+  OnShow = Handler(this, &TfrmSetup::FormShow);
   OnActivate = Handler(this, &TfrmSetup::FormActivate);
   OnClose = Handler(this, &TfrmSetup::FormClose);
+  OnKeyDown = Handler(this, &TfrmSetup::FormKeyDown);
+  OnKeyPress = Handler(this, &TfrmSetup::FormKeyPress);
+  OnKeyUp = Handler(this, &TfrmSetup::FormKeyUp);
 }
+
+TfrmSetup::~TfrmSetup() = default;
 
 TTabSheet* TfrmSetup::Page(std::string_view Name) const {
   for (TTabSheet* page : Pages) {
@@ -239,6 +262,22 @@ void TfrmSetup::BuildGeneralControls() {
       MakeControl<TCheckBox>(this, tsGeneral, "chkMultipleWarehouse", 300, 236, 250, 21);
   chkMultipleWarehouse->SetCaption("Use Multiple Warehouse");
   chkMultipleWarehouse->SetVisible(false);
+  grbDefaultWarehouse =
+      MakeControl<TGroupBox>(this, tsGeneral, "grbDefaultWarehouse", 300, 262, 250, 50);
+  grbDefaultWarehouse->SetCaption("Default Warehouse");
+  grbDefaultWarehouse->SetVisible(false);
+  tblWhhdLookup = NewTable(this, "tblWhhdLookup", kCompanyDatabase, "WHHD.DB");
+  tblWhhdLookup->SetIndexName("byWH_NO");
+  srcWHHD = new TDataSource(this);
+  srcWHHD->SetName("srcWHHD");
+  srcWHHD->SetDataSet(tblWhhdLookup);
+  cboDefaultWarehouse =
+      MakeControl<TDBLookupComboPlus>(this, grbDefaultWarehouse, "cboDefaultWarehouse", 8, 20,
+                                      200, 21);
+  cboDefaultWarehouse->SetLookupSource(srcWHHD);
+  cboDefaultWarehouse->SetLookupIndex("byWH_NO");
+  cboDefaultWarehouse->SetLookupField("WH_NO");
+  cboDefaultWarehouse->SetLookupDisplay("WH_NO;WH_DESC");
 
   TTabSheet* invoice = Page("tsInvoice");
   TTabSheet* receive = Page("tsReceive");
@@ -246,10 +285,12 @@ void TfrmSetup::BuildGeneralControls() {
   SaleTax->OnChange = [this](TComponent*) {
     upCheckTypedNumber(SaleTax, TTypedNumber::Rate, "0");
   };
+  SaleTax->OnExit = Handler(this, &TfrmSetup::SaleTaxExit);
   RetentionTax = NewEdit(this, invoice, "RetentionTax", 8, 198, "Retention Tax");
   RetentionTax->OnChange = [this](TComponent*) {
     upCheckTypedNumber(RetentionTax, TTypedNumber::Rate, "0");
   };
+  RetentionTax->OnExit = Handler(this, &TfrmSetup::RetentionTaxExit);
   InvoiceMiscCharge = NewEdit(this, invoice, "InvoiceMiscCharge", 8, 198, "Misc. Charge");
   InvoiceMiscCharge->SetMaxLength(14);
   PurchaseTax = NewEdit(this, receive, "PurchaseTax", 8, 200, "PurchaseTax");
@@ -308,6 +349,7 @@ void TfrmSetup::upLoadGeneral() {
   for (std::size_t i = 0; i < names.size(); ++i) edtPrice[i]->SetText(names[i]);
   chkMultipleCurrency->SetChecked(settings.gMultipleCurrency);
   chkMultipleWarehouse->SetChecked(settings.gMultipleWarehouse);
+  upLoadDefaultWarehouse();
   chkMultiplePriceLevel->SetChecked(settings.gMultiplePriceLevel);
   grbPrice_Level->SetVisible(settings.gMultiplePriceLevel);
 
@@ -317,10 +359,43 @@ void TfrmSetup::upLoadGeneral() {
   InvoiceMiscCharge->SetText(settings.gInvoiceMiscCharge);
   ReceiveMiscCharge->SetText(settings.gReceiveMiscCharge);
   PasswordRequired->SetItemIndex(settings.gPasswordRequired ? 0 : 1);
+  // Only a user who may control access changes the requirement once it is on.
+  PasswordRequired->SetEnabled(!settings.gPasswordRequired || ufCommandAllowed("mnuAccessControl"));
+  grbPassword->SetVisible(PasswordRequired->Enabled());
+}
+
+void TfrmSetup::upLoadDefaultWarehouse() {
+  if (!tblWhhdLookup->Active()) tblWhhdLookup->Open();
+  upSetLookupDropDownWidth(this, cboDefaultWarehouse);
+  std::string warehouse;
+  const std::string id = ProgramSettings().gDefaultWarehouse;
+  if (!Trim(id).empty()) {
+    for (tblWhhdLookup->First(); !tblWhhdLookup->Eof(); tblWhhdLookup->Next()) {
+      if (tblWhhdLookup->FieldByName("WHHD_ID")->AsString() == id) {
+        warehouse = tblWhhdLookup->FieldByName("WH_NO")->AsString();
+        break;
+      }
+    }
+  }
+  cboDefaultWarehouse->SetValue(warehouse);
+}
+
+std::string TfrmSetup::ufDefaultWarehouseId() const {
+  const std::string warehouse = Trim(cboDefaultWarehouse->Value());
+  if (warehouse.empty() || !tblWhhdLookup->Active()) return {};
+  for (tblWhhdLookup->First(); !tblWhhdLookup->Eof(); tblWhhdLookup->Next()) {
+    if (SameText(Trim(tblWhhdLookup->FieldByName("WH_NO")->AsString()), warehouse)) {
+      return tblWhhdLookup->FieldByName("WHHD_ID")->AsString();
+    }
+  }
+  return {};
 }
 
 void TfrmSetup::FormCreate(TComponent*) {
   const TProgramSettings& settings = ProgramSettings();
+  if (TfrmMain* main = ufMainWindow()) {
+    main->upPlaceDialog(this, main->ActiveMDIChild() == nullptr ? "Center" : "Left");
+  }
   // The voucher settings are never edited here; they are kept as loaded.
   tsVoucher->SetTabVisible(false);
   const bool chileNoTax = settings.gTaxMode == 0 && settings.gCountry == 19;
@@ -333,17 +408,135 @@ void TfrmSetup::FormCreate(TComponent*) {
   upTranslateForm(this);
   PageControlSetup->SetActivePage(tsGeneral);
 
+  // The settings load behind a progress window and the busy cursor; both go
+  // also when loading fails.
+  TBusyCursor busy;
+  std::unique_ptr<TfrmSplash> splash(new TfrmSplash(nullptr));
+  splash->ProgressBar->SetStep(1);
+  splash->ProgressBar->SetMax(5);
+  splash->Show();
+  splash->Repaint();
   upLoadAccounts();
+  splash->ProgressBar->StepIt();
   upLoadGeneral();
+  splash->ProgressBar->StepIt();
   upLoadPrinting();
+  splash->ProgressBar->StepIt();
 
   for (std::size_t row = 0; row < NumberingRows().size(); ++row) {
     const std::string stored = ufGetRsc(*tblRsc, NumberingRows()[row].Group, "RscData");
     NumberingGroups[row]->SetItemIndex(stored == kSequential ? 0 : 1);
     NumberingClick(static_cast<int>(row));
   }
+  splash->ProgressBar->StepIt();
   loadedNumbers_ = ufLoadNextNumbers(*tblID, NextKeys);
-  for (std::size_t i = 0; i < NextEdits.size(); ++i) NextEdits[i]->SetText(loadedNumbers_[i].Loaded);
+  for (std::size_t i = 0; i < NextEdits.size(); ++i) {
+    NextEdits[i]->SetText(loadedNumbers_[i].Loaded);
+    if (!loadedNumbers_[i].Found && settings.gDeveloperMode) {
+      ufInform("For Developer Only: " + NextKeys[i] + " is not found in table ID.");
+    }
+  }
+  splash->ProgressBar->StepIt();
+  splash->Hide();
+}
+
+void TfrmSetup::FormShow(TComponent*) {
+  dbgrdGlCat->upSetupGrid();
+  SetClientWidth(630);
+}
+
+void TfrmSetup::FormKeyDown(TComponent*, Word& Key, TShiftState) {
+  // The floating account combo keeps its arrows for its list.
+  if (ActiveControl() == dbcboPlusACCT_NO()) return;
+  upArrowAsTab(this, Key);
+}
+
+void TfrmSetup::FormKeyPress(TComponent*, char& Key) {
+  if (Key != '\r') return;
+  TControl* active = ActiveControl();
+  Key = 0;
+  if (active != nullptr && active == dbcboPlusACCT_NO()) {
+    // The chosen account is in; the grid takes the Enter and moves on.
+    upNextGridColumn();
+    return;
+  }
+  if (auto* grid = dynamic_cast<TDBGrid*>(active)) {
+    const int columns = static_cast<int>(grid->VisibleColumns().size());
+    if (columns > 0) grid->SetSelectedIndex((grid->SelectedIndex() + 1) % columns);
+    return;
+  }
+  // A focused button is pressed by Enter, as a dialog's buttons are.
+  if (auto* button = dynamic_cast<TButton*>(active)) {
+    button->Click();
+    return;
+  }
+  SelectNext(active, true, true);
+}
+
+void TfrmSetup::FormKeyUp(TComponent*, Word& Key, TShiftState) {
+  if (TfrmMain* main = ufMainWindow()) main->upCoachKeyUp(Key);
+}
+
+void TfrmSetup::upCheckNextNo(int Edit) {
+  TEdit* edit = NextEdits[static_cast<std::size_t>(Edit)];
+  const TNextNumber& loaded = loadedNumbers_[static_cast<std::size_t>(Edit)];
+  std::string result = ufRemoveChars(Trim(edit->Text()), " ");
+  if (!loaded.Found) return;
+  // Compared with the number shown at load, so an edit left alone asks nothing
+  // even when another workstation drew numbers meanwhile.
+  if (result != loaded.Loaded &&
+      !ufConfirm(ufTranslateText("Changing of Next No. may result in duplication.") + "\r" +
+                 ufTranslateText("Do you still want to change it anyway?"))) {
+    result = loaded.Loaded;
+  }
+  edit->SetText(result);
+}
+
+bool TfrmSetup::ufRetentionAboveSaleTax() const {
+  // The order of the two rates matters only where the retention rate is edited.
+  if (!RetentionTax->Visible()) return false;
+  double sale = 0;
+  double retention = 0;
+  return TryStrToFloat(Trim(SaleTax->Text()), sale, DefaultFormatSettings()) &&
+         TryStrToFloat(Trim(RetentionTax->Text()), retention, DefaultFormatSettings()) &&
+         retention > sale;
+}
+
+void TfrmSetup::SaleTaxExit(TComponent*) {
+  if (!ufRetentionAboveSaleTax()) return;
+  ufInform(ufTranslateText("Sale tax cannot be less than retention tax."));
+  if (SaleTax->CanFocus()) SaleTax->SetFocus();
+}
+
+void TfrmSetup::RetentionTaxExit(TComponent*) {
+  if (!ufRetentionAboveSaleTax()) return;
+  ufInform(ufTranslateText("Retention tax cannot be greater than sale tax."));
+  if (RetentionTax->CanFocus()) RetentionTax->SetFocus();
+}
+
+void TfrmSetup::PasswordRequiredExit(TComponent*) {
+  if (!Visible()) return;
+  if (PasswordRequired->ItemIndex() != 0) {
+    grbPassword->SetEnabled(false);
+    return;
+  }
+  if (TfrmMain* main = ufMainWindow()) {
+    TMenuItem* access = main->MenuItem("mnuAccessControl");
+    access->SetVisible(true);
+    access->SetEnabled(true);
+  }
+  grbPassword->SetEnabled(true);
+  if (Password1->CanFocus()) Password1->SetFocus();
+}
+
+void TfrmSetup::Password2Exit(TComponent*) {
+  if (!Password1->Text().empty() && Password1->Text() == Password2->Text()) return;
+  // Both empty: nothing to confirm, and the user may leave the group.
+  if (Password1->Text().empty() && Password2->Text().empty()) return;
+  ufInform(ufTranslateText("The password does not match the confirmation password."));
+  Password1->SetText("");
+  Password2->SetText("");
+  if (Password1->CanFocus()) Password1->SetFocus();
 }
 
 void TfrmSetup::NumberingClick(int Row) {
@@ -408,6 +601,7 @@ std::vector<TSettingRow> TfrmSetup::upCollectRows() const {
   rows.push_back({"Price_Desc", "RscMemo", ufPriceDescText(names, ufTranslateText("History Price"))});
   rows.push_back({"MultiplePriceLevel", "RscData", chkMultiplePriceLevel->Checked() ? "Yes" : "No"});
   rows.push_back({"MultipleCurrency", "RscData", chkMultipleCurrency->Checked() ? "Yes" : "No"});
+  rows.push_back({"DefaultWarehouse", "RscData", ufDefaultWarehouseId()});
   rows.push_back({"MultipleWarehouse", "RscData", chkMultipleWarehouse->Checked() ? "Yes" : "No"});
   return rows;
 }
@@ -485,6 +679,10 @@ void TfrmSetup::btnOKClick(TComponent*) {
   // Every program-wide copy follows the rows just written, through the same
   // loader that filled them when the company opened.
   LoadCompanySettings(*tblRsc, *tblCompany, settings);
+  // With passwords required the menu follows the logged-in user's own lists,
+  // read again as the login reads them.
+  if (require) upSetProgramRights(ufReadUserRights(settings.gUserId));
+  if (TfrmMain* main = ufMainWindow()) main->upApplySettings();
   upFinish(mrOk);
 }
 
@@ -514,6 +712,8 @@ void TfrmSetup::btnHelpClick(TComponent*) {
 
 void TfrmSetup::FormClose(TComponent*, TCloseAction& Action) {
   Action = FCanClose ? caFree : caNone;
+  if (!FCanClose) return;
+  if (TfrmMain* main = ufMainWindow()) main->upChildFormClose(Name());
 }
 
 }  // namespace norvik

@@ -8,6 +8,7 @@
 // user changed them, and only when no other workstation moved them meanwhile.
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,7 @@ class TDataSet;
 class TDataSource;
 class TDBGridCell;
 class TDBLookupComboPlus;
+class TGridLookupCombo;
 
 // The page index a drill-down text asks for when it names FormName:
 // "10" chr(2) "frmSetup" gives 10. Nothing when it does not name the form
@@ -45,6 +47,7 @@ class TfrmSetup : public TForm {
   Q_OBJECT
  public:
   explicit TfrmSetup(TComponent* AOwner);
+  ~TfrmSetup() override;
 
   static constexpr int kPageCount = 21;
   TPageControl* PageControlSetup;
@@ -71,6 +74,10 @@ class TfrmSetup : public TForm {
   // Loaded and written back as they are; never shown.
   TCheckBox* chkMultipleCurrency;
   TCheckBox* chkMultipleWarehouse;
+  TGroupBox* grbDefaultWarehouse;
+  TDBLookupComboPlus* cboDefaultWarehouse;  // lists WH_NO; the setting holds WHHD_ID
+  TCTable* tblWhhdLookup;
+  TDataSource* srcWHHD;
   // Tax rates and miscellaneous charges of the invoice and receive tabs.
   TEdit* SaleTax;
   TEdit* RetentionTax;
@@ -110,8 +117,12 @@ class TfrmSetup : public TForm {
   TPanel* pnlRight;
   TButton* btnNew;
   TButton* btnDelete;
+  // The account combo floated over the category cell being edited; bound to
+  // the column's field when that column is entered.
+  TDBLookupComboPlus* dbcboPlusACCT_NO() const;
   // Password tab.
   TRadioGroup* PasswordRequired;
+  TGroupBox* grbPassword;
   TEdit* Password1;
   TEdit* Password2;
 
@@ -138,7 +149,14 @@ class TfrmSetup : public TForm {
   void upShowSetup(const std::string& MenuName);
 
   void FormCreate(TComponent* Sender);
+  void FormShow(TComponent* Sender);
   void FormActivate(TComponent* Sender);
+  // Arrows move between controls; Enter moves to the next control, to the
+  // next column in the category grid, and from the floating account combo
+  // back into the grid; released keys go to the main window's coach.
+  void FormKeyDown(TComponent* Sender, Word& Key, TShiftState Shift);
+  void FormKeyPress(TComponent* Sender, char& Key);
+  void FormKeyUp(TComponent* Sender, Word& Key, TShiftState Shift);
   void FormClose(TComponent* Sender, TCloseAction& Action);
   void btnOKClick(TComponent* Sender);
   void btnCancelClick(TComponent* Sender);
@@ -153,6 +171,23 @@ class TfrmSetup : public TForm {
   void PaperClick(int Document);
   void PageSizeClick(int Document);
   void CopiesChange(int Document);
+  // The exit check of a Next No. edit: blanks go; a number other than the one
+  // loaded asks whether to change it, and No puts the loaded one back.
+  void upCheckNextNo(int Edit);
+  void SaleTaxExit(TComponent* Sender);
+  void RetentionTaxExit(TComponent* Sender);
+  // The click handler of PasswordRequired.
+  void PasswordRequiredExit(TComponent* Sender);
+  void Password2Exit(TComponent* Sender);
+  // The floating account combo of the category grid.
+  void dbgrdGlCatColEnter(TComponent* Sender);
+  void dbgrdGlCatColExit(TComponent* Sender);
+  void dbgrdGlCatKeyPress(TComponent* Sender, char& Key);
+  void dbcboPlusACCT_NOEnter(TComponent* Sender);
+  void dbcboPlusACCT_NOExit(TComponent* Sender);
+  // Tab in the floating combo: the account is taken and the grid moves on.
+  void dbcboPlusACCT_NOKeyDown(TComponent* Sender, Word& Key, TShiftState Shift);
+  void pnlRightEnter(TComponent* Sender);
 
   bool ufJournalsEmpty();
   bool ufCostingChangeable();
@@ -180,12 +215,22 @@ class TfrmSetup : public TForm {
   void upLoadAccounts();
   void upCollectPrintingRows(std::vector<TSettingRow>& Rows) const;
   void upCollectAccountRows(std::vector<TSettingRow>& Rows) const;
+  void upLoadDefaultWarehouse();
+  // The WHHD_ID of the warehouse the default-warehouse combo shows; empty for none.
+  std::string ufDefaultWarehouseId() const;
+  void upHideAccountCombo();
+  // Both tax rates are numbers and the retention rate, which is edited, is
+  // above the sale tax.
+  bool ufRetentionAboveSaleTax() const;
+  // Focus back in the category grid, one column on (after the last, the first).
+  void upNextGridColumn();
   // The physical-inventory accounts follow a changed count method, inside
   // OK's transaction; Rows are the settings being written.
   void upApplyInventoryMethod(const std::vector<TSettingRow>& Rows);
 
   std::vector<TNextNumber> loadedNumbers_;
   int loadedInventoryMethod_ = 0;
+  std::unique_ptr<TGridLookupCombo> accountCombo_;
 };
 
 }  // namespace norvik

@@ -62,6 +62,13 @@ void TfrmSetup::BuildPrintingControls() {
           MakeControl<TComboBox>(this, page, p + "LetterHeadHeightUnit", kLeft + 235, top, 60, 21);
       c.LetterHeadHeightUnit->SetStyle(csDropDownList);
       c.LetterHeadHeightUnit->Items().Assign({"in", "cm"});
+      // The sales order's height is typed into a fixed "#.#" pattern instead.
+      if (p != "SO") {
+        TEdit* height = c.LetterHeadHeight;
+        height->OnChange = [this, height](TComponent*) {
+          upCheckTypedNumber(height, TTypedNumber::Rate, "1");
+        };
+      }
     }
     top += 28;
     for (int r = 0; r < doc.Remarks; ++r) {
@@ -168,7 +175,9 @@ void TfrmSetup::PaperClick(int Document) {
     c.LetterHeadHeight->SetEnabled(item == 2);
     c.LetterHeadHeightUnit->SetEnabled(item == 2);
   }
-  if (c.Customize != nullptr) c.Customize->SetEnabled(item == 3);
+  // Customize opens the printed-layout editor, which this program does not
+  // have yet: the button stays disabled whatever the paper.
+  if (c.Customize != nullptr) c.Customize->SetEnabled(false);
   // The answer takes effect at once, as printing the company name on preprinted
   // forms is a property of the forms in the printer, not of this dialog.
   if (doc.Prefix == "Invoice" && item == 0 && Visible()) {

@@ -4,6 +4,7 @@
 
 #include "shell/gl_setup_form.h"
 
+#include <QTabBar>
 #include <set>
 #include <string>
 #include <vector>
@@ -217,6 +218,54 @@ TEST_F(GLSetupFormTest, CancelTakesBackTheCategoriesButNeverTheChart) {
   EXPECT_FALSE(glcat.Locate("GLCAT", Variant("Parts"), {}));
   glcat.Close();
   EXPECT_EQ(Chart(), chart);
+}
+
+
+TEST_F(GLSetupFormTest, TheWizardPagesSitAtNineAndTenAndTabsTurnNoPage) {
+  Open();
+  EXPECT_EQ(form->tsWelcome->PageIndex(), 9);
+  EXPECT_EQ(form->tsBusinessType->PageIndex(), 10);
+  std::vector<std::string> tabs;
+  for (int i = 0; i < form->PageControlSetup->PageCount(); ++i) {
+    TTabSheet* page = form->PageControlSetup->Pages(i);
+    if (page->TabVisible()) tabs.push_back(page->Name());
+  }
+  EXPECT_EQ(tabs, (std::vector<std::string>{"tsGeneral", "tsWelcome", "tsBusinessType", "tsGLAcct",
+                                            "tsOtherAcct", "tsPaymentAdjust", "tsCheckManagement",
+                                            "tsInventoryCategory"}));
+
+  ShowFormForTest(form);
+  auto* bar = form->PageControlSetup->findChild<QTabBar*>();
+  ASSERT_NE(bar, nullptr);
+  auto clickTab = [&](TTabSheet* page) {
+    const QRect rect = bar->tabRect(page->PageIndex());
+    ClickWidgetAt(bar, rect.center().x(), rect.center().y());
+    ProcessEvents();
+  };
+  TTabSheet* chartPage = form->PageControlSetup->Pages(12);
+  ASSERT_EQ(chartPage->Name(), "tsGLAcct");
+  clickTab(chartPage);
+  EXPECT_EQ(form->PageControlSetup->ActivePage(), form->tsGeneral);
+
+  // Leaving the business type page by its tab needs both choices, and a new
+  // pair of them is copied on the way out.
+  Next();
+  Next();
+  ASSERT_EQ(form->PageControlSetup->ActivePage(), form->tsBusinessType);
+  clickTab(chartPage);
+  EXPECT_EQ(answers.Texts(), std::vector<std::string>{"Please select ownership and business type."});
+  EXPECT_EQ(form->PageControlSetup->ActivePage(), form->tsBusinessType);
+  form->lbxOwnership->SetItemIndex(0);
+  form->lbxBusiness->SetItemIndex(4);
+  clickTab(chartPage);
+  EXPECT_EQ(form->PageControlSetup->ActivePage(), chartPage);
+  EXPECT_EQ(form->FLastOwnership, 0);
+  EXPECT_EQ(form->FLastBusiness, 4);
+  const std::set<std::string> chart = Chart();
+  for (const std::string& account : Samples(false, "A", "E")) {
+    EXPECT_TRUE(chart.contains(account)) << account;
+  }
+  EXPECT_TRUE(form->btnBack->Enabled());
 }
 
 }  // namespace

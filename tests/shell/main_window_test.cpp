@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include <QFontMetrics>
 
@@ -18,7 +19,9 @@
 #include "shell/coach_window.h"
 #include "shell/memo_form.h"
 #include "shell/command_table.h"
+#include "shell/access_rights_menu.h"
 #include "shell/main_window.h"
+#include "shell/setup_form.h"
 #include "shell/program.h"
 #include "shell/table_builder.h"
 #include "support/ui/ui_test_hooks.h"
@@ -250,6 +253,66 @@ TEST_F(MainWindowTest, ACompanyWithPasswordsLogsInThroughTheLoginServiceAndAppli
   Main().upReLogin();
   EXPECT_EQ(logins, 2);
   EXPECT_TRUE(Item("mnuAccessControl")->Visible());
+  EXPECT_TRUE(answers.Texts().empty());
+}
+
+TEST_F(MainWindowTest, OkInSetupReappliesTheCountMethodItemAndTheRights) {
+  services.Forms.Register("frmInvoice", ChildClass("Invoice"));
+  services.Forms.Register("frmCustomer", ChildClass("Customer"));
+  services.Forms.Register("frmAccess", ChildClass("Access"));
+  services.ApplyMenuRights = [](TfrmMain& Main, const TStringList& Rights) {
+    TMenuRightsTargets targets;
+    targets.Menu = Main.mnuMain;
+    targets.ToolButtons.assign(Main.ToolButtons().begin(), Main.ToolButtons().end());
+    ApplyMenuRights(targets, Rights, ProgramSettings().gPasswordRequired);
+  };
+  Settings().gInventoryMethod = 0;
+  Settings().gPasswordRequired = false;
+  ShownMain();
+  EXPECT_FALSE(Item("mnuPhyend")->Visible());
+  EXPECT_FALSE(Item("mnuAccessControl")->Visible());
+  EXPECT_TRUE(Item("mnuCustomer")->Enabled());
+
+  // The manager's own lists, which the menu follows once passwords are required.
+  TCTable& users = *DataModule().tblUser;
+  if (!users.Active()) users.Open();
+  ASSERT_TRUE(users.Locate("User_Id", Variant("100001"), {}));
+  users.Edit();
+  users.FieldByName("AccessRights")->SetAsString("mnuInvoice,mnuSetup,mnuAccessControl");
+  users.Post();
+
+  auto runSetup = [&](const std::string& Menu, const std::function<void(TfrmSetup&)>& Change) {
+    auto* setup = new TfrmSetup(nullptr);
+    setup->DoCreate();
+    setup->upPrepareSetup(Menu);
+    Change(*setup);
+    setup->btnOK->Click();
+    EXPECT_TRUE(setup->FCanClose);
+    ProcessEvents();
+  };
+  runSetup("mnuCOASetup", [](TfrmSetup& Setup) {
+    Setup.InventoryMethod->SetItemIndex(1);
+    Setup.InventoryMethodClick(Setup.InventoryMethod);
+  });
+  EXPECT_TRUE(Item("mnuPhyend")->Visible());
+
+  runSetup("mnuGeneralSetup", [](TfrmSetup& Setup) {
+    Setup.PasswordRequired->SetItemIndex(0);
+    Setup.Password1->SetText("pass");
+    Setup.Password2->SetText("pass");
+  });
+  EXPECT_TRUE(Settings().gPasswordRequired);
+  EXPECT_GE(Settings().gAccessRights.IndexOf("mnuInvoice"), 0);
+  EXPECT_TRUE(Item("mnuAccessControl")->Visible());
+  EXPECT_TRUE(Item("mnuAccessControl")->Enabled());
+  EXPECT_TRUE(Item("mnuInvoice")->Enabled());
+  EXPECT_FALSE(Item("mnuCustomer")->Enabled());
+  EXPECT_TRUE(Item("mnuPhyend")->Visible());
+
+  runSetup("mnuGeneralSetup", [](TfrmSetup& Setup) { Setup.PasswordRequired->SetItemIndex(1); });
+  EXPECT_FALSE(Settings().gPasswordRequired);
+  EXPECT_FALSE(Item("mnuAccessControl")->Visible());
+  EXPECT_TRUE(Item("mnuCustomer")->Enabled());
   EXPECT_TRUE(answers.Texts().empty());
 }
 

@@ -27,6 +27,7 @@
 #include "setup_fixture.h"
 #include "shell/gl_setup_rules.h"
 #include "shell/users_password.h"
+#include "support/ui/ui_test_hooks.h"
 
 namespace norvik::test {
 namespace {
@@ -453,7 +454,9 @@ TEST_F(SetupFormTest, PrintingControlsMapTheirCodes) {
   pq.Paper->SetItemIndex(3);
   form->PaperClick(1);
   EXPECT_FALSE(pq.LetterHeadHeight->Enabled());
-  EXPECT_TRUE(pq.Customize->Enabled());
+  EXPECT_FALSE(pq.LetterHeadHeightUnit->Enabled());
+  // No printed-layout editor to open yet.
+  EXPECT_FALSE(pq.Customize->Enabled());
 
   pq.Copies->SetText("");
   EXPECT_EQ(answers.Texts(), std::vector<std::string>{"Please enter a number."});
@@ -526,6 +529,260 @@ TEST_F(SetupFormTest, GeneralOptionsAreWrittenAndCopied) {
   Open("mnuGeneralSetup");
   EXPECT_FALSE(form->cboCostingMethod->Enabled());
   EXPECT_EQ(form->cboCostingMethod->ItemIndex(), 1);
+}
+
+
+TEST_F(SetupFormTest, LeavingANextNumberAsksBeforeItChanges) {
+  struct Case {
+    std::string Typed;
+    TModalResult Answer;  // mrNone: no question expected
+    std::string Kept;     // what the edit holds afterwards; "loaded" for the loaded number
+  };
+  const std::vector<Case> cases = {
+      {"12 345", mrNo, "loaded"},
+      {"12 345", mrYes, "12345"},
+      {"loaded", mrNone, "loaded"},
+      {" loaded ", mrNone, "loaded"},
+  };
+  {
+    TCTable id(nullptr);
+    id.SetDatabaseName(kIdDatabaseName);
+    id.SetTableName("ID.DB");
+    id.Open();
+    ASSERT_TRUE(id.FindKey({Variant("INVO_NO")}));
+    id.Edit();
+    id.FieldByName("Value")->SetAsString("10001");
+    id.Post();
+    id.Close();
+  }
+  Open("mnuFormSetup");
+  TEdit* edit = form->findChild<TEdit*>("edtNext_INVO_NO");
+  ASSERT_NE(edit, nullptr);
+  const std::string loaded = edit->Text();
+  ASSERT_EQ(loaded, "10001");
+  const auto index = static_cast<int>(
+      std::find(form->NextEdits.begin(), form->NextEdits.end(), edit) - form->NextEdits.begin());
+  auto expand = [&](std::string text) {
+    const std::size_t at = text.find("loaded");
+    if (at != std::string::npos) text.replace(at, 6, loaded);
+    return text;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Typed);
+    answers.Clear();
+    if (c.Answer != mrNone) answers.Answer(c.Answer);
+    edit->SetText(expand(c.Typed));
+    edit->OnExit(edit);
+    const std::vector<std::string> asked =
+        c.Answer == mrNone ? std::vector<std::string>{}
+                           : std::vector<std::string>{
+                                 "Changing of Next No. may result in duplication.\r"
+                                 "Do you still want to change it anyway?"};
+    EXPECT_EQ(answers.Texts(), asked);
+    EXPECT_EQ(edit->Text(), expand(c.Kept));
+    ASSERT_EQ(form->NextEdits[static_cast<std::size_t>(index)], edit);
+  }
+  // The number the user insisted on is written.
+  edit->SetText("12345");
+  Ok();
+  ASSERT_EQ(form, nullptr);
+  EXPECT_EQ(Counter("INVO_NO", "Value"), "12345");
+}
+
+TEST_F(SetupFormTest, LeavingATaxRateKeepsRetentionAtMostTheSaleTax) {
+  struct Case {
+    bool RetentionMode;
+    std::string Sale, Retention;
+    std::vector<std::string> LeavingSale, LeavingRetention;
+  };
+  const std::vector<Case> cases = {
+      {true, "5", "10", {"Sale tax cannot be less than retention tax."},
+       {"Retention tax cannot be greater than sale tax."}},
+      {true, "10", "10", {}, {}},
+      {true, "12.5", "3", {}, {}},
+      // Without the retention rate on screen its order is nobody's business.
+      {false, "5", "10", {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Sale + " " + c.Retention);
+    Settings().gRetentionTaxMode = c.RetentionMode;
+    Open("mnuFormSetup");
+    EXPECT_EQ(form->RetentionTax->Visible(), c.RetentionMode);
+    form->SaleTax->SetText(c.Sale);
+    form->RetentionTax->SetText(c.Retention);
+    answers.Clear();
+    form->SaleTax->OnExit(form->SaleTax);
+    EXPECT_EQ(answers.Texts(), c.LeavingSale);
+    answers.Clear();
+    form->RetentionTax->OnExit(form->RetentionTax);
+    EXPECT_EQ(answers.Texts(), c.LeavingRetention);
+    CloseForm();
+  }
+}
+
+TEST_F(SetupFormTest, TheDefaultWarehouseShowsItsNumberAndIsWrittenAsItsId) {
+  TCTable warehouses(nullptr);
+  warehouses.SetDatabaseName(kCompanyDatabase);
+  warehouses.SetTableName("WHHD.DB");
+  warehouses.Open();
+  warehouses.AppendRecord({Variant("10002"), Variant("EAST"), Variant("East Store")});
+  warehouses.Close();
+
+  struct Case {
+    std::string Stored;   // the program-wide default warehouse id
+    std::string Shown;    // WH_NO in the combo
+    std::string Choose;   // WH_NO chosen before OK; empty keeps the shown one
+    std::string Written;  // "DefaultWarehouse" after OK
+  };
+  const std::vector<Case> cases = {
+      {"10001", "MAIN", "", "10001"},
+      {"10001", "MAIN", "EAST", "10002"},
+      {"99999", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Stored + " " + c.Choose);
+    Settings().gDefaultWarehouse = c.Stored;
+    Open("mnuGeneralSetup");
+    EXPECT_FALSE(form->grbDefaultWarehouse->Visible());
+    EXPECT_EQ(form->cboDefaultWarehouse->Value(), c.Shown);
+    if (!c.Choose.empty()) form->cboDefaultWarehouse->SetValue(c.Choose);
+    Ok();
+    ASSERT_EQ(form, nullptr);
+    EXPECT_EQ(Row("DefaultWarehouse"), c.Written);
+    EXPECT_EQ(Settings().gDefaultWarehouse, c.Written);
+  }
+}
+
+TEST_F(SetupFormTest, OnlyAUserWhoControlsAccessChangesTheRequirement) {
+  struct Case {
+    bool Required;
+    std::vector<const char*> Rights;
+    bool Enabled;
+  };
+  const std::vector<Case> cases = {
+      {false, {}, true},
+      {true, {"mnuAccessControl"}, true},
+      {true, {"mnuInvoice"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Required) + " " + std::to_string(c.Rights.size()));
+    Settings().gPasswordRequired = c.Required;
+    Settings().gAccessRights.Clear();
+    for (const char* right : c.Rights) Settings().gAccessRights.Add(right);
+    Open("mnuGeneralSetup");
+    EXPECT_EQ(form->PasswordRequired->Enabled(), c.Enabled);
+    EXPECT_EQ(form->grbPassword->Visible(), c.Enabled);
+    CloseForm();
+  }
+  Settings().gPasswordRequired = false;
+
+  // A confirmation that differs empties both edits; a matching one stays.
+  Open("mnuGeneralSetup");
+  form->Password1->SetText("abc");
+  form->Password2->SetText("abd");
+  answers.Clear();
+  form->Password2->OnExit(form->Password2);
+  EXPECT_EQ(answers.Texts(),
+            std::vector<std::string>{"The password does not match the confirmation password."});
+  EXPECT_EQ(form->Password1->Text(), "");
+  EXPECT_EQ(form->Password2->Text(), "");
+  answers.Clear();
+  form->Password2->OnExit(form->Password2);
+  EXPECT_TRUE(answers.Texts().empty());
+  form->Password1->SetText("abc");
+  form->Password2->SetText("abc");
+  form->Password2->OnExit(form->Password2);
+  EXPECT_TRUE(answers.Texts().empty());
+  EXPECT_EQ(form->Password2->Text(), "abc");
+}
+
+TEST_F(SetupFormTest, EnterAndArrowsMoveBetweenControlsAndEnterWrapsInTheCategoryGrid) {
+  Open("mnuGeneralSetup");
+  ShowFormForTest(form);
+  FocusControlForTest(form->edtFOB);
+  ASSERT_EQ(FocusedControl(), form->edtFOB);
+  PressKey(VK_RETURN);
+  ProcessEvents();
+  EXPECT_EQ(FocusedControl(), form->FiscalYearStartingMonth);
+  PressKey(VK_DOWN);
+  ProcessEvents();
+  TControl* afterDown = FocusedControl();
+  EXPECT_NE(afterDown, form->FiscalYearStartingMonth);
+  PressKey(VK_UP);
+  ProcessEvents();
+  EXPECT_EQ(FocusedControl(), form->FiscalYearStartingMonth);
+  CloseForm();
+
+  Open("mnuCOASetup");
+  ShowFormForTest(form);
+  form->PageControlSetup->SetActivePage(form->Pages[14]);
+  ProcessEvents();
+  FocusControlForTest(form->dbgrdGlCat);
+  const int columns = static_cast<int>(form->dbgrdGlCat->VisibleColumns().size());
+  ASSERT_EQ(columns, 6);
+  form->dbgrdGlCat->SetSelectedIndex(columns - 1);
+  ProcessEvents();
+  FocusControlForTest(form->dbgrdGlCat);
+  PressKey(VK_RETURN);
+  ProcessEvents();
+  EXPECT_EQ(form->dbgrdGlCat->SelectedIndex(), 0);
+  EXPECT_EQ(FocusedControl(), form->dbgrdGlCat);
+}
+
+TEST_F(SetupFormTest, TheCategoryGridLooksUpAccountsInTheCell) {
+  Open("mnuCOASetup");
+  ShowFormForTest(form);
+  form->PageControlSetup->SetActivePage(form->Pages[14]);
+  ProcessEvents();
+  TDBGridCell* grid = form->dbgrdGlCat;
+  TDBLookupComboPlus* combo = form->dbcboPlusACCT_NO();
+  ASSERT_NE(combo, nullptr);
+  EXPECT_EQ(combo->Name(), "dbcboPlusACCT_NO");
+  EXPECT_FALSE(combo->Visible());
+  ASSERT_EQ(form->tblGlCat->FieldByName("GLCAT")->AsString(), "General");
+
+  // Each account column binds the combo to its own field, over its cell.
+  FocusControlForTest(grid);
+  const std::vector<std::string> fields = {"AcctInventory", "AcctPurchaseReturn",
+                                           "AcctSalesReturn", "AcctRevenue", "AcctCOGS"};
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    SCOPED_TRACE(fields[i]);
+    grid->SetSelectedIndex(static_cast<int>(i) + 1);
+    ProcessEvents();
+    ASSERT_TRUE(combo->Visible());
+    EXPECT_EQ(combo->DataField(), fields[i]);
+    EXPECT_EQ(combo->LookupSource(), form->srcGLChart);
+    EXPECT_EQ(combo->Value(), form->tblGlCat->FieldByName(fields[i])->AsString());
+    const TRect cell = grid->upGetCellRect(grid->SelectedIndex(), grid->currentIndex().row() + 1);
+    EXPECT_EQ(combo->Left(), cell.Left + grid->Left());
+    EXPECT_EQ(combo->Top(), cell.Top + grid->Top());
+  }
+  // The category column has no combo.
+  grid->SetSelectedIndex(0);
+  ProcessEvents();
+  EXPECT_FALSE(combo->Visible());
+
+  // An account chosen in the combo lands in the category row; Tab moves on.
+  grid->SetSelectedIndex(4);
+  ProcessEvents();
+  ASSERT_EQ(combo->DataField(), "AcctRevenue");
+  FocusControlForTest(combo);
+  ASSERT_EQ(FocusedControl(), combo);
+  PressKey(VK_END);
+  for (int i = 0; i < 8; ++i) PressKey(VK_BACK);
+  TypeText("1110");
+  PressKey(VK_TAB);
+  ProcessEvents();
+  EXPECT_EQ(grid->SelectedIndex(), 5);
+  EXPECT_EQ(form->tblGlCat->FieldByName("AcctRevenue")->AsString(), "1110");
+
+  // A row without a name sends the user back to the name column.
+  form->btnNew->Click();
+  ProcessEvents();
+  grid->SetSelectedIndex(2);
+  ProcessEvents();
+  EXPECT_EQ(grid->SelectedIndex(), 0);
+  EXPECT_FALSE(combo->Visible());
 }
 
 }  // namespace
