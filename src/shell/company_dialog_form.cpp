@@ -1,5 +1,6 @@
 #include "shell/company_dialog_form.h"
 
+#include "common/forms/message_helpers.h"
 #include "common/forms/settings_lists.h"
 #include "common/forms/translator.h"
 #include "common/program_settings.h"
@@ -8,6 +9,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/control_builders.h"
 #include "shell/data_module.h"
+#include "shell/admin_forms.h"
 #include "shell/main_window.h"
 
 namespace norvik {
@@ -91,6 +93,17 @@ TCompanyDialog::TCompanyDialog(TComponent* AOwner, const TCompanyHost& Host, con
 
   pnlControls = MakeControl<TPanel>(this, this, "pnlControls", 0, 340, 420, 50);
   pnlControls->SetAlign(alBottom);
+
+  // Enter, Up and Down move between the fields; the name combo keeps its
+  // arrows for its list. Released keys go to the coach tips.
+  SetKeyPreview(true);
+  OnKeyDown = [this](TComponent*, Word& Key, TShiftState) {
+    if (ActiveControl() != dbcboCompanyName) upArrowAsTab(this, Key);
+  };
+  OnKeyPress = [this](TComponent*, char& Key) { upEnterAsTabBesideButtons(this, Key); };
+  OnKeyUp = [this](TComponent*, Word& Key, TShiftState) {
+    if (host_.Main != nullptr) host_.Main->upCoachKeyUp(Key);
+  };
 }
 
 void TCompanyDialog::upCreateCompanyDialog() {
@@ -98,6 +111,7 @@ void TCompanyDialog::upCreateCompanyDialog() {
   companyTableWasOpen_ = company.Active();
   company.Close();
   if (host_.Main != nullptr) host_.Main->upPlaceDialog(this, Screen->ActiveForm() == nullptr ? "Center" : "Left");
+  if (ufMainScale() > 1.0) upScaleBy(*pnlControls, 6, 5);
   TCTable& rsc = *host_.DataModule->tblSysRsc;
   upLoadRscDBComboBox(*DBComboBoxPlusLanguage, rsc, "Language", "RSCMEMO", false);
   upLoadRscDBComboBox(*DBComboBoxPlusCountry, rsc, "Country", "RSCMEMO", false);

@@ -201,7 +201,17 @@ bool TfrmCompany::TakeName(const std::string& Name) {
 
 void TfrmCompany::dbcboCompanyNameExit(TComponent*) {
   const std::string name = Trim(dbcboCompanyName->Text());
-  if (name.empty()) return;
+  if (name.empty()) {
+    // The focus has already reached the control being entered: leaving for
+    // Close or Delete without a name ends the dialog.
+    if (ActiveControl() == btnClose || ActiveControl() == btnDelete) {
+      Close();
+      return;
+    }
+    ufInform(ufTranslateText("Please enter company name."));
+    dbcboCompanyName->SetFocus();
+    return;
+  }
   if (newMode_ && tblCompany->State() == dsInsert && RowName(*tblCompany) == name) return;
   TakeName(name);
 }

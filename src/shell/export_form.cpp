@@ -11,6 +11,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/control_builders.h"
 #include "platform/ui/message_service.h"
+#include "shell/company_switch.h"
 #include "shell/data_module.h"
 #include "shell/export_table.h"
 #include "shell/scope_form.h"
@@ -83,8 +84,6 @@ void TfrmExport::FormCreate(TComponent*) {
     pick(Sender);
   };
   tblFields->Open();
-  dbgrdImport->SetVisible(false);
-  if (cboTo->isVisible()) cboTo->SetFocus();
 }
 
 void TfrmExport::FormClose(TComponent*, TCloseAction& Action) { Action = caFree; }
@@ -151,6 +150,7 @@ void TfrmExport::btnPreviewClick(TComponent*) {
 
 void TfrmExport::btnExportClick(TComponent*) {
   dbgrdImport->SetVisible(false);
+  TBusyCursor busy;
   if (EdtFrom->Caption().empty()) {
     ufInform(ufTranslateText("Please Enter Export File Name."));
     EdtFrom->SetFocus();

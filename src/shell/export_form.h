@@ -36,6 +36,7 @@ class TfrmExport : public TfrmFieldPicker {
  protected:
   std::string ufTableOfItem(int Index) const override;
   TButton* ActionButton() const override { return btnExport; }
+  TControl* FirstControl() const override { return cboTo; }
 
  private:
   void ClearFilter();

@@ -10,6 +10,8 @@
 #include "platform/ui/control_builders.h"
 #include "platform/ui/qt_text.h"
 #include "shell/data_module.h"
+#include "shell/admin_forms.h"
+#include "shell/main_window.h"
 #include "shell/users_table.h"
 
 namespace norvik {
@@ -62,6 +64,19 @@ TfrmFieldPicker::TfrmFieldPicker(TComponent* AOwner, const std::string& Name, co
   dbgrdImport->SetReadOnly(true);
   dbgrdImport->SetVisible(false);
   tblFields = NewTable(this, "tblFields", kSysDataDatabase, "FIELDS.DB");
+  OnShow = Handler(this, &TfrmFieldPicker::FormShow);
+}
+
+void TfrmFieldPicker::FormShow(TComponent*) {
+  if (TfrmMain* main = ufRunningMainWindow()) {
+    // Scaled once: showing the window again must not grow it again.
+    if (!scaled_) main->ufScaleForm(this);
+    scaled_ = true;
+    upPlaceInMainClient(this, *main);
+  }
+  dbgrdImport->SetVisible(false);
+  TControl* first = FirstControl();
+  if (first->CanFocus()) first->SetFocus();
 }
 
 void TfrmFieldPicker::SetPickButtons(bool CanAdd, bool CanRemove) {

@@ -47,6 +47,9 @@ class TfrmFieldPicker : public TForm {
   // The chosen field names in order, parallel to the selected list.
   std::vector<std::string> SelectedNames;
 
+  // Showing: the window fills the main window's client area (scaled for the
+  // screen the first time), the grid is hidden and the first control focused.
+  void FormShow(TComponent* Sender);
   void btnBrowseClick(TComponent* Sender);
   void cboToChange(TComponent* Sender);
   void strLstFieldDescClick(TComponent* Sender);
@@ -69,10 +72,15 @@ class TfrmFieldPicker : public TForm {
   // The button that acts on the selection (Import, Export).
   virtual TButton* ActionButton() const = 0;
   virtual std::string BrowseFolder() const { return {}; }
+  // The control that has the focus when the window shows.
+  virtual TControl* FirstControl() const = 0;
   void SetPickButtons(bool CanAdd, bool CanRemove);
   // The current table's dictionary rows: (FieldName, TypeDesc).
   std::vector<std::pair<std::string, std::string>> DictionaryFields();
   std::string tableName_;
+
+ private:
+  bool scaled_ = false;
 };
 
 }  // namespace norvik

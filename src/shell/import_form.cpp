@@ -52,8 +52,6 @@ void TfrmImport::FormCreate(TComponent*) {
   upTranslateForm(this);
   for (const TImportTarget& target : ImportTargets()) cboTo->Items().Add(ufTranslateText(target.Text));
   tblFields->Open();
-  dbgrdImport->SetVisible(false);
-  if (EdtFrom->isVisible()) EdtFrom->SetFocus();
 }
 
 void TfrmImport::cboToEnter(TComponent*) {

@@ -40,6 +40,7 @@ class TfrmImport : public TfrmFieldPicker {
   std::string ufTableOfItem(int Index) const override;
   TButton* ActionButton() const override { return btnImport; }
   std::string BrowseFolder() const override;
+  TControl* FirstControl() const override { return EdtFrom; }
 
  private:
   // Shows the field picking again after the grid.

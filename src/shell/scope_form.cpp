@@ -1,11 +1,14 @@
 #include "shell/scope_form.h"
 
+#include <algorithm>
+
 #include "common/forms/translator.h"
 #include "common/forms/dictionary.h"
 #include "platform/core/conversions.h"
 #include "platform/core/format_settings.h"
 #include "platform/ui/control_builders.h"
 #include "platform/ui/message_service.h"
+#include "shell/admin_forms.h"
 #include "shell/export_rules.h"
 
 namespace norvik {
@@ -30,6 +33,9 @@ TfrmScope::TfrmScope(TComponent* AOwner) : TForm(AOwner) {
       MakeControl<TLabel>(this, intFilterEditgbx, std::string(Second) + "Label", 266, Top + 2, 30, 16)->SetCaption("and");
       second = MakeControl<TEdit>(this, intFilterEditgbx, Second, 300, Top, 120, 21);
     }
+    for (TEdit* edit : {first, second}) {
+      if (edit != nullptr) edit->OnKeyDown = [this, Option](TComponent*, Word& Key, TShiftState) { EditKeyDown(Option, Key); };
+    }
     options_.push_back({Option, button, first, second});
     return std::make_tuple(button, first, second);
   };
@@ -48,6 +54,8 @@ TfrmScope::TfrmScope(TComponent* AOwner) : TForm(AOwner) {
                                        Handler(this, &TfrmScope::EditCancelbtnClick));
   EditCancelbtn->SetCaption("&Cancel");
   EditCancelbtn->SetCancel(true);
+  SetKeyPreview(true);
+  OnKeyPress = Handler(this, &TfrmScope::FormKeyPress);
   OnCreate = [this](TComponent*) { upTranslateForm(this); };
   OnShow = Handler(this, &TfrmScope::FormShow);
 }
@@ -100,6 +108,24 @@ void TfrmScope::OptionClick(int Option) {
   CurrentOption = Option;
   ButtonUnGray(Option);
 }
+
+void TfrmScope::EditKeyDown(int Option, Word& Key) {
+  if (Key != VK_UP && Key != VK_DOWN) return;
+  // The options stand from top to bottom in the order they were made.
+  const auto at = std::find_if(options_.begin(), options_.end(),
+                               [Option](const TOptionControls& Controls) { return Controls.Option == Option; });
+  const bool down = Key == VK_DOWN;
+  Key = 0;
+  if (at == options_.end() || (down && at + 1 == options_.end()) || (!down && at == options_.begin())) return;
+  const TOptionControls& neighbour = *(down ? at + 1 : at - 1);
+  if (neighbour.Button->CanFocus()) neighbour.Button->SetFocus();
+  // Entering the radio button chooses its option, which puts the focus
+  // into the option's first edit.
+  OptionClick(neighbour.Option);
+  if (neighbour.First->CanFocus()) neighbour.First->SetFocus();
+}
+
+void TfrmScope::FormKeyPress(TComponent*, char& Key) { upEnterAsTabBesideButtons(this, Key); }
 
 bool TfrmScope::ufErrTypeChecking(const std::string& Value, const std::string& Kind) {
   const std::string kind = UpperCase(Kind);

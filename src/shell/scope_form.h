@@ -49,6 +49,11 @@ class TfrmScope : public TForm {
   // wrong value shows its error box.
   bool ufErrTypeChecking(const std::string& Value, const std::string& Kind);
   void setCriteria();
+  // Up and Down in an option's edit go to the radio button of the option
+  // above or below (none past the first or last) and are swallowed.
+  void EditKeyDown(int Option, Word& Key);
+  // Enter moves to the next control; a focused button is clicked by it.
+  void FormKeyPress(TComponent* Sender, char& Key);
   void EditDonebtnClick(TComponent* Sender);
   void EditCancelbtnClick(TComponent* Sender);
 

@@ -6,7 +6,10 @@
 #include <set>
 #include <functional>
 
+#include "common/counters.h"
+#include "common/settings_rows.h"
 #include "common/table_utils.h"
+#include "common/text_helpers.h"
 #include "engine/query/dataset/database.h"
 #include "engine/query/dataset/tessel_table.h"
 #include "platform/core/conversions.h"
@@ -225,6 +228,71 @@ void MergeDefaultRows(TDataDirectory* Default, TDataDirectory* Company, const st
   source.Close();
 }
 
+// Opens a table of a folder exclusively for a scope; false when it cannot be
+// opened (missing or damaged), which the bank-account step passes over.
+bool OpenIfPresent(TTesselTable& Table, TDataDirectory* Folder, const std::string& TableName) {
+  Table.SetDataDirectory(Folder);
+  Table.SetTableName(TableName);
+  Table.SetExclusive(true);
+  try {
+    Table.Open();
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+// The bank accounts older versions kept as the comma list of the settings row
+// "BANK_ACCT" become rows of BANK, each with a fresh "Bank_id" counter value
+// as id and number; payments that name such an account receive its number.
+// An account that BANK already holds is not added again, and a payment row
+// that already carries a number keeps it, so a later upgrade changes nothing.
+void upMigrateBankAccounts(TDataDirectory* Company, TDataDirectory* IdFolder) {
+  std::string list;
+  {
+    TTesselTable rsc(nullptr);
+    if (!OpenIfPresent(rsc, Company, "SYSRSC.DB")) return;
+    list = Trim(ufGetRsc(rsc, "BANK_ACCT", "RscMemo"));
+    rsc.Close();
+  }
+  if (list.empty()) return;
+  TTesselTable bank(nullptr);
+  if (!OpenIfPresent(bank, Company, "BANK.DB")) return;
+  if (IdFolder != nullptr) {
+    TTesselTable counters(nullptr);
+    counters.SetDataDirectory(IdFolder);
+    counters.SetTableName("ID.DB");
+    while (!list.empty()) {
+      const std::string name = ufGetNextItem(list, ",");
+      if (name.empty() || bank.Locate("BANK_ACCT_NAME", Variant(name), {})) continue;
+      const std::string id = ufGetNextNo(counters, "Bank_id");
+      bank.Append();
+      bank.FieldByName("BANK_ID")->SetAsString(id);
+      bank.FieldByName("BANK_NO")->SetAsString(id);
+      bank.FieldByName("BANK_ACCT_NAME")->SetAsString(name);
+      bank.Post();
+    }
+  }
+  std::map<std::string, std::string> numbers;  // account name -> bank number
+  for (bank.First(); !bank.Eof(); bank.Next()) {
+    numbers.emplace(bank.FieldByName("BANK_ACCT_NAME")->AsString(), bank.FieldByName("BANK_NO")->AsString());
+  }
+  bank.Close();
+  for (const char* payments : {"APPHD.DB", "APPDT.DB"}) {
+    TTesselTable table(nullptr);
+    if (!OpenIfPresent(table, Company, payments)) return;
+    for (table.First(); !table.Eof(); table.Next()) {
+      if (!table.FieldByName("BANK_NO")->AsString().empty()) continue;
+      const auto number = numbers.find(table.FieldByName("BANK_ACCT")->AsString());
+      if (number == numbers.end()) continue;
+      table.Edit();
+      table.FieldByName("BANK_NO")->SetAsString(number->second);
+      table.Post();
+    }
+    table.Close();
+  }
+}
+
 class TUpgradeRun {
  public:
   TUpgradeRun(const TStructureUpgradeOptions& Options, TUpgradeJournal& Journal, const TWorkFolder& Work)
@@ -288,6 +356,12 @@ class TUpgradeRun {
       MergeDefaultFolder(Company.Id, ufResolveName(options_.DataRoot + kDefDataFolder + "/" + sub), folder,
                          companyDb.Directory());
     }
+    for (const char* name : {"BANK.DB", "APPHD.DB", "APPDT.DB"}) {
+      BeforeTable(Company.Id, name);
+      journal_.KeepTable(folder, name);
+    }
+    if (idDb) journal_.KeepTable(idFolder, "ID.DB");
+    upMigrateBankAccounts(companyDb.Directory(), idDb ? idDb->Directory() : nullptr);
   }
 
   void MergeDefaultFolder(const std::string& CompanyId, const std::string& DefaultFolder,

@@ -302,5 +302,84 @@ TEST_F(CompanyFormsTest, ASwitchThatFailsGoesBackToTheCompanyItWasOn) {
   EXPECT_EQ(logins, 0);
 }
 
+TEST_F(CompanyFormsTest, TheImportAndExportWindowsFillTheMainWindowsClientAreaBelowTheToolbar) {
+  main_->SetBounds(40, 30, 900, 640);
+  ProcessEvents();
+  QWidget* area = main_->MDIArea();
+  ASSERT_NE(area, nullptr);
+  const QPoint origin = area->mapToGlobal(QPoint(0, 0));
+  const struct {
+    const char* Form;
+    const char* Focused;
+  } windows[] = {{"frmImport", "EdtFrom"}, {"frmExport", "cboTo"}};
+  for (const auto& window : windows) {
+    TForm* form = main_->OpenChildForm(window.Form);
+    ASSERT_NE(form, nullptr) << window.Form;
+    form->Show();
+    ProcessEvents();
+    EXPECT_EQ(form->geometry().topLeft(), origin) << window.Form;
+    EXPECT_EQ(form->geometry().size(), QSize(area->width() - 4, area->height() - 4)) << window.Form;
+    EXPECT_EQ(form->ActiveControl() != nullptr ? form->ActiveControl()->Name() : "", window.Focused);
+    // Showing it again places it again but does not scale it any further.
+    auto* close = dynamic_cast<TControl*>(form->FindComponent("btnClose"));
+    ASSERT_NE(close, nullptr);
+    const QSize button = close->Widget()->size();
+    form->Hide();
+    main_->SetBounds(60, 50, 800, 600);
+    ProcessEvents();
+    form->Show();
+    ProcessEvents();
+    EXPECT_EQ(form->geometry().topLeft(), area->mapToGlobal(QPoint(0, 0))) << window.Form;
+    EXPECT_EQ(close->Widget()->size(), button);
+    form->Close();
+    ProcessEvents();
+    main_->SetBounds(40, 30, 900, 640);
+    ProcessEvents();
+  }
+}
+
+TEST_F(CompanyFormsTest, EnterUpAndDownMoveBetweenTheOpenDialogsFields) {
+  bool driven = false;
+  Run("mnuOpenCo", [&](TForm* Form) {
+    auto* form = dynamic_cast<TfrmOpenCo*>(Form);
+    ASSERT_NE(form, nullptr);
+    driven = true;
+    FocusControlForTest(form->dbedtADD1);
+    PressKey(VK_DOWN);
+    EXPECT_EQ(FocusedControl(), form->dbedtADD2);
+    PressKey(VK_RETURN);
+    EXPECT_EQ(FocusedControl(), form->dbedtADD3);
+    PressKey(VK_UP);
+    EXPECT_EQ(FocusedControl(), form->dbedtADD2);
+    // A focused button is clicked by Enter: Close ends the dialog.
+    FocusControlForTest(form->btnClose);
+    PressKey(VK_RETURN);
+    EXPECT_NE(form->ModalResult(), mrNone);
+    if (form->ModalResult() == mrNone) form->btnClose->Click();
+  });
+  EXPECT_TRUE(driven);
+}
+
+TEST_F(CompanyFormsTest, LeavingAnEmptyNameAsksForOneUnlessTheFocusGoesToClose) {
+  const auto rows = Rows();
+  bool driven = false;
+  Run("mnuNewCompany", [&](TForm* Form) {
+    auto* form = dynamic_cast<TfrmCompany*>(Form);
+    ASSERT_NE(form, nullptr);
+    driven = true;
+    FocusControlForTest(form->dbcboCompanyName);
+    form->dbcboCompanyName->SetCaption("");
+    FocusControlForTest(form->dbedtADD1);
+    EXPECT_EQ(answers.Texts(), std::vector<std::string>{"Please enter company name."});
+    EXPECT_EQ(form->ActiveControl(), form->dbcboCompanyName);
+    FocusControlForTest(form->btnClose);
+    EXPECT_NE(form->ModalResult(), mrNone);
+    if (form->ModalResult() == mrNone) form->btnClose->Click();
+  });
+  EXPECT_TRUE(driven);
+  EXPECT_EQ(answers.Texts(), std::vector<std::string>{"Please enter company name."});
+  EXPECT_EQ(Rows(), rows);
+}
+
 }  // namespace
 }  // namespace norvik::test

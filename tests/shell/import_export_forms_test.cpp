@@ -180,5 +180,49 @@ TEST_F(ImportExportFormsTest, TheScopeDialogKeepsItsConditionOnEmptyOrWrongValue
   EXPECT_EQ(answers.Texts(), (std::vector<std::string>{"Field should not be empty!", "Input has to be a Real Number"}));
 }
 
+TEST_F(ImportExportFormsTest, UpAndDownInTheScopeEditsGoToTheNeighbouringOption) {
+  std::unique_ptr<TfrmScope> scope(new TfrmScope(nullptr));
+  scope->DoCreate();
+  scope->FieldKind = "STRING";
+  scope->lblFieldCaption->SetCaption("CUST_NAME");
+  ShowFormForTest(scope.get());
+  FocusControlForTest(scope->EditEqualEdit);
+  ASSERT_EQ(scope->CurrentOption, 7);
+  // Each step: the key pressed, then the option and edit that have it.
+  const struct {
+    Word Key;
+    int Option;
+    TEdit* Edit;
+  } steps[] = {
+      {VK_UP, 7, scope->EditEqualEdit},        {VK_DOWN, 1, scope->EditGtedit},
+      {VK_DOWN, 2, scope->EditLtEdit},         {VK_DOWN, 3, scope->EditBtwstartEdit},
+      {VK_DOWN, 4, scope->EditNBtwStartEdit},  {VK_DOWN, 4, scope->EditNBtwStartEdit},
+      {VK_UP, 3, scope->EditBtwstartEdit},     {VK_UP, 2, scope->EditLtEdit},
+      {VK_UP, 1, scope->EditGtedit},           {VK_UP, 7, scope->EditEqualEdit},
+  };
+  for (const auto& step : steps) {
+    PressKey(step.Key);
+    EXPECT_EQ(scope->CurrentOption, step.Option);
+    EXPECT_EQ(FocusedControl(), step.Edit) << step.Option;
+    EXPECT_TRUE(step.Edit->Enabled());
+  }
+  // From the second edit of a range as well; the option left is greyed out.
+  FocusControlForTest(scope->EditEqualEdit);
+  PressKey(VK_DOWN);
+  PressKey(VK_DOWN);
+  PressKey(VK_DOWN);
+  ASSERT_EQ(scope->CurrentOption, 3);
+  TypeInto(scope->EditBtwEndEdit, "M");
+  PressKey(VK_DOWN);
+  EXPECT_EQ(scope->CurrentOption, 4);
+  EXPECT_FALSE(scope->EditBtwEndEdit->Enabled());
+  EXPECT_EQ(scope->EditBtwEndEdit->Caption(), "");
+  // Enter moves from an edit to the next control instead of closing.
+  FocusControlForTest(scope->EditNBtwStartEdit);
+  PressKey(VK_RETURN);
+  EXPECT_EQ(FocusedControl(), scope->EditNBtwEndEdit);
+  EXPECT_EQ(scope->ModalResult(), mrNone);
+}
+
 }  // namespace
 }  // namespace norvik::test

@@ -195,6 +195,84 @@ TEST_F(StructureUpgradeTest, AFailureInTheSecondCompanyLeavesEverythingAsItWas) 
   EXPECT_EQ(Customers("01"), (std::vector<std::string>{"C9 Zeta 1500 []"}));
 }
 
+TEST_F(StructureUpgradeTest, TheBankAccountListBecomesBankRowsAndNumbersThePayments) {
+  SetRsc("01", "BANK_ACCT", "RscMemo", " Main , Payroll,, ");
+  const auto addPayment = [&](const char* Table, const char* Key, const char* Id, const char* Account,
+                              const char* BankNo) {
+    WithTable(Root() / "01" / Table, [&](TTesselTable& Payments) {
+      Payments.Append();
+      Payments.FieldByName(Key)->SetAsString(Id);
+      Payments.FieldByName("BANK_ACCT")->SetAsString(Account);
+      Payments.FieldByName("BANK_NO")->SetAsString(BankNo);
+      Payments.Post();
+    });
+  };
+  addPayment("APPHD.DB", "APPHD_ID", "H1", "Main", "");
+  addPayment("APPHD.DB", "APPHD_ID", "H2", "Main", "");
+  addPayment("APPHD.DB", "APPHD_ID", "H3", "Payroll", "B7");
+  addPayment("APPHD.DB", "APPHD_ID", "H4", "Other", "");
+  addPayment("APPDT.DB", "APPDT_ID", "D1", "Payroll", "");
+  const auto rows = [&](const std::string& CompanyId, const char* Table, const char* Key,
+                        std::initializer_list<const char*> Fields) {
+    std::vector<std::string> out;
+    WithTable(Root() / CompanyId / Table, [&](TTesselTable& Rows) {
+      for (Rows.First(); !Rows.Eof(); Rows.Next()) {
+        std::string row = Rows.FieldByName(Key)->AsString();
+        for (const char* field : Fields) row += " " + Rows.FieldByName(field)->AsString();
+        out.push_back(row);
+      }
+    });
+    return out;
+  };
+  const auto pendingAgain = [&] {
+    for (const fs::directory_entry& entry : fs::directory_iterator(Root() / "SysData")) {
+      const std::string stem = entry.path().stem().string();
+      if (stem == "TABLES" || stem == "FIELDS" || stem == "INDEXES") {
+        fs::copy_file(entry.path(), Root() / "temp" / entry.path().filename());
+      }
+    }
+  };
+
+  ASSERT_TRUE(ufUpgradeTables(Options()));
+  // Two accounts with consecutive counter values as id and number; each
+  // payment naming one receives its number unless it already has one.
+  const std::vector<std::string> banks = rows("01", "BANK.DB", "BANK_ID", {"BANK_NO", "BANK_ACCT_NAME"});
+  ASSERT_EQ(banks.size(), 2u);
+  const std::string main = banks[0].substr(0, banks[0].find(' '));
+  const std::string payroll = banks[1].substr(0, banks[1].find(' '));
+  EXPECT_EQ(banks[0], main + " " + main + " Main");
+  EXPECT_EQ(banks[1], payroll + " " + payroll + " Payroll");
+  EXPECT_EQ(std::stoi(payroll), std::stoi(main) + 1);
+  EXPECT_EQ(rows("01", "APPHD.DB", "APPHD_ID", {"BANK_NO"}),
+            (std::vector<std::string>{"H1 " + main, "H2 " + main, "H3 B7", "H4 "}));
+  EXPECT_EQ(rows("01", "APPDT.DB", "APPDT_ID", {"BANK_NO"}), (std::vector<std::string>{"D1 " + payroll}));
+  // The company with an empty list gets no bank rows.
+  EXPECT_TRUE(rows("00", "BANK.DB", "BANK_ID", {}).empty());
+
+  // A later upgrade adds no second row for an account BANK already holds.
+  pendingAgain();
+  ASSERT_TRUE(ufUpgradePending(Options().DataRoot));
+  EXPECT_FALSE(ufUpgradeTables(Options()));
+  EXPECT_EQ(rows("01", "BANK.DB", "BANK_ID", {"BANK_NO", "BANK_ACCT_NAME"}), banks);
+}
+
+TEST_F(StructureUpgradeTest, AFailureAfterTheBankAccountsMovedPutsThemBack) {
+  SetRsc("00", "BANK_ACCT", "RscMemo", "Main");
+  const auto before = Files();
+  TStructureUpgradeOptions options = Options();
+  options.BeforeTable = [&](const std::string& CompanyId, const std::string& TableName) {
+    if (CompanyId == "01" && TableName == "BANK.DB") throw std::runtime_error("disk full");
+  };
+  EXPECT_THROW(ufUpgradeTables(options), std::runtime_error);
+  const auto after = Files();
+  EXPECT_EQ(after.size(), before.size());
+  for (const auto& [name, bytes] : before) {
+    const auto now = after.find(name);
+    ASSERT_NE(now, after.end()) << name;
+    EXPECT_TRUE(now->second == bytes) << name << " changed after a failure";
+  }
+}
+
 TEST_F(StructureUpgradeTest, TheHiddenFormRunsTheUpgradeForTheDataRoot) {
   Settings().gExeDir = Options().DataRoot;
   std::unique_ptr<TfrmStruc> form(new TfrmStruc(nullptr));
