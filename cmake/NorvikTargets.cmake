@@ -1,12 +1,17 @@
 # Helpers that keep every library and test suite declared the same way.
 # Sources are collected from the folder, so adding a file needs no edit here.
 
-# norvik_library(<target> DEPS <targets...> [PCH <headers...>])
+# Every target may be built as a unity build (CMAKE_UNITY_BUILD, set by the
+# test preset): its sources are compiled in batches, so the heavy headers are
+# read once per batch instead of once per file. Names at file scope (also in
+# anonymous namespaces) must therefore be unique within a target.
+
+# norvik_library(<target> [NO_UNITY] DEPS <targets...> [PCH <headers...>])
 # Builds every .cpp of the current source folder (and its subfolders) into a
 # static library whose public include root is src/. PCH names heavy headers
 # (Qt's) to compile once per target.
 function(norvik_library target)
-  cmake_parse_arguments(ARG "" "" "DEPS;PCH" ${ARGN})
+  cmake_parse_arguments(ARG "NO_UNITY" "" "DEPS;PCH" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(sources)
     add_library(${target} STATIC ${sources})
@@ -14,6 +19,9 @@ function(norvik_library target)
     target_link_libraries(${target} PUBLIC ${ARG_DEPS})
     if(ARG_PCH)
       target_precompile_headers(${target} PRIVATE ${ARG_PCH})
+    endif()
+    if(ARG_NO_UNITY)
+      set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
     endif()
   else()
     # A library that has no code yet is a header-only placeholder.
@@ -23,11 +31,11 @@ function(norvik_library target)
   endif()
 endfunction()
 
-# norvik_test_suite(<target> DEPS <targets...> [PCH <headers...>])
+# norvik_test_suite(<target> [NO_UNITY] DEPS <targets...> [PCH <headers...>])
 # One test executable per library: every .cpp of the current test folder,
 # linked with GoogleTest and the shared test support code.
 function(norvik_test_suite target)
-  cmake_parse_arguments(ARG "" "" "DEPS;PCH" ${ARGN})
+  cmake_parse_arguments(ARG "NO_UNITY" "" "DEPS;PCH" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
@@ -36,6 +44,9 @@ function(norvik_test_suite target)
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} norvik_test_support GTest::gtest GTest::gtest_main GTest::gmock)
   if(ARG_PCH)
     target_precompile_headers(${target} PRIVATE ${ARG_PCH})
+  endif()
+  if(ARG_NO_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
   endif()
   # One test process per suite: starting a sanitized process for every case
   # would cost more than the cases themselves. Run one case with

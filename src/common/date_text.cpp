@@ -51,7 +51,7 @@ std::string NormaliseShortDateFormat(std::string_view format) {
 }
 
 // The program's format settings, normalised for date texts.
-const TFormatSettings& SystemSettings() {
+const TFormatSettings& CheckedSystemSettings() {
   ufCheckShortDateFormat();
   return ProgramSettings().FormatSettings;
 }
@@ -206,17 +206,17 @@ int ufToLocalYear(int Year, TDateFormat Format) {
 // ---- Date to text -----------------------------------------------------------------------
 
 std::string ufDateToText(TDateFormat Format, TDateTime Date) {
-  return DateToText(Format, Date, SystemSettings());
+  return DateToText(Format, Date, CheckedSystemSettings());
 }
 
 std::string ufFormatDate(TDateFormat Format, TDateTime Date) { return ufDateToText(Format, Date); }
 
 std::string ufEncodeDateText(int Year, int Month, int Day, TDateFormat Format) {
-  return EncodeDateText(Year, Month, Day, Format, SystemSettings());
+  return EncodeDateText(Year, Month, Day, Format, CheckedSystemSettings());
 }
 
 std::string ufTodayText(TDateFormat Format) {
-  if (Format == dfWin_Date) return DateToStr(Date(), SystemSettings());
+  if (Format == dfWin_Date) return DateToStr(Date(), CheckedSystemSettings());
   return ufDateToText(Format, Date());
 }
 
@@ -233,11 +233,11 @@ std::string ufDateToSQL(TDateTime Date) {
 // ---- Text to date -----------------------------------------------------------------------
 
 void upDecodeDateText(std::string_view Text, int& Year, int& Month, int& Day, TDateFormat Format) {
-  DecodeDateText(Text, Year, Month, Day, Format, SystemSettings());
+  DecodeDateText(Text, Year, Month, Day, Format, CheckedSystemSettings());
 }
 
 TDateTime ufDateTextToDate(std::string_view Text, TDateFormat Format) {
-  return DateTextToDate(Text, Format, SystemSettings());
+  return DateTextToDate(Text, Format, CheckedSystemSettings());
 }
 
 std::string ufDateTextToSQL(std::string_view Text, TDateFormat Format) {
@@ -249,13 +249,13 @@ std::string ufDateTextToSQL(std::string_view Text, TDateFormat Format) {
 
 std::string ufSysDateToFormat(std::string_view Text, TDateFormat Format) {
   if (Text.empty()) return {};
-  const TFormatSettings& fs = SystemSettings();
+  const TFormatSettings& fs = CheckedSystemSettings();
   TDateTime date;
   return TryStrToDate(Text, date, fs) ? DateToText(Format, date, fs) : std::string();
 }
 
 std::string ufFormatToSysDate(std::string_view Text, TDateFormat Format) {
-  return FormatToSysDate(Text, Format, SystemSettings());
+  return FormatToSysDate(Text, Format, CheckedSystemSettings());
 }
 
 std::string ufAmericanToFormat(std::string_view Text, TDateFormat Format) {
@@ -268,7 +268,7 @@ std::string ufAmericanToSysDate(std::string_view Text) {
 
 std::string ufConvertDateText(TDateFormat FromFormat, TDateFormat ToFormat, std::string_view Text) {
   if (Text.empty()) return {};
-  const TFormatSettings& fs = SystemSettings();
+  const TFormatSettings& fs = CheckedSystemSettings();
   std::string rest(Text);
   std::string parts[3];
   for (std::string& part : parts) part = ufGetToken(rest, fs.DateSeparator);

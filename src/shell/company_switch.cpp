@@ -82,8 +82,6 @@ TCompanyDisconnected::~TCompanyDisconnected() {
   }
 }
 
-TBusyCursor::TBusyCursor() { Screen->SetCursor(crHourGlass); }
-TBusyCursor::~TBusyCursor() { Screen->SetCursor(crDefault); }
 
 int ufLanguageToIndex(TLanguages Language) {
   for (int i = 0; i < kListSize; ++i) {

@@ -54,15 +54,6 @@ class TCompanyDisconnected {
   TCompanyHost host_;
 };
 
-// The busy cursor while the guard lives, also when the work raises.
-class TBusyCursor {
- public:
-  TBusyCursor();
-  ~TBusyCursor();
-  TBusyCursor(const TBusyCursor&) = delete;
-  TBusyCursor& operator=(const TBusyCursor&) = delete;
-};
-
 // Positions of a language and a country in the company list's lists; 2
 // (English) and 0 when they are not there.
 int ufLanguageToIndex(TLanguages Language);

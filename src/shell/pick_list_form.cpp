@@ -14,19 +14,6 @@
 
 namespace norvik {
 
-namespace {
-
-// The busy cursor while the guard lives, also when the work raises.
-class TBusyCursor {
- public:
-  TBusyCursor() { Screen->SetCursor(crHourGlass); }
-  ~TBusyCursor() { Screen->SetCursor(crDefault); }
-  TBusyCursor(const TBusyCursor&) = delete;
-  TBusyCursor& operator=(const TBusyCursor&) = delete;
-};
-
-}  // namespace
-
 const std::vector<TPickList>& PickLists() {
   static const std::vector<TPickList> lists = {
       {"mnuArTerm", "ArTerm", "Account Receivable Terms", 20},

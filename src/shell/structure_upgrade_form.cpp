@@ -24,10 +24,7 @@ bool TfrmStruc::ufUpgradeTables(int LanguageIndex) {
   wait->ProgressBar->SetStep(1);
   wait->Show();
   wait->Repaint();
-  struct TCursorScope {
-    TCursorScope() { Screen->SetCursor(crHourGlass); }
-    ~TCursorScope() { Screen->SetCursor(crDefault); }
-  } cursor;
+  TBusyCursor busy;
   TStructureUpgradeOptions options;
   options.DataRoot = ProgramSettings().gExeDir;
   options.EnglishUK = ufIndexToLanguage(LanguageIndex) == EnglishUK;

@@ -212,6 +212,9 @@ void TScreen::SetCursor(TCursor value) {
   }
 }
 
+TBusyCursor::TBusyCursor() { Screen->SetCursor(crHourGlass); }
+TBusyCursor::~TBusyCursor() { Screen->SetCursor(crDefault); }
+
 int TScreen::Width() const {
   QScreen* screen = QGuiApplication::primaryScreen();
   return screen != nullptr ? screen->geometry().width() : 0;
