@@ -4,14 +4,17 @@
 # Every target may be built as a unity build (CMAKE_UNITY_BUILD, set by the
 # test preset): its sources are compiled in batches, so the heavy headers are
 # read once per batch instead of once per file. Names at file scope (also in
-# anonymous namespaces) must therefore be unique within a target.
+# anonymous namespaces) must therefore be unique within a target. Sources that
+# include both the engine's storage headers and the dataset layer's (each has
+# its own index definition class) are named under SEPARATE and compiled alone.
 
-# norvik_library(<target> [NO_UNITY] DEPS <targets...> [PCH <headers...>])
+# norvik_library(<target> [NO_UNITY] DEPS <targets...> [PCH <headers...>]
+#                [SEPARATE <files...>])
 # Builds every .cpp of the current source folder (and its subfolders) into a
 # static library whose public include root is src/. PCH names heavy headers
 # (Qt's) to compile once per target.
 function(norvik_library target)
-  cmake_parse_arguments(ARG "NO_UNITY" "" "DEPS;PCH" ${ARGN})
+  cmake_parse_arguments(ARG "NO_UNITY" "" "DEPS;PCH;SEPARATE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(sources)
     add_library(${target} STATIC ${sources})
@@ -23,6 +26,9 @@ function(norvik_library target)
     if(ARG_NO_UNITY)
       set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
     endif()
+    foreach(file ${ARG_SEPARATE})
+      set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/${file} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endforeach()
   else()
     # A library that has no code yet is a header-only placeholder.
     add_library(${target} INTERFACE)
@@ -31,11 +37,12 @@ function(norvik_library target)
   endif()
 endfunction()
 
-# norvik_test_suite(<target> [NO_UNITY] DEPS <targets...> [PCH <headers...>])
+# norvik_test_suite(<target> [NO_UNITY] DEPS <targets...> [PCH <headers...>]
+#                   [SEPARATE <files...>])
 # One test executable per library: every .cpp of the current test folder,
 # linked with GoogleTest and the shared test support code.
 function(norvik_test_suite target)
-  cmake_parse_arguments(ARG "NO_UNITY" "" "DEPS;PCH" ${ARGN})
+  cmake_parse_arguments(ARG "NO_UNITY" "" "DEPS;PCH;SEPARATE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
@@ -48,6 +55,9 @@ function(norvik_test_suite target)
   if(ARG_NO_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
   endif()
+  foreach(file ${ARG_SEPARATE})
+    set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/${file} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
   # One test process per suite: starting a sanitized process for every case
   # would cost more than the cases themselves. Run one case with
   # `<suite> --gtest_filter=<Case>`.

@@ -48,7 +48,7 @@ class ShellDataTest : public ShellTest {
     if (Rows == TRows::Delivered) {
       table.Open();
       const seed::TTableSource* system = DeliveredData().Definition(Name);
-      AppendRows(table, system != nullptr && !system->Rows.empty() ? system->Rows
+      AppendDeliveredRows(table, system != nullptr && !system->Rows.empty() ? system->Rows
                                                                    : DeliveredRows("Engl", Name));
       table.Close();
     }

@@ -16,11 +16,6 @@
 #include "support/memory_dataset.h"
 #include "support/ui/ui_test_hooks.h"
 
-// Fonts the system's font library loads once and never frees are not ours.
-extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\n";
-}
-
 namespace norvik {
 namespace {
 

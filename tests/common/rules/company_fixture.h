@@ -69,7 +69,7 @@ inline const std::vector<seed::TRowSource>& DeliveredRows(std::string_view Folde
 }
 
 // Appends the rows to the open Table.
-inline void AppendRows(TTesselTable& Table, const std::vector<seed::TRowSource>& Rows) {
+inline void AppendDeliveredRows(TTesselTable& Table, const std::vector<seed::TRowSource>& Rows) {
   for (const seed::TRowSource& row : Rows) {
     Table.Append();
     for (const seed::TRowValue& value : row.Values) {
@@ -122,7 +122,7 @@ class CompanyTest : public ProgramSettingsTest {
     CreateDeliveredTable(table, Name);
     if (!RowsFrom.empty()) {
       table.Open();
-      AppendRows(table, DeliveredRows(RowsFrom, Name));
+      AppendDeliveredRows(table, DeliveredRows(RowsFrom, Name));
       table.Close();
     }
     return table;

@@ -20,16 +20,6 @@
 namespace norvik {
 namespace {
 
-// The texts of one grid column, top to bottom.
-std::vector<std::string> GridColumn(TDBGrid* grid, int column) {
-  std::vector<std::string> texts;
-  QAbstractItemModel* model = grid->model();
-  for (int row = 0; row < model->rowCount(); ++row) {
-    texts.push_back(model->data(model->index(row, column)).toString().toStdString());
-  }
-  return texts;
-}
-
 TEST(EngineDatasetGridTest, GridOnADetailTableShowsTheMastersRows) {
   EnsureTestApplication();
   test::TempDir dir;

@@ -23,15 +23,6 @@
 namespace norvik {
 namespace {
 
-std::vector<std::string> GridColumn(TDBGrid* grid, int column) {
-  std::vector<std::string> texts;
-  QAbstractItemModel* model = grid->model();
-  for (int row = 0; row < model->rowCount(); ++row) {
-    texts.push_back(model->data(model->index(row, column)).toString().toStdString());
-  }
-  return texts;
-}
-
 std::vector<std::string> GridTitles(TDBGrid* grid) {
   std::vector<std::string> titles;
   QAbstractItemModel* model = grid->model();

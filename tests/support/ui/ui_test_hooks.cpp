@@ -1,6 +1,7 @@
 #include "support/ui/ui_test_hooks.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -9,6 +10,7 @@
 #include "platform/core/code_page.h"
 #include "platform/ui/application.h"
 #include "platform/ui/control.h"
+#include "platform/ui/db_grid.h"
 #include "platform/ui/form.h"
 #include "platform/ui/qt_text.h"
 
@@ -158,6 +160,15 @@ TControl* FocusedControl() {
 bool SaveScreenshot(QWidget* widget, const std::string& fileName) {
   ProcessEvents();
   return widget->grab().save(ToQString(fileName), "PNG");
+}
+
+std::vector<std::string> GridColumn(TDBGrid* grid, int column) {
+  std::vector<std::string> texts;
+  QAbstractItemModel* model = grid->model();
+  for (int row = 0; row < model->rowCount(); ++row) {
+    texts.push_back(model->data(model->index(row, column)).toString().toStdString());
+  }
+  return texts;
 }
 
 }  // namespace norvik

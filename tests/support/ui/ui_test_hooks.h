@@ -7,6 +7,7 @@
 // (message_service.h); modal forms are driven through SetModalHook (form.h).
 
 #include <string>
+#include <vector>
 
 #include "platform/ui/ui_types.h"
 
@@ -16,6 +17,7 @@ namespace norvik {
 
 class TControl;
 class TForm;
+class TDBGrid;
 
 // Creates the QApplication and `Application` once for the test program.
 void EnsureTestApplication();
@@ -40,5 +42,8 @@ void PressTab(bool forward = true);
 TControl* FocusedControl();
 // Paints the form into a PNG file; false when it cannot be written.
 bool SaveScreenshot(QWidget* widget, const std::string& fileName);
+
+// The texts of one grid column as the grid shows them, top to bottom.
+std::vector<std::string> GridColumn(TDBGrid* grid, int column);
 
 }  // namespace norvik
