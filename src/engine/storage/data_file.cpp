@@ -585,4 +585,8 @@ bool TDataFile::UnlockRecord(std::int32_t RecordNo) {
   return UnlockRecordByte(*this, RecordNo);
 }
 
+bool TDataFile::UnlockRecords(std::int32_t First, std::int32_t Count) {
+  return Count == 1 ? UnlockRecordByte(*this, First) : UnlockRecordBytes(*this, First, Count);
+}
+
 }  // namespace norvik

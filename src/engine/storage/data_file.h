@@ -187,6 +187,7 @@ class TDataFile : public TFileHandler {
   bool UnlockSemaphore();
   bool LockRecord(std::int32_t RecordNo);
   bool UnlockRecord(std::int32_t RecordNo);
+  bool UnlockRecords(std::int32_t First, std::int32_t Count);
 
   // --- Record cache (record_store.cpp) ---
 

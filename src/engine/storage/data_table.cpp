@@ -160,6 +160,7 @@ void TDataTable::AssignFileNames() {
     entry.File->Exclusive = exclusive_;
     entry.File->InMemory = inMemory_;
     entry.File->DeleteOnClose = temporary_;
+    entry.File->Scratch = temporary_;
   }
 }
 
@@ -240,6 +241,14 @@ void TDataTable::CreateFiles(const TTableDefinition& Definition) {
   isOpen_ = true;
   filesReadOnly_ = readOnly_ = false;
   AssignFileNames();
+  // A temporary table is made as scratch files (never flushed, as nothing of
+  // it must survive a crash) that stay after this creation closes them; its
+  // own opening deletes them at its close.
+  for (TFileHandler* file : {static_cast<TFileHandler*>(dataFile_.get()),
+                             static_cast<TFileHandler*>(indexFile_.get()),
+                             static_cast<TFileHandler*>(blobFile_.get())}) {
+    file->DeleteOnClose = false;
+  }
   try {
     dataFile_->CreateTable(Definition.LanguageId, Definition.SortId,
                            static_cast<std::uint16_t>(Definition.Fields.size()), Definition.Fields,
@@ -454,14 +463,31 @@ void TDataTable::UnlockRecord(std::int32_t RecordNo) {
 
 void TDataTable::UnlockAllRecords(bool DeferredOnly) {
   bool failed = false;
+  // Consecutive records go in one unlock: a transaction that added or
+  // changed many neighbouring records lets them go with one system call.
+  std::int32_t runFirst = 0;
+  std::int32_t runCount = 0;
+  const auto releaseRun = [&] {
+    if (runCount == 0) return;
+    if (!filesReadOnly_ && !dataFile_->UnlockRecords(runFirst, runCount)) {
+      // One at a time, so that a lock that cannot go spoils no other.
+      for (std::int32_t r = runFirst; r < runFirst + runCount; ++r) {
+        if (!dataFile_->UnlockRecord(r)) failed = true;
+      }
+    }
+    runCount = 0;
+  };
   std::int32_t record = 0;
   std::int32_t counter = 0;
   while (lockedRecords_.FindNext(record, 1, counter)) {
     if (DeferredOnly && !deferredUnlocks_.GetBit(record)) continue;
-    if (!filesReadOnly_ && !dataFile_->UnlockRecord(record)) failed = true;
+    if (runCount > 0 && record != runFirst + runCount) releaseRun();
+    if (runCount == 0) runFirst = record;
+    ++runCount;
     lockedRecords_.ClearBit(record);
     deferredUnlocks_.ClearBit(record);
   }
+  releaseRun();
   if (failed) Raise(kUnlockFailed);
 }
 

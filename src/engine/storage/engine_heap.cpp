@@ -24,9 +24,11 @@ static_assert(kHeaderSize >= sizeof(std::size_t));
 // Compact on every 1020th reallocation or free.
 constexpr int kCompactionRhythm = 1020;
 // A compaction hands memory back only when the engine's live bytes fell this
-// far below their highest level seen since the last hand-back: each one walks
-// the whole heap and unmaps pages (a flush of every core's address cache),
-// which a table's steady use of pooled buffers does not repay.
+// far, and to half or less, below their highest level seen since the last
+// hand-back: each one walks the whole heap and unmaps its free pages one
+// system call each (a flush of every core's address cache), which neither a
+// table's steady use of pooled buffers nor a commit's trim of the caches it
+// grew (which the next transaction grows again) repays.
 constexpr std::int64_t kTrimSlack = std::int64_t{1} << 20;
 
 std::atomic<std::int64_t> gAllocatedBytes{0};
@@ -65,7 +67,7 @@ void CompactionStep() {
   if (gCompactionCounter.fetch_add(1, std::memory_order_relaxed) == kCompactionRhythm - 1) {
     const std::int64_t live = gAllocatedBytes.load(std::memory_order_relaxed);
     std::int64_t level = std::max(gTrimLevel.load(std::memory_order_relaxed), live);
-    if (level - live >= kTrimSlack) {
+    if (level - live >= kTrimSlack && live <= level / 2) {
 #if defined(__GLIBC__)
       malloc_trim(0);
 #endif

@@ -6,7 +6,8 @@
 // bytes and blocks that are live and every allocation, reallocation and free,
 // so a test can check that an operation repeated after warm-up allocates
 // nothing. Every 1020th reallocation or free compacts: it hands unused memory
-// back to the system when the live bytes fell by a megabyte or more since. Failure to get memory raises engine error 11016; the block being
+// back to the system when the live bytes fell by a megabyte or more, and to
+// half or less, since. Failure to get memory raises engine error 11016; the block being
 // grown is then left as it was.
 
 #include <cstddef>

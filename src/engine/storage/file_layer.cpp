@@ -312,6 +312,20 @@ bool TAbstractFile::RemoveLockRange(std::int64_t Offset, std::int64_t Length) {
   return true;
 }
 
+bool TAbstractFile::HoldsByteRun(std::int64_t Offset, std::int64_t Count) const {
+  if (Count <= 0) return false;
+  auto held = Locks.find(Offset);
+  for (std::int64_t i = 0; i < Count; ++i, ++held) {
+    if (held == Locks.end() || held->first != Offset + i || held->second.Length != 1) return false;
+  }
+  return true;
+}
+
+void TAbstractFile::RemoveByteRun(std::int64_t Offset, std::int64_t Count) {
+  const auto first = Locks.find(Offset);
+  Locks.erase(first, std::next(first, static_cast<std::ptrdiff_t>(Count)));
+}
+
 bool TAbstractFile::LockRange(std::int64_t Offset, std::int64_t Length) {
   std::lock_guard guard(FileLock);
   if (Length <= 0) return false;
@@ -321,6 +335,13 @@ bool TAbstractFile::LockRange(std::int64_t Offset, std::int64_t Length) {
 bool TAbstractFile::UnlockRange(std::int64_t Offset, std::int64_t Length) {
   std::lock_guard guard(FileLock);
   return RemoveLockRange(Offset, Length);
+}
+
+bool TAbstractFile::UnlockByteRun(std::int64_t Offset, std::int64_t Count) {
+  std::lock_guard guard(FileLock);
+  if (!HoldsByteRun(Offset, Count)) return false;
+  RemoveByteRun(Offset, Count);
+  return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -441,7 +462,7 @@ std::int32_t TPhysicalFile::CreateFile() {
     return MappedError(error);
   }
   // The new name must survive a crash before anything relies on the file.
-  if (int error = Env.FlushDirectory(FolderOf(path))) {
+  if (int error = Durable() ? Env.FlushDirectory(FolderOf(path)) : 0) {
     CloseDescriptor();
     return MappedError(error);
   }
@@ -543,7 +564,7 @@ std::int32_t TPhysicalFile::Write(std::int32_t Number, const void* Buffer, std::
 
 bool TPhysicalFile::Flush() {
   std::lock_guard guard(FileLock);
-  return Descriptor >= 0 && Env.Flush(Descriptor) == 0;
+  return Descriptor >= 0 && (!Durable() || Env.Flush(Descriptor) == 0);
 }
 
 std::int64_t TPhysicalFile::Seek(std::int32_t Number, std::int64_t Offset, int Origin) {
@@ -588,6 +609,16 @@ bool TPhysicalFile::UnlockRange(std::int64_t Offset, std::int64_t Length) {
   return RemoveLockRange(Offset, Length);
 }
 
+bool TPhysicalFile::UnlockByteRun(std::int64_t Offset, std::int64_t Count) {
+  std::lock_guard guard(FileLock);
+  // Every byte of the run is held through this description, so one unlock
+  // of the whole span releases exactly them.
+  if (Descriptor < 0 || !HoldsByteRun(Offset, Count)) return false;
+  if (Env.Lock(Descriptor, Offset, Count, OsLockKind::Unlock) != 0) return false;
+  RemoveByteRun(Offset, Count);
+  return true;
+}
+
 // ---------------------------------------------------------------------------
 // TFileList
 
@@ -616,8 +647,8 @@ std::size_t TFileList::RegisteredCount() {
   return Files.size();
 }
 
-std::int32_t TFileList::CreateFile(const std::string& Name, bool InMemory, bool DeleteOnClose,
-                                   TAbstractFile*& FileObject) {
+std::int32_t TFileList::CreateFile(const std::string& Name, bool InMemory,
+                                   const TNewFileOptions& Options, TAbstractFile*& FileObject) {
   std::lock_guard guard(RegistryLock);
   if (BareName(Name).empty()) return Negated(kInvalidPath);
   TAbstractFile* file = Find(Name, InMemory);
@@ -635,7 +666,8 @@ std::int32_t TFileList::CreateFile(const std::string& Name, bool InMemory, bool 
   {
     std::lock_guard fileGuard(file->FileLock);
     file->Exclusive = true;
-    file->DeleteOnClose = DeleteOnClose;
+    file->DeleteOnClose = Options.DeleteOnClose;
+    file->Scratch = Options.Scratch;
     number = file->CreateFile();
   }
   if (number < 0) {
@@ -656,6 +688,7 @@ std::int32_t TFileList::OpenFile(const std::string& Name, bool InMemory, bool De
     if (file->HandleCount() == 0) {
       file->Exclusive = Exclusive;
       file->DeleteOnClose = DeleteOnClose;
+      file->Scratch = false;
     } else if (file->Exclusive || Exclusive) {
       return Negated(kAccessDenied);
     }
@@ -742,7 +775,7 @@ std::int32_t TFileList::CopyToFile(TAbstractFile* Source, std::int32_t SourceNum
                                    const std::string& DestName, bool InMemory) {
   std::lock_guard guard(RegistryLock);
   TAbstractFile* dest = nullptr;
-  const std::int32_t destNumber = CreateFile(DestName, InMemory, false, dest);
+  const std::int32_t destNumber = CreateFile(DestName, InMemory, {}, dest);
   if (destNumber < 0) return destNumber;
   std::int32_t result = 0;
   {
@@ -847,7 +880,7 @@ void TFileHandler::Close() {
 
 void TFileHandler::CreateFile() {
   TAbstractFile* file = nullptr;
-  const std::int32_t number = Files->CreateFile(FileName, InMemory, DeleteOnClose, file);
+  const std::int32_t number = Files->CreateFile(FileName, InMemory, {.DeleteOnClose = DeleteOnClose, .Scratch = Scratch}, file);
   if (number < 0) RaiseEngineError(static_cast<std::uint16_t>(-number), FileName);
   Object = file;
   HandleNumber = number;
@@ -960,6 +993,10 @@ std::int64_t TFileHandler::GetSize() {
 bool TFileHandler::LockRange(std::int64_t Offset, std::int64_t Length, bool Acquire) {
   if (!Object) return false;
   return Acquire ? Object->LockRange(Offset, Length) : Object->UnlockRange(Offset, Length);
+}
+
+bool TFileHandler::UnlockByteRun(std::int64_t Offset, std::int64_t Count) {
+  return Object && Object->UnlockByteRun(Offset, Count);
 }
 
 bool TFileHandler::Exists() {

@@ -135,6 +135,9 @@ class TAbstractFile {
   virtual std::int64_t Seek(std::int32_t Number, std::int64_t Offset, int Origin);
   virtual bool LockRange(std::int64_t Offset, std::int64_t Length);
   virtual bool UnlockRange(std::int64_t Offset, std::int64_t Length);
+  // Releases Count held one-byte ranges at Offset, Offset + 1, ... at once;
+  // false, and nothing released, unless every one of them is held.
+  virtual bool UnlockByteRun(std::int64_t Offset, std::int64_t Count);
 
   std::int32_t HandleCount() const { return static_cast<std::int32_t>(Handles.size()); }
 
@@ -143,6 +146,10 @@ class TAbstractFile {
   bool ReadOnly = false;
   bool ReadOnlyAttribute = false;
   bool DeleteOnClose = false;
+  // Holds nothing that must outlive a crash (a temporary table): never
+  // flushed to disk. A file deleted on close is treated alike.
+  bool Scratch = false;
+  bool Durable() const { return !Scratch && !DeleteOnClose; }
   std::string FileName;
   std::int64_t Size = 0;
 
@@ -158,6 +165,8 @@ class TAbstractFile {
   bool AddLockRange(std::int64_t Offset, std::int64_t Length);
   bool HoldsLockRange(std::int64_t Offset, std::int64_t Length) const;
   bool RemoveLockRange(std::int64_t Offset, std::int64_t Length);
+  bool HoldsByteRun(std::int64_t Offset, std::int64_t Count) const;
+  void RemoveByteRun(std::int64_t Offset, std::int64_t Count);
   THandleEntry* FindEntry(std::int32_t Number);
 
   std::vector<THandleEntry> Handles;
@@ -203,6 +212,7 @@ class TPhysicalFile final : public TAbstractFile {
   std::int64_t Seek(std::int32_t Number, std::int64_t Offset, int Origin) override;
   bool LockRange(std::int64_t Offset, std::int64_t Length) override;
   bool UnlockRange(std::int64_t Offset, std::int64_t Length) override;
+  bool UnlockByteRun(std::int64_t Offset, std::int64_t Count) override;
 
   int OSHandle() const { return Descriptor; }
 
@@ -216,6 +226,13 @@ class TPhysicalFile final : public TAbstractFile {
 
 // The process's registry of file objects. Every operation runs under
 // RegistryLock, which is always taken before a file object's FileLock.
+// How a file is created: deleted when its last handle closes; scratch (see
+// TAbstractFile::Scratch).
+struct TNewFileOptions {
+  bool DeleteOnClose = false;
+  bool Scratch = false;
+};
+
 class TFileList {
  public:
   explicit TFileList(OsEnv& Env = OsEnv::Default());
@@ -223,7 +240,7 @@ class TFileList {
   TFileList(const TFileList&) = delete;
   TFileList& operator=(const TFileList&) = delete;
 
-  std::int32_t CreateFile(const std::string& Name, bool InMemory, bool DeleteOnClose,
+  std::int32_t CreateFile(const std::string& Name, bool InMemory, const TNewFileOptions& Options,
                           TAbstractFile*& FileObject);
   std::int32_t OpenFile(const std::string& Name, bool InMemory, bool DeleteOnClose, bool Exclusive,
                         bool& ReadOnly, TAbstractFile*& FileObject);
@@ -293,6 +310,8 @@ class TFileHandler {
   std::int64_t Seek(std::int64_t Offset, int Origin);
   std::int64_t GetSize();
   bool LockRange(std::int64_t Offset, std::int64_t Length, bool Acquire);
+  // Releases the held one-byte ranges Offset .. Offset + Count - 1 at once.
+  bool UnlockByteRun(std::int64_t Offset, std::int64_t Count);
   bool Exists();
   // Hold the file object's lock across a Seek and the transfer after it.
   void Lock();
@@ -308,6 +327,8 @@ class TFileHandler {
   bool InMemory = false;
   bool Exclusive = false;
   bool DeleteOnClose = false;
+  // Created as a scratch file (TAbstractFile::Scratch).
+  bool Scratch = false;
 
   bool IsOpen() const { return Opened; }
   bool ReadOnly() const { return OpenedReadOnly; }

@@ -46,6 +46,11 @@ bool UnlockRecordByte(TFileHandler& File, std::int32_t RecordNo) {
   return File.LockRange(RecordLockPosition(RecordNo), 1, false);
 }
 
+bool UnlockRecordBytes(TFileHandler& File, std::int32_t First, std::int32_t Count) {
+  // Higher records lie lower in the file: the run's first byte is its last record's.
+  return File.UnlockByteRun(RecordLockPosition(First + Count - 1), Count);
+}
+
 bool LockWriteRange(TFileHandler& File, const TLockAttempts& Tries) {
   return LockWithRetries(File, kWriteRangePosition, kWriteRangeLength, Tries);
 }

@@ -51,6 +51,8 @@ bool UnlockSemaphoreByte(TFileHandler& File);
 // One attempt on a record's lock byte of a .DAT file.
 bool LockRecordByte(TFileHandler& File, std::int32_t RecordNo);
 bool UnlockRecordByte(TFileHandler& File, std::int32_t RecordNo);
+// The locks of records First .. First + Count - 1, all held, released at once.
+bool UnlockRecordBytes(TFileHandler& File, std::int32_t First, std::int32_t Count);
 
 // The write range of an .IDX or .BLB file.
 bool LockWriteRange(TFileHandler& File, const TLockAttempts& Tries = kProtocolLockAttempts);

@@ -460,6 +460,87 @@ TEST_F(DataTableTest, ExclusiveTablesWriteAtCloseUnlessTemporary) {
   }
 }
 
+// Counts the flushes of files and of folders.
+class FlushCountingEnv : public test::FaultyEnv {
+ public:
+  int FlushDirectory(const std::string& Path) override {
+    ++FolderFlushes;
+    return FaultyEnv::FlushDirectory(Path);
+  }
+  int FolderFlushes = 0;
+};
+
+// A temporary table holds nothing that must outlive a crash: making, filling
+// and closing it flush nothing, and the files made stay until its own
+// opening is closed. A kept table is flushed as before.
+TEST_F(DataTableTest, TemporaryTablesAreMadeAndWrittenWithoutFlushes) {
+  FlushCountingEnv env;
+  TFileList files(env);
+  TDataSession mine(&files);
+  TDataDirectory* folder = mine.OpenDirectory("DB", dir.path().string());
+  for (const bool temporary : {true, false}) {
+    SCOPED_TRACE(temporary ? "temporary" : "kept");
+    const std::string name = temporary ? "RESULT1" : "KEPT1";
+    env.Flushes = env.FolderFlushes = 0;
+    TDataTable* table = nullptr;
+    ASSERT_EQ(folder->CreateTable(name, test::SmallTableDefinition(), {.Temporary = temporary}, table), 0);
+    folder->CloseTable(table, false);
+    EXPECT_TRUE(std::filesystem::exists(dir.file(name + ".DAT")));
+    EXPECT_TRUE(std::filesystem::exists(dir.file(name + ".IDX")));
+    if (temporary) {
+      EXPECT_EQ(env.Flushes + env.FolderFlushes, 0);
+    } else {
+      EXPECT_GE(env.Flushes, 2);
+      EXPECT_GE(env.FolderFlushes, 2);
+    }
+    ASSERT_EQ(folder->OpenTable(name, table, {.Exclusive = true, .Temporary = temporary}), 0);
+    InsertValue(*table, 7);
+    EXPECT_EQ(ReadValue(*table, 1), 7);
+    folder->CloseTable(table, true);
+    EXPECT_EQ(std::filesystem::exists(dir.file(name + ".DAT")), !temporary);
+    if (temporary) {
+      EXPECT_EQ(env.Flushes + env.FolderFlushes, 0);
+    }
+  }
+}
+
+// The record locks a commit lets go of leave in runs of neighbours; a lock
+// kept past the commit in the middle of such a run stays.
+TEST_F(DataTableTest, ACommitLetsGoOfItsRecordLocksInRunsAndKeepsTheOthers) {
+  CreateTable("LEDGER");
+  TDataTable* table = OpenTable("LEDGER");
+  for (int i = 1; i <= 12; ++i) InsertValue(*table, i);
+  auto other = OtherUser("LEDGER");
+  directory->StartTransaction();
+  for (int i = 1; i <= 12; ++i) {
+    if (i == 9) continue;
+    table->LockRecord(i);
+    // 5 stays locked past the commit.
+    if (i != 5) table->UnlockRecord(i);
+  }
+  // A lock taken elsewhere keeps that user's read lock, which a commit waits for.
+  const auto lockElsewhere = [&](int RecordNo) {
+    const std::string answer = other->Ask("lock " + std::to_string(RecordNo));
+    if (answer == "ok") {
+      EXPECT_EQ(other->Ask("endread"), "ok");
+    }
+    return answer;
+  };
+  for (int i = 1; i <= 12; ++i) {
+    EXPECT_EQ(lockElsewhere(i), i == 9 ? "ok" : "error 10258") << i;
+  }
+  EXPECT_EQ(other->Ask("unlock 9"), "ok");
+  directory->Commit(true);
+  for (int i = 1; i <= 12; ++i) {
+    EXPECT_EQ(table->IsRecordLocked(i), i == 5) << i;
+    EXPECT_EQ(lockElsewhere(i), i == 5 ? "error 10258" : "ok") << i;
+  }
+  table->UnlockRecord(5);
+  EXPECT_EQ(lockElsewhere(5), "ok");
+  other->Send("quit");
+  EXPECT_EQ(other->Wait(), 0);
+}
+
 TEST_F(DataTableTest, EmptyingAndIndexBackups) {
   CreateTable("TAGS", true);
   TDataTable* table = OpenTable("TAGS", true);

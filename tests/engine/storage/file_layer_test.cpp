@@ -154,7 +154,7 @@ TEST_F(FileLayerTest, RegistryRefusals) {
   for (const Case& c :
        {Case{"", -11010}, Case{"/tmp/", -11010}, Case{".DAT", -11010}, Case{"  .IDX", -11010}}) {
     TAbstractFile* file = nullptr;
-    EXPECT_EQ(registry.CreateFile(c.name, false, false, file), c.expected) << c.name;
+    EXPECT_EQ(registry.CreateFile(c.name, false, {}, file), c.expected) << c.name;
   }
   TAbstractFile* file = nullptr;
   bool readOnly = false;
@@ -291,6 +291,49 @@ TEST_F(FileLayerTest, LocksExcludeOtherProcessesAndSurviveUnrelatedCloses) {
   EXPECT_EQ(child.Ask("lock 2147483645 1"), "yes");
   child.Send("quit");
   EXPECT_EQ(child.Wait(), 0);
+}
+
+// A run of one-byte locks goes in one release; a run with a byte not held
+// (another handler's, or none) releases nothing.
+TEST_F(FileLayerTest, AByteRunIsReleasedAtOnceOnlyWhenEveryByteIsHeld) {
+  const std::string path = dir.file("R.DAT");
+  WriteAll(path, "data");
+  ForkedProcess child([&](StepChannel& channel) { LockProbe(channel, path, false); });
+  ASSERT_EQ(child.Receive(), "0");
+  auto handler = Handler(path);
+  handler->Open();
+  for (std::int64_t offset = 1000; offset < 1010; ++offset) {
+    ASSERT_TRUE(handler->LockRange(offset, 1, true));
+  }
+  ASSERT_TRUE(handler->LockRange(1011, 1, true));
+  // 1010 is not held: the run 1005 .. 1011 stays as it was.
+  EXPECT_FALSE(handler->UnlockByteRun(1005, 7));
+  EXPECT_EQ(child.Ask("lock 1005 1"), "no");
+  EXPECT_FALSE(handler->LockRange(1005, 1, true));
+  // A range held as one lock of two bytes is not a run of one-byte locks.
+  ASSERT_TRUE(handler->LockRange(1020, 2, true));
+  EXPECT_FALSE(handler->UnlockByteRun(1020, 2));
+
+  EXPECT_TRUE(handler->UnlockByteRun(1002, 6));
+  for (std::int64_t offset = 1000; offset < 1012; ++offset) {
+    const bool released = offset >= 1002 && offset < 1008;
+    const bool free = released || offset == 1010;
+    EXPECT_EQ(child.Ask("lock " + std::to_string(offset) + " 1"), free ? "yes" : "no") << offset;
+    if (free) {
+      EXPECT_EQ(child.Ask("unlock " + std::to_string(offset) + " 1"), "yes");
+    }
+    // The in-process table lets go of exactly the released bytes.
+    EXPECT_EQ(handler->LockRange(offset, 1, true), free) << offset;
+  }
+  child.Send("quit");
+  EXPECT_EQ(child.Wait(), 0);
+
+  auto memory = Handler("RUN.DAT", true);
+  memory->CreateFile();
+  for (std::int64_t offset = 5; offset < 9; ++offset) ASSERT_TRUE(memory->LockRange(offset, 1, true));
+  EXPECT_FALSE(memory->UnlockByteRun(5, 5));
+  EXPECT_TRUE(memory->UnlockByteRun(5, 4));
+  EXPECT_TRUE(memory->LockRange(5, 4, true));
 }
 
 TEST_F(FileLayerTest, ExclusiveOpenFailsWhileAnotherProcessHasTheFileOpen) {

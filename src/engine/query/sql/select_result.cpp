@@ -319,12 +319,13 @@ void CreateResultTable(TDataQuery& Query) {
   Cursor.SetTableName(Name);
   Cursor.SetExclusive(true);
   Cursor.SetResultSetMode(true);
+  // Temporary from its creation on: made without flushes, its files go when
+  // the statement closes it.
+  if (Into.empty()) Cursor.SetTemporary(true);
   const bool Encrypted = Query.Encrypted != 0 && !Query.Password.empty();
   Cursor.CreateTable(Query.LanguageId, Query.SortId, Query.UserMajorVersion,
                      Query.UserMinorVersion, Encrypted, Encrypted ? Query.Password : "",
                      Query.Description, Query.BlobBlockSize, std::move(Fields), {}, true, true);
-  // Temporary from its first open on: its files go when the statement closes it.
-  if (Into.empty()) Cursor.SetTemporary(true);
   // An encrypted result opens with its own password, which the session
   // holds only for that opening unless it knew it already.
   TSessionPasswordGuard Password(Session, Encrypted ? Query.Password : std::string());
