@@ -8,6 +8,21 @@
 # include both the engine's storage headers and the dataset layer's (each has
 # its own index definition class) are named under SEPARATE and compiled alone.
 
+# The precompiled headers and unity settings of both helpers below. A macro,
+# so that it reads the caller's parsed ARG_PCH, ARG_NO_UNITY and ARG_SEPARATE.
+macro(norvik_apply_build_options target)
+  if(ARG_PCH)
+    target_precompile_headers(${target} PRIVATE ${ARG_PCH})
+  endif()
+  if(ARG_NO_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
+  endif()
+  foreach(separate_source ${ARG_SEPARATE})
+    set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/${separate_source}
+                                PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
+endmacro()
+
 # norvik_library(<target> [NO_UNITY] DEPS <targets...> [PCH <headers...>]
 #                [SEPARATE <files...>])
 # Builds every .cpp of the current source folder (and its subfolders) into a
@@ -20,15 +35,7 @@ function(norvik_library target)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${target} PUBLIC ${ARG_DEPS})
-    if(ARG_PCH)
-      target_precompile_headers(${target} PRIVATE ${ARG_PCH})
-    endif()
-    if(ARG_NO_UNITY)
-      set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
-    endif()
-    foreach(file ${ARG_SEPARATE})
-      set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/${file} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-    endforeach()
+    norvik_apply_build_options(${target})
   else()
     # A library that has no code yet is a header-only placeholder.
     add_library(${target} INTERFACE)
@@ -49,15 +56,7 @@ function(norvik_test_suite target)
   endif()
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} norvik_test_support GTest::gtest GTest::gtest_main GTest::gmock)
-  if(ARG_PCH)
-    target_precompile_headers(${target} PRIVATE ${ARG_PCH})
-  endif()
-  if(ARG_NO_UNITY)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
-  endif()
-  foreach(file ${ARG_SEPARATE})
-    set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/${file} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-  endforeach()
+  norvik_apply_build_options(${target})
   # One test process per suite: starting a sanitized process for every case
   # would cost more than the cases themselves. Run one case with
   # `<suite> --gtest_filter=<Case>`.
