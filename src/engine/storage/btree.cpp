@@ -36,15 +36,6 @@ class TPathPins {
   int count_ = 0;
 };
 
-// Record counts come from the file; a damaged one must not overflow the sums
-// made of it, so counting wraps as 32-bit arithmetic does.
-std::int32_t AddCount(std::int32_t A, std::int32_t B) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(A) + static_cast<std::uint32_t>(B));
-}
-std::int32_t SubtractCount(std::int32_t A, std::int32_t B) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(A) - static_cast<std::uint32_t>(B));
-}
-
 // Levels a descent may pass: far more than 2^31 records need, so a deeper
 // descent can only come from pages that point back up the tree.
 constexpr int kMaxDepth = 64;

@@ -13,15 +13,6 @@ namespace norvik {
 
 namespace {
 
-// Record counts come from the file; a damaged one must not overflow the sums
-// made of it, so counting wraps as 32-bit arithmetic does.
-std::int32_t AddCount(std::int32_t A, std::int32_t B) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(A) + static_cast<std::uint32_t>(B));
-}
-std::int32_t SubtractCount(std::int32_t A, std::int32_t B) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(A) - static_cast<std::uint32_t>(B));
-}
-
 // Offsets within an unpacked entry after its key.
 constexpr std::size_t kValueOffset = 0;
 constexpr std::size_t kCountOffset = 4;

@@ -27,6 +27,15 @@ namespace norvik {
 class TPagePin;
 class TRecordsBitmap;
 
+// Record counts come from the file; a damaged one must not overflow the sums
+// made of it, so counting wraps as 32-bit arithmetic does.
+inline std::int32_t AddCount(std::int32_t A, std::int32_t B) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(A) + static_cast<std::uint32_t>(B));
+}
+inline std::int32_t SubtractCount(std::int32_t A, std::int32_t B) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(A) - static_cast<std::uint32_t>(B));
+}
+
 // What the B-tree asks of the cursor that works on it.
 class TIndexCursor {
  public:

@@ -18,8 +18,8 @@ namespace {
 // Each block carries its size in front of the caller's bytes, so frees and
 // reallocations can keep the byte counter exact. The header keeps the
 // caller's part aligned like any malloc result.
-constexpr std::size_t kHeaderSize = alignof(std::max_align_t);
-static_assert(kHeaderSize >= sizeof(std::size_t));
+constexpr std::size_t kBlockHeaderSize = alignof(std::max_align_t);
+static_assert(kBlockHeaderSize >= sizeof(std::size_t));
 
 // Compact on every 1020th reallocation or free.
 constexpr int kCompactionRhythm = 1020;
@@ -41,7 +41,7 @@ std::atomic<int> gCompactionCounter{0};
 std::atomic<std::int64_t> gTrimLevel{0};
 
 std::byte* HeaderOf(void* block) {
-  return static_cast<std::byte*>(block) - kHeaderSize;
+  return static_cast<std::byte*>(block) - kBlockHeaderSize;
 }
 
 std::size_t SizeOf(void* block) {
@@ -52,7 +52,7 @@ std::size_t SizeOf(void* block) {
 
 void* BlockOf(void* header, std::size_t size) {
   std::memcpy(header, &size, sizeof size);
-  return static_cast<std::byte*>(header) + kHeaderSize;
+  return static_cast<std::byte*>(header) + kBlockHeaderSize;
 }
 
 [[noreturn]] void RaiseOutOfMemory() {
@@ -60,7 +60,7 @@ void* BlockOf(void* header, std::size_t size) {
 }
 
 void CheckRequest(std::size_t size) {
-  if (size > std::numeric_limits<std::size_t>::max() - kHeaderSize) RaiseOutOfMemory();
+  if (size > std::numeric_limits<std::size_t>::max() - kBlockHeaderSize) RaiseOutOfMemory();
 }
 
 void CompactionStep() {
@@ -83,7 +83,7 @@ void CompactionStep() {
 
 void* EngineGetMem(std::size_t Size) {
   CheckRequest(Size);
-  void* header = std::calloc(1, kHeaderSize + Size);
+  void* header = std::calloc(1, kBlockHeaderSize + Size);
   if (header == nullptr) RaiseOutOfMemory();
   gAllocatedBytes.fetch_add(static_cast<std::int64_t>(Size), std::memory_order_relaxed);
   gLiveBlocks.fetch_add(1, std::memory_order_relaxed);
@@ -95,7 +95,7 @@ void* EngineReallocMem(void* Block, std::size_t Size) {
   if (Block == nullptr) return EngineGetMem(Size);
   CheckRequest(Size);
   const std::size_t oldSize = SizeOf(Block);
-  void* header = std::realloc(HeaderOf(Block), kHeaderSize + Size);
+  void* header = std::realloc(HeaderOf(Block), kBlockHeaderSize + Size);
   // realloc leaves the old block in place when it fails.
   if (header == nullptr) RaiseOutOfMemory();
   void* resized = BlockOf(header, Size);

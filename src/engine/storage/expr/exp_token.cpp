@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/storage/engine_heap.h"
+#include "engine/storage/field_types.h"
 #include "engine/storage/locale_text.h"
 
 namespace norvik {
@@ -250,6 +251,11 @@ TExpToken* OperandAt(const TExpToken* Owner, int Index) {
   TExpToken* Element = Owner ? Owner->Right : nullptr;
   while (Element != nullptr && Index-- > 0) Element = Element->Next;
   return Element;
+}
+
+bool IsStringConstant(const TExpToken* Node) {
+  return Node != nullptr && Node->Kind == kTokenConstant && Node->DataType == kFieldString &&
+         !Node->IsParameter;
 }
 
 }  // namespace norvik

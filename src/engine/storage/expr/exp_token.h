@@ -147,6 +147,10 @@ class TExpToken : public TEngineObject {
   TExpToken* Next = nullptr;
 };
 
+// True for a string constant written in the statement (not a parameter);
+// false for no token.
+bool IsStringConstant(const TExpToken* Node);
+
 // The process-wide pool of free tokens.
 class TExpTokenStack : public TEngineObject {
  public:

@@ -158,10 +158,6 @@ void ConvertDateText(const TTypingContext& Context, TExpToken* Text, const TExpT
   Text->Scale = DateLike->Scale;
 }
 
-bool IsStringConstant(const TExpToken* Node) {
-  return Node->Kind == kTokenConstant && Node->DataType == kFieldString && !Node->IsParameter;
-}
-
 // Checks a value of an IN list or a BETWEEN bound against the tested value.
 void CheckListValue(const TTypingContext& Context, const TExpToken* Node, const TExpToken* Left,
                     TExpToken* Value) {

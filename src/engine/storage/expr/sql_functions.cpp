@@ -36,11 +36,6 @@ std::string AggregateName(std::uint8_t Code) {
   }
 }
 
-bool IsStringConstant(const TExpToken* Node) {
-  return Node != nullptr && Node->Kind == kTokenConstant && Node->DataType == kFieldString &&
-         !Node->IsParameter;
-}
-
 bool IsIntegerConstant(const TExpToken* Node) {
   return Node != nullptr && Node->Kind == kTokenConstant && Node->DataType == kFieldInteger &&
          !Node->IsParameter && !Node->IsNull;
