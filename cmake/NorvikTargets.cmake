@@ -9,13 +9,10 @@
 # its own index definition class) are named under SEPARATE and compiled alone.
 
 # The precompiled headers and unity settings of both helpers below. A macro,
-# so that it reads the caller's parsed ARG_PCH, ARG_NO_UNITY and ARG_SEPARATE.
+# so that it reads the caller's parsed ARG_PCH and ARG_SEPARATE.
 macro(norvik_apply_build_options target)
   if(ARG_PCH)
     target_precompile_headers(${target} PRIVATE ${ARG_PCH})
-  endif()
-  if(ARG_NO_UNITY)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
   endif()
   foreach(separate_source ${ARG_SEPARATE})
     set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/${separate_source}
@@ -23,13 +20,13 @@ macro(norvik_apply_build_options target)
   endforeach()
 endmacro()
 
-# norvik_library(<target> [NO_UNITY] DEPS <targets...> [PCH <headers...>]
+# norvik_library(<target> DEPS <targets...> [PCH <headers...>]
 #                [SEPARATE <files...>])
 # Builds every .cpp of the current source folder (and its subfolders) into a
 # static library whose public include root is src/. PCH names heavy headers
 # (Qt's) to compile once per target.
 function(norvik_library target)
-  cmake_parse_arguments(ARG "NO_UNITY" "" "DEPS;PCH;SEPARATE" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PCH;SEPARATE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(sources)
     add_library(${target} STATIC ${sources})
@@ -44,12 +41,12 @@ function(norvik_library target)
   endif()
 endfunction()
 
-# norvik_test_suite(<target> [NO_UNITY] DEPS <targets...> [PCH <headers...>]
+# norvik_test_suite(<target> DEPS <targets...> [PCH <headers...>]
 #                   [SEPARATE <files...>])
 # One test executable per library: every .cpp of the current test folder,
 # linked with GoogleTest and the shared test support code.
 function(norvik_test_suite target)
-  cmake_parse_arguments(ARG "NO_UNITY" "" "DEPS;PCH;SEPARATE" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PCH;SEPARATE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()

@@ -42,7 +42,7 @@ std::vector<TFieldDescriptor> BlobTableFields() {
   return fields;
 }
 
-std::string Pattern(std::size_t Size, std::uint32_t Seed) {
+std::string TextPattern(std::size_t Size, std::uint32_t Seed) {
   std::mt19937 random(Seed);
   std::string bytes(Size, '\0');
   for (char& byte : bytes) byte = static_cast<char>(random());
@@ -180,7 +180,7 @@ class CursorBlobTest : public test::CursorTest {
 
 TEST_F(CursorBlobTest, InsertUpdateLongerAndShorterAndDeleteReuseTheBlocks) {
   TDataCursor& cursor = OpenBlobTable();
-  const std::string first = Pattern(1500, 1);  // 494 data bytes a block: 4 blocks
+  const std::string first = TextPattern(1500, 1);  // 494 data bytes a block: 4 blocks
   const std::int32_t slot = InsertNote(cursor, first);
   TBytes record = Stored(cursor, slot);
   EXPECT_EQ(ReadAll(cursor, Note(record)), first);
@@ -191,7 +191,7 @@ TEST_F(CursorBlobTest, InsertUpdateLongerAndShorterAndDeleteReuseTheBlocks) {
   // Longer: the chain keeps its first block and grows.
   std::int32_t reference = 0;
   std::memcpy(&reference, record.data() + cursor.GetTableFieldDesc(kNoteField).FieldOffset + 1, 4);
-  const std::string longer = Pattern(3000, 2);
+  const std::string longer = TextPattern(3000, 2);
   SetBlob(cursor, Note(record), longer);
   Post(cursor, record, slot);
   record = Stored(cursor, slot);
@@ -204,7 +204,7 @@ TEST_F(CursorBlobTest, InsertUpdateLongerAndShorterAndDeleteReuseTheBlocks) {
   EXPECT_EQ(StoredFreeBlocks(), 0);
 
   // Shorter: the rest of the chain goes to the free list.
-  const std::string shorter = Pattern(600, 3);
+  const std::string shorter = TextPattern(600, 3);
   SetBlob(cursor, Note(record), shorter);
   Post(cursor, record, slot);
   record = Stored(cursor, slot);
@@ -216,14 +216,14 @@ TEST_F(CursorBlobTest, InsertUpdateLongerAndShorterAndDeleteReuseTheBlocks) {
   Post(cursor, record, slot);
   EXPECT_EQ(StoredFreeBlocks(), StoredBlocks());
   const std::int64_t length = BlobFileLength();
-  InsertNote(cursor, Pattern(3000, 4));
+  InsertNote(cursor, TextPattern(3000, 4));
   EXPECT_EQ(BlobFileLength(), length);
   EXPECT_EQ(StoredFreeBlocks(), 0);
 }
 
 TEST_F(CursorBlobTest, TruncatedToZeroAndPostedFreesEveryBlockAndReadsAsNull) {
   TDataCursor& cursor = OpenBlobTable();
-  const std::int32_t slot = InsertNote(cursor, Pattern(2000, 5));
+  const std::int32_t slot = InsertNote(cursor, TextPattern(2000, 5));
   TBytes record = Stored(cursor, slot);
   bool isNull = true;
   cursor.GetTableField(kNoteField, record.data(), isNull, nullptr);
@@ -250,7 +250,7 @@ TEST_F(CursorBlobTest, TruncatedToZeroAndPostedFreesEveryBlockAndReadsAsNull) {
 
 TEST_F(CursorBlobTest, PartialWritesAndReadsPastTheEnd) {
   TDataCursor& cursor = OpenBlobTable();
-  const std::string hundred = Pattern(100, 6);
+  const std::string hundred = TextPattern(100, 6);
   const std::int32_t slot = InsertNote(cursor, hundred);
   TBytes record = Stored(cursor, slot);
   const TBlobField note = Note(record);
@@ -305,7 +305,7 @@ TEST_F(CursorBlobTest, RewritesOfVaryingSizesKeepTheFileBoundedAndMatchAModel) {
     ASSERT_EQ(cursor.OpenBlob(note, TBlobOwner::Engine, TBlobMode::Change), 0);
     switch (random() % 4) {
       case 0: {  // whole rewrite
-        content = Pattern(random() % (kLargest + 1), static_cast<std::uint32_t>(cycle));
+        content = TextPattern(random() % (kLargest + 1), static_cast<std::uint32_t>(cycle));
         ASSERT_EQ(cursor.TruncateBlob(note, 0), 0);
         ASSERT_EQ(cursor.WriteBlob(note, static_cast<std::uint32_t>(content.size()),
                                    reinterpret_cast<const std::uint8_t*>(content.data()), 0),
@@ -314,7 +314,7 @@ TEST_F(CursorBlobTest, RewritesOfVaryingSizesKeepTheFileBoundedAndMatchAModel) {
       }
       case 1: {  // a piece somewhere, growing the BLOB when it runs past the end
         const std::uint32_t offset = random() % (kLargest / 2);
-        const std::string piece = Pattern(random() % (kLargest / 2), static_cast<std::uint32_t>(cycle));
+        const std::string piece = TextPattern(random() % (kLargest / 2), static_cast<std::uint32_t>(cycle));
         if (offset + piece.size() > content.size()) content.resize(offset + piece.size(), '\0');
         content.replace(offset, piece.size(), piece);
         ASSERT_EQ(cursor.WriteBlob(note, static_cast<std::uint32_t>(piece.size()),
@@ -556,12 +556,12 @@ TEST_F(CursorBlobTest, APostTakesOnlyTheBlobsItsRecordHolds) {
 TEST_F(CursorBlobTest, ABlobRewrittenByAnotherCursorSinceTheRecordWasReadGives8708) {
   TDataCursor& writer = OpenBlobTable();
   TDataCursor& reader = OpenCursor();
-  const std::int32_t slot = InsertNote(writer, Pattern(1200, 7));
+  const std::int32_t slot = InsertNote(writer, TextPattern(1200, 7));
   TBytes seen = Stored(reader, slot);
-  EXPECT_EQ(ReadAll(reader, Note(seen)), Pattern(1200, 7));
+  EXPECT_EQ(ReadAll(reader, Note(seen)), TextPattern(1200, 7));
 
   TBytes record = Stored(writer, slot);
-  SetBlob(writer, Note(record), Pattern(700, 8));
+  SetBlob(writer, Note(record), TextPattern(700, 8));
   Post(writer, record, slot);
 
   std::uint16_t code = 0;
@@ -573,12 +573,12 @@ TEST_F(CursorBlobTest, ABlobRewrittenByAnotherCursorSinceTheRecordWasReadGives87
   // Deleting from the old image is refused alike.
   EXPECT_EQ(EngineErrorOf([&] { reader.ReleaseBlobsOfRecord(seen.data()); }), kRecordChanged);
   TBytes fresh = Stored(reader, slot);
-  EXPECT_EQ(ReadAll(reader, Note(fresh)), Pattern(700, 8));
+  EXPECT_EQ(ReadAll(reader, Note(fresh)), TextPattern(700, 8));
 }
 
 TEST_F(CursorBlobTest, DamagedChainsGiveTheirCodes) {
   TDataCursor& cursor = OpenBlobTable();
-  const std::int32_t slot = InsertNote(cursor, Pattern(1500, 9));  // four blocks
+  const std::int32_t slot = InsertNote(cursor, TextPattern(1500, 9));  // four blocks
   const TBytes record = Stored(cursor, slot);
   std::int32_t head = 0;
   std::memcpy(&head, record.data() + cursor.GetTableFieldDesc(kNoteField).FieldOffset + 1, 4);
@@ -624,8 +624,8 @@ TEST_F(CursorBlobTest, CommittingChangedBlobsOfTwoRecordsGives8963AndWritesNothi
   const std::int32_t two = InsertNote(cursor, "second record");
   TBytes first = Stored(cursor, one);
   TBytes second = Stored(cursor, two);
-  SetBlob(cursor, Note(first), Pattern(900, 10));
-  SetBlob(cursor, Note(second), Pattern(900, 11));
+  SetBlob(cursor, Note(first), TextPattern(900, 10));
+  SetBlob(cursor, Note(second), TextPattern(900, 11));
   const std::int32_t length = cursor.GetBlobFileSize();
   {
     const TTableWriteLock lock(*cursor.Table());
@@ -648,7 +648,7 @@ TEST_F(CursorBlobTest, CopyRecordGivesTheCopyPrivateBlobs) {
   const std::string name = "Copied";
   cursor.PutTableField(kNameField, record.data(),
                        reinterpret_cast<const std::uint8_t*>((name + '\0').c_str()));
-  SetBlob(cursor, Note(record), Pattern(1000, 12));
+  SetBlob(cursor, Note(record), TextPattern(1000, 12));
   SetBlob(cursor, Note(record, kDataField), "binary");
   const std::int32_t slot = Post(cursor, record);
 
@@ -668,14 +668,14 @@ TEST_F(CursorBlobTest, CopyRecordGivesTheCopyPrivateBlobs) {
   std::uint32_t size = 0;
   ASSERT_EQ(cursor.GetBlobSize(Note(copy), size), 0);
   EXPECT_EQ(size, 1000u);
-  const std::string changed = Pattern(300, 13);
+  const std::string changed = TextPattern(300, 13);
   ASSERT_EQ(cursor.WriteBlob(Note(copy), 300,
                              reinterpret_cast<const std::uint8_t*>(changed.data()), 0),
             0);
   const std::int32_t copied = Post(cursor, copy);
 
   TBytes original = Stored(cursor, slot);
-  std::string expected = Pattern(1000, 12);
+  std::string expected = TextPattern(1000, 12);
   EXPECT_EQ(ReadAll(cursor, Note(original)), expected);
   TBytes stored = Stored(cursor, copied);
   expected.replace(0, 300, changed);

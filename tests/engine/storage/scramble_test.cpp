@@ -133,7 +133,7 @@ TEST_F(ScrambleTest, TableDataUsesTheKeysSet) {
 }
 
 // A header field as the data file keeps it: length byte, then the characters.
-std::vector<std::uint8_t> Field(const std::string& text, std::size_t fieldSize) {
+std::vector<std::uint8_t> HeaderField(const std::string& text, std::size_t fieldSize) {
   std::vector<std::uint8_t> field(fieldSize, 0);
   field[0] = static_cast<std::uint8_t>(text.size());
   std::memcpy(field.data() + 1, text.data(), text.size());
@@ -153,7 +153,7 @@ TEST_F(ScrambleTest, StoredPasswordAndDescription) {
       {"", 51},
   };
   for (const TextCase& c : cases) {
-    const std::vector<std::uint8_t> clear = Field(c.Text, c.FieldSize);
+    const std::vector<std::uint8_t> clear = HeaderField(c.Text, c.FieldSize);
     std::vector<std::uint8_t> stored = clear;
     ScrambleStoredText(stored.data(), stored.size());
     EXPECT_EQ(stored[0], clear[0]) << "the length byte stays in clear";
@@ -180,12 +180,12 @@ TEST_F(ScrambleTest, StoredPasswordAndDescription) {
 
 TEST_F(ScrambleTest, StoredPasswordKnownAnswer) {
   // "Secret1" in a 16-byte field under the default text pair.
-  Bytes field = Field("Secret1", 16);
+  Bytes field = HeaderField("Secret1", 16);
   ScrambleStoredText(field.data(), field.size());
   EXPECT_EQ(field, (Bytes{0x07, 0xF9, 0xCD, 0xC9, 0xDE, 0xB7, 0xA4, 0xE3, 0x00, 0x00, 0x00, 0x00,
                           0x00, 0x00, 0x00, 0x00}));
   UnscrambleStoredText(field.data(), field.size());
-  EXPECT_EQ(field, Field("Secret1", 16));
+  EXPECT_EQ(field, HeaderField("Secret1", 16));
 }
 
 TEST_F(ScrambleTest, CorruptLengthByteStaysInsideTheField) {

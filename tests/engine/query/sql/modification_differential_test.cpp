@@ -59,14 +59,14 @@ class TSqliteTable {
   sqlite3* db_ = nullptr;
 };
 
-const char* const kWords[] = {"a", "ab", "b", "ba", "bca", "c", "A", "AB"};
+const char* const kModificationWords[] = {"a", "ab", "b", "ba", "bca", "c", "A", "AB"};
 
 class TStatementGenerator {
  public:
   explicit TStatementGenerator(unsigned Seed) : random_(Seed) {}
 
   int Number(int Low, int High) { return std::uniform_int_distribution<int>(Low, High)(random_); }
-  std::string Word() { return std::string("'") + kWords[Number(0, 7)] + "'"; }
+  std::string Word() { return std::string("'") + kModificationWords[Number(0, 7)] + "'"; }
 
   std::string Condition(int Depth) {
     const int Kind = Number(0, Depth > 0 ? 9 : 6);

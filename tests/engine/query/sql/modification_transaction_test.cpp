@@ -27,7 +27,7 @@ using sql_test::EngineErrorOf;
 using sql_test::TSqlRunner;
 using Rows = std::vector<std::string>;
 
-constexpr const char* kDuplicateKey = "9729: Duplicate key found in index '' of table 't'";
+constexpr const char* kDuplicateKeyMessage = "9729: Duplicate key found in index '' of table 't'";
 
 const Rows kFiveRows = {"1|10", "2|20", "3|30", "4|40", "5|50"};
 
@@ -65,11 +65,11 @@ constexpr const char* kFailsAtThirdRow = "UPDATE t SET k = IF(k = 3 THEN 5 ELSE 
 TEST_F(SqlModifyTransactionTest, OwnTransactionKeepsWhatIntermediateCommitsWrote) {
   using Result = std::pair<std::string, std::int32_t>;
   // Without COMMIT INTERVAL one step holds every row: nothing stays.
-  EXPECT_EQ(Run(kFailsAtThirdRow), Result(kDuplicateKey, 0));
+  EXPECT_EQ(Run(kFailsAtThirdRow), Result(kDuplicateKeyMessage, 0));
   EXPECT_EQ(Sql.Rows("t"), kFiveRows);
   EXPECT_FALSE(Sql.Directory().InTransaction());
   // Committed every two rows: the first two stay, and the row count says so.
-  EXPECT_EQ(Run(std::string(kFailsAtThirdRow) + " COMMIT INTERVAL 2"), Result(kDuplicateKey, 2));
+  EXPECT_EQ(Run(std::string(kFailsAtThirdRow) + " COMMIT INTERVAL 2"), Result(kDuplicateKeyMessage, 2));
   EXPECT_EQ(Sql.Rows("t"), (Rows{"11|10", "12|20", "3|30", "4|40", "5|50"}));
   EXPECT_FALSE(Sql.Directory().InTransaction());
   EXPECT_EQ(Run("DELETE FROM t WHERE k > 10 COMMIT INTERVAL 1"), Result("ok", 2));
@@ -88,7 +88,7 @@ TEST_F(SqlModifyTransactionTest, CallersTransactionIsTheCallers) {
   // Without COMMIT INTERVAL the statement commits nothing and undoes nothing.
   Directory.StartTransaction();
   EXPECT_EQ(Run("UPDATE t SET a = 0 WHERE k < 3"), Result("ok", 2));
-  EXPECT_EQ(Run(kFailsAtThirdRow), Result(kDuplicateKey, 2));
+  EXPECT_EQ(Run(kFailsAtThirdRow), Result(kDuplicateKeyMessage, 2));
   EXPECT_TRUE(Directory.InTransaction());
   Directory.Rollback();
   EXPECT_EQ(Sql.Rows("t"), kFiveRows);

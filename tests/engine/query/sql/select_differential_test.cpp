@@ -131,7 +131,7 @@ struct TValue {
   std::string Text;
 };
 
-const char* const kWords[] = {"a", "ab", "abc", "b", "ba", "bca", "c", "cab", "cc", "acb"};
+const char* const kSelectWords[] = {"a", "ab", "abc", "b", "ba", "bca", "c", "cab", "cc", "acb"};
 
 TValue RandomValue(TKind Kind, bool IsId, std::int64_t Id, std::mt19937& Random) {
   TValue Value;
@@ -153,7 +153,7 @@ TValue RandomValue(TKind Kind, bool IsId, std::int64_t Id, std::mt19937& Random)
       Value.Number = static_cast<std::int64_t>(Random() % 60);
       break;
     case TKind::Text:
-      Value.Text = kWords[Random() % std::size(kWords)];
+      Value.Text = kSelectWords[Random() % std::size(kSelectWords)];
       break;
   }
   return Value;

@@ -36,7 +36,7 @@ const char* const kCorpus[] = {
     "DROP INDEX MEMORY \"c:\\x\\t.db\".PRIMARY",
 };
 
-const char* const kWords[] = {"SELECT", "FROM", "WHERE", "JOIN", "LEFT", "RIGHT", "FULL", "ON",
+const char* const kFuzzWords[] = {"SELECT", "FROM", "WHERE", "JOIN", "LEFT", "RIGHT", "FULL", "ON",
                               "AND", "OR", "NOT", "IN", "(", ")", ",", ".", "?", ";", "'", "\"",
                               "[", "]", "*", "=", "<", ">", "AS", "MEMORY", "GROUP", "BY",
                               "ORDER", "HAVING", "SUM(", "COUNT(*)", "VALUES", "SET", "TABLE",
@@ -87,7 +87,7 @@ std::string Mutate(std::string Text, std::mt19937& Random) {
         break;
       case 4:  // insert a keyword or symbol
         Words.insert(Words.begin() + static_cast<long>(Pick(Words.size() + 1)),
-                     kWords[Pick(std::size(kWords))]);
+                     kFuzzWords[Pick(std::size(kFuzzWords))]);
         Text = JoinWords(Words);
         break;
       case 5:  // swap two words
