@@ -157,7 +157,7 @@ void TfrmBackup::PageCtrlBackupRestoreChange(TComponent*) {
 
 bool TfrmBackup::ShowEntry(const std::string& EntryName) {
   StatusLb->SetCaption(EntryName);
-  ProgressBar1->StepIt();
+  ProgressBar1->SetPosition(0);
   return true;
 }
 
@@ -192,6 +192,7 @@ void TfrmBackup::btnBackupClick(TComponent*) {
   LogAudit("Backup", "");
   zip::TZipOptions options;
   options.OnEntry = [this](const std::string& Name) { return ShowEntry(Name); };
+  options.OnStatus = [this](int Percent) { ProgressBar1->SetPosition(Percent); };
   TCompanyDisconnected disconnected(host_);
   try {
     if (archive.empty()) {
@@ -246,6 +247,7 @@ void TfrmBackup::btnRestoreClick(TComponent*) {
   }
   zip::TZipOptions options;
   options.OnEntry = [this](const std::string& Name) { return ShowEntry(Name); };
+  options.OnStatus = [this](int Percent) { ProgressBar1->SetPosition(Percent); };
   TRestoreResult result;
   {
     // The open company's tables let go of its files while they are replaced.

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "common/counters.h"
+#include "common/forms/dictionary.h"
 #include "common/settings_rows.h"
 #include "common/table_utils.h"
 #include "common/text_helpers.h"
@@ -339,7 +340,7 @@ class TUpgradeRun {
       if (inIdFolder && !idDb) continue;
       TDataDirectory* directory = inIdFolder ? idDb->Directory() : companyDb.Directory();
       const std::string& path = inIdFolder ? idFolder : folder;
-      Progress("Updating Table: " + name);
+      Progress(ufTranslateText("Updating Table") + ": " + name);
       BeforeTable(Company.Id, name);
       journal_.KeepTable(path, name);
       const TDictionaryTable& definition = definitions_.at(Upper(name));
@@ -394,7 +395,7 @@ class TUpgradeRun {
       const std::string keys = definition == definitions_.end() ? std::string() : PrimaryKeyFields(definition->second);
       // Rows without a key cannot be matched: the company's table stays.
       if (keys.empty()) continue;
-      Progress("Updating Table: " + Upper(name));
+      Progress(ufTranslateText("Updating Table") + ": " + Upper(name));
       MergeDefaultRows(defaultDb.Directory(), Company, name, keys, merge, options_.EnglishUK);
     }
   }

@@ -129,6 +129,16 @@ void upZipFolders(const std::string& ArchiveName, const std::string& Root, const
     zip_set_file_compression(archive.get(), static_cast<zip_uint64_t>(index), stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
                              stored ? 0 : static_cast<zip_uint32_t>(std::min(Options.Compression, 9)));
   }
+  // The files are read and compressed while the archive is closed, so that
+  // is where the progress is reported.
+  if (Options.OnStatus) {
+    zip_register_progress_callback_with_state(
+        archive.get(), 0.01,
+        [](zip_t*, double Done, void* Handler) {
+          (*static_cast<const std::function<void(int)>*>(Handler))(static_cast<int>(Done * 100.0 + 0.5));
+        },
+        nullptr, const_cast<std::function<void(int)>*>(&Options.OnStatus));
+  }
   if (zip_close(archive.get()) != 0) throw EZipError(kZipAccessFailed, ErrorText(archive.get()));
   archive.release();
   if (std::rename(temporary.Path().c_str(), ArchiveName.c_str()) != 0) {
@@ -188,12 +198,22 @@ void upExtractAll(const std::string& ArchiveName, const std::string& Folder, con
     if (!entry) throw EZipError(kZipArchiveCorrupted, name + ": " + ErrorText(archive.get()));
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out) throw EZipError(kZipAccessFailed, "Could not write " + path.string());
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    const bool sized = zip_stat_index(archive.get(), i, 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) != 0;
+    zip_uint64_t written = 0;
+    if (Options.OnStatus) Options.OnStatus(0);
     while (true) {
       const zip_int64_t got = zip_fread(entry.get(), buffer.data(), buffer.size());
       if (got < 0) throw EZipError(kZipArchiveCorrupted, name + ": " + zip_file_strerror(entry.get()));
       if (got == 0) break;
       out.write(buffer.data(), got);
+      written += static_cast<zip_uint64_t>(got);
+      if (Options.OnStatus && sized && stat.size > 0) {
+        Options.OnStatus(static_cast<int>(std::min<zip_uint64_t>(written * 100 / stat.size, 100)));
+      }
     }
+    if (Options.OnStatus) Options.OnStatus(100);
     out.close();
     if (!out) throw EZipError(150, "Disk full while restore: " + path.string());
   }

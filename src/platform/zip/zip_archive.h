@@ -37,6 +37,10 @@ struct TZipOptions {
   // Called with each entry name before it is added or extracted; returning
   // false aborts the run (code kZipAborted).
   std::function<bool(const std::string& EntryName)> OnEntry = {};
+  // Called with how far the work has got, 0..100: while an archive is
+  // written, of the whole archive; while one is extracted, of the entry
+  // last named to OnEntry.
+  std::function<void(int Percent)> OnStatus = {};
 };
 
 // Writes ArchiveName holding every file below Root/Folder for each folder

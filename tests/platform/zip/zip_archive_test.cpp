@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -72,6 +73,37 @@ TEST_F(ZipArchiveTest, FoldersRoundTripAndUnzipAcceptsTheArchive) {
   EXPECT_EQ(FileTree(dir.path() / "out"), expected);
   // Nothing but the archive is left beside it: the temporary name is gone.
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 3);
+}
+
+// Writing reports the whole archive's progress; extracting, each entry's.
+TEST_F(ZipArchiveTest, ProgressIsReportedAsAPercentage) {
+  std::vector<int> written;
+  TZipOptions writing;
+  writing.OnStatus = [&](int Percent) { written.push_back(Percent); };
+  upZipFolders(archive(), root().string(), {"00", "SysData"}, writing);
+  ASSERT_FALSE(written.empty());
+  EXPECT_TRUE(std::is_sorted(written.begin(), written.end()));
+  EXPECT_GE(written.front(), 0);
+  EXPECT_EQ(written.back(), 100);
+
+  std::map<std::string, std::vector<int>> extracted;
+  std::string current;
+  TZipOptions extracting;
+  extracting.OnEntry = [&](const std::string& Name) {
+    current = Name;
+    return true;
+  };
+  extracting.OnStatus = [&](int Percent) { extracted[current].push_back(Percent); };
+  upExtractAll(archive(), dir.file("out"), extracting);
+  ASSERT_EQ(extracted.size(), 4u);
+  for (const auto& [name, percents] : extracted) {
+    EXPECT_EQ(percents.front(), 0) << name;
+    EXPECT_EQ(percents.back(), 100) << name;
+    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end())) << name;
+  }
+  // The large entry takes more than one read, so it is seen part-way.
+  const std::vector<int>& large = extracted.at("00/CUSTOMER.DB");
+  EXPECT_TRUE(std::any_of(large.begin(), large.end(), [](int p) { return p > 0 && p < 100; }));
 }
 
 TEST_F(ZipArchiveTest, AFailedRunKeepsThePreviousArchive) {
