@@ -131,13 +131,14 @@ void upZipFolders(const std::string& ArchiveName, const std::string& Root, const
   }
   // The files are read and compressed while the archive is closed, so that
   // is where the progress is reported.
-  if (Options.OnStatus) {
+  std::function<void(int)> onStatus = Options.OnStatus;
+  if (onStatus) {
     zip_register_progress_callback_with_state(
         archive.get(), 0.01,
         [](zip_t*, double Done, void* Handler) {
-          (*static_cast<const std::function<void(int)>*>(Handler))(static_cast<int>(Done * 100.0 + 0.5));
+          (*static_cast<std::function<void(int)>*>(Handler))(static_cast<int>(Done * 100.0 + 0.5));
         },
-        nullptr, const_cast<std::function<void(int)>*>(&Options.OnStatus));
+        nullptr, &onStatus);
   }
   if (zip_close(archive.get()) != 0) throw EZipError(kZipAccessFailed, ErrorText(archive.get()));
   archive.release();
