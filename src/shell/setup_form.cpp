@@ -122,6 +122,8 @@ TfrmSetup::TfrmSetup(TComponent* AOwner) : TForm(AOwner) {
   SetCaption("Setup");
   SetBorderStyle(bsDialog);
   PageControlSetup = MakeControl<TPageControl>(this, this, "PageControlSetup", 0, 0, 630, 400);
+  PageControlSetup->SetMultiLine(true);
+  PageControlSetup->SetHotTrack(true);
   for (int i = 0; i < kPageCount; ++i) {
     auto* page = new TTabSheet(this);
     page->SetName(std::string(kPages[i].Name));

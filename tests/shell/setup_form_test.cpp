@@ -489,6 +489,50 @@ TEST_F(SetupFormTest, PrintingControlsMapTheirCodes) {
   EXPECT_TRUE(Settings().gBarCodeLend);
 }
 
+TEST_F(SetupFormTest, TheSalesOrderLetterheadHeightIsTypedIntoOneDigitPointOneDigit) {
+  const struct {
+    const char* stored;
+    const char* shown;  // after loading
+    const char* typed;  // typed from the first place on; nullptr: cleared
+    const char* written;
+    double height;
+  } cases[] = {
+      {"1.5", "1.5", "", "1.5", 1.5},
+      {"", "1.0", "25", "2.5", 2.5},
+      {"3", "3.0", "x7", "7.0", 7.0},  // a letter is refused
+      {"2.5", "2.5", "0", "0.5", 0.5},
+      // Blanks show as zeros: a cleared height is the number 0.
+      {"2.5", "2.5", nullptr, "0.0", 0.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    upSetRsc(*dbm.tblSysRsc, "SOLetterHeadHeight", "RscData", c.stored);
+    Open("mnuFormSetup");
+    TEdit* so = Doc("SO").LetterHeadHeight;
+    EXPECT_EQ(so->EditMask(), "#.#;1;0");
+    EXPECT_EQ(so->EditText(), c.shown);
+    // The other heights are free edits.
+    EXPECT_EQ(Doc("PQ").LetterHeadHeight->EditMask(), "");
+    ShowFormForTest(form);
+    form->PageControlSetup->SetActivePage(form->findChild<TTabSheet*>("tsSO"));
+    Doc("SO").Paper->SetItemIndex(2);
+    Doc("SO").Paper->OnClick(Doc("SO").Paper);
+    EXPECT_TRUE(so->Enabled());
+    if (c.typed == nullptr) {
+      so->SetText("");
+    } else {
+      FocusControlForTest(so);
+      so->setCursorPosition(0);
+      TypeText(c.typed);
+    }
+    Ok();
+    ASSERT_EQ(form, nullptr);
+    EXPECT_TRUE(answers.Texts().empty());
+    EXPECT_EQ(Row("SOLetterHeadHeight"), c.written);
+    EXPECT_DOUBLE_EQ(Settings().gSOLetterHeadHeight, c.height);
+  }
+}
+
 TEST_F(SetupFormTest, GeneralOptionsAreWrittenAndCopied) {
   upSetRsc(*dbm.tblSysRsc, "DateFormat", "RscData", "");
   Open("mnuGeneralSetup");
