@@ -137,7 +137,7 @@ TfrmGLSetup::TfrmGLSetup(TComponent* AOwner) : TfrmSetup(AOwner) {
   lbxBusiness->Items().Assign({"Accounting/CPA", "Advertising/PR", "Architecture",
                                "Construction/Contracting", "Consulting", "Legal"});
 
-  btnBack = MakeControl<TButton>(this, this, "btnBack", 285, 410, 75, 25,
+  btnBack = MakeControl<TButton>(this, this, "btnBack", 285, kButtonTop, 75, 25,
                                  Handler(this, &TfrmGLSetup::btnBackClick));
   btnBack->SetCaption("<<   &Back");
   btnOK->SetCaption(std::string(kNext));

@@ -192,6 +192,36 @@ TEST_F(SetupFormTest, EachMenuCommandShowsItsOwnGroupOfTabs) {
   }
 }
 
+TEST_F(SetupFormTest, WrappedTabRowsGrowTheDialogAndLeaveThePagesTheirRoom) {
+  int pageRoom = -1;
+  std::set<int> rowCounts;
+  for (const char* menu : {"mnuFormSetup", "mnuGeneralSetup", "mnuCOASetup"}) {
+    SCOPED_TRACE(menu);
+    Open(menu);
+    ASSERT_TRUE(form->PageControlSetup->MultiLine());
+    EXPECT_TRUE(form->PageControlSetup->HotTrack());
+    ShowFormForTest(form);
+    ProcessEvents();
+    TPageTabBar* bar = form->PageControlSetup->TabBar();
+    rowCounts.insert(bar->RowCount());
+    // Every visible tab lies within the bar's width.
+    for (TTabSheet* page : form->Pages) {
+      if (page->TabVisible()) EXPECT_LE(bar->TabBounds(page->PageIndex()).right(), bar->width()) << page->Name();
+    }
+    const int room = form->PageControlSetup->Height() - bar->height();
+    if (pageRoom < 0) pageRoom = room;
+    EXPECT_EQ(room, pageRoom);
+    const int pagesBottom = form->PageControlSetup->Top() + form->PageControlSetup->Height();
+    for (TButton* button : {form->btnOK, form->btnCancel, form->btnHelp}) {
+      EXPECT_GT(button->Top(), pagesBottom) << button->Name();
+      EXPECT_LE(button->Top() + button->Height(), form->ClientHeight()) << button->Name();
+    }
+    CloseForm();
+  }
+  // The document tabs need more than one row at the dialog's width.
+  EXPECT_GT(rowCounts.size(), 1u);
+}
+
 TEST_F(SetupFormTest, ADrillDownOpensPageTenAndIsUsedUp) {
   Settings().gDrillDownNo = std::string("10\x02") + "frmSetup";
   Open("mnuCOASetup");
