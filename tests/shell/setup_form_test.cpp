@@ -534,10 +534,19 @@ TEST_F(SetupFormTest, TheSalesOrderLetterheadHeightIsTypedIntoOneDigitPointOneDi
       // Blanks show as zeros: a cleared height is the number 0.
       {"2.5", "2.5", nullptr, "0.0", 0.0},
   };
+  // The quotation's unit list serves the purchase order and invoice; the
+  // sales order keeps its own.
+  upSetRsc(*dbm.tblSysRsc, "LetterHeadHeightUnit", "RscMemo", "Inch,Centimetre");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stored);
     upSetRsc(*dbm.tblSysRsc, "SOLetterHeadHeight", "RscData", c.stored);
     Open("mnuFormSetup");
+    for (const char* prefix : {"PQ", "PO", "Invoice", "SO"}) {
+      const bool own = std::string(prefix) == "SO";
+      const std::vector<std::string> units =
+          own ? std::vector<std::string>{"in", "cm"} : std::vector<std::string>{"Inch", "Centimetre"};
+      EXPECT_EQ(Doc(prefix).LetterHeadHeightUnit->Items().ToVector(), units) << prefix;
+    }
     TEdit* so = Doc("SO").LetterHeadHeight;
     EXPECT_EQ(so->EditMask(), "#.#;1;0");
     EXPECT_EQ(so->EditText(), c.shown);
