@@ -10,6 +10,7 @@
 #include "engine/query/dataset/program_table.h"
 #include "platform/core/conversions.h"
 #include "platform/core/date_time.h"
+#include "platform/ui/application.h"
 #include "platform/ui/control_builders.h"
 #include "shell/data_module.h"
 #include "shell/users_table.h"
@@ -45,7 +46,37 @@ TMemo* NewMemo(TComponent* Owner, TControl* Parent, std::string_view Name, int L
   return memo;
 }
 
+// The new-company form when it is open and visible.
+TForm* VisibleCompanyForm() {
+  if (Screen == nullptr) return nullptr;
+  for (int i = 0; i < Screen->FormCount(); ++i) {
+    TForm* form = Screen->Forms(i);
+    if (form->Name() == "frmCompany" && form->Visible()) return form;
+  }
+  return nullptr;
+}
+
 }  // namespace
+
+THiddenForm::THiddenForm(TForm* Form) : form_(Form) {
+  if (Form == nullptr) return;
+  if (TControl* active = Form->ActiveControl()) focus_ = active->Widget();
+  // Disabled while out of sight, so that a late activation of its window
+  // cannot move the focus inside it and run the exit checks of a control
+  // the user never left.
+  enabled_ = Form->Enabled();
+  Form->SetEnabled(false);
+  Form->Hide();
+}
+
+THiddenForm::~THiddenForm() {
+  if (form_.isNull()) return;
+  form_->SetEnabled(enabled_);
+  form_->Show();
+  if (!focus_.isNull() && focus_->isVisible() && focus_->isEnabled()) {
+    focus_->setFocus(Qt::OtherFocusReason);
+  }
+}
 
 TfrmGLSetup::TfrmGLSetup(TComponent* AOwner) : TfrmSetup(AOwner) {
   SetName("frmGLSetup");
@@ -66,6 +97,13 @@ TfrmGLSetup::TfrmGLSetup(TComponent* AOwner) : TfrmSetup(AOwner) {
   tsBusinessType->SetPageControl(PageControlSetup);
   for (TTabSheet* page : later) page->SetPageControl(PageControlSetup);
   tsInventoryCategory = Page("tsInventoryCategory");
+  // The wizard's steps have help topics of their own.
+  for (auto [name, context] : {std::pair{"tsGLAcct", 2503}, std::pair{"tsOtherAcct", 1626},
+                               std::pair{"tsPaymentAdjust", 2504},
+                               std::pair{"tsCheckManagement", 2504},
+                               std::pair{"tsInventoryCategory", 2505}}) {
+    Page(name)->SetHelpContext(context);
+  }
 
   NewLabel(this, tsWelcome, "lblWelcome1", 8, "Welcome to the General Ledger Setup process!");
   for (int i = 0; i < 3; ++i) {
@@ -99,7 +137,7 @@ TfrmGLSetup::TfrmGLSetup(TComponent* AOwner) : TfrmSetup(AOwner) {
   lbxBusiness->Items().Assign({"Accounting/CPA", "Advertising/PR", "Architecture",
                                "Construction/Contracting", "Consulting", "Legal"});
 
-  btnBack = MakeControl<TButton>(this, this, "btnBack", 285, 410, 75, 25,
+  btnBack = MakeControl<TButton>(this, this, "btnBack", 285, kButtonTop, 75, 25,
                                  Handler(this, &TfrmGLSetup::btnBackClick));
   btnBack->SetCaption("<<   &Back");
   btnOK->SetCaption(std::string(kNext));
@@ -113,6 +151,9 @@ TfrmGLSetup::TfrmGLSetup(TComponent* AOwner) : TfrmSetup(AOwner) {
 
   dbgrdGlCat->r_Displays = "Category,Inventory,Purchase Return,Sales Return,Revenue,Cost of Goods Sold";
   OnClose = Handler(this, &TfrmGLSetup::GLSetupClose);
+  // Finish and Cancel bring the new-company form back once the wizard is out
+  // of sight; that form then closes.
+  OnHide = [this](TComponent*) { hiddenCompanyForm_.reset(); };
 
   const TNotifyEvent setupCreate = OnCreate;
   OnCreate = [this, setupCreate](TComponent* Sender) {
@@ -122,6 +163,7 @@ TfrmGLSetup::TfrmGLSetup(TComponent* AOwner) : TfrmSetup(AOwner) {
 }
 
 void TfrmGLSetup::GLSetupCreate(TComponent*) {
+  hiddenCompanyForm_.emplace(VisibleCompanyForm());
   for (std::string_view name : kHiddenPages) Page(name)->SetTabVisible(false);
   FLastOwnership = -2;
   FLastBusiness = -2;

@@ -6,7 +6,9 @@
 // categories. The chart is rebuilt only while the company has no journal
 // rows, and Cancel never deletes anything.
 
+#include <QPointer>
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,20 @@
 namespace norvik {
 
 class TcDateEdit;
+
+// Hides a visible form while it lives and shows it again when it ends.
+class THiddenForm {
+ public:
+  explicit THiddenForm(TForm* Form);
+  ~THiddenForm();
+  THiddenForm(const THiddenForm&) = delete;
+  THiddenForm& operator=(const THiddenForm&) = delete;
+
+ private:
+  QPointer<TForm> form_;
+  QPointer<QWidget> focus_;
+  bool enabled_ = true;
+};
 
 class TfrmGLSetup : public TfrmSetup {
   Q_OBJECT
@@ -65,6 +81,9 @@ class TfrmGLSetup : public TfrmSetup {
   bool LeaveBusinessType();
   void MoveBy(int Delta);
   void UpdateButtons();
+
+  // The new-company form, out of sight while the wizard is open.
+  std::optional<THiddenForm> hiddenCompanyForm_;
 };
 
 }  // namespace norvik

@@ -121,7 +121,9 @@ TfrmSetup::TfrmSetup(TComponent* AOwner) : TForm(AOwner) {
   SetName("frmSetup");
   SetCaption("Setup");
   SetBorderStyle(bsDialog);
-  PageControlSetup = MakeControl<TPageControl>(this, this, "PageControlSetup", 0, 0, 630, 400);
+  PageControlSetup = MakeControl<TPageControl>(this, this, "PageControlSetup", 0, 0, 630, kPagesHeight);
+  PageControlSetup->SetMultiLine(true);
+  PageControlSetup->SetHotTrack(true);
   for (int i = 0; i < kPageCount; ++i) {
     auto* page = new TTabSheet(this);
     page->SetName(std::string(kPages[i].Name));
@@ -174,13 +176,13 @@ TfrmSetup::TfrmSetup(TComponent* AOwner) : TForm(AOwner) {
     }
   }
 
-  btnOK = MakeControl<TButton>(this, this, "btnOK", 370, 410, 75, 25,
+  btnOK = MakeControl<TButton>(this, this, "btnOK", 370, kButtonTop, 75, 25,
                                Handler(this, &TfrmSetup::btnOKClick));
   btnOK->SetCaption("&OK");
-  btnCancel = MakeControl<TButton>(this, this, "btnCancel", 455, 410, 75, 25,
+  btnCancel = MakeControl<TButton>(this, this, "btnCancel", 455, kButtonTop, 75, 25,
                                    Handler(this, &TfrmSetup::btnCancelClick));
   btnCancel->SetCaption("&Cancel");
-  btnHelp = MakeControl<TButton>(this, this, "btnHelp", 540, 410, 75, 25,
+  btnHelp = MakeControl<TButton>(this, this, "btnHelp", 540, kButtonTop, 75, 25,
                                  Handler(this, &TfrmSetup::btnHelpClick));
   btnHelp->SetCaption("&Help");
 
@@ -443,6 +445,20 @@ void TfrmSetup::FormCreate(TComponent*) {
 void TfrmSetup::FormShow(TComponent*) {
   dbgrdGlCat->upSetupGrid();
   SetClientWidth(630);
+  upFitTabRows();
+}
+
+void TfrmSetup::upFitTabRows() {
+  // Tabs wrapped into further rows make the page control taller by as much,
+  // so every page keeps its room, and the buttons and the dialog follow.
+  TPageTabBar* bar = PageControlSetup->TabBar();
+  const int rows = bar->RowCount();
+  const int extra = rows > 1 ? bar->sizeHint().height() / rows * (rows - 1) : 0;
+  PageControlSetup->SetHeight(kPagesHeight + extra);
+  for (TButton* button : {btnOK, btnCancel, btnHelp, dynamic_cast<TButton*>(FindComponent("btnBack"))}) {
+    if (button != nullptr) button->SetTop(kButtonTop + extra);
+  }
+  SetClientHeight(kButtonTop + extra + btnOK->Height() + 8);
 }
 
 void TfrmSetup::FormKeyDown(TComponent*, Word& Key, TShiftState) {

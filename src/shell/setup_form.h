@@ -50,6 +50,9 @@ class TfrmSetup : public TForm {
   ~TfrmSetup() override;
 
   static constexpr int kPageCount = 21;
+  // The page control's height with one row of tabs, and the buttons' top.
+  static constexpr int kPagesHeight = 400;
+  static constexpr int kButtonTop = 410;
   TPageControl* PageControlSetup;
   std::array<TTabSheet*, kPageCount> Pages{};
   TTabSheet* tsGeneral;
@@ -215,6 +218,7 @@ class TfrmSetup : public TForm {
   void upLoadAccounts();
   void upCollectPrintingRows(std::vector<TSettingRow>& Rows) const;
   void upCollectAccountRows(std::vector<TSettingRow>& Rows) const;
+  void upFitTabRows();
   void upLoadDefaultWarehouse();
   // The WHHD_ID of the warehouse the default-warehouse combo shows; empty for none.
   std::string ufDefaultWarehouseId() const;

@@ -62,8 +62,11 @@ void TfrmSetup::BuildPrintingControls() {
           MakeControl<TComboBox>(this, page, p + "LetterHeadHeightUnit", kLeft + 235, top, 60, 21);
       c.LetterHeadHeightUnit->SetStyle(csDropDownList);
       c.LetterHeadHeightUnit->Items().Assign({"in", "cm"});
-      // The sales order's height is typed into a fixed "#.#" pattern instead.
-      if (p != "SO") {
+      // The sales order's height is typed into a fixed pattern of one digit,
+      // the point and one digit, a blank showing as 0.
+      if (p == "SO") {
+        c.LetterHeadHeight->SetEditMask("#.#;1;0");
+      } else {
         TEdit* height = c.LetterHeadHeight;
         height->OnChange = [this, height](TComponent*) {
           upCheckTypedNumber(height, TTypedNumber::Rate, "1");
@@ -154,7 +157,12 @@ void TfrmSetup::upCollectPrintingRows(std::vector<TSettingRow>& Rows) const {
     if (c.LetterHeadHeight != nullptr) {
       Rows.push_back({p + "LetterHeadHeightUnit", "RscData",
                       ufLetterHeadUnitCode(c.LetterHeadHeightUnit->ItemIndex())});
-      Rows.push_back({p + "LetterHeadHeight", "RscData", Trim(c.LetterHeadHeight->Text())});
+      // A masked height is stored as shown: its blanks show as zeros, so
+      // "0.0" is the number 0, not the masked text " . ".
+      const std::string height = c.LetterHeadHeight->EditMask().empty()
+                                     ? c.LetterHeadHeight->Text()
+                                     : c.LetterHeadHeight->EditText();
+      Rows.push_back({p + "LetterHeadHeight", "RscData", Trim(height)});
     }
   }
   for (int r = 0; r < 3; ++r) {

@@ -237,6 +237,59 @@ TEST_F(CompanyFormsTest, ACompanyIsCreatedSwitchedToBackedUpDeletedAndRestoredTh
   EXPECT_EQ(s.gCompanyId, "00");
 }
 
+TEST_F(CompanyFormsTest, TheNewCompanyFormHidesWhileTheWizardRunsAndClosesAfterFinishOrCancel) {
+  const struct {
+    const char* name;
+    bool finish;
+    std::vector<std::string> asked;
+  } cases[] = {
+      {"Cancelled Wizard", false, {"Do you want to abort this setup?"}},
+      // "create my own" finishes at once.
+      {"Finished Wizard", true, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    answers.Clear();
+    TfrmCompany* company = nullptr;
+    bool wizardShown = false;
+    bool visibleAfterWizard = false;
+    TModalResult resultAfterWizard = mrNone;
+    Run("mnuNewCompany", [&](TForm* Form) {
+      if (auto* wizard = dynamic_cast<TfrmGLSetup*>(Form)) {
+        wizardShown = true;
+        ASSERT_NE(company, nullptr);
+        EXPECT_FALSE(company->Visible());
+        EXPECT_FALSE(company->isVisible());
+        if (c.finish) {
+          wizard->rgrUseSampleChart->SetItemIndex(1);
+          wizard->btnOK->Click();
+        } else {
+          answers.Answer(mrYes);
+          wizard->btnCancel->Click();
+        }
+        return;
+      }
+      company = dynamic_cast<TfrmCompany*>(Form);
+      ASSERT_NE(company, nullptr);
+      EXPECT_TRUE(company->Visible());
+      company->dbcboCompanyName->SetCaption(c.name);
+      company->btnSave->Click();
+      // The wizard is done: the form is back and on its way out.
+      visibleAfterWizard = company->Visible();
+      resultAfterWizard = company->ModalResult();
+    });
+    EXPECT_TRUE(wizardShown);
+    EXPECT_EQ(answers.Texts(), c.asked);
+    EXPECT_TRUE(visibleAfterWizard);
+    EXPECT_NE(resultAfterWizard, mrNone);
+    EXPECT_EQ(Settings().gCompanyName, c.name);
+    // The dialog has closed: nothing named frmCompany is showing.
+    for (int i = 0; i < Screen->FormCount(); ++i) {
+      EXPECT_FALSE(Screen->Forms(i)->Name() == "frmCompany" && Screen->Forms(i)->Visible());
+    }
+  }
+}
+
 TEST_F(CompanyFormsTest, DeletingTheCurrentTheStartUpOrAnIdLessCompanyIsRefusedThroughTheDialog) {
   AddRow({"03", "Third Company", false});
   AddRow({"", "Nameless Folder", false});

@@ -226,19 +226,24 @@ TEST_F(GLSetupFormTest, TheWizardPagesSitAtNineAndTenAndTabsTurnNoPage) {
   EXPECT_EQ(form->tsWelcome->PageIndex(), 9);
   EXPECT_EQ(form->tsBusinessType->PageIndex(), 10);
   std::vector<std::string> tabs;
+  std::vector<int> helpContexts;
   for (int i = 0; i < form->PageControlSetup->PageCount(); ++i) {
     TTabSheet* page = form->PageControlSetup->Pages(i);
-    if (page->TabVisible()) tabs.push_back(page->Name());
+    if (!page->TabVisible()) continue;
+    tabs.push_back(page->Name());
+    helpContexts.push_back(page->HelpContext());
   }
+  EXPECT_EQ(helpContexts, (std::vector<int>{1609, 2501, 2502, 2503, 1626, 2504, 2504, 2505}));
   EXPECT_EQ(tabs, (std::vector<std::string>{"tsGeneral", "tsWelcome", "tsBusinessType", "tsGLAcct",
                                             "tsOtherAcct", "tsPaymentAdjust", "tsCheckManagement",
                                             "tsInventoryCategory"}));
 
   ShowFormForTest(form);
-  auto* bar = form->PageControlSetup->findChild<QTabBar*>();
-  ASSERT_NE(bar, nullptr);
+  // The tabs wrap into rows: a tab is clicked where the bar draws it.
+  TPageTabBar* bar = form->PageControlSetup->TabBar();
+  ASSERT_TRUE(form->PageControlSetup->MultiLine());
   auto clickTab = [&](TTabSheet* page) {
-    const QRect rect = bar->tabRect(page->PageIndex());
+    const QRect rect = bar->TabBounds(page->PageIndex());
     ClickWidgetAt(bar, rect.center().x(), rect.center().y());
     ProcessEvents();
   };

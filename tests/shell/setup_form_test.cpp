@@ -192,6 +192,36 @@ TEST_F(SetupFormTest, EachMenuCommandShowsItsOwnGroupOfTabs) {
   }
 }
 
+TEST_F(SetupFormTest, WrappedTabRowsGrowTheDialogAndLeaveThePagesTheirRoom) {
+  int pageRoom = -1;
+  std::set<int> rowCounts;
+  for (const char* menu : {"mnuFormSetup", "mnuGeneralSetup", "mnuCOASetup"}) {
+    SCOPED_TRACE(menu);
+    Open(menu);
+    ASSERT_TRUE(form->PageControlSetup->MultiLine());
+    EXPECT_TRUE(form->PageControlSetup->HotTrack());
+    ShowFormForTest(form);
+    ProcessEvents();
+    TPageTabBar* bar = form->PageControlSetup->TabBar();
+    rowCounts.insert(bar->RowCount());
+    // Every visible tab lies within the bar's width.
+    for (TTabSheet* page : form->Pages) {
+      if (page->TabVisible()) EXPECT_LE(bar->TabBounds(page->PageIndex()).right(), bar->width()) << page->Name();
+    }
+    const int room = form->PageControlSetup->Height() - bar->height();
+    if (pageRoom < 0) pageRoom = room;
+    EXPECT_EQ(room, pageRoom);
+    const int pagesBottom = form->PageControlSetup->Top() + form->PageControlSetup->Height();
+    for (TButton* button : {form->btnOK, form->btnCancel, form->btnHelp}) {
+      EXPECT_GT(button->Top(), pagesBottom) << button->Name();
+      EXPECT_LE(button->Top() + button->Height(), form->ClientHeight()) << button->Name();
+    }
+    CloseForm();
+  }
+  // The document tabs need more than one row at the dialog's width.
+  EXPECT_GT(rowCounts.size(), 1u);
+}
+
 TEST_F(SetupFormTest, ADrillDownOpensPageTenAndIsUsedUp) {
   Settings().gDrillDownNo = std::string("10\x02") + "frmSetup";
   Open("mnuCOASetup");
@@ -487,6 +517,59 @@ TEST_F(SetupFormTest, PrintingControlsMapTheirCodes) {
   EXPECT_EQ(Settings().gPQPageSize, "3/4-PAGE");
   EXPECT_EQ(Settings().gPQNumberOfCopy, 3);
   EXPECT_TRUE(Settings().gBarCodeLend);
+}
+
+TEST_F(SetupFormTest, TheSalesOrderLetterheadHeightIsTypedIntoOneDigitPointOneDigit) {
+  const struct {
+    const char* stored;
+    const char* shown;  // after loading
+    const char* typed;  // typed from the first place on; nullptr: cleared
+    const char* written;
+    double height;
+  } cases[] = {
+      {"1.5", "1.5", "", "1.5", 1.5},
+      {"", "1.0", "25", "2.5", 2.5},
+      {"3", "3.0", "x7", "7.0", 7.0},  // a letter is refused
+      {"2.5", "2.5", "0", "0.5", 0.5},
+      // Blanks show as zeros: a cleared height is the number 0.
+      {"2.5", "2.5", nullptr, "0.0", 0.0},
+  };
+  // The quotation's unit list serves the purchase order and invoice; the
+  // sales order keeps its own.
+  upSetRsc(*dbm.tblSysRsc, "LetterHeadHeightUnit", "RscMemo", "Inch,Centimetre");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    upSetRsc(*dbm.tblSysRsc, "SOLetterHeadHeight", "RscData", c.stored);
+    Open("mnuFormSetup");
+    for (const char* prefix : {"PQ", "PO", "Invoice", "SO"}) {
+      const bool own = std::string(prefix) == "SO";
+      const std::vector<std::string> units =
+          own ? std::vector<std::string>{"in", "cm"} : std::vector<std::string>{"Inch", "Centimetre"};
+      EXPECT_EQ(Doc(prefix).LetterHeadHeightUnit->Items().ToVector(), units) << prefix;
+    }
+    TEdit* so = Doc("SO").LetterHeadHeight;
+    EXPECT_EQ(so->EditMask(), "#.#;1;0");
+    EXPECT_EQ(so->EditText(), c.shown);
+    // The other heights are free edits.
+    EXPECT_EQ(Doc("PQ").LetterHeadHeight->EditMask(), "");
+    ShowFormForTest(form);
+    form->PageControlSetup->SetActivePage(form->findChild<TTabSheet*>("tsSO"));
+    Doc("SO").Paper->SetItemIndex(2);
+    Doc("SO").Paper->OnClick(Doc("SO").Paper);
+    EXPECT_TRUE(so->Enabled());
+    if (c.typed == nullptr) {
+      so->SetText("");
+    } else {
+      FocusControlForTest(so);
+      so->setCursorPosition(0);
+      TypeText(c.typed);
+    }
+    Ok();
+    ASSERT_EQ(form, nullptr);
+    EXPECT_TRUE(answers.Texts().empty());
+    EXPECT_EQ(Row("SOLetterHeadHeight"), c.written);
+    EXPECT_DOUBLE_EQ(Settings().gSOLetterHeadHeight, c.height);
+  }
 }
 
 TEST_F(SetupFormTest, GeneralOptionsAreWrittenAndCopied) {

@@ -6,6 +6,7 @@
 
 #include <QFrame>
 #include <QScrollArea>
+#include <QTabBar>
 #include <QTabWidget>
 #include <string>
 #include <vector>
@@ -16,6 +17,65 @@
 namespace norvik {
 
 class TTabSheet;
+
+// Where one tab of a multi-line tab bar goes: its row (0 holds the first
+// tabs) and its left edge and width within the row.
+struct TTabPlace {
+  int Row = 0;
+  int Left = 0;
+  int Width = 0;
+  bool operator==(const TTabPlace&) const = default;
+};
+// Tabs fill a row from the left until the next one does not fit, which
+// starts the next row; a tab wider than the bar gets a row of its own. When
+// there are several rows, each is stretched to the full width.
+std::vector<TTabPlace> ufLayoutTabRows(const std::vector<int>& Widths, int AvailableWidth);
+// A row's place counted from the top: the row of the current tab sits at the
+// bottom, next to the page, and the rows after it follow above it in turn.
+int ufTabRowFromTop(int Row, int RowCount, int CurrentRow);
+
+// The tab bar of a page control: one row that scrolls, or with MultiLine as
+// many rows as the tabs need at the bar's width. With HotTrack the caption of
+// the tab under the mouse shows in the highlight colour.
+class TPageTabBar : public QTabBar {
+ public:
+  explicit TPageTabBar(QWidget* parent);
+  bool MultiLine() const { return multiLine_; }
+  void SetMultiLine(bool value);
+  bool HotTrack() const { return hotTrack_; }
+  void SetHotTrack(bool value);
+  // The tab under the mouse while HotTrack is on; -1 for none.
+  int HotIndex() const { return hot_; }
+  // The tab at Pos, -1 for none.
+  int TabAt(QPoint Pos) const;
+  // Where the tab is drawn; empty for a hidden tab.
+  QRect TabBounds(int index) const;
+  int RowCount() const;
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void tabLayoutChange() override;
+
+ private:
+  struct TRows {
+    std::vector<QRect> Bounds;  // per tab; empty for a hidden one
+    int Count = 0;
+    int Height = 0;
+  };
+  TRows LayoutRows() const;
+  void SetHot(int index);
+  bool multiLine_ = false;
+  bool hotTrack_ = false;
+  bool scrollButtons_ = true;
+  Qt::TextElideMode elideMode_ = Qt::ElideNone;
+  int hot_ = -1;
+};
 
 using TTabChangingEvent = std::function<void(TComponent* Sender, bool& AllowChange)>;
 
@@ -30,6 +90,13 @@ class TPageControl : public TWinControlT<QTabWidget> {
   void SetActivePage(TTabSheet* page);
   int ActivePageIndex() const;
   void SetActivePageIndex(int value);
+  // Tabs that do not fit the width wrap into further rows instead of scrolling.
+  bool MultiLine() const { return TabBar()->MultiLine(); }
+  void SetMultiLine(bool value) { TabBar()->SetMultiLine(value); }
+  // The tab under the mouse is highlighted.
+  bool HotTrack() const { return TabBar()->HotTrack(); }
+  void SetHotTrack(bool value) { TabBar()->SetHotTrack(value); }
+  TPageTabBar* TabBar() const { return static_cast<TPageTabBar*>(tabBar()); }
 
   // The user picks another tab: OnChanging may refuse, OnChange follows.
   TTabChangingEvent OnChanging;
@@ -38,6 +105,8 @@ class TPageControl : public TWinControlT<QTabWidget> {
  protected:
   bool HandleEvent(QObject* watched, QEvent* event) override;
   bool ClicksOnMouseUp() const override { return false; }
+  // The page's frame meets the current tab where the tab bar draws it.
+  void initStyleOption(QStyleOptionTabWidgetFrame* option) const override;
 
  private:
   friend class TTabSheet;

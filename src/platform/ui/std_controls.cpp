@@ -121,6 +121,155 @@ void TLabel::SetFocusControl(TControl* control) {
   setText(control != nullptr ? ToQString(caption_) : LabelText(caption_));
 }
 
+// --- Edit masks ---
+
+namespace {
+
+// One position of a parsed edit mask: a literal or a character to be typed.
+struct TMaskPosition {
+  bool Literal = false;
+  QChar Char;      // the literal, or the class library's mask character
+  QString QtMask;  // the widget's mask for the position ("\\." for a literal)
+};
+
+struct TParsedMask {
+  std::vector<TMaskPosition> Positions;
+  bool SaveLiterals = true;
+  bool Reverse = false;  // "!": leading blanks trimmed, text aligned right
+  QChar Blank = QLatin1Char('_');
+  QString QtCase;        // case switches in front of the next position
+};
+
+TParsedMask ParseMask(std::string_view EditMask) {
+  const QString mask = ToQString(EditMask);
+  TParsedMask parsed;
+  int i = 0;
+  auto add = [&](bool literal, QChar c, const QString& qt) {
+    parsed.Positions.push_back({literal, c, parsed.QtCase + qt});
+    parsed.QtCase.clear();
+  };
+  for (; i < mask.size() && mask[i] != QLatin1Char(';'); ++i) {
+    const QChar c = mask[i];
+    const char a = c.toLatin1();
+    if (a == '\\' && i + 1 < mask.size()) {
+      ++i;
+      add(true, mask[i], QStringLiteral("\\") + mask[i]);
+      continue;
+    }
+    if (a == '!') {
+      if (parsed.Positions.empty()) parsed.Reverse = true;
+      continue;
+    }
+    if (a == '<' && i + 1 < mask.size() && mask[i + 1] == QLatin1Char('>')) {
+      ++i;
+      parsed.QtCase += QLatin1Char('!');
+      continue;
+    }
+    if (a == '>' || a == '<') {
+      parsed.QtCase += c;
+      continue;
+    }
+    // The class library's characters and the widget's for the same input.
+    static constexpr std::string_view kOurs = "Ll" "Aa" "Cc" "09#";
+    static constexpr std::string_view kQts = "Aa" "Nn" "Xx" "90#";
+    const std::size_t k = a == 0 ? std::string_view::npos : kOurs.find(a);
+    if (k != std::string_view::npos) {
+      add(false, c, QString(QLatin1Char(kQts[k])));
+      continue;
+    }
+    const QChar literal = a == '_' ? QLatin1Char(' ') : c;
+    // Characters the widget reads as mask characters are escaped.
+    static const QString kQtSpecial = QStringLiteral("AaNnXx90Dd#HhBb><!\\[]{}");
+    add(true, literal, kQtSpecial.contains(literal) ? QStringLiteral("\\") + literal : QString(literal));
+  }
+  if (i < mask.size()) {
+    const int second = mask.indexOf(QLatin1Char(';'), i + 1);
+    const QString save = mask.mid(i + 1, second < 0 ? -1 : second - i - 1);
+    parsed.SaveLiterals = save != QStringLiteral("0");
+    if (second >= 0 && second + 1 < mask.size()) parsed.Blank = mask[second + 1];
+  }
+  return parsed;
+}
+
+bool IsMasked(const TParsedMask& Mask) { return !Mask.Positions.empty(); }
+
+int MaskedPositions(const TParsedMask& Mask) {
+  return static_cast<int>(std::count_if(Mask.Positions.begin(), Mask.Positions.end(),
+                                        [](const TMaskPosition& p) { return !p.Literal; }));
+}
+
+// The literals around Value, which fills the positions from the left (from
+// the right with "!"); positions left over get Empty.
+QString FillPositions(const TParsedMask& Mask, const QString& Value, QChar Empty) {
+  const int open = MaskedPositions(Mask);
+  // Right alignment: the first positions stay empty.
+  int skip = Mask.Reverse ? std::max(0, open - static_cast<int>(Value.size())) : 0;
+  int next = 0;
+  QString result;
+  for (const TMaskPosition& p : Mask.Positions) {
+    if (p.Literal) {
+      result += p.Char;
+    } else if (skip > 0) {
+      --skip;
+      result += Empty;
+    } else {
+      result += next < Value.size() ? Value[next++] : Empty;
+    }
+  }
+  return result;
+}
+
+}  // namespace
+
+std::string ufQtInputMask(std::string_view EditMask) {
+  const TParsedMask mask = ParseMask(EditMask);
+  if (!IsMasked(mask)) return {};
+  QString qt;
+  for (const TMaskPosition& p : mask.Positions) qt += p.QtMask;
+  return FromQString(qt + QLatin1Char(';') + mask.Blank);
+}
+
+std::string ufMaskedText(std::string_view EditMask, std::string_view EditText) {
+  const TParsedMask mask = ParseMask(EditMask);
+  if (!IsMasked(mask)) return std::string(EditText);
+  const QString shown = ToQString(EditText);
+  QString value;
+  for (std::size_t i = 0; i < mask.Positions.size(); ++i) {
+    if (mask.Positions[i].Literal) continue;
+    value += static_cast<qsizetype>(i) < shown.size() ? shown[static_cast<qsizetype>(i)] : mask.Blank;
+  }
+  if (mask.Reverse) {
+    qsizetype lead = 0;
+    while (lead < value.size() && value[lead] == mask.Blank) ++lead;
+    value.remove(0, lead);
+  } else {
+    while (!value.isEmpty() && value.back() == mask.Blank) value.chop(1);
+  }
+  value.replace(mask.Blank, QLatin1Char(' '));
+  return FromQString(mask.SaveLiterals ? FillPositions(mask, value, QLatin1Char(' ')) : value);
+}
+
+std::string ufMaskedEditText(std::string_view EditMask, std::string_view Text) {
+  const TParsedMask mask = ParseMask(EditMask);
+  if (!IsMasked(mask)) return std::string(Text);
+  QString value = ToQString(Text);
+  value.replace(QLatin1Char(' '), mask.Blank);
+  if (!mask.SaveLiterals) return FromQString(FillPositions(mask, value, mask.Blank));
+  // The text holds the literals: each one in its place is passed over, a
+  // missing one is put in.
+  QString result;
+  qsizetype next = 0;
+  for (const TMaskPosition& p : mask.Positions) {
+    if (p.Literal) {
+      result += p.Char;
+      if (next < value.size() && value[next] == (p.Char == QLatin1Char(' ') ? mask.Blank : p.Char)) ++next;
+    } else {
+      result += next < value.size() ? value[next++] : mask.Blank;
+    }
+  }
+  return FromQString(result);
+}
+
 // --- TEdit ---
 
 TEdit::TEdit(TComponent* AOwner) : TWinControlT<QLineEdit>(AOwner) {
@@ -129,13 +278,32 @@ TEdit::TEdit(TComponent* AOwner) : TWinControlT<QLineEdit>(AOwner) {
 }
 
 std::string TEdit::Caption() const {
+  if (!editMask_.empty()) return ufMaskedText(editMask_, EditText());
   return FromQString(text());
 }
 
 void TEdit::SetCaption(const std::string& value) {
+  if (!editMask_.empty()) {
+    const QString shown = ToQString(ufMaskedEditText(editMask_, value));
+    if (shown != displayText()) setText(shown);
+    return;
+  }
   // Setting the same text again would move the caret.
   const QString text = ToQString(value);
   if (text != this->text()) setText(text);
+}
+
+void TEdit::SetEditMask(const std::string& value) {
+  const std::string text = Caption();
+  editMask_ = value;
+  setInputMask(ToQString(ufQtInputMask(value)));
+  if (inputMask().isEmpty()) editMask_.clear();
+  SetCaption(text);
+}
+
+std::string TEdit::EditText() const {
+  // The widget's own text() drops the blanks; what it shows keeps them.
+  return FromQString(inputMask().isEmpty() ? text() : displayText());
 }
 
 void TEdit::SetReadOnly(bool value) {
@@ -171,6 +339,11 @@ std::string TEdit::SelText() const {
 
 void TEdit::TextChanged() {
   if (adjusting_) return;
+  // A mask fixes the length and the case itself.
+  if (!editMask_.empty()) {
+    RunGuarded(this, [this] { Change(); });
+    return;
+  }
   // Case and length rules apply to the code-page bytes.
   std::string value = Caption();
   std::string adjusted = value;

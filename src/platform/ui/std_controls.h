@@ -96,6 +96,23 @@ class TLabel : public TWinControlT<QLabel> {
   TAlignment alignment_ = taLeftJustify;
 };
 
+// The class library's edit masks: "mask;save literals;blank". In the mask,
+// 0 is a digit, 9 a digit or blank, # a digit, sign or blank, L/l a letter,
+// A/a a letter or digit, C/c any character (the capital letter requires one,
+// the small one allows a blank); > < and <> switch the case, \ takes the
+// next character literally, _ stands for a blank, ! trims leading instead of
+// trailing blanks; anything else is a literal. A save flag of "0" leaves the
+// literals out of the text; the blank character defaults to "_".
+// The widget's input mask for an edit mask (empty for none).
+std::string ufQtInputMask(std::string_view EditMask);
+// The text a masked edit returns for what it shows (EditText: literals and
+// blanks included): the literals are taken out, the trailing blanks dropped
+// and the other blanks read as spaces; with the save flag the literals go
+// back in, with a space for each position left empty.
+std::string ufMaskedText(std::string_view EditMask, std::string_view EditText);
+// What a masked edit shows once Text is assigned to it.
+std::string ufMaskedEditText(std::string_view EditMask, std::string_view Text);
+
 class TEdit : public TWinControlT<QLineEdit> {
   Q_OBJECT
  public:
@@ -123,6 +140,12 @@ class TEdit : public TWinControlT<QLineEdit> {
   std::string SelText() const;
   void SelectAll() { selectAll(); }
   void Clear() { SetCaption(""); }
+  // The class library's edit mask (see ufQtInputMask); empty for a free edit.
+  // Text then reads and writes as the class library's masked edit does.
+  const std::string& EditMask() const { return editMask_; }
+  void SetEditMask(const std::string& value);
+  // What the edit shows, with the mask's literals and blanks.
+  std::string EditText() const;
 
   TNotifyEvent OnChange;
 
@@ -142,6 +165,7 @@ class TEdit : public TWinControlT<QLineEdit> {
   int maxLength_ = 0;
   char passwordChar_ = 0;
   TEditCharCase charCase_ = ecNormal;
+  std::string editMask_;
 };
 
 class TMemo : public TWinControlT<QPlainTextEdit> {
