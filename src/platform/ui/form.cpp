@@ -185,10 +185,12 @@ int TForm::ClientHeight() const {
 }
 
 void TForm::SetClientWidth(int value) {
-  SetWidth(Width() - ClientWidth() + value);
+  QWidget* bounds = BoundsWidget();
+  bounds->resize(bounds->width() - ClientWidth() + value, bounds->height());
 }
 void TForm::SetClientHeight(int value) {
-  SetHeight(Height() - ClientHeight() + value);
+  QWidget* bounds = BoundsWidget();
+  bounds->resize(bounds->width(), bounds->height() - ClientHeight() + value);
 }
 
 void TForm::SetVisible(bool value) {
