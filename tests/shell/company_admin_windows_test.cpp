@@ -11,8 +11,10 @@
 #include <fstream>
 
 #include "engine/query/dataset/program_table.h"
+#include "platform/data/field.h"
 #include "platform/ui/application.h"
 #include "seeded_root.h"
+#include "shell/backup_form.h"
 #include "shell/export_form.h"
 #include "shell/import_form.h"
 #include "shell/main_window.h"
@@ -140,6 +142,35 @@ TEST_F(AdminWindowsTest, CloseAllAsksAboutAnUnsavedImportAndNoUndoesIt) {
   EXPECT_EQ(answers.Texts().back(), "Would you like to save?");
   EXPECT_EQ(main_->ChildForm("frmImport"), nullptr);
   EXPECT_EQ(Customers(), before);
+}
+
+// A restore that is cancelled at its warning or finds no archive still leaves
+// its audit row, saying why nothing was restored.
+TEST_F(AdminWindowsTest, EveryRestoreLeavesItsAuditRowAlsoWhenCancelled) {
+  const TModalHook saved = SetModalHook([this](TForm* Form) {
+    auto* form = dynamic_cast<TfrmBackup*>(Form);
+    ASSERT_NE(form, nullptr);
+    answers.Answer(mrCancel);
+    form->btnRestore->Click();
+    form->rgrRestoreDrive->SetItemIndex(TfrmBackup::kOtherFolder);
+    form->edtRestoreArchive->SetCaption((dir.path() / "none.zip").string());
+    answers.Answer(mrYes);
+    form->btnRestore->Click();
+    form->btnClose->Click();
+  });
+  Choose("mnuBackup");
+  SetModalHook(saved);
+  EXPECT_EQ(answers.Texts(), (std::vector<std::string>{"Restore will replace your current data with backup data.",
+                                                       "Restore will replace your current data with backup data.",
+                                                       "Could not find the archive file."}));
+  TCTable& log = *DataModule().tblAuditLog;
+  log.Refresh();
+  std::vector<std::string> restores;
+  for (log.First(); !log.Eof(); log.Next()) {
+    if (log.FieldByName("type")->AsString() == "Restore") restores.push_back(log.FieldByName("note")->AsString());
+  }
+  EXPECT_EQ(restores, (std::vector<std::string>{"Company 00 not restored: cancelled",
+                                                "Company 00 not restored: Could not find the archive file."}));
 }
 
 TEST_F(AdminWindowsTest, ImportAndExportFillTheWorkAreaBelowTheToolbar) {
