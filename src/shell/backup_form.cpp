@@ -179,6 +179,7 @@ void TfrmBackup::btnBackupClick(TComponent*) {
   const TProgramSettings& settings = ProgramSettings();
   const std::string root = settings.gExeDir;
   const std::string id = settings.gCompanyId;
+  LogAudit("Backup", "");
   std::string archive;
   if (rgrBackupDrive->ItemIndex() == kOtherFolder) {
     const std::string folder = Trim(edtBackupFolder->Text());
@@ -189,7 +190,6 @@ void TfrmBackup::btnBackupClick(TComponent*) {
     }
     archive = (fs::path(folder) / (id + ".zip")).string();
   }
-  LogAudit("Backup", "");
   zip::TZipOptions options;
   options.OnEntry = [this](const std::string& Name) { return ShowEntry(Name); };
   options.OnStatus = [this](int Percent) { ProgressBar1->SetPosition(Percent); };
