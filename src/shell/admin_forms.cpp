@@ -11,9 +11,7 @@
 
 namespace norvik {
 
-TfrmMain* ufRunningMainWindow() {
-  return Application != nullptr ? dynamic_cast<TfrmMain*>(Application->MainForm()) : nullptr;
-}
+TfrmMain* ufRunningMainWindow() { return ufMainWindow(); }
 
 QRect ufMainClientArea(TfrmMain& Main) {
   const int toolBar = Main.pnlToolBar != nullptr && Main.pnlToolBar->Visible() ? Main.pnlToolBar->Height() : 0;

@@ -769,6 +769,17 @@ TEST_F(ProgramStartTest, ABrokenRootShowsItsMessageAndEnds) {
   EXPECT_NE(answers.Texts()[1].find("COMPANY.DB\" cannot be read"), std::string::npos);
 }
 
+// The main window, not the splash before it, is the application's main form:
+// the one the event loop shows and the frame of the child forms.
+TEST_F(ProgramStartTest, TheMainWindowIsTheApplicationsMainForm) {
+  bool mainForm = false;
+  services.ApplyMenuRights = [&mainForm](TfrmMain& Main, const TStringList&) {
+    mainForm = Application->MainForm() == &Main;
+  };
+  EXPECT_EQ(Start(), 0);
+  EXPECT_TRUE(mainForm);
+}
+
 TEST_F(ProgramStartTest, AMalformedSettingIsReportedOnceTheWindowShows) {
   {
     TdbmMain& dbm = StartDataModule();
