@@ -1,5 +1,6 @@
 #include "shell/admin_forms.h"
 
+#include <QMdiSubWindow>
 #include <algorithm>
 
 #include "common/forms/message_helpers.h"
@@ -10,9 +11,7 @@
 
 namespace norvik {
 
-TfrmMain* ufRunningMainWindow() {
-  return Application != nullptr ? dynamic_cast<TfrmMain*>(Application->MainForm()) : nullptr;
-}
+TfrmMain* ufRunningMainWindow() { return ufMainWindow(); }
 
 QRect ufMainClientArea(TfrmMain& Main) {
   const int toolBar = Main.pnlToolBar != nullptr && Main.pnlToolBar->Visible() ? Main.pnlToolBar->Height() : 0;
@@ -21,7 +20,11 @@ QRect ufMainClientArea(TfrmMain& Main) {
 }
 
 void upPlaceInMainClient(TForm* Form, TfrmMain& Main) {
-  const QRect area = ufMainClientArea(Main);
+  QRect area = ufMainClientArea(Main);
+  // A child in the main window's work area is placed in the area's co-ordinates.
+  if (QMdiSubWindow* window = Form->MDISubWindow()) {
+    area.moveTopLeft(window->parentWidget()->mapFromGlobal(area.topLeft()));
+  }
   Form->SetPosition(poDesigned);
   Form->SetBounds(area.x(), area.y(), area.width(), area.height());
 }

@@ -179,6 +179,7 @@ void TfrmBackup::btnBackupClick(TComponent*) {
   const TProgramSettings& settings = ProgramSettings();
   const std::string root = settings.gExeDir;
   const std::string id = settings.gCompanyId;
+  LogAudit("Backup", "");
   std::string archive;
   if (rgrBackupDrive->ItemIndex() == kOtherFolder) {
     const std::string folder = Trim(edtBackupFolder->Text());
@@ -189,7 +190,6 @@ void TfrmBackup::btnBackupClick(TComponent*) {
     }
     archive = (fs::path(folder) / (id + ".zip")).string();
   }
-  LogAudit("Backup", "");
   zip::TZipOptions options;
   options.OnEntry = [this](const std::string& Name) { return ShowEntry(Name); };
   options.OnStatus = [this](int Percent) { ProgressBar1->SetPosition(Percent); };
@@ -209,10 +209,19 @@ void TfrmBackup::btnBackupClick(TComponent*) {
 
 void TfrmBackup::btnRestoreClick(TComponent*) {
   if (!btnRestore->Enabled()) return;
-  if (MessageDlg(T("Restore will replace your current data with backup data."), mtWarning, {mbYes, mbCancel}, 0) !=
+  std::string id = ProgramSettings().gCompanyId;
+  TRestoreResult result;
+  if (MessageDlg(T("Restore will replace your current data with backup data."), mtWarning, {mbYes, mbCancel}, 0) ==
       mrYes) {
-    return;
+    result = RunRestore(id);
+  } else {
+    result.Message = "cancelled";
   }
+  // Every restore leaves its audit row, also one cancelled or refused.
+  LogAudit("Restore", ufRestoreAuditNote(id, result));
+}
+
+TRestoreResult TfrmBackup::RunRestore(std::string& id) {
   btnRestore->SetEnabled(false);
   struct TAfterRun {
     TfrmBackup& form;
@@ -225,25 +234,26 @@ void TfrmBackup::btnRestoreClick(TComponent*) {
   TBusyCursor busy;
   const TProgramSettings& settings = ProgramSettings();
   const std::string root = settings.gExeDir;
-  std::string id = settings.gCompanyId;
   std::string archive = ufBackupArchiveName(root, id);
   if (rgrRestoreDrive->ItemIndex() == kOtherFolder) {
     archive = Trim(edtRestoreArchive->Text());
     std::error_code ignored;
     if (archive.empty() || !fs::is_regular_file(archive, ignored)) {
       MessageDlg(T(kMsgArchiveMissing), mtInformation, {mbOK}, 0);
-      return;
+      return {TRestoreOutcome::ArchiveMissing, kMsgArchiveMissing};
     }
+    std::string archiveId;
     try {
-      id = ufArchiveCompanyId(archive);
+      archiveId = ufArchiveCompanyId(archive);
     } catch (const zip::EZipError& E) {
       ufZipResultMessage(E.Code(), T("restore"));
-      return;
+      return {TRestoreOutcome::Failed, "the archive cannot be read"};
     }
-    if (id.empty()) {
+    if (archiveId.empty()) {
       MessageDlg(T(kMsgArchiveOutsideCompany), mtError, {mbOK}, 0);
-      return;
+      return {TRestoreOutcome::Refused, kMsgArchiveOutsideCompany};
     }
+    id = archiveId;
   }
   zip::TZipOptions options;
   options.OnEntry = [this](const std::string& Name) { return ShowEntry(Name); };
@@ -265,7 +275,7 @@ void TfrmBackup::btnRestoreClick(TComponent*) {
       MessageDlg(T(result.Message), mtError, {mbOK}, 0);
       break;
   }
-  LogAudit("Restore", ufRestoreAuditNote(id, result));
+  return result;
 }
 
 void TfrmBackup::btnBackupFolderClick(TComponent*) {

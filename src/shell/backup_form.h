@@ -15,6 +15,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/std_controls.h"
 #include "shell/company_switch.h"
+#include "shell/restore_rules.h"
 
 namespace norvik {
 
@@ -65,6 +66,9 @@ class TfrmBackup : public TForm {
   // Shows each entry in the status line as it goes.
   bool ShowEntry(const std::string& EntryName);
   void LogAudit(const std::string& Type, const std::string& Note);
+  // The restore after the warning was answered Yes, with its messages; Id
+  // becomes the company of an archive picked as a file.
+  TRestoreResult RunRestore(std::string& id);
 
   TCompanyHost host_;
 };

@@ -28,11 +28,7 @@ constexpr const char* kPickListForm = "frmDefault";
 bool CloseChildFormsFirst(TfrmMain& Main) {
   if (!Main.ufOtherFormsOpen()) return true;
   if (!ufConfirm(ufTranslateText("Close all forms that currently open?"))) return false;
-  for (TForm* child : Main.ChildForms()) {
-    if (!child->CloseQuery()) return false;
-    child->Free();
-  }
-  return true;
+  return Main.CloseChildForms();
 }
 
 }  // namespace
@@ -117,7 +113,8 @@ void TfrmMain::upButtonClick(TComponent* Sender) {
 void TfrmMain::RunDispatchRow(const std::string& CommandName, int RowNumber) {
   const TDispatchRow& row = DispatchTable().at(RowNumber - 1);
   const TFormClass& formClass = *services_.Forms.Find(row.FormName);
-  QPointer<TForm> form = OpenChildForm(row.FormName);
+  const TChildWindow window = row.Show == TShowKind::Modeless ? TChildWindow::InWorkArea : TChildWindow::OwnWindow;
+  QPointer<TForm> form = OpenChildForm(row.FormName, "", window);
   if (form.isNull()) return;
   switch (row.Show) {
     case TShowKind::Modeless:
@@ -145,7 +142,7 @@ void TfrmMain::RunDispatchRow(const std::string& CommandName, int RowNumber) {
   }
 }
 
-TForm* TfrmMain::OpenChildForm(const std::string& FormName, const std::string& RightsItem) {
+TForm* TfrmMain::OpenChildForm(const std::string& FormName, const std::string& RightsItem, TChildWindow Window) {
   if (!RightsItem.empty() && !ufHasAccessRight(RightsItem)) {
     RefuseCommand();
     return nullptr;
@@ -189,6 +186,10 @@ TForm* TfrmMain::OpenChildForm(const std::string& FormName, const std::string& R
     }
     form = formClass->Create(Application);
     if (form->Name() != FormName) form->SetName(FormName);
+    // A child form shows inside the main window unless it is shown modally.
+    if (Window == TChildWindow::InWorkArea && form->FormStyle() == fsNormal && MDIArea() != nullptr) {
+      form->MakeMDIChild(*this);
+    }
     if (!form->OnClose) form->OnClose = [](TComponent*, TCloseAction& Action) { Action = caFree; };
     QObject::connect(form, &QObject::destroyed, this, [this, FormName] { upChildFormClose(FormName); });
     form->DoCreate();

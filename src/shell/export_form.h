@@ -37,6 +37,7 @@ class TfrmExport : public TfrmFieldPicker {
   std::string ufTableOfItem(int Index) const override;
   TButton* ActionButton() const override { return btnExport; }
   TControl* FirstControl() const override { return cboTo; }
+  bool BrowsesForNewFile() const override { return true; }
 
  private:
   void ClearFilter();

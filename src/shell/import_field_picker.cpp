@@ -91,10 +91,13 @@ void TfrmFieldPicker::btnBrowseClick(TComponent*) {
   if (OnChooseFile) {
     chosen = OnChooseFile();
   } else {
-    const QString file = QFileDialog::getOpenFileName(
-        this, ToQString(ufTranslateText(Caption())), ToQString(BrowseFolder()),
-        QStringLiteral("Text files (*.TXT);;Any Files (*)"));
-    chosen = FromQString(file);
+    QFileDialog dialog(this, ToQString(ufTranslateText(Caption())), ToQString(BrowseFolder()),
+                       QStringLiteral("Text files (*.TXT);;Any Files (*)"));
+    dialog.setFileMode(BrowsesForNewFile() ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(QStringLiteral("TXT"));
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+      chosen = FromQString(dialog.selectedFiles().constFirst());
+    }
   }
   EdtFrom->SetCaption(chosen);
 }

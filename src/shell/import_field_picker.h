@@ -72,6 +72,8 @@ class TfrmFieldPicker : public TForm {
   // The button that acts on the selection (Import, Export).
   virtual TButton* ActionButton() const = 0;
   virtual std::string BrowseFolder() const { return {}; }
+  // Whether Browse may name a file that does not exist yet (the export's).
+  virtual bool BrowsesForNewFile() const { return false; }
   // The control that has the focus when the window shows.
   virtual TControl* FirstControl() const = 0;
   void SetPickButtons(bool CanAdd, bool CanRemove);

@@ -676,8 +676,29 @@ double TfrmMain::ufTotalBankBalance() {
   }
 }
 
+bool TfrmMain::CloseChildForm(TForm* Form) {
+  QPointer<TForm> form(Form);
+  const TCloseAction action = Form->CloseNow();
+  if (action == caNone) return false;
+  // A form that only hides or minimizes on close goes all the same.
+  if (!form.isNull()) form->Free();
+  return true;
+}
+
+bool TfrmMain::CloseChildForms() {
+  bool all = true;
+  // Closing one form may take others with it.
+  std::vector<QPointer<TForm>> children;
+  for (TForm* child : ChildForms()) children.emplace_back(child);
+  for (const QPointer<TForm>& child : children) {
+    if (!child.isNull() && !CloseChildForm(child)) all = false;
+  }
+  return all;
+}
+
 void TfrmMain::mnuCloseAllClick(TComponent* /*Sender*/) {
-  for (TForm* child : ChildForms()) child->Free();
+  // A form that refuses (its own question answered so) stays open.
+  CloseChildForms();
   for (TSpeedButton* button : toolButtons_) button->SetDown(false);
 }
 

@@ -42,6 +42,10 @@ inline constexpr const char* kNoLoginMessage =
 // nothing changes).
 double ufScaleFormTo(TForm* Form, int ScreenWidth, int ScreenHeight);
 
+// Where the dispatcher shows a child form: in the main window's work area, or
+// as a window of its own (shown modally or run hidden).
+enum class TChildWindow : std::uint8_t { InWorkArea, OwnWindow };
+
 class TfrmMain;
 // The program's main window among the open forms, or nullptr before it is
 // created (and in dialogs run without one).
@@ -82,13 +86,20 @@ class TfrmMain : public TForm {
   TForm* ChildForm(const std::string& FormName) const;
   // Open child forms in their order.
   std::vector<TForm*> ChildForms() const;
+  // Closes a child form as its own Close does (its questions included) and
+  // frees it; false when it refuses to close.
+  bool CloseChildForm(TForm* Form);
+  // Closes every child form that way; false when one of them stays open.
+  bool CloseChildForms();
 
   // --- Dispatcher -------------------------------------------------------------------
   void upButtonClick(TComponent* Sender);
   // Opens (or re-shows) the child form of FormName. A non-empty RightsItem
-  // is checked first. Returns the form, or nullptr when the command was
-  // refused or abandoned.
-  TForm* OpenChildForm(const std::string& FormName, const std::string& RightsItem = "");
+  // is checked first. A new form shows in the work area unless Window says
+  // it gets a window of its own. Returns the form, or nullptr when the
+  // command was refused or abandoned.
+  TForm* OpenChildForm(const std::string& FormName, const std::string& RightsItem = "",
+                       TChildWindow Window = TChildWindow::InWorkArea);
   bool ufAnythingToView(const std::string& FormName);
   bool ufOtherFormsOpen() const;
   void upCloseFormsAndDispatch(TComponent* Sender);

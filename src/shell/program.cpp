@@ -56,8 +56,10 @@ void upInstallLoginServices(TShellServices& Services) {
 int RunProgram(const TProgramOptions& Options, TShellServices& Services) {
   // The program's dictionary lives while the data module does.
   TDictionaryScope dictionaryScope(nullptr);
-  TfrmSplashMain* splash = nullptr;
-  Application->CreateForm(splash);
+  // Made outside CreateForm: the application's main form, the one it shows
+  // and the MDI frame of the child forms, is the main window.
+  auto* splash = new TfrmSplashMain(Application);
+  splash->DoCreate();
   TFormOwner splashOwner{splash};
   splash->Show();
   splash->ProgressBar->StepIt();

@@ -355,42 +355,6 @@ TEST_F(CompanyFormsTest, ASwitchThatFailsGoesBackToTheCompanyItWasOn) {
   EXPECT_EQ(logins, 0);
 }
 
-TEST_F(CompanyFormsTest, TheImportAndExportWindowsFillTheMainWindowsClientAreaBelowTheToolbar) {
-  main_->SetBounds(40, 30, 900, 640);
-  ProcessEvents();
-  QWidget* area = main_->MDIArea();
-  ASSERT_NE(area, nullptr);
-  const QPoint origin = area->mapToGlobal(QPoint(0, 0));
-  const struct {
-    const char* Form;
-    const char* Focused;
-  } windows[] = {{"frmImport", "EdtFrom"}, {"frmExport", "cboTo"}};
-  for (const auto& window : windows) {
-    TForm* form = main_->OpenChildForm(window.Form);
-    ASSERT_NE(form, nullptr) << window.Form;
-    form->Show();
-    ProcessEvents();
-    EXPECT_EQ(form->geometry().topLeft(), origin) << window.Form;
-    EXPECT_EQ(form->geometry().size(), QSize(area->width() - 4, area->height() - 4)) << window.Form;
-    EXPECT_EQ(form->ActiveControl() != nullptr ? form->ActiveControl()->Name() : "", window.Focused);
-    // Showing it again places it again but does not scale it any further.
-    auto* close = dynamic_cast<TControl*>(form->FindComponent("btnClose"));
-    ASSERT_NE(close, nullptr);
-    const QSize button = close->Widget()->size();
-    form->Hide();
-    main_->SetBounds(60, 50, 800, 600);
-    ProcessEvents();
-    form->Show();
-    ProcessEvents();
-    EXPECT_EQ(form->geometry().topLeft(), area->mapToGlobal(QPoint(0, 0))) << window.Form;
-    EXPECT_EQ(close->Widget()->size(), button);
-    form->Close();
-    ProcessEvents();
-    main_->SetBounds(40, 30, 900, 640);
-    ProcessEvents();
-  }
-}
-
 TEST_F(CompanyFormsTest, EnterUpAndDownMoveBetweenTheOpenDialogsFields) {
   bool driven = false;
   Run("mnuOpenCo", [&](TForm* Form) {

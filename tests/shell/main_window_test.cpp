@@ -359,6 +359,48 @@ TEST_F(MainWindowTest, CommandsThatCloseTheFormsFirstAskAndNoOpensNothing) {
   EXPECT_EQ(main.ChildForm("frmCustomer"), nullptr);
 }
 
+// Forms built as windows of their own: the dispatcher puts the modeless ones
+// (also those other forms open directly) into the work area, and leaves the
+// modal ones their own window.
+TEST_F(MainWindowTest, ModelessFormsOpenInTheWorkAreaAndModalOnesInTheirOwnWindow) {
+  const auto plainForm = [](const char* Caption) {
+    return TFormClass{[Caption](TComponent* Owner) -> TForm* {
+                        auto* form = new TForm(Owner);
+                        form->SetCaption(Caption);
+                        return form;
+                      },
+                      {}, {}};
+  };
+  services.Forms.Register("frmCustomer", plainForm("Customer"));
+  services.Forms.Register("frmGlBeg", plainForm("Beginning Balance"));
+  services.Forms.Register("frmBackup", plainForm("Backup"));
+  TfrmMain& main = ShownMain();
+  main.upButtonClick(Item("mnuCustomer"));
+  TForm* inquiry = main.OpenChildForm("frmGlBeg");
+  ProcessEvents();
+  for (const char* name : {"frmCustomer", "frmGlBeg"}) {
+    TForm* form = main.ChildForm(name);
+    ASSERT_NE(form, nullptr) << name;
+    EXPECT_EQ(form->FormStyle(), fsMDIChild) << name;
+    EXPECT_FALSE(form->isWindow()) << name;
+  }
+  EXPECT_EQ(main.ActiveMDIChild(), inquiry);
+  EXPECT_EQ(main.MDIChildCount(), 2);
+
+  bool ownWindow = false;
+  SetModalHook([&ownWindow](TForm* Form) {
+    ownWindow = Form->FormStyle() == fsNormal && Form->isWindow();
+    Form->SetModalResult(mrOk);
+  });
+  answers.Answer(mrYes);  // close the others first
+  Item("mnuBackup")->Click();
+  SetModalHook({});
+  ProcessEvents();
+  EXPECT_TRUE(ownWindow);
+  EXPECT_EQ(main.MDIChildCount(), 0);
+  EXPECT_FALSE(Item("mnuCustomer")->Checked());
+}
+
 TEST_F(MainWindowTest, AFailedAutoSaveAbandonsTheCommand) {
   int customers = 0;
   services.Forms.Register("frmInvoice",
@@ -725,6 +767,17 @@ TEST_F(ProgramStartTest, ABrokenRootShowsItsMessageAndEnds) {
   EXPECT_EQ(Start(), 1);
   ASSERT_EQ(answers.Texts().size(), 2u);
   EXPECT_NE(answers.Texts()[1].find("COMPANY.DB\" cannot be read"), std::string::npos);
+}
+
+// The main window, not the splash before it, is the application's main form:
+// the one the event loop shows and the frame of the child forms.
+TEST_F(ProgramStartTest, TheMainWindowIsTheApplicationsMainForm) {
+  bool mainForm = false;
+  services.ApplyMenuRights = [&mainForm](TfrmMain& Main, const TStringList&) {
+    mainForm = Application->MainForm() == &Main;
+  };
+  EXPECT_EQ(Start(), 0);
+  EXPECT_TRUE(mainForm);
 }
 
 TEST_F(ProgramStartTest, AMalformedSettingIsReportedOnceTheWindowShows) {

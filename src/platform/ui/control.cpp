@@ -183,16 +183,16 @@ bool TControl::Showing() const {
 }
 
 int TControl::Left() const {
-  return self_->x();
+  return BoundsWidget()->x();
 }
 int TControl::Top() const {
-  return self_->y();
+  return BoundsWidget()->y();
 }
 int TControl::Width() const {
-  return self_->width();
+  return BoundsWidget()->width();
 }
 int TControl::Height() const {
-  return self_->height();
+  return BoundsWidget()->height();
 }
 void TControl::SetLeft(int value) {
   SetBounds(value, Top(), Width(), Height());
@@ -208,7 +208,7 @@ void TControl::SetHeight(int value) {
 }
 
 void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
-  self_->setGeometry(ALeft, ATop, std::max(AWidth, 0), std::max(AHeight, 0));
+  BoundsWidget()->setGeometry(ALeft, ATop, std::max(AWidth, 0), std::max(AHeight, 0));
   if (align_ != alNone && parent_ != nullptr) parent_->RequestAlign();
 }
 

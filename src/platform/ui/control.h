@@ -37,6 +37,9 @@ class TControl : public TComponent {
   QWidget* Widget() const { return self_; }
   // The widget that controls placed on this one become children of.
   virtual QWidget* ClientWidget() const { return self_; }
+  // The widget whose geometry is the control's bounds (Left, Top, Width,
+  // Height): the control itself, or the frame an MDI child form shows in.
+  virtual QWidget* BoundsWidget() const { return self_; }
   // True for controls that can hold the focus and have a tab order (the class
   // library's windowed controls); labels, bevels, images and speed buttons say false.
   virtual bool IsWinControl() const { return true; }

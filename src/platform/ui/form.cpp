@@ -44,6 +44,17 @@ void Fire(TForm* form, const TNotifyEvent& event) {
   if (event) RunGuarded(form, [&] { event(form); });
 }
 
+// Lays the window out at its current size: a hidden window's layout does not
+// follow a resize until it shows, so its client area would keep a stale size.
+void LayOutNow(const QWidget* window) {
+  QLayout* layout = window->layout();
+  if (layout == nullptr) return;
+  layout->activate();
+  if (window->isVisible()) return;
+  // As Qt lays a window out: inside its margins unless told otherwise.
+  layout->setGeometry(window->testAttribute(Qt::WA_LayoutOnEntireRect) ? window->rect() : window->contentsRect());
+}
+
 }  // namespace
 
 TModalHook SetModalHook(TModalHook hook) {
@@ -69,16 +80,41 @@ TForm::TForm(TComponent* AOwner, TFormStyle Style)
     if (frame == nullptr || frame->mdiArea_ == nullptr) {
       throw Exception("Cannot create form. No MDI forms are currently active");
     }
-    QMdiSubWindow* window = frame->mdiArea_->addSubWindow(this);
-    window->setAttribute(Qt::WA_DeleteOnClose, false);
-    window->hide();
-    subWindow_ = window;
+    AttachToFrame(*frame);
   }
   if (Screen != nullptr) Screen->AddForm(this);
 }
 
+void TForm::AttachToFrame(TForm& frame) {
+  QMdiSubWindow* window = frame.mdiArea_->addSubWindow(this);
+  window->setAttribute(Qt::WA_DeleteOnClose, false);
+  window->hide();
+  subWindow_ = window;
+}
+
+void TForm::MakeMDIChild(TForm& Frame) {
+  if (Frame.mdiArea_ == nullptr) throw Exception("Cannot create form. No MDI forms are currently active");
+  if (formStyle_ == fsMDIChild) return;
+  if (shown_ || modal_ || formStyle_ != fsNormal) throw Exception("Cannot change the style of this form");
+  const QSize size = this->size();
+  formStyle_ = fsMDIChild;
+  AttachToFrame(Frame);
+  // The frame adds its borders and title bar around the form; it measures
+  // them for its style only when told the style changed.
+  QEvent styleChange(QEvent::StyleChange);
+  QCoreApplication::sendEvent(subWindow_.data(), &styleChange);
+  const QMargins frameMargins = subWindow_->contentsMargins();
+  subWindow_->resize(size.grownBy(frameMargins));
+  LayOutNow(subWindow_.data());
+}
+
 QMdiSubWindow* TForm::MDISubWindow() const {
   return qobject_cast<QMdiSubWindow*>(subWindow_.data());
+}
+
+QWidget* TForm::BoundsWidget() const {
+  if (subWindow_.isNull()) return const_cast<TForm*>(this);
+  return subWindow_.data();
 }
 
 void TForm::FireShow(bool showing) {
@@ -136,34 +172,25 @@ void TForm::SetWindowState(TWindowState value) {
   window->setWindowState(states);
 }
 
-namespace {
-
-// Lays the window out at its current size: a hidden window's layout does not
-// follow a resize until it shows, so its client area would keep a stale size.
-void LayOutNow(const QWidget* window) {
-  QLayout* layout = window->layout();
-  if (layout == nullptr) return;
-  layout->activate();
-  if (!window->isVisible()) layout->setGeometry(window->rect());
-}
-
-}  // namespace
-
 int TForm::ClientWidth() const {
+  if (!subWindow_.isNull()) LayOutNow(subWindow_.data());
   LayOutNow(this);
   return client_->width();
 }
 
 int TForm::ClientHeight() const {
+  if (!subWindow_.isNull()) LayOutNow(subWindow_.data());
   LayOutNow(this);
   return client_->height();
 }
 
 void TForm::SetClientWidth(int value) {
-  resize(width() - ClientWidth() + value, height());
+  QWidget* bounds = BoundsWidget();
+  bounds->resize(bounds->width() - ClientWidth() + value, bounds->height());
 }
 void TForm::SetClientHeight(int value) {
-  resize(width(), height() - ClientHeight() + value);
+  QWidget* bounds = BoundsWidget();
+  bounds->resize(bounds->width(), bounds->height() - ClientHeight() + value);
 }
 
 void TForm::SetVisible(bool value) {
@@ -199,6 +226,8 @@ void TForm::SetVisible(bool value) {
 }
 
 void TForm::PlaceOnScreen() {
+  // The MDI area places its children.
+  if (!subWindow_.isNull()) return;
   QWidget* anchor = nullptr;
   if (position_ == poMainFormCenter && Application != nullptr) anchor = Application->MainForm();
   if (position_ == poScreenCenter || (position_ == poMainFormCenter && anchor != this)) {
@@ -284,29 +313,33 @@ TCloseAction TForm::DoClose() {
 }
 
 void TForm::Close() {
+  if (RunClose() == caFree) Release();
+}
+
+TCloseAction TForm::CloseNow() {
+  const TCloseAction action = RunClose();
+  if (action == caFree) Free();
+  return action;
+}
+
+TCloseAction TForm::RunClose() {
   if (modal_) {
     SetModalResult(mrCancel);
-    return;
+    return caNone;
   }
-  if (closing_) return;
+  if (closing_) return caNone;
   closing_ = true;
   const bool canClose = CloseQuery();
   const TCloseAction action = canClose ? DoClose() : caNone;
   closing_ = false;
-  if (action == caNone) return;
+  if (action == caNone) return caNone;
   if (Application != nullptr && Application->MainForm() == this) Application->Terminate();
-  switch (action) {
-    case caHide:
-      Hide();
-      break;
-    case caMinimize:
-      SetWindowState(wsMinimized);
-      break;
-    default:
-      Hide();
-      Release();
-      break;
+  if (action == caMinimize) {
+    SetWindowState(wsMinimized);
+  } else {
+    Hide();
   }
+  return action;
 }
 
 void TForm::closeEvent(QCloseEvent* event) {

@@ -56,6 +56,8 @@ class TForm : public TWinControlT<QMainWindow> {
   void DoCreate();
 
   QWidget* ClientWidget() const override;
+  // An MDI child's bounds are those of the frame it shows in.
+  QWidget* BoundsWidget() const override;
   std::string Caption() const override;
   void SetCaption(const std::string& value) override;
 
@@ -90,6 +92,9 @@ class TForm : public TWinControlT<QMainWindow> {
   // releases it. A modal form only sets ModalResult to mrCancel. Closing the
   // main form ends the application.
   void Close();
+  // Close, but a form that is to be freed goes at once, not after the current
+  // event. Returns what the form decided (caNone: it stays as it was).
+  TCloseAction CloseNow();
   bool CloseQuery();
   // Runs OnDestroy and frees the form once the current event is done.
   void Release();
@@ -123,6 +128,10 @@ class TForm : public TWinControlT<QMainWindow> {
   void ArrangeIcons();
   // The sub-window of an MDI child.
   QMdiSubWindow* MDISubWindow() const;
+  // Moves a form that has not shown yet into Frame's MDI area as an MDI
+  // child, keeping its size. Raises when Frame is no MDI frame or the form
+  // already showed.
+  void MakeMDIChild(TForm& Frame);
 
   TNotifyEvent OnCreate;
   TNotifyEvent OnShow;
@@ -151,6 +160,10 @@ class TForm : public TWinControlT<QMainWindow> {
   void DoDeactivate();
   void DoDestroy();
   TCloseAction DoClose();
+  // Close up to freeing: returns what OnClose decided (caNone when the form
+  // stays as it was).
+  TCloseAction RunClose();
+  void AttachToFrame(TForm& frame);
   void CloseModal();
   void PlaceOnScreen();
   void MDIChildActivated(QMdiSubWindow* window);

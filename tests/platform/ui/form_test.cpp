@@ -156,5 +156,62 @@ TEST_F(FormTest, MDIChildrenShowInTheMainFormsAreaAndActivateInTurn) {
   EXPECT_EQ(Application->MainForm(), nullptr);
 }
 
+// A form built as a window of its own becomes an MDI child before it shows:
+// it keeps its client size, its bounds are its frame's in the MDI area, and
+// closing it for good takes it out of the area at once.
+TEST_F(FormTest, AFormMovedIntoTheMDIAreaKeepsItsSizeAndIsPlacedThere) {
+  std::vector<std::string> log;
+  struct TFrame : TForm {
+    explicit TFrame(TComponent* owner) : TForm(owner, fsMDIForm) {}
+  };
+  TFrame* frame = nullptr;
+  Application->CreateForm(frame);
+  frame->resize(800, 600);
+  ShowFormForTest(frame);
+
+  auto* form = new TLoggedForm(Application, log);
+  form->SetClientWidth(300);
+  form->SetClientHeight(200);
+  form->MakeMDIChild(*frame);
+  EXPECT_EQ(form->FormStyle(), fsMDIChild);
+  ASSERT_NE(form->MDISubWindow(), nullptr);
+  EXPECT_EQ(form->ClientWidth(), 300);
+  EXPECT_EQ(form->ClientHeight(), 200);
+  form->DoCreate();  // an MDI child shows itself
+  ProcessEvents();
+  EXPECT_EQ(frame->MDIChildCount(), 1);
+  EXPECT_EQ(frame->ActiveMDIChild(), form);
+  EXPECT_EQ((std::vector<std::string>{"Create", "Show", "Activate"}), log);
+  EXPECT_EQ(form->ClientWidth(), 300);
+  EXPECT_EQ(form->ClientHeight(), 200);
+
+  form->SetBounds(0, 0, 250, 150);
+  ProcessEvents();
+  EXPECT_EQ(form->MDISubWindow()->geometry(), QRect(0, 0, 250, 150));
+  EXPECT_EQ(QRect(form->Left(), form->Top(), form->Width(), form->Height()), QRect(0, 0, 250, 150));
+  form->SetClientWidth(320);
+  EXPECT_EQ(form->ClientWidth(), 320);
+  EXPECT_EQ(form->Width(), form->MDISubWindow()->width());
+
+  // Only a form that has not shown yet moves, and only into an MDI frame.
+  auto* other = new TForm(Application);
+  EXPECT_THROW(other->MakeMDIChild(*other), Exception);
+  ShowFormForTest(other);
+  EXPECT_THROW(other->MakeMDIChild(*frame), Exception);
+  EXPECT_EQ(other->FormStyle(), fsNormal);
+  other->Free();
+
+  // A refused close keeps it; a close that frees removes it from the area now.
+  form->allowClose = false;
+  EXPECT_EQ(form->CloseNow(), caNone);
+  EXPECT_EQ(frame->MDIChildCount(), 1);
+  form->allowClose = true;
+  form->closeAction = caFree;
+  EXPECT_EQ(form->CloseNow(), caFree);
+  EXPECT_EQ(frame->MDIChildCount(), 0);
+  EXPECT_EQ(log.back(), "Destroy");
+  frame->Free();
+}
+
 }  // namespace
 }  // namespace norvik
