@@ -15,6 +15,7 @@
 #include "platform/ui/message_service.h"
 #include "shell/command_table.h"
 #include "shell/data_module.h"
+#include "shell/document_layout_form.h"
 #include "shell/main_window.h"
 
 namespace norvik {
@@ -22,6 +23,7 @@ namespace norvik {
 namespace {
 
 constexpr const char* kPickListForm = "frmDefault";
+constexpr const char* kLayoutForm = "frmLayout";
 
 // Asks to close the other child forms when there are any; false when the
 // user says no or a form refuses to close.
@@ -187,9 +189,7 @@ TForm* TfrmMain::OpenChildForm(const std::string& FormName, const std::string& R
     form = formClass->Create(Application);
     if (form->Name() != FormName) form->SetName(FormName);
     // A child form shows inside the main window unless it is shown modally.
-    if (Window == TChildWindow::InWorkArea && form->FormStyle() == fsNormal && MDIArea() != nullptr) {
-      form->MakeMDIChild(*this);
-    }
+    if (Window == TChildWindow::InWorkArea) ShowInWorkArea(*form);
     if (!form->OnClose) form->OnClose = [](TComponent*, TCloseAction& Action) { Action = caFree; };
     QObject::connect(form, &QObject::destroyed, this, [this, FormName] { upChildFormClose(FormName); });
     form->DoCreate();
@@ -251,6 +251,19 @@ void TfrmMain::upShowPickListForm(TComponent* Sender) {
     form->DoCreate();
   }
   pickList->Run(*form, Sender->Name());
+}
+
+void TfrmMain::upShowLayoutForm(std::string_view FormName, std::string_view Caption) {
+  if (TForm* form = ChildForm(kLayoutForm)) return upShowForm(form);
+  auto* layout = new TfrmLayout(this);
+  layout->SetName(kLayoutForm);
+  ShowInWorkArea(*layout);
+  layout->DoCreate();
+  layout->upShowLayout(FormName, Caption);
+}
+
+void TfrmMain::ShowInWorkArea(TForm& Form) {
+  if (Form.FormStyle() == fsNormal && MDIArea() != nullptr) Form.MakeMDIChild(*this);
 }
 
 }  // namespace norvik

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/forms/translator.h"
@@ -106,6 +107,9 @@ class TfrmMain : public TForm {
   void mnuPostToGLClick(TComponent* Sender);
   void mnuCalcBalClick(TComponent* Sender);
   void upShowPickListForm(TComponent* Sender);
+  // The layout editor of a document form: an open one is shown as it is,
+  // otherwise a new one shows FormName's layout under Caption.
+  void upShowLayoutForm(std::string_view FormName, std::string_view Caption);
   void mnuCloseAllClick(TComponent* Sender);
   // The rights item a command needs: a menu item's own name, or that of its
   // ancestor directly below the menu bar; a toolbar button's menu item.
@@ -179,6 +183,9 @@ class TfrmMain : public TForm {
   void ChildFormGone(const std::string& FormName);
   TfrmCoachMemo& EnsureCoachWindow();
   void HideCoachWindow();
+  // A child form the main window makes shows inside its work area when it
+  // has one.
+  void ShowInWorkArea(TForm& Form);
 
   TdbmMain& dbm_;
   TShellServices& services_;

@@ -32,7 +32,13 @@ void upRegisterShellForms(TShellServices& Services, std::function<TfrmMain*()> M
   Services.Forms.Register("frmDefault", std::move(pickList));
 
   TFormClass prefer;
-  prefer.Create = [](TComponent* Owner) -> TForm* { return new TfrmPrefer(Owner); };
+  prefer.Create = [MainWindow](TComponent* Owner) -> TForm* {
+    auto* form = new TfrmPrefer(Owner);
+    form->OnShowLayout = [MainWindow](std::string_view FormName, std::string_view Caption) {
+      if (TfrmMain* main = MainWindow()) main->upShowLayoutForm(FormName, Caption);
+    };
+    return form;
+  };
   Services.Forms.Register("frmPrefer", std::move(prefer));
 
   TFormClass access;

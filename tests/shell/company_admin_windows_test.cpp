@@ -15,7 +15,9 @@
 #include "platform/ui/application.h"
 #include "seeded_root.h"
 #include "shell/backup_form.h"
+#include "shell/document_layout_form.h"
 #include "shell/export_form.h"
+#include "shell/form_preferences_form.h"
 #include "shell/import_form.h"
 #include "shell/main_window.h"
 #include "shell/shell_forms.h"
@@ -207,6 +209,27 @@ TEST_F(AdminWindowsTest, ImportAndExportFillTheWorkAreaBelowTheToolbar) {
     main_->SetBounds(40, 30, 900, 640);
     ProcessEvents();
   }
+}
+
+// The layout editor that Form Preferences opens through the main window
+// shows in the work area too and exists once.
+TEST_F(AdminWindowsTest, TheLayoutEditorOpensOnceInTheWorkArea) {
+  Choose("mnuPrefer");
+  auto* prefer = dynamic_cast<TfrmPrefer*>(main_->ChildForm("frmPrefer"));
+  ASSERT_NE(prefer, nullptr);
+  prefer->btnCustomizeClick(0);
+  prefer->btnCustomizeClick(1);
+  ProcessEvents();
+  auto* layout = dynamic_cast<TfrmLayout*>(main_->ChildForm("frmLayout"));
+  ASSERT_NE(layout, nullptr);
+  EXPECT_EQ(layout->FormStyle(), fsMDIChild);
+  // The open editor is shown as it is, still on the first form's layout.
+  EXPECT_EQ(layout->FormName(), PreferenceRows()[0].LayoutForm);
+  EXPECT_EQ(main_->MDIChildCount(), 2);
+
+  main_->mnuCloseAllClick(nullptr);
+  ProcessEvents();
+  EXPECT_EQ(main_->MDIChildCount(), 0);
 }
 
 }  // namespace
