@@ -128,7 +128,7 @@ bool TSubSelectValues::SubSelectContains(const TExpToken& Operand, const TExpTok
 }
 
 TSelectContext::TSelectContext(TDataQuery& Query)
-    : Query(Query), Settings(BuildLanguageSettings(Query.LanguageId, Query.SortId)),
+    : Query(Query), Settings(Query.Statement->LanguageSettings(Query.LanguageId, Query.SortId)),
       Resolver(Query) {
   Evaluation.Reader = &Reader;
   Evaluation.LanguageId = Query.LanguageId;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -350,6 +351,78 @@ TEST_F(SqlSelect, CrossProductBesideAJoinOfSmallTables) {
   }
   EXPECT_EQ(Select("SELECT A.ID, B.ID, C.Z FROM A, B, C WHERE B.ID = C.ID"), Expected);
   EXPECT_EQ(Select("SELECT A.ID, B.ID, C.Z FROM A, B, C WHERE C.ID = B.ID"), Expected);
+}
+
+// The fill holds the source tables' read locks over batches of rows: the
+// rows stay those of the tables, a progress handler may write to a source
+// table while the fill runs (the locks are given back around it), and no
+// lock outlives the statement, also when it is stopped part-way.
+class SqlSelectFillLocks : public test::SelectTest {
+ protected:
+  SqlSelectFillLocks() {
+    session->ProtocolLockAttempts = TLockAttempts{3, 1};
+    CreateTable("T", {test::Field("ID", kFieldInteger), test::Field("G", kFieldInteger),
+                      test::Field("NAME", kFieldString, 10)},
+                {test::KeyOn("ByG", {2})});
+    std::vector<std::vector<test::TCell>> Cells;
+    for (int I = 1; I <= kRows; ++I) {
+      Cells.push_back({I, I % 7, std::to_string(I)});
+    }
+    Insert("T", Cells);
+    writer.SetTableName("T");
+    writer.Open();
+  }
+
+  // Adds a row that no statement of these tests selects.
+  void Write(std::int32_t Id) {
+    std::vector<std::uint8_t> Record(static_cast<std::size_t>(writer.GetRecordSize()));
+    writer.InitRecord(Record.data());
+    const std::int32_t Group = 100;
+    writer.PutField(1, Record.data(), false, reinterpret_cast<const std::uint8_t*>(&Id));
+    writer.PutField(2, Record.data(), false, reinterpret_cast<const std::uint8_t*>(&Group));
+    writer.InsertRecord(Record.data());
+  }
+
+  static constexpr int kRows = 600;
+  TDataCursor writer{directory};
+};
+
+TEST_F(SqlSelectFillLocks, RowsStayAndWritersGetIn) {
+  const std::string Join =
+      "SELECT A.ID, B.ID FROM T A JOIN T B ON A.G = B.G WHERE A.ID <= 120 AND B.ID <= 150";
+  Rows Expected;
+  for (int A = 1; A <= 120; ++A) {
+    for (int B = 1; B <= 150; ++B) {
+      if (A % 7 == B % 7) Expected.push_back(std::to_string(A) + "|" + std::to_string(B));
+    }
+  }
+  std::sort(Expected.begin(), Expected.end());
+  EXPECT_EQ(Select(Join), Expected);
+  EXPECT_EQ(Select(Join + " WITH LOCKS"), Expected);
+
+  // A handler that writes to the source table between two driving rows.
+  statement = std::make_unique<TQueryStatement>(directory);
+  std::int32_t Position = 0;
+  statement->Parse(Join, Position);
+  int Writes = 0;
+  statement->SetProgressHandler([&](std::int32_t Count, std::int32_t, bool&) {
+    if (Count % 20 == 0) Write(100000 + Count), ++Writes;
+  });
+  TDataCursor* Result = nullptr;
+  statement->Execute(Result);
+  Rows Found = RowsOf(*Result);
+  std::sort(Found.begin(), Found.end());
+  EXPECT_EQ(Found, Expected);
+  EXPECT_GT(Writes, 5);
+
+  // A statement stopped by its handler gives its locks back.
+  statement = std::make_unique<TQueryStatement>(directory);
+  Position = 0;
+  statement->Parse(Join, Position);
+  statement->SetProgressHandler([&](std::int32_t Count, std::int32_t, bool& Abort) { Abort = Count == 30; });
+  statement->Execute(Result);
+  Write(200000);
+  EXPECT_EQ(Select("SELECT COUNT(*) FROM T WHERE ID > 100000"), Rows{std::to_string(Writes + 1)});
 }
 
 }  // namespace
