@@ -9,6 +9,9 @@
 
 #include "engine/query/sql/select_fixture.h"
 #include "engine/query/sql/sql_quoting.h"
+#include "engine/storage/engine_exception.h"
+#include "engine/storage/file_layer.h"
+#include "support/forked_process.h"
 
 namespace norvik {
 namespace {
@@ -423,6 +426,59 @@ TEST_F(SqlSelectFillLocks, RowsStayAndWritersGetIn) {
   statement->Execute(Result);
   Write(200000);
   EXPECT_EQ(Select("SELECT COUNT(*) FROM T WHERE ID > 100000"), Rows{std::to_string(Writes + 1)});
+}
+
+
+// Another process that writes to a source table while a long fill runs gets
+// its write lock between the fill's stretches, and the fill's rows stay
+// those of the rows it selects.
+TEST_F(SqlSelectFillLocks, AnotherProcessWritesDuringTheFill) {
+  session->ProtocolLockAttempts = TLockAttempts{2000, 1};
+  constexpr int kWrites = 150;
+  test::ForkedProcess other([Folder = dir.path().string()](test::StepChannel& Channel) {
+    TFileList Registry;
+    TDataSession Session(&Registry);
+    Session.ProtocolLockAttempts = TLockAttempts{600, 1};
+    TDataDirectory* Directory = Session.OpenDirectory("DB", Folder);
+    {
+      TDataCursor Cursor(Directory);
+      Cursor.SetTableName("T");
+      Cursor.Open();
+      std::vector<std::uint8_t> Record(static_cast<std::size_t>(Cursor.GetRecordSize()));
+      Channel.Receive();
+      Channel.Send("started");
+      std::string Answer = "wrote " + std::to_string(kWrites);
+      try {
+        for (std::int32_t Id = 300000; Id < 300000 + kWrites; ++Id) {
+          const std::int32_t Group = 100;
+          Cursor.InitRecord(Record.data());
+          Cursor.PutField(1, Record.data(), false, reinterpret_cast<const std::uint8_t*>(&Id));
+          Cursor.PutField(2, Record.data(), false, reinterpret_cast<const std::uint8_t*>(&Group));
+          Cursor.InsertRecord(Record.data());
+        }
+      } catch (const ETesselEngineError& Error) {
+        Answer = "error " + std::to_string(Error.ErrorCode());
+      }
+      Channel.Send(Answer);
+    }
+    Session.CloseDirectory(Directory);
+  });
+  const std::string Join =
+      "SELECT A.ID, B.ID FROM T A JOIN T B ON A.G = B.G WHERE A.ID <= 200 AND B.ID <= 300";
+  std::size_t Expected = 0;
+  for (int A = 1; A <= 200; ++A) {
+    for (int B = 1; B <= 300; ++B) Expected += A % 7 == B % 7 ? 1 : 0;
+  }
+  statement = std::make_unique<TQueryStatement>(directory);
+  std::int32_t Position = 0;
+  statement->Parse(Join, Position);
+  // The writer starts as the fill does and writes while it goes on.
+  ASSERT_EQ(other.Ask("go"), "started");
+  TDataCursor* Result = nullptr;
+  statement->Execute(Result);
+  EXPECT_EQ(RowsOf(*Result).size(), Expected);
+  EXPECT_EQ(other.Receive(), "wrote " + std::to_string(kWrites));
+  EXPECT_EQ(other.Wait(), 0);
 }
 
 }  // namespace
