@@ -481,5 +481,41 @@ TEST_F(SqlSelectFillLocks, AnotherProcessWritesDuringTheFill) {
   EXPECT_EQ(other.Wait(), 0);
 }
 
+
+// A join on a unique key finds each outer row's one record by key: the rows
+// are those of the same join over an unindexed copy of the table, also for
+// null and unmatched outer values, outer joins and a filtered target.
+TEST_F(SqlSelect, UniqueKeyJoinsMatchAnUnindexedCopy) {
+  const std::vector<TFieldDescriptor> Fields = {test::Field("ID", kFieldInteger),
+                                                test::Field("V", kFieldInteger)};
+  CreateTable("U", Fields, {test::KeyOn("", {1}, true)});
+  CreateTable("N", Fields);
+  CreateTable("O", {test::Field("K", kFieldInteger), test::Field("W", kFieldInteger)});
+  // More inner rows than outer ones, so that the outer table drives.
+  std::vector<std::vector<test::TCell>> Inner = {{1, 10}, {2, 20}, {4, 40}, {std::nullopt, 99}};
+  for (int Id = 10; Id < 20; ++Id) Inner.push_back({Id, Id * 10});
+  Insert("U", Inner);
+  Insert("N", Inner);
+  Insert("O", {{1, 1}, {2, 2}, {3, 3}, {std::nullopt, 4}, {4, 5}, {1, 6}, {7, 7}});
+  // {T} stands for the inner table.
+  const char* const Shapes[] = {
+      "SELECT O.W, T.V FROM O JOIN {T} T ON O.K = T.ID",
+      "SELECT O.W, T.V FROM O LEFT OUTER JOIN {T} T ON O.K = T.ID",
+      "SELECT O.W, T.V FROM O JOIN {T} T ON O.K = T.ID WHERE T.V > 10",
+      "SELECT O.W, T.V FROM O LEFT JOIN {T} T ON O.K = T.ID WHERE O.W < 6",
+      "SELECT O.W, T.V, P.V FROM O JOIN {T} T ON O.K = T.ID JOIN {T} P ON T.ID = P.ID",
+  };
+  for (const std::string Shape : Shapes) {
+    const auto On = [&](const std::string& Table) {
+      std::string Text = Shape;
+      for (std::size_t At; (At = Text.find("{T}")) != std::string::npos;) Text.replace(At, 3, Table);
+      return Text;
+    };
+    const Rows Indexed = Select(On("U"));
+    EXPECT_EQ(Indexed, Select(On("N"))) << Shape;
+    EXPECT_FALSE(Indexed.empty()) << Shape;
+  }
+}
+
 }  // namespace
 }  // namespace norvik
