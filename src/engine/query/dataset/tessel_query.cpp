@@ -246,9 +246,15 @@ void TTesselQuery::BindParams() {
 TDataCursor* TTesselQuery::Execute() {
   TakeMasterValues();
   BindParams();
-  statement_->SetProgressHandler([this](std::int32_t Count, std::int32_t Percent, bool& Abort) {
-    if (OnQueryProgress) OnQueryProgress(this, Count, Percent, Abort);
-  });
+  // Without an event the statement reports to no one, and its fill need
+  // not stop at each row for a handler.
+  if (OnQueryProgress) {
+    statement_->SetProgressHandler([this](std::int32_t Count, std::int32_t Percent, bool& Abort) {
+      if (OnQueryProgress) OnQueryProgress(this, Count, Percent, Abort);
+    });
+  } else {
+    statement_->SetProgressHandler(nullptr);
+  }
   TDataCursor* Cursor = statement_->Execute();
   rowCount_ = statement_->RowCount();
   executionTime_ = statement_->ExecutionTime();

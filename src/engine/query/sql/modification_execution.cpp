@@ -35,8 +35,8 @@ namespace {
 TLanguageSettings SessionSettings(const TDataQuery& Query) {
   const TDataDirectory* Home = Query.Statement->Directory;
   const TDataSession* Session = Home != nullptr ? Home->Session() : nullptr;
-  return Session != nullptr ? BuildLanguageSettings(Session->LanguageID, Session->SortID)
-                            : BuildLanguageSettings(0, 0);
+  return Session != nullptr ? Query.Statement->LanguageSettings(Session->LanguageID, Session->SortID)
+                            : Query.Statement->LanguageSettings(0, 0);
 }
 
 TSourceTable& TargetTable(TDataQuery& Query) {

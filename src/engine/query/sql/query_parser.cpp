@@ -59,7 +59,7 @@ void TDataQuery::Parse(TQueryNesting Nesting) {
     Language = Statement->Directory->Session()->LanguageID;
     Sort = Statement->Directory->Session()->SortID;
   }
-  Parser.SetLanguageSettings(BuildLanguageSettings(Language, Sort));
+  Parser.SetLanguageSettings(Statement->LanguageSettings(Language, Sort));
   TStatementReader(*this, Nesting).Read();
 }
 

@@ -8,8 +8,10 @@
 #include "engine/query/sql/select_plan.h"
 #include "engine/storage/data_cursor.h"
 #include "engine/storage/data_session.h"
+#include "engine/storage/data_table.h"
 #include "engine/storage/engine_errors.h"
 #include "engine/storage/field_types.h"
+#include "engine/storage/index_file.h"
 #include "engine/storage/expr/expression_values.h"
 
 namespace norvik {
@@ -128,7 +130,7 @@ bool TSubSelectValues::SubSelectContains(const TExpToken& Operand, const TExpTok
 }
 
 TSelectContext::TSelectContext(TDataQuery& Query)
-    : Query(Query), Settings(BuildLanguageSettings(Query.LanguageId, Query.SortId)),
+    : Query(Query), Settings(Query.Statement->LanguageSettings(Query.LanguageId, Query.SortId)),
       Resolver(Query) {
   Evaluation.Reader = &Reader;
   Evaluation.LanguageId = Query.LanguageId;
@@ -325,6 +327,7 @@ TJoinRange& JoinRangeOf(TTableJoin& Join, TSelectContext& Context) {
     if (Fields.empty() || Fields.front() != Inner->FieldNo) continue;
     Range.Usable = true;
     Range.Text = Text;
+    Range.Unique = !Text && Fields.size() == 1 && Cursor.Table()->IndexFile().GetIndexDef(Slot).Unique;
     Range.IndexNo = static_cast<std::uint8_t>(Slot);
     Range.FormerIndexNo = Cursor.IndexNo();
     Range.FieldNo = Inner->FieldNo;
@@ -352,11 +355,13 @@ void BindRange(TTableJoin& Join, TJoinRange& Range, TSelectContext& Context) {
   TDataCursor& Cursor = *Join.Target->Cursor;
   TTokenHolder Check(TargetCondition(Join.Condition.get(), Context));
   const TExpToken* Value = Check->Right;
+  Range.Single = false;
   if (Range.Text) {
     const bool Keyed = TextValueKeyed(*Value, Cursor.FieldSize(Range.FieldNo));
     Range.Check.reset(BuildFilterTree(Check.get(), Context.Evaluation, false, false));
     if (!Keyed) {
       Cursor.CancelRange();
+      Range.RangeSet = false;
       return;
     }
   } else {
@@ -365,14 +370,36 @@ void BindRange(TTableJoin& Join, TJoinRange& Range, TSelectContext& Context) {
   }
   Cursor.InitRecord(Range.Key.data());
   Cursor.PutTableField(Range.FieldNo, Range.Key.data(), Value->IsNull ? nullptr : Value->Data);
+  // Null keys may repeat even in a unique index, and a filter on the target
+  // is honoured by its range only.
+  if (Range.Unique && !Value->IsNull && Cursor.FilterCount() == 0) {
+    if (Range.RangeSet) Cursor.CancelRange();
+    Range.RangeSet = false;
+    Range.Single = true;
+    return;
+  }
   const TRangeBound Bound{Range.Key.data(), 1};
   Cursor.SetRange(TKeySource::Record, Bound, Bound);
+  Range.RangeSet = true;
+}
+
+// The one record of a unique key, read by a key search instead of a range:
+// one descent of the index against a range's two counts and its walk.
+bool StepSingle(TSourceTable& Table, bool First, TJoinRange& Range, TSelectContext& Context) {
+  TDataCursor& Cursor = *Table.Cursor;
+  const bool Found = First && Cursor.FindKey({.Source = TKeySource::Record, .Data = Range.Key.data()}) &&
+                     Cursor.GetCurrentRecord(Table.RecordBuffer.data()) == 0 &&
+                     Context.Holds(Range.Check.get());
+  Table.AtEnd = Found ? 0 : 1;
+  if (!Found) Cursor.ClearRecordBuffer(Table.RecordBuffer.data());
+  return Found;
 }
 
 bool Step(TSourceTable& Table, bool First, TSelectContext& Context) {
-  if (First) Table.Cursor->MoveToBOF();
   const auto Found = Context.JoinRanges.find(&Table);
   TJoinRange* Range = Found != Context.JoinRanges.end() && Found->second.Usable ? &Found->second : nullptr;
+  if (Range != nullptr && Range->Single) return StepSingle(Table, First, *Range, Context);
+  if (First) Table.Cursor->MoveToBOF();
   for (;;) {
     const std::uint16_t Code = Table.Cursor->GetNextRecord(Table.RecordBuffer.data());
     Table.AtEnd = Code != 0 ? 1 : 0;

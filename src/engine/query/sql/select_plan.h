@@ -79,6 +79,11 @@ class TSubSelectValues : public TSubSelectMatcher {
 struct TJoinRange {
   bool Usable = false;
   bool Text = false;              // a string column: tested as the join filter would
+  // The index is unique on the join column alone: a non-null outer value
+  // finds its one record by key, without a range (Single for this row).
+  bool Unique = false;
+  bool Single = false;
+  bool RangeSet = false;          // a range is set on the target's cursor
   std::uint8_t IndexNo = 0;       // the target's index led by the join column
   std::uint8_t FormerIndexNo = 0; // the index the target's cursor stood on
   std::uint16_t FieldNo = 0;      // the join column of the target

@@ -5,12 +5,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <exception>
 #include <functional>
 
 #include "engine/query/sql/select_plan.h"
 #include "engine/storage/data_cursor.h"
 #include "engine/storage/data_session.h"
+#include "engine/storage/data_table.h"
 #include "engine/storage/engine_errors.h"
 #include "engine/storage/expr/expression_values.h"
 #include "engine/storage/field_types.h"
@@ -439,6 +442,111 @@ void BuildResultRow(TSelectContext& Context, std::uint8_t* Row) {
   }
 }
 
+namespace {
+
+// A shared source table checks for other processes' changes before every
+// record it reads from its files: two lock calls, the header reads and a
+// look for a journal, several times the read itself. The fill holds each
+// shared source table's read lock over a stretch of joined rows instead
+// (kHeldTime), so the reads inside it make no check; taking the lock makes
+// it (a change drops the caches and brings the cursor back to its record,
+// as a per-read check would). Between two such stretches the locks are
+// given back for at least kFreeTime, read with per-read checks, so that
+// another process's writer, which retries every few milliseconds, soon
+// finds the tables free. A progress handler is called without the locks:
+// it may write to a source table.
+class TFillReadLocks {
+ public:
+  explicit TFillReadLocks(TDataQuery& Query) : query_(Query) {
+    // WITH LOCKS holds them for the whole fill already.
+    enabled_ = !Query.WithLocks;
+  }
+  ~TFillReadLocks() {
+    try {
+      Release();
+    } catch (...) {
+    }
+  }
+  TFillReadLocks(const TFillReadLocks&) = delete;
+  TFillReadLocks& operator=(const TFillReadLocks&) = delete;
+
+  // Counts one joined row; takes or gives back the locks at a stretch's end.
+  void Row() {
+    if (!enabled_) return;
+    // The clock is read every few rows while the locks are held.
+    if (!held_.empty() && ++rows_ % kRowsPerClockRead != 0) return;
+    const auto Now = std::chrono::steady_clock::now();
+    if (held_.empty()) {
+      if (Now - since_ >= kFreeTime) Take();
+    } else if (Now - since_ >= kHeldTime) {
+      Release();
+    }
+  }
+  // Around a progress call: given back, and taken again after it while
+  // the stretch lasts.
+  void Pause() {
+    paused_ = !held_.empty();
+    ReleaseLocks();
+  }
+  void Resume() {
+    if (!paused_) return;
+    paused_ = false;
+    if (std::chrono::steady_clock::now() - since_ < kHeldTime) {
+      TakeLocks();
+    } else {
+      since_ = std::chrono::steady_clock::now();
+    }
+  }
+  void Take() {
+    since_ = std::chrono::steady_clock::now();
+    TakeLocks();
+  }
+  void Release() {
+    if (held_.empty()) return;
+    since_ = std::chrono::steady_clock::now();
+    ReleaseLocks();
+  }
+
+ private:
+  void TakeLocks() {
+    rows_ = 0;
+    if (!enabled_) return;
+    for (const auto& Source : query_.SourceTables) {
+      TDataCursor& Cursor = *Source->Cursor;
+      TDataTable* Table = Cursor.Table();
+      // A table read by two cursors (a self-join) is held once.
+      if (Table == nullptr || Cursor.Exclusive() || Table->HeldReadLock()) continue;
+      Cursor.HoldReadLock();
+      if (Table->HeldReadLock()) held_.push_back(&Cursor);
+    }
+  }
+  // Every lock is given back even when one fails; the first failure raises.
+  void ReleaseLocks() {
+    std::exception_ptr Failure;
+    for (TDataCursor* Cursor : held_) {
+      try {
+        Cursor->ReleaseReadLock();
+      } catch (...) {
+        if (!Failure) Failure = std::current_exception();
+      }
+    }
+    held_.clear();
+    if (Failure) std::rethrow_exception(Failure);
+  }
+
+  static constexpr auto kHeldTime = std::chrono::milliseconds(10);
+  static constexpr auto kFreeTime = std::chrono::milliseconds(1);
+  static constexpr std::int32_t kRowsPerClockRead = 32;
+  TDataQuery& query_;
+  bool enabled_ = true;
+  bool paused_ = false;
+  std::int32_t rows_ = 0;
+  std::chrono::steady_clock::time_point since_;  // when the locks were taken or given back
+  std::vector<TDataCursor*> held_;
+};
+
+}  // namespace
+
 void ForEachQualifyingRow(TSelectContext& Context, const std::function<bool()>& OnRow) {
   TDataQuery& Query = Context.Query;
   TDataCursor& Driving = *Query.DrivingTable->Cursor;
@@ -446,14 +554,21 @@ void ForEachQualifyingRow(TSelectContext& Context, const std::function<bool()>& 
   std::int32_t Counter = 0;
   std::int32_t LastRecord = -1;
   bool Abort = false;
+  TFillReadLocks Locks(Query);
+  Locks.Take();
   for (bool Found = FirstJoinedRow(Context); Found; Found = NextJoinedRow(Context)) {
+    Locks.Row();
     const std::int32_t Current = Driving.GetCurrentRecordNumber();
     if (Current != LastRecord) {
       LastRecord = Current;
       ++Counter;
       const std::int32_t Percent =
           DrivingCount > 0 ? static_cast<std::int32_t>((Counter * 100.0) / DrivingCount + 0.5) : 100;
-      Query.ReportProgress(Counter, Percent, Abort);
+      if (Query.ProgressHandler) {
+        Locks.Pause();
+        Query.ReportProgress(Counter, Percent, Abort);
+        Locks.Resume();
+      }
       if (Abort) break;
     }
     TRowBlobs Blobs(Query);

@@ -466,6 +466,16 @@ void TQueryStatement::SetPasswordHandler(TPasswordHandler Handler) {
   MainQuery->PasswordHandler = std::move(Handler);
 }
 
+const TLanguageSettings& TQueryStatement::LanguageSettings(std::uint16_t LanguageId,
+                                                           std::uint16_t SortId) {
+  for (const TLanguageEntry& Entry : languages_) {
+    if (Entry.LanguageId == LanguageId && Entry.SortId == SortId) return *Entry.Settings;
+  }
+  languages_.push_back(
+      {LanguageId, SortId, std::make_unique<TLanguageSettings>(BuildLanguageSettings(LanguageId, SortId))});
+  return *languages_.back().Settings;
+}
+
 void TQueryStatement::SetProgressHandler(TQueryProgressHandler Handler) {
   MainQuery->ProgressHandler = std::move(Handler);
 }

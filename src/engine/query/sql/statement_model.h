@@ -23,6 +23,7 @@
 #include "engine/storage/expr/exp_token.h"
 #include "engine/storage/expr/expression_parser.h"
 #include "engine/storage/index_file.h"
+#include "engine/storage/language_settings.h"
 
 namespace norvik {
 
@@ -481,6 +482,10 @@ class TQueryStatement : public TEngineObject, public TExpressionOwner {
   // Appends a nested query (owned from then on) and returns it.
   TDataQuery* AddQuery(std::unique_ptr<TDataQuery> Query);
 
+  // The formats of a language, read from the locale data once per statement
+  // (reading them takes longer than running a small query).
+  const TLanguageSettings& LanguageSettings(std::uint16_t LanguageId, std::uint16_t SortId);
+
   // TExpressionOwner: parameters are listed as they are read; IN (SELECT ...)
   // becomes a nested query parsed on the spot.
   void AddParameter(TExpToken* Parameter) override;
@@ -493,7 +498,15 @@ class TQueryStatement : public TEngineObject, public TExpressionOwner {
   std::vector<TExpToken*, TEngineAllocator<TExpToken*>> Params;  // not owned
 
  private:
+  struct TLanguageEntry {
+    std::uint16_t LanguageId = 0;
+    std::uint16_t SortId = 0;
+    std::unique_ptr<TLanguageSettings> Settings;
+  };
+
   void FreeQueries();
+
+  std::vector<TLanguageEntry> languages_;
 };
 
 // Raises engine error 11949 with Message as its text.

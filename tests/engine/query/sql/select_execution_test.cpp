@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -8,6 +9,9 @@
 
 #include "engine/query/sql/select_fixture.h"
 #include "engine/query/sql/sql_quoting.h"
+#include "engine/storage/engine_exception.h"
+#include "engine/storage/file_layer.h"
+#include "support/forked_process.h"
 
 namespace norvik {
 namespace {
@@ -350,6 +354,167 @@ TEST_F(SqlSelect, CrossProductBesideAJoinOfSmallTables) {
   }
   EXPECT_EQ(Select("SELECT A.ID, B.ID, C.Z FROM A, B, C WHERE B.ID = C.ID"), Expected);
   EXPECT_EQ(Select("SELECT A.ID, B.ID, C.Z FROM A, B, C WHERE C.ID = B.ID"), Expected);
+}
+
+// The fill holds the source tables' read locks over batches of rows: the
+// rows stay those of the tables, a progress handler may write to a source
+// table while the fill runs (the locks are given back around it), and no
+// lock outlives the statement, also when it is stopped part-way.
+class SqlSelectFillLocks : public test::SelectTest {
+ protected:
+  SqlSelectFillLocks() {
+    session->ProtocolLockAttempts = TLockAttempts{3, 1};
+    CreateTable("T", {test::Field("ID", kFieldInteger), test::Field("G", kFieldInteger),
+                      test::Field("NAME", kFieldString, 10)},
+                {test::KeyOn("ByG", {2})});
+    std::vector<std::vector<test::TCell>> Cells;
+    for (int I = 1; I <= kRows; ++I) {
+      Cells.push_back({I, I % 7, std::to_string(I)});
+    }
+    Insert("T", Cells);
+    writer.SetTableName("T");
+    writer.Open();
+  }
+
+  // Adds a row that no statement of these tests selects.
+  void Write(std::int32_t Id) {
+    std::vector<std::uint8_t> Record(static_cast<std::size_t>(writer.GetRecordSize()));
+    writer.InitRecord(Record.data());
+    const std::int32_t Group = 100;
+    writer.PutField(1, Record.data(), false, reinterpret_cast<const std::uint8_t*>(&Id));
+    writer.PutField(2, Record.data(), false, reinterpret_cast<const std::uint8_t*>(&Group));
+    writer.InsertRecord(Record.data());
+  }
+
+  static constexpr int kRows = 600;
+  TDataCursor writer{directory};
+};
+
+TEST_F(SqlSelectFillLocks, RowsStayAndWritersGetIn) {
+  const std::string Join =
+      "SELECT A.ID, B.ID FROM T A JOIN T B ON A.G = B.G WHERE A.ID <= 120 AND B.ID <= 150";
+  Rows Expected;
+  for (int A = 1; A <= 120; ++A) {
+    for (int B = 1; B <= 150; ++B) {
+      if (A % 7 == B % 7) Expected.push_back(std::to_string(A) + "|" + std::to_string(B));
+    }
+  }
+  std::sort(Expected.begin(), Expected.end());
+  EXPECT_EQ(Select(Join), Expected);
+  EXPECT_EQ(Select(Join + " WITH LOCKS"), Expected);
+
+  // A handler that writes to the source table between two driving rows.
+  statement = std::make_unique<TQueryStatement>(directory);
+  std::int32_t Position = 0;
+  statement->Parse(Join, Position);
+  int Writes = 0;
+  statement->SetProgressHandler([&](std::int32_t Count, std::int32_t, bool&) {
+    if (Count % 20 == 0) Write(100000 + Count), ++Writes;
+  });
+  TDataCursor* Result = nullptr;
+  statement->Execute(Result);
+  Rows Found = RowsOf(*Result);
+  std::sort(Found.begin(), Found.end());
+  EXPECT_EQ(Found, Expected);
+  EXPECT_GT(Writes, 5);
+
+  // A statement stopped by its handler gives its locks back.
+  statement = std::make_unique<TQueryStatement>(directory);
+  Position = 0;
+  statement->Parse(Join, Position);
+  statement->SetProgressHandler([&](std::int32_t Count, std::int32_t, bool& Abort) { Abort = Count == 30; });
+  statement->Execute(Result);
+  Write(200000);
+  EXPECT_EQ(Select("SELECT COUNT(*) FROM T WHERE ID > 100000"), Rows{std::to_string(Writes + 1)});
+}
+
+
+// Another process that writes to a source table while a long fill runs gets
+// its write lock between the fill's stretches, and the fill's rows stay
+// those of the rows it selects.
+TEST_F(SqlSelectFillLocks, AnotherProcessWritesDuringTheFill) {
+  session->ProtocolLockAttempts = TLockAttempts{2000, 1};
+  constexpr int kWrites = 150;
+  test::ForkedProcess other([Folder = dir.path().string()](test::StepChannel& Channel) {
+    TFileList Registry;
+    TDataSession Session(&Registry);
+    Session.ProtocolLockAttempts = TLockAttempts{600, 1};
+    TDataDirectory* Directory = Session.OpenDirectory("DB", Folder);
+    {
+      TDataCursor Cursor(Directory);
+      Cursor.SetTableName("T");
+      Cursor.Open();
+      std::vector<std::uint8_t> Record(static_cast<std::size_t>(Cursor.GetRecordSize()));
+      Channel.Receive();
+      Channel.Send("started");
+      std::string Answer = "wrote " + std::to_string(kWrites);
+      try {
+        for (std::int32_t Id = 300000; Id < 300000 + kWrites; ++Id) {
+          const std::int32_t Group = 100;
+          Cursor.InitRecord(Record.data());
+          Cursor.PutField(1, Record.data(), false, reinterpret_cast<const std::uint8_t*>(&Id));
+          Cursor.PutField(2, Record.data(), false, reinterpret_cast<const std::uint8_t*>(&Group));
+          Cursor.InsertRecord(Record.data());
+        }
+      } catch (const ETesselEngineError& Error) {
+        Answer = "error " + std::to_string(Error.ErrorCode());
+      }
+      Channel.Send(Answer);
+    }
+    Session.CloseDirectory(Directory);
+  });
+  const std::string Join =
+      "SELECT A.ID, B.ID FROM T A JOIN T B ON A.G = B.G WHERE A.ID <= 200 AND B.ID <= 300";
+  std::size_t Expected = 0;
+  for (int A = 1; A <= 200; ++A) {
+    for (int B = 1; B <= 300; ++B) Expected += A % 7 == B % 7 ? 1 : 0;
+  }
+  statement = std::make_unique<TQueryStatement>(directory);
+  std::int32_t Position = 0;
+  statement->Parse(Join, Position);
+  // The writer starts as the fill does and writes while it goes on.
+  ASSERT_EQ(other.Ask("go"), "started");
+  TDataCursor* Result = nullptr;
+  statement->Execute(Result);
+  EXPECT_EQ(RowsOf(*Result).size(), Expected);
+  EXPECT_EQ(other.Receive(), "wrote " + std::to_string(kWrites));
+  EXPECT_EQ(other.Wait(), 0);
+}
+
+
+// A join on a unique key finds each outer row's one record by key: the rows
+// are those of the same join over an unindexed copy of the table, also for
+// null and unmatched outer values, outer joins and a filtered target.
+TEST_F(SqlSelect, UniqueKeyJoinsMatchAnUnindexedCopy) {
+  const std::vector<TFieldDescriptor> Fields = {test::Field("ID", kFieldInteger),
+                                                test::Field("V", kFieldInteger)};
+  CreateTable("U", Fields, {test::KeyOn("", {1}, true)});
+  CreateTable("N", Fields);
+  CreateTable("O", {test::Field("K", kFieldInteger), test::Field("W", kFieldInteger)});
+  // More inner rows than outer ones, so that the outer table drives.
+  std::vector<std::vector<test::TCell>> Inner = {{1, 10}, {2, 20}, {4, 40}, {std::nullopt, 99}};
+  for (int Id = 10; Id < 20; ++Id) Inner.push_back({Id, Id * 10});
+  Insert("U", Inner);
+  Insert("N", Inner);
+  Insert("O", {{1, 1}, {2, 2}, {3, 3}, {std::nullopt, 4}, {4, 5}, {1, 6}, {7, 7}});
+  // {T} stands for the inner table.
+  const char* const Shapes[] = {
+      "SELECT O.W, T.V FROM O JOIN {T} T ON O.K = T.ID",
+      "SELECT O.W, T.V FROM O LEFT OUTER JOIN {T} T ON O.K = T.ID",
+      "SELECT O.W, T.V FROM O JOIN {T} T ON O.K = T.ID WHERE T.V > 10",
+      "SELECT O.W, T.V FROM O LEFT JOIN {T} T ON O.K = T.ID WHERE O.W < 6",
+      "SELECT O.W, T.V, P.V FROM O JOIN {T} T ON O.K = T.ID JOIN {T} P ON T.ID = P.ID",
+  };
+  for (const std::string Shape : Shapes) {
+    const auto On = [&](const std::string& Table) {
+      std::string Text = Shape;
+      for (std::size_t At; (At = Text.find("{T}")) != std::string::npos;) Text.replace(At, 3, Table);
+      return Text;
+    };
+    const Rows Indexed = Select(On("U"));
+    EXPECT_EQ(Indexed, Select(On("N"))) << Shape;
+    EXPECT_FALSE(Indexed.empty()) << Shape;
+  }
 }
 
 }  // namespace
