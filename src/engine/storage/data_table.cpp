@@ -966,8 +966,15 @@ std::string TDataTable::JournalPath() const {
 }
 
 bool TDataTable::JournalLeft() const {
-  return UsesJournal() && !filesReadOnly_ &&
-         TTableJournal(dataFile_->Registry().Env(), JournalPath()).Exists();
+  if (!UsesJournal() || filesReadOnly_) return false;
+  // Every read lock looks: the path is made again only when the file's name changed.
+  const std::string& data = dataFile_->FileObject() ? dataFile_->FileObject()->FileName
+                                                    : dataFile_->FileName;
+  if (data != journalPathOf_) {
+    journalPath_ = JournalPath();
+    journalPathOf_ = data;
+  }
+  return TTableJournal::ExistsAt(dataFile_->Registry().Env(), journalPath_);
 }
 
 void TDataTable::RecoverJournalLocked() {

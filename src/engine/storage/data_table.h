@@ -345,6 +345,9 @@ class TDataTable : public TEngineObject, public TTableFileOwner {
   bool semaphoreHeld_ = false;
   bool inTransaction_ = false;
   bool modified_ = false;
+  // JournalPath for the data file name journalPathOf_.
+  mutable std::string journalPathOf_;
+  mutable std::string journalPath_;
 };
 
 // One table's transaction for a scope: rolled back at the end (errors
