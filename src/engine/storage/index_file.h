@@ -207,7 +207,14 @@ class TIndexFile : public TFileHandler {
     TSlotCache();
     ~TSlotCache();
     TWriteBackCache<TPage, TPageCacheTraits> Pages;
+    // When the slot last took a new page (missesSoFar_ then).
+    std::uint64_t LastMiss = 0;
   };
+  // An index at its share of the table's budget takes a page from the index
+  // that took one longest ago (above the file's own capacity), so that the
+  // index in use gets the budget that idle ones hold.
+  void TakePageFromIdleSlot(int Slot);
+  std::uint64_t missesSoFar_ = 0;
 
   std::uint8_t* Descriptor(int Slot) {
     return &header_[kDescriptorsOffset + kIndexDescriptorSize * Slot];

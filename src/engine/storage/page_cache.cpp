@@ -83,6 +83,8 @@ std::unique_ptr<TPage> TIndexFile::ObtainCacheEntry(int Slot) {
   if (Compression(Slot) > kCompressFull) RaisePageError();
   TPageCache& cache = Cache(Slot).Pages;
   // The session's budget may have grown since the slot was last trimmed.
+  Cache(Slot).LastMiss = ++missesSoFar_;
+  if (cache.Count() >= cache.Capacity()) TakePageFromIdleSlot(Slot);
   if (const int normal = NormalPageCapacity(Slot); cache.Capacity() < normal) {
     cache.SetCapacity(normal);
   }
@@ -226,6 +228,18 @@ void TIndexFile::DropPages(bool AlsoSlot31) {
     if (slot != kDeletedSlotsIndex) DropSlot(slot);
   }
   if (AlsoSlot31) DropSlot(kDeletedSlotsIndex);
+}
+
+void TIndexFile::TakePageFromIdleSlot(int Slot) {
+  int idle = -1;
+  for (int slot = 0; slot < kIndexSlotCount; ++slot) {
+    if (slot == Slot || Cache(slot).Pages.Count() <= kPageCacheCapacity) continue;
+    if (idle < 0 || Cache(slot).LastMiss < Cache(idle).LastMiss) idle = slot;
+  }
+  if (idle < 0) return;
+  // Only a page without changes or a holder goes; the others stay where they are.
+  TPageCache& other = Cache(idle).Pages;
+  other.Trim(other.Count() - 1, [&](std::unique_ptr<TPage> Page) { PushSparePage(std::move(Page)); });
 }
 
 void TIndexFile::TrimPages(bool AlsoSlot31) {
