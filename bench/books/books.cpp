@@ -413,7 +413,7 @@ std::string SettingsText() {
   std::snprintf(
       text, sizeof text,
       "scale %.3g (customers %d, items %d, invoice headers %d, invoice lines %d, journal lines %d)\n"
-      "engine: index page cache %d pages of %d bytes per index (session default; grows by %d); commits flush their "
+      "engine: index page cache %d pages of %d bytes per table, shared by its indexes (session default; grows by %d in a transaction); commits flush their "
       "journal to disk; other writes %s\n"
       "SQLite %s: journal_mode=DELETE (WAL for ReaderWithWriter), synchronous=FULL, cache_size "
       "default (%d kB), page size default\n",

@@ -33,15 +33,22 @@ void TDataCursor::BuildKey(const std::uint8_t* Record, std::uint8_t* Key) const 
     BuildDeletedSlotKey(Record, Key);
     return;
   }
-  const TIndexDef def = table_->IndexFile().GetIndexDef(indexNo_);
-  std::array<std::vector<std::uint8_t>, kMaxKeyFields> values;
+  // Each field's value in its own zeroed part of one buffer kept by the cursor.
+  const std::size_t count = keyLayout_.Fields.size();
+  std::array<std::size_t, kMaxKeyFields> offsets{};
+  std::size_t total = 0;
+  for (std::size_t k = 0; k < count; ++k) {
+    offsets[k] = total;
+    total += std::max<std::size_t>(keyLayout_.Fields[k].PhysicalSize, 8) + 1;
+  }
+  keyValues_.assign(total, 0);
   std::array<const std::uint8_t*, kMaxKeyFields> pointers{};
-  for (std::size_t k = 0; k < keyLayout_.Fields.size(); ++k) {
-    const TFieldDescriptor& field = fields_.GetTableFieldDesc(def.FieldNumbers[k]);
-    values[k].assign(std::max<std::size_t>(field.PhysicalSize, 8) + 1, 0);
+  for (std::size_t k = 0; k < count; ++k) {
+    const TFieldDescriptor& field = fields_.GetTableFieldDesc(keyFieldNumbers_[k]);
+    std::uint8_t* value = keyValues_.data() + offsets[k];
     bool isNull = true;
-    fields_.ReadField(field, Record, isNull, values[k].data());
-    pointers[k] = isNull ? nullptr : values[k].data();
+    fields_.ReadField(field, Record, isNull, value);
+    pointers[k] = isNull ? nullptr : value;
   }
   BuildRecordKey(keyLayout_, std::span(pointers.data(), keyLayout_.Fields.size()),
                  GetRecordAutoIncValue(Record), fields_.LanguageId(), fields_.SortId(), Key);
@@ -494,7 +501,10 @@ void TDataCursor::GotoRecordNumber(std::int32_t N) {
 // --- Switching the index ---
 
 void TDataCursor::ResetIndexInfo() {
-  keyLayout_ = IndexKeyDesc();
+  // The field list keeps its storage: editing switches indexes per record.
+  keyLayout_.Fields.clear();
+  keyLayout_.Unique = keyLayout_.Descending = keyLayout_.CaseInsensitive = false;
+  keyFieldNumbers_.fill(0);
   keyLength_ = 0;
   keyFieldCount_ = 0;
   descending_ = unique_ = caseInsensitive_ = false;
@@ -520,6 +530,7 @@ void TDataCursor::LoadIndexInfo() {
   keyLayout_.Unique = def.Unique;
   keyLayout_.Descending = def.Descending;
   keyLayout_.CaseInsensitive = def.CaseInsensitive;
+  keyFieldNumbers_ = def.FieldNumbers;
   for (std::size_t k = 0; k < def.IndexFieldCount && k < kMaxKeyFields; ++k) {
     const TFieldDescriptor& field = fields_.GetTableFieldDesc(def.FieldNumbers[k]);
     keyLayout_.Fields.push_back(

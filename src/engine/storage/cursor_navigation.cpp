@@ -335,7 +335,16 @@ std::int32_t TDataCursor::CountReadAhead(std::int32_t Limit, TReadDirection Dire
 
 std::int32_t TDataCursor::ReadAheadCount(TReadDirection Direction) {
   if (!isOpen_) return 0;
-  return CountReadAhead(table_->DataFile().RecordsPerRead(), Direction);
+  // A shared cursor looks for changes before each read from the file: while
+  // it keeps stepping, each read takes twice the records of the one before
+  // (up to kMostReadAheadRuns times the table's read size), so that a scan
+  // makes fewer checks. A jump starts over.
+  std::int32_t runs = 1;
+  if (!exclusive_ && !filesReadOnly_ && !*strictChangeDetection_) {
+    runs = readAheadRuns_;
+    readAheadRuns_ = std::min(readAheadRuns_ * 2, kMostReadAheadRuns);
+  }
+  return CountReadAhead(table_->DataFile().RecordsPerRead() * runs, Direction);
 }
 
 void TDataCursor::UpcomingRecords(TReadDirection Direction, std::vector<std::int32_t>& Numbers) {
@@ -372,7 +381,10 @@ void TDataCursor::LoadCurrentRecord(TReadDirection Direction, TRecordMove Move) 
     if (fields_.HasComputedFields()) CalculateFields(buffer);
     return;
   }
-  if (Move != TRecordMove::Step) upcomingBatch_ = kFirstUpcomingBatch;
+  if (Move != TRecordMove::Step) {
+    upcomingBatch_ = kFirstUpcomingBatch;
+    readAheadRuns_ = 1;
+  }
   TDataFile& file = table_->DataFile();
   // An entry naming a slot the data file does not have would append one.
   if (number > file.RecordCount())

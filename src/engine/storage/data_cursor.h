@@ -878,6 +878,10 @@ class TDataCursor : public TEngineObject,
   bool unique_ = false;
   bool caseInsensitive_ = false;
   IndexKeyDesc keyLayout_;
+  // The table field numbers of the current index's key fields, in key order,
+  // and the buffer BuildKey reads their values into.
+  std::array<std::uint16_t, kMaxKeyFields> keyFieldNumbers_{};
+  mutable std::vector<std::uint8_t> keyValues_;
 
   std::unique_ptr<TRecordsBitmap> visibleRecords_;
   std::unique_ptr<TRecordsBitmap> rangeRecords_;
@@ -1052,6 +1056,9 @@ class TDataCursor : public TEngineObject,
   std::int32_t upcomingBatch_ = kFirstUpcomingBatch;
   static constexpr std::int32_t kFirstUpcomingBatch = 8;
   static constexpr std::int32_t kMostUpcomingBatch = 512;
+  // The next stepping read's size in the table's read sizes (ReadAheadCount).
+  std::int32_t readAheadRuns_ = 1;
+  static constexpr std::int32_t kMostReadAheadRuns = 4;
 };
 
 }  // namespace norvik

@@ -585,6 +585,14 @@ bool TDataFile::UnlockRecord(std::int32_t RecordNo) {
   return UnlockRecordByte(*this, RecordNo);
 }
 
+bool TDataFile::ReserveRecord(std::int32_t RecordNo) {
+  return ReserveRecordByte(*this, RecordNo);
+}
+
+bool TDataFile::TakeRecords(std::int32_t First, std::int32_t Count) {
+  return TakeRecordBytes(*this, First, Count);
+}
+
 bool TDataFile::UnlockRecords(std::int32_t First, std::int32_t Count) {
   return Count == 1 ? UnlockRecordByte(*this, First) : UnlockRecordBytes(*this, First, Count);
 }

@@ -188,6 +188,10 @@ class TDataFile : public TFileHandler {
   bool LockRecord(std::int32_t RecordNo);
   bool UnlockRecord(std::int32_t RecordNo);
   bool UnlockRecords(std::int32_t First, std::int32_t Count);
+  // A record lock held in this process only, and the system locks of held
+  // records First .. First + Count - 1 taken at once (lock_layout.h).
+  bool ReserveRecord(std::int32_t RecordNo);
+  bool TakeRecords(std::int32_t First, std::int32_t Count);
 
   // --- Record cache (record_store.cpp) ---
 

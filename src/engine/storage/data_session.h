@@ -61,8 +61,9 @@ struct TRenameTableOptions {
   bool InMemory = false;
 };
 
-// Pages cached per index by default: 1 MB, enough for the upper levels of
-// large indexes and the working set of a batch of inserts.
+// Index pages cached per open table by default, shared by its indexes: 1 MB,
+// enough for the upper levels of large indexes and the working set of a
+// batch of inserts.
 inline constexpr std::int32_t kDefaultIndexPageCacheSize = 256;
 
 class TDataSession : public TEngineObject {
@@ -109,8 +110,9 @@ class TDataSession : public TEngineObject {
   bool StrictChangeDetection = false;
   std::uint8_t LockRetryCount = 15;
   std::uint16_t LockWaitTime = 100;  // milliseconds
-  // Index pages each open table keeps cached per index (4096 bytes each): a
-  // memory budget only, files and results are the same at any size.
+  // Index pages each open table keeps cached (4096 bytes each), shared by its
+  // indexes, each of which may always keep the file's own 15: a memory
+  // budget only, files and results are the same at any size.
   std::int32_t IndexPageCacheSize = kDefaultIndexPageCacheSize;
   // The user's default language; 0 under a multi-byte code page.
   std::uint16_t LanguageID = 0;

@@ -412,6 +412,7 @@ void TDataTable::SizeBitmaps(std::int32_t RecordNo) {
   GrowBitmap(lockedRecords_, size);
   GrowBitmap(cursorLockedRecords_, size);
   GrowBitmap(deferredUnlocks_, size);
+  GrowBitmap(reservedRecords_, size);
 }
 
 bool TDataTable::LockRecord(std::int32_t RecordNo) {
@@ -424,6 +425,11 @@ bool TDataTable::LockRecord(std::int32_t RecordNo) {
     deferredUnlocks_.ClearBit(RecordNo);
     return false;
   }
+  // A record past the end of the files, added in this transaction, exists
+  // for no other process until the commit writes it, and the semaphore keeps
+  // every other writer out until then: its lock is held in this process only
+  // and becomes a system lock before anything reaches the files.
+  const bool reserve = inTransaction_ && semaphoreHeld_ && RecordNo >= dataFile_->NextRecordNo();
   const bool readLockBefore = readLockHeld_;
   bool changed = false;
   if (!exclusive_ && !StrictChangeDetection()) changed = BeginRead();
@@ -431,9 +437,13 @@ bool TDataTable::LockRecord(std::int32_t RecordNo) {
   const int retries = session ? session->LockRetryCount : 15;
   const int pause = session ? session->LockWaitTime : 100;
   for (int tries = 0;;) {
-    if (dataFile_->LockRecord(RecordNo)) {
+    if (reserve ? dataFile_->ReserveRecord(RecordNo) : dataFile_->LockRecord(RecordNo)) {
       lockedRecords_.SetBit(RecordNo);
       deferredUnlocks_.ClearBit(RecordNo);
+      if (reserve) {
+        reservedRecords_.SetBit(RecordNo);
+        ++reservedCount_;
+      }
       return changed;
     }
     if (++tries > retries) break;
@@ -459,6 +469,47 @@ void TDataTable::UnlockRecord(std::int32_t RecordNo) {
   }
   if (!dataFile_->UnlockRecord(RecordNo)) Raise(kUnlockFailed);
   lockedRecords_.ClearBit(RecordNo);
+  ForgetReserved(RecordNo);
+}
+
+void TDataTable::ForgetReserved(std::int32_t RecordNo) {
+  if (reservedCount_ == 0 || !reservedRecords_.GetBit(RecordNo)) return;
+  reservedRecords_.ClearBit(RecordNo);
+  --reservedCount_;
+}
+
+bool TDataTable::TakeReservedRecords() {
+  if (reservedCount_ == 0) return true;
+  const TDataSession* session = Session();
+  const int retries = session ? session->LockRetryCount : 15;
+  const int pause = session ? session->LockWaitTime : 100;
+  // Neighbouring records go in one request.
+  std::int32_t record = 0;
+  std::int32_t counter = 0;
+  std::int32_t runFirst = 0;
+  std::int32_t runCount = 0;
+  const auto takeRun = [&] {
+    if (runCount == 0) return true;
+    for (int tries = 0;;) {
+      if (dataFile_->TakeRecords(runFirst, runCount)) break;
+      if (++tries > retries) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+    }
+    for (std::int32_t r = runFirst; r < runFirst + runCount; ++r) reservedRecords_.ClearBit(r);
+    reservedCount_ -= runCount;
+    runCount = 0;
+    return true;
+  };
+  while (reservedRecords_.FindNext(record, 1, counter)) {
+    if (runCount > 0 && record != runFirst + runCount && !takeRun()) return false;
+    if (runCount == 0) runFirst = record;
+    ++runCount;
+  }
+  return takeRun();
+}
+
+void TDataTable::RequireReservedRecordsTaken() {
+  if (!TakeReservedRecords()) Raise(kRecordInUse);
 }
 
 void TDataTable::UnlockAllRecords(bool DeferredOnly) {
@@ -486,6 +537,7 @@ void TDataTable::UnlockAllRecords(bool DeferredOnly) {
     ++runCount;
     lockedRecords_.ClearBit(record);
     deferredUnlocks_.ClearBit(record);
+    ForgetReserved(record);
   }
   releaseRun();
   if (failed) Raise(kUnlockFailed);
@@ -621,9 +673,12 @@ bool TDataTable::BeginEditWrite() {
 }
 
 void TDataTable::BeforeFileChange() {
-  if (!writeRangesDeferred_) return;
-  if (!LockWriteRanges(ProtocolAttempts())) Raise(kGeneralLockFailure);
-  writeRangesDeferred_ = false;
+  if (!writeRangesDeferred_ && reservedCount_ == 0) return;
+  if (writeRangesDeferred_) {
+    if (!LockWriteRanges(ProtocolAttempts())) Raise(kGeneralLockFailure);
+    writeRangesDeferred_ = false;
+  }
+  RequireReservedRecordsTaken();
 }
 
 bool TDataTable::BeginWrite(const TLockAttempts& Attempts) {
@@ -638,6 +693,8 @@ bool TDataTable::BeginWrite(const TLockAttempts& Attempts) {
   try {
     // A commit cut short elsewhere is undone before anything is read or written.
     const bool changed = takeSemaphore && (RecoverJournal() || RefreshHeaders());
+    // The records this transaction added become visible with the write.
+    RequireReservedRecordsTaken();
     BeginWriteCapture();
     return changed;
   } catch (...) {
@@ -706,6 +763,9 @@ void TDataTable::UnlockSemaphore() {
   if (!dataFile_->UnlockSemaphore()) Raise(kGeneralLockFailure);
   semaphoreHeld_ = false;
   if (!exclusive_) UnlockAllRecords(true);
+  // A lock a cursor still holds on a record a rollback took away: the record
+  // is past the end again, and the lock becomes a system one when it can.
+  TakeReservedRecords();
 }
 
 // ---------------------------------------------------------------------------
@@ -906,8 +966,15 @@ std::string TDataTable::JournalPath() const {
 }
 
 bool TDataTable::JournalLeft() const {
-  return UsesJournal() && !filesReadOnly_ &&
-         TTableJournal(dataFile_->Registry().Env(), JournalPath()).Exists();
+  if (!UsesJournal() || filesReadOnly_) return false;
+  // Every read lock looks: the path is made again only when the file's name changed.
+  const std::string& data = dataFile_->FileObject() ? dataFile_->FileObject()->FileName
+                                                    : dataFile_->FileName;
+  if (data != journalPathOf_) {
+    journalPath_ = JournalPath();
+    journalPathOf_ = data;
+  }
+  return TTableJournal::ExistsAt(dataFile_->Registry().Env(), journalPath_);
 }
 
 void TDataTable::RecoverJournalLocked() {

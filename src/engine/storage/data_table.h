@@ -295,6 +295,11 @@ class TDataTable : public TEngineObject, public TTableFileOwner {
   void BeforeFileChange() override;
   // The write ranges of the index and BLOB files; false when one is not free.
   bool LockWriteRanges(const TLockAttempts& Attempts);
+  // The system locks of the records locked in this process only, taken in
+  // runs (false when another process holds one); the second raises instead.
+  bool TakeReservedRecords();
+  void RequireReservedRecordsTaken();
+  void ForgetReserved(std::int32_t RecordNo);
   bool UnlockWriteRanges();
   // Ends the write lock's capture; what it still held is dropped and the
   // caches, which gave those units up, are read again.
@@ -323,6 +328,9 @@ class TDataTable : public TEngineObject, public TTableFileOwner {
   TRecordsBitmap lockedRecords_;
   TRecordsBitmap cursorLockedRecords_;
   TRecordsBitmap deferredUnlocks_;
+  // Record locks held in this process only (LockRecord), and how many.
+  TRecordsBitmap reservedRecords_;
+  std::int32_t reservedCount_ = 0;
   bool heldReadLock_ = false;
   bool readLockHeld_ = false;
   bool writeLockHeld_ = false;
@@ -337,6 +345,9 @@ class TDataTable : public TEngineObject, public TTableFileOwner {
   bool semaphoreHeld_ = false;
   bool inTransaction_ = false;
   bool modified_ = false;
+  // JournalPath for the data file name journalPathOf_.
+  mutable std::string journalPathOf_;
+  mutable std::string journalPath_;
 };
 
 // One table's transaction for a scope: rolled back at the end (errors

@@ -344,6 +344,33 @@ bool TAbstractFile::UnlockByteRun(std::int64_t Offset, std::int64_t Count) {
   return true;
 }
 
+bool TAbstractFile::ReserveByte(std::int64_t Offset) {
+  std::lock_guard guard(FileLock);
+  if (!AddLockRange(Offset, 1)) return false;
+  Locks.find(Offset)->second.Reserved = true;
+  return true;
+}
+
+bool TAbstractFile::ReservedOnly(std::int64_t Offset, std::int64_t Count) const {
+  auto held = Locks.find(Offset);
+  for (std::int64_t i = 0; i < Count; ++i, ++held) {
+    if (!held->second.Reserved) return false;
+  }
+  return true;
+}
+
+void TAbstractFile::MarkTaken(std::int64_t Offset, std::int64_t Count) {
+  auto held = Locks.find(Offset);
+  for (std::int64_t i = 0; i < Count; ++i, ++held) held->second.Reserved = false;
+}
+
+bool TAbstractFile::TakeByteRun(std::int64_t Offset, std::int64_t Count) {
+  std::lock_guard guard(FileLock);
+  if (!HoldsByteRun(Offset, Count)) return false;
+  MarkTaken(Offset, Count);
+  return true;
+}
+
 // ---------------------------------------------------------------------------
 // TMemoryFile
 
@@ -605,17 +632,34 @@ bool TPhysicalFile::LockRange(std::int64_t Offset, std::int64_t Length) {
 bool TPhysicalFile::UnlockRange(std::int64_t Offset, std::int64_t Length) {
   std::lock_guard guard(FileLock);
   if (Descriptor < 0 || !HoldsLockRange(Offset, Length)) return false;
-  if (Env.Lock(Descriptor, Offset, Length, OsLockKind::Unlock) != 0) return false;
+  // A reserved range has no system lock to release.
+  if (!ReservedOnly(Offset, 1) && Env.Lock(Descriptor, Offset, Length, OsLockKind::Unlock) != 0) {
+    return false;
+  }
   return RemoveLockRange(Offset, Length);
 }
 
 bool TPhysicalFile::UnlockByteRun(std::int64_t Offset, std::int64_t Count) {
   std::lock_guard guard(FileLock);
   // Every byte of the run is held through this description, so one unlock
-  // of the whole span releases exactly them.
+  // of the whole span releases exactly them (reserved bytes hold nothing
+  // there, and an unlock of them is none).
   if (Descriptor < 0 || !HoldsByteRun(Offset, Count)) return false;
-  if (Env.Lock(Descriptor, Offset, Count, OsLockKind::Unlock) != 0) return false;
+  if (!ReservedOnly(Offset, Count) &&
+      Env.Lock(Descriptor, Offset, Count, OsLockKind::Unlock) != 0) {
+    return false;
+  }
   RemoveByteRun(Offset, Count);
+  return true;
+}
+
+bool TPhysicalFile::TakeByteRun(std::int64_t Offset, std::int64_t Count) {
+  std::lock_guard guard(FileLock);
+  // A byte taken already is held through this description: taking it again
+  // with the others changes nothing for it.
+  if (Descriptor < 0 || !HoldsByteRun(Offset, Count)) return false;
+  if (Env.Lock(Descriptor, Offset, Count, OsLockKind::Exclusive) != 0) return false;
+  MarkTaken(Offset, Count);
   return true;
 }
 
@@ -997,6 +1041,14 @@ bool TFileHandler::LockRange(std::int64_t Offset, std::int64_t Length, bool Acqu
 
 bool TFileHandler::UnlockByteRun(std::int64_t Offset, std::int64_t Count) {
   return Object && Object->UnlockByteRun(Offset, Count);
+}
+
+bool TFileHandler::ReserveByte(std::int64_t Offset) {
+  return Object && Object->ReserveByte(Offset);
+}
+
+bool TFileHandler::TakeByteRun(std::int64_t Offset, std::int64_t Count) {
+  return Object && Object->TakeByteRun(Offset, Count);
 }
 
 bool TFileHandler::Exists() {

@@ -105,6 +105,8 @@ struct TLockRange {
   std::int64_t First = 0;
   std::int64_t Last = 0;
   std::int64_t Length = 0;
+  // Held in this process only: the system lock is taken by TakeByteRun.
+  bool Reserved = false;
 };
 
 // A shared file: its handles, positions and held lock ranges. Every operation
@@ -138,6 +140,13 @@ class TAbstractFile {
   // Releases Count held one-byte ranges at Offset, Offset + 1, ... at once;
   // false, and nothing released, unless every one of them is held.
   virtual bool UnlockByteRun(std::int64_t Offset, std::int64_t Count);
+  // Holds a one-byte range against this process's other requests only; no
+  // other process sees it until TakeByteRun. Unlocks release it as any other.
+  bool ReserveByte(std::int64_t Offset);
+  // Takes the system lock of Count held one-byte ranges at Offset, Offset + 1,
+  // ... (reserved or taken already) in one request; false, and nothing
+  // changed, when one is not held here or another process holds one.
+  virtual bool TakeByteRun(std::int64_t Offset, std::int64_t Count);
 
   std::int32_t HandleCount() const { return static_cast<std::int32_t>(Handles.size()); }
 
@@ -167,6 +176,9 @@ class TAbstractFile {
   bool RemoveLockRange(std::int64_t Offset, std::int64_t Length);
   bool HoldsByteRun(std::int64_t Offset, std::int64_t Count) const;
   void RemoveByteRun(std::int64_t Offset, std::int64_t Count);
+  // Whether every byte of a held run is only reserved; marks a run taken.
+  bool ReservedOnly(std::int64_t Offset, std::int64_t Count) const;
+  void MarkTaken(std::int64_t Offset, std::int64_t Count);
   THandleEntry* FindEntry(std::int32_t Number);
 
   std::vector<THandleEntry> Handles;
@@ -213,6 +225,7 @@ class TPhysicalFile final : public TAbstractFile {
   bool LockRange(std::int64_t Offset, std::int64_t Length) override;
   bool UnlockRange(std::int64_t Offset, std::int64_t Length) override;
   bool UnlockByteRun(std::int64_t Offset, std::int64_t Count) override;
+  bool TakeByteRun(std::int64_t Offset, std::int64_t Count) override;
 
   int OSHandle() const { return Descriptor; }
 
@@ -312,6 +325,9 @@ class TFileHandler {
   bool LockRange(std::int64_t Offset, std::int64_t Length, bool Acquire);
   // Releases the held one-byte ranges Offset .. Offset + Count - 1 at once.
   bool UnlockByteRun(std::int64_t Offset, std::int64_t Count);
+  // See TAbstractFile::ReserveByte and TakeByteRun.
+  bool ReserveByte(std::int64_t Offset);
+  bool TakeByteRun(std::int64_t Offset, std::int64_t Count);
   bool Exists();
   // Hold the file object's lock across a Seek and the transfer after it.
   void Lock();

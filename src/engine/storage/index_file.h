@@ -46,7 +46,8 @@ inline constexpr int kMaxSecondaryIndexes = 30;
 inline constexpr std::uint8_t kIndexFileVersion = 4;
 inline constexpr std::int64_t kMaxPagePosition = 2000000000;
 // Pages cached per index when no session sets more; a session's
-// IndexPageCacheSize raises it (a memory budget only: nothing on disk changes).
+// IndexPageCacheSize gives the table's indexes more to share (a memory budget
+// only: nothing on disk changes).
 inline constexpr int kPageCacheCapacity = 15;
 inline constexpr int kPageCacheGrowth = 64;
 inline constexpr const char* kDeletedSlotsIndexName = "Sys Deleted";
@@ -172,7 +173,9 @@ class TIndexFile : public TFileHandler {
   int PageCacheCapacity(int Slot) const;
   // Pages each index keeps cached outside a transaction: the owner's budget,
   // never below kPageCacheCapacity.
-  int NormalPageCapacity() const;
+  // The pages Slot may keep: the session's budget for the table less what
+  // the other indexes keep, never below kPageCacheCapacity.
+  int NormalPageCapacity(int Slot) const;
   // Lets the slot's cache hold at least Pages pages (an index build's
   // working set); TrimPages brings it back to the normal capacity.
   void ReservePages(int Slot, int Pages);
@@ -204,7 +207,14 @@ class TIndexFile : public TFileHandler {
     TSlotCache();
     ~TSlotCache();
     TWriteBackCache<TPage, TPageCacheTraits> Pages;
+    // When the slot last took a new page (missesSoFar_ then).
+    std::uint64_t LastMiss = 0;
   };
+  // An index at its share of the table's budget takes a page from the index
+  // that took one longest ago (above the file's own capacity), so that the
+  // index in use gets the budget that idle ones hold.
+  void TakePageFromIdleSlot(int Slot);
+  std::uint64_t missesSoFar_ = 0;
 
   std::uint8_t* Descriptor(int Slot) {
     return &header_[kDescriptorsOffset + kIndexDescriptorSize * Slot];

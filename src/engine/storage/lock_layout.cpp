@@ -51,6 +51,14 @@ bool UnlockRecordBytes(TFileHandler& File, std::int32_t First, std::int32_t Coun
   return File.UnlockByteRun(RecordLockPosition(First + Count - 1), Count);
 }
 
+bool ReserveRecordByte(TFileHandler& File, std::int32_t RecordNo) {
+  return File.ReserveByte(RecordLockPosition(RecordNo));
+}
+
+bool TakeRecordBytes(TFileHandler& File, std::int32_t First, std::int32_t Count) {
+  return File.TakeByteRun(RecordLockPosition(First + Count - 1), Count);
+}
+
 bool LockWriteRange(TFileHandler& File, const TLockAttempts& Tries) {
   return LockWithRetries(File, kWriteRangePosition, kWriteRangeLength, Tries);
 }

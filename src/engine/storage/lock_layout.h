@@ -53,6 +53,11 @@ bool LockRecordByte(TFileHandler& File, std::int32_t RecordNo);
 bool UnlockRecordByte(TFileHandler& File, std::int32_t RecordNo);
 // The locks of records First .. First + Count - 1, all held, released at once.
 bool UnlockRecordBytes(TFileHandler& File, std::int32_t First, std::int32_t Count);
+// A record's byte held against this process's other requests only, and the
+// system locks of the records First .. First + Count - 1 taken in one request
+// (TFileHandler::ReserveByte and TakeByteRun).
+bool ReserveRecordByte(TFileHandler& File, std::int32_t RecordNo);
+bool TakeRecordBytes(TFileHandler& File, std::int32_t First, std::int32_t Count);
 
 // The write range of an .IDX or .BLB file.
 bool LockWriteRange(TFileHandler& File, const TLockAttempts& Tries = kProtocolLockAttempts);

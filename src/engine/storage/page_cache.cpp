@@ -45,8 +45,12 @@ void TIndexFile::ReservePages(int Slot, int Pages) {
   cache.SetCapacity(std::max(cache.Capacity(), Pages));
 }
 
-int TIndexFile::NormalPageCapacity() const {
-  return std::max<int>(kPageCacheCapacity, owner_->IndexPageCacheSize());
+int TIndexFile::NormalPageCapacity(int Slot) const {
+  int others = 0;
+  for (int slot = 0; slot < kIndexSlotCount; ++slot) {
+    if (slot != Slot) others += Cache(slot).Pages.Count();
+  }
+  return std::max<int>(kPageCacheCapacity, owner_->IndexPageCacheSize() - others);
 }
 
 bool TIndexFile::AllowShortRead() const {
@@ -79,7 +83,11 @@ std::unique_ptr<TPage> TIndexFile::ObtainCacheEntry(int Slot) {
   if (Compression(Slot) > kCompressFull) RaisePageError();
   TPageCache& cache = Cache(Slot).Pages;
   // The session's budget may have grown since the slot was last trimmed.
-  if (const int normal = NormalPageCapacity(); cache.Capacity() < normal) cache.SetCapacity(normal);
+  Cache(Slot).LastMiss = ++missesSoFar_;
+  if (cache.Count() >= cache.Capacity()) TakePageFromIdleSlot(Slot);
+  if (const int normal = NormalPageCapacity(Slot); cache.Capacity() < normal) {
+    cache.SetCapacity(normal);
+  }
   // Inside a transaction every change stays cached; outside one only the
   // pages pinned along a descent remain, and a deep tree may pin more pages
   // than the normal capacity. Either way the slot grows; TrimPages shrinks
@@ -200,7 +208,7 @@ bool TIndexFile::FlushPages(bool FlushToDisk) {
 void TIndexFile::DropSlot(int Slot) {
   TPageCache& cache = Cache(Slot).Pages;
   cache.DropAll([&](std::unique_ptr<TPage> Page) { PushSparePage(std::move(Page)); });
-  cache.SetCapacity(NormalPageCapacity());
+  cache.SetCapacity(NormalPageCapacity(Slot));
 }
 
 void TIndexFile::RotateSlotCaches(int First, int Last) {
@@ -222,15 +230,34 @@ void TIndexFile::DropPages(bool AlsoSlot31) {
   if (AlsoSlot31) DropSlot(kDeletedSlotsIndex);
 }
 
+void TIndexFile::TakePageFromIdleSlot(int Slot) {
+  int idle = -1;
+  for (int slot = 0; slot < kIndexSlotCount; ++slot) {
+    if (slot == Slot || Cache(slot).Pages.Count() <= kPageCacheCapacity) continue;
+    if (idle < 0 || Cache(slot).LastMiss < Cache(idle).LastMiss) idle = slot;
+  }
+  if (idle < 0) return;
+  // Only a page without changes or a holder goes; the others stay where they are.
+  TPageCache& other = Cache(idle).Pages;
+  other.Trim(other.Count() - 1, [&](std::unique_ptr<TPage> Page) { PushSparePage(std::move(Page)); });
+}
+
 void TIndexFile::TrimPages(bool AlsoSlot31) {
   const int lastSlot = std::min(SecondaryIndexCount(), 32);
-  const int normal = NormalPageCapacity();
+  // Over the table's budget, each index keeps its share of it in proportion
+  // to what it holds (never below the file's own capacity).
+  const std::int64_t budget = std::max<int>(kPageCacheCapacity, owner_->IndexPageCacheSize());
+  std::int64_t total = 0;
+  for (int slot = 0; slot < kIndexSlotCount; ++slot) total += Cache(slot).Pages.Count();
   for (int slot = 0; slot < kIndexSlotCount; ++slot) {
     if (slot == kDeletedSlotsIndex ? !AlsoSlot31 : slot > lastSlot) continue;
+    TPageCache& cache = Cache(slot).Pages;
+    const std::int64_t held = cache.Count();
+    const auto normal = static_cast<int>(std::max<std::int64_t>(
+        kPageCacheCapacity, total <= budget ? held : budget * held / total));
     // The lowest positions stay; pages above them go back to the pool unless
     // they still hold unwritten changes or a holder.
-    Cache(slot).Pages.Trim(normal,
-                           [&](std::unique_ptr<TPage> Page) { PushSparePage(std::move(Page)); });
+    cache.Trim(normal, [&](std::unique_ptr<TPage> Page) { PushSparePage(std::move(Page)); });
   }
 }
 

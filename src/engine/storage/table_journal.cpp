@@ -95,33 +95,32 @@ TTableJournal::TTableJournal(OsEnv& Env, const std::string& DataFilePath)
     : env_(Env), path_(ForceFileExtension(DataFilePath, ".JNL")) {}
 
 bool TTableJournal::Exists() const {
-  return env_.Exists(path_) == 0;
+  return ExistsAt(env_, path_);
 }
 
-std::vector<std::uint8_t> TTableJournal::Encode(const TContent& Content) {
-  std::vector<std::uint8_t> out;
-  std::size_t total = kHeaderSize + kCommitMarkSize;
-  for (const TImage& image : Content.Images) {
-    total += kImageHeaderSize + image.Bytes.size() + kChecksumSize;
-  }
-  out.reserve(total);
-  Append(out, kJournalMagic, sizeof kJournalMagic);
-  AppendJournalInt(out, kJournalVersion);
-  AppendJournalInt(out, static_cast<std::uint32_t>(Content.Images.size()));
-  for (std::int64_t length : Content.Lengths) AppendJournalInt(out, length);
-  AppendJournalInt(out, Content.CommitNumber);
-  AppendChecksum(out, 0);
-  for (const TImage& image : Content.Images) {
-    const std::size_t start = out.size();
-    AppendJournalInt(out, static_cast<std::uint8_t>(image.File));
-    out.insert(out.end(), 3, 0);
-    AppendJournalInt(out, image.Offset);
-    AppendJournalInt(out, static_cast<std::uint32_t>(image.Bytes.size()));
-    Append(out, image.Bytes.data(), image.Bytes.size());
-    AppendChecksum(out, start);
-  }
-  AppendCommitMark(out, static_cast<std::uint32_t>(Content.Images.size()));
-  return out;
+bool TTableJournal::ExistsAt(OsEnv& Env, const std::string& JournalPath) {
+  return Env.Exists(JournalPath) == 0;
+}
+
+void TTableJournal::AppendHeader(std::vector<std::uint8_t>& Out, const TContent& Content,
+                                 std::uint32_t ImageCount) {
+  Append(Out, kJournalMagic, sizeof kJournalMagic);
+  AppendJournalInt(Out, kJournalVersion);
+  AppendJournalInt(Out, ImageCount);
+  for (std::int64_t length : Content.Lengths) AppendJournalInt(Out, length);
+  AppendJournalInt(Out, Content.CommitNumber);
+  AppendChecksum(Out, 0);
+}
+
+std::size_t TTableJournal::AppendImageRoom(std::vector<std::uint8_t>& Out, int File,
+                                           std::int64_t Offset, std::size_t Length) {
+  AppendJournalInt(Out, static_cast<std::uint8_t>(File));
+  Out.insert(Out.end(), 3, 0);
+  AppendJournalInt(Out, Offset);
+  AppendJournalInt(Out, static_cast<std::uint32_t>(Length));
+  const std::size_t at = Out.size();
+  Out.resize(at + Length);
+  return at;
 }
 
 bool TTableJournal::Decode(const std::vector<std::uint8_t>& Bytes, TContent& Content) {
@@ -253,29 +252,44 @@ TJournalFiles TCommitCaptures::Parts() const {
 bool TTableJournal::Write(const TJournalFiles& Files, std::uint32_t CommitNumber) {
   files_ = Files;
   handlers_ = {};
-  content_ = TContent{};
-  content_.CommitNumber = CommitNumber;
+  journal_.clear();
+  TContent content;
+  content.CommitNumber = CommitNumber;
+  struct TPlace {
+    int File;
+    TFileCapture::TRange Range;
+  };
+  std::vector<TPlace> places;
+  std::size_t total = kHeaderSize + kCommitMarkSize;
   bool anything = false;
   for (int i = 0; i < kJournalFileCount; ++i) {
     const TJournalFile& part = Files[static_cast<std::size_t>(i)];
-    content_.Lengths[static_cast<std::size_t>(i)] = -1;
+    content.Lengths[static_cast<std::size_t>(i)] = -1;
     if (!part.File || !part.Capture || part.Capture->Empty()) continue;
     anything = true;
     handlers_[static_cast<std::size_t>(i)] = part.File;
-    content_.Lengths[static_cast<std::size_t>(i)] = part.Capture->OriginalSize();
+    content.Lengths[static_cast<std::size_t>(i)] = part.Capture->OriginalSize();
     for (const TFileCapture::TRange& range : part.Capture->ChangedRanges()) {
-      TImage image;
-      image.File = i;
-      image.Offset = range.First;
-      image.Bytes.resize(static_cast<std::size_t>(range.Last - range.First));
-      part.File->ReadAt(range.First, image.Bytes.data(),
-                        static_cast<std::int32_t>(image.Bytes.size()));
-      content_.Images.push_back(std::move(image));
+      places.push_back({i, range});
+      total += kImageHeaderSize + static_cast<std::size_t>(range.Last - range.First) + kChecksumSize;
     }
   }
   if (!anything) return false;
+  // The before-images are read straight into the journal's bytes, which are
+  // all that is kept of them: an undo reads them back from there.
+  journal_.reserve(total);
+  AppendHeader(journal_, content, static_cast<std::uint32_t>(places.size()));
+  for (const TPlace& place : places) {
+    const std::size_t start = journal_.size();
+    const auto length = static_cast<std::size_t>(place.Range.Last - place.Range.First);
+    const std::size_t at = AppendImageRoom(journal_, place.File, place.Range.First, length);
+    Files[static_cast<std::size_t>(place.File)].File->ReadAt(
+        place.Range.First, journal_.data() + at, static_cast<std::int32_t>(length));
+    AppendChecksum(journal_, start);
+  }
+  AppendCommitMark(journal_, static_cast<std::uint32_t>(places.size()));
   // Until the journal is safe on disk nothing of the files is touched.
-  if (WriteFile(Encode(content_)) != 0) RaiseWriteError(handlers_);
+  if (WriteFile(journal_) != 0) RaiseWriteError(handlers_);
   return true;
 }
 
@@ -291,7 +305,9 @@ void TTableJournal::Apply() {
 
 void TTableJournal::Undo() {
   try {
-    Restore(content_, handlers_);
+    TContent content;
+    if (!Decode(journal_, content)) RaiseWriteError(handlers_);
+    Restore(content, handlers_);
   } catch (...) {
     RaiseWriteError(handlers_);
   }

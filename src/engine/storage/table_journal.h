@@ -80,6 +80,8 @@ class TTableJournal {
 
   const std::string& Path() const { return path_; }
   bool Exists() const;
+  // The same for a journal path made before (Path()), without making it again.
+  static bool ExistsAt(OsEnv& Env, const std::string& JournalPath);
   // Deletes the journal (and flushes its folder): 0 or an errno value; a
   // journal that is not there counts as deleted.
   int Remove();
@@ -121,7 +123,12 @@ class TTableJournal {
     std::vector<TImage> Images;
   };
 
-  static std::vector<std::uint8_t> Encode(const TContent& Content);
+  // The header of a journal of ImageCount images, and an image's header with
+  // room for its Length bytes after it (answers where they go).
+  static void AppendHeader(std::vector<std::uint8_t>& Out, const TContent& Content,
+                           std::uint32_t ImageCount);
+  static std::size_t AppendImageRoom(std::vector<std::uint8_t>& Out, int File, std::int64_t Offset,
+                                     std::size_t Length);
   // False when the bytes are not a complete, sound journal.
   static bool Decode(const std::vector<std::uint8_t>& Bytes, TContent& Content);
   // 0 or an errno value.
@@ -133,10 +140,10 @@ class TTableJournal {
 
   OsEnv& env_;
   std::string path_;
-  // What Write put into the journal, for Apply and Undo.
+  // What Write put into the journal, for Apply and Undo: the journal's bytes.
   TJournalFiles files_{};
   std::array<TFileHandler*, kJournalFileCount> handlers_{};
-  TContent content_;
+  std::vector<std::uint8_t> journal_;
 };
 
 }  // namespace norvik

@@ -541,6 +541,86 @@ TEST_F(DataTableTest, ACommitLetsGoOfItsRecordLocksInRunsAndKeepsTheOthers) {
   EXPECT_EQ(other->Wait(), 0);
 }
 
+namespace {
+
+// What a cursor does to append a record inside a transaction: the new
+// record's lock first, then the edit's write lock. The lock stays held when
+// Keep is set (a record still being edited).
+std::int32_t AppendLocked(TDataTable& Table, std::int32_t Value, bool Keep) {
+  const std::int32_t number = Table.DataFile().NextRecordNo();
+  Table.LockRecord(number);
+  Table.BeginEditWrite();
+  TRecord* record = nullptr;
+  Table.DataFile().NewRecord(nullptr, record);
+  record->Clear(true);
+  record->Data()[test::kValueOffset - 1] = 1;
+  std::memcpy(record->Data() + test::kValueOffset, &Value, sizeof Value);
+  record->MarkDirty();
+  Table.DataFile().ReleaseRecord(record);
+  Table.IndexFile().IncIndexRecordCount();
+  test::WriteChanges(Table, true);
+  Table.EndWrite();
+  if (!Keep) Table.UnlockRecord(number);
+  return number;
+}
+
+}  // namespace
+
+TEST_F(DataTableTest, RecordsAddedInATransactionAreLockedForOthersFromTheirWrite) {
+  CreateTable("JOURNAL");
+  TDataTable* table = OpenTable("JOURNAL");
+  for (int i = 1; i <= 3; ++i) InsertValue(*table, i);
+  auto other = OtherUser("JOURNAL");
+  const auto lockElsewhere = [&](int RecordNo) {
+    const std::string answer = other->Ask("lock " + std::to_string(RecordNo));
+    if (answer == "ok") {
+      EXPECT_EQ(other->Ask("unlock " + std::to_string(RecordNo)), "ok");
+      EXPECT_EQ(other->Ask("endread"), "ok");
+    }
+    return answer;
+  };
+
+  // Records 4 to 8, 6 kept locked as a record being edited; an existing
+  // record locked in the transaction is locked for the other at once.
+  directory->StartTransaction();
+  for (int i = 4; i <= 8; ++i) EXPECT_EQ(AppendLocked(*table, i, i == 6), i);
+  table->LockRecord(2);
+  table->UnlockRecord(2);
+  EXPECT_EQ(lockElsewhere(2), "error 10258");
+  EXPECT_EQ(other->Ask("slots"), "ok 3");
+  // The write makes them visible, and the kept lock is the other's refusal.
+  directory->Commit(false);
+  EXPECT_EQ(other->Ask("slots"), "ok 8");
+  for (int i = 1; i <= 8; ++i) EXPECT_EQ(lockElsewhere(i), i == 6 ? "error 10258" : "ok") << i;
+
+  // A lock the other took on a record number not yet written keeps the
+  // commit that would write it out, and the files unchanged, until it goes.
+  ASSERT_EQ(other->Ask("lock 9"), "ok");
+  EXPECT_EQ(other->Ask("endread"), "ok");
+  EXPECT_EQ(AppendLocked(*table, 9, false), 9);
+  EXPECT_EQ(EngineErrorOf([&] { directory->Commit(true); }), 10258);
+  EXPECT_EQ(other->Ask("slots"), "ok 8");
+  EXPECT_EQ(other->Ask("unlock 9"), "ok");
+  directory->Commit(true);
+  EXPECT_EQ(other->Ask("slots"), "ok 9");
+  EXPECT_EQ(other->Ask("value 9"), "ok 9");
+  for (int i = 1; i <= 9; ++i) EXPECT_EQ(lockElsewhere(i), i == 6 ? "error 10258" : "ok") << i;
+  table->UnlockRecord(6);
+  EXPECT_EQ(lockElsewhere(6), "ok");
+
+  // After a rollback a lock still held on a record that went with it is
+  // held as a system lock, as any record lock outside a transaction.
+  directory->StartTransaction();
+  EXPECT_EQ(AppendLocked(*table, 10, true), 10);
+  directory->Rollback();
+  EXPECT_TRUE(table->IsRecordLocked(10));
+  EXPECT_EQ(lockElsewhere(10), "error 10258");
+  table->UnlockRecord(10);
+  EXPECT_EQ(lockElsewhere(10), "ok");
+  other->Send("quit");
+  EXPECT_EQ(other->Wait(), 0);
+}
+
 TEST_F(DataTableTest, EmptyingAndIndexBackups) {
   CreateTable("TAGS", true);
   TDataTable* table = OpenTable("TAGS", true);

@@ -693,5 +693,55 @@ TEST_F(IndexFileTest, PageCacheFollowsTheOwnersBudget) {
   file.Open();
 }
 
+// The budget is the table's, shared by its indexes: the index being read
+// takes the pages an idle one holds (down to the file's own 15 each), the
+// two never hold more than the budget together, and both trees stay whole.
+TEST_F(IndexFileTest, IndexesShareTheOwnersPageBudget) {
+  file.DefinePrimaryIndex(Def("", {1}, true));
+  file.AddSecondaryIndex(Def("ByNumber", {1}));
+  test::TByteOrderCursor primary(0);
+  test::TByteOrderCursor secondary(1);
+  {
+    TBTree first(file, primary);
+    TBTree second(file, secondary);
+    for (int i = 0; i < 20000; ++i) {
+      first.InsertKey(PrimaryKey(i * 7919 % 20000).data(), i + 1);
+      second.InsertKey(IntegerKey(i * 7919 % 20000, i + 1).data(), i + 1);
+    }
+  }
+  Reopen();
+  file.Close();
+
+  struct TBudgetOwner : TTableFileOwner {
+    std::int32_t Budget = 0;
+    std::int32_t IndexPageCacheSize() const override { return Budget; }
+  };
+  TBudgetOwner owner;
+  owner.Budget = 60;
+  TIndexFile budgeted(&owner);
+  budgeted.FileName = file.FileName;
+  budgeted.Open();
+  const auto held = [&] { return budgeted.CachedPageCount(0) + budgeted.CachedPageCount(1); };
+  // Every page of one tree, then of the other, then of the first again.
+  // (The first tree read alone has more than 45 pages and fewer than 60.)
+  int pass = 0;
+  for (test::TByteOrderCursor* cursor : {&primary, &secondary, &primary}) {
+    SCOPED_TRACE(++pass);
+    const int slot = cursor->IndexSlot();
+    const auto report = test::CheckBTree(budgeted, *cursor);
+    EXPECT_EQ(report.Fault, "");
+    EXPECT_EQ(report.Entries.size(), 20000u);
+    EXPECT_LE(held(), 60);
+    if (pass == 1) {
+      EXPECT_GT(budgeted.CachedPageCount(slot), 60 - kPageCacheCapacity);
+      continue;
+    }
+    EXPECT_EQ(budgeted.CachedPageCount(slot), 60 - kPageCacheCapacity);
+    EXPECT_EQ(budgeted.CachedPageCount(1 - slot), kPageCacheCapacity);
+  }
+  budgeted.Close();
+  file.Open();
+}
+
 }  // namespace
 }  // namespace norvik
