@@ -74,29 +74,6 @@ std::optional<TRestructureProblem> ProblemOf(std::uint16_t Code) {
   return TRestructureProblem::WriteFailed;
 }
 
-// Tells the problem handler while it listens.
-class TProblemReports {
- public:
-  explicit TProblemReports(const TRestructureProblemHandler& Handler) : handler_(Handler) {}
-
-  // Whether the restructure goes on. Without a handler only a dropped field
-  // does: the caller asked for it, while any other problem would lose or
-  // change a record unnoticed.
-  bool GoOn(TRestructureProblem Kind, std::string_view Name) {
-    if (!handler_) return Kind == TRestructureProblem::FieldDropped;
-    if (stopReporting_) return true;
-    bool goOn = true;
-    handler_(Kind, Name, stopReporting_, goOn);
-    return goOn;
-  }
-  // No handler decides: a problem that stops the restructure is its failure.
-  bool Unattended() const { return !handler_; }
-
- private:
-  const TRestructureProblemHandler& handler_;
-  bool stopReporting_ = false;
-};
-
 // Renames of table files, undone newest first unless kept, so that a
 // failure half-way through putting the new table in place puts the old one
 // back.
@@ -147,6 +124,30 @@ void RaiseIfCode(std::uint16_t Code, std::string_view TableName) {
 }
 
 }  // namespace
+
+// Tells the problem handler while it listens. Outside the file-local
+// namespace, as a member of the restructure class below.
+class TProblemReports {
+ public:
+  explicit TProblemReports(const TRestructureProblemHandler& Handler) : handler_(Handler) {}
+
+  // Whether the restructure goes on. Without a handler only a dropped field
+  // does: the caller asked for it, while any other problem would lose or
+  // change a record unnoticed.
+  bool GoOn(TRestructureProblem Kind, std::string_view Name) {
+    if (!handler_) return Kind == TRestructureProblem::FieldDropped;
+    if (stopReporting_) return true;
+    bool goOn = true;
+    handler_(Kind, Name, stopReporting_, goOn);
+    return goOn;
+  }
+  // No handler decides: a problem that stops the restructure is its failure.
+  bool Unattended() const { return !handler_; }
+
+ private:
+  const TRestructureProblemHandler& handler_;
+  bool stopReporting_ = false;
+};
 
 // The steps of one restructure on the open cursor of the old table.
 class TTableRestructure {
