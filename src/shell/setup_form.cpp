@@ -80,6 +80,8 @@ constexpr std::array<TMenuRow, 3> kMenus = {{
 }};
 
 constexpr std::string_view kSequential = "Sequential";
+// Eight optional digits, blank as the placeholder.
+constexpr const char* kNextNoMask = "99999999;1; ";
 
 TEdit* NewEdit(TfrmSetup* Form, TControl* Parent, std::string_view Name, int Left, int Top,
                const std::string& Caption) {
@@ -169,6 +171,7 @@ TfrmSetup::TfrmSetup(TComponent* AOwner) : TForm(AOwner) {
       auto* edit = MakeControl<TEdit>(this, next, "edtNext_" + std::string(n.Counters[c]), 8,
                                       20 + 28 * static_cast<int>(c), 120, 21);
       edit->SetMaxLength(8);
+      edit->SetEditMask(kNextNoMask);
       const int index = static_cast<int>(NextEdits.size());
       edit->OnExit = [this, index](TComponent*) { upCheckNextNo(index); };
       NextEdits.push_back(edit);
@@ -432,8 +435,12 @@ void TfrmSetup::FormCreate(TComponent*) {
   }
   splash->ProgressBar->StepIt();
   loadedNumbers_ = ufLoadNextNumbers(*tblID, NextKeys);
+  shownNumbers_.clear();
   for (std::size_t i = 0; i < NextEdits.size(); ++i) {
     NextEdits[i]->SetText(loadedNumbers_[i].Loaded);
+    // A number the mask cannot hold (longer than eight digits, letters) shows
+    // cut; what was shown is what "unchanged" means for this edit.
+    shownNumbers_.push_back(ufNextNoTyped(static_cast<int>(i)));
     if (!loadedNumbers_[i].Found && settings.gDeveloperMode) {
       ufInform("For Developer Only: " + NextKeys[i] + " is not found in table ID.");
     }
@@ -493,14 +500,24 @@ void TfrmSetup::FormKeyUp(TComponent*, Word& Key, TShiftState) {
   if (TfrmMain* main = ufMainWindow()) main->upCoachKeyUp(Key);
 }
 
+std::string TfrmSetup::ufNextNoTyped(int Edit) const {
+  return ufRemoveChars(Trim(NextEdits[static_cast<std::size_t>(Edit)]->Text()), " ");
+}
+
+std::string TfrmSetup::ufNextNoToSave(int Edit) const {
+  const auto i = static_cast<std::size_t>(Edit);
+  const std::string typed = ufNextNoTyped(Edit);
+  return typed == shownNumbers_[i] ? loadedNumbers_[i].Loaded : typed;
+}
+
 void TfrmSetup::upCheckNextNo(int Edit) {
   TEdit* edit = NextEdits[static_cast<std::size_t>(Edit)];
   const TNextNumber& loaded = loadedNumbers_[static_cast<std::size_t>(Edit)];
-  std::string result = ufRemoveChars(Trim(edit->Text()), " ");
+  std::string result = ufNextNoTyped(Edit);
   if (!loaded.Found) return;
   // Compared with the number shown at load, so an edit left alone asks nothing
   // even when another workstation drew numbers meanwhile.
-  if (result != loaded.Loaded &&
+  if (result != shownNumbers_[static_cast<std::size_t>(Edit)] &&
       !ufConfirm(ufTranslateText("Changing of Next No. may result in duplication.") + "\r" +
                  ufTranslateText("Do you still want to change it anyway?"))) {
     result = loaded.Loaded;
@@ -673,7 +690,7 @@ void TfrmSetup::btnOKClick(TComponent*) {
   for (std::size_t i = 0; i < NextEdits.size(); ++i) {
     // A hidden Next No. belongs to a family numbered by date.
     if (!NextEdits[i]->Parent()->Visible()) continue;
-    edits.push_back({NextKeys[i], loadedNumbers_[i].Loaded, NextEdits[i]->Text()});
+    edits.push_back({NextKeys[i], loadedNumbers_[i].Loaded, ufNextNoToSave(static_cast<int>(i))});
   }
   for (const std::string& key : upSaveNextNumbers(*tblID, edits)) {
     ufInform(ufTranslateText("Another user has drawn numbers meanwhile; Next No. is not changed:") +

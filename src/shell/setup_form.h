@@ -175,8 +175,13 @@ class TfrmSetup : public TForm {
   void PageSizeClick(int Document);
   void CopiesChange(int Document);
   // The exit check of a Next No. edit: blanks go; a number other than the one
-  // loaded asks whether to change it, and No puts the loaded one back.
+  // shown at load asks whether to change it, and No puts the loaded one back.
   void upCheckNextNo(int Edit);
+  // The number in a Next No. edit, without the mask's blanks.
+  std::string ufNextNoTyped(int Edit) const;
+  // What OK writes for a Next No. edit: the loaded value when the edit still
+  // shows what it showed at load, else the typed number.
+  std::string ufNextNoToSave(int Edit) const;
   void SaleTaxExit(TComponent* Sender);
   void RetentionTaxExit(TComponent* Sender);
   // The click handler of PasswordRequired.
@@ -233,6 +238,7 @@ class TfrmSetup : public TForm {
   void upApplyInventoryMethod(const std::vector<TSettingRow>& Rows);
 
   std::vector<TNextNumber> loadedNumbers_;
+  std::vector<std::string> shownNumbers_;  // each Next No. edit's number at load
   int loadedInventoryMethod_ = 0;
   std::unique_ptr<TGridLookupCombo> accountCombo_;
 };

@@ -21,6 +21,7 @@
 #include "common/settings_rows.h"
 #include "common/text_helpers.h"
 #include "engine/query/dataset/program_table.h"
+#include "platform/core/conversions.h"
 #include "platform/data/field.h"
 #include "gl_setup_fixture.h"
 #include "seeded_root.h"
@@ -115,6 +116,19 @@ class SetupFormTest : public SeededRootTest {
     std::string value = id.FieldByName(Field)->AsString();
     id.Close();
     return value;
+  }
+  void SetCounter(const std::string& Key, const std::string& Value,
+                  const std::string& Salvaged = "") {
+    TCTable id(nullptr);
+    id.SetDatabaseName(kIdDatabaseName);
+    id.SetTableName("ID.DB");
+    id.Open();
+    ASSERT_TRUE(id.FindKey({Variant(Key)})) << Key;
+    id.Edit();
+    id.FieldByName("Value")->SetAsString(Value);
+    id.FieldByName("SalvageNo")->SetAsString(Salvaged);
+    id.Post();
+    id.Close();
   }
   std::set<std::string> Chart() { return ChartAccountNumbers(*dbm.tblGLChart); }
   // The minimal chart without the physical-inventory accounts.
@@ -287,7 +301,8 @@ TEST_F(SetupFormTest, OkWritesNoNextNumberOverNumbersAnotherProcessDrew) {
   TEdit* salesOrder = form->findChild<TEdit*>("edtNext_SO_NO");
   ASSERT_NE(invoice, nullptr);
   ASSERT_NE(salesOrder, nullptr);
-  const std::string shown = invoice->Text();
+  // The masked edit's text keeps the blanks of the empty places.
+  const std::string shown = Trim(invoice->Text());
   ASSERT_EQ(shown, Counter("INVO_NO", "Value"));
   {
     // While the numbering page is open, another workstation draws three
@@ -627,21 +642,13 @@ TEST_F(SetupFormTest, LeavingANextNumberAsksBeforeItChanges) {
       {"loaded", mrNone, "loaded"},
       {" loaded ", mrNone, "loaded"},
   };
-  {
-    TCTable id(nullptr);
-    id.SetDatabaseName(kIdDatabaseName);
-    id.SetTableName("ID.DB");
-    id.Open();
-    ASSERT_TRUE(id.FindKey({Variant("INVO_NO")}));
-    id.Edit();
-    id.FieldByName("Value")->SetAsString("10001");
-    id.Post();
-    id.Close();
-  }
+  SetCounter("INVO_NO", "10001");
   Open("mnuFormSetup");
   TEdit* edit = form->findChild<TEdit*>("edtNext_INVO_NO");
   ASSERT_NE(edit, nullptr);
-  const std::string loaded = edit->Text();
+  // The shorter number shows with the mask's blanks in the empty places.
+  EXPECT_EQ(edit->EditText(), "10001   ");
+  const std::string loaded = Trim(edit->Text());
   ASSERT_EQ(loaded, "10001");
   const auto index = static_cast<int>(
       std::find(form->NextEdits.begin(), form->NextEdits.end(), edit) - form->NextEdits.begin());
@@ -662,7 +669,8 @@ TEST_F(SetupFormTest, LeavingANextNumberAsksBeforeItChanges) {
                                  "Changing of Next No. may result in duplication.\r"
                                  "Do you still want to change it anyway?"};
     EXPECT_EQ(answers.Texts(), asked);
-    EXPECT_EQ(edit->Text(), expand(c.Kept));
+    EXPECT_EQ(Trim(edit->Text()), expand(c.Kept));
+    EXPECT_EQ(edit->EditText(), expand(c.Kept) + std::string(8 - expand(c.Kept).size(), ' '));
     ASSERT_EQ(form->NextEdits[static_cast<std::size_t>(index)], edit);
   }
   // The number the user insisted on is written.
@@ -670,6 +678,50 @@ TEST_F(SetupFormTest, LeavingANextNumberAsksBeforeItChanges) {
   Ok();
   ASSERT_EQ(form, nullptr);
   EXPECT_EQ(Counter("INVO_NO", "Value"), "12345");
+}
+
+TEST_F(SetupFormTest, NextNumberEditsTakeEightDigitsAndKeepWhatTheyCannotShow) {
+  upSetRsc(*dbm.tblSysRsc, "InvoiceNo", "RscData", "Sequential");
+  SetCounter("INVO_NO", "10001", "10000");
+  // A number of a family numbered by date before: longer than the mask.
+  SetCounter("CREDIT_NO", "202612140007", "202612140003");
+  Open("mnuFormSetup");
+  for (TEdit* edit : form->NextEdits) {
+    EXPECT_EQ(edit->EditMask(), "99999999;1; ") << edit->Name();
+  }
+  TEdit* invoice = form->findChild<TEdit*>("edtNext_INVO_NO");
+  TEdit* credit = form->findChild<TEdit*>("edtNext_CREDIT_NO");
+  ASSERT_NE(invoice, nullptr);
+  ASSERT_NE(credit, nullptr);
+  EXPECT_EQ(credit->EditText(), "20261214");
+
+  ShowFormForTest(form);
+  form->PageControlSetup->SetActivePage(form->findChild<TTabSheet*>("tsInvoice"));
+  FocusControlForTest(invoice);
+  invoice->SelectAll();
+  // The letter is refused; the blank stays a blank.
+  TypeText("4x2 1");
+  EXPECT_EQ(invoice->EditText(), "42 1    ");
+  // Leaving it asks, and the number is kept without the blank.
+  answers.Answer(mrYes);
+  FocusControlForTest(credit);
+  EXPECT_EQ(answers.Texts(), std::vector<std::string>{"Changing of Next No. may result in duplication.\r"
+                                                      "Do you still want to change it anyway?"});
+  EXPECT_EQ(invoice->EditText(), "421     ");
+  // The cut number left alone asks nothing.
+  answers.Clear();
+  FocusControlForTest(invoice);
+  EXPECT_TRUE(answers.Texts().empty());
+  EXPECT_EQ(credit->EditText(), "20261214");
+
+  Ok();
+  ASSERT_EQ(form, nullptr);
+  EXPECT_TRUE(answers.Texts().empty());
+  EXPECT_EQ(Counter("INVO_NO", "Value"), "421");
+  EXPECT_EQ(Counter("INVO_NO", "SalvageNo"), "");
+  // Neither cut to the eight digits shown nor stripped of its released numbers.
+  EXPECT_EQ(Counter("CREDIT_NO", "Value"), "202612140007");
+  EXPECT_EQ(Counter("CREDIT_NO", "SalvageNo"), "202612140003");
 }
 
 TEST_F(SetupFormTest, LeavingATaxRateKeepsRetentionAtMostTheSaleTax) {
