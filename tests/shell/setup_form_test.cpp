@@ -220,7 +220,9 @@ TEST_F(SetupFormTest, WrappedTabRowsGrowTheDialogAndLeaveThePagesTheirRoom) {
     rowCounts.insert(bar->RowCount());
     // Every visible tab lies within the bar's width.
     for (TTabSheet* page : form->Pages) {
-      if (page->TabVisible()) EXPECT_LE(bar->TabBounds(page->PageIndex()).right(), bar->width()) << page->Name();
+      if (page->TabVisible()) {
+        EXPECT_LE(bar->TabBounds(page->PageIndex()).right(), bar->width()) << page->Name();
+      }
     }
     const int room = form->PageControlSetup->Height() - bar->height();
     if (pageRoom < 0) pageRoom = room;
