@@ -132,6 +132,9 @@ void TDataCursor::InsertRecord(std::uint8_t* Buffer, TEditOptions Options) {
   TDataFile& file = table_->DataFile();
   const std::int32_t number = file.FirstFreeRecord();
   const bool append = number == file.NextRecordNo();
+  // Nothing but this cursor sees a temporary table it holds exclusively.
+  const bool deferLiveKey = Options.DeferLiveKey && append && exclusive_ && table_->Temporary() &&
+                            !table_->InTransaction();
   TRecordLockScope recordLock(*this, number);
 
   ValidateRecord(Buffer);
@@ -156,13 +159,19 @@ void TDataCursor::InsertRecord(std::uint8_t* Buffer, TEditOptions Options) {
     while (!file.NewRecord(this, record.Slot())) {
     }
     if (record->RecordNo() != number) RaiseEngineError(kRecordBuffersCorrupt, ErrorName());
-    index.Switch(static_cast<std::uint8_t>(kDeletedSlotsIndex));
     std::uint8_t liveKey[5];
     BuildDeletedSlotKey(Buffer, liveKey);
     liveKey[0] = 0;
-    if (append) {
+    if (deferLiveKey) {
+      const std::size_t at = deferredLiveKeys_.size();
+      deferredLiveKeys_.resize(at + kDeferredEntrySize);
+      std::memcpy(deferredLiveKeys_.data() + at, liveKey, kDeferredKeySize);
+      std::memcpy(deferredLiveKeys_.data() + at + kDeferredKeySize, &number, sizeof number);
+    } else if (append) {
+      index.Switch(static_cast<std::uint8_t>(kDeletedSlotsIndex));
       InsertKey(liveKey, number);
     } else {
+      index.Switch(static_cast<std::uint8_t>(kDeletedSlotsIndex));
       std::uint8_t freeKey[5];
       BuildDeletedSlotKey(record->Data(), freeKey);
       ReplaceKey(freeKey, liveKey, number);

@@ -484,9 +484,14 @@ std::int32_t TPhysicalFile::CreateFile() {
     Descriptor = -1;
     return MappedError(error);
   }
-  if (int error = Env.Truncate(Descriptor, 0)) {
+  // An empty file is left as it is: on some file systems cutting a file to
+  // nothing makes its close write all that was written since to the disk.
+  std::int64_t size = 0;
+  int cut = Env.GetSize(Descriptor, size);
+  if (cut == 0 && size != 0) cut = Env.Truncate(Descriptor, 0);
+  if (cut != 0) {
     CloseDescriptor();
-    return MappedError(error);
+    return MappedError(cut);
   }
   // The new name must survive a crash before anything relies on the file.
   if (int error = Durable() ? Env.FlushDirectory(FolderOf(path)) : 0) {
@@ -991,6 +996,13 @@ std::int32_t TFileHandler::Write(const void* Buffer, std::int32_t Count) {
   const std::int32_t put = Object->Write(HandleNumber, Buffer, Count);
   if (put != Count) RaiseEngineError(kWriteError, FileName);
   return put;
+}
+
+void TFileHandler::SetDeleteOnClose(bool Flag) {
+  DeleteOnClose = Flag;
+  if (!Object) return;
+  std::lock_guard guard(Object->FileLock);
+  Object->DeleteOnClose = Flag;
 }
 
 void TFileHandler::Flush() {
