@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "engine/storage/data_cursor.h"
@@ -132,10 +133,12 @@ void TDataCursor::InsertRecord(std::uint8_t* Buffer, TEditOptions Options) {
   TDataFile& file = table_->DataFile();
   const std::int32_t number = file.FirstFreeRecord();
   const bool append = number == file.NextRecordNo();
-  // Nothing but this cursor sees a temporary table it holds exclusively.
+  // Nothing but this cursor sees a temporary table it holds exclusively: a
+  // slot appended to it needs no record lock.
   const bool deferLiveKey = Options.DeferLiveKey && append && exclusive_ && table_->Temporary() &&
                             !table_->InTransaction();
-  TRecordLockScope recordLock(*this, number);
+  std::optional<TRecordLockScope> recordLock;
+  if (!deferLiveKey) recordLock.emplace(*this, number);
 
   ValidateRecord(Buffer);
   if (!noAutoInc_) SetRecordAutoIncValue(Buffer, FollowingAutoInc(file.LastAutoIncValue()));
@@ -194,7 +197,7 @@ void TDataCursor::InsertRecord(std::uint8_t* Buffer, TEditOptions Options) {
   };
   ApplyEdit(apply, [&] { index.Restore(); }, [&] { FollowWrittenRecord(number); },
             Options.Resync);
-  recordLock.Release();
+  if (recordLock) recordLock->Release();
   writeLock.Release();
 }
 

@@ -90,6 +90,16 @@ TEST_F(FileLayerTest, NamesResolveWithoutRegardToCase) {
   EXPECT_TRUE(std::filesystem::exists(dir.file("Company/NEW.DAT")));
   EXPECT_EQ(ResolveFileName(OsEnv::Default(), dir.file("COMPANY/new.dat")),
             dir.file("Company/NEW.DAT"));
+  const struct {
+    const char* Asked;
+    const char* Found;
+  } cases[] = {{"Company/CUSTOMER.dat", "Company/Customer.DAT"},
+               {"Company/Missing.DAT", "Company/Missing.DAT"},
+               {"COMPANY/Missing.DAT", "Company/Missing.DAT"},
+               {"Company/Customer.DAT", "Company/Customer.DAT"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(ResolveFileName(OsEnv::Default(), dir.file(c.Asked)), dir.file(c.Found)) << c.Asked;
+  }
 }
 
 TEST_F(FileLayerTest, HandlerTransfersAndTheirFailures) {
