@@ -484,6 +484,7 @@ void WriteForeverSqlite(const std::string& Path) {
 
 void WriteForeverEngine(const std::string& Folder) {
   TDataSession session;
+  session.LanguageID = 0;
   session.SetPrivateDir(Folder);
   TDataDirectory* directory = session.OpenDirectory("BOOKS", Folder);
   TDataCursor cursor(directory);

@@ -201,6 +201,10 @@ TEngineBooks::TEngineBooks(const std::vector<TBooksTable>& Tables) {
   session_ = std::make_unique<TDataSession>();
   session_->SetPrivateDir(folder_.Path());
   session_->ForceBufferFlush = SyncWrites();
+  // Language 0 (fixed formats, byte order), as the program sets it, not the
+  // environment's.
+  session_->LanguageID = 0;
+  session_->SortID = 0;
   directory_ = session_->OpenDirectory("BOOKS", folder_.Path());
   for (TBooksTable table : Tables) {
     Create(table, TableDef(table).Name);
@@ -409,12 +413,12 @@ std::int64_t TSqliteBooks::StepAll(sqlite3_stmt* Statement) {
 }
 
 std::string SettingsText() {
-  char text[512];
+  char text[1024];
   std::snprintf(
       text, sizeof text,
       "scale %.3g (customers %d, items %d, invoice headers %d, invoice lines %d, journal lines %d)\n"
-      "engine: index page cache %d pages of %d bytes per table, shared by its indexes (session default; grows by %d in a transaction); commits flush their "
-      "journal to disk; other writes %s\n"
+      "engine: index page cache %d pages of %d bytes per table, shared by its indexes (session default; grows by %d in a transaction); session language 0 "
+      "(as the program sets it); commits flush their journal to disk; other writes %s\n"
       "SQLite %s: journal_mode=DELETE (WAL for ReaderWithWriter), synchronous=FULL, cache_size "
       "default (%d kB), page size default\n",
       Scale(), RowCount(TBooksTable::Customer), RowCount(TBooksTable::Item),

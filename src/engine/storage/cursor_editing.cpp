@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "engine/storage/data_cursor.h"
@@ -132,7 +133,12 @@ void TDataCursor::InsertRecord(std::uint8_t* Buffer, TEditOptions Options) {
   TDataFile& file = table_->DataFile();
   const std::int32_t number = file.FirstFreeRecord();
   const bool append = number == file.NextRecordNo();
-  TRecordLockScope recordLock(*this, number);
+  // Nothing but this cursor sees a temporary table it holds exclusively: a
+  // slot appended to it needs no record lock.
+  const bool deferLiveKey = Options.DeferLiveKey && append && exclusive_ && table_->Temporary() &&
+                            !table_->InTransaction();
+  std::optional<TRecordLockScope> recordLock;
+  if (!deferLiveKey) recordLock.emplace(*this, number);
 
   ValidateRecord(Buffer);
   if (!noAutoInc_) SetRecordAutoIncValue(Buffer, FollowingAutoInc(file.LastAutoIncValue()));
@@ -156,13 +162,19 @@ void TDataCursor::InsertRecord(std::uint8_t* Buffer, TEditOptions Options) {
     while (!file.NewRecord(this, record.Slot())) {
     }
     if (record->RecordNo() != number) RaiseEngineError(kRecordBuffersCorrupt, ErrorName());
-    index.Switch(static_cast<std::uint8_t>(kDeletedSlotsIndex));
     std::uint8_t liveKey[5];
     BuildDeletedSlotKey(Buffer, liveKey);
     liveKey[0] = 0;
-    if (append) {
+    if (deferLiveKey) {
+      const std::size_t at = deferredLiveKeys_.size();
+      deferredLiveKeys_.resize(at + kDeferredEntrySize);
+      std::memcpy(deferredLiveKeys_.data() + at, liveKey, kDeferredKeySize);
+      std::memcpy(deferredLiveKeys_.data() + at + kDeferredKeySize, &number, sizeof number);
+    } else if (append) {
+      index.Switch(static_cast<std::uint8_t>(kDeletedSlotsIndex));
       InsertKey(liveKey, number);
     } else {
+      index.Switch(static_cast<std::uint8_t>(kDeletedSlotsIndex));
       std::uint8_t freeKey[5];
       BuildDeletedSlotKey(record->Data(), freeKey);
       ReplaceKey(freeKey, liveKey, number);
@@ -185,7 +197,7 @@ void TDataCursor::InsertRecord(std::uint8_t* Buffer, TEditOptions Options) {
   };
   ApplyEdit(apply, [&] { index.Restore(); }, [&] { FollowWrittenRecord(number); },
             Options.Resync);
-  recordLock.Release();
+  if (recordLock) recordLock->Release();
   writeLock.Release();
 }
 

@@ -518,6 +518,8 @@ void TDataCursor::LoadIndexInfo() {
     keyLength_ = table_->IndexFile().KeyLength(kDeletedSlotsIndex);
     unique_ = true;
     keyLayout_.Unique = true;
+    // Whoever uses the index finds every entry in it.
+    if (!deferredLiveKeys_.empty()) WriteDeferredLiveKeys();
     return;
   }
   if (IsRecordOrder()) return;

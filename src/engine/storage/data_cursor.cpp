@@ -146,6 +146,10 @@ void TDataCursor::OpenTable() {
 void TDataCursor::Open() {
   if (isOpen_) return;
   OpenTable();
+  SetUpOpenTable();
+}
+
+void TDataCursor::SetUpOpenTable() {
   filesReadOnly_ = table_->FilesReadOnly();
   static constexpr bool kNotStrict = false;
   const TDataSession* session = table_->Session();
@@ -225,6 +229,9 @@ void TDataCursor::CheckPassword(const std::string& Stored) {
 
 void TDataCursor::Close(bool DiscardTemporary) {
   if (!isOpen_) return;
+  // Index entries kept aside go into the file unless the table goes with it.
+  if (DiscardTemporary && table_->Temporary()) deferredLiveKeys_.clear();
+  WriteDeferredLiveKeys();
   // Record locks of an edit never finished go with the cursor.
   for (const std::int32_t number : heldRecordLocks_) {
     try {

@@ -225,6 +225,9 @@ class TDataCursor : public TEngineObject,
   // Only 10031 when the value changes.
   void SetSourceTableMode(bool Flag);
   void SetTemporary(bool Flag);
+  // CreateTable leaves a temporary table open on this cursor, as Open would,
+  // instead of closing its new files and opening them again.
+  void SetOpenOnCreate(bool Flag) { openOnCreate_ = Flag; }
   // Stored only while the open table has an auto-increment field.
   void SetNoAutoInc(bool Flag);
   // At any time.
@@ -378,9 +381,15 @@ class TDataCursor : public TEngineObject,
   // neighbour) with its bitmaps brought up to date; without it the position
   // is not touched. Unlock (ModifyRecord only): the record lock the caller
   // took with GetCurrentRecord is released.
+  // DeferLiveKey (InsertRecord): on a temporary table this exclusive cursor
+  // fills, an appended record's entry in the deleted-slots index is kept
+  // aside and written with the others, in one bottom-up load when that index
+  // is empty, as soon as anything uses that index or the table is closed
+  // without being discarded.
   struct TEditOptions {
     bool Unlock = false;
     bool Resync = true;
+    bool DeferLiveKey = false;
   };
   // Every check that ordinary input can fail (read-only 11013, field rules,
   // 9729 for a duplicate key, 8708 for a changed record, 10258) comes before
@@ -763,6 +772,8 @@ class TDataCursor : public TEngineObject,
   bool OpenBlobSize(std::int32_t Reference, std::uint32_t& Size) const override;
 
   void OpenTable();
+  // Everything of Open after the table is open.
+  void SetUpOpenTable();
   void RequireOpen() const;
   // Until the session holds Stored, the password handler is asked; 10498
   // when it refuses, or accepts without having added a password.
@@ -841,6 +852,7 @@ class TDataCursor : public TEngineObject,
   bool inMemory_ = false;
   bool resultSetMode_ = false;
   bool temporary_ = false;
+  bool openOnCreate_ = false;
   bool restructuring_ = false;
   bool noAutoInc_ = false;
   bool sourceTableMode_ = false;
@@ -1033,6 +1045,13 @@ class TDataCursor : public TEngineObject,
   std::int32_t EditedRecordNumber() const;
   // The record numbers whose locks this cursor holds.
   std::vector<std::int32_t> heldRecordLocks_;
+  // Deleted-slots entries of appended records not yet in their index: per
+  // entry the key and then the record number (native order).
+  static constexpr std::size_t kDeferredKeySize = 5;
+  static constexpr std::size_t kDeferredEntrySize = kDeferredKeySize + 4;
+  std::vector<std::uint8_t> deferredLiveKeys_;
+  // Writes them into the deleted-slots index.
+  void WriteDeferredLiveKeys();
   // A refresh is running: reads inside it only look for changes.
   bool inRefresh_ = false;
 

@@ -291,6 +291,15 @@ void TDataTable::CreateFiles(const TTableDefinition& Definition) {
   }
 }
 
+void TDataTable::DeleteCreatedFilesOnClose() {
+  if (!temporary_) return;
+  for (TFileHandler* file : {static_cast<TFileHandler*>(dataFile_.get()),
+                             static_cast<TFileHandler*>(indexFile_.get()),
+                             static_cast<TFileHandler*>(blobFile_.get())}) {
+    file->SetDeleteOnClose(true);
+  }
+}
+
 void TDataTable::DeleteFiles() {
   AssignFileNames();
   // A journal left by a crash must not outlive its table, or it would be

@@ -152,6 +152,9 @@ class TDataTable : public TEngineObject, public TTableFileOwner {
   void Close(bool DiscardTemporary);
   // Creates the three files from the definition; open once afterwards.
   void CreateFiles(const TTableDefinition& Definition);
+  // A temporary table's new files, kept open instead of closed and opened
+  // again, are deleted at their close as an opened temporary table's are.
+  void DeleteCreatedFilesOnClose();
   void DeleteFiles();
   // NewName with a folder is taken as it is; otherwise it goes into the
   // directory. AsBackup: the names take .DBK, .IBK, .BBK, replacing older backups.

@@ -161,8 +161,30 @@ std::uint16_t MapOSError(int Error) {
   }
 }
 
+namespace {
+
+// The name in Folder that equals Part but for case; empty when none does.
+std::string NameInFolder(OsEnv& Env, const std::string& Folder, const std::string& Part) {
+  std::vector<std::string> names;
+  Env.ListDirectory(Folder, names);
+  auto match = std::find_if(names.begin(), names.end(), [&](const std::string& name) {
+    return SameTextIgnoringCase(name, Part);
+  });
+  return match == names.end() ? std::string() : *match;
+}
+
+}  // namespace
+
 std::string ResolveFileName(OsEnv& Env, const std::string& Path) {
   if (Path.empty() || Env.Exists(Path) == 0) return Path;
+  // Most often the folder is named as it is and only the file is missing or
+  // named in another case: the folder alone is looked through.
+  const std::size_t slash = Path.find_last_of('/');
+  if (slash != std::string::npos && slash > 0 && slash + 1 < Path.size() &&
+      Env.Exists(Path.substr(0, slash)) == 0) {
+    const std::string match = NameInFolder(Env, Path.substr(0, slash), Path.substr(slash + 1));
+    return match.empty() ? Path : Path.substr(0, slash + 1) + match;
+  }
   std::string resolved = Path.front() == '/' ? "/" : "";
   std::size_t start = Path.front() == '/' ? 1 : 0;
   while (start <= Path.size()) {
@@ -173,13 +195,9 @@ std::string ResolveFileName(OsEnv& Env, const std::string& Path) {
     if (!part.empty()) {
       std::string candidate = resolved + part;
       if (Env.Exists(candidate) != 0) {
-        std::vector<std::string> names;
-        Env.ListDirectory(resolved.empty() ? "." : resolved, names);
-        auto match = std::find_if(names.begin(), names.end(), [&](const std::string& name) {
-          return SameTextIgnoringCase(name, part);
-        });
-        if (match == names.end()) return resolved + part + rest;
-        candidate = resolved + *match;
+        const std::string match = NameInFolder(Env, resolved.empty() ? "." : resolved, part);
+        if (match.empty()) return resolved + part + rest;
+        candidate = resolved + match;
       }
       resolved = candidate;
     }
@@ -484,9 +502,14 @@ std::int32_t TPhysicalFile::CreateFile() {
     Descriptor = -1;
     return MappedError(error);
   }
-  if (int error = Env.Truncate(Descriptor, 0)) {
+  // An empty file is left as it is: on some file systems cutting a file to
+  // nothing makes its close write all that was written since to the disk.
+  std::int64_t size = 0;
+  int cut = Env.GetSize(Descriptor, size);
+  if (cut == 0 && size != 0) cut = Env.Truncate(Descriptor, 0);
+  if (cut != 0) {
     CloseDescriptor();
-    return MappedError(error);
+    return MappedError(cut);
   }
   // The new name must survive a crash before anything relies on the file.
   if (int error = Durable() ? Env.FlushDirectory(FolderOf(path)) : 0) {
@@ -991,6 +1014,13 @@ std::int32_t TFileHandler::Write(const void* Buffer, std::int32_t Count) {
   const std::int32_t put = Object->Write(HandleNumber, Buffer, Count);
   if (put != Count) RaiseEngineError(kWriteError, FileName);
   return put;
+}
+
+void TFileHandler::SetDeleteOnClose(bool Flag) {
+  DeleteOnClose = Flag;
+  if (!Object) return;
+  std::lock_guard guard(Object->FileLock);
+  Object->DeleteOnClose = Flag;
 }
 
 void TFileHandler::Flush() {

@@ -320,6 +320,9 @@ class TFileHandler {
   // Carries the held operations out on the file, in order, and flushes it.
   void ApplyCapture(const TFileCapture& Capture);
 
+  // The open file goes (or stays) when its last handle closes.
+  void SetDeleteOnClose(bool Flag);
+
   std::int64_t Seek(std::int64_t Offset, int Origin);
   std::int64_t GetSize();
   bool LockRange(std::int64_t Offset, std::int64_t Length, bool Acquire);

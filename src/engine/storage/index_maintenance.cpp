@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 #include <vector>
 
 #include "engine/storage/btree.h"
@@ -157,6 +158,41 @@ void TDataCursor::RaiseDuplicateKey() const {
 
 void TDataCursor::InsertKey(const std::uint8_t* Key, std::int32_t RecordNo) {
   TBTree(table_->IndexFile(), *this).InsertKey(Key, RecordNo);
+}
+
+void TDataCursor::WriteDeferredLiveKeys() {
+  if (deferredLiveKeys_.empty()) return;
+  std::vector<std::uint8_t> entries;
+  entries.swap(deferredLiveKeys_);
+  TCursorIndexScope index(*this);
+  index.Switch(static_cast<std::uint8_t>(kDeletedSlotsIndex));
+  const std::size_t count = entries.size() / kDeferredEntrySize;
+  const auto entry = [&](std::size_t I) { return entries.data() + I * kDeferredEntrySize; };
+  std::size_t written = 0;
+  try {
+    if (table_->IndexFile().RootPage(kDeletedSlotsIndex) == 0) {
+      // Equal keys keep the order they were appended in, as inserts leave them.
+      std::vector<std::uint32_t> order(count);
+      std::iota(order.begin(), order.end(), 0u);
+      std::stable_sort(order.begin(), order.end(), [&](std::uint32_t A, std::uint32_t B) {
+        return CompareKeys(entry(A), entry(B), kDeferredKeySize) < 0;
+      });
+      TBTree(table_->IndexFile(), *this)
+          .LoadSorted({.Entries = entries.data(), .Stride = kDeferredEntrySize, .Order = order});
+      written = count;
+    } else {
+      for (; written < count; ++written) {
+        std::int32_t number = 0;
+        std::memcpy(&number, entry(written) + kDeferredKeySize, sizeof number);
+        InsertKey(entry(written), number);
+      }
+    }
+  } catch (...) {
+    // What was not written stays aside for the next use of the index.
+    deferredLiveKeys_.assign(entries.begin() + static_cast<std::ptrdiff_t>(written * kDeferredEntrySize),
+                             entries.end());
+    throw;
+  }
 }
 
 void TDataCursor::DeleteKey(const std::uint8_t* Key, std::int32_t RecordNo) {

@@ -241,8 +241,14 @@ void TDataCursor::CreateTable(std::uint16_t LanguageId, std::uint16_t SortId,
         tableName_, definition, {.InMemory = inMemory_, .Temporary = temporary_}, table);
     SecureWipe(definition.Password);
     CheckResult(result);
-    // Closing the new table writes its headers and descriptors and releases it.
     table_ = table;
+    if (openOnCreate_ && temporary_ && !inMemory_) {
+      // Nothing is read back: the table's state is what the files will hold.
+      table->DeleteCreatedFilesOnClose();
+      SetUpOpenTable();
+      return;
+    }
+    // Closing the new table writes its headers and descriptors and releases it.
     isOpen_ = true;
     Close(false);
   } catch (...) {
@@ -284,6 +290,7 @@ void TDataCursor::EmptyTable() {
   CheckExclusive();
   CheckWritable();
   RequireOpen();
+  deferredLiveKeys_.clear();
   table_->Empty();
   StoreChangeCounts();
   // The record-order view and the filters' bitmaps described the old slots.

@@ -90,6 +90,16 @@ TEST_F(FileLayerTest, NamesResolveWithoutRegardToCase) {
   EXPECT_TRUE(std::filesystem::exists(dir.file("Company/NEW.DAT")));
   EXPECT_EQ(ResolveFileName(OsEnv::Default(), dir.file("COMPANY/new.dat")),
             dir.file("Company/NEW.DAT"));
+  const struct {
+    const char* Asked;
+    const char* Found;
+  } cases[] = {{"Company/CUSTOMER.dat", "Company/Customer.DAT"},
+               {"Company/Missing.DAT", "Company/Missing.DAT"},
+               {"COMPANY/Missing.DAT", "Company/Missing.DAT"},
+               {"Company/Customer.DAT", "Company/Customer.DAT"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(ResolveFileName(OsEnv::Default(), dir.file(c.Asked)), dir.file(c.Found)) << c.Asked;
+  }
 }
 
 TEST_F(FileLayerTest, HandlerTransfersAndTheirFailures) {
@@ -467,6 +477,50 @@ TEST_F(FileLayerTest, ATemporaryFileThatCannotBeRemovedIsReported) {
   EXPECT_EQ(EngineErrorOf([&] { handler.Close(); }), 11013);
   EXPECT_FALSE(handler.IsOpen());
   EXPECT_TRUE(std::filesystem::exists(dir.file("RUN.TMP")));
+}
+
+// Counts the cuts to nothing.
+class CutCounter : public test::FaultyEnv {
+ public:
+  int CutsToNothing = 0;
+  int Truncate(int Descriptor, std::int64_t Size) override {
+    if (Size == 0) ++CutsToNothing;
+    return FaultyEnv::Truncate(Descriptor, Size);
+  }
+};
+
+TEST_F(FileLayerTest, CreatingCutsOnlyAFileThatHoldsBytesAndDeleteOnCloseMayBeSetWhileOpen) {
+  CutCounter env;
+  TFileList counted(env);
+  // A new or empty file is not cut (a cut to nothing makes some file
+  // systems write the file back at its close); one with bytes is emptied.
+  WriteAll(dir.file("EMPTY.DAT"), "");
+  WriteAll(dir.file("FULL.DAT"), "old bytes");
+  const struct {
+    const char* Name;
+    int Cuts;
+  } cases[] = {{"NEW.DAT", 0}, {"EMPTY.DAT", 0}, {"FULL.DAT", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    env.CutsToNothing = 0;
+    TFileHandler handler(&counted);
+    handler.FileName = dir.file(c.Name);
+    handler.CreateFile();
+    EXPECT_EQ(env.CutsToNothing, c.Cuts);
+    EXPECT_EQ(handler.GetSize(), 0);
+    handler.WriteAt(0, "new", 3);
+    // Made to go with its close after its creation kept it.
+    handler.SetDeleteOnClose(true);
+    handler.Close();
+    EXPECT_FALSE(std::filesystem::exists(dir.file(c.Name)));
+  }
+  TFileHandler kept(&counted);
+  kept.FileName = dir.file("KEPT.DAT");
+  kept.DeleteOnClose = true;
+  kept.CreateFile();
+  kept.SetDeleteOnClose(false);
+  kept.Close();
+  EXPECT_TRUE(std::filesystem::exists(dir.file("KEPT.DAT")));
 }
 
 // Counts the folder flushes.

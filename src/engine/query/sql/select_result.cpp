@@ -322,9 +322,12 @@ void CreateResultTable(TDataQuery& Query) {
   Cursor.SetTableName(Name);
   Cursor.SetExclusive(true);
   Cursor.SetResultSetMode(true);
-  // Temporary from its creation on: made without flushes, its files go when
-  // the statement closes it.
-  if (Into.empty()) Cursor.SetTemporary(true);
+  // Temporary from its creation on: made without flushes, left open by its
+  // creation, its files go when the statement closes it.
+  if (Into.empty()) {
+    Cursor.SetTemporary(true);
+    Cursor.SetOpenOnCreate(true);
+  }
   const bool Encrypted = Query.Encrypted != 0 && !Query.Password.empty();
   Cursor.CreateTable(Query.LanguageId, Query.SortId, Query.UserMajorVersion,
                      Query.UserMinorVersion, Encrypted, Encrypted ? Query.Password : "",
@@ -332,7 +335,7 @@ void CreateResultTable(TDataQuery& Query) {
   // An encrypted result opens with its own password, which the session
   // holds only for that opening unless it knew it already.
   TSessionPasswordGuard Password(Session, Encrypted ? Query.Password : std::string());
-  Cursor.Open();
+  Cursor.Open();  // nothing when its creation left it open
 }
 
 namespace {
@@ -593,7 +596,7 @@ void FillResult(TSelectContext& Context) {
       Partials.Add(Row.data());
     } else {
       // Appended without following each row: the view is built once afterwards.
-      Result.InsertRecord(Row.data(), {.Resync = false});
+      Result.InsertRecord(Row.data(), {.Resync = false, .DeferLiveKey = true});
     }
     return true;
   });
