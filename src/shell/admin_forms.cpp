@@ -11,8 +11,6 @@
 
 namespace norvik {
 
-TfrmMain* ufRunningMainWindow() { return ufMainWindow(); }
-
 QRect ufMainClientArea(TfrmMain& Main) {
   const int toolBar = Main.pnlToolBar != nullptr && Main.pnlToolBar->Visible() ? Main.pnlToolBar->Height() : 0;
   const QPoint origin = Main.ClientWidget()->mapToGlobal(QPoint(0, toolBar));

@@ -13,9 +13,6 @@ class TControl;
 class TForm;
 class TfrmMain;
 
-// The running program's main window, or nullptr before it exists (and for a
-// form used on its own).
-TfrmMain* ufRunningMainWindow();
 // The main window's client area below its toolbar, in screen coordinates,
 // less 4 pixels across and down.
 QRect ufMainClientArea(TfrmMain& Main);

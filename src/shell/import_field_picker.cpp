@@ -9,8 +9,8 @@
 #include "platform/data/field.h"
 #include "platform/ui/control_builders.h"
 #include "platform/ui/qt_text.h"
-#include "shell/data_module.h"
 #include "shell/admin_forms.h"
+#include "shell/data_module.h"
 #include "shell/main_window.h"
 #include "shell/users_table.h"
 
@@ -68,7 +68,7 @@ TfrmFieldPicker::TfrmFieldPicker(TComponent* AOwner, const std::string& Name, co
 }
 
 void TfrmFieldPicker::FormShow(TComponent*) {
-  if (TfrmMain* main = ufRunningMainWindow()) {
+  if (TfrmMain* main = ufMainWindow()) {
     // Scaled once: showing the window again must not grow it again.
     if (!scaled_) main->ufScaleForm(this);
     scaled_ = true;

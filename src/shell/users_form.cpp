@@ -17,6 +17,7 @@
 #include "platform/ui/control_builders.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/message_service.h"
+#include "shell/admin_forms.h"
 #include "shell/data_root.h"
 #include "shell/users_password.h"
 #include "shell/users_rights.h"
@@ -89,31 +90,12 @@ void ApplyImplications(TDataSet& Access) {
   }
 }
 
-// The main window's scale factor on this screen: forms are laid out for 640
-// pixels across and grow with the screen up to 1024.
-double ufScreenScale() {
-  if (Screen == nullptr || Screen->Width() <= 0) return 1.0;
-  return std::min(Screen->Width(), 1024) / 640.0;
-}
-
-// The control grows by M/D and keeps its place; the controls on it move and
-// grow by as much.
-void ScaleBy(TControl& Control, int M, int D) {
-  Control.SetBounds(Control.Left(), Control.Top(), Control.Width() * M / D,
-                    Control.Height() * M / D);
-  for (int i = 0; i < Control.ControlCount(); ++i) {
-    TControl& child = *Control.Controls(i);
-    child.SetBounds(child.Left() * M / D, child.Top() * M / D, child.Width() * M / D,
-                    child.Height() * M / D);
-  }
-}
-
 constexpr const char* kBoxFields[] = {"Access", "Add", "Modify", "Delete"};
 
 }  // namespace
 
 TfrmAccess::TfrmAccess(TComponent* AOwner, TMainMenu* Menu)
-    : TForm(AOwner), MainScale(ufScreenScale()), menu_(Menu) {
+    : TForm(AOwner), MainScale(ufMainScale()), menu_(Menu) {
   SetName("frmAccess");
   SetCaption("Access Control");
   SetHelpContext(2701);
@@ -281,7 +263,7 @@ void TfrmAccess::upWatchAccessFlags() {
 }
 
 void TfrmAccess::FormCreate(TComponent*) {
-  if (MainScale > 1.0) ScaleBy(*pnlButtons, 6, 5);
+  if (MainScale > 1.0) upScaleBy(*pnlButtons, 6, 5);
   upTranslateForm(this);
   // Only one workstation at a time rebuilds the work table.
   if (!ufEmptyAccessTable(*tblAccess)) {
