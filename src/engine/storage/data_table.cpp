@@ -439,9 +439,14 @@ bool TDataTable::LockRecord(std::int32_t RecordNo) {
   // every other writer out until then: its lock is held in this process only
   // and becomes a system lock before anything reaches the files.
   const bool reserve = inTransaction_ && semaphoreHeld_ && RecordNo >= dataFile_->NextRecordNo();
+  // The record lock is waited for without a reader slot: its holder needs the
+  // write range, which covers every reader slot, to post and let it go. A
+  // waiter holding a slot would keep the holder waiting for as long as it
+  // waits itself, and several such waiters would keep every one of them
+  // waiting for good. The headers are compared once the lock is held, so the
+  // record read afterwards is the one its last holder wrote.
   const bool readLockBefore = readLockHeld_;
-  bool changed = false;
-  if (!exclusive_ && !StrictChangeDetection()) changed = BeginRead();
+  const bool checkChanges = readLockBefore || (!exclusive_ && !StrictChangeDetection());
   const TDataSession* session = Session();
   const int retries = session ? session->LockRetryCount : 15;
   const int pause = session ? session->LockWaitTime : 100;
@@ -453,16 +458,23 @@ bool TDataTable::LockRecord(std::int32_t RecordNo) {
         reservedRecords_.SetBit(RecordNo);
         ++reservedCount_;
       }
-      return changed;
+      if (!checkChanges || readLockHeld_) return false;
+      try {
+        return BeginRead();
+      } catch (...) {
+        // A lock whose header check failed is not held.
+        lockedRecords_.ClearBit(RecordNo);
+        if (reservedRecords_.GetBit(RecordNo)) {
+          ForgetReserved(RecordNo);
+        } else {
+          dataFile_->UnlockRecord(RecordNo);
+        }
+        throw;
+      }
     }
     if (++tries > retries) break;
+    if (readLockHeld_) EndRead();
     std::this_thread::sleep_for(std::chrono::milliseconds(pause));
-  }
-  if (!readLockBefore && readLockHeld_) {
-    try {
-      EndRead();
-    } catch (...) {
-    }
   }
   Raise(kRecordInUse);
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -289,6 +290,90 @@ TEST_F(CountersTest, TwoProcessesDrawingFromOneCounterNeverShareANumber) {
   EXPECT_EQ(*all.rbegin(), std::to_string(10000 + 2 * kEach));
   EXPECT_EQ(Field("JOURHD_ID", "Value"), std::to_string(10001 + 2 * kEach));
 }
+
+// A workstation entering customers: takes the next CUST_ID and appends a
+// customer with it, until Milliseconds have passed, with the program's own
+// lock waits. Sends "<count> <numbers...>", with "error: ..." after the
+// numbers when a round failed.
+void EnterCustomers(StepChannel& Channel, const std::string& CompanyFolder, int Milliseconds) {
+  TDataSession session;
+  TDataDirectory* ids = session.OpenDirectory("ID", CompanyFolder + "/ID");
+  TDataDirectory* company = session.OpenDirectory("Company", CompanyFolder);
+  std::ostringstream numbers;
+  int count = 0;
+  {
+    TCTable counters(nullptr);
+    counters.SetDataDirectory(ids);
+    counters.SetTableName("ID.DB");
+    TCTable customers(nullptr);
+    customers.SetDataDirectory(company);
+    customers.SetTableName("CUSTOMER.DB");
+    if (Channel.Receive() != "go") return;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(Milliseconds);
+    try {
+      customers.Open();
+      while (std::chrono::steady_clock::now() < end) {
+        const std::string number = ufGetNextNo(counters, "CUST_ID");
+        customers.Append();
+        customers.FieldByName("CUST_ID")->SetAsString(number);
+        customers.FieldByName("CUST_NAME")->SetAsString("Customer " + number);
+        customers.Post();
+        numbers << ' ' << number;
+        ++count;
+      }
+      customers.Close();
+    } catch (const std::exception& error) {
+      numbers << " error: " << error.what();
+    }
+  }
+  session.CloseDirectory(company);
+  session.CloseDirectory(ids);
+  Channel.Send(std::to_string(count) + numbers.str());
+}
+
+TEST_F(CountersTest, FourWorkstationsTakingNumbersAndAddingCustomersAllMakeProgress) {
+  constexpr int kProcesses = 4;
+  constexpr int kMilliseconds = 3000;
+  TCTable& customers = CreateTable("CUSTOMER.DB");
+  const std::string folder = CompanyFolder().string();
+  std::vector<std::unique_ptr<ForkedProcess>> workstations;
+  for (int i = 0; i < kProcesses; ++i) {
+    workstations.push_back(std::make_unique<ForkedProcess>(
+        [&](StepChannel& c) { EnterCustomers(c, folder, kMilliseconds); }));
+  }
+  for (auto& workstation : workstations) workstation->Send("go");
+  std::set<std::string> taken;
+  int total = 0;
+  for (auto& workstation : workstations) {
+    const std::string line = workstation->Receive();
+    std::istringstream words(line);
+    int count = 0;
+    words >> count;
+    EXPECT_GT(count, 0) << "a workstation took no number: " << line.substr(0, 200);
+    const std::size_t error = line.find("error:");
+    EXPECT_EQ(error, std::string::npos) << line.substr(error == std::string::npos ? 0 : error);
+    for (std::string number; words >> number && number != "error:";) {
+      EXPECT_TRUE(taken.insert(number).second) << "number handed out twice: " << number;
+    }
+    total += count;
+    EXPECT_EQ(workstation->Wait(), 0);
+  }
+  EXPECT_EQ(static_cast<int>(taken.size()), total);
+
+  // Every customer whose number was handed out is there, once, and the
+  // counter stands after the last number; both tables read back whole.
+  customers.Open();
+  EXPECT_EQ(customers.RecordCount(), total);
+  std::set<std::string> stored;
+  for (customers.First(); !customers.Eof(); customers.Next()) {
+    stored.insert(customers.FieldByName("CUST_ID")->AsString());
+  }
+  customers.Close();
+  EXPECT_EQ(stored, taken);
+  ASSERT_FALSE(taken.empty());
+  EXPECT_EQ(Field("CUST_ID", "Value"), ufIncNumber(*taken.rbegin()));
+}
+
 
 }  // namespace
 }  // namespace norvik::test
