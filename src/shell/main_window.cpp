@@ -310,8 +310,8 @@ void TfrmMain::BindHandler(TMenuItem* Item, int Handler) {
       auto found = own.find(name);
       // The menu's own commands pass the gate as the dispatched ones do.
       if (found != own.end()) {
-        handler = [this, run = found->second](TComponent* S) {
-          if (ufCommandGate(ufCommandRightsItem(S))) run(S);
+        handler = [this, Item, run = found->second](TComponent* S) {
+          if (ufCommandGate(ufCommandRightsItem(Item))) run(S);
         };
       }
       break;
