@@ -4,13 +4,13 @@
 #include "platform/core/conversions.h"
 #include "platform/ui/control.h"
 #include "platform/ui/menus.h"
+#include "shell/command_table.h"
 
 namespace norvik {
 
 std::string ufToolButtonRight(std::string_view ButtonName) {
-  if (ButtonName.find("CheckManager") != std::string_view::npos) return "mnuCheckManagement";
-  if (ButtonName == "spbInvT") return "mnuInvTran";
-  return "mnu" + std::string(ButtonName.size() > 3 ? ButtonName.substr(3) : std::string_view());
+  // The same item the dispatcher's gate asks for when the button is pressed.
+  return ufToolButtonRightsItem(ButtonName);
 }
 
 bool ufRightGranted(std::string_view Name, const TStringList& Rights, bool PasswordRequired) {

@@ -116,6 +116,23 @@ std::string ufFormRightsItem(std::string_view FormName) {
   return item;
 }
 
+std::string ufFormCommandRight(std::string_view FormName) {
+  static constexpr std::pair<const char*, const char*> kRights[] = {
+      {"frmAccess", "mnuAccessControl"},       {"frmChkManagerAR", "mnuCheckManagement"},
+      {"frmChkManagerAP", "mnuCheckManagement"}, {"frmCheckEntryAR", "mnuCheckEntry"},
+      {"frmCheckEntryAP", "mnuCheckEntry"},    {"frmCalStock", "mnuOnHand"},
+      {"frmImport", "mnuImportTbl"},           {"frmGLClose", "mnuSetGLClosingDate"},
+      {"frmReport", "mnuReports"},             {"frmGraph", "mnuGraphs"},
+      {"frmGlBeg", "mnuGlAcct"},               {"frmGlInqu", "mnuGlAcct"},
+      {"frmErrLog", "mnuPostToGL"},            {"frmLayout", "mnuPrefer"},
+      {"frmGLSetup", "mnuSetup"},
+  };
+  for (const auto& [form, right] : kRights) {
+    if (SameText(form, FormName)) return right;
+  }
+  return ufFormRightsItem(FormName);
+}
+
 const TViewTest* ufViewTest(std::string_view FormName) {
   static constexpr TViewTest kTests[] = {
       {"frmBills", "recehd.db", "TRAN_TYPE='AP EXPENSE'"},

@@ -39,6 +39,16 @@ const TDispatchRow* ufDispatchRow(std::string_view DispatchName);
 // document forms' menu names ("frmSO" gives "mnuSOrder", "frmLend" "mnuBLR").
 std::string ufFormRightsItem(std::string_view FormName);
 
+// The rights item of the command that opens a form, for opens by form name:
+// the menu item (or its entry directly below the menu bar) whose command
+// opens the form; the forms other forms open take the right of the command
+// they belong to (the opening balances that of the chart of accounts, the
+// layout editor that of the form preferences, the chart-of-accounts wizard
+// that of the setup). Any other form gets its form rights item, which no
+// menu command grants: while passwords are required its opener must name
+// the right.
+std::string ufFormCommandRight(std::string_view FormName);
+
 // The company table and filter whose emptiness means "nothing to view".
 struct TViewTest {
   const char* FormName;

@@ -24,6 +24,7 @@ namespace {
 
 constexpr const char* kPickListForm = "frmDefault";
 constexpr const char* kLayoutForm = "frmLayout";
+constexpr const char* kSetupWizardForm = "frmGLSetup";
 
 // Asks to close the other child forms when there are any; false when the
 // user says no or a form refuses to close.
@@ -32,6 +33,20 @@ bool CloseChildFormsFirst(TfrmMain& Main) {
   if (!ufConfirm(ufTranslateText("Close all forms that currently open?"))) return false;
   return Main.CloseChildForms();
 }
+
+// Frees a form when the scope ends, unless it went already.
+class TFreeWhenDone {
+ public:
+  explicit TFreeWhenDone(QPointer<TForm>& Form) : form_(Form) {}
+  ~TFreeWhenDone() {
+    if (!form_.isNull()) form_->Free();
+  }
+  TFreeWhenDone(const TFreeWhenDone&) = delete;
+  TFreeWhenDone& operator=(const TFreeWhenDone&) = delete;
+
+ private:
+  QPointer<TForm>& form_;
+};
 
 }  // namespace
 
@@ -87,6 +102,12 @@ void TfrmMain::RefuseCommand() {
   MessageDlg(ufTranslateText(kNoAccessRightMessage), mtWarning, {mbOK}, 0);
 }
 
+bool TfrmMain::ufCommandGate(const std::string& RightsItem) {
+  if (RightsItem.empty() || ufCommandAllowed(RightsItem)) return true;
+  RefuseCommand();
+  return false;
+}
+
 void TfrmMain::upButtonClick(TComponent* Sender) {
   auto* button = dynamic_cast<TSpeedButton*>(Sender);
   if (button == nullptr && dynamic_cast<TMenuItem*>(Sender) == nullptr) {
@@ -100,23 +121,20 @@ void TfrmMain::upButtonClick(TComponent* Sender) {
     if (button != nullptr) button->SetDown(row != nullptr && ufChildFormExists(row->FormName));
   };
   const std::string rightsItem = ufCommandRightsItem(Sender);
-  if (!rightsItem.empty() && !ufHasAccessRight(rightsItem)) {
-    releaseButton();
-    RefuseCommand();
-    return;
-  }
-  if (row == nullptr || !ufCommandAvailable(name)) {
+  if (!ufCommandGate(rightsItem) || row == nullptr || !ufCommandAvailable(name)) {
     releaseButton();
     return;
   }
-  RunDispatchRow(name, row->Number);
+  RunDispatchRow(name, row->Number, rightsItem);
 }
 
-void TfrmMain::RunDispatchRow(const std::string& CommandName, int RowNumber) {
+void TfrmMain::RunDispatchRow(const std::string& CommandName, int RowNumber, const std::string& RightsItem) {
   const TDispatchRow& row = DispatchTable().at(RowNumber - 1);
   const TFormClass& formClass = *services_.Forms.Find(row.FormName);
   const TChildWindow window = row.Show == TShowKind::Modeless ? TChildWindow::InWorkArea : TChildWindow::OwnWindow;
-  QPointer<TForm> form = OpenChildForm(row.FormName, "", window);
+  // The command passed the gate under its own right (New and Delete Company
+  // share one form).
+  QPointer<TForm> form = OpenChildForm(row.FormName, RightsItem.empty() ? ufFormCommandRight(row.FormName) : RightsItem, window);
   if (form.isNull()) return;
   switch (row.Show) {
     case TShowKind::Modeless:
@@ -132,12 +150,7 @@ void TfrmMain::RunDispatchRow(const std::string& CommandName, int RowNumber) {
     case TShowKind::HiddenRun: {
       form->Hide();
       // The form goes whatever the run does.
-      struct TFreeForm {
-        QPointer<TForm>& form;
-        ~TFreeForm() {
-          if (!form.isNull()) form->Free();
-        }
-      } freeForm{form};
+      TFreeWhenDone freeForm(form);
       formClass.Run(*form, CommandName);
       break;
     }
@@ -145,10 +158,7 @@ void TfrmMain::RunDispatchRow(const std::string& CommandName, int RowNumber) {
 }
 
 TForm* TfrmMain::OpenChildForm(const std::string& FormName, const std::string& RightsItem, TChildWindow Window) {
-  if (!RightsItem.empty() && !ufHasAccessRight(RightsItem)) {
-    RefuseCommand();
-    return nullptr;
-  }
+  if (!ufCommandGate(RightsItem.empty() ? ufFormCommandRight(FormName) : RightsItem)) return nullptr;
   const TFormClass* formClass = services_.Forms.Find(FormName);
   if (formClass == nullptr) return nullptr;
 
@@ -224,36 +234,50 @@ bool TfrmMain::ufOtherFormsOpen() const {
 }
 
 void TfrmMain::upCloseFormsAndDispatch(TComponent* Sender) {
-  if (CloseChildFormsFirst(*this)) upButtonClick(Sender);
+  // A refused command asks nothing and closes nothing.
+  if (ufCommandGate(ufCommandRightsItem(Sender)) && CloseChildFormsFirst(*this)) upButtonClick(Sender);
 }
 
 void TfrmMain::mnuPostToGLClick(TComponent* Sender) {
-  if (!ufHasAccessRight(ufCommandRightsItem(Sender))) return RefuseCommand();
+  if (!ufCommandGate(ufCommandRightsItem(Sender))) return;
   if (services_.PostToGeneralLedger && CloseChildFormsFirst(*this)) services_.PostToGeneralLedger();
 }
 
 void TfrmMain::mnuCalcBalClick(TComponent* Sender) {
-  if (!ufHasAccessRight(ufCommandRightsItem(Sender))) return RefuseCommand();
+  if (!ufCommandGate(ufCommandRightsItem(Sender))) return;
   if (services_.RecalculateBalances && CloseChildFormsFirst(*this)) services_.RecalculateBalances();
 }
 
 void TfrmMain::upShowPickListForm(TComponent* Sender) {
-  const std::string rightsItem = ufCommandRightsItem(Sender);
-  if (!rightsItem.empty() && !ufHasAccessRight(rightsItem)) return RefuseCommand();
+  if (!ufCommandGate(ufCommandRightsItem(Sender))) return;
   const TFormClass* pickList = services_.Forms.Find(kPickListForm);
   if (pickList == nullptr || !pickList->Run) return;
-  TForm* form = ChildForm(kPickListForm);
-  if (form != nullptr) {
-    upShowForm(form);
-  } else {
-    form = pickList->Create(this);
-    if (form->Name() != kPickListForm) form->SetName(kPickListForm);
-    form->DoCreate();
+  // The list is shown modally, so one still showing is only brought to the
+  // front. The main window owns the form, which is not an MDI child: it is
+  // looked for among the window's components.
+  if (auto* shown = dynamic_cast<TForm*>(FindComponent(kPickListForm))) {
+    if (shown->Visible()) return upShowForm(shown);
+    shown->Free();
   }
+  QPointer<TForm> form = pickList->Create(this);
+  if (form->Name() != kPickListForm) form->SetName(kPickListForm);
+  form->DoCreate();
+  // Each command gets a form of its own, freed whatever the list does.
+  TFreeWhenDone freeForm(form);
   pickList->Run(*form, Sender->Name());
 }
 
+void TfrmMain::upShowSetupWizard() {
+  if (!ufCommandGate(ufFormCommandRight(kSetupWizardForm))) return;
+  const TFormClass* wizard = services_.Forms.Find(kSetupWizardForm);
+  if (wizard == nullptr) return;
+  QPointer<TForm> form = wizard->Create(Application);
+  TFreeWhenDone freeForm(form);
+  form->ShowModal();
+}
+
 void TfrmMain::upShowLayoutForm(std::string_view FormName, std::string_view Caption) {
+  if (!ufCommandGate(ufFormCommandRight(kLayoutForm))) return;
   if (TForm* form = ChildForm(kLayoutForm)) return upShowForm(form);
   auto* layout = new TfrmLayout(this);
   layout->SetName(kLayoutForm);

@@ -93,32 +93,13 @@ TfrmPassword::TLoginResult TfrmPassword::ufTryLogin() {
 }
 
 bool TfrmPassword::ufCheck(const std::string& LoginName, const std::string& Password) {
-  if (!tblUsers->Active()) {
-    tblUsers->SetIndexName("Login_Name");
-    tblUsers->Open();
-  }
-  // The login name is looked up as a key, never pasted into a filter. Names
-  // need not be unique, so every row of the name is tried.
-  if (!tblUsers->FindKey({Variant(LoginName)})) return false;
-  for (; !tblUsers->Eof() && tblUsers->FieldByName("Login_Name")->AsString() == LoginName;
-       tblUsers->Next()) {
-    std::string stored = tblUsers->FieldByName("Password")->AsString();
-    TWipeGuard wipeStored(stored);
-    if (!ufPasswordMatches(stored, Password)) continue;
-    if (!ufIsPasswordHash(stored)) {
-      // A password an older program kept readable is replaced by its hash.
-      std::string copy = Password;
-      tblUsers->Edit();
-      upStorePassword(*tblUsers, copy);
-      tblUsers->Post();
-    }
-    TProgramSettings& settings = ProgramSettings();
-    settings.gUserId = tblUsers->FieldByName("User_Id")->AsString();
-    settings.gUserName = tblUsers->FieldByName("User_Name")->AsString();
-    upWipeText(settings.gUserPassword);
-    return true;
-  }
-  return false;
+  const std::optional<TLoginUser> user = ufVerifyLogin(*tblUsers, LoginName, Password);
+  if (!user) return false;
+  TProgramSettings& settings = ProgramSettings();
+  settings.gUserId = user->UserId;
+  settings.gUserName = user->UserName;
+  upWipeText(settings.gUserPassword);
+  return true;
 }
 
 bool LoginUser(const TLoginOptions& Options) {

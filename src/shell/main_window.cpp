@@ -308,7 +308,12 @@ void TfrmMain::BindHandler(TMenuItem* Item, int Handler) {
           {"mnuBoth", [this](TComponent* S) { upChangeButtonsDisplay(S); }},
       };
       auto found = own.find(name);
-      if (found != own.end()) handler = found->second;
+      // The menu's own commands pass the gate as the dispatched ones do.
+      if (found != own.end()) {
+        handler = [this, Item, run = found->second](TComponent* S) {
+          if (ufCommandGate(ufCommandRightsItem(Item))) run(S);
+        };
+      }
       break;
     }
     default:
@@ -433,11 +438,8 @@ void TfrmMain::FormShow(TComponent* /*Sender*/) {
   }
   ReportSettingsWarnings();
   if (settings.gSetupWizardPending) {
-    if (const TFormClass* wizard = services_.Forms.Find("frmGLSetup")) {
-      std::unique_ptr<TForm> form(wizard->Create(Application));
-      form->ShowModal();
-    }
     settings.gSetupWizardPending = false;
+    upShowSetupWizard();
   }
 }
 

@@ -94,11 +94,18 @@ class TfrmMain : public TForm {
   bool CloseChildForms();
 
   // --- Dispatcher -------------------------------------------------------------------
+  // The one command gate, asked by every path that runs a command or opens a
+  // form: the menu, the toolbar, drill-down, opens by form name, the pick
+  // lists, the layout editor and the wizard after a table upgrade. True when
+  // the command of RightsItem may run (an empty item stands for the Window
+  // menu, which no rights list governs); otherwise the refusal is shown.
+  bool ufCommandGate(const std::string& RightsItem);
   void upButtonClick(TComponent* Sender);
-  // Opens (or re-shows) the child form of FormName. A non-empty RightsItem
-  // is checked first. A new form shows in the work area unless Window says
-  // it gets a window of its own. Returns the form, or nullptr when the
-  // command was refused or abandoned.
+  // Opens (or re-shows) the child form of FormName once the gate let the
+  // command of RightsItem pass; an empty RightsItem stands for the right of
+  // the form's own command (ufFormCommandRight). A new form shows in the
+  // work area unless Window says it gets a window of its own. Returns the
+  // form, or nullptr when the command was refused or abandoned.
   TForm* OpenChildForm(const std::string& FormName, const std::string& RightsItem = "",
                        TChildWindow Window = TChildWindow::InWorkArea);
   bool ufAnythingToView(const std::string& FormName);
@@ -106,7 +113,11 @@ class TfrmMain : public TForm {
   void upCloseFormsAndDispatch(TComponent* Sender);
   void mnuPostToGLClick(TComponent* Sender);
   void mnuCalcBalClick(TComponent* Sender);
+  // The pick list of the menu item Sender, shown modally and freed after.
   void upShowPickListForm(TComponent* Sender);
+  // The chart-of-accounts wizard a table upgrade asks for, shown modally
+  // when the user may use the setup.
+  void upShowSetupWizard();
   // The layout editor of a document form: an open one is shown as it is,
   // otherwise a new one shows FormName's layout under Caption.
   void upShowLayoutForm(std::string_view FormName, std::string_view Caption);
@@ -179,7 +190,7 @@ class TfrmMain : public TForm {
   int TextWidth(const std::string& Text) const;
   void RefuseCommand();
   void ReportSettingsWarnings();
-  void RunDispatchRow(const std::string& CommandName, int RowIndex);
+  void RunDispatchRow(const std::string& CommandName, int RowIndex, const std::string& RightsItem);
   void ChildFormGone(const std::string& FormName);
   TfrmCoachMemo& EnsureCoachWindow();
   void HideCoachWindow();

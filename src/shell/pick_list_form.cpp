@@ -108,6 +108,7 @@ TfrmDefault::TfrmDefault(TComponent* AOwner) : TForm(AOwner) {
   sgrDefault->OnSetEditText = Handler(this, &TfrmDefault::sgrDefaultSetEditText);
   tblRsc = NewTable(this, "tblRsc", "Norvikdbase", "SYSRSC.DB");
   OnCreate = Handler(this, &TfrmDefault::FormCreate);
+  OnCloseQuery = Handler(this, &TfrmDefault::FormCloseQuery);
 }
 
 void TfrmDefault::FormCreate(TComponent*) {}
@@ -124,6 +125,7 @@ void TfrmDefault::upShowList(std::string_view RscName, std::string_view Heading,
   for (std::size_t i = 0; i < items.size(); ++i) {
     sgrDefault->SetCells(0, static_cast<int>(i), items[i]);
   }
+  savedText_ = ufGridText();
   pnlHeading->SetCaption(ufTranslateText(Heading));
   SetHelpContext(ufPickListHelpContext(ListName));
   ShowModal();
@@ -170,18 +172,37 @@ void TfrmDefault::btnDeleteClick(TComponent*) {
   SelectRow(selected > 0 ? selected - 1 : 0);
 }
 
-void TfrmDefault::btnSaveClick(TComponent*) {
-  TBusyCursor busy;
+std::string TfrmDefault::ufGridText() const {
   std::vector<std::string> entries;
   for (int row = 0; row < sgrDefault->RowCount(); ++row) {
     entries.push_back(Trim(sgrDefault->Cells(0, row)));
   }
-  upSetRsc(*tblRsc, rscName_, "RscMemo", ufPickListText(entries));
+  return ufPickListText(entries);
 }
 
-void TfrmDefault::btnCloseClick(TComponent* Sender) {
-  btnSaveClick(Sender);
-  Close();
+bool TfrmDefault::Changed() const { return ufGridText() != savedText_; }
+
+void TfrmDefault::btnSaveClick(TComponent*) {
+  TBusyCursor busy;
+  const std::string text = ufGridText();
+  upSetRsc(*tblRsc, rscName_, "RscMemo", text);
+  savedText_ = text;
+}
+
+void TfrmDefault::btnCloseClick(TComponent*) { Close(); }
+
+void TfrmDefault::FormCloseQuery(TComponent*, bool& CanClose) {
+  if (!Changed()) return;
+  switch (MessageDlg(ufTranslateText("Save changes?"), mtConfirmation, {mbYes, mbNo, mbCancel}, 0)) {
+    case mrYes:
+      btnSaveClick(btnSave);  // a failed save raises and keeps the form open
+      break;
+    case mrNo:
+      break;
+    default:
+      CanClose = false;
+      break;
+  }
 }
 
 }  // namespace norvik

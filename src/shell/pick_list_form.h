@@ -3,7 +3,8 @@
 // Pick-list maintenance: TfrmDefault edits one settings row's comma list (the
 // terms, ship-via methods, pay-by methods and default value lists) in a
 // one-column grid. The list is read and written under the row name as the
-// other forms pass it, so they always see what was saved.
+// other forms pass it, so they always see what was saved. Closing a list
+// with unsaved changes asks whether to save them.
 
 #include <string>
 #include <string_view>
@@ -58,19 +59,29 @@ class TfrmDefault : public TForm {
 
   // Fills the grid from the row and shows the form modally.
   void upShowList(std::string_view RscName, std::string_view Heading, int Longest);
+  // The grid holds a list other than the one last read or saved (order and
+  // blanks aside: the stored form differs).
+  bool Changed() const;
 
   void FormCreate(TComponent* Sender);
   void btnNewClick(TComponent* Sender);
   void btnDeleteClick(TComponent* Sender);
   void btnSaveClick(TComponent* Sender);
   void btnCloseClick(TComponent* Sender);
+  // With changes: "Save changes?" Yes saves and closes, No closes without
+  // saving, Cancel keeps the form open.
+  void FormCloseQuery(TComponent* Sender, bool& CanClose);
   void sgrDefaultKeyDown(TComponent* Sender, Word& Key, TShiftState Shift);
   void sgrDefaultSetEditText(TComponent* Sender, int ACol, int ARow, const std::string& Value);
 
  private:
   void SelectRow(int Row);
+  // The stored form of the grid's entries.
+  std::string ufGridText() const;
   // The row name as passed: the list is read and written under it.
   std::string rscName_;
+  // The stored form of the list as last read or saved.
+  std::string savedText_;
 };
 
 }  // namespace norvik

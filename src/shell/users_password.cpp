@@ -33,6 +33,11 @@ std::string ufHashPassword(std::string_view Password) {
   return hash;
 }
 
+std::string_view ufDummyPasswordHash() {
+  // Same algorithm and limits as ufHashPassword (a test keeps them equal).
+  return "$argon2id$v=19$m=65536,t=2,p=1$podFVT+Bn6JYPL21qYNAJQ$GRG6D5umrbCgIJA+FR7EO/KyvcNJFUJOdotQWS2Hz24";
+}
+
 bool ufIsPasswordHash(std::string_view Stored) { return Stored.starts_with(kHashPrefix); }
 
 bool ufPasswordMatches(std::string_view Stored, std::string_view Password) {

@@ -24,6 +24,11 @@ bool ufIsPasswordHash(std::string_view Stored);
 // a hash.
 bool ufPasswordMatches(std::string_view Stored, std::string_view Password);
 
+// A hash made as ufHashPassword makes one, of a random password nobody kept.
+// A login whose name no row has is checked against it, so that it costs the
+// same slow hash check as one with a known name.
+std::string_view ufDummyPasswordHash();
+
 // Wipes the text when it goes out of scope.
 class TWipeGuard {
  public:

@@ -126,7 +126,9 @@ std::string ufSaveUser(TTesselTable& Users, TTesselTable& NorvikId, TUserEntry& 
   if (Entry.Password.empty() && !hasPassword) return "Please enter password.";
   if (!Entry.Password.empty() || !Entry.Confirm.empty()) {
     if (Trim(Entry.Password).empty()) return "Please enter password.";
-    if (Trim(Entry.Password) != Trim(Entry.Confirm)) {
+    // Compared as typed, blanks included: what is confirmed is what is hashed
+    // and what the login compares.
+    if (Entry.Password != Entry.Confirm) {
       return "The password does not match the confirmation password.";
     }
   }

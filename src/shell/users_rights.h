@@ -50,7 +50,8 @@ struct TUserEntry {
 };
 
 // Saves Entry and its rights into Users.db: a new user gets the next
-// "USER_ID" of NorvikId.db; a typed password is stored as a hash. Returns an
+// "USER_ID" of NorvikId.db; a typed password must equal its confirmation
+// byte for byte and is stored, as typed, as a hash. Returns an
 // empty text, or the message to show when nothing was written: a missing
 // user name, password (a new user, or one without a stored password),
 // confirmation or full name.

@@ -51,4 +51,29 @@ void upStorePassword(TDataSet& Users, std::string& Password) {
   Users.FieldByName("Password")->SetAsString(ufHashPassword(Password));
 }
 
+std::optional<TLoginUser> ufVerifyLogin(TTesselTable& Users, std::string_view LoginName,
+                                        std::string_view Password, const TPasswordCheck& Check) {
+  TIndexGuard byLogin(Users, "Login_Name");
+  bool hashChecked = false;
+  // The login name is looked up as a key, never pasted into a filter.
+  if (Users.FindKey({Variant(std::string(LoginName))})) {
+    for (; !Users.Eof() && Users.FieldByName("Login_Name")->AsString() == LoginName; Users.Next()) {
+      std::string stored = Users.FieldByName("Password")->AsString();
+      TWipeGuard wipeStored(stored);
+      const bool hashed = ufIsPasswordHash(stored);
+      hashChecked |= hashed;
+      if (!Check(stored, Password)) continue;
+      if (!hashed) {
+        std::string copy(Password);
+        Users.Edit();
+        upStorePassword(Users, copy);
+        Users.Post();
+      }
+      return TLoginUser{Users.FieldByName("User_Id")->AsString(), Users.FieldByName("User_Name")->AsString()};
+    }
+  }
+  if (!hashChecked) Check(ufDummyPasswordHash(), Password);
+  return std::nullopt;
+}
+
 }  // namespace norvik

@@ -4,7 +4,9 @@
 
 #include "shell/login_form.h"
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/forms/modal_script.h"
@@ -169,6 +171,52 @@ TEST_F(LoginTest, AReadablePasswordLeftByAnOlderProgramIsReplacedByItsHashAtLogi
   users.Close();
   EXPECT_TRUE(ufIsPasswordHash(stored));
   EXPECT_TRUE(ufPasswordMatches(stored, "plain"));
+}
+
+// A failed login runs the slow hash check once whether or not its name
+// exists: an unknown name is checked against the dummy hash, which is made
+// with the same algorithm and limits as a stored one.
+TEST_F(LoginTest, AnUnknownNameTakesTheSameHashCheckAsAKnownOne) {
+  AddUser("100002", "clerk", "Right-1");
+  users.Open();
+  ASSERT_TRUE(users.FindKey({Variant(std::string("100002"))}));
+  const std::string clerkHash = users.FieldByName("Password")->AsString();
+  users.Append();
+  users.FieldByName("User_Id")->SetAsString("100003");
+  users.FieldByName("Login_Name")->SetAsString("nohash");
+  users.Post();
+  const std::string dummy(ufDummyPasswordHash());
+  struct Case {
+    std::string login, password;
+    bool accepted;
+    std::vector<std::string> checked;  // the stored texts checked, in order
+  } const cases[] = {
+      {"clerk", "Right-1", true, {clerkHash}},
+      {"clerk", "wrong", false, {clerkHash}},
+      {"nobody", "Right-1", false, {dummy}},
+      {"Clerk", "Right-1", false, {dummy}},  // names are compared exactly
+      {"", "", false, {dummy}},
+      {"nohash", "", false, {"", dummy}},  // a row without a hash costs the same
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.login + " / " + c.password);
+    std::vector<std::string> checked;
+    const std::optional<TLoginUser> user =
+        ufVerifyLogin(users, c.login, c.password, [&](std::string_view Stored, std::string_view Password) {
+          checked.emplace_back(Stored);
+          return ufPasswordMatches(Stored, Password);
+        });
+    EXPECT_EQ(user.has_value(), c.accepted);
+    EXPECT_EQ(checked, c.checked);
+  }
+  // The dummy is a hash of the same kind: only its salt and digest differ.
+  const auto parameters = [](std::string_view Hash) {
+    return std::string(Hash.substr(0, Hash.rfind('$', Hash.rfind('$') - 1)));
+  };
+  EXPECT_TRUE(ufIsPasswordHash(dummy));
+  EXPECT_EQ(parameters(dummy), parameters(clerkHash));
+  EXPECT_EQ(parameters(dummy), parameters(ufHashPassword("x")));
+  users.Close();
 }
 
 // A main menu File, Maintain, Activities, Help and Window, with a sub-menu

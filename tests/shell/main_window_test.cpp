@@ -21,6 +21,7 @@
 #include "shell/command_table.h"
 #include "shell/access_rights_menu.h"
 #include "shell/main_window.h"
+#include "shell/pick_list_form.h"
 #include "shell/setup_form.h"
 #include "shell/program.h"
 #include "shell/table_builder.h"
@@ -70,6 +71,28 @@ class MainWindowTest : public SeededRootTest {
     Settings().gPasswordRequired = true;
     Settings().gAccessRights.Clear();
     for (const char* item : Access) Settings().gAccessRights.Add(item);
+  }
+  // Shows the window of a company whose tables were just upgraded, to a user
+  // who logs in with the access list Access; how many wizards opened.
+  int WizardsAfterUpgrade(std::vector<std::string> Access) {
+    int wizards = 0;
+    services.Forms.Register("frmGLSetup", {[&wizards](TComponent* Owner) -> TForm* {
+                                             ++wizards;
+                                             return new TForm(Owner);
+                                           },
+                                           {}, {}});
+    services.LoginUser = [Access](TfrmMain&) {
+      for (const std::string& item : Access) ProgramSettings().gAccessRights.Add(item);
+      return true;
+    };
+    Main();
+    Settings().gPasswordRequired = true;
+    Settings().gSetupWizardPending = true;
+    const TModalHook saved = SetModalHook([](TForm* Form) { Form->SetModalResult(mrOk); });
+    ShownMain();
+    SetModalHook(saved);
+    EXPECT_FALSE(Settings().gSetupWizardPending);
+    return wizards;
   }
 
   TShellServices services;
@@ -232,6 +255,130 @@ TEST_F(MainWindowTest, ACommandWithoutTheRightIsRefusedAlsoThroughDrillDown) {
   EXPECT_NE(main.ChildForm("frmCustomer"), nullptr);
   EXPECT_EQ(main.OpenChildForm("frmInvoice", "mnuInvoice"), nullptr);
   EXPECT_EQ(answers.Texts().size(), 4u);
+}
+
+// One rights table for every path that runs a command: the menu (a sub-menu
+// item, a command that closes the forms first, a modal form, the menu's own
+// commands), the toolbar, drill-down, an open by form name, a pick list,
+// posting and the layout editor. Without its right each path shows the one
+// refusal and nothing else; with it the command runs.
+TEST_F(MainWindowTest, EveryPathAsksTheOneGateForItsCommandsRight) {
+  int ran = 0;
+  const auto counted = [&ran](TFormClass Class) {
+    return TFormClass{[&ran, create = Class.Create](TComponent* Owner) {
+                        ++ran;
+                        return create(Owner);
+                      },
+                      Class.Run, {}};
+  };
+  const auto plainForm = [](TComponent* Owner) -> TForm* { return new TForm(Owner); };
+  const auto noRun = [](TForm&, const std::string&) {};
+  // The setup dialog goes once its page was shown, as the real one does.
+  const auto releaseRun = [](TForm& Form, const std::string&) { Form.Release(); };
+  services.Forms.Register("frmInvoice", ChildClass("Invoice"));
+  services.Forms.Register("frmCustomer", counted(ChildClass("Customer")));
+  services.Forms.Register("frmGlBeg", counted(ChildClass("Beginning Balance")));
+  services.Forms.Register("frmSetup", counted({plainForm, releaseRun, {}}));
+  services.Forms.Register("frmBackup", counted({plainForm, {}, {}}));
+  services.Forms.Register("frmDefault", counted({plainForm, noRun, {}}));
+  services.PostToGeneralLedger = [&ran] { ++ran; };
+  TfrmMain& main = ShownMain();
+  const TModalHook savedHook = SetModalHook([](TForm* Form) { Form->SetModalResult(mrOk); });
+  TSpeedButton* spbCustomer = nullptr;
+  for (TSpeedButton* button : main.ToolButtons()) {
+    if (button->Name() == "spbCustomer") spbCustomer = button;
+  }
+  ASSERT_NE(spbCustomer, nullptr);
+
+  struct Path {
+    const char* name;
+    const char* right;
+    std::function<void()> run;
+  };
+  const Path paths[] = {
+      {"menu", "mnuCustomer", [&] { Item("mnuCustomer")->Click(); }},
+      {"toolbar", "mnuCustomer", [&] { spbCustomer->Click(); }},
+      {"drill-down", "mnuCustomer",
+       [&] {
+         Settings().gDrillDownNo = std::string("C0001") + '\x02' + "frmCustomer";
+         main.upButtonClick(Item("mnuCustomer"));
+       }},
+      {"sub-menu, forms closed first", "mnuSetup", [&] { Item("mnuCOASetup")->Click(); }},
+      {"modal, forms closed first", "mnuBackup", [&] { Item("mnuBackup")->Click(); }},
+      {"by form name", "mnuGlAcct", [&] { main.OpenChildForm("frmGlBeg"); }},
+      {"pick list", "mnuTerm", [&] { Item("mnuArTerm")->Click(); }},
+      {"posting", "mnuPostToGL", [&] { Item("mnuPostToGL")->Click(); }},
+      {"the menu's own command", "mnuShowCoach",
+       [&] {
+         const bool before = main.CoachOn();
+         Item("mnuShowCoach")->Click();
+         if (main.CoachOn() != before) ++ran;
+       }},
+      {"layout editor", "mnuPrefer",
+       [&] {
+         main.upShowLayoutForm("frmInvoice", "Invoice");
+         if (main.ChildForm("frmLayout") != nullptr) ++ran;
+       }},
+  };
+
+  // An invoice clerk, with the invoice form open.
+  RequirePassword({"mnuInvoice"});
+  Settings().gAddRights.Add("mnuInvoice");
+  main.upButtonClick(Item("mnuInvoice"));
+  ASSERT_NE(main.ChildForm("frmInvoice"), nullptr);
+  for (const Path& path : paths) {
+    SCOPED_TRACE(path.name);
+    answers.Clear();
+    const int before = ran;
+    path.run();
+    ProcessEvents();
+    EXPECT_EQ(ran, before);
+    EXPECT_EQ(answers.Texts(), std::vector<std::string>{kNoAccessRightMessage});
+    EXPECT_NE(main.ChildForm("frmInvoice"), nullptr) << "a refused command closes nothing";
+  }
+
+  for (const Path& path : paths) {
+    SCOPED_TRACE(path.name);
+    main.CloseChildForms();
+    RequirePassword({"mnuInvoice", path.right});
+    Settings().gAddRights.Add(path.right);
+    answers.Clear();
+    const int before = ran;
+    path.run();
+    ProcessEvents();
+    EXPECT_GT(ran, before);
+    EXPECT_TRUE(answers.Texts().empty());
+  }
+  SetModalHook(savedHook);
+}
+
+// A form opened by name asks the same right as the menu command that opens it.
+TEST_F(MainWindowTest, AFormOpenedByNameNeedsTheRightOfItsMenuCommand) {
+  TfrmMain& main = Main();
+  int compared = 0;
+  for (int i = 0; i < main.ComponentCount(); ++i) {
+    auto* item = dynamic_cast<TMenuItem*>(main.Components(i));
+    if (item == nullptr || item->Count() > 0 || ufFindPickList(item->Name()) != nullptr) continue;
+    const std::string right = main.ufCommandRightsItem(item);
+    const TDispatchRow* row = ufDispatchRow(item->Name());
+    // New and Delete Company share one form; the dispatcher names the right.
+    if (right.empty() || row == nullptr || std::string(row->FormName) == "frmCompany") continue;
+    EXPECT_TRUE(SameText(ufFormCommandRight(row->FormName), right)) << item->Name() << " " << row->FormName;
+    ++compared;
+  }
+  EXPECT_GT(compared, 40);
+  EXPECT_EQ(ufFormCommandRight("frmGLSetup"), "mnuSetup");
+  EXPECT_EQ(ufFormCommandRight("frmGlBeg"), "mnuGlAcct");
+}
+
+TEST_F(MainWindowTest, TheWizardAfterAnUpgradeIsRefusedToAUserWithoutTheSetupRight) {
+  EXPECT_EQ(WizardsAfterUpgrade({"mnuInvoice"}), 0);
+  EXPECT_EQ(answers.Texts(), std::vector<std::string>{kNoAccessRightMessage});
+}
+
+TEST_F(MainWindowTest, TheWizardAfterAnUpgradeOpensForAUserWithTheSetupRight) {
+  EXPECT_EQ(WizardsAfterUpgrade({"mnuInvoice", "mnuSetup"}), 1);
+  EXPECT_TRUE(answers.Texts().empty());
 }
 
 TEST_F(MainWindowTest, ACompanyWithPasswordsLogsInThroughTheLoginServiceAndAppliesItsRights) {

@@ -1,14 +1,20 @@
 // Pick-list maintenance: a list read and written under one name, sorted and
 // de-duplicated with the trailing ", ", entries cut to their longest length,
-// and the grid's new, delete and Down keys.
+// the grid's new, delete and Down keys, the question when a changed list is
+// closed, and the menu opening a list again and again.
 
 #include "shell/pick_list_form.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "common/forms/modal_script.h"
 #include "common/settings_rows.h"
+#include "platform/ui/application.h"
+#include "seeded_root.h"
+#include "shell/main_window.h"
+#include "shell/shell_forms.h"
 #include "users_fixture.h"
 
 namespace norvik::test {
@@ -25,7 +31,8 @@ class PickListTest : public ShellDataTest {
     for (int r = 0; r < form->sgrDefault->RowCount(); ++r) rows.push_back(form->sgrDefault->Cells(0, r));
     return rows;
   }
-  // Opens the list, lets Edit work on the shown form, then closes it with Close.
+  // Opens the list, lets Edit work on the shown form, then closes it with
+  // Close (a changed list asks whether to save it).
   void Edit(const char* name, int longest, const std::function<void(TfrmDefault*)>& edit) {
     auto* form = new TfrmDefault(nullptr);
     PickScript script([&](TfrmDefault* f) {
@@ -61,7 +68,10 @@ TEST_F(PickListTest, TheListIsReadAndWrittenUnderTheNameThatOtherFormsRead) {
     EXPECT_EQ(f->pnlHeading->Caption(), "Heading");
     f->btnNew->Click();
     f->sgrDefault->SetCells(0, 3, "cod");
+    EXPECT_FALSE(f->Changed()) << "a duplicate adds nothing to the stored list";
+    f->btnSave->Click();
   });
+  EXPECT_TRUE(answers.Texts().empty());
   EXPECT_EQ(ufGetRsc(rsc, "ArTerm", "RscMemo"), "COD, Net 10, Net 30, ");
   rsc.Close();
   rsc.Open();
@@ -76,6 +86,7 @@ TEST_F(PickListTest, TheListIsReadAndWrittenUnderTheNameThatOtherFormsRead) {
 
 TEST_F(PickListTest, EntriesAreCutToTheLongestAndDeletingTheOnlyRowStoresNothing) {
   upSetRsc(rsc, "VendType", "RscMemo", "");
+  answers.Answer(mrYes);
   Edit("VendType", 10, [&](TfrmDefault* f) {
     f->sgrDefault->SetCells(0, 0, "");
     f->sgrDefaultSetEditText(f->sgrDefault, 0, 0, std::string(25, 'v'));
@@ -83,7 +94,7 @@ TEST_F(PickListTest, EntriesAreCutToTheLongestAndDeletingTheOnlyRowStoresNothing
   });
   EXPECT_EQ(ufGetRsc(rsc, "VendType", "RscMemo"), std::string(10, 'v') + ", ");
 
-  answers.Answer(mrYes);
+  answers.Answer(mrYes).Answer(mrYes);
   Edit("VendType", 10, [&](TfrmDefault* f) {
     f->sgrDefault->SetRow(0);
     f->btnDeleteClick(f->btnDelete);
@@ -92,13 +103,14 @@ TEST_F(PickListTest, EntriesAreCutToTheLongestAndDeletingTheOnlyRowStoresNothing
     f->sgrDefaultKeyDown(f->sgrDefault, down, {});
     EXPECT_EQ(f->sgrDefault->RowCount(), 1) << "Down on an empty last row adds none";
   });
-  EXPECT_EQ(answers.Texts(), std::vector<std::string>{"Do you want to delete this entry?"});
+  EXPECT_EQ(answers.Texts(), (std::vector<std::string>{"Save changes?", "Do you want to delete this entry?",
+                                                        "Save changes?"}));
   EXPECT_EQ(ufGetRsc(rsc, "VendType", "RscMemo"), "");
 }
 
 TEST_F(PickListTest, DeleteMovesTheRowsBelowUpAndDownExtendsAFilledLastRow) {
   upSetRsc(rsc, "CustType", "RscMemo", "A, B, C, ");
-  answers.Answer(mrNo).Answer(mrYes);
+  answers.Answer(mrNo).Answer(mrYes).Answer(mrYes);
   Edit("CustType", 20, [&](TfrmDefault* f) {
     f->sgrDefault->SetRow(1);
     f->btnDeleteClick(f->btnDelete);  // No: nothing
@@ -114,6 +126,78 @@ TEST_F(PickListTest, DeleteMovesTheRowsBelowUpAndDownExtendsAFilledLastRow) {
     f->sgrDefault->SetCells(0, 2, "  b  ");
   });
   EXPECT_EQ(ufGetRsc(rsc, "CustType", "RscMemo"), "A, b, C, ");
+}
+
+// Close asks only when the list differs from what was read or saved: Yes
+// saves, No leaves the row as it was, Cancel keeps the form open.
+TEST_F(PickListTest, ClosingAChangedListAsksWhetherToSaveIt) {
+  struct Case {
+    const char* name;
+    std::function<void(TfrmDefault*)> edit;
+    std::vector<TModalResult> answers;  // the first to a Close inside the form
+    std::vector<std::string> questions;
+    const char* stored;
+  };
+  const auto addCod = [](TfrmDefault* f) {
+    f->btnNew->Click();
+    f->sgrDefault->SetCells(0, 1, "COD");
+  };
+  const Case cases[] = {
+      {"unchanged", [](TfrmDefault*) {}, {}, {}, "Net 10"},
+      {"an empty row added", [](TfrmDefault* f) { f->btnNew->Click(); }, {}, {}, "Net 10"},
+      {"yes", addCod, {mrYes}, {"Save changes?"}, "COD, Net 10, "},
+      {"no", addCod, {mrNo}, {"Save changes?"}, "Net 10"},
+      {"cancel then yes", addCod, {mrCancel, mrYes}, {"Save changes?", "Save changes?"}, "COD, Net 10, "},
+      {"saved", [&](TfrmDefault* f) { addCod(f); f->btnSave->Click(); }, {}, {}, "COD, Net 10, "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    upSetRsc(rsc, "ArShipVia", "RscMemo", "Net 10");
+    answers.Clear();
+    for (TModalResult answer : c.answers) answers.Answer(answer);
+    bool stayedOpen = false;
+    Edit("ArShipVia", 20, [&](TfrmDefault* f) {
+      c.edit(f);
+      if (c.answers.size() > 1) stayedOpen = !f->CloseQuery();
+    });
+    EXPECT_EQ(stayedOpen, c.answers.size() > 1);
+    EXPECT_EQ(answers.Texts(), c.questions);
+    EXPECT_EQ(answers.Pending(), 0);
+    EXPECT_EQ(ufGetRsc(rsc, "ArShipVia", "RscMemo"), c.stored);
+  }
+}
+
+// The main window owns the pick-list form, which is no MDI child: each
+// command opens its list anew, also the same list again.
+class PickListMenuTest : public SeededRootTest {
+ protected:
+  PickListMenuTest() {
+    upRegisterShellForms(services, [this] { return main; });
+    StartDataModule();
+    Application->CreateForm(main, DataModule(), services);
+  }
+  ~PickListMenuTest() override {
+    main->Free();
+    ProcessEvents();
+  }
+  TShellServices services;
+  TfrmMain* main = nullptr;
+};
+
+TEST_F(PickListMenuTest, APickListOpensAgainAndAgainInOneRun) {
+  std::vector<std::string> headings;
+  PickScript script([&](TfrmDefault* f) {
+    headings.push_back(f->pnlHeading->Caption());
+    f->btnClose->Click();
+  });
+  for (const char* item : {"mnuArTerm", "mnuArTerm", "mnuVendorType", "mnuArTerm"}) {
+    main->MenuItem(item)->Click();
+    EXPECT_EQ(main->FindComponent("frmDefault"), nullptr) << "the closed list is freed";
+  }
+  ProcessEvents();
+  EXPECT_EQ(headings, (std::vector<std::string>{"Account Receivable Terms", "Account Receivable Terms",
+                                                "Vendor Type", "Account Receivable Terms"}));
+  EXPECT_TRUE(answers.Texts().empty());
 }
 
 }  // namespace

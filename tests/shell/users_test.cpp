@@ -135,6 +135,9 @@ TEST_F(UsersTest, SavingNeedsAUserAPasswordAConfirmationAndAFullName) {
       {{"", "clerk", "Full", "  ", "  "}, "Please enter password."},
       {{"", "clerk", "Full", "pw", "pW"}, "The password does not match the confirmation password."},
       {{"", "clerk", "Full", "pw", ""}, "The password does not match the confirmation password."},
+      // Compared as typed: a blank on one side only is a mismatch.
+      {{"", "clerk", "Full", "Tara-1 ", "Tara-1"}, "The password does not match the confirmation password."},
+      {{"", "clerk", "Full", " Tara-1", "Tara-1"}, "The password does not match the confirmation password."},
       {{"", "clerk", " ", "pw", "pw"}, "Please enter full name."},
       {{"100001", "Manager", "Manager", "", ""}, "Please enter password."},  // none stored yet
   };
@@ -149,7 +152,7 @@ TEST_F(UsersTest, SavingNeedsAUserAPasswordAConfirmationAndAFullName) {
 }
 
 TEST_F(UsersTest, ANewUserGetsTheNextIdAHashedPasswordAndTheRights) {
-  TUserEntry entry{"", "O'Hara", "Scarlett O'Hara", " tara ", "tara"};
+  TUserEntry entry{"", "O'Hara", "Scarlett O'Hara", " tara ", " tara "};
   Tick("mnuInvoice", "Delete");
   const TUserRights rights = ufRightsFromRows(access, false);
   ASSERT_EQ(ufSaveUser(users, ids, entry, rights), "");
@@ -175,6 +178,26 @@ TEST_F(UsersTest, ANewUserGetsTheNextIdAHashedPasswordAndTheRights) {
   ASSERT_EQ(ufSaveUser(users, ids, next, rights), "");
   EXPECT_EQ(next.UserId, "100003");
   EXPECT_EQ(ufOtherLoginNames(users, "O'Hara"), (std::vector<std::string>{"Manager", "Rhett"}));
+}
+
+// What is confirmed is what is stored, and the login takes exactly that text.
+TEST_F(UsersTest, ASavedPasswordLogsInWithTheSameTextAndNoOther) {
+  const TUserRights none;
+  const char* const passwords[] = {"Tara-1 ", " Tara-1", "Tara-1"};
+  int next = 0;
+  for (const char* password : passwords) {
+    SCOPED_TRACE(std::string("[") + password + "]");
+    TUserEntry entry{"", "user" + std::to_string(++next), "Full", password, password};
+    const std::string login = entry.LoginName;
+    ASSERT_EQ(ufSaveUser(users, ids, entry, none), "");
+    for (const char* typed : passwords) {
+      const std::optional<TLoginUser> user = ufVerifyLogin(users, login, typed);
+      EXPECT_EQ(user.has_value(), std::string(typed) == password) << "typed [" << typed << "]";
+      if (user) {
+        EXPECT_EQ(user->UserId, entry.UserId);
+      }
+    }
+  }
 }
 
 TEST_F(UsersTest, SavingTheLoggedInUserChangesTheProgramWideLists) {

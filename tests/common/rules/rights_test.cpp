@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 #include "common/rights.h"
 #include "common/trace.h"
@@ -53,6 +54,24 @@ TEST_F(RightsTest, WithPasswordOnlyListedNamesPass) {
     EXPECT_EQ(ufHasModifyRight(c.Name, TRightAdd::ModifyOnly), c.Modify);
     EXPECT_EQ(ufHasModifyRight(c.Name, TRightAdd::AlsoAdd), c.ModifyAlsoAdd);
     EXPECT_EQ(ufHasDeleteRight(c.Name), c.Delete);
+  }
+}
+
+// The command gate's rule: Quit for everyone, any other command only by the
+// access list; without a password every command.
+TEST_F(RightsTest, CommandsNeedTheAccessRightExceptQuit) {
+  SetList(Settings().gAccessRights, {"mnuInvoice"});
+  const std::tuple<const char*, bool, bool> cases[] = {
+      // name, allowed with a password, allowed without
+      {"mnuQuit", true, true},     {"MNUQUIT", true, true},  {"mnuInvoice", true, true},
+      {"mnuSetup", false, true},   {"", false, true},        {"mnuInvoiceX", false, true},
+  };
+  for (const auto& [name, withPassword, without] : cases) {
+    SCOPED_TRACE(name);
+    Settings().gPasswordRequired = true;
+    EXPECT_EQ(ufCommandAllowed(name), withPassword);
+    Settings().gPasswordRequired = false;
+    EXPECT_EQ(ufCommandAllowed(name), without);
   }
 }
 
