@@ -1,7 +1,11 @@
 #include "shell/import_table.h"
 
-#include <fstream>
-#include <sstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "engine/query/dataset/program_table.h"
 #include "platform/core/conversions.h"
@@ -28,12 +32,30 @@ std::string ufImportKeyField(std::string_view TableName) {
 }
 
 std::string ufReadTextFile(const std::string& FileName) {
-  std::ifstream in(FileName, std::ios::binary);
-  if (!in) throw Exception("Cannot open file \"" + FileName + "\".");
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) throw Exception("Cannot read file \"" + FileName + "\".");
-  return text.str();
+  // Read through the descriptor, so that a folder or a failing read is an
+  // error with its reason instead of an empty text.
+  const auto refuse = [&](const char* What, int Error) {
+    throw Exception(std::string(What) + " file \"" + FileName + "\": " + std::strerror(Error) + ".");
+  };
+  const int fd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) refuse("Cannot open", errno);
+  struct TCloseFile {
+    int Fd;
+    ~TCloseFile() { ::close(Fd); }
+  } closeFile{fd};
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) refuse("Cannot open", errno);
+  if (S_ISDIR(status.st_mode)) refuse("Cannot open", EISDIR);
+  std::string text;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) refuse("Cannot read", errno);
+    if (n == 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  return text;
 }
 
 namespace {

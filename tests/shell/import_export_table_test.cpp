@@ -110,5 +110,28 @@ TEST_F(ImportExportTableTest, AFailingImportLeavesNoRowAndAnEmptySelectionWrites
   EXPECT_TRUE(Rows().empty());
 }
 
+// A folder or a missing file named as the import file is an error that says
+// so, before any row is written.
+TEST_F(ImportExportTableTest, AFolderOrAMissingFileIsRefusedWithItsReason) {
+  EmptyCustomers();
+  fs::create_directories(File("folder.txt"));
+  const struct {
+    std::string file;
+    const char* reason;
+  } cases[] = {
+      {File("folder.txt"), "Is a directory"},
+      {File("missing.txt"), "No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    try {
+      upImportTextFile(customers, names, c.file, Events());
+      ADD_FAILURE() << c.file << " was imported";
+    } catch (const std::exception& error) {
+      EXPECT_EQ(std::string(error.what()), "Cannot open file \"" + c.file + "\": " + c.reason + ".");
+    }
+    EXPECT_TRUE(Rows().empty());
+  }
+}
+
 }  // namespace
 }  // namespace norvik::test
