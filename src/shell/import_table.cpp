@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "engine/query/dataset/database.h"
 #include "engine/query/dataset/program_table.h"
 #include "platform/core/conversions.h"
 #include "platform/core/exceptions.h"
@@ -68,6 +69,40 @@ std::string BareName(const std::string& TableName) {
 
 }  // namespace
 
+TImportTransaction::TImportTransaction(TCTable& Table) : table_(Table) {
+  if (!Table.Active()) Table.Open();
+  database_ = Table.Database();
+  if (database_ == nullptr) throw Exception("The table \"" + Table.TableName() + "\" has no database.");
+  if (database_->InTransaction()) return;
+  database_->StartTransaction();
+  owned_ = true;
+}
+
+TImportTransaction::~TImportTransaction() {
+  try {
+    Rollback();
+  } catch (...) {
+    // The failure that ended the import is the one reported.
+  }
+}
+
+void TImportTransaction::Commit() {
+  if (ended_) return;
+  if (owned_) database_->Commit();
+  ended_ = true;
+}
+
+void TImportTransaction::Rollback() {
+  if (ended_) return;
+  ended_ = true;
+  if (table_.State() == dsInsert || table_.State() == dsEdit) table_.Cancel();
+  if (!owned_) return;
+  database_->Rollback();
+  // The rows the undo log remembers went with the transaction.
+  if (table_.CachedUpdates()) table_.CommitUpdates();
+  if (table_.Active()) table_.Refresh();
+}
+
 int upImportTextFile(TCTable& Table, const std::vector<std::string>& Names, const std::string& FileName,
                      const TImportEvents& Events) {
   // Without a field for the first value no row could be filled.
@@ -76,32 +111,30 @@ int upImportTextFile(TCTable& Table, const std::vector<std::string>& Names, cons
   if (!Table.Active()) Table.Open();
   const std::string keyField = ufImportKeyField(BareName(Table.TableName()));
   const bool stamped = !SameText(BareName(Table.TableName()), "Inventor.db");
+  // Every row of the file joins one transaction: a failure, or the process
+  // dying, anywhere before the commit leaves none of them in the table.
+  TImportTransaction transaction(Table);
   int appended = 0;
-  try {
-    for (const std::string& record : records) {
-      Table.Append();
-      if (!keyField.empty() && Events.NextKey) Table.FieldByName(keyField)->SetAsString(Events.NextKey(keyField));
-      if (stamped) {
-        if (TField* created = Table.FindField("CREA_DATE")) created->SetAsDateTime(Events.Now);
-      }
-      std::string line = record;
-      for (std::size_t i = 0; i < Names.size() && !line.empty(); ++i) {
-        TField* field = Table.FieldByName(Names[i]);
-        const std::string value = ufStripQuotes(ufNextImportValue(line, static_cast<int>(field->DataType())));
-        try {
-          field->SetAsString(value);
-        } catch (const std::exception&) {
-          if (Events.OnMismatch) Events.OnMismatch(std::string(kMsgDataTypeMismatch) + ", " + value);
-        }
-      }
-      Table.Post();
-      ++appended;
+  for (const std::string& record : records) {
+    Table.Append();
+    if (!keyField.empty() && Events.NextKey) Table.FieldByName(keyField)->SetAsString(Events.NextKey(keyField));
+    if (stamped) {
+      if (TField* created = Table.FindField("CREA_DATE")) created->SetAsDateTime(Events.Now);
     }
-  } catch (...) {
-    // Every unsaved row goes, so the failure leaves no part of the file.
-    Table.CancelUpdates();
-    throw;
+    std::string line = record;
+    for (std::size_t i = 0; i < Names.size() && !line.empty(); ++i) {
+      TField* field = Table.FieldByName(Names[i]);
+      const std::string value = ufStripQuotes(ufNextImportValue(line, static_cast<int>(field->DataType())));
+      try {
+        field->SetAsString(value);
+      } catch (const std::exception&) {
+        if (Events.OnMismatch) Events.OnMismatch(std::string(kMsgDataTypeMismatch) + ", " + value);
+      }
+    }
+    Table.Post();
+    ++appended;
   }
+  transaction.Commit();
   return appended;
 }
 

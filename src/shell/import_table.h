@@ -3,8 +3,8 @@
 // The master-data import over a table: the records of a comma-separated text
 // file are appended to the table, each value assigned as text to the field
 // the user chose for its column, the key drawn from the company counter of the
-// key field's name. The table runs with cached updates, so every row of an
-// import can be undone until it is saved. Free of Qt.
+// key field's name. The rows of an import stay in one transaction until they
+// are saved, so they can be undone all together. Free of Qt.
 
 #include <functional>
 #include <string>
@@ -16,6 +16,7 @@
 namespace norvik {
 
 class TCTable;
+class TTesselDatabase;
 class TTesselTable;
 
 // The six tables the import offers, by the combo's item index.
@@ -44,12 +45,38 @@ struct TImportEvents {
   TDateTime Now = 0;
 };
 
+// Holds the rows of an import in one transaction of the table's database
+// (the table is opened when closed) until they are kept: Commit writes them
+// all, Rollback, or the end of the scope without Commit, drops them all, so
+// an import cut short anywhere, also by the process dying, leaves none of its
+// rows behind. A transaction already running on the database is joined, and
+// its owner decides. A rollback also forgets the dropped rows in the table's
+// undo log; after a commit the log still undoes them until it is cleared.
+class TImportTransaction {
+ public:
+  explicit TImportTransaction(TCTable& Table);
+  ~TImportTransaction();
+  TImportTransaction(const TImportTransaction&) = delete;
+  TImportTransaction& operator=(const TImportTransaction&) = delete;
+
+  // When the commit fails, the transaction stays for the rollback.
+  void Commit();
+  void Rollback();
+
+ private:
+  TCTable& table_;
+  TTesselDatabase* database_ = nullptr;
+  bool owned_ = false;
+  bool ended_ = false;
+};
+
 // Appends every non-empty record of FileName's text to Table (opened when
-// closed) with the values of its columns in the fields Names, in order.
-// Returns the number of rows appended. Refuses an empty Names before reading
-// anything. When a row cannot be posted or the file cannot be read, every
-// row written since the last save is undone and the failure raised again:
-// an import never leaves part of a file behind unnoticed.
+// closed) with the values of its columns in the fields Names, in order,
+// inside one TImportTransaction committed at the end. Returns the number of
+// rows appended. Refuses an empty Names before reading anything. When the
+// file cannot be read nothing is written; when a row cannot be posted the
+// transaction is rolled back (one the caller runs is left to the caller) and
+// the failure raised again: an import never leaves part of a file behind.
 int upImportTextFile(TCTable& Table, const std::vector<std::string>& Names, const std::string& FileName,
                      const TImportEvents& Events);
 

@@ -2,14 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "engine/query/dataset/program_table.h"
 #include "platform/data/field.h"
 #include "seeded_root.h"
 #include "shell/export_table.h"
 #include "shell/import_table.h"
+#include "support/forked_process.h"
 
 namespace norvik::test {
 namespace {
@@ -131,6 +136,79 @@ TEST_F(ImportExportTableTest, AFolderOrAMissingFileIsRefusedWithItsReason) {
     }
     EXPECT_TRUE(Rows().empty());
   }
+}
+
+// The table's rows as "id|name", read by a table of its own.
+std::vector<std::string> TableRows(const std::string& TableName) {
+  TCTable table(nullptr);
+  table.SetTableName(TableName);
+  table.Open();
+  std::vector<std::string> rows;
+  for (table.First(); !table.Eof(); table.Next()) {
+    rows.push_back(table.FieldByName("CUST_ID")->AsString() + "|" + table.FieldByName("CUST_NAME")->AsString());
+  }
+  table.Close();
+  return rows;
+}
+
+// An import killed anywhere before its rows are saved leaves none of them:
+// the next process to open the table finds it as it was, and can import.
+class ImportCrashTest : public SeededRootTest {
+ protected:
+  std::string Table() const { return (Company() / "CUSTOMER.DB").string(); }
+  std::string File() const { return (dir.path() / "in.txt").string(); }
+  const std::vector<std::string> names = {"CUST_NAME", "BILL_ADD1", "CRED_LIMI"};
+};
+
+TEST_F(ImportCrashTest, AnImportKilledAnywhereLeavesNoneOfItsRows) {
+  constexpr int kRows = 40;
+  {
+    std::ofstream out(File(), std::ios::binary);
+    for (int i = 1; i <= kRows; ++i) out << "\"Imported " << i << "\",\"Street " << i << "\"," << i << "\r\n";
+  }
+  const std::vector<std::string> before = TableRows(Table());
+  // Killed while the key of that row is drawn (0: after the last row, with
+  // the rows waiting to be saved), in an import of its own or inside the
+  // transaction the import window holds until Save.
+  for (const bool held : {false, true}) {
+    for (const int killAt : {1, 2, 17, kRows, 0}) {
+      if (killAt == 0 && !held) continue;
+      ForkedProcess child([&](StepChannel& channel) {
+        TCTable customers(nullptr);
+        customers.SetTableName(Table());
+        customers.SetCachedUpdates(true);
+        std::optional<TImportTransaction> window;
+        if (held) window.emplace(customers);
+        int drawn = 0;
+        TImportEvents events;
+        events.NextKey = [&](const std::string&) {
+          if (++drawn == killAt) ::kill(::getpid(), SIGKILL);
+          return "Z" + std::to_string(drawn);
+        };
+        upImportTextFile(customers, names, File(), events);
+        channel.Send("imported " + std::to_string(customers.RecordCount()));
+        channel.Receive();
+        ::kill(::getpid(), SIGKILL);
+      });
+      if (killAt == 0) {
+        EXPECT_EQ(child.Receive(), "imported " + std::to_string(before.size() + kRows));
+        // Another workstation does not see the unsaved rows.
+        EXPECT_EQ(TableRows(Table()), before);
+        child.Send("die");
+      }
+      EXPECT_EQ(child.Wait(), -1) << killAt;
+      EXPECT_EQ(TableRows(Table()), before) << "killed at " << killAt << (held ? " in the window" : "");
+    }
+  }
+  // The table is sound and free: an import now keeps every row.
+  TCTable customers(nullptr);
+  customers.SetTableName(Table());
+  int drawn = 0;
+  TImportEvents events;
+  events.NextKey = [&](const std::string&) { return "Z" + std::to_string(++drawn); };
+  EXPECT_EQ(upImportTextFile(customers, names, File(), events), kRows);
+  customers.Close();
+  EXPECT_EQ(TableRows(Table()).size(), before.size() + kRows);
 }
 
 }  // namespace
