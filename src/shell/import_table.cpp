@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "engine/query/dataset/database.h"
 #include "engine/query/dataset/program_table.h"
+#include "platform/core/code_page.h"
 #include "platform/core/conversions.h"
 #include "platform/core/exceptions.h"
 #include "platform/data/field.h"
@@ -67,7 +69,41 @@ std::string BareName(const std::string& TableName) {
   return slash == std::string::npos ? TableName : TableName.substr(slash + 1);
 }
 
+// One record's values with the fields they go to.
+struct TImportRow {
+  std::vector<std::pair<TField*, std::string>> Values;
+};
+
+// The values of every record for the fields Names; a text value longer than
+// its field is added to the text's problems rather than cut.
+std::vector<TImportRow> ReadRows(TCTable& Table, const std::vector<std::string>& Names, TImportText& Text) {
+  std::vector<TImportRow> rows;
+  for (const TImportRecord& record : Text.Records) {
+    TImportRow row;
+    std::string line = record.Text;
+    for (std::size_t i = 0; i < Names.size() && !line.empty(); ++i) {
+      TField* field = Table.FieldByName(Names[i]);
+      std::string value = ufStripQuotes(ufNextImportValue(line, static_cast<int>(field->DataType())));
+      if (field->DataType() == ftString && value.size() > static_cast<std::size_t>(field->Size())) {
+        Text.Problems.push_back({record.Line, "the value for " + Names[i] + " is " + std::to_string(value.size()) +
+                                                  " bytes long, more than the field's " +
+                                                  std::to_string(field->Size())});
+      }
+      row.Values.emplace_back(field, std::move(value));
+    }
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
 }  // namespace
+
+EImportError::EImportError(std::vector<TImportProblem> LineProblems)
+    : Exception({}), Problems(std::move(LineProblems)) {
+  std::stable_sort(Problems.begin(), Problems.end(),
+                   [](const TImportProblem& A, const TImportProblem& B) { return A.Line < B.Line; });
+  Message = ufImportProblemsText(Problems);
+}
 
 TImportTransaction::TImportTransaction(TCTable& Table) : table_(Table) {
   if (!Table.Active()) Table.Open();
@@ -107,24 +143,25 @@ int upImportTextFile(TCTable& Table, const std::vector<std::string>& Names, cons
                      const TImportEvents& Events) {
   // Without a field for the first value no row could be filled.
   if (Names.empty()) throw Exception(kMsgNoFieldSelected);
-  const std::vector<std::string> records = ufSplitImportRecords(ufReadTextFile(FileName));
+  TImportText text = ufDecodeImportText(ufReadTextFile(FileName), CurrentCodePage());
   if (!Table.Active()) Table.Open();
   const std::string keyField = ufImportKeyField(BareName(Table.TableName()));
   const bool stamped = !SameText(BareName(Table.TableName()), "Inventor.db");
+  // Every value is read and checked before the first row is written: a file
+  // with a line the table cannot take whole is refused as a whole.
+  const std::vector<TImportRow> rows = ReadRows(Table, Names, text);
+  if (!text.Problems.empty()) throw EImportError(std::move(text.Problems));
   // Every row of the file joins one transaction: a failure, or the process
   // dying, anywhere before the commit leaves none of them in the table.
   TImportTransaction transaction(Table);
   int appended = 0;
-  for (const std::string& record : records) {
+  for (const TImportRow& row : rows) {
     Table.Append();
     if (!keyField.empty() && Events.NextKey) Table.FieldByName(keyField)->SetAsString(Events.NextKey(keyField));
     if (stamped) {
       if (TField* created = Table.FindField("CREA_DATE")) created->SetAsDateTime(Events.Now);
     }
-    std::string line = record;
-    for (std::size_t i = 0; i < Names.size() && !line.empty(); ++i) {
-      TField* field = Table.FieldByName(Names[i]);
-      const std::string value = ufStripQuotes(ufNextImportValue(line, static_cast<int>(field->DataType())));
+    for (const auto& [field, value] : row.Values) {
       try {
         field->SetAsString(value);
       } catch (const std::exception&) {

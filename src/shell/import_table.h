@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "platform/core/date_time.h"
+#include "platform/core/exceptions.h"
+#include "shell/import_rules.h"
 
 namespace norvik {
 
@@ -34,6 +36,15 @@ std::string ufImportKeyField(std::string_view TableName);
 // Messages of the import.
 inline constexpr const char* kMsgDataTypeMismatch = "Please check for the data type mismatch";
 inline constexpr const char* kMsgNoFieldSelected = "Please select an item in the List";
+
+// An import file refused for what is wrong in its lines (bad text, a value
+// longer than its field, a quoted value never closed); nothing was written.
+// The message names each line; Problems are in line order.
+class EImportError : public Exception {
+ public:
+  explicit EImportError(std::vector<TImportProblem> LineProblems);
+  std::vector<TImportProblem> Problems;
+};
 
 struct TImportEvents {
   // The next key for the counter named like the key field (ufGetNextNo).
@@ -73,10 +84,14 @@ class TImportTransaction {
 // Appends every non-empty record of FileName's text to Table (opened when
 // closed) with the values of its columns in the fields Names, in order,
 // inside one TImportTransaction committed at the end. Returns the number of
-// rows appended. Refuses an empty Names before reading anything. When the
-// file cannot be read nothing is written; when a row cannot be posted the
-// transaction is rolled back (one the caller runs is left to the caller) and
-// the failure raised again: an import never leaves part of a file behind.
+// rows appended. The text is read as ufDecodeImportText says and checked
+// whole before anything is written: a line that is no text, holds characters
+// the code page cannot store or a value longer than its field refuses the
+// file with EImportError. Refuses an empty Names before reading anything.
+// When the file cannot be read nothing is written; when a row cannot be
+// posted the transaction is rolled back (one the caller runs is left to the
+// caller) and the failure raised again: an import never leaves part of a
+// file behind.
 int upImportTextFile(TCTable& Table, const std::vector<std::string>& Names, const std::string& FileName,
                      const TImportEvents& Events);
 

@@ -141,6 +141,28 @@ TEST_F(ImportExportFormsTest, CancelRollsTheImportBackOnlyWhenConfirmed) {
   EXPECT_EQ(answers.Texts().back(), "Would you like to Cancel All Change?");
 }
 
+// A folder, or a file with a line the table cannot take, ends the import
+// with its message and leaves nothing pending.
+TEST_F(ImportExportFormsTest, ARefusedFileLeavesNothingToSave) {
+  const std::vector<std::string> before = CustomerNames();
+  std::filesystem::create_directories(File("folder"));
+  std::ofstream(File("long.txt")) << "\"Acme\"\r\n\"" << std::string(60, 'x') << "\"\r\n";
+  QPointer<TfrmImport> form = Open<TfrmImport>();
+  Pick(*form, 0, {"CUST_NAME"});
+  for (const std::string& file : {File("folder"), File("long.txt")}) {
+    form->EdtFrom->SetCaption(file);
+    EXPECT_ANY_THROW(form->btnImport->Click()) << file;
+    EXPECT_FALSE(form->ImportPending);
+    EXPECT_FALSE(CompanyInTransaction());
+    EXPECT_EQ(CustomerNames(), before);
+  }
+  const std::size_t shown = answers.Texts().size();
+  form->btnClose->Click();
+  ProcessEvents();
+  EXPECT_TRUE(form.isNull());
+  EXPECT_EQ(answers.Texts().size(), shown);  // nothing to ask about
+}
+
 TEST_F(ImportExportFormsTest, CriteriaQuoteTheirValuesAndPreviewAppliesThemToTheExport) {
   {
     TCTable table(nullptr);

@@ -138,6 +138,60 @@ TEST_F(ImportExportTableTest, AFolderOrAMissingFileIsRefusedWithItsReason) {
   }
 }
 
+// How the bytes of a file are read: the encoding found, byte-order mark and
+// line ends, and what refuses the whole file, line by line.
+TEST_F(ImportExportTableTest, TheFileIsReadAsTextAndRefusedWithTheLinesThatAreNot) {
+  const std::string longName(51, 'n');
+  const struct {
+    std::string bytes;
+    std::vector<std::string> rows;  // stored, in key order
+    std::string refusal;            // the message when the file is refused
+  } cases[] = {
+      // A byte-order mark is no part of the first value.
+      {"\xEF\xBB\xBF\"Acme\",\"x\",1\r\n", {"Acme|x|1"}, ""},
+      // A CR alone ends a record too.
+      {"\"a\",\"x\",1\r\"b\",\"y\",2\r", {"a|x|1", "b|y|2"}, ""},
+      // UTF-8 is stored in the code page; a windows-1252 file as it is.
+      {"\"M\xC3\xBCller\",\"Stra\xC3\x9F" "e\",3\n", {"M\xFCller|Stra\xDF" "e|3"}, ""},
+      {"\"M\xFCller\",\"x\",4\n", {"M\xFCller|x|4"}, ""},
+      // A marked UTF-8 file with a line that is not UTF-8.
+      {"\xEF\xBB\xBF\"a\",\"x\",1\n\"M\xFCller\",\"y\",2\n", {},
+       "The file was not imported:\r\nLine 2: the text is not valid UTF-8 text."},
+      // A character the code page has no byte for.
+      {"\"a\"\r\n\"b\"\r\n\"\xE4\xB8\xAD\"\r\n", {},
+       "The file was not imported:\r\nLine 3: the text holds characters that windows-1252 cannot store."},
+      // A value longer than its field is reported, not cut; lines are counted
+      // with the empty ones, and a value spanning lines counts them.
+      {"\"a\"\n\n\"" + longName + "\",\"x\",1\n\"c\",\"1\r\n2\",1\n\"" + longName + "\"\n", {},
+       "The file was not imported:\r\nLine 3: the value for CUST_NAME is 51 bytes long, more than the field's 50."
+       "\r\nLine 6: the value for CUST_NAME is 51 bytes long, more than the field's 50."},
+      // A quoted value never closed would swallow the rest of the file.
+      {"\"a\",\"x\",1\n\"b,y\n\"c,z\n", {},
+       "The file was not imported:\r\nLine 2: a quoted value is not closed before the end of the file."},
+  };
+  for (const auto& c : cases) {
+    EmptyCustomers();
+    std::ofstream(File("in.txt"), std::ios::binary) << c.bytes;
+    try {
+      upImportTextFile(customers, names, File("in.txt"), Events());
+      EXPECT_EQ(c.refusal, "") << c.bytes;
+    } catch (const EImportError& error) {
+      EXPECT_EQ(error.what(), c.refusal) << c.bytes;
+    }
+    customers.CommitUpdates();
+    std::vector<std::string> rows = Rows();
+    EXPECT_EQ(rows, c.rows) << c.bytes;
+  }
+  // A file whose reading fails is an error with its reason, not an empty file.
+  try {
+    upImportTextFile(customers, names, "/proc/self/mem", Events());
+    ADD_FAILURE() << "an unreadable file was imported";
+  } catch (const std::exception& error) {
+    EXPECT_EQ(std::string(error.what()), "Cannot read file \"/proc/self/mem\": Input/output error.");
+  }
+  EXPECT_TRUE(mismatches.empty());
+}
+
 // The table's rows as "id|name", read by a table of its own.
 std::vector<std::string> TableRows(const std::string& TableName) {
   TCTable table(nullptr);
