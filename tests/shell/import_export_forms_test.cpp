@@ -201,6 +201,8 @@ TEST_F(ImportExportFormsTest, CriteriaQuoteTheirValuesAndPreviewAppliesThemToThe
   std::stringstream text;
   text << in.rdbuf();
   EXPECT_EQ(text.str(), "\"O'Brien\"\r\n");
+  // The export says that it is done, how many records and where.
+  EXPECT_EQ(answers.Texts().back(), "The export is finished.\r\nRecords exported: 1\r\nFile: " + File("out.txt"));
 
   // A filter the table refuses is cleared with a message.
   form->edtCriterial->SetCaption("(CUST_NAME = ");

@@ -7,9 +7,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 
 #include "engine/query/dataset/program_table.h"
+#include "platform/core/code_page.h"
 #include "platform/data/field.h"
 #include "seeded_root.h"
 #include "shell/export_table.h"
@@ -190,6 +192,76 @@ TEST_F(ImportExportTableTest, TheFileIsReadAsTextAndRefusedWithTheLinesThatAreNo
     EXPECT_EQ(std::string(error.what()), "Cannot read file \"/proc/self/mem\": Input/output error.");
   }
   EXPECT_TRUE(mismatches.empty());
+}
+
+std::string ReadFile(const std::string& Name) {
+  std::ifstream in(Name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Text of a UTF-8 file is stored in the code page the tables hold and shows as
+// it was written; the export writes it as the table holds it, so it imports
+// back the same, and with UTF-8 as the installation's code page the export is
+// the file itself.
+TEST_F(ImportExportTableTest, AccentedTextRoundTripsThroughImportAndExport) {
+  struct TRestoreCodePage {
+    ~TRestoreCodePage() { SetCurrentCodePage(kCodePageWindows1252); }
+  } restore;
+  const std::string utf8 = "\"M\xC3\xBCller\",\"Stra\xC3\x9F" "e 1\",5\r\n";
+  const struct {
+    CodePageId page;
+    std::string stored;
+    std::string exported;
+  } cases[] = {
+      {kCodePageWindows1252, "M\xFCller", "\"M\xFCller\",\"Stra\xDF" "e 1\",5\r\n"},
+      {kCodePageUtf8, "M\xC3\xBCller", utf8},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(SetCurrentCodePage(c.page));
+    EmptyCustomers();
+    std::ofstream(File("in.txt"), std::ios::binary) << utf8;
+    ASSERT_EQ(upImportTextFile(customers, names, File("in.txt"), Events()), 1);
+    customers.CommitUpdates();
+    customers.First();
+    const std::string name = customers.FieldByName("CUST_NAME")->AsString();
+    EXPECT_EQ(name, c.stored);
+    EXPECT_EQ(CodePageToUtf8(name), "M\xC3\xBCller");  // as the screen shows it
+    const std::vector<std::string> before = Rows();
+
+    ASSERT_EQ(upExportTextFile(customers, names, File("out.txt"), {}), 1);
+    EXPECT_EQ(ReadFile(File("out.txt")), c.exported);
+    EXPECT_EQ(CodePageToUtf8(ReadFile(File("out.txt"))), utf8);
+    EmptyCustomers();
+    ASSERT_EQ(upImportTextFile(customers, names, File("out.txt"), Events()), 1);
+    customers.CommitUpdates();
+    EXPECT_EQ(Rows(), before) << c.page;
+  }
+}
+
+// A memo is exported with its text, which imports back; an empty table gives
+// an empty file, as the export writes no header line.
+TEST_F(ImportExportTableTest, AMemoIsExportedWithItsText) {
+  EmptyCustomers();
+  const std::string note = "first line\r\nsecond, \"quoted\" line";
+  Add("A1", "Acme", "", "1");
+  customers.Edit();
+  customers.FieldByName("NOTE")->SetAsString(note);
+  customers.Post();
+  customers.CommitUpdates();
+  const std::vector<std::string> fields = {"CUST_NAME", "NOTE"};
+  ASSERT_EQ(upExportTextFile(customers, fields, File("out.txt"), {}), 1);
+  EXPECT_EQ(ReadFile(File("out.txt")), "\"Acme\",\"first line\r\nsecond, \"\"quoted\"\" line\"\r\n");
+  EmptyCustomers();
+  ASSERT_EQ(upImportTextFile(customers, fields, File("out.txt"), Events()), 1);
+  customers.CommitUpdates();
+  customers.First();
+  EXPECT_EQ(customers.FieldByName("NOTE")->AsString(), note);
+
+  EmptyCustomers();
+  std::ofstream(File("empty.txt")) << "stale";
+  EXPECT_EQ(upExportTextFile(customers, fields, File("empty.txt"), {}), 0);
+  EXPECT_TRUE(fs::exists(File("empty.txt")));
+  EXPECT_EQ(ReadFile(File("empty.txt")), "");
 }
 
 // The table's rows as "id|name", read by a table of its own.
