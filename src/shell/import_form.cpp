@@ -79,10 +79,15 @@ void TfrmImport::btnImportClick(TComponent*) {
     return;
   }
   // The rows stay in one transaction until Save keeps them or Cancel (or
-  // "No" on closing) drops them; a failure drops every unsaved row.
-  if (!pending_) pending_ = std::make_unique<TImportTransaction>(*tblImport);
+  // "No" on closing) drops them; a failure while writing drops every unsaved
+  // row, a refused file writes nothing and leaves earlier rows as they are.
+  const bool fresh = !pending_;
+  if (fresh) pending_ = std::make_unique<TImportTransaction>(*tblImport);
   try {
     upImportTextFile(SelectedNames, EdtFrom->Caption());
+  } catch (const EImportError&) {
+    if (fresh) upUndoImport();
+    throw;
   } catch (...) {
     upUndoImport();
     throw;

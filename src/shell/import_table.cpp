@@ -38,7 +38,7 @@ std::string ufReadTextFile(const std::string& FileName) {
   // Read through the descriptor, so that a folder or a failing read is an
   // error with its reason instead of an empty text.
   const auto refuse = [&](const char* What, int Error) {
-    throw Exception(std::string(What) + " file \"" + FileName + "\": " + std::strerror(Error) + ".");
+    throw EImportError(std::string(What) + " file \"" + FileName + "\": " + std::strerror(Error) + ".");
   };
   const int fd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) refuse("Cannot open", errno);
@@ -97,6 +97,8 @@ std::vector<TImportRow> ReadRows(TCTable& Table, const std::vector<std::string>&
 }
 
 }  // namespace
+
+EImportError::EImportError(std::string Message) : Exception(std::move(Message)) {}
 
 EImportError::EImportError(std::vector<TImportProblem> LineProblems)
     : Exception({}), Problems(std::move(LineProblems)) {

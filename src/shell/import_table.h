@@ -37,11 +37,13 @@ std::string ufImportKeyField(std::string_view TableName);
 inline constexpr const char* kMsgDataTypeMismatch = "Please check for the data type mismatch";
 inline constexpr const char* kMsgNoFieldSelected = "Please select an item in the List";
 
-// An import file refused for what is wrong in its lines (bad text, a value
-// longer than its field, a quoted value never closed); nothing was written.
-// The message names each line; Problems are in line order.
+// An import file refused before anything was written: it cannot be read, or
+// its lines hold what the table cannot take (bad text, a value longer than its
+// field, a quoted value never closed). The message names each line; Problems
+// are in line order.
 class EImportError : public Exception {
  public:
+  explicit EImportError(std::string Message);
   explicit EImportError(std::vector<TImportProblem> LineProblems);
   std::vector<TImportProblem> Problems;
 };
@@ -95,7 +97,8 @@ class TImportTransaction {
 int upImportTextFile(TCTable& Table, const std::vector<std::string>& Names, const std::string& FileName,
                      const TImportEvents& Events);
 
-// The text of a whole file; raises when it cannot be read.
+// The text of a whole file; raises EImportError, with the reason, when it
+// cannot be read (also for a folder).
 std::string ufReadTextFile(const std::string& FileName);
 
 }  // namespace norvik

@@ -142,7 +142,7 @@ TEST_F(ImportExportFormsTest, CancelRollsTheImportBackOnlyWhenConfirmed) {
 }
 
 // A folder, or a file with a line the table cannot take, ends the import
-// with its message and leaves nothing pending.
+// with its message and writes nothing.
 TEST_F(ImportExportFormsTest, ARefusedFileLeavesNothingToSave) {
   const std::vector<std::string> before = CustomerNames();
   std::filesystem::create_directories(File("folder"));
@@ -156,11 +156,23 @@ TEST_F(ImportExportFormsTest, ARefusedFileLeavesNothingToSave) {
     EXPECT_FALSE(CompanyInTransaction());
     EXPECT_EQ(CustomerNames(), before);
   }
-  const std::size_t shown = answers.Texts().size();
+  // Rows of an earlier import stay unsaved when a later file is refused.
+  std::ofstream(File("in.txt")) << "\"Acme\"\r\n";
+  form->EdtFrom->SetCaption(File("in.txt"));
+  answers.Answer(mrNo);  // not the grid
+  form->btnImport->Click();
+  form->EdtFrom->SetCaption(File("long.txt"));
+  EXPECT_ANY_THROW(form->btnImport->Click());
+  EXPECT_TRUE(form->ImportPending);
+  EXPECT_TRUE(CompanyInTransaction());
+  EXPECT_EQ(CustomerNames().size(), before.size() + 1);
+  answers.Answer(mrNo);  // "Would you like to save?"
   form->btnClose->Click();
   ProcessEvents();
   EXPECT_TRUE(form.isNull());
-  EXPECT_EQ(answers.Texts().size(), shown);  // nothing to ask about
+  EXPECT_EQ(answers.Texts().back(), "Would you like to save?");
+  EXPECT_EQ(CustomerNames(), before);
+  EXPECT_FALSE(CompanyInTransaction());
 }
 
 TEST_F(ImportExportFormsTest, CriteriaQuoteTheirValuesAndPreviewAppliesThemToTheExport) {
