@@ -156,16 +156,19 @@ void TfrmExport::btnExportClick(TComponent*) {
     EdtFrom->SetFocus();
     return;
   }
-  upExportTextFile(SelectedNames, EdtFrom->Caption());
+  const int written = upExportTextFile(SelectedNames, EdtFrom->Caption());
+  if (written < 0) return;
+  ufInform(ufTranslateText("The export is finished.") + "\r\n" + ufTranslateText("Records exported:") + " " +
+           std::to_string(written) + "\r\n" + ufTranslateText("File:") + " " + EdtFrom->Caption());
 }
 
-void TfrmExport::upExportTextFile(const std::vector<std::string>& Names, const std::string& FileName) {
+int TfrmExport::upExportTextFile(const std::vector<std::string>& Names, const std::string& FileName) {
   try {
     if (!tblImport->Active()) tblImport->Open();
   } catch (const std::exception&) {
     // The filter the table was given cannot be applied: it goes.
     ClearFilter();
-    return;
+    return -1;
   }
   TExportOptions options;
   options.Country = ProgramSettings().gCountry;
@@ -187,7 +190,7 @@ void TfrmExport::upExportTextFile(const std::vector<std::string>& Names, const s
       Form.tblJourDt->Close();
     }
   } closeChart{*this, chart};
-  norvik::upExportTextFile(*tblImport, Names, FileName, options);
+  return norvik::upExportTextFile(*tblImport, Names, FileName, options);
 }
 
 }  // namespace norvik

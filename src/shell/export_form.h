@@ -30,8 +30,9 @@ class TfrmExport : public TfrmFieldPicker {
   void btnExportClick(TComponent* Sender);
   void btnCloseClick(TComponent* Sender);
 
-  // Writes the file from the table in its current state.
-  void upExportTextFile(const std::vector<std::string>& Names, const std::string& FileName);
+  // Writes the file from the table in its current state; the number of
+  // records written, -1 when the table could not be opened with its filter.
+  int upExportTextFile(const std::vector<std::string>& Names, const std::string& FileName);
 
  protected:
   std::string ufTableOfItem(int Index) const override;

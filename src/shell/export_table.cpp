@@ -70,9 +70,11 @@ std::string ufExportRecordLine(TDataSet& Table, const std::vector<std::string>& 
       continue;
     }
     // Numbers are written plainly, as the import reads them back; display
-    // text may carry currency signs and thousand separators.
+    // text may carry currency signs and thousand separators. A memo's display
+    // text is only its kind: its own text is written.
     const TExportColumnKind kind = ufExportColumnKind(static_cast<int>(field->DataType()));
-    columns.push_back(ufExportColumn(kind == TExportColumnKind::Plain ? field->AsString() : field->DisplayText(), kind));
+    const bool ownText = kind == TExportColumnKind::Plain || field->DataType() == ftMemo;
+    columns.push_back(ufExportColumn(ownText ? field->AsString() : field->DisplayText(), kind));
   }
   if (Options.Balance != nullptr) {
     const Currency balance = Options.Balance->ufAccountBalance(Table.FieldByName("Acct_No")->AsString(),

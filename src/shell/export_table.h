@@ -3,7 +3,8 @@
 // The table export over a table: one comma-separated line per record of the
 // table in its current order and filter, with the fields the user picked;
 // for the chart of accounts each line ends with the account's balance from
-// the journal lines. Free of Qt.
+// the journal lines. Text is written as the table holds it, in the
+// installation's code page, as the import reads it back. Free of Qt.
 
 #include <string>
 #include <string_view>
@@ -61,8 +62,8 @@ std::string ufExportRecordLine(TDataSet& Table, const std::vector<std::string>& 
                                const TExportOptions& Options);
 
 // Writes every record of Table (opened when closed, from its first record)
-// into FileName, which is created new. Returns the number of lines. Raises
-// when the file cannot be written.
+// into FileName, which is created new (empty for a table without records).
+// Returns the number of lines. Raises when the file cannot be written.
 int upExportTextFile(TDataSet& Table, const std::vector<std::string>& Names, const std::string& FileName,
                      const TExportOptions& Options);
 

@@ -1,15 +1,13 @@
 #include "shell/import_form.h"
 
 #include <filesystem>
-#include <optional>
+#include <memory>
 
 #include "common/counters.h"
 #include "common/forms/dictionary.h"
 #include "common/forms/message_helpers.h"
 #include "common/forms/translator.h"
 #include "common/program_settings.h"
-#include "engine/query/dataset/database.h"
-#include "engine/query/dataset/session.h"
 #include "platform/core/date_time.h"
 #include "platform/ui/control_builders.h"
 #include "platform/ui/message_service.h"
@@ -80,8 +78,21 @@ void TfrmImport::btnImportClick(TComponent*) {
     ufInform(ufTranslateText("Please select an item in the List"));
     return;
   }
+  // The rows stay in one transaction until Save keeps them or Cancel (or
+  // "No" on closing) drops them; a failure while writing drops every unsaved
+  // row, a refused file writes nothing and leaves earlier rows as they are.
+  const bool fresh = !pending_;
+  if (fresh) pending_ = std::make_unique<TImportTransaction>(*tblImport);
+  try {
+    upImportTextFile(SelectedNames, EdtFrom->Caption());
+  } catch (const EImportError&) {
+    if (fresh) upUndoImport();
+    throw;
+  } catch (...) {
+    upUndoImport();
+    throw;
+  }
   ImportPending = true;
-  upImportTextFile(SelectedNames, EdtFrom->Caption());
   if (MessageDlg(ufTranslateText("Would you like to see the imported data?"), mtInformation, {mbYes, mbNo}, 0) ==
       mrYes) {
     dbgrdImport->SetVisible(true);
@@ -101,16 +112,20 @@ void TfrmImport::upImportTextFile(const std::vector<std::string>& Names, const s
 
 void TfrmImport::upSaveImport() {
   try {
-    TTesselDatabase* database = DefaultSession().FindDatabase(kCompanyDatabase);
-    std::optional<TDatabaseTransaction> transaction;
-    if (database != nullptr && database->Connected() && !database->InTransaction()) transaction.emplace(*database);
     tblImport->PostIfEditing();
-    if (transaction) transaction->Commit();
+    if (pending_) pending_->Commit();
   } catch (...) {
-    tblImport->CancelUpdates();
+    upUndoImport();
     throw;
   }
+  pending_.reset();
   tblImport->CommitUpdates();
+}
+
+void TfrmImport::upUndoImport() {
+  ImportPending = false;
+  pending_.reset();
+  if (tblImport->Active()) tblImport->CancelUpdates();
 }
 
 void TfrmImport::btnSaveClick(TComponent*) {
@@ -124,15 +139,16 @@ void TfrmImport::btnSaveClick(TComponent*) {
 }
 
 void TfrmImport::btnCancelClick(TComponent*) {
-  ImportPending = false;
   if (!tblImport->Active()) {
+    ImportPending = false;
     ufInform(ufTranslateText("Please select the table to cancel first!"));
     return;
   }
+  // Rows the user keeps on "No" are still unsaved: closing asks about them.
   if (MessageDlg(ufTranslateText("Would you like to Cancel All Change?"), mtConfirmation, {mbYes, mbNo}, 0) != mrYes) {
     return;
   }
-  tblImport->CancelUpdates();
+  upUndoImport();
   Close();
 }
 
@@ -152,9 +168,9 @@ void TfrmImport::FormClose(TComponent*, TCloseAction& Action) {
   ImportPending = false;
   if (MessageDlg(ufTranslateText("Would you like to save?"), mtInformation, {mbYes, mbNo}, 0) == mrYes) {
     upSaveImport();
-  } else if (tblImport->Active()) {
+  } else {
     // Rows the user declined to keep do not stay in the table.
-    tblImport->CancelUpdates();
+    upUndoImport();
   }
 }
 

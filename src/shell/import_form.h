@@ -2,11 +2,14 @@
 
 // TfrmImport: appends the records of a comma-separated text file to one of
 // six master tables of the open company, with the fields the user picks for
-// its columns. The rows are written at once with cached updates and kept with
-// Save or undone with Cancel; closing with unsaved rows asks, and "No" undoes
-// them.
+// its columns. The rows are written in one transaction that Save commits and
+// Cancel rolls back; closing with unsaved rows asks, and "No" rolls them back.
+// A window freed with unsaved rows rolls them back too.
+
+#include <memory>
 
 #include "shell/import_field_picker.h"
+#include "shell/import_table.h"
 
 namespace norvik {
 
@@ -35,6 +38,8 @@ class TfrmImport : public TfrmFieldPicker {
   void upImportTextFile(const std::vector<std::string>& Names, const std::string& FileName);
   // Keeps the imported rows; a failure undoes them and is passed on.
   void upSaveImport();
+  // Drops every unsaved imported row.
+  void upUndoImport();
 
  protected:
   std::string ufTableOfItem(int Index) const override;
@@ -45,6 +50,9 @@ class TfrmImport : public TfrmFieldPicker {
  private:
   // Shows the field picking again after the grid.
   void ShowPicking();
+
+  // The transaction of the unsaved imported rows; null when there are none.
+  std::unique_ptr<TImportTransaction> pending_;
 };
 
 }  // namespace norvik

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/query/dataset/database.h"
 #include "engine/query/dataset/program_table.h"
 #include "platform/data/field.h"
 #include "seeded_root.h"
@@ -57,6 +58,11 @@ class ImportExportFormsTest : public SeededRootTest {
   }
 
   std::string File(const std::string& Name) const { return (dir.path() / Name).string(); }
+
+  static bool CompanyInTransaction() {
+    TTesselDatabase* company = DefaultSession().FindDatabase(kCompanyDatabase);
+    return company != nullptr && company->InTransaction();
+  }
 };
 
 TEST_F(ImportExportFormsTest, BothWindowsAreRegisteredAndOpen) {
@@ -88,10 +94,13 @@ TEST_F(ImportExportFormsTest, ClosingWithoutSavingUndoesTheImportedRows) {
     answers.Answer(mrNo);  // not the grid
     form->btnImport->Click();
     EXPECT_EQ(CustomerNames().size(), before.size() + 2);
+    // The rows wait in the company's transaction, which the answer ends.
+    EXPECT_TRUE(CompanyInTransaction());
     answers.Answer(save ? mrYes : mrNo);  // "Would you like to save?"
     form->btnClose->Click();
     ProcessEvents();
     EXPECT_TRUE(form.isNull());
+    EXPECT_FALSE(CompanyInTransaction());
     EXPECT_EQ(answers.Texts().back(), "Would you like to save?");
     EXPECT_EQ(CustomerNames().size(), before.size() + (save ? 2 : 0)) << "saved: " << save;
   }
@@ -106,6 +115,64 @@ TEST_F(ImportExportFormsTest, ClosingWithoutSavingUndoesTheImportedRows) {
   form->btnClose->Click();
   ProcessEvents();
   EXPECT_EQ(CustomerNames().size(), before.size() + 2);
+}
+
+// Cancel answered "No" keeps the unsaved rows, so closing still asks about
+// them; "Yes" rolls them back and closes.
+TEST_F(ImportExportFormsTest, CancelRollsTheImportBackOnlyWhenConfirmed) {
+  const std::vector<std::string> before = CustomerNames();
+  std::ofstream(File("in.txt")) << "\"Acme\"\r\n";
+  QPointer<TfrmImport> form = Open<TfrmImport>();
+  form->EdtFrom->SetCaption(File("in.txt"));
+  Pick(*form, 0, {"CUST_NAME"});
+  answers.Answer(mrNo);  // not the grid
+  form->btnImport->Click();
+  answers.Answer(mrNo);  // "Would you like to Cancel All Change?"
+  form->btnCancel->Click();
+  EXPECT_TRUE(form->ImportPending);
+  EXPECT_TRUE(CompanyInTransaction());
+  EXPECT_EQ(CustomerNames().size(), before.size() + 1);
+  answers.Answer(mrYes);
+  form->btnCancel->Click();
+  ProcessEvents();
+  EXPECT_TRUE(form.isNull());
+  EXPECT_FALSE(CompanyInTransaction());
+  EXPECT_EQ(CustomerNames(), before);
+  EXPECT_EQ(answers.Texts().back(), "Would you like to Cancel All Change?");
+}
+
+// A folder, or a file with a line the table cannot take, ends the import
+// with its message and writes nothing.
+TEST_F(ImportExportFormsTest, ARefusedFileLeavesNothingToSave) {
+  const std::vector<std::string> before = CustomerNames();
+  std::filesystem::create_directories(File("folder"));
+  std::ofstream(File("long.txt")) << "\"Acme\"\r\n\"" << std::string(60, 'x') << "\"\r\n";
+  QPointer<TfrmImport> form = Open<TfrmImport>();
+  Pick(*form, 0, {"CUST_NAME"});
+  for (const std::string& file : {File("folder"), File("long.txt")}) {
+    form->EdtFrom->SetCaption(file);
+    EXPECT_ANY_THROW(form->btnImport->Click()) << file;
+    EXPECT_FALSE(form->ImportPending);
+    EXPECT_FALSE(CompanyInTransaction());
+    EXPECT_EQ(CustomerNames(), before);
+  }
+  // Rows of an earlier import stay unsaved when a later file is refused.
+  std::ofstream(File("in.txt")) << "\"Acme\"\r\n";
+  form->EdtFrom->SetCaption(File("in.txt"));
+  answers.Answer(mrNo);  // not the grid
+  form->btnImport->Click();
+  form->EdtFrom->SetCaption(File("long.txt"));
+  EXPECT_ANY_THROW(form->btnImport->Click());
+  EXPECT_TRUE(form->ImportPending);
+  EXPECT_TRUE(CompanyInTransaction());
+  EXPECT_EQ(CustomerNames().size(), before.size() + 1);
+  answers.Answer(mrNo);  // "Would you like to save?"
+  form->btnClose->Click();
+  ProcessEvents();
+  EXPECT_TRUE(form.isNull());
+  EXPECT_EQ(answers.Texts().back(), "Would you like to save?");
+  EXPECT_EQ(CustomerNames(), before);
+  EXPECT_FALSE(CompanyInTransaction());
 }
 
 TEST_F(ImportExportFormsTest, CriteriaQuoteTheirValuesAndPreviewAppliesThemToTheExport) {
@@ -146,6 +213,8 @@ TEST_F(ImportExportFormsTest, CriteriaQuoteTheirValuesAndPreviewAppliesThemToThe
   std::stringstream text;
   text << in.rdbuf();
   EXPECT_EQ(text.str(), "\"O'Brien\"\r\n");
+  // The export says that it is done, how many records and where.
+  EXPECT_EQ(answers.Texts().back(), "The export is finished.\r\nRecords exported: 1\r\nFile: " + File("out.txt"));
 
   // A filter the table refuses is cleared with a message.
   form->edtCriterial->SetCaption("(CUST_NAME = ");

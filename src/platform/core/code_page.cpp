@@ -93,17 +93,24 @@ ConverterPtr OpenConverter(CodePageId CodePage) {
   return Converter;
 }
 
-// A converter of this thread for the code page, reset and with the default
-// substitutions: U+FFFD for bytes that are no character, '?' for characters
-// the code page cannot hold.
-UConverter* ThreadConverter(CodePageId CodePage) {
-  thread_local std::unordered_map<CodePageId, ConverterPtr> Converters;
-  auto It = Converters.find(CodePage);
-  if (It == Converters.end()) {
+// A converter of this thread for the code page, reset. The plain one has the
+// default substitutions: U+FFFD for bytes that are no character, '?' for
+// characters the code page cannot hold; the strict one stops at them instead.
+UConverter* ThreadConverter(CodePageId CodePage, bool Strict = false) {
+  thread_local std::unordered_map<CodePageId, ConverterPtr> Converters[2];
+  auto& Cache = Converters[Strict ? 1 : 0];
+  auto It = Cache.find(CodePage);
+  if (It == Cache.end()) {
     ConverterPtr Converter = OpenConverter(CodePage);
     UErrorCode Status = U_ZERO_ERROR;
-    ucnv_setSubstChars(Converter.get(), "?", 1, &Status);
-    It = Converters.emplace(CodePage, std::move(Converter)).first;
+    if (Strict) {
+      ucnv_setToUCallBack(Converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &Status);
+      ucnv_setFromUCallBack(Converter.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
+                            &Status);
+    } else {
+      ucnv_setSubstChars(Converter.get(), "?", 1, &Status);
+    }
+    It = Cache.emplace(CodePage, std::move(Converter)).first;
   }
   ucnv_reset(It->second.get());
   return It->second.get();
@@ -115,33 +122,45 @@ void CheckStatus(UErrorCode Status, CodePageId CodePage) {
   }
 }
 
-std::u16string ToUtf16(std::string_view Text, CodePageId CodePage) {
-  if (Text.empty()) return {};
-  UConverter* Converter = ThreadConverter(CodePage);
+// Converts Text with Converter into Result; the conversion's status.
+UErrorCode ConvertToUtf16(UConverter* Converter, std::string_view Text, std::u16string& Result) {
+  Result.clear();
+  if (Text.empty()) return U_ZERO_ERROR;
   // One byte never gives more than two UTF-16 units.
-  std::u16string Result(Text.size() * 2, u'\0');
+  Result.assign(Text.size() * 2, u'\0');
   UErrorCode Status = U_ZERO_ERROR;
   const int32_t Length =
       ucnv_toUChars(Converter, Result.data(), static_cast<int32_t>(Result.size()), Text.data(),
                     static_cast<int32_t>(Text.size()), &Status);
   if (Status == U_STRING_NOT_TERMINATED_WARNING) Status = U_ZERO_ERROR;
-  CheckStatus(Status, CodePage);
-  Result.resize(Length);
-  return Result;
+  if (U_SUCCESS(Status)) Result.resize(Length);
+  return Status;
 }
 
-std::string FromUtf16(std::u16string_view Text, CodePageId CodePage) {
-  if (Text.empty()) return {};
-  UConverter* Converter = ThreadConverter(CodePage);
-  std::string Result(UCNV_GET_MAX_BYTES_FOR_STRING(Text.size(), ucnv_getMaxCharSize(Converter)),
-                     '\0');
+UErrorCode ConvertFromUtf16(UConverter* Converter, std::u16string_view Text, std::string& Result) {
+  Result.clear();
+  if (Text.empty()) return U_ZERO_ERROR;
+  Result.assign(UCNV_GET_MAX_BYTES_FOR_STRING(Text.size(), ucnv_getMaxCharSize(Converter)), '\0');
   UErrorCode Status = U_ZERO_ERROR;
   const int32_t Length =
       ucnv_fromUChars(Converter, Result.data(), static_cast<int32_t>(Result.size()), Text.data(),
                       static_cast<int32_t>(Text.size()), &Status);
   if (Status == U_STRING_NOT_TERMINATED_WARNING) Status = U_ZERO_ERROR;
-  CheckStatus(Status, CodePage);
-  Result.resize(Length);
+  if (U_SUCCESS(Status)) Result.resize(Length);
+  return Status;
+}
+
+std::u16string ToUtf16(std::string_view Text, CodePageId CodePage) {
+  std::u16string Result;
+  if (Text.empty()) return Result;
+  CheckStatus(ConvertToUtf16(ThreadConverter(CodePage), Text, Result), CodePage);
+  return Result;
+}
+
+std::string FromUtf16(std::u16string_view Text, CodePageId CodePage) {
+  std::string Result;
+  if (Text.empty()) return Result;
+  CheckStatus(ConvertFromUtf16(ThreadConverter(CodePage), Text, Result), CodePage);
   return Result;
 }
 
@@ -151,6 +170,18 @@ std::u16string Utf8ToUtf16(std::string_view Utf8) {
 
 std::string Utf16ToUtf8(std::u16string_view Utf16) {
   return FromUtf16(Utf16, kCodePageUtf8);
+}
+
+bool StrictToUtf16(std::string_view Text, CodePageId CodePage, std::u16string& Result) {
+  return Text.empty() || U_SUCCESS(ConvertToUtf16(ThreadConverter(CodePage, true), Text, Result));
+}
+
+bool StrictFromUtf16(std::u16string_view Text, CodePageId CodePage, std::string& Result) {
+  if (Text.empty()) {
+    Result.clear();
+    return true;
+  }
+  return U_SUCCESS(ConvertFromUtf16(ThreadConverter(CodePage, true), Text, Result));
 }
 
 // --- Case tables ---
@@ -393,6 +424,21 @@ std::string Utf8ToCodePage(std::string_view Utf8, CodePageId CodePage) {
 
 std::string Utf8ToCodePage(std::string_view Utf8) {
   return Utf8ToCodePage(Utf8, CurrentCodePage());
+}
+
+bool TryConvertText(std::string_view Text, CodePageId From, CodePageId To, std::string& Result) {
+  std::u16string Unicode;
+  if (!StrictToUtf16(Text, From, Unicode)) return false;
+  if (From == To) {
+    Result.assign(Text);
+    return true;
+  }
+  return StrictFromUtf16(Unicode, To, Result);
+}
+
+bool IsWellFormedText(std::string_view Text, CodePageId CodePage) {
+  std::u16string Unicode;
+  return StrictToUtf16(Text, CodePage, Unicode);
 }
 
 std::u16string CodePageToUtf16(std::string_view Text, CodePageId CodePage) {

@@ -72,6 +72,16 @@ std::string CodePageToUtf8(std::string_view Text);
 std::string Utf8ToCodePage(std::string_view Utf8, CodePageId CodePage);
 std::string Utf8ToCodePage(std::string_view Utf8);
 
+// Converts Text from one code page to another without substitutes: false,
+// with Result unspecified, when Text holds bytes that form no character of
+// From or a character that To cannot hold. Text that is already in To is only
+// checked. Raises EConvertError for a code page that is not known.
+bool TryConvertText(std::string_view Text, CodePageId From, CodePageId To, std::string& Result);
+
+// True when every byte of Text belongs to a well-formed character of the code
+// page.
+bool IsWellFormedText(std::string_view Text, CodePageId CodePage);
+
 std::u16string CodePageToUtf16(std::string_view Text, CodePageId CodePage);
 std::u16string CodePageToUtf16(std::string_view Text);
 std::string Utf16ToCodePage(std::u16string_view Utf16, CodePageId CodePage);

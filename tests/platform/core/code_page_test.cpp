@@ -97,6 +97,40 @@ TEST_F(CodePageTest, UnmappableTextIsSubstituted) {
   EXPECT_THROW(CodePageToUtf8("x", 4242), EConvertError);
 }
 
+// The strict conversion refuses where the plain one would substitute, and
+// leaves the substitutes of the plain one alone.
+TEST_F(CodePageTest, StrictConversionRefusesInsteadOfSubstituting) {
+  const struct {
+    const char* Text;
+    CodePageId From;
+    CodePageId To;
+    bool WellFormed;     // in From
+    const char* Result;  // nullptr: refused
+  } Cases[] = {
+      {"M\xC3\xBCller \xE2\x82\xAC", kCodePageUtf8, kCodePageWindows1252, true, "M\xFCller \x80"},
+      {"M\xFCller", kCodePageWindows1252, kCodePageUtf8, true, "M\xC3\xBCller"},
+      {"a\xE4\xB8\xAD", kCodePageUtf8, kCodePageWindows1252, true, nullptr},  // no windows-1252 form
+      {"a\xE4\xB8\xAD", kCodePageUtf8, kCodePageBig5, true, "a\xA4\xA4"},
+      {"M\xFCller", kCodePageUtf8, kCodePageWindows1252, false, nullptr},      // not UTF-8
+      {"a\xC3", kCodePageUtf8, kCodePageUtf8, false, nullptr},                 // cut character
+      {"a\xC3\xBC", kCodePageUtf8, kCodePageUtf8, true, "a\xC3\xBC"},
+      {"a\xA4", kCodePageBig5, kCodePageUtf8, false, nullptr},                 // lone lead byte
+      {"", kCodePageBig5, kCodePageWindows1252, true, ""},
+  };
+  for (const auto& Case : Cases) {
+    std::string Result;
+    const bool Converted = TryConvertText(Case.Text, Case.From, Case.To, Result);
+    EXPECT_EQ(Converted, Case.Result != nullptr) << Case.Text;
+    if (Converted && Case.Result != nullptr) {
+      EXPECT_EQ(Result, Case.Result) << Case.Text;
+    }
+    EXPECT_EQ(IsWellFormedText(Case.Text, Case.From), Case.WellFormed) << Case.Text;
+  }
+  // The plain conversion still substitutes after a strict one.
+  EXPECT_EQ(Utf8ToCodePage("a\xE4\xB8\xAD", kCodePageWindows1252), "a?");
+  EXPECT_THROW(IsWellFormedText("x", 4242), EConvertError);
+}
+
 TEST_F(CodePageTest, CharLengthAndLeadBytes) {
   struct Case {
     CodePageId CodePage;
