@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "common/company_lock.h"
 #include "common/counters.h"
 #include "common/program_settings.h"
 #include "engine/query/dataset/session.h"
@@ -211,6 +212,7 @@ void TdbmMain::dbmMainCreate(TOpenMode Mode) {
     throw EStartUpError("The folder \"" + companyDir + "\" of company \"" + settings.gCompanyId +
                         "\" does not exist.");
   }
+  upMarkCompanyOpen(*this, companyDir);  // refused while an operation holds the company
   const std::string idDir = ufResolveName(companyDir + "/" + kIdFolder);
   if (!FolderExists(idDir) && ::mkdir(idDir.c_str(), 0777) != 0) {
     throw EStartUpError("The folder \"" + idDir + "\" cannot be created: " + std::strerror(errno));
