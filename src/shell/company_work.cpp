@@ -24,7 +24,7 @@ namespace {
 
 constexpr const char* kWorkSuffix = ".work";
 constexpr const char* kMarkerFile = "MARKER";
-constexpr const char* kLockFile = "RUN.LCK";
+constexpr const char* kLockFile = "WORK.LCK";
 
 [[noreturn]] void RaiseSystemError(const std::string& What, const std::string& Path) {
   throw std::runtime_error(What + " \"" + Path + "\": " + std::strerror(errno));

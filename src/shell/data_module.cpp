@@ -265,6 +265,7 @@ void TdbmMain::LoadCompanySettings() {
 void TdbmMain::RunPendingUpgrade(int LanguageIndex) {
   TProgramSettings& settings = ProgramSettings();
   if (!OnUpgradeTables || !FileExists(ufResolveName(settings.gExeDir + kPendingStructureFile))) return;
+  tblSysRsc->Close();  // the upgrade replaces the company's folder, so none of its tables stays open
   if (OnUpgradeTables(LanguageIndex)) {
     LoadCompanySettings();
     settings.gSetupWizardPending = Date() < settings.gGLCutOffDate;

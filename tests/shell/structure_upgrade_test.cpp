@@ -358,6 +358,15 @@ TEST_F(StructureUpgradeTest, AnUpgradeKilledAnywhereIsUndoneOrFinishedAtStartUp)
   EXPECT_EQ(Customers("01"), newRows[1]);
 }
 
+// The program's start runs the pending upgrade while it opens its company.
+TEST_F(StructureUpgradeTest, TheUpgradeRunsAsTheProgramOpensItsCompany) {
+  DataModule().OnUpgradeTables = [&](int) { return ufUpgradeTables(Options()); };
+  StartDataModule();
+  EXPECT_FALSE(ufUpgradePending(Options().DataRoot));
+  FreeDataModule();
+  EXPECT_EQ(Customers("00"), (std::vector<std::string>{"C1 Acme 1500 []", "C2 Bolt 1500 []"}));
+}
+
 TEST_F(StructureUpgradeTest, TheHiddenFormRunsTheUpgradeForTheDataRoot) {
   Settings().gExeDir = Options().DataRoot;
   std::unique_ptr<TfrmStruc> form(new TfrmStruc(nullptr));
