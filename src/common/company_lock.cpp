@@ -46,7 +46,14 @@ class TCompanyOpenMark final : public TComponent {
   void Mark(const std::string& Folder) {
     lock_.Release();
     const std::string path = HoldPath(Folder);
-    if (!lock_.TryAcquire(path, false)) throw ECompanyHeld(ufCompanyHeldMessage(path));
+    bool marked = true;
+    try {
+      marked = lock_.TryAcquire(path, false);
+    } catch (const std::exception&) {
+      // A folder where no lock file can be made (read-only) opens as before;
+      // the operations' own check for open tables still sees this program.
+    }
+    if (!marked) throw ECompanyHeld(ufCompanyHeldMessage(path));
   }
 
   // The marks on a hold file, released for a hold of this process.
@@ -99,10 +106,11 @@ bool TCompanyLockFile::TryAcquire(const std::string& Path, bool Exclusive) {
   Release();
   // Made without cutting, so that an existing holder's text stays readable.
   const int descriptor = ::open(Path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (descriptor < 0) {
+  if (descriptor >= 0) {
+    ::close(descriptor);
+  } else if (::access(Path.c_str(), F_OK) != 0) {
     throw std::runtime_error("The lock file \"" + Path + "\" cannot be made: " + std::strerror(errno));
   }
-  ::close(descriptor);
   auto file = std::make_unique<TFileHandler>();
   file->FileName = Path;
   file->Exclusive = Exclusive;
@@ -111,6 +119,11 @@ bool TCompanyLockFile::TryAcquire(const std::string& Path, bool Exclusive) {
   } catch (const ETesselEngineError& error) {
     if (error.ErrorCode() == kOpenRefused) return false;
     throw;
+  }
+  if (Exclusive && file->ReadOnly()) {
+    // A read-only open holds its marker shared only: no exclusive hold.
+    file->Close();
+    throw std::runtime_error("The lock file \"" + Path + "\" cannot be written.");
   }
   file_ = std::move(file);
   path_ = Path;
