@@ -72,7 +72,8 @@ class TCompanyOpenMark final : public TComponent {
   static void ComeBack(const std::string& Path, const std::vector<TCompanyOpenMark*>& Moved) {
     std::lock_guard guard(Mutex());
     for (TCompanyOpenMark* mark : Moved) {
-      if (std::find(Marks().begin(), Marks().end(), mark) == Marks().end()) continue;
+      // Gone, or marking another company by now.
+      if (std::find(Marks().begin(), Marks().end(), mark) == Marks().end() || mark->lock_.Held()) continue;
       try {
         mark->lock_.TryAcquire(Path, false);
       } catch (const std::exception&) {
