@@ -263,7 +263,7 @@ TRestoreResult TfrmBackup::RunRestore(std::string& id) {
     // The open company's tables let go of its files while they are replaced.
     std::optional<TCompanyDisconnected> disconnected;
     if (id == settings.gCompanyId) disconnected.emplace(host_);
-    result = ufRestoreCompany(root, id, archive, options);
+    result = ufRestoreCompany(root, id, archive, {.Zip = options});
   }
   switch (result.Outcome) {
     case TRestoreOutcome::Restored:

@@ -341,7 +341,9 @@ void TfrmCompany::btnDeleteClick(TComponent*) {
     return;
   }
   LogAudit("Delete", name);
-  tblCompany->Delete();
+  // The rules removed the row with the folder.
+  tblCompany->Close();
+  tblCompany->Open();
   upFillNames();
   ShowCurrentName();
 }

@@ -9,6 +9,7 @@
 
 #include "engine/query/dataset/database.h"
 #include "engine/query/dataset/tessel_table.h"
+#include "platform/core/conversions.h"
 #include "shell/data_root.h"
 #include "shell/table_builder.h"
 
@@ -140,13 +141,126 @@ std::string ufDeleteCompanyRefusal(const TCompanyDeleteRequest& Request) {
   return {};
 }
 
-void upDeleteCompanyFolder(const std::string& DataRoot, const std::string& Id) {
+std::unique_ptr<TCompanyHold> upHoldCompany(const std::string& Folder, const std::string& Operation) {
+  std::unique_ptr<TCompanyHold> hold;
+  try {
+    hold = std::make_unique<TCompanyHold>(Folder, Operation);
+  } catch (const ECompanyHeld& error) {
+    throw ECompanyError(error.what());
+  }
+  if (ufCompanyInUse(Folder)) throw ECompanyError(kMsgCompanyInUse);
+  return hold;
+}
+
+void upDeleteCompanyFolder(const std::string& DataRoot, const std::string& Id, const TWorkStepHook& OnStep) {
   const std::string folder = ufCompanyFolder(DataRoot, Id);
   std::error_code error;
-  if (!fs::exists(folder, error)) return;
-  if (ufCompanyInUse(folder)) throw ECompanyError(kMsgCompanyInUse);
-  fs::remove_all(folder, error);
+  if (!fs::exists(folder, error)) {
+    // Only the row is left to go.
+    upDeleteCompanyRow(DataRoot, Id);
+    return;
+  }
+  const std::unique_ptr<TCompanyHold> hold = upHoldCompany(folder, "Delete Company");
+  std::unique_ptr<TCompanyWork> work;
+  try {
+    work = std::make_unique<TCompanyWork>(DataRoot, Id);
+  } catch (const ECompanyHeld& held) {
+    throw ECompanyError(held.what());
+  }
+  try {
+    work->WriteMarker({kWorkDelete, {{"company", Id}}});
+    if (OnStep) OnStep("marked");
+    // The one rename that deletes: the company is gone from its place.
+    upMoveFolder(fs::path(folder).parent_path().string(), work->Folder() + "deleted");
+    if (OnStep) OnStep("moved");
+    if (!upResolveDeleteWork(DataRoot, work->Folder(), {kWorkDelete, {{"company", Id}}})) {
+      throw ECompanyError("Cannot delete the company folder.");
+    }
+    work->Done();
+  } catch (const ECompanyError&) {
+    throw;
+  } catch (const std::exception& failure) {
+    throw ECompanyError(std::string("Cannot delete the company folder: ") + failure.what());
+  }
+}
+
+bool upResolveDeleteWork(const std::string& DataRoot, const std::string& WorkFolder, const TWorkMarker& Marker) {
+  const std::string id = Marker.Value("company");
+  if (!ufIsValidCompanyId(id)) return false;
+  const std::string live = ufResolveName(DataRoot + id);
+  const std::string moved = WorkFolder + "deleted";
+  std::error_code error;
+  // Still in its place: the delete never happened.
+  if (fs::exists(live, error) && !fs::exists(moved, error)) return true;
+  upDeleteCompanyRow(DataRoot, id);
+  fs::remove_all(moved, error);
   if (error) throw ECompanyError("Cannot delete the company folder: " + error.message());
+  return true;
+}
+
+std::string ufDamagedTableMessage(const std::string& CompanyFolder, const std::string& SysDataFolder) {
+  const fs::path company = ufResolveName(fs::path(CompanyFolder).string());
+  const fs::path idFolder = ufResolveName((company / kIdFolder).string());
+  // Table names (with ".DB") by the folder they live in.
+  std::vector<std::pair<fs::path, std::string>> tables;
+  const auto add = [&](const fs::path& Folder, const std::string& Name) {
+    for (const auto& [folder, name] : tables) {
+      if (folder == Folder && Upper(name) == Upper(Name)) return;
+    }
+    tables.emplace_back(Folder, Name);
+  };
+  if (!SysDataFolder.empty()) {
+    TFolderDatabase sysData("CompanyCheckDictionary", ufResolveName(SysDataFolder) + "/");
+    TDataDictionary dictionary(sysData.Directory());
+    TDictionaryOpenScope open(dictionary);
+    for (const std::string& name : dictionary.TableNames()) {
+      const std::string upper = Upper(name);
+      if (upper.rfind("ID.", 0) == 0) continue;
+      add(upper.rfind("AUDITLOG", 0) == 0 ? idFolder : company, name);
+    }
+  }
+  add(idFolder, "ID.DB");
+  for (const fs::path& folder : {company, idFolder}) {
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+      if (IsTableDataFile(entry)) add(folder, entry.path().stem().string() + ".DB");
+    }
+  }
+  for (const auto& [folder, name] : tables) {
+    const std::string shown = folder == idFolder ? std::string(kIdFolder) + "/" + name : name;
+    std::error_code error;
+    if (!fs::is_regular_file(ufResolveName((folder / ufDataFileName(name)).string()), error)) {
+      return "The table \"" + shown + "\" is missing.";
+    }
+    try {
+      TTesselTable table(nullptr);
+      table.SetTableName((folder / name).string());
+      table.SetReadOnly(true);
+      table.Open();
+      table.First();
+      table.Last();
+      table.Close();
+    } catch (const std::exception& failure) {
+      return "The table \"" + shown + "\" cannot be opened: " + failure.what();
+    }
+  }
+  return {};
+}
+
+void upDeleteCompanyRow(const std::string& DataRoot, const std::string& Id) {
+  const std::string list = ufResolveName(DataRoot + kSysDataFolder + "/COMPANY.DB");
+  if (!fs::exists(ufResolveName(DataRoot + kSysDataFolder + "/" + ufDataFileName("COMPANY.DB")))) return;
+  TTesselTable table(nullptr);
+  table.SetTableName(list);
+  table.Open();
+  for (table.First(); !table.Eof();) {
+    if (Trim(table.FieldByName("CompanyId")->AsString()) == Id) {
+      table.Delete();
+    } else {
+      table.Next();
+    }
+  }
+  table.Close();
 }
 
 void upCreateCompanyFolder(const std::string& DataRoot, const std::string& Id, const TNewCompanyOptions& Options) {

@@ -7,10 +7,14 @@
 // root named by a valid id, so no row of COMPANY.DB can point it elsewhere.
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "common/company_lock.h"
+#include "shell/company_work.h"
 
 namespace norvik {
 
@@ -57,10 +61,30 @@ struct TCompanyDeleteRequest {
 };
 std::string ufDeleteCompanyRefusal(const TCompanyDeleteRequest& Request);
 
-// Deletes the company's folder with everything in it. Raises ECompanyError
-// for an invalid id, a folder outside the root or one in use elsewhere;
-// a missing folder is nothing to delete.
-void upDeleteCompanyFolder(const std::string& DataRoot, const std::string& Id);
+// Takes the company hold of Folder (which must exist) for Operation and
+// proves that no other program has a table of it open; raises ECompanyError
+// with the message to show otherwise. The hold lasts while the result lives.
+std::unique_ptr<TCompanyHold> upHoldCompany(const std::string& Folder, const std::string& Operation);
+
+// Deletes the company's folder with everything in it and its row of
+// SysData's COMPANY.DB, under the company hold: the folder leaves its place
+// in one rename first, so a crash finds the company whole or gone with its
+// row (the next start-up finishes). Raises ECompanyError for an invalid id,
+// a folder outside the root or a company in use elsewhere; of a company
+// without a folder only the row goes. OnStep is for tests.
+void upDeleteCompanyFolder(const std::string& DataRoot, const std::string& Id, const TWorkStepHook& OnStep = {});
+// Finishes (the folder had left its place) or undoes a dead delete run.
+bool upResolveDeleteWork(const std::string& DataRoot, const std::string& WorkFolder, const TWorkMarker& Marker);
+
+// Removes the company's rows from SysData's COMPANY.DB.
+void upDeleteCompanyRow(const std::string& DataRoot, const std::string& Id);
+
+// The first table of a company folder (with its ID subfolder) that is
+// missing or does not open through the engine (header and indexes), as a
+// message naming it; empty when every table opens. The tables a company must
+// have are those of the data dictionary in SysDataFolder (none when it is
+// empty) plus the counters; every other table present must open too.
+std::string ufDamagedTableMessage(const std::string& CompanyFolder, const std::string& SysDataFolder);
 
 // Builds the folder of a new company: the folder and its ID subfolder, every
 // dictionary table of SysData, then the files of DefData/Common and of the

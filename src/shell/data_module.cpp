@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "common/company_lock.h"
 #include "common/counters.h"
 #include "common/program_settings.h"
 #include "engine/query/dataset/session.h"
@@ -211,6 +212,7 @@ void TdbmMain::dbmMainCreate(TOpenMode Mode) {
     throw EStartUpError("The folder \"" + companyDir + "\" of company \"" + settings.gCompanyId +
                         "\" does not exist.");
   }
+  upMarkCompanyOpen(*this, companyDir);  // refused while an operation holds the company
   const std::string idDir = ufResolveName(companyDir + "/" + kIdFolder);
   if (!FolderExists(idDir) && ::mkdir(idDir.c_str(), 0777) != 0) {
     throw EStartUpError("The folder \"" + idDir + "\" cannot be created: " + std::strerror(errno));
@@ -263,6 +265,7 @@ void TdbmMain::LoadCompanySettings() {
 void TdbmMain::RunPendingUpgrade(int LanguageIndex) {
   TProgramSettings& settings = ProgramSettings();
   if (!OnUpgradeTables || !FileExists(ufResolveName(settings.gExeDir + kPendingStructureFile))) return;
+  tblSysRsc->Close();  // the upgrade replaces the company's folder, so none of its tables stays open
   if (OnUpgradeTables(LanguageIndex)) {
     LoadCompanySettings();
     settings.gSetupWizardPending = Date() < settings.gGLCutOffDate;

@@ -7,6 +7,7 @@
 #include "common/program_settings.h"
 #include "engine/query/dataset/session.h"
 #include "platform/ui/application.h"
+#include "shell/company_work.h"
 #include "shell/data_module.h"
 #include "shell/access_rights_menu.h"
 #include "shell/exception_handler.h"
@@ -75,6 +76,7 @@ int RunProgram(const TProgramOptions& Options, TShellServices& Services) {
     std::unique_ptr<TfrmStruc> form(new TfrmStruc(nullptr));
     return form->ufUpgradeTables(LanguageIndex);
   };
+  upRecoverCompanyWork(ufDataRoot(Options.Places));  // what a crash left half done
   try {
     dbm->dbmMainCreate(TOpenMode::StartUp);
   } catch (const std::exception& E) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <set>
 #include <functional>
 
@@ -17,6 +18,7 @@
 #include "platform/core/variant.h"
 #include "platform/data/field.h"
 #include "shell/company_rules.h"
+#include "shell/company_work.h"
 #include "shell/data_root.h"
 #include "shell/structure_upgrade_restructure.h"
 #include "shell/table_builder.h"
@@ -27,7 +29,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kTableFileExtensions[] = {".DAT", ".IDX", ".BLB", ".DBK", ".IBK", ".BBK"};
+constexpr const char* kUpgradeWorkName = "upgrade";
 constexpr const char* kDictionaryTables[] = {"TABLES", "FIELDS", "INDEXES"};
 
 std::string Upper(std::string_view Text) { return UpperCase(std::string(Text)); }
@@ -65,77 +67,6 @@ class TUpgradeDatabase {
 
  private:
   TTesselDatabase database_;
-};
-
-// Copies of every file the upgrade is about to change, so that a failure
-// anywhere puts each company and SysData back as they were. A file that did
-// not exist is noted too: it is removed again.
-class TUpgradeJournal {
- public:
-  explicit TUpgradeJournal(std::string Folder) : folder_(std::move(Folder)) {
-    fs::create_directories(folder_);
-  }
-
-  // The files of one table in Folder (ending in '/').
-  void KeepTable(const std::string& Folder, std::string_view TableName) {
-    const std::string stem = FileStem(TableName);
-    if (stem.empty()) return;
-    for (const char* extension : kTableFileExtensions) KeepFile(ufResolveName(Folder + stem + extension));
-  }
-
-  void KeepFile(const std::string& Path) {
-    if (!kept_.insert(Upper(Path)).second) return;
-    TSaved saved{Path, {}};
-    if (FileExistsAt(Path)) {
-      saved.Copy = folder_ + std::to_string(saved_.size());
-      fs::copy_file(Path, saved.Copy);
-    }
-    saved_.push_back(std::move(saved));
-  }
-
-  // Every file back as it was, newest first; goes on past a failing file.
-  void Restore() noexcept {
-    for (auto saved = saved_.rbegin(); saved != saved_.rend(); ++saved) {
-      std::error_code ignored;
-      fs::remove(ufResolveName(saved->Path), ignored);
-      if (!saved->Copy.empty()) fs::copy_file(saved->Copy, saved->Path, ignored);
-    }
-  }
-
- private:
-  struct TSaved {
-    std::string Path;
-    std::string Copy;  // empty: the file did not exist
-  };
-  std::string folder_;
-  std::set<std::string> kept_;
-  std::vector<TSaved> saved_;
-};
-
-// The upgrade's work folder below the data root, gone when the upgrade ends.
-class TWorkFolder {
- public:
-  explicit TWorkFolder(std::string Path) : path_(std::move(Path)) {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-    fs::create_directories(path_);
-  }
-  ~TWorkFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  TWorkFolder(const TWorkFolder&) = delete;
-  TWorkFolder& operator=(const TWorkFolder&) = delete;
-  const std::string& Path() const { return path_; }
-  // A fresh subfolder, ending in '/'.
-  std::string Subfolder(const std::string& Name) const {
-    const std::string path = path_ + Name + "/";
-    fs::create_directories(path);
-    return path;
-  }
-
- private:
-  std::string path_;
 };
 
 struct TListedCompany {
@@ -294,12 +225,16 @@ void upMigrateBankAccounts(TDataDirectory* Company, TDataDirectory* IdFolder) {
   }
 }
 
+// Builds the upgraded copy of every company in the work folder; the live
+// companies are not touched.
 class TUpgradeRun {
  public:
-  TUpgradeRun(const TStructureUpgradeOptions& Options, TUpgradeJournal& Journal, const TWorkFolder& Work)
-      : options_(Options), journal_(Journal), work_(Work) {}
+  TUpgradeRun(const TStructureUpgradeOptions& Options, const std::string& WorkFolder)
+      : options_(Options), work_(WorkFolder) {}
 
-  bool Run(const std::string& PendingFolder, const std::string& SysDataFolder) {
+  // The copies of the listed companies whose folders exist, by id.
+  std::vector<std::string> Build(const std::string& PendingFolder, const std::string& SysDataFolder,
+                                 const std::vector<TListedCompany>& Companies) {
     TUpgradeDatabase pendingDb(PendingFolder);
     TUpgradeDatabase sysDb(SysDataFolder);
     TDataDictionary pending(pendingDb.Directory());
@@ -309,10 +244,19 @@ class TUpgradeRun {
       TDictionaryOpenScope open(pending);
       for (const std::string& name : pending.TableNames()) definitions_[Upper(name)] = pending.Definition(name);
     }
-    for (const TListedCompany& company : ReadCompanies(sysDb.Directory())) UpgradeCompany(company);
-    InstallDictionary(PendingFolder, SysDataFolder);
-    return !changed_.empty();
+    std::vector<std::string> built;
+    for (const TListedCompany& company : Companies) {
+      const std::string copy = work_ + company.Id + "/";
+      UpgradeCompany(company, copy);
+      // Only a copy whose every table opens may replace its company.
+      const std::string damaged = ufDamagedTableMessage(copy, {});
+      if (!damaged.empty()) throw ECompanyError("Company " + company.Id + ": " + damaged);
+      upFlushTree(copy);
+      built.push_back(company.Id);
+    }
+    return built;
   }
+  bool Changed() const { return !changed_.empty(); }
 
  private:
   void Progress(const std::string& Text) const {
@@ -322,14 +266,12 @@ class TUpgradeRun {
     if (options_.BeforeTable) options_.BeforeTable(CompanyId, TableName);
   }
 
-  void UpgradeCompany(const TListedCompany& Company) {
-    // Rows without a valid id never lead to a folder.
-    if (!ufIsValidCompanyId(Company.Id)) return;
-    const std::string folder = ufCompanyFolder(options_.DataRoot, Company.Id);
-    if (!fs::is_directory(folder)) return;
+  void UpgradeCompany(const TListedCompany& Company, const std::string& folder) {
     const std::string idFolder = ufResolveName(folder + kIdFolder) + "/";
     TUpgradeDatabase companyDb(folder);
-    TUpgradeDatabase templateDb(work_.Subfolder("model" + Company.Id));
+    const std::string model = work_ + "model" + Company.Id + "/";
+    fs::create_directories(model);
+    TUpgradeDatabase templateDb(model);
     std::unique_ptr<TUpgradeDatabase> idDb;
     if (fs::is_directory(idFolder)) idDb = std::make_unique<TUpgradeDatabase>(idFolder);
 
@@ -342,7 +284,6 @@ class TUpgradeRun {
       const std::string& path = inIdFolder ? idFolder : folder;
       Progress(ufTranslateText("Updating Table") + ": " + name);
       BeforeTable(Company.Id, name);
-      journal_.KeepTable(path, name);
       const TDictionaryTable& definition = definitions_.at(Upper(name));
       if (FileExistsAt(ufResolveName(path + FileStem(name) + ".DAT"))) {
         RestructureToDictionary(directory, templateDb.Directory(), path, definition);
@@ -357,11 +298,7 @@ class TUpgradeRun {
       MergeDefaultFolder(Company.Id, ufResolveName(options_.DataRoot + kDefDataFolder + "/" + sub), folder,
                          companyDb.Directory());
     }
-    for (const char* name : {"BANK.DB", "APPHD.DB", "APPDT.DB"}) {
-      BeforeTable(Company.Id, name);
-      journal_.KeepTable(folder, name);
-    }
-    if (idDb) journal_.KeepTable(idFolder, "ID.DB");
+    for (const char* name : {"BANK.DB", "APPHD.DB", "APPDT.DB"}) BeforeTable(Company.Id, name);
     upMigrateBankAccounts(companyDb.Directory(), idDb ? idDb->Directory() : nullptr);
   }
 
@@ -382,7 +319,6 @@ class TUpgradeRun {
       const TDefaultRowMerge merge = ufDefaultRowMerge(name);
       if (merge == TDefaultRowMerge::Skip) continue;
       BeforeTable(CompanyId, name);
-      journal_.KeepTable(Folder, name);
       if (!FileExistsAt(ufResolveName(Folder + stem + ".DAT"))) {
         // A default table the company lacks arrives whole.
         for (const char* extension : {".DAT", ".IDX", ".BLB"}) {
@@ -400,28 +336,88 @@ class TUpgradeRun {
     }
   }
 
-  // The pending dictionary's files replace the installed ones.
-  void InstallDictionary(const std::string& PendingFolder, const std::string& SysDataFolder) {
-    for (const char* stem : kDictionaryTables) {
-      for (const char* extension : {".DAT", ".IDX", ".BLB"}) {
-        const std::string from = ufResolveName(PendingFolder + stem + extension);
-        const std::string to = ufResolveName(SysDataFolder + stem + extension);
-        journal_.KeepFile(to);
-        std::error_code ignored;
-        fs::remove(to, ignored);
-        if (FileExistsAt(from)) fs::copy_file(from, SysDataFolder + fs::path(from).filename().string());
-      }
-    }
-  }
-
   const TStructureUpgradeOptions& options_;
-  TUpgradeJournal& journal_;
-  const TWorkFolder& work_;
+  std::string work_;
   std::vector<std::string> changed_;
   std::map<std::string, TDictionaryTable> definitions_;
 };
 
+// The pending dictionary's files (".DAT", ".IDX", ".BLB" of the three tables)
+// found in Folder.
+std::vector<fs::path> DictionaryFiles(const std::string& Folder) {
+  std::vector<fs::path> files;
+  for (const char* stem : kDictionaryTables) {
+    for (const char* extension : {".DAT", ".IDX", ".BLB"}) {
+      const std::string path = ufResolveName(Folder + stem + extension);
+      if (FileExistsAt(path)) files.emplace_back(path);
+    }
+  }
+  return files;
+}
+
+// Copies a company folder without its lock files.
+void CopyCompany(const std::string& From, const std::string& To) {
+  fs::create_directories(To);
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(From)) {
+    const fs::path target = fs::path(To) / fs::relative(entry.path(), From);
+    if (entry.is_symlink() || ufIsLockFileName(entry.path().string())) continue;
+    if (entry.is_directory()) {
+      fs::create_directories(target);
+    } else if (entry.is_regular_file()) {
+      fs::copy_file(entry.path(), target);
+    }
+  }
+}
+
+constexpr const char* kDictionaryCopy = "dictionary/";
+
+// The second half of an upgrade, also of one that died in it: every built
+// copy takes its company's place, the new dictionary is installed and the
+// pending one goes. Each step is done only when not done yet. Held: the
+// caller holds the companies already. False when a company still to swap is
+// open elsewhere.
+bool CommitUpgrade(const std::string& DataRoot, const std::string& WorkFolder, const TWorkMarker& Marker,
+                   bool Held, const TWorkStepHook& OnStep) {
+  std::string list = Marker.Value("companies");
+  while (!list.empty()) {
+    const std::size_t comma = list.find(',');
+    const std::string id = list.substr(0, comma);
+    list = comma == std::string::npos ? std::string() : list.substr(comma + 1);
+    if (!ufIsValidCompanyId(id)) return false;
+    const std::string live = ufResolveName(DataRoot + id);
+    const std::string copy = WorkFolder + id;
+    if (ufFolderIdentity(live) == Marker.Value("staged." + id)) continue;
+    std::unique_ptr<TCompanyHold> hold;
+    try {
+      if (!Held && fs::exists(live)) hold = upHoldCompany(live, "Structure upgrade");
+    } catch (const ECompanyError&) {
+      return false;
+    }
+    upSwapFolders(live, copy, WorkFolder + id + ".previous");
+    if (OnStep) OnStep("swapped " + id);
+  }
+  const std::string sysData = ufResolveName(DataRoot + kSysDataFolder) + "/";
+  for (const fs::path& file : DictionaryFiles(WorkFolder + kDictionaryCopy)) {
+    // Each file is written aside and renamed over the installed one.
+    const std::string target = ufResolveName(sysData + file.filename().string());
+    const std::string next = sysData + file.filename().string() + ".new";
+    fs::copy_file(file, next, fs::copy_options::overwrite_existing);
+    upFlushFile(next);
+    fs::rename(next, FileExistsAt(target) ? target : sysData + file.filename().string());
+  }
+  upFlushFolder(sysData);
+  if (OnStep) OnStep("installed");
+  const std::string pending = ufResolveName(DataRoot + kTempFolder) + "/";
+  for (const fs::path& file : DictionaryFiles(pending)) fs::remove(file);
+  upFlushFolder(pending);
+  return true;
+}
+
 }  // namespace
+
+bool upResolveUpgradeWork(const std::string& DataRoot, const std::string& WorkFolder, const TWorkMarker& Marker) {
+  return CommitUpgrade(DataRoot, WorkFolder, Marker, false, {});
+}
 
 bool ufUpgradePending(const std::string& DataRoot) {
   return FileExistsAt(ufResolveName(DataRoot + kPendingTablesFile));
@@ -476,25 +472,57 @@ TDefaultRowMerge ufDefaultRowMerge(std::string_view TableName) {
 
 bool ufUpgradeTables(const TStructureUpgradeOptions& Options) {
   if (!ufUpgradePending(Options.DataRoot)) return false;
-  const std::string pending = ufResolveName(Options.DataRoot + kTempFolder) + "/";
-  const std::string sysData = ufResolveName(Options.DataRoot + kSysDataFolder) + "/";
-  TWorkFolder work(Options.DataRoot + "upgrade.work/");
-  TUpgradeJournal journal(work.Subfolder("saved"));
-  bool changed = false;
+  const std::string& root = Options.DataRoot;
+  std::unique_ptr<TCompanyWork> work;
   try {
-    changed = TUpgradeRun(Options, journal, work).Run(pending, sysData);
-  } catch (...) {
-    journal.Restore();
-    throw;
+    work = std::make_unique<TCompanyWork>(root, kUpgradeWorkName);
+  } catch (const ECompanyHeld& held) {
+    throw ECompanyError(held.what());
   }
-  // Installed everywhere: the pending dictionary has done its work.
-  for (const char* stem : kDictionaryTables) {
-    for (const char* extension : {".DAT", ".IDX", ".BLB"}) {
-      std::error_code ignored;
-      fs::remove(ufResolveName(pending + stem + extension), ignored);
+  // A run that died after its swaps began has just been finished.
+  if (!ufUpgradePending(root)) return false;
+  const std::string pending = ufResolveName(root + kTempFolder) + "/";
+  const std::string sysData = ufResolveName(root + kSysDataFolder) + "/";
+  std::vector<TListedCompany> companies;
+  {
+    TUpgradeDatabase sysDb(sysData);
+    for (const TListedCompany& company : ReadCompanies(sysDb.Directory())) {
+      // Rows without a valid id never lead to a folder.
+      if (ufIsValidCompanyId(company.Id) && fs::is_directory(ufCompanyFolder(root, company.Id))) {
+        companies.push_back(company);
+      }
     }
   }
-  return changed;
+  // No other program has any of the companies open until the end.
+  std::vector<std::unique_ptr<TCompanyHold>> holds;
+  for (const TListedCompany& company : companies) {
+    holds.push_back(upHoldCompany(ufCompanyFolder(root, company.Id), "Structure upgrade"));
+  }
+  // Everything is built in the work folder: copies of the companies, and of
+  // the pending dictionary for a finish after a crash.
+  fs::create_directories(work->Folder() + kDictionaryCopy);
+  for (const fs::path& file : DictionaryFiles(pending)) {
+    fs::copy_file(file, work->Folder() + kDictionaryCopy + file.filename().string());
+  }
+  TWorkMarker marker{kWorkUpgrade, {}};
+  std::string ids;
+  for (const TListedCompany& company : companies) {
+    CopyCompany(ufCompanyFolder(root, company.Id), work->Folder() + company.Id);
+  }
+  TUpgradeRun run(Options, work->Folder());
+  for (const std::string& id : run.Build(pending, sysData, companies)) {
+    ids += (ids.empty() ? "" : ",") + id;
+    marker.Values["staged." + id] = ufFolderIdentity(work->Folder() + id);
+  }
+  marker.Values["companies"] = ids;
+  upFlushTree(work->Folder() + kDictionaryCopy);
+  work->WriteMarker(marker);
+  if (Options.OnStep) Options.OnStep("marked");
+  if (!CommitUpgrade(root, work->Folder(), marker, true, Options.OnStep)) {
+    throw ECompanyError(kMsgCompanyInUse);
+  }
+  work->Done();
+  return run.Changed();
 }
 
 }  // namespace norvik

@@ -6,10 +6,13 @@
 // every changed table of every listed company the new structure through the
 // engine's restructure, its rows kept. Default rows of the delivered data are
 // merged in by key: the company's own rows stay, only rows the program owns
-// are replaced. The whole upgrade is all or nothing: every file it changes is
-// copied aside first and put back when any company fails; the dictionary is
-// installed and the pending files removed only after every company
-// succeeded. Free of Qt.
+// are replaced. The whole upgrade is all or nothing: it holds every company
+// (refused while another program has one open), builds the upgraded copy of
+// each in its work folder and checks that every table of it opens; only then
+// does a marker commit the run, each copy takes its company's place with one
+// rename, the dictionary is installed and the pending files go. A run that
+// dies before the marker leaves everything as it was; one that dies after it
+// is finished by the next start-up (company_work.h). Free of Qt.
 
 #include <functional>
 #include <string>
@@ -54,11 +57,18 @@ struct TStructureUpgradeOptions {
   // Called before each table of a company is changed; whatever it raises
   // fails the upgrade like an engine failure would.
   std::function<void(const std::string& CompanyId, const std::string& TableName)> BeforeTable;
+  // Told each step of the swap ("marked", "swapped 00", "installed"); for tests.
+  std::function<void(const std::string& Step)> OnStep;
 };
+
+struct TWorkMarker;
+// Finishes (its swaps had begun) or undoes a dead upgrade run.
+bool upResolveUpgradeWork(const std::string& DataRoot, const std::string& WorkFolder, const TWorkMarker& Marker);
 
 // Runs the pending upgrade over every company of SysData/COMPANY.DB whose
 // folder exists. True when a table definition differed. Raises on any
-// failure, leaving every company, SysData and the pending files as they were.
+// failure (ECompanyError when a company is open elsewhere), leaving every
+// company, SysData and the pending files as they were.
 bool ufUpgradeTables(const TStructureUpgradeOptions& Options);
 
 }  // namespace norvik

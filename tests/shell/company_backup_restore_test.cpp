@@ -8,6 +8,7 @@
 #include <iterator>
 #include <map>
 
+#include "common/company_lock.h"
 #include "engine/query/dataset/tessel_table.h"
 #include "platform/zip/file_tree.h"
 #include "seeded_root.h"
@@ -21,9 +22,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using test::FileTree;
-
 std::string ReadFile(const fs::path& Path) { return test::ReadWholeFile(Path); }
+
+// A folder's files without the lock files that only say who holds it.
+std::map<std::string, std::string> UnlockedTree(const fs::path& Folder) {
+  std::map<std::string, std::string> files = test::FileTree(Folder);
+  std::erase_if(files, [](const auto& File) { return ufIsLockFileName(File.first); });
+  return files;
+}
 
 // The COMPANY.DB rows as "id|name|startup".
 std::vector<std::string> CompanyRows(const fs::path& Root) {
@@ -93,7 +99,7 @@ TEST_F(CompanyRulesTest, DeletingTheCurrentStartUpOrAnIdLessCompanyIsRefused) {
 
   // The folder routine refuses on its own, whatever the caller checked: an
   // empty id would name the root itself.
-  const auto before = FileTree(Root());
+  const auto before = UnlockedTree(Root());
   for (const char* id : {"", "5", "..", "0/../..", "ab"}) {
     EXPECT_THROW(upDeleteCompanyFolder(DataRoot(), id), ECompanyError) << id;
   }
@@ -104,12 +110,12 @@ TEST_F(CompanyRulesTest, DeletingTheCurrentStartUpOrAnIdLessCompanyIsRefused) {
   EXPECT_THROW(upDeleteCompanyFolder(DataRoot(), "07"), ECompanyError);
   EXPECT_TRUE(fs::exists(dir.path() / "elsewhere" / "keep.txt"));
   fs::remove(Root() / "07");
-  EXPECT_EQ(FileTree(Root()), before);
+  EXPECT_EQ(UnlockedTree(Root()), before);
 }
 
 TEST_F(CompanyRulesTest, ACompanyInUseElsewhereIsNeitherDeletedNorRestored) {
   upBackupCompany(DataRoot(), "00");
-  const auto before = FileTree(Company());
+  const auto before = UnlockedTree(Company());
   {
     // Another workstation has the customers open.
     const std::string table = (Company() / "CUSTOMER.DB").string();
@@ -133,7 +139,7 @@ TEST_F(CompanyRulesTest, ACompanyInUseElsewhereIsNeitherDeletedNorRestored) {
     other.Send("close");
     EXPECT_EQ(other.Wait(), 0);
   }
-  EXPECT_EQ(FileTree(Company()), before);
+  EXPECT_EQ(UnlockedTree(Company()), before);
   EXPECT_FALSE(ufCompanyInUse(Company().string()));
 }
 
@@ -142,7 +148,7 @@ TEST_F(CompanyRulesTest, ACompanyInUseElsewhereIsNeitherDeletedNorRestored) {
 TEST_F(CompanyRulesTest, ARestoreThatFailsLateLeavesTheCompanyAsItWas) {
   upBackupCompany(DataRoot(), "00");
   std::ofstream(Company() / "LATER.DB") << "written after the backup";
-  const auto before = FileTree(Root());
+  const auto before = UnlockedTree(Root());
   const std::string list = (Root() / "SysData" / "COMPANY.DB").string();
   ForkedProcess other([&](StepChannel& channel) {
     TTesselTable held(nullptr);
@@ -157,7 +163,7 @@ TEST_F(CompanyRulesTest, ARestoreThatFailsLateLeavesTheCompanyAsItWas) {
   other.Send("close");
   EXPECT_EQ(other.Wait(), 0);
   EXPECT_EQ(result.Outcome, TRestoreOutcome::Failed);
-  EXPECT_EQ(FileTree(Root()), before);
+  EXPECT_EQ(UnlockedTree(Root()), before);
 }
 
 TEST_F(CompanyRulesTest, NewCompanyIsNeverBuiltIntoAFolderHoldingFiles) {
@@ -183,16 +189,16 @@ TEST_F(CompanyRulesTest, CreatedBackedUpDeletedAndRestoredCompanyComesBackIdenti
   EXPECT_TRUE(fs::exists(ufResolveName((Root() / id / "ID" / "AUDITLOG.DAT").string())));
   EXPECT_FALSE(progress.empty());
   // The default data lands as the first company got it.
-  for (const auto& [name, bytes] : FileTree(Company() / "ID")) {
+  for (const auto& [name, bytes] : UnlockedTree(Company() / "ID")) {
     if (name.rfind("ID.", 0) == 0) {
-      EXPECT_EQ(FileTree(Root() / id / "ID").count(name), 1U) << name;
+      EXPECT_EQ(UnlockedTree(Root() / id / "ID").count(name), 1U) << name;
     }
   }
 
   upBackupCompany(DataRoot(), id);
   const std::string archive = ufBackupArchiveName(DataRoot(), id);
   EXPECT_EQ(std::system(("unzip -tq '" + archive + "' >/dev/null").c_str()), 0);
-  const auto company = FileTree(Root() / id);
+  const auto company = UnlockedTree(Root() / id);
   const auto rowsAtBackup = CompanyRows(Root());
 
   // After the backup another company joins the list; the restore keeps it.
@@ -211,11 +217,11 @@ TEST_F(CompanyRulesTest, CreatedBackedUpDeletedAndRestoredCompanyComesBackIdenti
     }
   }
 
-  const auto others = FileTree(Company());
+  const auto others = UnlockedTree(Company());
   const TRestoreResult result = ufRestoreCompany(DataRoot(), id, archive);
   ASSERT_TRUE(result.Succeeded()) << result.Message;
-  EXPECT_EQ(FileTree(Root() / id), company);
-  EXPECT_EQ(FileTree(Company()), others);
+  EXPECT_EQ(UnlockedTree(Root() / id), company);
+  EXPECT_EQ(UnlockedTree(Company()), others);
   auto rows = CompanyRows(Root());
   std::sort(rows.begin(), rows.end());
   auto expected = rowsAtBackup;
@@ -227,7 +233,7 @@ TEST_F(CompanyRulesTest, CreatedBackedUpDeletedAndRestoredCompanyComesBackIdenti
   // Restoring over a present company swaps it whole: a file added since goes.
   std::ofstream(Root() / id / "STRAY.DB") << "x";
   ASSERT_TRUE(ufRestoreCompany(DataRoot(), id, archive).Succeeded());
-  EXPECT_EQ(FileTree(Root() / id), company);
+  EXPECT_EQ(UnlockedTree(Root() / id), company);
   // No staging folder is left behind.
   for (const auto& entry : fs::directory_iterator(ufResolveName((Root() / "temp").string()))) {
     EXPECT_EQ(entry.path().filename().string().rfind("restore-", 0), std::string::npos) << entry.path();
@@ -250,11 +256,11 @@ TEST_F(CompanyRulesTest, ACraftedArchiveIsRefusedAndWritesNothing) {
     }
     ASSERT_EQ(zip_close(archive), 0);
 
-    const auto before = FileTree(dir.path());
+    const auto before = UnlockedTree(dir.path());
     const TRestoreResult result = ufRestoreCompany(DataRoot(), "00", crafted);
     EXPECT_EQ(result.Outcome, TRestoreOutcome::Refused) << bad;
     EXPECT_EQ(result.Message, kMsgArchiveOutsideCompany);
-    EXPECT_EQ(FileTree(dir.path()), before) << bad;
+    EXPECT_EQ(UnlockedTree(dir.path()), before) << bad;
     EXPECT_NE(ufRestoreAuditNote("00", result).find("not restored"), std::string::npos);
   }
   EXPECT_EQ(ufRestoreCompany(DataRoot(), "00", dir.file("none.zip")).Outcome, TRestoreOutcome::ArchiveMissing);

@@ -7,11 +7,17 @@
 #include <map>
 #include <sstream>
 
+#include <unistd.h>
+
+#include "common/company_lock.h"
 #include "engine/query/dataset/tessel_table.h"
 #include "platform/data/field.h"
 #include "seeded_root.h"
 #include "shell/structure_upgrade_form.h"
+#include "shell/company_rules.h"
+#include "shell/company_work.h"
 #include "shell/structure_upgrade_rules.h"
+#include "support/forked_process.h"
 
 namespace norvik::test {
 namespace {
@@ -95,7 +101,8 @@ class StructureUpgradeTest : public SeededRootTest {
   std::map<std::string, std::string> Files() const {
     std::map<std::string, std::string> files;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(Root())) {
-      if (!entry.is_regular_file()) continue;
+      // Lock files only say who holds a company.
+      if (!entry.is_regular_file() || ufIsLockFileName(entry.path().string())) continue;
       std::ifstream in(entry.path(), std::ios::binary);
       std::ostringstream bytes;
       bytes << in.rdbuf();
@@ -271,6 +278,93 @@ TEST_F(StructureUpgradeTest, AFailureAfterTheBankAccountsMovedPutsThemBack) {
     ASSERT_NE(now, after.end()) << name;
     EXPECT_TRUE(now->second == bytes) << name << " changed after a failure";
   }
+}
+
+// Another workstation with a company open (through the program, or with a
+// table of it open) keeps the upgrade away from every company: nothing is
+// written, and the upgrade stays pending.
+TEST_F(StructureUpgradeTest, AnUpgradeNeverTouchesACompanyOpenElsewhere) {
+  const auto before = Files();
+  const std::function<void()> holders[] = {
+      [&] {
+        static TComponent owner(nullptr);
+        upMarkCompanyOpen(owner, (Root() / "01").string());
+      },
+      [&] {
+        static TTesselTable table(nullptr);
+        table.SetTableName((Root() / "01" / "CUSTOMER.DB").string());
+        table.Open();
+      },
+  };
+  for (const auto& hold : holders) {
+    ForkedProcess other([&](StepChannel& channel) {
+      hold();
+      channel.Send("open");
+      channel.Receive();
+    });
+    ASSERT_EQ(other.Receive(), "open");
+    EXPECT_THROW(ufUpgradeTables(Options()), ECompanyError);
+    other.Send("end");
+    EXPECT_EQ(other.Wait(), 0);
+    EXPECT_EQ(Files(), before);
+    EXPECT_TRUE(ufUpgradePending(Options().DataRoot));
+  }
+  EXPECT_TRUE(ufUpgradeTables(Options()));
+}
+
+// An upgrade killed at any point: before its marker the start-up leaves
+// everything as it was and the upgrade runs again; after it, the start-up
+// finishes it. Never a company half upgraded.
+TEST_F(StructureUpgradeTest, AnUpgradeKilledAnywhereIsUndoneOrFinishedAtStartUp) {
+  const auto before = Files();
+  const std::vector<std::string> oldRows[] = {{"C1 Acme 1500", "C2 Bolt 1500"}, {"C9 Zeta 1500"}};
+  const std::vector<std::string> newRows[] = {{"C1 Acme 1500 []", "C2 Bolt 1500 []"}, {"C9 Zeta 1500 []"}};
+  const struct {
+    const char* step;  // a step of the swap, or "table:<id>:<name>" while building
+    bool finished;
+  } cases[] = {{"table:01:SYSRSC.DB", false}, {"swapped 00", true}};
+  for (const auto& c : cases) {
+    ForkedProcess run([&](StepChannel&) {
+      TStructureUpgradeOptions options = Options();
+      options.BeforeTable = [&](const std::string& Id, const std::string& Table) {
+        if ("table:" + Id + ":" + Table == c.step) ::_exit(9);
+      };
+      options.OnStep = [&](const std::string& Step) {
+        if (Step == c.step) ::_exit(9);
+      };
+      ufUpgradeTables(options);
+    });
+    ASSERT_EQ(run.Wait(), 9) << c.step;
+    upRecoverCompanyWork(Options().DataRoot);
+    EXPECT_FALSE(fs::exists(Root() / "upgrade.work")) << c.step;
+    EXPECT_EQ(Customers("00"), c.finished ? newRows[0] : oldRows[0]) << c.step;
+    EXPECT_EQ(Customers("01"), c.finished ? newRows[1] : oldRows[1]) << c.step;
+    EXPECT_EQ(ufUpgradePending(Options().DataRoot), !c.finished) << c.step;
+    if (!c.finished) {
+      EXPECT_EQ(Files(), before) << c.step;
+      continue;
+    }
+    // Finished: back to the state before the upgrade for the next case.
+    for (const auto& [name, bytes] : before) {
+      fs::create_directories((Root() / name).parent_path());
+      std::ofstream(Root() / name, std::ios::binary | std::ios::trunc) << bytes;
+    }
+    for (const auto& [name, bytes] : Files()) {
+      if (before.count(name) == 0) fs::remove(Root() / name);
+    }
+  }
+  // The run after the undone ones succeeds.
+  EXPECT_TRUE(ufUpgradeTables(Options()));
+  EXPECT_EQ(Customers("01"), newRows[1]);
+}
+
+// The program's start runs the pending upgrade while it opens its company.
+TEST_F(StructureUpgradeTest, TheUpgradeRunsAsTheProgramOpensItsCompany) {
+  DataModule().OnUpgradeTables = [&](int) { return ufUpgradeTables(Options()); };
+  StartDataModule();
+  EXPECT_FALSE(ufUpgradePending(Options().DataRoot));
+  FreeDataModule();
+  EXPECT_EQ(Customers("00"), (std::vector<std::string>{"C1 Acme 1500 []", "C2 Bolt 1500 []"}));
 }
 
 TEST_F(StructureUpgradeTest, TheHiddenFormRunsTheUpgradeForTheDataRoot) {

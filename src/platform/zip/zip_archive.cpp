@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <fcntl.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace norvik::zip {
@@ -61,7 +63,7 @@ TArchive OpenForReading(const std::string& ArchiveName) {
 
 // The files below Root/Folder, as entry names relative to Root, sorted so that
 // an archive's layout does not depend on the order of directory listing.
-std::vector<std::string> FilesBelow(const fs::path& Root, const std::string& Folder) {
+std::vector<std::string> FilesBelow(const fs::path& Root, const std::string& Folder, const TZipOptions& Options) {
   std::vector<std::string> names;
   const fs::path start = Root / Folder;
   std::error_code error;
@@ -71,7 +73,10 @@ std::vector<std::string> FilesBelow(const fs::path& Root, const std::string& Fol
   }
   for (auto it = fs::recursive_directory_iterator(start, error); !error && it != fs::recursive_directory_iterator();
        it.increment(error)) {
-    if (it->is_regular_file(error)) names.push_back(fs::relative(it->path(), Root).generic_string());
+    // The entry itself, not what a link points to: a link is left out.
+    if (!fs::is_regular_file(it->symlink_status(error))) continue;
+    std::string name = fs::relative(it->path(), Root).generic_string();
+    if (!Options.Skip || !Options.Skip(name)) names.push_back(std::move(name));
   }
   if (error) throw EZipError(kZipAccessFailed, "Could not list " + start.string() + ": " + error.message());
   std::sort(names.begin(), names.end());
@@ -94,13 +99,56 @@ class TTemporaryFile {
   std::string path_;
 };
 
+// Makes a file's data or a folder's entries durable.
+bool Flush(const std::string& Path, bool Folder) {
+  const int descriptor = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC | (Folder ? O_DIRECTORY : 0));
+  if (descriptor < 0) return false;
+  const bool flushed = ::fsync(descriptor) == 0;
+  ::close(descriptor);
+  return flushed;
+}
+
+// Refuses an archive whose declared content is too large for the limits or
+// for the room left where it is to be extracted.
+void CheckExtractedSize(zip_t* Archive, const std::string& ArchiveName, const fs::path& Target,
+                        const TZipOptions& Options) {
+  std::uint64_t total = 0;
+  const zip_int64_t count = zip_get_num_entries(Archive, 0);
+  for (zip_int64_t i = 0; i < count; ++i) {
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(Archive, static_cast<zip_uint64_t>(i), 0, &stat) != 0 || (stat.valid & ZIP_STAT_SIZE) == 0) {
+      throw EZipError(kZipArchiveCorrupted, "The archive file is corrupted.");
+    }
+    total += stat.size;
+    if (total > Options.MaxExtractedSize) {
+      throw EZipError(kZipArchiveCorrupted, "The archive expands beyond the size a restore accepts.");
+    }
+  }
+  std::error_code error;
+  const std::uint64_t packed = std::max<std::uintmax_t>(fs::file_size(ArchiveName, error), 1);
+  if (total > Options.RatioFloor && total / packed > Options.MaxRatio) {
+    throw EZipError(kZipArchiveCorrupted, "The archive expands far beyond its own size.");
+  }
+  // The room of the file system the target is (or will be) on.
+  fs::path existing = fs::absolute(Target);
+  while (!fs::exists(existing, error) && existing.has_parent_path() && existing != existing.parent_path()) {
+    existing = existing.parent_path();
+  }
+  struct statvfs room {};
+  if (::statvfs(existing.c_str(), &room) == 0 &&
+      static_cast<std::uint64_t>(room.f_bavail) * room.f_frsize < total + Options.DiskReserve) {
+    throw EZipError(kZipDiskFull, "Disk full while restore.");
+  }
+}
+
 }  // namespace
 
 void upZipFolders(const std::string& ArchiveName, const std::string& Root, const std::vector<std::string>& Folders,
                   const TZipOptions& Options) {
   std::vector<std::string> names;
   for (const std::string& folder : Folders) {
-    for (std::string& name : FilesBelow(Root, folder)) names.push_back(std::move(name));
+    for (std::string& name : FilesBelow(Root, folder, Options)) names.push_back(std::move(name));
   }
   if (names.empty()) throw EZipError(380, "Archive only contains directories or is empty.");
 
@@ -142,10 +190,13 @@ void upZipFolders(const std::string& ArchiveName, const std::string& Root, const
   }
   if (zip_close(archive.get()) != 0) throw EZipError(kZipAccessFailed, ErrorText(archive.get()));
   archive.release();
+  if (!Flush(temporary.Path(), false)) throw EZipError(kZipAccessFailed, "Cannot flush " + temporary.Path());
   if (std::rename(temporary.Path().c_str(), ArchiveName.c_str()) != 0) {
     throw EZipError(kZipAccessFailed, "Could not access the Zip file or one of the files to process");
   }
   temporary.Release();
+  const fs::path folder = fs::absolute(fs::path(ArchiveName)).parent_path();
+  if (!Flush(folder.string(), true)) throw EZipError(kZipAccessFailed, "Cannot flush " + folder.string());
 }
 
 bool ufIsSafeEntryName(std::string_view Name) {
@@ -184,6 +235,7 @@ void upExtractAll(const std::string& ArchiveName, const std::string& Folder, con
   }
   TArchive archive = OpenForReading(ArchiveName);
   const fs::path target(Folder);
+  CheckExtractedSize(archive.get(), ArchiveName, target, Options);
   fs::create_directories(target);
   std::array<char, 64 * 1024> buffer{};
   for (std::size_t i = 0; i < names.size(); ++i) {
@@ -208,15 +260,16 @@ void upExtractAll(const std::string& ArchiveName, const std::string& Folder, con
       const zip_int64_t got = zip_fread(entry.get(), buffer.data(), buffer.size());
       if (got < 0) throw EZipError(kZipArchiveCorrupted, name + ": " + zip_file_strerror(entry.get()));
       if (got == 0) break;
-      out.write(buffer.data(), got);
       written += static_cast<zip_uint64_t>(got);
+      if (!sized || written > stat.size) throw EZipError(kZipArchiveCorrupted, name + ": more data than declared");
+      out.write(buffer.data(), got);
       if (Options.OnStatus && sized && stat.size > 0) {
         Options.OnStatus(static_cast<int>(std::min<zip_uint64_t>(written * 100 / stat.size, 100)));
       }
     }
     if (Options.OnStatus) Options.OnStatus(100);
     out.close();
-    if (!out) throw EZipError(150, "Disk full while restore: " + path.string());
+    if (!out) throw EZipError(kZipDiskFull, "Disk full while restore: " + path.string());
   }
 }
 

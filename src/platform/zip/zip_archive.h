@@ -6,6 +6,7 @@
 // previous archive. Extraction checks every entry name before it writes
 // anything: an archive that names a place outside the target is refused whole.
 
+#include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -30,6 +31,7 @@ inline constexpr int kZipArchiveCorrupted = 110;
 inline constexpr int kZipAborted = 190;
 inline constexpr int kZipUnsafeEntry = 350;
 inline constexpr int kZipAccessFailed = 400;
+inline constexpr int kZipDiskFull = 150;
 
 struct TZipOptions {
   // Deflate level 0..9; files with a stored extension are never compressed.
@@ -41,10 +43,26 @@ struct TZipOptions {
   // written, of the whole archive; while one is extracted, of the entry
   // last named to OnEntry.
   std::function<void(int Percent)> OnStatus = {};
+  // Files below the folders for which this answers true stay out of a new
+  // archive (entry names as they would be stored).
+  std::function<bool(const std::string& EntryName)> Skip = {};
+  // Extraction refuses an archive (kZipArchiveCorrupted) that would expand
+  // beyond this many bytes in all, or, once it expands beyond RatioFloor
+  // bytes, more than MaxRatio times its own size; and (kZipDiskFull) one
+  // that the target's file system has no room for, with DiskReserve bytes
+  // to spare. The sizes are those the archive declares; an entry that
+  // yields more than it declared is refused as corrupted.
+  std::uint64_t MaxExtractedSize = std::uint64_t{32} << 30;
+  std::uint64_t MaxRatio = 250;
+  std::uint64_t RatioFloor = std::uint64_t{64} << 20;
+  std::uint64_t DiskReserve = std::uint64_t{64} << 20;
 };
 
 // Writes ArchiveName holding every file below Root/Folder for each folder
 // (recursively), named by its path relative to Root with '/' separators.
+// Symbolic links are never followed nor stored, so nothing outside the
+// folders reaches the archive. The archive is flushed before it takes its
+// name.
 // Raises EZipError; the previous archive, if any, is then left as it was and
 // the temporary file removed.
 void upZipFolders(const std::string& ArchiveName, const std::string& Root,

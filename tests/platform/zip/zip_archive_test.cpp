@@ -178,5 +178,54 @@ TEST_F(ZipArchiveTest, MissingAndDamagedArchivesRaiseTheirCodes) {
   EXPECT_FALSE(fs::exists(dir.path() / "target"));
 }
 
+// An archive that expands far beyond its size, beyond the limit, or beyond
+// the room of the disk it would land on is refused before anything is
+// written; within the limits it extracts.
+TEST_F(ZipArchiveTest, ExtractionKeepsToItsSizeLimitsAndTheDisksRoom) {
+  const std::string zeros(4 << 20, '\0');
+  WriteFile(root() / "bomb" / "00" / "CUSTOMER.DAT", zeros);
+  const std::string bomb = dir.file("bomb.zip");
+  upZipFolders(bomb, (root() / "bomb").string(), {"00"});
+  ASSERT_LT(fs::file_size(bomb), zeros.size() / 100);
+  const struct {
+    const char* name;
+    std::function<void(TZipOptions&)> limit;
+    int code;
+  } cases[] = {
+      {"ratio", [](TZipOptions& o) { o.RatioFloor = 1 << 20, o.MaxRatio = 100; }, kZipArchiveCorrupted},
+      {"size", [](TZipOptions& o) { o.MaxExtractedSize = 1 << 20; }, kZipArchiveCorrupted},
+      {"disk", [](TZipOptions& o) { o.DiskReserve = std::uint64_t{1} << 62; }, kZipDiskFull},
+  };
+  for (const auto& c : cases) {
+    TZipOptions options;
+    c.limit(options);
+    const std::string target = dir.file(std::string("target-") + c.name);
+    try {
+      upExtractAll(bomb, target, options);
+      ADD_FAILURE() << c.name << " extracted";
+    } catch (const EZipError& error) {
+      EXPECT_EQ(error.Code(), c.code) << c.name;
+    }
+    EXPECT_FALSE(fs::exists(target)) << c.name;
+  }
+  upExtractAll(bomb, dir.file("target"));
+  EXPECT_EQ(ReadFile(dir.path() / "target" / "00" / "CUSTOMER.DAT"), zeros);
+}
+
+// Links inside a folder are neither followed nor stored, so no file from
+// outside the folder reaches an archive; skipped names stay out too.
+TEST_F(ZipArchiveTest, AnArchiveNeverFollowsLinksOutOfItsFolders) {
+  WriteFile(dir.path() / "outside" / "secret.txt", "not the company's");
+  fs::create_symlink(dir.path() / "outside" / "secret.txt", root() / "00" / "LINKED.DB");
+  fs::create_directory_symlink(dir.path() / "outside", root() / "00" / "linked");
+  WriteFile(root() / "00" / "COMPANY.LCK", "Backup");
+  TZipOptions options;
+  options.Skip = [](const std::string& Name) { return Name == "00/COMPANY.LCK"; };
+  upZipFolders(archive(), root().string(), {"00"}, options);
+  auto names = ufEntryNames(archive());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"00/CUSTOMER.DB", "00/ID/ID.DB", "00/old.zip"}));
+}
+
 }  // namespace
 }  // namespace norvik::zip
