@@ -54,9 +54,12 @@ function(norvik_test_suite target)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} norvik_test_support GTest::gtest GTest::gtest_main GTest::gmock)
   norvik_apply_build_options(${target})
-  # One test process per suite: starting a sanitized process for every case
-  # would cost more than the cases themselves. Run one case with
-  # `<suite> --gtest_filter=<Case>`.
-  add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
-  set_tests_properties(${target} PROPERTIES TIMEOUT 900 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  # Each test suite of the executable (the cases of one fixture) is a ctest
+  # test of its own, listed when ctest starts (NorvikTestSuites.cmake), so
+  # that ctest runs them in parallel and names a slow or hanging one. Run one
+  # case by hand with `<executable> --gtest_filter=<Suite.Case>`.
+  set(register "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
+  file(GENERATE OUTPUT "${register}" CONTENT
+       "include(\"${PROJECT_SOURCE_DIR}/cmake/NorvikTestSuites.cmake\")\nnorvik_register_suites(\"$<TARGET_FILE:${target}>\" ${target} 300)\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${register}")
 endfunction()
