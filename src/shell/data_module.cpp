@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -78,6 +79,11 @@ bool AnyIndexFileLost(const std::string& Folder) {
     if (SameText(entry.path().extension().string(), ".DAT") && ufIndexFileLost(Folder, name)) return true;
   }
   return false;
+}
+
+// Where one process rebuilds a table's indexes aside.
+std::string RebuildFolder(const std::string& TempDir) {
+  return TempDir + "/index-rebuild-" + std::to_string(::getpid());
 }
 
 // The audit table lives in the company's ID folder.
@@ -250,6 +256,8 @@ void TdbmMain::dbmMainCreate(TOpenMode Mode) {
     ConnectDatabase(dbaseID, std::string(kIdDatabaseName), idDir);
     ConnectDatabase(dbaseNorvik, kCompanyDatabase, companyDir);
   });
+  companyDir_ = companyDir;
+  tempDir_ = temp;
   RebuildLostIndexes(companyDir, idDir, temp);
 
   for (int i = 0; i < ComponentCount(); ++i) {
@@ -257,6 +265,7 @@ void TdbmMain::dbmMainCreate(TOpenMode Mode) {
     if (table == nullptr || table->DatabaseName() == kSysDataDatabase) continue;
     table->SetDatabaseName(table == tblAuditLog ? std::string(kIdDatabaseName) : kCompanyDatabase);
   }
+  OpenCompanyTable(tblSysRsc);
   LogRebuiltIndexes();
   LoadCompanySettings();
   RunPendingUpgrade(languageIndex);
@@ -302,6 +311,7 @@ void TdbmMain::CheckSystemIndexFiles(const std::string& SysData) {
 void TdbmMain::RebuildLostIndexes(const std::string& CompanyDir, const std::string& IdDir,
                                   const std::string& TempDir) {
   rebuiltIndexTables_.clear();
+  loggedRebuilds_ = 0;
   if (!AnyIndexFileLost(CompanyDir) && !AnyIndexFileLost(IdDir)) return;
   const std::string& companyId = ProgramSettings().gCompanyId;
   TDataDictionary dictionary(dbaseSysData->DirectoryHandle());
@@ -313,15 +323,55 @@ void TdbmMain::RebuildLostIndexes(const std::string& CompanyDir, const std::stri
     StartUpStep("The table \"" + name + "\" of company \"" + companyId +
                     "\" has lost its index file, and its indexes cannot be rebuilt.",
                 [&] {
-                  upRebuildLostIndexes(folder, TempDir + "/index-rebuild-" + std::to_string(::getpid()),
-                                       dictionary.Definition(name));
+                  upRebuildLostIndexes(folder, RebuildFolder(TempDir), dictionary.Definition(name));
                 });
     rebuiltIndexTables_.push_back(name);
   }
 }
 
+void TdbmMain::OpenCompanyTable(TCTable* Table) {
+  const std::string context = "The table \"" + Table->TableName() + "\" of company \"" +
+                              ProgramSettings().gCompanyId + "\" cannot be opened.";
+  try {
+    Table->Open();
+    return;
+  } catch (const std::exception& E) {
+    bool rebuilt = false;
+    StartUpStep(context + "\n" + E.what(), [&] { rebuilt = RebuildEmptiedIndexes(Table->TableName()); });
+    if (!rebuilt) throw EStartUpError(context + "\n" + E.what());
+  }
+  StartUpStep(context, [&] { Table->Open(); });
+}
+
+bool TdbmMain::RebuildEmptiedIndexes(const std::string& TableName) {
+  TDataDictionary dictionary(dbaseSysData->DirectoryHandle());
+  TDictionaryOpenScope open(dictionary);
+  std::string name;
+  for (const std::string& listed : dictionary.TableNames()) {
+    if (SameText(listed, TableName)) name = listed;
+  }
+  if (name.empty() || IsAuditTable(name)) return false;
+  const TDictionaryTable definition = dictionary.Definition(name);
+  if (definition.Indexes.empty()) return false;
+  {
+    // Read only: looking writes nothing.
+    TTesselTable table(nullptr);
+    table.SetTableName(ufTableFilePath(companyDir_, name, ".DAT"));
+    table.SetReadOnly(true);
+    table.Open();
+    table.UpdateIndexDefs();
+    if (table.IndexDefs().Count() > 0) return false;
+  }
+  upRebuildLostIndexes(companyDir_, RebuildFolder(tempDir_), definition);
+  if (std::find(rebuiltIndexTables_.begin(), rebuiltIndexTables_.end(), name) == rebuiltIndexTables_.end()) {
+    rebuiltIndexTables_.push_back(name);
+  }
+  return true;
+}
+
 void TdbmMain::LogRebuiltIndexes() {
-  for (const std::string& name : rebuiltIndexTables_) {
+  for (; loggedRebuilds_ < rebuiltIndexTables_.size(); ++loggedRebuilds_) {
+    const std::string& name = rebuiltIndexTables_[loggedRebuilds_];
     try {
       LogAuditEntry("dbmMain", "Repair", name, "", "", "Lost index file rebuilt from the data dictionary");
     } catch (const std::exception&) {
@@ -346,11 +396,9 @@ void TdbmMain::RunPendingUpgrade(int LanguageIndex) {
 }
 
 void TdbmMain::OpenMainTables() {
-  for (TCTable* table : MainTables()) {
-    StartUpStep("The table \"" + table->TableName() + "\" of company \"" + ProgramSettings().gCompanyId +
-                    "\" cannot be opened.",
-                [&] { table->Open(); });
-  }
+  for (TCTable* table : MainTables()) OpenCompanyTable(table);
+  // A repair found only now is recorded too.
+  LogRebuiltIndexes();
 }
 
 void TdbmMain::tblAuditLogNewRecord(TDataSet* DataSet) {

@@ -155,6 +155,12 @@ class TdbmMain : public TComponent {
   void RebuildLostIndexes(const std::string& CompanyDir, const std::string& IdDir,
                           const std::string& TempDir);
   void LogRebuiltIndexes();
+  // Opens a company table for start-up. A table whose index file holds no
+  // index while the data dictionary gives it some (an empty index file an
+  // earlier start made when the old one was lost) gets its indexes rebuilt
+  // first, and the open is tried once more.
+  void OpenCompanyTable(TCTable* Table);
+  bool RebuildEmptiedIndexes(const std::string& TableName);
   void RunPendingUpgrade(int LanguageIndex);
   void OpenMainTables();
 
@@ -162,6 +168,9 @@ class TdbmMain : public TComponent {
   TAuditLog auditLog_;
   TSettingsLoadReport settingsReport_;
   std::vector<std::string> rebuiltIndexTables_;
+  std::size_t loggedRebuilds_ = 0;  // of rebuiltIndexTables_, those with an audit row
+  std::string companyDir_;
+  std::string tempDir_;
 };
 
 }  // namespace norvik

@@ -73,7 +73,8 @@ bool ufIndexFileLost(const std::string& Folder, std::string_view TableName);
 // WorkFolder: the data file (and BLOB file) is copied there and opened
 // exclusively, the engine makes an empty index file and flags it, the
 // indexes of Definition are added in order, and the new index file is moved
-// beside the data file in Folder. A table with a pending rollback journal is
+// beside the data file in Folder (replacing an empty one that an earlier
+// open made there). A table with a pending rollback journal is
 // refused, since the journal's replay would not match the new index file.
 // Nothing in Folder changes unless the whole rebuild succeeded; a failure
 // raises. WorkFolder is removed in either case.

@@ -87,25 +87,42 @@ TEST_F(StartUpDamageTest, ALostIndexFileIsRebuiltFromTheDictionaryAndRecorded) {
   struct Case {
     const char* table;
     const char* folder;  // below the company folder
+    // An earlier start opened the table after the loss: the engine made an
+    // empty index file, and the start failed on the first index it asked for.
+    bool emptiedSince;
   };
-  const Case cases[] = {{"CUSTOMER.DB", ""}, {"SYSRSC.DB", ""}, {"AUDITLOG.DB", "ID"}};
+  const Case cases[] = {{"CUSTOMER.DB", "", false},
+                        {"SYSRSC.DB", "", false},
+                        {"AUDITLOG.DB", "ID", false},
+                        {"CUSTOMER.DB", "", true},
+                        {"SYSRSC.DB", "", true}};
   KeepRoot();
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.table);
+    SCOPED_TRACE(std::string(c.table) + (c.emptiedSince ? ", emptied since" : ""));
     RestoreRoot();
     const std::string folder = (Company() / c.folder).string();
     const fs::path dataFile = ufTableFilePath(folder, c.table, ".DAT");
     const std::string data = FileBytes(dataFile);
     fs::remove(ufTableFilePath(folder, c.table, ".IDX"));
+    if (c.emptiedSince) {
+      TTesselTable opened(nullptr);
+      opened.SetTableName(dataFile.string());
+      opened.Open();
+      opened.Close();
+      DefaultSession().SetActive(false);
+    }
 
     TdbmMain& dbm = StartDataModule();
     EXPECT_EQ(dbm.RebuiltIndexTables(), std::vector<std::string>{c.table});
     // Only the new index file was written; the data file is as it was (the
     // audit table has the repair's row added).
-    if (std::string(c.folder).empty()) {
+    if (std::string(c.folder).empty() && !c.emptiedSince) {
       EXPECT_TRUE(FileBytes(dataFile) == data);
     }
     EXPECT_TRUE(fs::exists(ufTableFilePath(folder, c.table, ".IDX")));
+    for (const auto& entry : fs::directory_iterator(Root() / "temp")) {
+      EXPECT_TRUE(entry.path().filename().string().rfind("index-rebuild", 0) != 0) << "work folder left";
+    }
 
     // Every index of the dictionary is back and serves its lookups.
     TCTable table(nullptr);
