@@ -1,10 +1,13 @@
 #include "shell/data_module.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 
 #include "common/company_lock.h"
 #include "common/counters.h"
@@ -13,6 +16,7 @@
 #include "engine/storage/scramble.h"
 #include "platform/core/conversions.h"
 #include "platform/data/fields.h"
+#include "shell/table_builder.h"
 
 namespace norvik {
 
@@ -54,6 +58,38 @@ void StartUpStep(const std::string& Context, F&& Step) {
   } catch (const std::exception& E) {
     throw EStartUpError(Context + "\n" + E.what());
   }
+}
+
+// The system tables that start-up and login read through an index, with the
+// words a user knows them by.
+struct TSystemTable {
+  const char* Name;
+  const char* What;
+};
+constexpr TSystemTable kIndexedSystemTables[] = {
+    {"COMPANY.DB", "The company list"},     {"Users.db", "The user list"},
+    {"Dic.db", "The dictionary of translations"}, {"TABLES.DB", "The data dictionary"},
+    {"FIELDS.DB", "The data dictionary"},   {"INDEXES.DB", "The data dictionary"},
+};
+
+// True when some data file in Folder has no index file beside it.
+bool AnyIndexFileLost(const std::string& Folder) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(Folder, error)) {
+    const std::string name = entry.path().filename().string();
+    if (SameText(entry.path().extension().string(), ".DAT") && ufIndexFileLost(Folder, name)) return true;
+  }
+  return false;
+}
+
+// Where one process rebuilds a table's indexes aside.
+std::string RebuildFolder(const std::string& TempDir) {
+  return TempDir + "/index-rebuild-" + std::to_string(::getpid());
+}
+
+// The audit table lives in the company's ID folder.
+bool IsAuditTable(std::string_view Name) {
+  return Name.size() >= 8 && SameText(Name.substr(0, 8), "AUDITLOG");
 }
 
 }  // namespace
@@ -200,6 +236,7 @@ void TdbmMain::dbmMainCreate(TOpenMode Mode) {
     ConnectDatabase(dbaseSysData, kSysDataDatabase, sysData);
   });
   for (TCTable* table : {tblCompany, tblDic, tblErrors, tblUser}) table->SetDatabaseName(kSysDataDatabase);
+  CheckSystemIndexFiles(sysData);
 
   int languageIndex = 2;
   if (Mode == TOpenMode::StartUp) {
@@ -221,12 +258,17 @@ void TdbmMain::dbmMainCreate(TOpenMode Mode) {
     ConnectDatabase(dbaseID, std::string(kIdDatabaseName), idDir);
     ConnectDatabase(dbaseNorvik, kCompanyDatabase, companyDir);
   });
+  companyDir_ = companyDir;
+  tempDir_ = temp;
+  RebuildLostIndexes(companyDir, idDir, temp);
 
   for (int i = 0; i < ComponentCount(); ++i) {
     auto* table = dynamic_cast<TCTable*>(Components(i));
     if (table == nullptr || table->DatabaseName() == kSysDataDatabase) continue;
     table->SetDatabaseName(table == tblAuditLog ? std::string(kIdDatabaseName) : kCompanyDatabase);
   }
+  OpenCompanyTable(tblSysRsc);
+  LogRebuiltIndexes();
   LoadCompanySettings();
   RunPendingUpgrade(languageIndex);
   OpenMainTables();
@@ -256,6 +298,90 @@ int TdbmMain::ReadStartUpCompany() {
   return languageIndex;
 }
 
+void TdbmMain::CheckSystemIndexFiles(const std::string& SysData) {
+  // Opening such a table would make an empty index file and rewrite the
+  // table's header, and then fail on the first index asked for. The system
+  // tables have no definition in the data dictionary to rebuild them from.
+  for (const TSystemTable& table : kIndexedSystemTables) {
+    if (!ufIndexFileLost(SysData, table.Name)) continue;
+    throw EStartUpError(std::string(table.What) + " cannot be opened: its index file \"" +
+                        ufTableFilePath(SysData, table.Name, ".IDX") + "\" is missing.\nRestore the folder \"" + SysData +
+                        "\" from a backup and start the program again.");
+  }
+}
+
+void TdbmMain::RebuildLostIndexes(const std::string& CompanyDir, const std::string& IdDir,
+                                  const std::string& TempDir) {
+  rebuiltIndexTables_.clear();
+  loggedRebuilds_ = 0;
+  if (!AnyIndexFileLost(CompanyDir) && !AnyIndexFileLost(IdDir)) return;
+  const std::string& companyId = ProgramSettings().gCompanyId;
+  TDataDictionary dictionary(dbaseSysData->DirectoryHandle());
+  TDictionaryOpenScope open(dictionary);
+  // Tables the dictionary does not know are left for whoever opens them.
+  for (const std::string& name : dictionary.TableNames()) {
+    const std::string& folder = IsAuditTable(name) ? IdDir : CompanyDir;
+    if (!ufIndexFileLost(folder, name)) continue;
+    StartUpStep("The table \"" + name + "\" of company \"" + companyId +
+                    "\" has lost its index file, and its indexes cannot be rebuilt.",
+                [&] {
+                  upRebuildLostIndexes(folder, RebuildFolder(TempDir), dictionary.Definition(name));
+                });
+    rebuiltIndexTables_.push_back(name);
+  }
+}
+
+void TdbmMain::OpenCompanyTable(TCTable* Table) {
+  const std::string context = "The table \"" + Table->TableName() + "\" of company \"" +
+                              ProgramSettings().gCompanyId + "\" cannot be opened.";
+  try {
+    Table->Open();
+    return;
+  } catch (const std::exception& E) {
+    bool rebuilt = false;
+    StartUpStep(context + "\n" + E.what(), [&] { rebuilt = RebuildEmptiedIndexes(Table->TableName()); });
+    if (!rebuilt) throw EStartUpError(context + "\n" + E.what());
+  }
+  StartUpStep(context, [&] { Table->Open(); });
+}
+
+bool TdbmMain::RebuildEmptiedIndexes(const std::string& TableName) {
+  TDataDictionary dictionary(dbaseSysData->DirectoryHandle());
+  TDictionaryOpenScope open(dictionary);
+  std::string name;
+  for (const std::string& listed : dictionary.TableNames()) {
+    if (SameText(listed, TableName)) name = listed;
+  }
+  if (name.empty() || IsAuditTable(name)) return false;
+  const TDictionaryTable definition = dictionary.Definition(name);
+  if (definition.Indexes.empty()) return false;
+  {
+    // Read only: looking writes nothing.
+    TTesselTable table(nullptr);
+    table.SetTableName(ufTableFilePath(companyDir_, name, ".DAT"));
+    table.SetReadOnly(true);
+    table.Open();
+    table.UpdateIndexDefs();
+    if (table.IndexDefs().Count() > 0) return false;
+  }
+  upRebuildLostIndexes(companyDir_, RebuildFolder(tempDir_), definition);
+  if (std::find(rebuiltIndexTables_.begin(), rebuiltIndexTables_.end(), name) == rebuiltIndexTables_.end()) {
+    rebuiltIndexTables_.push_back(name);
+  }
+  return true;
+}
+
+void TdbmMain::LogRebuiltIndexes() {
+  for (; loggedRebuilds_ < rebuiltIndexTables_.size(); ++loggedRebuilds_) {
+    const std::string& name = rebuiltIndexTables_[loggedRebuilds_];
+    try {
+      LogAuditEntry("dbmMain", "Repair", name, "", "", "Lost index file rebuilt from the data dictionary");
+    } catch (const std::exception&) {
+      // The indexes are back whether or not the row could be written.
+    }
+  }
+}
+
 void TdbmMain::LoadCompanySettings() {
   StartUpStep("The settings of company \"" + ProgramSettings().gCompanyId + "\" cannot be read.", [&] {
     settingsReport_ = norvik::LoadCompanySettings(*tblSysRsc, *tblCompany, ProgramSettings());
@@ -273,11 +399,9 @@ void TdbmMain::RunPendingUpgrade(int LanguageIndex) {
 }
 
 void TdbmMain::OpenMainTables() {
-  for (TCTable* table : MainTables()) {
-    StartUpStep("The table \"" + table->TableName() + "\" of company \"" + ProgramSettings().gCompanyId +
-                    "\" cannot be opened.",
-                [&] { table->Open(); });
-  }
+  for (TCTable* table : MainTables()) OpenCompanyTable(table);
+  // A repair found only now is recorded too.
+  LogRebuiltIndexes();
 }
 
 void TdbmMain::tblAuditLogNewRecord(TDataSet* DataSet) {

@@ -8,7 +8,10 @@
 //
 // Start-up failures (no company list, a company folder that is missing, a
 // main table that cannot be opened) raise EStartUpError with a message that
-// says what is wrong and where; the program shows it and ends.
+// says what is wrong and where; the program shows it and ends. A company
+// table whose index file was lost gets its indexes back from the data
+// dictionary before anything opens it; a lost index file that cannot be
+// rebuilt so stops the start before any file is touched.
 
 #include <functional>
 #include <string>
@@ -69,6 +72,10 @@ class TdbmMain : public TComponent {
   const TSettingsLoadReport& SettingsReport() const { return settingsReport_; }
   // Runs the settings loader again (after a restructure, or when asked).
   void LoadCompanySettings();
+
+  // The tables whose lost index files this start rebuilt from the data
+  // dictionary, as TABLES.DB names them; each also has an audit row.
+  const std::vector<std::string>& RebuiltIndexTables() const { return rebuiltIndexTables_; }
 
   // The main tables step 9 opens, in their order.
   std::vector<TCTable*> MainTables() const;
@@ -140,12 +147,30 @@ class TdbmMain : public TComponent {
                        const std::string& Directory);
   // Reads the start-up row; returns its language index.
   int ReadStartUpCompany();
+  // Refuses a start whose system tables lost an index file, before anything
+  // opens them.
+  void CheckSystemIndexFiles(const std::string& SysData);
+  // Rebuilds the company tables whose index files are lost, from SysData's
+  // data dictionary; the audit rows follow once the tables are bound.
+  void RebuildLostIndexes(const std::string& CompanyDir, const std::string& IdDir,
+                          const std::string& TempDir);
+  void LogRebuiltIndexes();
+  // Opens a company table for start-up. A table whose index file holds no
+  // index while the data dictionary gives it some (an empty index file an
+  // earlier start made when the old one was lost) gets its indexes rebuilt
+  // first, and the open is tried once more.
+  void OpenCompanyTable(TCTable* Table);
+  bool RebuildEmptiedIndexes(const std::string& TableName);
   void RunPendingUpgrade(int LanguageIndex);
   void OpenMainTables();
 
   TDataRootPlaces places_;
   TAuditLog auditLog_;
   TSettingsLoadReport settingsReport_;
+  std::vector<std::string> rebuiltIndexTables_;
+  std::size_t loggedRebuilds_ = 0;  // of rebuiltIndexTables_, those with an audit row
+  std::string companyDir_;
+  std::string tempDir_;
 };
 
 }  // namespace norvik

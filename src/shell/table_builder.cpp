@@ -1,10 +1,15 @@
 #include "shell/table_builder.h"
 
+#include <filesystem>
+#include <stdexcept>
 
 #include "engine/storage/data_session.h"
 #include "engine/storage/file_layer.h"
+#include "engine/storage/os_env.h"
 #include "platform/core/conversions.h"
 #include "platform/data/field.h"
+#include "shell/data_root.h"
+#include "shell/index_file_flag.h"
 
 namespace norvik {
 
@@ -39,7 +44,82 @@ bool TablePresent(TTesselTable& Table, TDataDirectory* Folder) {
   return Table.Exists();
 }
 
+namespace fs = std::filesystem;
+
+bool FileThere(const std::string& Path) {
+  std::error_code error;
+  return fs::is_regular_file(Path, error);
+}
+
+// Writes a file's contents through to the disk.
+void FlushFile(const std::string& Path) {
+  OsEnv& os = OsEnv::Default();
+  int descriptor = -1;
+  if (os.Open(Path, {.Write = true}, descriptor) != 0) {
+    throw std::runtime_error("The file \"" + Path + "\" cannot be written.");
+  }
+  const int result = os.Flush(descriptor);
+  os.Close(descriptor);
+  if (result != 0) throw std::runtime_error("The file \"" + Path + "\" cannot be written.");
+}
+
 }  // namespace
+
+std::string ufTableFilePath(const std::string& Folder, std::string_view TableName, const char* Extension) {
+  std::string stem(TableName);
+  const std::size_t dot = stem.find_last_of('.');
+  if (dot != std::string::npos) stem.erase(dot);
+  return ufResolveName((fs::path(Folder) / (stem + Extension)).string());
+}
+
+bool ufIndexFileLost(const std::string& Folder, std::string_view TableName) {
+  return FileThere(ufTableFilePath(Folder, TableName, ".DAT")) &&
+         !FileThere(ufTableFilePath(Folder, TableName, ".IDX"));
+}
+
+void upRebuildLostIndexes(const std::string& Folder, const std::string& WorkFolder,
+                          const TDictionaryTable& Definition) {
+  const std::string& name = Definition.TableName;
+  if (FileThere(ufTableFilePath(Folder, name, ".JNL"))) {
+    throw std::runtime_error("The table \"" + name +
+                             "\" has an unfinished change pending; its indexes cannot be rebuilt.");
+  }
+  struct TRemoveWork {
+    fs::path Path;
+    ~TRemoveWork() {
+      std::error_code ignored;
+      fs::remove_all(Path, ignored);
+    }
+  } work{WorkFolder};
+  fs::remove_all(work.Path);
+  fs::create_directories(work.Path);
+  const std::string data = ufTableFilePath(Folder, name, ".DAT");
+  fs::copy_file(data, work.Path / fs::path(data).filename());
+  const std::string blob = ufTableFilePath(Folder, name, ".BLB");
+  if (FileThere(blob)) fs::copy_file(blob, work.Path / fs::path(blob).filename());
+
+  TTesselTable table(nullptr);
+  table.SetTableName((work.Path / name).string());
+  {
+    TExclusiveScope exclusive(table);
+    table.Open();
+    // The engine made the index file anew and counted the records again; the
+    // dictionary gives back the indexes it held.
+    if (!ufIndexFileRecreated(table.Handle())) {
+      throw std::runtime_error("The index file of table \"" + name + "\" was not made anew.");
+    }
+    for (const TDictionaryIndex& index : Definition.Indexes) {
+      table.AddIndex(index.IndexName, index.IndexFields, ufIndexOptions(index.IndexOptions));
+    }
+  }
+  // The new index file takes the data file's spelling beside it.
+  const std::string built = ufTableFilePath(work.Path.string(), name, ".IDX");
+  fs::path target = fs::path(data);
+  target.replace_extension(".IDX");
+  FlushFile(built);
+  fs::rename(built, target);
+  OsEnv::Default().FlushDirectory(fs::path(data).parent_path().string());
+}
 
 std::string ufDataFileName(std::string_view TableName) {
   const std::size_t at = TableName.find(".DB");

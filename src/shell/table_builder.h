@@ -59,6 +59,28 @@ using TIndexFailedEvent = std::function<void(const std::string& TableName, const
 void upBuildTable(TTesselTable& Table, const TDictionaryTable& Definition,
                   const TIndexFailedEvent& OnIndexFailed = {});
 
+// The path of one of a table's files in Folder (Extension ".DAT", ".IDX",
+// ".BLB" or ".JNL" replaces the table name's), found without regard to case;
+// as written when no such file is there.
+std::string ufTableFilePath(const std::string& Folder, std::string_view TableName, const char* Extension);
+
+// A table whose data file is in Folder while its index file is not: the
+// engine would make an empty index file at the next open, which loses the
+// table's index definitions. Names are matched without regard to case.
+bool ufIndexFileLost(const std::string& Folder, std::string_view TableName);
+
+// Rebuilds the indexes of a table whose index file was lost, aside in
+// WorkFolder: the data file (and BLOB file) is copied there and opened
+// exclusively, the engine makes an empty index file and flags it, the
+// indexes of Definition are added in order, and the new index file is moved
+// beside the data file in Folder (replacing an empty one that an earlier
+// open made there). A table with a pending rollback journal is
+// refused, since the journal's replay would not match the new index file.
+// Nothing in Folder changes unless the whole rebuild succeeded; a failure
+// raises. WorkFolder is removed in either case.
+void upRebuildLostIndexes(const std::string& Folder, const std::string& WorkFolder,
+                          const TDictionaryTable& Definition);
+
 // The three dictionary tables of one folder ("SysData", or the pending copy
 // that an upgrade reads), opened on their index "TableName".
 class TDataDictionary {

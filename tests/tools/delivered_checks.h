@@ -134,4 +134,29 @@ inline void ExpectSettingsRows(const TTableRows& Settings, const TRowTexts& Comp
   EXPECT_EQ(field("DefaultWarehouse", "RscData"), Value(Warehouses.at(0), "WHHD_ID")) << Where;
 }
 
+// Every account setting ("Acct..." rows of SYSRSC.DB, 35 of them) and every
+// account of an inventory category names a detail account of Chart: the
+// account boxes and postings look them up there.
+inline void ExpectEveryAccountInChart(const TTableRows& Settings, const TTableRows& Categories,
+                                      const TTableRows& Chart, const std::string& Where) {
+  std::set<std::string> detail;
+  for (const TRowTexts& row : Chart) {
+    if (Value(row, "ACCT_FLAG") == "D") detail.insert(Value(row, "ACCT_NO"));
+  }
+  ASSERT_FALSE(detail.empty()) << Where;
+  std::set<std::string> names;
+  for (const TRowTexts& row : Settings) {
+    const std::string name = Value(row, "RscName");
+    if (name.rfind("Acct", 0) != 0) continue;
+    names.insert(name);
+    EXPECT_TRUE(detail.count(Value(row, "RscData"))) << Where << ": " << name << " names " << Value(row, "RscData");
+  }
+  EXPECT_EQ(names.size(), 35u) << Where;
+  for (const TRowTexts& row : Categories) {
+    for (const char* field : {"AcctInventory", "AcctPurchaseReturn", "AcctSalesReturn", "AcctRevenue", "AcctCOGS"}) {
+      EXPECT_TRUE(detail.count(Value(row, field))) << Where << ": " << Value(row, "GLCAT") << " " << field;
+    }
+  }
+}
+
 }  // namespace norvik::seed::checks

@@ -258,7 +258,7 @@ TEST_F(SeedWriterTest, AFreshRootIsSeededOnceAndThenLeftAlone) {
   std::sort(system.begin(), system.end());
   EXPECT_EQ(TablesIn(Root() / "SysData"), system);
   EXPECT_EQ(TablesIn(Root() / "DefData" / "Common"), (std::vector<std::string>{"ID", "TAX"}));
-  EXPECT_EQ(TablesIn(Root() / "DefData" / "Engl"), (std::vector<std::string>{"CUR", "GLCAT", "GLCHARTS", "SYSRSC", "WHHD"}));
+  EXPECT_EQ(TablesIn(Root() / "DefData" / "Engl"), (std::vector<std::string>{"CUR", "GLCAT", "GLCHART", "GLCHARTS", "SYSRSC", "WHHD"}));
   EXPECT_EQ(TablesIn(Root() / "00" / "ID"), (std::vector<std::string>{"AUDITLOG", "ID"}));
   // Nothing is left of the staging folders.
   EXPECT_TRUE(fs::is_empty(Root() / "temp"));
@@ -367,6 +367,25 @@ TEST_F(SeedWriterTest, TheCompanyHasEveryCounterAndItsSettings) {
   const TTableRows companies = reader.Rows("SysData", "COMPANY.DB");
   ASSERT_EQ(companies.size(), 1u);
   ExpectSettingsRows(reader.Rows("00", "SYSRSC.DB"), companies[0], reader.Rows("00", "WHHD.DB"), "written SYSRSC.DB");
+}
+
+TEST_F(SeedWriterTest, CompaniesStartWithTheMinimalChartThatHoldsEveryAccountSetting) {
+  TRootReader reader(Root());
+  TTableRows minimal;
+  for (const TRowTexts& row : reader.Rows("DefData/Engl", "GLCHARTS.DB")) {
+    if (Value(row, "Default") != "Y") continue;
+    TRowTexts account = row;
+    for (const char* sampleOnly : {"OWNER_TYPE", "BUSINESS_TYPE", "Default"}) account.erase(sampleOnly);
+    minimal.push_back(std::move(account));
+  }
+  // New companies copy it from the language folder; the seeded one has it.
+  for (const char* folder : {"DefData/Engl", "00"}) {
+    SCOPED_TRACE(folder);
+    const TTableRows chart = reader.Rows(folder, "GLCHART.DB");
+    EXPECT_EQ(chart, minimal);
+  }
+  ExpectEveryAccountInChart(reader.Rows("00", "SYSRSC.DB"), reader.Rows("00", "GLCAT.DB"),
+                            reader.Rows("00", "GLCHART.DB"), "seeded company");
 }
 
 TEST_F(SeedWriterTest, ExistingCompanyTablesAreLeftUntouched) {

@@ -297,24 +297,12 @@ TEST_F(DeliveredDataTest, EveryCounterTheProgramNamesHasARow) {
 TEST_F(DeliveredDataTest, EveryAccountSettingNamesADetailAccountOfTheMinimalChart) {
   // The new-company wizard looks every default account up among the detail
   // accounts; without a sample chart the company gets the minimal one.
-  std::set<std::string> minimal;
-  for (const TRowSource& row : Delivered("Engl", "GLCHARTS.DB").Rows) {
-    if (SameName(Value(row, "Default"), "Y") && Value(row, "ACCT_FLAG") == "D") minimal.insert(Value(row, "ACCT_NO"));
+  checks::TTableRows minimal;
+  for (const checks::TRowTexts& row : checks::RowsOf(Delivered("Engl", "GLCHARTS.DB"))) {
+    if (SameName(checks::Value(row, "Default"), "Y")) minimal.push_back(row);
   }
-  ASSERT_FALSE(minimal.empty());
-  std::set<std::string> settings;
-  for (const TRowSource& row : Delivered("Engl", "SYSRSC.DB").Rows) {
-    const std::string name = Value(row, "RscName");
-    if (name.rfind("Acct", 0) != 0) continue;
-    settings.insert(name);
-    EXPECT_TRUE(minimal.count(Value(row, "RscData"))) << name << " names " << Value(row, "RscData");
-  }
-  EXPECT_EQ(settings.size(), 35u);
-  for (const TRowSource& row : Delivered("Engl", "GLCAT.DB").Rows) {
-    for (const char* field : {"AcctInventory", "AcctPurchaseReturn", "AcctSalesReturn", "AcctRevenue", "AcctCOGS"}) {
-      EXPECT_TRUE(minimal.count(Value(row, field))) << Value(row, "GLCAT") << " " << field;
-    }
-  }
+  checks::ExpectEveryAccountInChart(checks::RowsOf(Delivered("Engl", "SYSRSC.DB")),
+                                    checks::RowsOf(Delivered("Engl", "GLCAT.DB")), minimal, "minimal chart");
 }
 
 TEST_F(DeliveredDataTest, EveryChartAccountIsClassedByItsFirstDigit) {

@@ -77,6 +77,29 @@ const TTableSource* FindSource(const std::vector<TTableSource>& Tables, std::str
   return nullptr;
 }
 
+constexpr const char* kChartTable = "GLCHART.DB";
+constexpr const char* kSampleChartTable = "GLCHARTS.DB";
+
+// The chart a new company starts with: the sample rows marked Default "Y",
+// with the values of the columns the chart has.
+std::vector<TRowSource> MinimalChartRows(const TTableSource& Samples, const TDictionaryTable& Chart) {
+  std::vector<TRowSource> rows;
+  for (const TRowSource& sample : Samples.Rows) {
+    const std::string* mark = sample.Find("Default");
+    if (mark == nullptr || !SameName(*mark, "Y")) continue;
+    TRowSource row;
+    row.Place = sample.Place;
+    for (const TRowValue& value : sample.Values) {
+      const bool inChart = std::any_of(Chart.Fields.begin(), Chart.Fields.end(), [&](const TDictionaryField& Field) {
+        return SameName(Field.FieldName, value.Field);
+      });
+      if (inChart) row.Values.push_back(value);
+    }
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
 // The real files without a flush per commit: the staged tables are of no use
 // until they are moved into place, and the whole staging folder is made
 // durable at once before that.
@@ -195,6 +218,11 @@ void WriteDefData(const TDataSources& Sources, TDataDictionary& Dictionary, TSee
       // A rows-only source takes the definition the written dictionary gives.
       WriteTable(directory, source.HasDefinition ? DictionaryTableOf(source) : Dictionary.Definition(source.Name),
                  source.Rows);
+    }
+    const TTableSource* samples = FindSource(sources, kSampleChartTable);
+    if (samples != nullptr && FindSource(sources, kChartTable) == nullptr) {
+      const TDictionaryTable chart = Dictionary.Definition(kChartTable);
+      WriteTable(directory, chart, MinimalChartRows(*samples, chart));
     }
   }
 }

@@ -4,7 +4,10 @@
 //   SysData/          the system tables and the dictionary (TABLES.DB,
 //                     FIELDS.DB, INDEXES.DB filled from data/dictionary)
 //   DefData/<folder>/ the default data of new companies, tables of the
-//                     dictionary built by the dictionary's own rows
+//                     dictionary built by the dictionary's own rows; a
+//                     folder with sample charts (GLCHARTS.DB) and no chart
+//                     of its own gets GLCHART.DB, the minimal chart: the
+//                     samples marked Default "Y"
 //   <CompanyId>/      every company of COMPANY.DB: its tables created from the
 //                     dictionary, the default data of Common and of its
 //                     language copied in, files beginning "ID." to its ID folder
