@@ -111,6 +111,13 @@ struct TSelectContext {
   std::map<const TSourceTable*, TJoinRange> JoinRanges;
   // How many joins deep the walk of the joined rows stands now.
   int JoinDepth = 0;
+  // The residuals as they are tested: working copies made once per
+  // execution the way the table filters are made, so that a condition
+  // means the same (NAME = 'Ba*' a prefix match) whether a cursor's filter
+  // or the joined row tests it.
+  bool ResidualTestsBuilt = false;
+  TTokenHolder JoinResidualTest;
+  TTokenHolder RowResidualTest;
   // Scratch space for one column value.
   std::vector<std::uint8_t> Value;
   // Resolves Node in place for Context ("WHERE or JOIN clause", ...).

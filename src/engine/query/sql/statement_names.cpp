@@ -11,9 +11,11 @@ namespace norvik {
 
 namespace {
 
+// As the resolver reads a string constant: a column's name unless empty or
+// "*" (which names every column, never one).
 bool NamesColumn(const TExpToken* Node) {
   return Node->Kind == kTokenConstant && Node->DataType == kFieldString && !Node->IsParameter &&
-         !Node->IsNull && !Node->AsText().empty();
+         !Node->IsNull && !Node->AsText().empty() && Node->AsText() != "*";
 }
 
 // The tables of both sides of a binary node.
