@@ -126,6 +126,25 @@ struct TSelectContext {
   bool Holds(const TExpToken* Condition);
 };
 
+// Visits every node of a tree, through the operands and the links of
+// operand lists, with a list of pending nodes instead of recursion: an IN
+// list may hold hundreds of thousands of values, a chain of AND or OR as
+// many terms. Stops at the first node for which Visit answers false.
+template <typename TNode, typename TVisit>
+bool VisitEveryNode(TNode* Root, const TVisit& Visit) {
+  std::vector<TNode*> Pending;
+  if (Root != nullptr) Pending.push_back(Root);
+  while (!Pending.empty()) {
+    TNode* Node = Pending.back();
+    Pending.pop_back();
+    if (!Visit(*Node)) return false;
+    for (TNode* Link : {Node->Next, Node->Third, Node->Right, Node->Left}) {
+      if (Link != nullptr) Pending.push_back(Link);
+    }
+  }
+  return true;
+}
+
 // --- Sources (select_joins.cpp) ---
 void OpenSourceTables(TDataQuery& Query);
 void AllocateRecordBuffers(TDataQuery& Query);
