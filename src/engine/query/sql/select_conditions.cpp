@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/query/sql/select_plan.h"
 #include "engine/storage/data_cursor.h"
@@ -33,12 +36,6 @@ void TurnRound(TExpToken* Node) {
 bool IsDisjunction(const TExpToken* Node) {
   if (Node->Kind == kTokenBinary && Node->Operator == kOpOr) return true;
   return IsNot(Node) && !IsDisjunction(Node->Left);
-}
-
-bool InOuterJoinCondition(const TExpToken* Node) {
-  if (Node == nullptr || !Node->InJoinCondition) return false;
-  if (IsComparison(Node)) return Node->JoinKind == kJoinLeftOuter || Node->JoinKind == kJoinRightOuter;
-  return InOuterJoinCondition(Node->Left) || InOuterJoinCondition(Node->Right);
 }
 
 TExpToken* NewBoolean(std::uint8_t Operator, TExpToken* Left, TExpToken* Right) {
@@ -97,18 +94,108 @@ void AddJoin(TSourceTable& Source, std::uint8_t Kind, TExpToken* Condition, TSou
   Source.Joins.push_back(std::make_unique<TTableJoin>(&Source, Target, Condition, Kind));
 }
 
+// What the placement of a condition asks of each of its nodes, worked out
+// once per node, bottom-up, without recursion: the tables it reads, whether
+// it holds a join condition, whether it belongs to an outer join's ON
+// clause. Asked afresh at every AND or OR, each would walk the chain below
+// it again, so that a chain of n terms took n * n steps. The placement
+// changes the tree only below nodes it has asked about already.
+class TNodeFacts {
+ public:
+  explicit TNodeFacts(const TDataQuery& Query) : query_(Query) {}
+
+  const TExpressionTables& Tables(TExpToken* Node) { return Of(Node).Tables; }
+  // A comparison between columns of several tables, or AND, OR and NOT over one.
+  bool JoinCondition(TExpToken* Node) { return Node != nullptr && Of(Node).Join; }
+  bool InOuterJoinCondition(TExpToken* Node) { return Node != nullptr && Of(Node).Outer; }
+
+ private:
+  struct TFacts {
+    TExpressionTables Tables;
+    bool Join = false;
+    bool Outer = false;
+  };
+
+  const TFacts& Of(TExpToken* Root);
+  TFacts Compute(TExpToken* Node) const;
+  const TFacts& Known(const TExpToken* Node) const {
+    static const TFacts kNone;
+    return Node != nullptr ? facts_.at(Node) : kNone;
+  }
+
+  const TDataQuery& query_;
+  std::unordered_map<const TExpToken*, TFacts> facts_;
+};
+
+const TNodeFacts::TFacts& TNodeFacts::Of(TExpToken* Root) {
+  if (const auto Found = facts_.find(Root); Found != facts_.end()) return Found->second;
+  // Operands before the node that reads them.
+  std::vector<std::pair<TExpToken*, bool>> Pending = {{Root, false}};
+  while (!Pending.empty()) {
+    auto& [Node, Expanded] = Pending.back();
+    if (facts_.count(Node) != 0) {
+      Pending.pop_back();
+    } else if (!Expanded) {
+      Expanded = true;
+      TExpToken* const Current = Node;
+      for (TExpToken* Operand : {Current->Right, Current->Left}) {
+        if (Operand != nullptr && facts_.count(Operand) == 0) Pending.emplace_back(Operand, false);
+      }
+    } else {
+      TExpToken* const Current = Node;
+      Pending.pop_back();
+      facts_.emplace(Current, Compute(Current));
+    }
+  }
+  return facts_.at(Root);
+}
+
+// As TDataQuery::ExpressionTable, TDataQuery::IsJoinCondition and the
+// outer-join test read a node, from its operands' facts.
+TNodeFacts::TFacts TNodeFacts::Compute(TExpToken* Node) const {
+  const TFacts& Left = Known(Node->Left);
+  const TFacts& Right = Known(Node->Right);
+  TFacts Facts;
+  switch (Node->Kind) {
+    case kTokenBinary:
+      Facts.Tables = CombineTables(Left.Tables, Right.Tables);
+      break;
+    case kTokenUnary:
+    case kTokenFunction:
+    case kTokenPredicate:
+      Facts.Tables = Left.Tables;
+      break;
+    default:
+      Facts.Tables = query_.ExpressionTable(Node);
+      break;
+  }
+  if (IsNot(Node)) {
+    Facts.Join = Left.Join;
+  } else if (IsAndOr(Node)) {
+    Facts.Join = Left.Join || Right.Join;
+  } else {
+    Facts.Join = IsColumnComparison(Node) && Facts.Tables.Multiple;
+  }
+  if (Node->InJoinCondition) {
+    Facts.Outer = IsComparison(Node)
+                      ? Node->JoinKind == kJoinLeftOuter || Node->JoinKind == kJoinRightOuter
+                      : Left.Outer || Right.Outer;
+  }
+  return Facts;
+}
+
 // What became of a node of the condition.
 enum class TPlace { Stay, Taken, Residual };
 
 class TJoinExtractor {
  public:
-  explicit TJoinExtractor(TDataQuery& Query) : query_(Query) {}
+  explicit TJoinExtractor(TDataQuery& Query) : query_(Query), facts_(Query) {}
 
   void Run() {
     TExpToken* Root = query_.Condition.release();
     TPlace Place = TPlace::Stay;
     try {
-      Place = WalkNode(Root, nullptr, 0);
+      Place = Walk(Root);
     } catch (...) {
       query_.Condition.reset(Root);  // what was not taken out yet
       throw;
@@ -123,10 +210,30 @@ class TJoinExtractor {
   }
 
  private:
-  TPlace WalkNode(TExpToken*& Link, TExpToken* Parent, int Nots);
+  // One node on the way down: the link that holds it, and for an AND or OR
+  // which side is being walked.
+  struct TStep {
+    TExpToken** Link;
+    TExpToken* Parent;
+    int Nots;
+    bool Entered = false;
+    int Side = 0;  // 0 left, 1 right, 2 both done
+    bool ResidualBelow = false;
+  };
+
+  // The condition walked from the top, with a list of steps instead of
+  // recursion: a chain of AND or OR may have tens of thousands of terms.
+  TPlace Walk(TExpToken*& Root);
+  // A node met on the way down: its place when it is settled at once.
+  std::optional<TPlace> Enter(TStep& Step);
+  // Back at a node from one of its operands, whose place is Below.
+  std::optional<TPlace> Resume(TStep& Step, TPlace Below);
+  // An AND or OR whose sides have been walked.
+  TPlace Settle(TStep& Step);
   TPlace Comparison(TExpToken* Node);
 
   TDataQuery& query_;
+  TNodeFacts facts_;
 };
 
 TPlace TJoinExtractor::Comparison(TExpToken* Node) {
@@ -179,61 +286,97 @@ TPlace TJoinExtractor::Comparison(TExpToken* Node) {
   return TPlace::Taken;
 }
 
-TPlace TJoinExtractor::WalkNode(TExpToken*& Link, TExpToken* Parent, int Nots) {
-  TExpToken* Node = Link;
-  Node->Parent = Parent;
+TPlace TJoinExtractor::Walk(TExpToken*& Root) {
+  std::vector<TStep> Steps = {{&Root, nullptr, 0}};
+  TPlace Below = TPlace::Stay;
+  for (;;) {
+    TStep& Step = Steps.back();
+    const std::optional<TPlace> Place = Step.Entered ? Resume(Step, Below) : Enter(Step);
+    if (!Place) {
+      // Down into the operand the step names next.
+      TExpToken* Node = *Step.Link;
+      TExpToken** Operand = Step.Side == 0 ? &Node->Left : &Node->Right;
+      const int Nots = Step.Nots + (IsNot(Node) ? 1 : 0);
+      Steps.push_back({Operand, Node, Nots});
+      continue;
+    }
+    Steps.pop_back();
+    if (Steps.empty()) return *Place;
+    Below = *Place;
+  }
+}
+
+std::optional<TPlace> TJoinExtractor::Enter(TStep& Step) {
+  Step.Entered = true;
+  TExpToken* Node = *Step.Link;
+  Node->Parent = Step.Parent;
   if (IsComparison(Node)) {
     const TPlace Place = Comparison(Node);
-    if (Place == TPlace::Taken) Link = nullptr;
+    if (Place == TPlace::Taken) *Step.Link = nullptr;
     return Place;
   }
-  const bool Multiple = query_.ExpressionTable(Node).Multiple;
+  const bool Multiple = facts_.Tables(Node).Multiple;
   if (IsAndOr(Node)) {
-    if (!(InOuterJoinCondition(Node) || !Multiple || !IsDisjunction(Node))) {
+    if (!(facts_.InOuterJoinCondition(Node) || !Multiple || !IsDisjunction(Node))) {
       return Multiple ? TPlace::Residual : TPlace::Stay;
     }
-    bool ResidualBelow = false;
-    for (TExpToken** Side : {&Node->Left, &Node->Right}) {
-      if (*Side == nullptr) continue;
-      if (WalkNode(*Side, Node, Nots) != TPlace::Residual) continue;
-      if (Nots > 0) {
-        ResidualBelow = true;  // under a NOT the negation must stay with it
-        continue;
-      }
+    Step.Side = Node->Left != nullptr ? 0 : Node->Right != nullptr ? 1 : 2;
+    if (Step.Side == 2) return Settle(Step);
+    return std::nullopt;
+  }
+  if (IsNot(Node)) {
+    if (!(Step.Nots > 0 || facts_.InOuterJoinCondition(Node) || !Multiple || !IsDisjunction(Node))) {
+      return Multiple ? TPlace::Residual : TPlace::Stay;
+    }
+    Step.Side = 0;
+    return std::nullopt;
+  }
+  if (Node->Kind == kTokenPredicate && Multiple) return TPlace::Residual;
+  return TPlace::Stay;
+}
+
+std::optional<TPlace> TJoinExtractor::Resume(TStep& Step, TPlace Below) {
+  TExpToken* Node = *Step.Link;
+  if (IsNot(Node)) {
+    if (Node->Left == nullptr) {
+      ReleaseToken(Node);
+      *Step.Link = nullptr;
+      return TPlace::Taken;
+    }
+    return Below == TPlace::Residual ? TPlace::Residual : TPlace::Stay;
+  }
+  TExpToken** Side = Step.Side == 0 ? &Node->Left : &Node->Right;
+  if (Below == TPlace::Residual) {
+    if (Step.Nots > 0) {
+      Step.ResidualBelow = true;  // under a NOT the negation must stay with it
+    } else {
       query_.HasJoinResidual = 1;
       TExpToken* Moved = *Side;
       *Side = nullptr;
       AddTo(query_.JoinResidual, Moved, Node->Operator);
     }
-    if (Node->Left == nullptr && Node->Right == nullptr) {
-      ReleaseToken(Node);
-      Link = nullptr;
-      return TPlace::Taken;
-    }
-    if (Node->Left == nullptr || Node->Right == nullptr) {
-      TExpToken* Other = Node->Left != nullptr ? Node->Left : Node->Right;
-      Other->Parent = Parent;
-      Node->Left = Node->Right = nullptr;
-      ReleaseToken(Node);
-      Link = Other;
-      return TPlace::Stay;
-    }
-    return ResidualBelow ? TPlace::Residual : TPlace::Stay;
   }
-  if (IsNot(Node)) {
-    if (!(Nots > 0 || InOuterJoinCondition(Node) || !Multiple || !IsDisjunction(Node))) {
-      return Multiple ? TPlace::Residual : TPlace::Stay;
-    }
-    const TPlace Place = WalkNode(Node->Left, Node, Nots + 1);
-    if (Node->Left == nullptr) {
-      ReleaseToken(Node);
-      Link = nullptr;
-      return TPlace::Taken;
-    }
-    return Place == TPlace::Residual ? TPlace::Residual : TPlace::Stay;
+  Step.Side = Step.Side == 0 && Node->Right != nullptr ? 1 : 2;
+  if (Step.Side == 2) return Settle(Step);
+  return std::nullopt;
+}
+
+TPlace TJoinExtractor::Settle(TStep& Step) {
+  TExpToken* Node = *Step.Link;
+  if (Node->Left == nullptr && Node->Right == nullptr) {
+    ReleaseToken(Node);
+    *Step.Link = nullptr;
+    return TPlace::Taken;
   }
-  if (Node->Kind == kTokenPredicate && Multiple) return TPlace::Residual;
-  return TPlace::Stay;
+  if (Node->Left == nullptr || Node->Right == nullptr) {
+    TExpToken* Other = Node->Left != nullptr ? Node->Left : Node->Right;
+    Other->Parent = Step.Parent;
+    Node->Left = Node->Right = nullptr;
+    ReleaseToken(Node);
+    *Step.Link = Other;
+    return TPlace::Stay;
+  }
+  return Step.ResidualBelow ? TPlace::Residual : TPlace::Stay;
 }
 
 // --- Distribution ---
@@ -241,9 +384,11 @@ TPlace TJoinExtractor::WalkNode(TExpToken*& Link, TExpToken* Parent, int Nots) {
 class TConditionDistributor {
  public:
   TConditionDistributor(TSelectContext& Context, int Pass, TInstalledConditions& Installed)
-      : context_(Context), query_(Context.Query), pass_(Pass), installed_(Installed) {}
+      : context_(Context), query_(Context.Query), pass_(Pass), installed_(Installed), facts_(Context.Query) {}
 
-  void Walk(TExpToken* Node);
+  // The condition from the top, with a list of pending nodes instead of
+  // recursion: a chain of AND or OR may have tens of thousands of terms.
+  void Walk(TExpToken* Root);
   void PushWhole(TExpToken* Node) { Push(Node, *query_.DrivingTable); }
 
  private:
@@ -257,6 +402,7 @@ class TConditionDistributor {
   TDataQuery& query_;
   int pass_;
   TInstalledConditions& installed_;
+  TNodeFacts facts_;
 };
 
 TSourceTable& TConditionDistributor::TableOf(const std::string& Correlation) const {
@@ -269,30 +415,39 @@ TSourceTable& TConditionDistributor::TableOf(const std::string& Correlation) con
   return *Table;
 }
 
-void TConditionDistributor::Walk(TExpToken* Node) {
-  if (Node == nullptr) return;
-  const TExpressionTables Tables = query_.ExpressionTable(Node);
-  if (Node->Kind == kTokenPredicate) {
-    if (Tables.Multiple) RaiseSqlError("Internal table filter error");
-    Push(Node, TableOf(Tables.Correlation));
-  } else if (IsNot(Node)) {
-    if (!Tables.Multiple && !query_.IsJoinCondition(Node->Left)) {
+void TConditionDistributor::Walk(TExpToken* Root) {
+  std::vector<TExpToken*> Pending;
+  if (Root != nullptr) Pending.push_back(Root);
+  // Each node's left side before its right side, as they stand.
+  const auto WalkBoth = [&](TExpToken* Node) {
+    if (Node->Right != nullptr) Pending.push_back(Node->Right);
+    if (Node->Left != nullptr) Pending.push_back(Node->Left);
+  };
+  while (!Pending.empty()) {
+    TExpToken* Node = Pending.back();
+    Pending.pop_back();
+    const TExpressionTables& Tables = facts_.Tables(Node);
+    if (Node->Kind == kTokenPredicate) {
+      if (Tables.Multiple) RaiseSqlError("Internal table filter error");
       Push(Node, TableOf(Tables.Correlation));
+    } else if (IsNot(Node)) {
+      if (!Tables.Multiple && !facts_.JoinCondition(Node->Left)) {
+        Push(Node, TableOf(Tables.Correlation));
+      } else if (Node->Left != nullptr) {
+        Pending.push_back(Node->Left);
+      }
+    } else if (IsAndOr(Node)) {
+      if (!Tables.Multiple && !facts_.JoinCondition(Node)) {
+        Push(Node, TableOf(Tables.Correlation));
+      } else {
+        WalkBoth(Node);
+      }
     } else {
-      Walk(Node->Left);
-    }
-  } else if (IsAndOr(Node)) {
-    if (!Tables.Multiple && !query_.IsJoinCondition(Node)) {
+      if (Tables.Multiple) RaiseSqlError("Internal table filter error");
+      // A comparison, or a function or constant: to its one table, else to the
+      // driving table.
       Push(Node, TableOf(Tables.Correlation));
-    } else {
-      Walk(Node->Left);
-      Walk(Node->Right);
     }
-  } else {
-    if (Tables.Multiple) RaiseSqlError("Internal table filter error");
-    // A comparison, or a function or constant: to its one table, else to the
-    // driving table.
-    Push(Node, TableOf(Tables.Correlation));
   }
 }
 

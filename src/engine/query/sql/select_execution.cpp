@@ -45,29 +45,20 @@ class TSourceReadLocks {
 };
 
 // Every column the tree reads is one of the result columns.
-bool ReadsOnlyResultColumns(const TDataQuery& Query, const TExpToken* Node) {
-  for (; Node != nullptr; Node = Node->Left) {
-    if (Node->Kind == kTokenColumn &&
-        std::none_of(Query.ResultFields.begin(), Query.ResultFields.end(),
-                     [&](const auto& Field) { return Field->FieldNo == Node->FieldNo; })) {
-      return false;
-    }
-    if (!ReadsOnlyResultColumns(Query, Node->Right) || !ReadsOnlyResultColumns(Query, Node->Third) ||
-        !ReadsOnlyResultColumns(Query, Node->Next)) {
-      return false;
-    }
-  }
-  return true;
+bool ReadsOnlyResultColumns(const TDataQuery& Query, const TExpToken* Root) {
+  return VisitEveryNode(Root, [&](const TExpToken& Node) {
+    return Node.Kind != kTokenColumn ||
+           std::any_of(Query.ResultFields.begin(), Query.ResultFields.end(),
+                       [&](const auto& Field) { return Field->FieldNo == Node.FieldNo; });
+  });
 }
 
 // The field numbers of the columns the tree reads.
-void CollectColumns(const TExpToken* Node, std::set<std::uint16_t>& FieldNos) {
-  for (; Node != nullptr; Node = Node->Left) {
-    if (Node->Kind == kTokenColumn) FieldNos.insert(Node->FieldNo);
-    CollectColumns(Node->Right, FieldNos);
-    CollectColumns(Node->Third, FieldNos);
-    CollectColumns(Node->Next, FieldNos);
-  }
+void CollectColumns(const TExpToken* Root, std::set<std::uint16_t>& FieldNos) {
+  VisitEveryNode(Root, [&](const TExpToken& Node) {
+    if (Node.Kind == kTokenColumn) FieldNos.insert(Node.FieldNo);
+    return true;
+  });
 }
 
 // Every index that could answer the condition (one led by a column the

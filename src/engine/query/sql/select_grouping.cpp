@@ -39,17 +39,6 @@ std::uint8_t AggregateOf(const TExpToken& Node) {
   return Node.Kind == kTokenFunction ? AggregateKind(Node.Operator) : kAggregateNone;
 }
 
-// Calls Visit for every node of the tree, operands and lists included.
-template <typename TVisit>
-void VisitTree(TExpToken* Node, const TVisit& Visit) {
-  for (; Node != nullptr; Node = Node->Left) {
-    Visit(*Node);
-    VisitTree(Node->Right, Visit);
-    VisitTree(Node->Third, Visit);
-    VisitTree(Node->Next, Visit);
-  }
-}
-
 // Reads a column of a result-table record.
 class TResultReader : public TColumnReader {
  public:
@@ -390,10 +379,7 @@ void WriteShare(TDataCursor& Result, const TResultField& Field, std::uint8_t* Ro
 }  // namespace
 
 bool HasSubSelect(const TExpToken* Node) {
-  bool Found = false;
-  VisitTree(const_cast<TExpToken*>(Node),
-            [&](const TExpToken& Item) { Found = Found || Item.Kind == kTokenSubSelect; });
-  return Found;
+  return !VisitEveryNode(Node, [](const TExpToken& Item) { return Item.Kind != kTokenSubSelect; });
 }
 
 void ResolveGrouping(TSelectContext& Context) {
@@ -430,9 +416,9 @@ void ResolveHaving(TSelectContext& Context) {
   THavingResolver Resolver(Query);
   // Each aggregate becomes a reference to the result column that computes
   // the same aggregate over an equal argument.
-  VisitTree(Query.HavingCondition.get(), [&](TExpToken& Node) {
+  VisitEveryNode(Query.HavingCondition.get(), [&](TExpToken& Node) {
     const std::uint8_t Aggregate = AggregateOf(Node);
-    if (Aggregate == kAggregateNone) return;
+    if (Aggregate == kAggregateNone) return true;
     TTokenHolder Argument(Node.Left);
     Node.Left = nullptr;
     Context.Resolve(Argument.get(), "HAVING clause", false);
@@ -445,6 +431,7 @@ void ResolveHaving(TSelectContext& Context) {
       RaiseSqlError("Expression in HAVING clause not found in source columns");
     }
     Resolver.Bind(Node, **Found);
+    return true;
   });
   TTypingContext Typing;
   Typing.ErrorCode = kSqlError;

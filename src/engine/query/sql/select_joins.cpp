@@ -508,12 +508,21 @@ bool NextJoinedRow(TSelectContext& Context) {
 
 bool ResidualsHold(TSelectContext& Context) {
   TDataQuery& Query = Context.Query;
-  if (Query.HasJoinResidual && Query.JoinResidual.get() != nullptr &&
-      !Context.Holds(Query.JoinResidual.get())) {
+  if (!Context.ResidualTestsBuilt) {
+    // The residuals are complete once the conditions are distributed, before
+    // the first joined row is tested.
+    if (Query.HasJoinResidual) {
+      Context.JoinResidualTest.reset(BuildFilterTree(Query.JoinResidual.get(), Context.Evaluation, false, false));
+    }
+    if (Query.HasRowResidual) {
+      Context.RowResidualTest.reset(BuildFilterTree(Query.RowResidual.get(), Context.Evaluation, false, false));
+    }
+    Context.ResidualTestsBuilt = true;
+  }
+  if (Context.JoinResidualTest.get() != nullptr && !Context.Holds(Context.JoinResidualTest.get())) {
     return false;
   }
-  return !(Query.HasRowResidual && Query.RowResidual.get() != nullptr &&
-           !Context.Holds(Query.RowResidual.get()));
+  return Context.RowResidualTest.get() == nullptr || Context.Holds(Context.RowResidualTest.get());
 }
 
 }  // namespace norvik

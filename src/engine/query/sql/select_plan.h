@@ -111,6 +111,13 @@ struct TSelectContext {
   std::map<const TSourceTable*, TJoinRange> JoinRanges;
   // How many joins deep the walk of the joined rows stands now.
   int JoinDepth = 0;
+  // The residuals as they are tested: working copies made once per
+  // execution the way the table filters are made, so that a condition
+  // means the same (NAME = 'Ba*' a prefix match) whether a cursor's filter
+  // or the joined row tests it.
+  bool ResidualTestsBuilt = false;
+  TTokenHolder JoinResidualTest;
+  TTokenHolder RowResidualTest;
   // Scratch space for one column value.
   std::vector<std::uint8_t> Value;
   // Resolves Node in place for Context ("WHERE or JOIN clause", ...).
@@ -118,6 +125,25 @@ struct TSelectContext {
   // A residual or join condition holds for the current joined row.
   bool Holds(const TExpToken* Condition);
 };
+
+// Visits every node of a tree, through the operands and the links of
+// operand lists, with a list of pending nodes instead of recursion: an IN
+// list may hold hundreds of thousands of values, a chain of AND or OR as
+// many terms. Stops at the first node for which Visit answers false.
+template <typename TNode, typename TVisit>
+bool VisitEveryNode(TNode* Root, const TVisit& Visit) {
+  std::vector<TNode*> Pending;
+  if (Root != nullptr) Pending.push_back(Root);
+  while (!Pending.empty()) {
+    TNode* Node = Pending.back();
+    Pending.pop_back();
+    if (!Visit(*Node)) return false;
+    for (TNode* Link : {Node->Next, Node->Third, Node->Right, Node->Left}) {
+      if (Link != nullptr) Pending.push_back(Link);
+    }
+  }
+  return true;
+}
 
 // --- Sources (select_joins.cpp) ---
 void OpenSourceTables(TDataQuery& Query);

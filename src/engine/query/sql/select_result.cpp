@@ -9,6 +9,7 @@
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <thread>
 
 #include "engine/query/sql/select_plan.h"
 #include "engine/storage/data_cursor.h"
@@ -451,18 +452,30 @@ namespace {
 // record it reads from its files: two lock calls, the header reads and a
 // look for a journal, several times the read itself. The fill holds each
 // shared source table's read lock over a stretch of joined rows instead
-// (kHeldTime), so the reads inside it make no check; taking the lock makes
-// it (a change drops the caches and brings the cursor back to its record,
-// as a per-read check would). Between two such stretches the locks are
-// given back for at least kFreeTime, read with per-read checks, so that
-// another process's writer, which retries every few milliseconds, soon
-// finds the tables free. A progress handler is called without the locks:
-// it may write to a source table.
+// (a stretch lasts a fixed time, however many rows it reads), so the reads
+// inside it make no check; taking the lock makes it (a change drops the
+// caches and brings the cursor back to its record, as a per-read check
+// would). Between two stretches the fill gives the locks back and waits,
+// reading nothing, for two of a writer's lock retries: another process's
+// writer, which retries every few milliseconds, then lands a retry while
+// the tables are free and gets its turn, also on a busy machine where
+// merely giving the locks back for a moment would let the fill take them
+// again before the writer next looks. A progress handler is called
+// without the locks: it may write to a source table.
 class TFillReadLocks {
  public:
   explicit TFillReadLocks(TDataQuery& Query) : query_(Query) {
     // WITH LOCKS holds them for the whole fill already.
     enabled_ = !Query.WithLocks;
+    // Writers retry as this session does (the program's sessions share
+    // their lock settings).
+    int Pause = kProtocolLockAttempts.PauseMilliseconds;
+    if (Query.Statement->Directory != nullptr && Query.Statement->Directory->Session() != nullptr) {
+      Pause = Query.Statement->Directory->Session()->ProtocolLockAttempts.PauseMilliseconds;
+    }
+    freeTime_ = std::chrono::milliseconds(2 * std::max(1, Pause));
+    // The wait costs at most about a ninth of the fill's time.
+    heldTime_ = std::max<std::chrono::steady_clock::duration>(kMinHeldTime, 8 * freeTime_);
   }
   ~TFillReadLocks() {
     try {
@@ -473,16 +486,19 @@ class TFillReadLocks {
   TFillReadLocks(const TFillReadLocks&) = delete;
   TFillReadLocks& operator=(const TFillReadLocks&) = delete;
 
-  // Counts one joined row; takes or gives back the locks at a stretch's end.
+  // Counts one joined row; at a stretch's end gives the locks back, lets a
+  // waiting writer in and takes them again.
   void Row() {
     if (!enabled_) return;
     // The clock is read every few rows while the locks are held.
     if (!held_.empty() && ++rows_ % kRowsPerClockRead != 0) return;
     const auto Now = std::chrono::steady_clock::now();
     if (held_.empty()) {
-      if (Now - since_ >= kFreeTime) Take();
-    } else if (Now - since_ >= kHeldTime) {
+      if (Now - since_ >= freeTime_) Take();
+    } else if (Now - since_ >= heldTime_) {
       Release();
+      std::this_thread::sleep_for(freeTime_);
+      Take();
     }
   }
   // Around a progress call: given back, and taken again after it while
@@ -494,7 +510,7 @@ class TFillReadLocks {
   void Resume() {
     if (!paused_) return;
     paused_ = false;
-    if (std::chrono::steady_clock::now() - since_ < kHeldTime) {
+    if (std::chrono::steady_clock::now() - since_ < heldTime_) {
       TakeLocks();
     } else {
       since_ = std::chrono::steady_clock::now();
@@ -537,9 +553,10 @@ class TFillReadLocks {
     if (Failure) std::rethrow_exception(Failure);
   }
 
-  static constexpr auto kHeldTime = std::chrono::milliseconds(10);
-  static constexpr auto kFreeTime = std::chrono::milliseconds(1);
+  static constexpr auto kMinHeldTime = std::chrono::milliseconds(10);
   static constexpr std::int32_t kRowsPerClockRead = 32;
+  std::chrono::steady_clock::duration heldTime_{};
+  std::chrono::steady_clock::duration freeTime_{};
   TDataQuery& query_;
   bool enabled_ = true;
   bool paused_ = false;

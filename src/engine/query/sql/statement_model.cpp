@@ -395,6 +395,12 @@ TDataQuery* TQueryStatement::AddQuery(std::unique_ptr<TDataQuery> Query) {
 }
 
 void TQueryStatement::ParseStatement(std::string_view Text, std::int32_t& Position) {
+  // The tokenizer stops at a NUL byte: a statement holding one would run
+  // without what follows it (a DELETE without its WHERE). It is refused
+  // before anything of the statement changes.
+  if (Text.find('\0') != std::string_view::npos) {
+    RaiseSqlError("SQL statement text cannot contain a NUL character");
+  }
   // A statement object holds one statement: what an earlier parse left goes,
   // unless it has run (an executed statement is not read again).
   if (!MainQuery->Executed) {

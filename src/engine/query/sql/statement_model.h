@@ -295,6 +295,9 @@ struct TExpressionTables {
   bool None() const { return !Multiple && Correlation.empty(); }
 };
 
+// The tables of both sides of a binary node.
+TExpressionTables CombineTables(TExpressionTables Left, const TExpressionTables& Right);
+
 // One statement: a SELECT (the main one or a nested one), an INSERT, UPDATE or
 // DELETE, or a table definition statement.
 class TDataQuery : public TEngineObject {

@@ -11,17 +11,11 @@ namespace norvik {
 
 namespace {
 
+// As the resolver reads a string constant: a column's name unless empty or
+// "*" (which names every column, never one).
 bool NamesColumn(const TExpToken* Node) {
   return Node->Kind == kTokenConstant && Node->DataType == kFieldString && !Node->IsParameter &&
-         !Node->IsNull && !Node->AsText().empty();
-}
-
-// The tables of both sides of a binary node.
-TExpressionTables Combine(TExpressionTables Left, const TExpressionTables& Right) {
-  if (Left.Multiple || Right.Multiple) return {true, {}};
-  if (Left.Correlation.empty()) return Right;
-  if (Right.Correlation.empty() || SameText(Left.Correlation, Right.Correlation)) return Left;
-  return {true, {}};
+         !Node->IsNull && !Node->AsText().empty() && Node->AsText() != "*";
 }
 
 }  // namespace
@@ -29,6 +23,13 @@ TExpressionTables Combine(TExpressionTables Left, const TExpressionTables& Right
 std::uint16_t TSourceTable::FindField(std::string_view Name) const {
   if (Cursor == nullptr || !Cursor->IsOpen()) return 0;
   return static_cast<std::uint16_t>(Cursor->FieldNumber(Name));
+}
+
+TExpressionTables CombineTables(TExpressionTables Left, const TExpressionTables& Right) {
+  if (Left.Multiple || Right.Multiple) return {true, {}};
+  if (Left.Correlation.empty()) return Right;
+  if (Right.Correlation.empty() || SameText(Left.Correlation, Right.Correlation)) return Left;
+  return {true, {}};
 }
 
 TColumnSource TDataQuery::FindSourceTable(std::string_view Correlation,
@@ -79,16 +80,16 @@ TExpressionTables TDataQuery::ExpressionTable(TExpToken* Node) const {
         if (Source.Table == nullptr) return Result;
         Node->SourceTable = Source.Table;
         Node->FieldNo = Source.FieldNo;
-        return Combine(Result, {false, Source.Table->CorrelationName});
+        return CombineTables(Result, {false, Source.Table->CorrelationName});
       }
       case kTokenConstant: {
         if (!NamesColumn(Node)) return Result;
         const TColumnSource Source = FindSourceTable({}, Node->AsText());
         if (Source.Table == nullptr) return Result;
-        return Combine(Result, {false, Source.Table->CorrelationName});
+        return CombineTables(Result, {false, Source.Table->CorrelationName});
       }
       case kTokenBinary:
-        Result = Combine(Result, ExpressionTable(Node->Right));
+        Result = CombineTables(Result, ExpressionTable(Node->Right));
         if (Result.Multiple) return Result;
         break;
       case kTokenUnary:

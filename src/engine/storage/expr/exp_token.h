@@ -86,6 +86,11 @@ inline constexpr std::int32_t kTokenBufferStep = 255;
 // The longest text value (a string or a memo's text, with its terminating
 // zero) that an expression computes; a longer result is an error.
 inline constexpr std::int32_t kMaxTextResultSize = 16 * 1024 * 1024;
+// The most that the text results of one chain of concatenations (a || b ||
+// c ...) may hold together: each step of a chain holds the text of all the
+// steps below it, so a long chain of short texts would need memory that
+// grows with the square of its length.
+inline constexpr std::int64_t kMaxTextResultTotal = 4 * std::int64_t{kMaxTextResultSize};
 
 class TExpToken : public TEngineObject {
  public:

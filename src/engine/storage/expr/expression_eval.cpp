@@ -465,6 +465,9 @@ void EvaluateBinaryChain(TExpToken* Result, const TExpToken* Node, const std::ui
     Chain.Push(Bottom);
   }
   TTokenHolder Value(EvaluateExpression(Bottom->Left, Record, Context));
+  // Each step copies the text of the steps below: a long chain of
+  // concatenations is refused before it copies more than the limit.
+  std::int64_t TextBytes = 0;
   for (std::size_t I = Chain.Size() - 1; I > 0; --I) {
     const TExpToken* Link = Chain[I];
     TTokenHolder Next(AcquireToken());
@@ -475,6 +478,13 @@ void EvaluateBinaryChain(TExpToken* Result, const TExpToken* Node, const std::ui
       ApplyBinary(Next.get(), Link, Value.get(), Right.get(), Context);
     }
     Next->Kind = kTokenConstant;
+    if (IsTextValue(Next.get())) {
+      TextBytes += Next->DataSize;
+      if (TextBytes > kMaxTextResultTotal) {
+        RaiseEvaluationError(Context, "Results of a chain of concatenations are longer than " +
+                                          std::to_string(kMaxTextResultTotal) + " bytes together");
+      }
+    }
     Value.reset(Next.release());
   }
   TOperandValue Right(Node->Right, Record, Context);

@@ -10,6 +10,13 @@
 // stay short under the sanitizers, and =1 runs them all.
 // NORVIK_SQL_CONFORMANCE_ONLY=text runs only the cases whose id holds the
 // text, and builds only the setups they need.
+//
+// A case fails the test unless its id stands in conformance_known_failures.txt
+// beside this file, with the reason why the engine's answer holds; a listed
+// case that passes fails the test too, so the list only shrinks.
+// NORVIK_SQL_CONFORMANCE_LIST=1 prints every failing case as a line of that
+// file. Without the corpus the test is skipped, except under CI=true, where
+// it fails.
 
 #include <gtest/gtest.h>
 
@@ -48,21 +55,34 @@ namespace fs = std::filesystem;
 using sql_test::TJsonValue;
 using sql_test::TSqlRunner;
 
-// Cases whose expected answer the engine rightly does not give: case id ->
-// why the engine's answer holds.
-const std::map<std::string, std::string> kKnownDifferences = {};
+// The list of known failures: one case id per line, then the name of its
+// reason (the file's comments explain each reason); '#' starts a comment.
+fs::path KnownFailuresFile() {
+  return fs::path(NORVIK_SOURCE_ROOT) / "tests" / "engine" / "query" / "sql" /
+         "conformance_known_failures.txt";
+}
 
-// Refusals that the dialect documents, known by a part of their message:
-// that part -> why the refusal holds.
-const std::pair<const char*, const char*> kKnownRefusals[] = {
-    {"is target of multiple join conditions",
-     "the join conditions of a statement form a tree in which each table is the inner side of one "
-     "join; where the level rules make a table the inner side of two, the statement is refused"},
-};
-
-bool IsKnownRefusal(const std::string& Outcome) {
-  return std::any_of(std::begin(kKnownRefusals), std::end(kKnownRefusals),
-                     [&](const auto& Refusal) { return Outcome.find(Refusal.first) != std::string::npos; });
+// Case id -> reason; false when the file cannot be read.
+bool ReadKnownFailures(const fs::path& File, std::map<std::string, std::string>& Known) {
+  std::ifstream In(File);
+  if (!In) return false;
+  std::string Line;
+  while (std::getline(In, Line)) {
+    Line = Line.substr(0, Line.find('#'));
+    const std::size_t IdStart = Line.find_first_not_of(" \t\r");
+    if (IdStart == std::string::npos) continue;
+    const std::size_t IdEnd = Line.find_first_of(" \t\r", IdStart);
+    const std::string Id = Line.substr(IdStart, IdEnd - IdStart);
+    std::string Reason;
+    if (IdEnd != std::string::npos) {
+      const std::size_t ReasonStart = Line.find_first_not_of(" \t\r", IdEnd);
+      if (ReasonStart != std::string::npos) {
+        Reason = Line.substr(ReasonStart, Line.find_last_not_of(" \t\r") + 1 - ReasonStart);
+      }
+    }
+    Known[Id] = Reason;
+  }
+  return true;
 }
 
 const char* const kCaseFiles[] = {"slt_select.jsonl", "slt_index.jsonl", "slt_random.jsonl",
@@ -259,7 +279,8 @@ struct TTally {
 
 class TConformanceRun {
  public:
-  explicit TConformanceRun(fs::path Corpus) : corpus_(std::move(Corpus)) {}
+  TConformanceRun(fs::path Corpus, std::map<std::string, std::string> Known)
+      : corpus_(std::move(Corpus)), known_(std::move(Known)) {}
 
   void Load(int Sample) {
     ForEachLine(corpus_ / "setups.jsonl", [&](const TJsonValue& Line) {
@@ -282,6 +303,7 @@ class TConformanceRun {
         if (Index++ % Sample != 0) return;
         TCase Case;
         Case.Id = Line["id"].String;
+        corpusIds_.insert(Case.Id);
         if (!only_.empty() && Case.Id.find(only_) == std::string::npos) return;
         Case.File = File;
         Case.Setup = Line["setup"].String;
@@ -323,6 +345,16 @@ class TConformanceRun {
 
   const std::vector<std::string>& SetupFailures() const { return setupFailures_; }
   const std::vector<std::string>& PassingKnownDifferences() const { return passingKnown_; }
+  // Failing cases that the list does not name: "<id>: <outcome> | <query>".
+  const std::vector<std::string>& UnexpectedFailures() const { return unexpected_; }
+  // Listed ids that are no case of the corpus (known after a whole run only).
+  std::vector<std::string> UnknownListedIds() const {
+    std::vector<std::string> Unknown;
+    for (const auto& [Id, Reason] : known_) {
+      if (corpusIds_.count(Id) == 0) Unknown.push_back(Id);
+    }
+    return Unknown;
+  }
 
  private:
   static void PrintTable(const char* Title, const std::map<std::string, TTally>& Rows) {
@@ -397,8 +429,10 @@ class TConformanceRun {
     });
     if (Error != "no error") Outcome = Error;
     const bool Passed = Outcome.empty();
-    const bool Known = kKnownDifferences.count(Case.Id) != 0 || (!Passed && IsKnownRefusal(Outcome));
+    const bool Known = known_.count(Case.Id) != 0;
     if (Passed && Known) passingKnown_.push_back(Case.Id);
+    if (!Passed && !Known) unexpected_.push_back(Case.Id + ": " + Outcome + " | " + Case.Query);
+    if (!Passed && listFailing_) std::printf("LIST %s %s\n", Case.Id.c_str(), Outcome.c_str());
     std::vector<TTally*> Tallies = {&byFile_[Case.File], &byFile_["(all)"]};
     for (const std::string& Tag : Case.Features) Tallies.push_back(&byFeature_[Tag]);
     for (TTally* Tally : Tallies) {
@@ -417,10 +451,14 @@ class TConformanceRun {
       std::getenv("NORVIK_SQL_CONFORMANCE_FAILURES") != nullptr
           ? static_cast<std::size_t>(std::atoi(std::getenv("NORVIK_SQL_CONFORMANCE_FAILURES")))
           : 3;
+  bool listFailing_ = std::getenv("NORVIK_SQL_CONFORMANCE_LIST") != nullptr;
   std::string only_ = std::getenv("NORVIK_SQL_CONFORMANCE_ONLY") != nullptr
                           ? std::getenv("NORVIK_SQL_CONFORMANCE_ONLY")
                           : "";
   fs::path corpus_;
+  std::map<std::string, std::string> known_;
+  std::set<std::string> corpusIds_;
+  std::vector<std::string> unexpected_;
   fs::path work_;
   int folders_ = 0;
   std::map<std::string, TSetup> setups_;
@@ -439,14 +477,22 @@ class TConformanceRun {
 TEST(SqlConformance, CorpusRunsThroughTheEngine) {
   const fs::path Corpus = CorpusFolder();
   if (!fs::exists(Corpus / "setups.jsonl")) {
+    // A CI run that cannot see the cases would pass without checking anything.
+    const char* Ci = std::getenv("CI");
+    if (Ci != nullptr && std::string(Ci) == "true") {
+      FAIL() << "no SQL conformance cases at " << Corpus << " (CI=true: the corpus must be there)";
+    }
     GTEST_SKIP() << "no SQL conformance cases at " << Corpus;
   }
+  std::map<std::string, std::string> Known;
+  ASSERT_TRUE(ReadKnownFailures(KnownFailuresFile(), Known)) << "cannot read " << KnownFailuresFile();
   int Sample = 4;
   if (const char* Text = std::getenv("NORVIK_SQL_CONFORMANCE_SAMPLE")) {
     Sample = std::max(1, std::atoi(Text));
   }
+  const bool Whole = Sample == 1 && std::getenv("NORVIK_SQL_CONFORMANCE_ONLY") == nullptr;
   const auto Start = std::chrono::steady_clock::now();
-  TConformanceRun Run(Corpus);
+  TConformanceRun Run(Corpus, std::move(Known));
   Run.Load(Sample);
   test::TempDir Work;
   Run.Run(Work.path());
@@ -460,9 +506,20 @@ TEST(SqlConformance, CorpusRunsThroughTheEngine) {
     ADD_FAILURE() << Failures[I];
   }
   EXPECT_TRUE(Failures.empty()) << Failures.size() << " setup statements failed";
-  // A known difference that the engine now answers as expected leaves the list.
+  // Every case passes or is listed with its reason.
+  const auto& Unexpected = Run.UnexpectedFailures();
+  for (std::size_t I = 0; I < std::min<std::size_t>(Unexpected.size(), 20); ++I) {
+    ADD_FAILURE() << Unexpected[I];
+  }
+  EXPECT_TRUE(Unexpected.empty()) << Unexpected.size() << " cases failed that "
+                                  << KnownFailuresFile() << " does not list";
+  // A known failure that the engine now answers as expected leaves the list.
   EXPECT_TRUE(Run.PassingKnownDifferences().empty())
-      << Run.PassingKnownDifferences().front() << " passes: remove it from the known differences";
+      << Run.PassingKnownDifferences().front() << " passes: remove it from " << KnownFailuresFile();
+  if (Whole) {
+    const std::vector<std::string> Unknown = Run.UnknownListedIds();
+    EXPECT_TRUE(Unknown.empty()) << Unknown.front() << " is listed but is no case of the corpus";
+  }
 }
 
 }  // namespace

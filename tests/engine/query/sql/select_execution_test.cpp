@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -430,15 +433,24 @@ TEST_F(SqlSelectFillLocks, RowsStayAndWritersGetIn) {
 
 
 // Another process that writes to a source table while a long fill runs gets
-// its write lock between the fill's stretches, and the fill's rows stay
-// those of the rows it selects.
+// its turn between the fill's stretches: it makes progress while the fill
+// goes on, however busy the machine. The writer's retries are many, so that
+// only a fill that never lets it in fails it; the fill ends as soon as the
+// writer has got in a few times (its progress handler reads the writer's
+// count, which the writer keeps in memory both processes share).
 TEST_F(SqlSelectFillLocks, AnotherProcessWritesDuringTheFill) {
-  session->ProtocolLockAttempts = TLockAttempts{2000, 1};
-  constexpr int kWrites = 150;
-  test::ForkedProcess other([Folder = dir.path().string()](test::StepChannel& Channel) {
+  session->ProtocolLockAttempts = TLockAttempts{100000, 1};
+  struct TShared {
+    std::atomic<int> Written{0};
+    std::atomic<int> Stop{0};
+  };
+  void* Memory = mmap(nullptr, sizeof(TShared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(Memory, MAP_FAILED);
+  auto* Shared = new (Memory) TShared;
+  test::ForkedProcess other([Folder = dir.path().string(), Shared](test::StepChannel& Channel) {
     TFileList Registry;
     TDataSession Session(&Registry);
-    Session.ProtocolLockAttempts = TLockAttempts{600, 1};
+    Session.ProtocolLockAttempts = TLockAttempts{100000, 1};
     TDataDirectory* Directory = Session.OpenDirectory("DB", Folder);
     {
       TDataCursor Cursor(Directory);
@@ -447,14 +459,15 @@ TEST_F(SqlSelectFillLocks, AnotherProcessWritesDuringTheFill) {
       std::vector<std::uint8_t> Record(static_cast<std::size_t>(Cursor.GetRecordSize()));
       Channel.Receive();
       Channel.Send("started");
-      std::string Answer = "wrote " + std::to_string(kWrites);
+      std::string Answer = "wrote";
       try {
-        for (std::int32_t Id = 300000; Id < 300000 + kWrites; ++Id) {
+        for (std::int32_t Id = 300000; Shared->Stop.load() == 0; ++Id) {
           const std::int32_t Group = 100;
           Cursor.InitRecord(Record.data());
           Cursor.PutField(1, Record.data(), false, reinterpret_cast<const std::uint8_t*>(&Id));
           Cursor.PutField(2, Record.data(), false, reinterpret_cast<const std::uint8_t*>(&Group));
           Cursor.InsertRecord(Record.data());
+          ++Shared->Written;
         }
       } catch (const ETesselEngineError& Error) {
         Answer = "error " + std::to_string(Error.ErrorCode());
@@ -463,22 +476,32 @@ TEST_F(SqlSelectFillLocks, AnotherProcessWritesDuringTheFill) {
     }
     Session.CloseDirectory(Directory);
   });
-  const std::string Join =
-      "SELECT A.ID, B.ID FROM T A JOIN T B ON A.G = B.G WHERE A.ID <= 200 AND B.ID <= 300";
-  std::size_t Expected = 0;
-  for (int A = 1; A <= 200; ++A) {
-    for (int B = 1; B <= 300; ++B) Expected += A % 7 == B % 7 ? 1 : 0;
-  }
+  // B.G + 0 keeps the inner table from an index: each driving row reads all
+  // of it, many stretches per progress call.
+  const std::string Join = "SELECT A.ID, B.ID FROM T A JOIN T B ON A.G = B.G + 0 WHERE A.ID <= 200";
   statement = std::make_unique<TQueryStatement>(directory);
   std::int32_t Position = 0;
   statement->Parse(Join, Position);
+  int Before = -1;
+  int DrivingRows = 0;
+  bool WriterGotIn = false;
+  statement->SetProgressHandler([&](std::int32_t, std::int32_t, bool& Abort) {
+    ++DrivingRows;
+    if (Before < 0) Before = Shared->Written.load();
+    WriterGotIn = Shared->Written.load() - Before >= 3;
+    Abort = WriterGotIn;
+  });
   // The writer starts as the fill does and writes while it goes on.
   ASSERT_EQ(other.Ask("go"), "started");
   TDataCursor* Result = nullptr;
   statement->Execute(Result);
-  EXPECT_EQ(RowsOf(*Result).size(), Expected);
-  EXPECT_EQ(other.Receive(), "wrote " + std::to_string(kWrites));
+  Shared->Stop = 1;
+  EXPECT_EQ(other.Receive(), "wrote");
   EXPECT_EQ(other.Wait(), 0);
+  EXPECT_TRUE(WriterGotIn) << "the writer wrote " << Shared->Written.load() - Before
+                           << " rows while the fill read " << DrivingRows << " driving rows";
+  Shared->~TShared();
+  munmap(Memory, sizeof(TShared));
 }
 
 

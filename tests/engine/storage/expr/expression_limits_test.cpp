@@ -3,7 +3,6 @@
 // and sizes and stored values at the ends of their ranges.
 
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <cmath>
 #include <functional>
@@ -13,6 +12,7 @@
 
 #include "engine/storage/engine_error_codes.h"
 #include "engine/storage/expr/expr_test_support.h"
+#include "engine/storage/expr/run_on_stack.h"
 #include "engine/storage/expr/expression_eval.h"
 #include "engine/storage/expr/expression_parser.h"
 #include "engine/storage/expr/expression_values.h"
@@ -41,34 +41,6 @@ std::string Chain(std::string_view First, std::string_view Operator, int Count,
     Result += Term(I);
   }
   return Result;
-}
-
-// Runs Action on a thread whose stack is StackBytes, so that a test can show
-// how much room an operation leaves on a normal stack.
-void RunOnStack(std::size_t StackBytes, const std::function<void()>& Action) {
-  struct TJob {
-    const std::function<void()>* Action;
-    std::string Failure;
-  } Job{&Action, {}};
-  pthread_attr_t Attributes;
-  ASSERT_EQ(pthread_attr_init(&Attributes), 0);
-  ASSERT_EQ(pthread_attr_setstacksize(&Attributes, StackBytes), 0);
-  pthread_t Thread;
-  const auto Body = [](void* Argument) -> void* {
-    auto* Running = static_cast<TJob*>(Argument);
-    try {
-      (*Running->Action)();
-    } catch (const std::exception& Error) {
-      Running->Failure = Error.what();
-    } catch (...) {
-      Running->Failure = "unknown exception";
-    }
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&Thread, &Attributes, Body, &Job), 0);
-  pthread_join(Thread, nullptr);
-  pthread_attr_destroy(&Attributes);
-  EXPECT_EQ(Job.Failure, "");
 }
 
 class ExpressionLimits : public ::testing::Test {

@@ -1,0 +1,144 @@
+// SQL text that no one types but anyone can send: NUL bytes, huge IN lists,
+// long OR and concatenation chains. Each either runs in time and memory
+// that grow with its length, or is refused with an engine error; none may
+// overflow the stack or quietly run something else than was written.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/query/sql/sql_run_fixture.h"
+#include "engine/storage/expr/run_on_stack.h"
+#include "support/temp_dir.h"
+
+namespace norvik {
+namespace {
+
+using sql_test::TSqlRunner;
+
+class SqlHostileText : public ::testing::Test {
+ protected:
+  // T (ID primary key, NAME) with Count rows: ID 1..Count, NAME "N<ID>".
+  void Fill(int Count) {
+    ASSERT_EQ(Sql.Run("CREATE TABLE T (ID INTEGER, NAME VARCHAR(12), PRIMARY KEY (ID))"), "ok");
+    for (int Id = 1; Id <= Count; ++Id) {
+      ASSERT_EQ(Sql.Run("INSERT INTO T (ID, NAME) VALUES (" + std::to_string(Id) + ", 'N" +
+                        std::to_string(Id) + "')"),
+                "ok");
+    }
+  }
+
+  std::int32_t Count(const std::string& Text) {
+    std::int32_t Rows = -1;
+    const std::string Result = Sql.Run(Text, &Rows);
+    EXPECT_EQ(Result, "ok") << Text.substr(0, 200);
+    return Rows;
+  }
+
+  // Runs Text on a small stack (see RunOnStack); its row count.
+  std::int32_t CountOnSmallStack(const std::string& Text) {
+    std::int32_t Rows = -1;
+    expr_test::RunOnStack(kSmallStack, [&] { Rows = Count(Text); });
+    return Rows;
+  }
+
+  static constexpr std::size_t kSmallStack = 1024 * 1024;
+  test::TempDir Dir;
+  TSqlRunner Sql{Dir.path().string()};
+};
+
+// "0, 1, ..., Count - 1"
+std::string ValueList(int Count) {
+  std::string List;
+  for (int I = 0; I < Count; ++I) {
+    if (I > 0) List += ", ";
+    List += std::to_string(I);
+  }
+  return List;
+}
+
+// First, then Count - 1 terms Term(1) ... each after Operator.
+std::string Chain(const std::string& First, const std::string& Operator, int Count,
+                  const std::function<std::string(int)>& Term) {
+  std::string Text = First;
+  for (int I = 1; I < Count; ++I) Text += Operator + Term(I);
+  return Text;
+}
+
+// A NUL byte would end the text where the tokenizer meets it, so that a
+// DELETE ran without its WHERE and a SELECT without its condition.
+TEST_F(SqlHostileText, ANulByteAnywhereIsRefused) {
+  Fill(6);
+  const std::string Refused = "11949: SQL error - SQL statement text cannot contain a NUL character";
+  using namespace std::string_literals;
+  for (const std::string& Text :
+       {"DELETE FROM T\0 WHERE ID = 1"s, "SELECT * FROM T\0 WHERE ID = 1"s,
+        "UPDATE T SET NAME = 'x'\0 WHERE ID = 2"s, "SELECT * FROM T WHERE NAME = 'N1\0'"s,
+        "DELETE FROM T WHERE ID = 1\0"s}) {
+    EXPECT_EQ(Sql.Run(Text), Refused) << Text;
+  }
+  EXPECT_EQ(Sql.Rows("T").size(), 6u);
+  EXPECT_EQ(Sql.Rows("T")[1], "2|N2");
+  EXPECT_EQ(Count("SELECT * FROM T WHERE ID = 1"), 1);
+}
+
+// The tree walkers of a statement follow an IN list's values one after the
+// other instead of recursing from each value to the next: a list of twenty
+// thousand values, also in a nested query, in UPDATE and DELETE, runs on a
+// small stack.
+TEST_F(SqlHostileText, LongInListsRunOnASmallStack) {
+  Fill(5);
+  const std::string List = ValueList(20000);
+  EXPECT_EQ(CountOnSmallStack("SELECT * FROM T WHERE ID IN (" + List + ")"), 5);
+  EXPECT_EQ(CountOnSmallStack("SELECT * FROM T WHERE ID IN (SELECT ID FROM T WHERE ID IN (" + List + "))"), 5);
+  EXPECT_EQ(CountOnSmallStack("SELECT * FROM T WHERE ID NOT IN (" + List + ")"), 0);
+  EXPECT_EQ(CountOnSmallStack("UPDATE T SET NAME = 'U' WHERE ID IN (" + List + ")"), 5);
+  EXPECT_EQ(CountOnSmallStack("DELETE FROM T WHERE ID IN (" + List + ")"), 5);
+}
+
+// A chain of OR or AND is placed in one walk over its terms: each node's
+// tables are worked out once, not again at every node above it (which took
+// a minute for six thousand terms), and the walk needs no stack per term.
+TEST_F(SqlHostileText, LongOrAndAndChainsArePlacedInLinearTime) {
+  Fill(5);
+  const auto Equal = [](int I) { return "A.ID = " + std::to_string(I); };
+  const auto Unequal = [](int I) { return "A.ID <> " + std::to_string(-I); };
+  const auto EitherTable = [](int I) { return (I % 2 != 0 ? "B.ID = " : "A.ID = ") + std::to_string(I); };
+  const std::string Join = "SELECT A.ID FROM T A, T B WHERE A.ID = B.ID AND ";
+  EXPECT_EQ(CountOnSmallStack("SELECT * FROM T A WHERE " + Chain("A.ID = 0", " OR ", 6000, Equal)), 5);
+  EXPECT_EQ(CountOnSmallStack(Join + "(" + Chain("A.ID = 0", " OR ", 6000, Equal) + ")"), 5);
+  EXPECT_EQ(CountOnSmallStack(Join + "(" + Chain("A.ID = 0", " OR ", 6000, EitherTable) + ")"), 5);
+  EXPECT_EQ(CountOnSmallStack(Join + Chain("A.ID > 0", " AND ", 6000, Unequal)), 5);
+  // A chain of join conditions between the same two tables.
+  EXPECT_EQ(CountOnSmallStack("SELECT A.ID FROM T A, T B WHERE " +
+                              Chain("A.ID = B.ID", " AND ", 6000, [](int) { return std::string("A.NAME = B.NAME"); })),
+            5);
+  EXPECT_EQ(CountOnSmallStack("DELETE FROM T WHERE " + Chain("ID = 0", " OR ", 6000, [](int I) {
+                                return "ID = " + std::to_string(I);
+                              })),
+            5);
+}
+
+// Each step of a chain of concatenations holds the text of the steps below
+// it: the steps of one chain together are bounded, so a long chain of short
+// texts is refused at once instead of filling memory with the square of its
+// length; a chain of ordinary length still runs.
+TEST_F(SqlHostileText, ConcatenationChainsAreBoundedTogether) {
+  Fill(5);
+  const auto Abc = [](int) { return std::string("'abc'"); };
+  const std::string Refused = "Results of a chain of concatenations are longer than 67108864 bytes together";
+  for (const std::string& Text :
+       {"SELECT * FROM T WHERE " + Chain("NAME", " || ", 20000, Abc) + " = 'x'",
+        "SELECT ID FROM T WHERE UPPER(" + Chain("'abc'", " || ", 20000, Abc) + ") = 'x'",
+        "UPDATE T SET NAME = 'x' WHERE " + Chain("NAME", " || ", 20000, Abc) + " <> ''"}) {
+    EXPECT_NE(Sql.Run(Text).find(Refused), std::string::npos) << Text.substr(0, 80);
+  }
+  std::string Long = "N1";
+  for (int I = 1; I < 50; ++I) Long += "abc";
+  EXPECT_EQ(Count("SELECT * FROM T WHERE " + Chain("NAME", " || ", 50, Abc) + " = '" + Long + "'"), 1);
+}
+
+}  // namespace
+}  // namespace norvik
