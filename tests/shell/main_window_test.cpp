@@ -12,6 +12,7 @@
 #include "common/program_settings.h"
 #include "common/settings_rows.h"
 #include "engine/query/dataset/session.h"
+#include "platform/core/conversions.h"
 #include "platform/data/fields.h"
 #include "platform/ui/application.h"
 #include "seeded_root.h"

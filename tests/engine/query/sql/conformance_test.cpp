@@ -282,7 +282,10 @@ class TConformanceRun {
   TConformanceRun(fs::path Corpus, std::map<std::string, std::string> Known)
       : corpus_(std::move(Corpus)), known_(std::move(Known)) {}
 
-  void Load(int Sample) {
+  // Takes every Sample-th case, and of those the ones of shard Shard of
+  // Shards; shard 0 builds every setup, the others only those they need.
+  void Load(int Sample, int Shard = 0, int Shards = 1) {
+    neededOnly_ = Shard != 0;
     ForEachLine(corpus_ / "setups.jsonl", [&](const TJsonValue& Line) {
       TSetup& Setup = setups_[Line["id"].String];
       Setup.Base = Line["base"].String;
@@ -300,10 +303,12 @@ class TConformanceRun {
     int Index = 0;
     for (const char* File : kCaseFiles) {
       ForEachLine(corpus_ / File, [&](const TJsonValue& Line) {
-        if (Index++ % Sample != 0) return;
+        const int Position = Index++;
+        if (Position % Sample != 0) return;
         TCase Case;
         Case.Id = Line["id"].String;
         corpusIds_.insert(Case.Id);
+        if (Position / Sample % Shards != Shard) return;
         if (!only_.empty() && Case.Id.find(only_) == std::string::npos) return;
         Case.File = File;
         Case.Setup = Line["setup"].String;
@@ -374,7 +379,7 @@ class TConformanceRun {
   }
 
   void Build(const std::string& Id, const fs::path* BaseFolder) {
-    if (!only_.empty() && !Needed(Id)) return;
+    if ((neededOnly_ || !only_.empty()) && !Needed(Id)) return;
     const fs::path Folder = work_ / std::to_string(folders_++);
     if (BaseFolder != nullptr) {
       fs::copy(*BaseFolder, Folder, fs::copy_options::recursive);
@@ -455,6 +460,7 @@ class TConformanceRun {
   std::string only_ = std::getenv("NORVIK_SQL_CONFORMANCE_ONLY") != nullptr
                           ? std::getenv("NORVIK_SQL_CONFORMANCE_ONLY")
                           : "";
+  bool neededOnly_ = false;
   fs::path corpus_;
   std::map<std::string, std::string> known_;
   std::set<std::string> corpusIds_;
@@ -474,7 +480,11 @@ class TConformanceRun {
   std::map<std::string, std::vector<std::string>> failureSamples_;
 };
 
-TEST(SqlConformance, CorpusRunsThroughTheEngine) {
+// The sampled cases run in kConformanceShards shards, each a test suite of its
+// own, so that the run is spread over the machine's cores.
+constexpr int kConformanceShards = 6;
+
+void RunConformanceShard(int Shard) {
   const fs::path Corpus = CorpusFolder();
   if (!fs::exists(Corpus / "setups.jsonl")) {
     // A CI run that cannot see the cases would pass without checking anything.
@@ -493,7 +503,7 @@ TEST(SqlConformance, CorpusRunsThroughTheEngine) {
   const bool Whole = Sample == 1 && std::getenv("NORVIK_SQL_CONFORMANCE_ONLY") == nullptr;
   const auto Start = std::chrono::steady_clock::now();
   TConformanceRun Run(Corpus, std::move(Known));
-  Run.Load(Sample);
+  Run.Load(Sample, Shard, kConformanceShards);
   test::TempDir Work;
   Run.Run(Work.path());
   Run.Report();
@@ -521,6 +531,16 @@ TEST(SqlConformance, CorpusRunsThroughTheEngine) {
     EXPECT_TRUE(Unknown.empty()) << Unknown.front() << " is listed but is no case of the corpus";
   }
 }
+
+#define NORVIK_CONFORMANCE_SHARD(Shard) \
+  TEST(SqlConformanceShard##Shard, CorpusRunsThroughTheEngine) { RunConformanceShard(Shard); }
+NORVIK_CONFORMANCE_SHARD(0)
+NORVIK_CONFORMANCE_SHARD(1)
+NORVIK_CONFORMANCE_SHARD(2)
+NORVIK_CONFORMANCE_SHARD(3)
+NORVIK_CONFORMANCE_SHARD(4)
+NORVIK_CONFORMANCE_SHARD(5)
+static_assert(kConformanceShards == 6, "one test per shard");
 
 }  // namespace
 }  // namespace norvik
