@@ -105,7 +105,10 @@ class CommitIntegrityTest : public test::EditTableTest {
   }
 };
 
-TEST_F(CommitIntegrityTest, AnEditFailingPartWayMakesTheTransactionRollBackOnly) {
+// In a transaction, and on a table held exclusively (whose changes since its
+// last write-back stand where a transaction's do), an edit failing part-way
+// lets no commit out with part of the changes before it.
+TEST_F(CommitIntegrityTest, AnEditFailingPartWayLetsNoCommitOutWithPartOfTheChanges) {
   constexpr std::int32_t kRows = 3000;
   CreateRows(kRows);
   const test::TTableBytes original = Files();
@@ -114,50 +117,61 @@ TEST_F(CommitIntegrityTest, AnEditFailingPartWayMakesTheTransactionRollBackOnly)
   // its reads fails: before any change, or after some indexes took its key.
   const std::int32_t earlier[] = {2, 3, 4};
   const TModelRow late = TModelRow{.Code = 900000, .Name = "zzzzz", .Group = 4};
-  bool done = false;
-  int refused = 0;
-  for (int reads = 0; !done && reads < 100; ++reads) {
-    SCOPED_TRACE("read " + std::to_string(reads) + " fails");
-    PutFiles(original);
-    bool committed = false;
-    {
-      TIntegrityUser user(dir.path().string());
-      TDataCursor& cursor = user.Open("T");
-      cursor.Table()->DiscardBuffers({.Trim = true});
-      user.directory->StartTransaction();
+  for (const bool exclusive : {false, true}) {
+    SCOPED_TRACE(exclusive ? "exclusive, its write-back" : "transaction, its commit");
+    bool done = false;
+    int refused = 0;
+    for (int reads = 0; !done && reads < 100; ++reads) {
+      SCOPED_TRACE("read " + std::to_string(reads) + " fails");
+      PutFiles(original);
+      bool committed = false;
+      {
+        TIntegrityUser user(dir.path().string());
+        TDataCursor& cursor = user.Open("T", exclusive);
+        cursor.Table()->DiscardBuffers({.Trim = true});
+        if (!exclusive) user.directory->StartTransaction();
+        for (const std::int32_t code : earlier) {
+          std::vector<std::uint8_t> current;
+          ASSERT_TRUE(GoToCode(cursor, code, current));
+          std::vector<std::uint8_t> buffer = current;
+          test::FillRecord(cursor, IntegrityRow(code, "a"), buffer.data());
+          cursor.ModifyRecord(buffer.data());
+        }
+        user.env.FailOneRead = user.env.Reads + reads;
+        TModelRow row = late;
+        done = EngineErrorOf([&] { InsertRow(cursor, row); }) == 0;
+        user.env.FailOneRead = -1;
+        const auto code = EngineErrorOf([&] {
+          if (exclusive) {
+            cursor.Close(false);
+          } else {
+            user.directory->Commit(true);
+          }
+        });
+        committed = code == 0;
+        if (!committed) {
+          EXPECT_FALSE(done);
+          EXPECT_EQ(code, 10259);
+          ++refused;
+          if (!exclusive) {
+            EXPECT_TRUE(user.directory->InTransaction()) << "the transaction stays for the rollback";
+            user.directory->Rollback();
+          }
+        }
+      }
+      // Committed: with every earlier edit. Refused: the files as they were.
       for (const std::int32_t code : earlier) {
-        std::vector<std::uint8_t> current;
-        ASSERT_TRUE(GoToCode(cursor, code, current));
-        std::vector<std::uint8_t> buffer = current;
-        test::FillRecord(cursor, IntegrityRow(code, "a"), buffer.data());
-        cursor.ModifyRecord(buffer.data());
+        EXPECT_EQ(Holds(code, "a" + std::to_string(code)), committed) << "row " << code;
       }
-      user.env.FailOneRead = user.env.Reads + reads;
-      TModelRow row = late;
-      done = EngineErrorOf([&] { InsertRow(cursor, row); }) == 0;
-      user.env.FailOneRead = -1;
-      const auto code = EngineErrorOf([&] { user.directory->Commit(true); });
-      committed = code == 0;
+      EXPECT_EQ(Holds(late.Code, "zzzzz"), done);
       if (!committed) {
-        EXPECT_FALSE(done);
-        EXPECT_EQ(code, 10259);
-        EXPECT_TRUE(user.directory->InTransaction()) << "the transaction stays for the rollback";
-        ++refused;
-        user.directory->Rollback();
+        EXPECT_EQ(Files(), original);
       }
+      if (HasFailure()) return;
     }
-    // Committed: with every earlier edit. Refused: the files as they were.
-    for (const std::int32_t code : earlier) {
-      EXPECT_EQ(Holds(code, "a" + std::to_string(code)), committed) << "row " << code;
-    }
-    EXPECT_EQ(Holds(late.Code, "zzzzz"), done);
-    if (!committed) {
-      EXPECT_EQ(Files(), original);
-    }
-    if (HasFailure()) return;
+    EXPECT_TRUE(done) << "the edit gets through once nothing fails";
+    EXPECT_GT(refused, 0) << "some reads must fail after the edit's first change";
   }
-  EXPECT_TRUE(done) << "the edit gets through once nothing fails";
-  EXPECT_GT(refused, 0) << "some reads must fail after the edit's first change";
 }
 
 // Rows added to an exclusive table, enough for its caches to give changed
