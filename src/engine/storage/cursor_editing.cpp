@@ -7,7 +7,9 @@
 // Every check that ordinary input can fail comes before the first change. A
 // failure after it (a read or write error, a full index file) drops what the
 // edit changed in the caches: the write lock's capture has kept it from the
-// files, so files and caches agree again on the table as it was.
+// files, so files and caches agree again on the table as it was. Inside a
+// transaction the caches also held the transaction's earlier changes, so the
+// transaction can then only be rolled back: its commit is refused.
 
 #include <algorithm>
 #include <cstdint>
@@ -85,17 +87,10 @@ void TDataCursor::ApplyEdit(const std::function<void()>& Change,
 }
 
 void TDataCursor::DiscardEdit() {
-  // An exclusive table outside a transaction keeps earlier edits only in its
-  // caches: dropping them would lose those too.
-  if (exclusive_ && !table_->InTransaction()) return;
-  // The caches go first, without touching the files; then the headers are
-  // read again.
-  table_->DiscardBuffers();
-  try {
-    table_->DiscardBuffers({.Reread = true});
-  } catch (...) {
-    // The edit's own failure is the one to report.
-  }
+  // The caches hold part of the edit: they go, and with them, inside a
+  // transaction, the transaction's earlier changes, so the transaction is
+  // marked failed and only a rollback ends it.
+  table_->AbandonChanges();
   StoreChangeCounts();
 }
 

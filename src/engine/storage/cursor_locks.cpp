@@ -133,6 +133,7 @@ void TDataCursor::WriteChanges(const TWriteChangesOptions& Options) {
     table_->FlushBuffers({.ForceHeaders = headers, .FlushOS = Options.Flush});
   } else {
     table_->MarkHeadersChanged(headers);
+    table_->EditDone();
   }
   // The cursor's own write is not another process's change.
   StoreChangeCounts();

@@ -697,7 +697,7 @@ void TDataCursor::SetNoPrimaryIndex(bool Flag) {
 
 void TDataCursor::DiscardBuffers(bool Reread) {
   RequireOpen();
-  table_->DiscardBuffers({.Reread = Reread});
+  table_->DiscardBuffers({.Reread = Reread, .Uncommitted = true});
   if (Reread) table_->DataFile().ReadFieldDescriptors();
   StoreChangeCounts();
 }

@@ -346,6 +346,9 @@ void TDataDirectory::StartTransaction() {
 }
 
 void TDataDirectory::Commit(bool Final) {
+  // A table whose changes are incomplete refuses the commit before any table
+  // writes anything.
+  for (int i = 0; i < tables_.Count(); ++i) GetTable(i)->RequireCompleteChanges();
   std::vector<TDataTable*> journaled;
   std::vector<TDataTable*> others;
   for (int i = tables_.Count() - 1; i >= 0; --i) {

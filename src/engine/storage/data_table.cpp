@@ -20,6 +20,8 @@ namespace norvik {
 namespace {
 
 constexpr std::int32_t kInitialBitmapRecords = 8192;
+// What an exclusive table holds back before an edit's end commits it.
+constexpr std::size_t kHeldWritesLimit = std::size_t{16} << 20;
 
 // Runs every step, also after one fails, and raises the first failure at the
 // end: used where a failure must not keep later resources from being freed.
@@ -190,7 +192,14 @@ void TDataTable::Open() {
     }
     filesReadOnly_ = dataFile_->ReadOnly() || indexFile_->ReadOnly() ||
                      (blobFile_->IsOpen() && blobFile_->ReadOnly());
-    RecoverJournalLocked();
+    if (filesReadOnly_) {
+      ShowStateBeforeLeftCommit();
+    } else {
+      RecoverJournalLocked();
+      if (UsesJournal()) RemoveAbandonedDirectoryJournals(dataFile_->Registry(), JournalFolder());
+    }
+    changeFailed_ = false;
+    if (HoldsWritesBack()) BeginWriteCapture();
   } catch (...) {
     try {
       CloseFiles(true);
@@ -227,6 +236,8 @@ void TDataTable::CloseFiles(bool DiscardTemporary) {
   steps.Run([&] { EndWrite(); });
   if (semaphoreHeld_) steps.Run([&] { UnlockSemaphore(); });
   readSlot_ = readBlobSlot_ = heldReadSlot_ = heldReadBlobSlot_ = 0;
+  // What a capture still holds goes with the files.
+  writeCapture_ = false;
   steps.Run([&] { indexFile_->Close(); });
   steps.Run([&] { blobFile_->Close(); });
   steps.Run([&] { dataFile_->Close(); });
@@ -277,6 +288,8 @@ void TDataTable::CreateFiles(const TTableDefinition& Definition) {
       blobFile_->CreateFile();
     }
     if (!inMemory_) TTableJournal(dataFile_->Registry().Env(), JournalPath()).Remove();
+    // What its creator writes into it before it lets go is one commit too.
+    if (HoldsWritesBack()) BeginWriteCapture();
   } catch (...) {
     // Nothing half made stays open; what the files hold was never flushed.
     const bool wasTemporary = temporary_;
@@ -367,6 +380,12 @@ void TDataTable::BackupIndexFile() {
 void TDataTable::RestoreIndexFile(bool KeepCurrent, bool DeleteBackup) {
   const std::string backup = IndexBackupName();
   if (!KeepCurrent) {
+    // The copy replaces the file's bytes past any capture: what the capture
+    // held back for the index file goes.
+    if (indexFile_->Capturing()) {
+      indexFile_->EndCapture();
+      indexFile_->BeginCapture();
+    }
     indexFile_->CopyFromFile(backup);
     // The cached pages and header describe the replaced file.
     indexFile_->DropPages(true);
@@ -796,6 +815,7 @@ void TDataTable::StartTransaction() {
   if (readOnly_ || inTransaction_) return;
   if (exclusive_) FlushBuffers();
   inTransaction_ = true;
+  changeFailed_ = false;
   semaphoreHeld_ = false;
   try {
     LockSemaphore();
@@ -808,6 +828,7 @@ void TDataTable::StartTransaction() {
 void TDataTable::Rollback() {
   if (readOnly_ || !inTransaction_) return;
   inTransaction_ = false;
+  changeFailed_ = false;
   TFirstFailure steps;
   steps.Run([&] { DiscardBuffers({.Trim = true, .Reread = true}); });
   steps.Run([&] { UnlockSemaphore(); });
@@ -816,6 +837,7 @@ void TDataTable::Rollback() {
 
 void TDataTable::Commit(bool Final) {
   if (readOnly_ || !inTransaction_) return;
+  RequireCompleteChanges();
   TTableWriteLock lock(*this);
   {
     // The write goes out as outside a transaction; a failure keeps the
@@ -827,6 +849,7 @@ void TDataTable::Commit(bool Final) {
 }
 
 TCommitCaptures TDataTable::CaptureCommit(bool Final) {
+  RequireCompleteChanges();
   TSavedValue<bool> outside(inTransaction_, false);
   return CaptureCaches({.Trim = Final, .FlushOS = true});
 }
@@ -850,6 +873,12 @@ void TDataTable::FlushBuffers(const TFlushOptions& Options) {
   if (inTransaction_) {
     MarkHeadersChanged(Options.ForceHeaders);
     return;
+  }
+  if (changeFailed_) {
+    // An exclusive table's changes since its last write-back were dropped
+    // with a failed one: said once, so that none is taken for written.
+    changeFailed_ = false;
+    Raise(kTransactionIncomplete);
   }
   try {
     WriteBack(Options);
@@ -925,6 +954,38 @@ void TDataTable::WriteCaches(const TFlushOptions& Options) {
   }
 }
 
+void TDataTable::AbandonChanges() {
+  if (inTransaction_) {
+    changeFailed_ = true;
+  } else if (exclusive_) {
+    // Without a capture (a temporary or in-memory table) the earlier changes
+    // are nowhere but in the caches: they stay.
+    if (!writeCapture_) return;
+    changeFailed_ = true;
+  }
+  // The caches go first, without touching the files; then the headers are
+  // read again.
+  DiscardBuffers({.Uncommitted = true});
+  try {
+    DiscardBuffers({.Reread = true});
+  } catch (...) {
+    // The change's own failure is the one to report.
+  }
+}
+
+void TDataTable::RequireCompleteChanges() const {
+  if (changeFailed_ && inTransaction_) Raise(kTransactionIncomplete);
+}
+
+void TDataTable::EditDone() {
+  if (!writeCapture_ || !exclusive_ || inTransaction_) return;
+  std::size_t held = 0;
+  for (TFileHandler* file : JournalHandlers()) {
+    if (file && file->Capture()) held += file->Capture()->HeldBytes();
+  }
+  if (held >= kHeldWritesLimit) FlushBuffers();
+}
+
 void TDataTable::MarkHeadersChanged(const TTableHeaders& Headers) {
   if (Headers.Data && dataFile_->IsOpen()) dataFile_->MarkHeaderChanged();
   if (Headers.Index && indexFile_->IsOpen()) indexFile_->MarkHeaderChanged();
@@ -933,6 +994,11 @@ void TDataTable::MarkHeadersChanged(const TTableHeaders& Headers) {
 }
 
 void TDataTable::DiscardBuffers(const TDiscardOptions& Options) {
+  if (Options.Uncommitted && writeCapture_ && !inTransaction_) {
+    // The held writes go with the caches: the files still hold the last commit.
+    DropWriteCapture();
+    BeginWriteCapture();
+  }
   if (dataFile_->IsOpen()) {
     dataFile_->DropRecords();
     if (Options.Trim) dataFile_->TrimCache();
@@ -968,9 +1034,8 @@ bool TDataTable::RecoverJournal() {
   const std::uint32_t commit = journal.CommitNumber();
   const TJournalRecovery result =
       commit == 0 ? journal.Recover(files)
-                  : RecoverCommit(dataFile_->Registry(),
-                                  directory_ ? directory_->Path() : FolderOf(journal.Path()),
-                                  commit, {journal.Path(), files}, ProtocolAttempts());
+                  : RecoverCommit(dataFile_->Registry(), JournalFolder(), commit,
+                                  {journal.Path(), files}, ProtocolAttempts());
   if (resume) BeginWriteCapture();
   if (result != TJournalRecovery::Replayed) return false;
   DiscardBuffers({.Trim = true, .Reread = true});
@@ -984,6 +1049,21 @@ std::string TDataTable::JournalPath() const {
                                ? dataFile_->FileObject()->FileName
                                : ResolveFileName(dataFile_->Registry().Env(), dataFile_->FileName);
   return ForceFileExtension(data, ".JNL");
+}
+
+std::string TDataTable::JournalFolder() const {
+  return directory_ ? directory_->Path() : FolderOf(JournalPath());
+}
+
+void TDataTable::ShowStateBeforeLeftCommit() {
+  if (inMemory_ || temporary_) return;
+  TTableJournal journal(dataFile_->Registry().Env(), JournalPath());
+  if (!journal.Exists()) return;
+  // Nobody who may not write can replay the journal: the before-images are
+  // laid over the files instead, for as long as the table is open.
+  if (!journal.ShowBeforeImages(JournalHandlers(), JournalFolder())) return;
+  DiscardBuffers({.Trim = true, .Reread = true});
+  dataFile_->ReadFieldDescriptors();
 }
 
 bool TDataTable::JournalLeft() const {

@@ -31,8 +31,16 @@
 // dropped and the lock answers true so that the cursor repositions itself.
 //
 // An exclusive table takes no lock bytes outside a transaction and may keep
-// its writes cached until close. A table whose files are read-only takes no
-// locks and writes nothing.
+// its writes cached until close; a disk table's capture then runs from one
+// write-back to the next, so that each of them is one commit too. A table
+// whose files are read-only takes no locks and writes nothing; when a commit
+// cut short left its journal, it shows the files as they were before that
+// commit.
+//
+// A change that fails part-way leaves the caches incomplete. Inside a
+// transaction the transaction is then marked failed: its commit raises 10259
+// until it is rolled back, so that no commit ever goes out with part of its
+// changes lost.
 
 #include <array>
 #include <cstdint>
@@ -93,6 +101,8 @@ struct TDiscardOptions {
   bool Trim = false;
   // Read the headers from disk again.
   bool Reread = false;
+  // Also what an exclusive table holds back since its last write-back.
+  bool Uncommitted = false;
 };
 
 class TDataTable : public TEngineObject, public TTableFileOwner {
@@ -128,6 +138,9 @@ class TDataTable : public TEngineObject, public TTableFileOwner {
   // its index definitions, which the program rebuilds from its dictionary.
   bool IndexRecreated() const { return indexRecreated_; }
   bool Modified() const { return modified_; }
+  // A change failed part-way since the transaction began (or, on an
+  // exclusive table, since its last write-back).
+  bool ChangeFailed() const { return changeFailed_; }
   bool ReadLockHeld() const { return readLockHeld_; }
   bool HeldReadLock() const { return heldReadLock_; }
   bool WriteLockHeld() const { return writeLockHeld_; }
@@ -215,6 +228,13 @@ class TDataTable : public TEngineObject, public TTableFileOwner {
   // does the rest of the commit and gives the write lock back.
   TCommitCaptures CaptureCommit(bool Final);
   void CompleteCommit(bool Final, TTableWriteLock& Lock);
+  // A change failed part-way and the caches hold part of it: they are
+  // dropped. Inside a transaction the transaction is marked failed; on an
+  // exclusive table the changes since its last write-back go too (the files
+  // never saw them) and the next write-back reports it.
+  void AbandonChanges();
+  // Raises 10259 when the transaction's changes are incomplete.
+  void RequireCompleteChanges() const;
   // Whether commits go through the rollback journal (a disk table's).
   bool Journaled() const { return UsesJournal(); }
   // The journal beside the data file as named now, open or not.
@@ -233,6 +253,9 @@ class TDataTable : public TEngineObject, public TTableFileOwner {
   // short; the caller holds the write lock or the table exclusively. True
   // when the files were rolled back (the caches are then dropped).
   bool RecoverJournal();
+  // After an edit of an exclusive table: what it holds back is committed
+  // once it grows large, so that memory stays bounded.
+  void EditDone();
 
   // --- Forwarders to the files ---
   std::int32_t FieldCount() const { return dataFile_->FieldCount(); }
@@ -293,7 +316,8 @@ class TDataTable : public TEngineObject, public TTableFileOwner {
   // The table's files in journal order, nullptr for one not in use.
   std::array<TFileHandler*, kJournalFileCount> JournalHandlers() const;
   // Outside a transaction, every write to a disk table's files under the
-  // write lock is held back until a write-back commits it.
+  // write lock (on an exclusive table: at any time) is held back until a
+  // write-back commits it.
   void BeginWriteCapture();
   void BeforeFileChange() override;
   // The write ranges of the index and BLOB files; false when one is not free.
@@ -312,6 +336,13 @@ class TDataTable : public TEngineObject, public TTableFileOwner {
   void RecoverJournalLocked();
   // Whether a journal lies beside the table's writable disk files.
   bool JournalLeft() const;
+  // The folder of the table's journals.
+  std::string JournalFolder() const;
+  // Files that cannot be written with a journal beside them: reads show the
+  // state before the commit the journal belongs to.
+  void ShowStateBeforeLeftCommit();
+  // An exclusive disk table holds back every write between write-backs.
+  bool HoldsWritesBack() const { return exclusive_ && !readOnly_ && !filesReadOnly_; }
   // The caches written into captures of the journaled files.
   TCommitCaptures CaptureCaches(const TFlushOptions& Options);
 
@@ -339,7 +370,8 @@ class TDataTable : public TEngineObject, public TTableFileOwner {
   bool writeLockHeld_ = false;
   // The write lock is held without its write ranges (BeginEditWrite).
   bool writeRangesDeferred_ = false;
-  // The write lock's capture is running.
+  // The write lock's capture (an exclusive table's: the one between
+  // write-backs) is running.
   bool writeCapture_ = false;
   std::uint16_t readSlot_ = 0;
   std::uint16_t readBlobSlot_ = 0;
@@ -348,6 +380,7 @@ class TDataTable : public TEngineObject, public TTableFileOwner {
   bool semaphoreHeld_ = false;
   bool inTransaction_ = false;
   bool modified_ = false;
+  bool changeFailed_ = false;
   // JournalPath for the data file name journalPathOf_.
   mutable std::string journalPathOf_;
   mutable std::string journalPath_;

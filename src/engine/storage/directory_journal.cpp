@@ -1,5 +1,6 @@
 #include "engine/storage/directory_journal.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -97,20 +98,68 @@ bool HoldsChanges(const TJournalFiles& Files) {
   return false;
 }
 
-// Writes the directory journal under a fresh commit number and answers it.
-std::uint32_t CreateDirectoryJournal(OsEnv& Env, const std::string& Folder,
-                                     const std::vector<std::string>& Names,
-                                     const TJournalFiles& First) {
-  std::random_device device;
-  std::uniform_int_distribution<std::uint32_t> draw(1, 0xFFFFFFFFu);
-  for (int tries = 0; tries < kNumberTries; ++tries) {
-    const std::uint32_t number = draw(device);
-    const int error = WriteJournalFile(Env, DirectoryJournalPath(Folder, number), Encode(number, Names));
-    if (error == 0) return number;
-    if (error != EEXIST) break;
+// Where a directory journal is locked: exclusively by its commit while it
+// runs, shared by whoever looks whether it may go.
+constexpr std::int64_t kDirectoryJournalLock = kOpenMarkerPosition;
+
+// The directory journal of a running commit, under a fresh commit number. It
+// stays open with its lock held until the commit ends, so that a directory
+// journal whose lock can be had belongs to no live commit.
+class THeldDirectoryJournal {
+ public:
+  THeldDirectoryJournal(OsEnv& Env, const std::string& Folder,
+                        const std::vector<std::string>& Names, const TJournalFiles& First)
+      : env_(Env), names_(Names) {
+    std::random_device device;
+    std::uniform_int_distribution<std::uint32_t> draw(1, 0xFFFFFFFFu);
+    for (int tries = 0; tries < kNumberTries; ++tries) {
+      number_ = draw(device);
+      path_ = DirectoryJournalPath(Folder, number_);
+      const int error = Create();
+      if (error == 0) return;
+      if (error != EEXIST && error != EAGAIN) break;
+    }
+    RaiseWriteError(First);
   }
-  RaiseWriteError(First);
-}
+  ~THeldDirectoryJournal() {
+    if (descriptor_ >= 0) env_.Close(descriptor_);
+  }
+  THeldDirectoryJournal(const THeldDirectoryJournal&) = delete;
+  THeldDirectoryJournal& operator=(const THeldDirectoryJournal&) = delete;
+
+  std::uint32_t Number() const { return number_; }
+  const std::string& Path() const { return path_; }
+
+ private:
+  // 0, EEXIST when the number is taken, EAGAIN when another number must be
+  // drawn, or an errno value.
+  int Create() {
+    if (int error = CreateJournalFile(env_, path_, descriptor_)) return error;
+    // Someone looking at the empty file may hold it, or may have taken it
+    // away before the lock was had: another number then.
+    if (env_.Lock(descriptor_, kDirectoryJournalLock, 1, OsLockKind::Exclusive) != 0 ||
+        env_.Exists(path_) != 0) {
+      Drop();
+      return EAGAIN;
+    }
+    if (int error = PutJournalBytes(env_, descriptor_, path_, Encode(number_, names_))) {
+      Drop();
+      return error == EAGAIN ? EIO : error;
+    }
+    return 0;
+  }
+  void Drop() {
+    env_.Delete(path_);
+    env_.Close(descriptor_);
+    descriptor_ = -1;
+  }
+
+  OsEnv& env_;
+  std::vector<std::string> names_;
+  std::uint32_t number_ = 0;
+  std::string path_;
+  int descriptor_ = -1;
+};
 
 // Another listed table's files, opened and under its write lock for the
 // recovery: the semaphore of the .DAT, the write ranges of the .IDX and .BLB.
@@ -185,8 +234,9 @@ void CommitTables(OsEnv& Env, const std::string& Folder, const std::vector<TComm
   std::vector<std::string> names;
   for (const TCommitTable* part : parts) names.push_back(part->Name);
   const TJournalFiles& first = parts.front()->Files;
-  const std::uint32_t number = CreateDirectoryJournal(Env, Folder, names, first);
-  const std::string path = DirectoryJournalPath(Folder, number);
+  const THeldDirectoryJournal directoryJournal(Env, Folder, names, first);
+  const std::uint32_t number = directoryJournal.Number();
+  const std::string& path = directoryJournal.Path();
 
   std::vector<std::unique_ptr<TTableJournal>> journals;
   // The journals go before the directory journal: a table journal whose
@@ -225,6 +275,65 @@ void CommitTables(OsEnv& Env, const std::string& Folder, const std::vector<TComm
   }
   // Past the commit point: a journal that stays is deleted by the next opener.
   for (const auto& journal : journals) journal->Remove();
+}
+
+void RemoveAbandonedDirectoryJournals(TFileList& Registry, const std::string& Folder) {
+  OsEnv& env = Registry.Env();
+  const std::string folder = Folder.empty() ? std::string(".") : Folder;
+  std::vector<std::string> entries;
+  if (env.ListDirectory(folder, entries) != 0) return;
+  std::vector<std::pair<std::string, std::uint32_t>> found;
+  for (const std::string& entry : entries) {
+    if (entry.size() != 12 || !SameText(entry.substr(8), ".CJN")) continue;
+    std::uint32_t number = 0;
+    bool hex = true;
+    for (std::size_t i = 0; i < 8 && hex; ++i) {
+      const char c = entry[i];
+      const int digit = c >= '0' && c <= '9'   ? c - '0'
+                        : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                        : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                               : -1;
+      hex = digit >= 0;
+      number = number << 4 | static_cast<std::uint32_t>(std::max(digit, 0));
+    }
+    if (hex && number != 0) found.emplace_back(AddTrailingBackslash(folder) + entry, number);
+  }
+  if (found.empty()) return;
+  // The table journals of the folder, by the commit they belong to.
+  std::vector<std::string> tableJournals;
+  for (const std::string& entry : entries) {
+    if (entry.size() > 4 && SameText(entry.substr(entry.size() - 4), ".JNL")) {
+      tableJournals.push_back(AddTrailingBackslash(folder) + entry);
+    }
+  }
+  const auto referenced = [&](std::uint32_t Number, const std::vector<std::string>& Journals) {
+    for (const std::string& journal : Journals) {
+      if (TTableJournal(env, journal).CommitNumber() == Number) return true;
+    }
+    return false;
+  };
+  bool removed = false;
+  for (const auto& [path, number] : found) {
+    int descriptor = -1;
+    if (env.Open(path, OsOpenFlags{.NoFollow = true}, descriptor) != 0) continue;
+    // Held by its commit: that commit is still running.
+    if (env.Lock(descriptor, kDirectoryJournalLock, 1, OsLockKind::Shared) == 0) {
+      // No live commit can write a table journal of this number any more:
+      // one that is there is the recovery's, else nothing is left to replay.
+      std::vector<std::string> journals = tableJournals;
+      std::vector<std::uint8_t> bytes;
+      std::vector<std::string> names;
+      if (ReadJournalFile(env, path, bytes) == 0 && Decode(bytes, number, names)) {
+        for (const std::string& name : names) {
+          journals.push_back(ForceFileExtension(
+              ResolveFileName(env, AddTrailingBackslash(folder) + name), ".JNL"));
+        }
+      }
+      if (!referenced(number, journals) && env.Delete(path) == 0) removed = true;
+    }
+    env.Close(descriptor);
+  }
+  if (removed) env.FlushDirectory(folder);
 }
 
 TJournalRecovery RecoverCommit(TFileList& Registry, const std::string& Folder,

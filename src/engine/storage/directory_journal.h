@@ -8,7 +8,8 @@
 //     reader or writer of any of the tables sees a step in between.
 //  2. The directory journal XXXXXXXX.CJN (the commit number in hex; no table
 //     file has that extension) lists the tables. It is created exclusively
-//     and flushed with its folder before anything else is written.
+//     and flushed with its folder before anything else is written, and held
+//     open under a lock until the commit ends.
 //  3. Each table's journal NAME.JNL is written and flushed, its header
 //     carrying the commit number. Until all of them are safe, no table file
 //     is touched.
@@ -75,6 +76,11 @@ struct TRecoveringTable {
 TJournalRecovery RecoverCommit(TFileList& Registry, const std::string& Folder,
                                std::uint32_t CommitNumber, const TRecoveringTable& Table,
                                const TLockAttempts& Attempts);
+
+// Deletes the directory journals in Folder that no live commit holds and no
+// table journal points to: their commits died before their first table
+// journal was written, so nothing is left to replay. Failures are ignored.
+void RemoveAbandonedDirectoryJournals(TFileList& Registry, const std::string& Folder);
 
 // The directory journal's path for a commit number.
 std::string DirectoryJournalPath(const std::string& Folder, std::uint32_t CommitNumber);

@@ -55,6 +55,10 @@ inline constexpr std::uint16_t kUnlockFailed = 10242;
 inline constexpr std::uint16_t kGeneralLockFailure = 10249;
 inline constexpr std::uint16_t kMustBeExclusive = 10253;
 inline constexpr std::uint16_t kRecordInUse = 10258;
+// A change failed part-way inside a transaction (or, on a table held
+// exclusively, since its last write-back): what it held is incomplete, so it
+// cannot be committed and must be rolled back.
+inline constexpr std::uint16_t kTransactionIncomplete = 10259;
 inline constexpr std::uint16_t kPasswordRequired = 10498;
 inline constexpr std::uint16_t kInvalidBlobField = 10753;
 inline constexpr std::uint16_t kEngineNotInitialized = 10758;

@@ -18,7 +18,7 @@ struct TErrorMessage {
   const char* Text;
 };
 
-constexpr std::array<TErrorMessage, 65> kMessages = {{
+constexpr std::array<TErrorMessage, 66> kMessages = {{
     {8705, "T", "Beginning of file encountered in table '%s'"},
     {8706, "T", "End of file encountered in table '%s'"},
     {8708, "T",
@@ -74,6 +74,9 @@ constexpr std::array<TErrorMessage, 65> kMessages = {{
     {10249, "T", "General lock failure with table '%s'"},
     {10253, "T", "table '%s' must be opened exclusively"},
     {10258, "T", "Record in table '%s' is in use by another user"},
+    {10259, "T",
+     "A change to table '%s' failed part-way; its uncommitted changes are incomplete and must "
+     "be rolled back"},
     {10498, "T", "Insufficient rights to table '%s', a password is required"},
     {10753, "FT", "Invalid blob field '%s' specified for table '%s'"},
     {10758, "", "Engine not initialized"},

@@ -1039,6 +1039,10 @@ std::unique_ptr<TFileCapture> TFileHandler::EndCapture() {
   return std::move(capture_);
 }
 
+void TFileHandler::ShowThrough(std::unique_ptr<TFileCapture> View) {
+  capture_ = std::move(View);
+}
+
 void TFileHandler::ApplyCapture(const TFileCapture& Capture) {
   for (const TFileCapture::TOperation& operation : Capture.Operations()) {
     WriteAt(operation.Offset, operation.Bytes.data(),
@@ -1138,14 +1142,18 @@ void TFileCapture::Clear(std::int64_t First, std::int64_t Last) {
                               std::vector<std::uint8_t>(before->second.begin() + (Last - before->first),
                                                         before->second.end()));
       }
+      heldBytes_ -= before->second.size() - static_cast<std::size_t>(First - before->first);
+      if (end > Last) heldBytes_ += static_cast<std::size_t>(end - Last);
       before->second.resize(static_cast<std::size_t>(First - before->first));
     }
   }
   it = extents_.lower_bound(First);
   while (it != extents_.end() && it->first < Last) {
     const std::int64_t end = it->first + std::int64_t(it->second.size());
+    heldBytes_ -= it->second.size();
     if (end > Last) {
       std::vector<std::uint8_t> tail(it->second.begin() + (Last - it->first), it->second.end());
+      heldBytes_ += tail.size();
       it = extents_.erase(it);
       extents_.emplace_hint(it, Last, std::move(tail));
       break;
@@ -1159,6 +1167,7 @@ void TFileCapture::Write(std::int64_t Offset, const void* Buffer, std::int32_t C
   const auto* bytes = static_cast<const std::uint8_t*>(Buffer);
   Clear(Offset, Offset + Count);
   extents_.emplace(Offset, std::vector<std::uint8_t>(bytes, bytes + Count));
+  heldBytes_ += static_cast<std::size_t>(Count);
   size_ = std::max(size_, Offset + Count);
 }
 

@@ -70,6 +70,8 @@ class TFileCapture {
                        std::int32_t Got) const;
 
   bool Empty() const { return extents_.empty() && lowestCut_ < 0; }
+  // The bytes the held writes keep in memory.
+  std::size_t HeldBytes() const { return heldBytes_; }
   std::int64_t OriginalSize() const { return originalSize_; }
   std::int64_t Size() const { return size_; }
   // In the order to carry them out; valid while the capture is unchanged.
@@ -89,6 +91,7 @@ class TFileCapture {
   std::int64_t lowestCut_ = -1;
   // The bytes written, by offset; extents never overlap.
   std::map<std::int64_t, std::vector<std::uint8_t>> extents_;
+  std::size_t heldBytes_ = 0;
 };
 
 // Origins of Seek.
@@ -317,6 +320,12 @@ class TFileHandler {
   void BeginCapture();
   std::unique_ptr<TFileCapture> EndCapture();
   bool Capturing() const { return capture_ != nullptr; }
+  // The running capture, nullptr when none.
+  const TFileCapture* Capture() const { return capture_.get(); }
+  // Reads see the file through View from now on, as if its operations had
+  // been carried out (a reader that may not write shows a state the file
+  // does not hold); it replaces a running capture and goes at the close.
+  void ShowThrough(std::unique_ptr<TFileCapture> View);
   // Carries the held operations out on the file, in order, and flushes it.
   void ApplyCapture(const TFileCapture& Capture);
 

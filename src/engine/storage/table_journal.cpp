@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "engine/storage/directory_journal.h"
 #include "engine/storage/engine_error_codes.h"
 #include "engine/storage/engine_errors.h"
 #include "engine/storage/little_endian.h"
@@ -167,25 +168,30 @@ bool TTableJournal::Decode(const std::vector<std::uint8_t>& Bytes, TContent& Con
   return at == body;
 }
 
-int WriteJournalFile(OsEnv& Env, const std::string& Path, const std::vector<std::uint8_t>& Bytes) {
-  int descriptor = -1;
+int CreateJournalFile(OsEnv& Env, const std::string& Path, int& Descriptor) {
   // Created exclusively and never through a symbolic link: a journal that is
   // already there belongs to a commit that must be replayed first.
-  if (int error = Env.Open(
-          Path, OsOpenFlags{.Write = true, .Create = true, .MustCreate = true, .NoFollow = true},
-          descriptor)) {
-    return error;
-  }
-  int error = 0;
-  const ssize_t put = Env.Write(descriptor, Bytes.data(), Bytes.size(), 0);
-  if (put < 0) {
-    error = static_cast<int>(-put);
-  } else if (static_cast<std::size_t>(put) != Bytes.size()) {
-    error = EIO;
-  }
-  if (!error) error = Env.Flush(descriptor);
+  const int error = Env.Open(
+      Path, OsOpenFlags{.Write = true, .Create = true, .MustCreate = true, .NoFollow = true},
+      Descriptor);
+  if (error) Descriptor = -1;
+  return error;
+}
+
+int PutJournalBytes(OsEnv& Env, int Descriptor, const std::string& Path,
+                    const std::vector<std::uint8_t>& Bytes) {
+  const ssize_t put = Env.Write(Descriptor, Bytes.data(), Bytes.size(), 0);
+  if (put < 0) return static_cast<int>(-put);
+  if (static_cast<std::size_t>(put) != Bytes.size()) return EIO;
+  if (int error = Env.Flush(Descriptor)) return error;
+  return Env.FlushDirectory(FolderOf(Path));
+}
+
+int WriteJournalFile(OsEnv& Env, const std::string& Path, const std::vector<std::uint8_t>& Bytes) {
+  int descriptor = -1;
+  if (int error = CreateJournalFile(Env, Path, descriptor)) return error;
+  const int error = PutJournalBytes(Env, descriptor, Path, Bytes);
   Env.Close(descriptor);
-  if (!error) error = Env.FlushDirectory(FolderOf(Path));
   if (error) Env.Delete(Path);
   return error;
 }
@@ -353,6 +359,40 @@ TJournalRecovery TTableJournal::Recover(const std::array<TFileHandler*, kJournal
   Restore(content, Files);
   if (Remove() != 0) RaiseWriteError(Files);
   return TJournalRecovery::Replayed;
+}
+
+bool TTableJournal::ShowBeforeImages(const std::array<TFileHandler*, kJournalFileCount>& Files,
+                                     const std::string& Folder) {
+  std::vector<std::uint8_t> bytes;
+  const int error = ReadFile(bytes);
+  if (error == ENOENT) return false;
+  if (error) {
+    for (TFileHandler* file : Files) {
+      if (file) RaiseEngineError(kReadError, file->FileName);
+    }
+    RaiseEngineError(kReadError, std::string());
+  }
+  TContent content;
+  // Torn: the commit never touched the files.
+  if (!Decode(bytes, content)) return false;
+  // Past its commit point the commit over several tables stands.
+  if (content.CommitNumber != 0 &&
+      env_.Exists(DirectoryJournalPath(Folder, content.CommitNumber)) != 0) {
+    return false;
+  }
+  for (int i = 0; i < kJournalFileCount; ++i) {
+    const std::int64_t length = content.Lengths[static_cast<std::size_t>(i)];
+    TFileHandler* file = Files[static_cast<std::size_t>(i)];
+    if (length < 0 || !file) continue;
+    auto view = std::make_unique<TFileCapture>(file->GetSize());
+    view->Cut(length);
+    for (const TImage& image : content.Images) {
+      if (image.File != i) continue;
+      view->Write(image.Offset, image.Bytes.data(), static_cast<std::int32_t>(image.Bytes.size()));
+    }
+    file->ShowThrough(std::move(view));
+  }
+  return true;
 }
 
 }  // namespace norvik

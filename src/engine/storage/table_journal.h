@@ -67,6 +67,12 @@ bool CommitMarkSound(const std::vector<std::uint8_t>& Bytes, std::uint32_t Count
 // read; deleted with its folder flushed (one not there counts as deleted).
 // 0 or an errno value.
 int WriteJournalFile(OsEnv& Env, const std::string& Path, const std::vector<std::uint8_t>& Bytes);
+// The steps of WriteJournalFile for a caller that keeps the file open:
+// created as above (Descriptor -1 on failure); the bytes written and flushed
+// with the folder.
+int CreateJournalFile(OsEnv& Env, const std::string& Path, int& Descriptor);
+int PutJournalBytes(OsEnv& Env, int Descriptor, const std::string& Path,
+                    const std::vector<std::uint8_t>& Bytes);
 int ReadJournalFile(OsEnv& Env, const std::string& Path, std::vector<std::uint8_t>& Bytes);
 int RemoveJournalFile(OsEnv& Env, const std::string& Path);
 
@@ -110,6 +116,14 @@ class TTableJournal {
   // the table exclusively. Raises 9218 when a replay cannot be finished (the
   // journal then stays).
   TJournalRecovery Recover(const std::array<TFileHandler*, kJournalFileCount>& Files);
+
+  // For a reader that may not write the files: when the journal would be
+  // replayed (it is complete, and its commit over several tables, if any, had
+  // not reached its commit point in Folder), Files show the state before the
+  // commit through the before-images from now on, and the answer is true.
+  // Raises 9217 when the journal cannot be read.
+  bool ShowBeforeImages(const std::array<TFileHandler*, kJournalFileCount>& Files,
+                        const std::string& Folder);
 
  private:
   struct TImage {

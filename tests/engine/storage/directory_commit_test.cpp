@@ -195,6 +195,14 @@ TEST_F(DirectoryCommitTest, ACrashAtAnyStepLeavesBothTablesOldOrBothNew) {
     }
     ++crashes;
     env.Revive();
+    // A reader that may not write finds the state the repair will give.
+    std::string readOnlySeen;
+    {
+      test::FaultyEnv readOnly;
+      readOnly.ReadOnlyFiles = true;
+      TUser reader(readOnly, folder);
+      readOnlySeen = reader.Versions();
+    }
     if (steps % 3 == 1) {
       // The repair is cut short too; the next one finishes it.
       env.Steps = 0;
@@ -228,12 +236,10 @@ TEST_F(DirectoryCommitTest, ACrashAtAnyStepLeavesBothTablesOldOrBothNew) {
     const std::string both = reader.Versions();
     EXPECT_TRUE(both == "0 0" || both == "1 1") << both;
     EXPECT_EQ(seen + " " + seen, both);
-    for (const std::string& name : Journals()) {
-      // Only a directory journal of a commit that had not touched the tables
-      // may stay: none of the table journals points to it.
-      EXPECT_EQ(std::filesystem::path(name).extension(), ".CJN") << name;
-      EXPECT_EQ(both, "0 0");
-    }
+    EXPECT_EQ(readOnlySeen, both);
+    // A directory journal of a commit that died before its table journals
+    // goes with the first opener.
+    EXPECT_TRUE(Journals().empty());
   }
   EXPECT_GT(crashes, 10);
   EXPECT_GT(recoveredTogether, 3) << "crashes must also come while the files are written";
@@ -260,6 +266,58 @@ std::string DirectoryJournal(std::uint32_t Number, const std::vector<std::string
   put(static_cast<std::uint32_t>(Names.size()));
   put(whole);
   return out;
+}
+
+TEST_F(DirectoryCommitTest, DirectoryJournalsOfKilledCommitsGoWithTheNextOpener) {
+  // Commits killed after their directory journal, before any table journal:
+  // each one's opening removes the journal the one before left.
+  for (int round = 0; round < 3; ++round) {
+    test::ForkedProcess writer([this](test::StepChannel&) {
+      test::FaultyEnv env;
+      env.BeforeCreate = [](const std::string& Path) {
+        if (Path.ends_with(".JNL")) ::_exit(0);
+      };
+      TUser user(env, folder);
+      user.WriteVersion(1);
+      user.Directory().Commit(true);
+      ::_exit(3);
+    });
+    ASSERT_EQ(writer.Wait(), 0);
+    ASSERT_EQ(Journals().size(), 1u);
+  }
+  {
+    TUser opener(OsEnv::Default(), folder);
+    opener.Open(1);
+    EXPECT_TRUE(Journals().empty());
+    EXPECT_EQ(opener.Versions(), "0 0");
+  }
+
+  // The directory journal of a commit still running stays.
+  test::ForkedProcess live([this](test::StepChannel& Channel) {
+    test::FaultyEnv env;
+    bool stopped = false;
+    env.BeforeCreate = [&](const std::string& Path) {
+      if (stopped || !Path.ends_with(".JNL")) return;
+      stopped = true;
+      Channel.Send("journaling");
+      Channel.Receive();
+    };
+    TUser user(env, folder);
+    user.WriteVersion(1);
+    user.Directory().Commit(true);
+    Channel.Send("committed");
+  });
+  ASSERT_EQ(live.Receive(), "journaling");
+  {
+    TUser opener(OsEnv::Default(), folder);
+    opener.Open(0);
+    EXPECT_EQ(Journals().size(), 1u);
+  }
+  EXPECT_EQ(live.Ask("go on"), "committed");
+  EXPECT_EQ(live.Wait(), 0);
+  TUser reader(OsEnv::Default(), folder);
+  EXPECT_EQ(reader.Versions(), "1 1");
+  EXPECT_TRUE(Journals().empty());
 }
 
 TEST_F(DirectoryCommitTest, AnUnsoundDirectoryJournalLetsEachTableGoBackAlone) {

@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -48,6 +49,13 @@ class FaultyEnv : public OsEnv {
   int Writes = 0;
   int Steps = 0;
   int Flushes = 0;
+  // Only the read with this number (counted as Reads counts) fails with EIO.
+  int FailOneRead = -1;
+  int Reads = 0;
+  // Called before a file is created, and before each write with its number
+  // (as Writes counts): a test can stop or kill the process there.
+  std::function<void(const std::string& Path)> BeforeCreate;
+  std::function<void(int Write)> BeforeWrite;
 
   bool Crashed() const { return crashed_; }
 
@@ -85,15 +93,18 @@ class FaultyEnv : public OsEnv {
   int Open(const std::string& Path, const OsOpenFlags& Flags, int& Descriptor) override {
     if (ReadOnlyFiles && Flags.Write) return EACCES;
     if (crashed_ && (Flags.Write || Flags.Create)) return EIO;
+    if (Flags.Create && BeforeCreate) BeforeCreate(Path);
     return base().Open(Path, Flags, Descriptor);
   }
   int Close(int Descriptor) override { return base().Close(Descriptor); }
   ssize_t Read(int Descriptor, void* Buffer, std::size_t Count, std::int64_t Offset) override {
     if (crashed_) return -EIO;
+    if (Reads++ == FailOneRead) return -EIO;
     return base().Read(Descriptor, Buffer, Count, Offset);
   }
   ssize_t Write(int Descriptor, const void* Buffer, std::size_t Count,
                 std::int64_t Offset) override {
+    if (BeforeWrite) BeforeWrite(Writes);
     if (FailWritesAfter >= 0 && Writes >= FailWritesAfter) return -EIO;
     if (Step()) return -EIO;
     if (FailOneWrite >= 0 && Writes == FailOneWrite) {

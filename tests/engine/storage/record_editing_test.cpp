@@ -381,18 +381,6 @@ TEST_F(RecordEditingTest, BlobsArePostedWithTheRecordAndFreedWithIt) {
   EXPECT_EQ(test::CheckTable(cursor), "");
 }
 
-// A read can fail as well as writes.
-class EditFaultEnv : public test::FaultyEnv {
- public:
-  ssize_t Read(int Descriptor, void* Buffer, std::size_t Count, std::int64_t Offset) override {
-    if (Reads++ == FailOneRead) return -EIO;
-    return FaultyEnv::Read(Descriptor, Buffer, Count, Offset);
-  }
-  // Only the read with this number (counted as Reads counts) fails.
-  int FailOneRead = -1;
-  int Reads = 0;
-};
-
 // A user of table W whose files can be made to fail.
 struct FaultyEditor {
   explicit FaultyEditor(const std::string& Folder) : registry(env), session(&registry) {
@@ -406,7 +394,7 @@ struct FaultyEditor {
     return cursor;
   }
 
-  EditFaultEnv env;
+  test::FaultyEnv env;
   TFileList registry;
   TDataSession session;
   TDataDirectory* directory = nullptr;

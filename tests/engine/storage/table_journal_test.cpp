@@ -774,6 +774,54 @@ TEST_F(TableJournalTest, AReaderReplaysAJournalLeftByAProcessThatDiedWhileApplyi
   EXPECT_GT(journalsLeft, 10);
 }
 
+TEST_F(TableJournalTest, AReaderThatCannotWriteSeesTheStateBeforeACommitCutShort) {
+  const std::string folder = dir.path().string();
+  const TModel before = Rows(1, 3, 0);
+  const TModel after = Rows(2, 40, 500);
+  {
+    test::FaultyEnv env;
+    TUser user(env, folder);
+    user.Create("ROWS");
+    user.Change({}, before);
+  }
+  const std::vector<std::string> original = Files();
+  int halfApplied = 0;
+  for (int writes = 1; writes < 40; writes += 3) {
+    SCOPED_TRACE("the commit fails after " + std::to_string(writes) + " writes");
+    PutFiles(original);
+    {
+      // The commit fails part-way and cannot put the files back.
+      test::FaultyEnv env;
+      TUser writer(env, folder);
+      writer.Open("ROWS");
+      env.FailWritesAfter = env.Writes + writes;
+      env.FailDeletes = true;
+      EXPECT_EQ(EngineErrorOf([&] { writer.Change(before, after); }), 9218);
+      env.FailWritesAfter = -1;
+      env.FailDeletes = false;
+    }
+    if (!std::filesystem::exists(dir.file("ROWS.JNL"))) continue;
+    const std::vector<std::string> left = Files();
+    if (left != original) ++halfApplied;
+    {
+      test::FaultyEnv readOnly;
+      readOnly.ReadOnlyFiles = true;
+      TUser reader(readOnly, folder);
+      reader.Open("ROWS");
+      EXPECT_TRUE(reader.Table().FilesReadOnly());
+      reader.Table().BeginRead();
+      EXPECT_EQ(reader.Rows().Read(), before);
+      reader.Table().EndRead();
+    }
+    EXPECT_EQ(Files(), left) << "a reader that cannot write changes nothing";
+    EXPECT_TRUE(std::filesystem::exists(dir.file("ROWS.JNL")));
+    // The next writer replays the journal: the same state.
+    EXPECT_EQ(Reopened(), before);
+    EXPECT_EQ(Files(), original);
+  }
+  EXPECT_GT(halfApplied, 1);
+}
+
 TEST_F(TableJournalTest, AJournalBeingWrittenUnderAnotherProcesssWriteLockIsLeftAlone) {
   const std::string folder = dir.path().string();
   {
