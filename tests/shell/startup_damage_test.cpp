@@ -33,7 +33,11 @@ class StartUpDamageTest : public SeededRootTest {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(Root())) {
       const fs::path relative = fs::relative(entry.path(), Root());
-      if (*relative.begin() == "temp" || !entry.is_regular_file()) continue;
+      // The company's lock file is made by the first open and never holds data.
+      if (*relative.begin() == "temp" || !entry.is_regular_file() ||
+          entry.path().extension() == ".LCK") {
+        continue;
+      }
       files[relative.string()] = FileBytes(entry.path());
     }
     return files;

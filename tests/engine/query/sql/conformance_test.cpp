@@ -282,10 +282,11 @@ class TConformanceRun {
   TConformanceRun(fs::path Corpus, std::map<std::string, std::string> Known)
       : corpus_(std::move(Corpus)), known_(std::move(Known)) {}
 
-  // Takes every Sample-th case, and of those the ones of shard Shard of
-  // Shards; shard 0 builds every setup, the others only those they need.
+  // Takes every Sample-th case. The setups that build on nothing else are
+  // dealt out to Shards shards, heaviest first to the lightest shard (by
+  // cases and statements), and only shard Shard's are built and run: every
+  // setup is built by one shard, and the shards take about as long.
   void Load(int Sample, int Shard = 0, int Shards = 1) {
-    neededOnly_ = Shard != 0;
     ForEachLine(corpus_ / "setups.jsonl", [&](const TJsonValue& Line) {
       TSetup& Setup = setups_[Line["id"].String];
       Setup.Base = Line["base"].String;
@@ -303,12 +304,10 @@ class TConformanceRun {
     int Index = 0;
     for (const char* File : kCaseFiles) {
       ForEachLine(corpus_ / File, [&](const TJsonValue& Line) {
-        const int Position = Index++;
-        if (Position % Sample != 0) return;
+        if (Index++ % Sample != 0) return;
         TCase Case;
         Case.Id = Line["id"].String;
         corpusIds_.insert(Case.Id);
-        if (Position / Sample % Shards != Shard) return;
         if (!only_.empty() && Case.Id.find(only_) == std::string::npos) return;
         Case.File = File;
         Case.Setup = Line["setup"].String;
@@ -329,6 +328,7 @@ class TConformanceRun {
         casesBySetup_[Case.Setup].push_back(std::move(Case));
       });
     }
+    KeepShard(Shard, Shards);
   }
 
   void Run(const fs::path& Work) {
@@ -371,6 +371,31 @@ class TConformanceRun {
     }
   }
 
+  // A setup's work with those built on it: its cases, and its statements
+  // at a tenth of a case each.
+  double Weight(const std::string& Id) {
+    double Total = static_cast<double>(casesBySetup_[Id].size()) +
+                   static_cast<double>(setups_[Id].Statements.size()) / 10;
+    for (const std::string& Child : setups_[Id].Children) Total += Weight(Child);
+    return Total;
+  }
+
+  void KeepShard(int Shard, int Shards) {
+    std::vector<std::pair<double, std::string>> Heaviest;
+    for (const std::string& Root : roots_) Heaviest.emplace_back(Weight(Root), Root);
+    std::sort(Heaviest.begin(), Heaviest.end(), [](const auto& A, const auto& B) {
+      return A.first != B.first ? A.first > B.first : A.second < B.second;
+    });
+    std::vector<double> Load(static_cast<std::size_t>(Shards), 0.0);
+    std::vector<std::string> Kept;
+    for (const auto& [Work, Root] : Heaviest) {
+      const auto Lightest = std::min_element(Load.begin(), Load.end());
+      *Lightest += Work;
+      if (Lightest - Load.begin() == Shard) Kept.push_back(Root);
+    }
+    roots_ = std::move(Kept);
+  }
+
   // The setup or one built on it has cases to run.
   bool Needed(const std::string& Id) {
     if (!casesBySetup_[Id].empty()) return true;
@@ -379,7 +404,7 @@ class TConformanceRun {
   }
 
   void Build(const std::string& Id, const fs::path* BaseFolder) {
-    if ((neededOnly_ || !only_.empty()) && !Needed(Id)) return;
+    if (!only_.empty() && !Needed(Id)) return;
     const fs::path Folder = work_ / std::to_string(folders_++);
     if (BaseFolder != nullptr) {
       fs::copy(*BaseFolder, Folder, fs::copy_options::recursive);
@@ -460,7 +485,6 @@ class TConformanceRun {
   std::string only_ = std::getenv("NORVIK_SQL_CONFORMANCE_ONLY") != nullptr
                           ? std::getenv("NORVIK_SQL_CONFORMANCE_ONLY")
                           : "";
-  bool neededOnly_ = false;
   fs::path corpus_;
   std::map<std::string, std::string> known_;
   std::set<std::string> corpusIds_;
@@ -482,7 +506,7 @@ class TConformanceRun {
 
 // The sampled cases run in kConformanceShards shards, each a test suite of its
 // own, so that the run is spread over the machine's cores.
-constexpr int kConformanceShards = 6;
+constexpr int kConformanceShards = 4;
 
 void RunConformanceShard(int Shard) {
   const fs::path Corpus = CorpusFolder();
@@ -538,9 +562,7 @@ NORVIK_CONFORMANCE_SHARD(0)
 NORVIK_CONFORMANCE_SHARD(1)
 NORVIK_CONFORMANCE_SHARD(2)
 NORVIK_CONFORMANCE_SHARD(3)
-NORVIK_CONFORMANCE_SHARD(4)
-NORVIK_CONFORMANCE_SHARD(5)
-static_assert(kConformanceShards == 6, "one test per shard");
+static_assert(kConformanceShards == 4, "one test per shard");
 
 }  // namespace
 }  // namespace norvik
