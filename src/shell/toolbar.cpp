@@ -4,7 +4,9 @@
 
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QIcon>
+#include <QStandardPaths>
 #include <algorithm>
 
 #include "common/forms/dictionary.h"
@@ -74,7 +76,19 @@ void TfrmMain::SetButtonGlyph(TSpeedButton* Button, const std::string& Name, boo
 }
 
 void TfrmMain::upCreateToolBar() {
+  // The installed icon themes are searched also where no desktop told the
+  // toolkit where they are; without a desktop theme the fallback set is the theme.
+  QStringList paths = QIcon::themeSearchPaths();
+  for (const QString& folder : QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
+                                                         QStandardPaths::LocateDirectory)) {
+    if (!paths.contains(folder)) paths << folder;
+  }
+  QIcon::setThemeSearchPaths(paths);
   QIcon::setFallbackThemeName(QString::fromLatin1(kFallbackIconTheme));
+  if (QIcon::themeName().isEmpty()) QIcon::setThemeName(QString::fromLatin1(kFallbackIconTheme));
+  // The program's windows and the frames of its child forms show the same
+  // set's picture, not the toolkit's logo.
+  QGuiApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("accessories-calculator")));
   SetWidth(Screen->Width());
   pnlToolBar->SetAlign(alTop);
   pnlToolBar->Show();

@@ -523,6 +523,13 @@ TEST_F(MainWindowTest, DisplayModesSetThePanelHeightAndTheCaptions) {
     EXPECT_EQ(main.pnlToolBar->Height(), height) << mode;
     EXPECT_EQ(main.ToolButtons().front()->Caption().empty(), !text) << mode;
     EXPECT_TRUE(Item(mode)->Checked());
+    // Without pictures in the picture folder the buttons take the icon
+    // theme's: "Icon Only" never leaves a button blank.
+    const bool pictures = std::string(mode) != "mnuTextOnly";
+    for (TSpeedButton* button : main.ToolButtons()) {
+      EXPECT_EQ(button->icon().isNull(), !pictures) << mode << " " << button->Name();
+    }
+    EXPECT_EQ(main.spbExit->icon().isNull(), !pictures) << mode;
   }
 }
 
