@@ -1,7 +1,8 @@
 #pragma once
 
-// The about box of the Help menu: picture, product name and the address of
-// the maker's web site, which a click opens in the desktop's browser.
+// The about box of the Help menu: picture, product name, version and the
+// address of the maker's web site, which a click opens in the desktop's
+// browser. OK and Esc close it.
 
 #include "platform/ui/form.h"
 #include "platform/ui/std_controls.h"
@@ -12,6 +13,8 @@ class TTranslator;
 
 // The address the about box shows.
 inline constexpr const char* kNorvikWebAddress = "https://norvik.example/";
+// The program's version, as the build names it.
+extern const char* const kNorvikVersion;
 
 class TfrmAbout : public TForm {
  public:
@@ -26,6 +29,7 @@ class TfrmAbout : public TForm {
   TPanel* pnlAbout;
   TImage* Image1;
   TLabel* Label1;
+  TLabel* lblVersion;
   TLabel* Label7;
 
  private:

@@ -1,5 +1,8 @@
 #include "shell/company_dialog_form.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "common/forms/message_helpers.h"
 #include "common/forms/settings_lists.h"
 #include "common/forms/translator.h"
@@ -27,8 +30,7 @@ TCTable* NewCompanyTable(TComponent* Owner, const char* Name, const char* IndexN
 
 }  // namespace
 
-TCompanyDialog::TCompanyDialog(TComponent* AOwner, const TCompanyHost& Host, const std::string& FaxCaption)
-    : TForm(AOwner), host_(Host) {
+TCompanyDialog::TCompanyDialog(TComponent* AOwner, const TCompanyHost& Host) : TForm(AOwner), host_(Host) {
   SetBorderStyle(bsDialog);
   SetClientWidth(420);
   SetClientHeight(390);
@@ -57,36 +59,40 @@ TCompanyDialog::TCompanyDialog(TComponent* AOwner, const TCompanyHost& Host, con
   const TRow rows[] = {
       {"Address", &dbedtADD1, "dbedtADD1", "ADD1", 40}, {"", &dbedtADD2, "dbedtADD2", "ADD2", 40},
       {"", &dbedtADD3, "dbedtADD3", "ADD3", 40},        {"", &dbedtADD4, "dbedtADD4", "Add4", 40},
-      {"Phone", &dbedtPHONE, "dbedtPHONE", "PHONE", 20}, {"", &dbedtFAX, "dbedtFAX", "FAX", 20},
+      {"Phone", &dbedtPHONE, "dbedtPHONE", "PHONE", 20}, {"Fax", &dbedtFAX, "dbedtFAX", "FAX", 20},
       {"", &dbedtROC_NO, "dbedtROC_NO", "ROC_NO", 20},
   };
+  const TLanguages language = ProgramSettings().gLanguage;
+  const bool registrationNo = ufShowsRegistrationNo(language);
   int top = 60;
   for (const TRow& row : rows) {
     auto* label = MakeControl<TLabel>(this, this, std::string("lbl") + row.Field, 8, top + 3, 110, 17);
     label->SetCaption(row.Label);
     *row.Edit = MakeDBControl<TDBEdit>(this, this, row.Name, 120, top, 280, 21, srcCompany, row.Field);
     (*row.Edit)->SetMaxLength(row.Length);
-    if (row.Edit == &dbedtFAX) label->SetCaption(FaxCaption);
     if (row.Edit == &dbedtROC_NO) lblROC_NO = label;
-    top += 26;
+    // A hidden registration number leaves no empty line.
+    if (row.Edit != &dbedtROC_NO || registrationNo) top += 26;
   }
-  const TLanguages language = ProgramSettings().gLanguage;
   lblROC_NO->SetName("lblROC_NO");
   lblROC_NO->SetCaption(ufRegistrationNoCaption(language));
-  lblROC_NO->SetVisible(ufShowsRegistrationNo(language));
-  dbedtROC_NO->SetVisible(ufShowsRegistrationNo(language));
+  lblROC_NO->SetVisible(registrationNo);
+  dbedtROC_NO->SetVisible(registrationNo);
 
   const std::pair<const char*, const char*> labels[] = {
       {"lblLanguage", "Language"}, {"lblCountry", "Country"}, {"lblHOME_CUR_ID", "Home Currency"}};
+  const int listsTop = top;
   for (const auto& [name, caption] : labels) {
     auto* label = MakeControl<TLabel>(this, this, name, 8, top + 3, 110, 17);
     label->SetCaption(caption);
     top += 26;
   }
+  ownControlsTop_ = listsTop + 2 * 26;
   DBComboBoxPlusLanguage =
-      MakeDBControl<TDBComboBox>(this, this, "DBComboBoxPlusLanguage", 120, 244, 200, 21, srcCompany, "Language");
+      MakeDBControl<TDBComboBox>(this, this, "DBComboBoxPlusLanguage", 120, listsTop, 200, 21, srcCompany, "Language");
   DBComboBoxPlusCountry =
-      MakeDBControl<TDBComboBox>(this, this, "DBComboBoxPlusCountry", 120, 270, 200, 21, srcCompany, "Country");
+      MakeDBControl<TDBComboBox>(this, this, "DBComboBoxPlusCountry", 120, listsTop + 26, 200, 21, srcCompany,
+                                 "Country");
   // A company keeps the language and country it was made with.
   DBComboBoxPlusLanguage->SetEnabled(false);
   DBComboBoxPlusCountry->SetEnabled(false);
@@ -135,6 +141,26 @@ void TCompanyDialog::upFillNames() {
   const std::string text = dbcboCompanyName->Text();
   dbcboCompanyName->Items().Assign(names);
   dbcboCompanyName->SetCaption(text);
+}
+
+void TCompanyDialog::upArrangeButtons() {
+  std::vector<TControl*> shown;
+  int total = 0;
+  for (int i = 0; i < pnlControls->ControlCount(); ++i) {
+    TControl* button = pnlControls->Controls(i);
+    if (!button->Visible()) continue;
+    shown.push_back(button);
+    total += button->Width();
+  }
+  if (shown.empty()) return;
+  constexpr int kGap = 10;
+  total += kGap * static_cast<int>(shown.size() - 1);
+  int left = std::max(0, (ClientWidth() - total) / 2);
+  for (TControl* button : shown) {
+    button->SetLeft(left);
+    button->SetTop(std::max(0, (pnlControls->Height() - button->Height()) / 2));
+    left += button->Width() + kGap;
+  }
 }
 
 void TCompanyDialog::upUpdateStartupBox() { dbchkStartup->SetEnabled(!dbchkStartup->Checked()); }

@@ -19,8 +19,7 @@ namespace norvik {
 class TCompanyDialog : public TForm {
   Q_OBJECT
  public:
-  // FaxCaption: what the FAX field is called in this dialog.
-  TCompanyDialog(TComponent* AOwner, const TCompanyHost& Host, const std::string& FaxCaption);
+  TCompanyDialog(TComponent* AOwner, const TCompanyHost& Host);
 
   TCTable* tblCompany;
   TCTable* tblLookupCompanyName;
@@ -53,6 +52,9 @@ class TCompanyDialog : public TForm {
   void upCloseCompanyDialog(TCloseAction& Action);
   // Fills the name combo with the names of the list, in name order.
   void upFillNames();
+  // The shown buttons of the button panel in one centred row inside the
+  // dialog, at the size they have (grown on large screens).
+  void upArrangeButtons();
   // The start-up flag can be set, never cleared by hand.
   void upUpdateStartupBox();
   // A row being edited or inserted.
@@ -61,10 +63,13 @@ class TCompanyDialog : public TForm {
   std::string ufRowText(const char* FieldName) const;
 
   // The top of the area below the combos, where a dialog adds its own controls.
-  static constexpr int kOwnControlsTop = 296;
+  int ufOwnControlsTop() const { return ownControlsTop_; }
 
   TCompanyHost host_;
   bool companyTableWasOpen_ = false;
+
+ private:
+  int ownControlsTop_ = 0;
 };
 
 }  // namespace norvik

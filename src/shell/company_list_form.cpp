@@ -67,7 +67,7 @@ class TWaitWindow {
 
 }  // namespace
 
-TfrmCompany::TfrmCompany(TComponent* AOwner, const TCompanyHost& Host) : TCompanyDialog(AOwner, Host, "Email") {
+TfrmCompany::TfrmCompany(TComponent* AOwner, const TCompanyHost& Host) : TCompanyDialog(AOwner, Host) {
   SetName("frmCompany");
   SetCaption("New Company");
   SetHelpContext(1601);
@@ -83,7 +83,7 @@ TfrmCompany::TfrmCompany(TComponent* AOwner, const TCompanyHost& Host) : TCompan
   dbcboCompanyName->OnExit = Handler(this, &TfrmCompany::dbcboCompanyNameExit);
   dbcboCompanyName->OnChange = Handler(this, &TfrmCompany::dbcboCompanyNameChange);
   DBComboBoxPlusHOME_CUR_ID = MakeDBControl<TDBLookupComboBox>(
-      this, this, "DBComboBoxPlusHOME_CUR_ID", 120, kOwnControlsTop, 200, 21, srcCompany, "HOME_CUR_ID");
+      this, this, "DBComboBoxPlusHOME_CUR_ID", 120, ufOwnControlsTop(), 200, 21, srcCompany, "HOME_CUR_ID");
   DBComboBoxPlusHOME_CUR_ID->SetListSource(srcCur);
   DBComboBoxPlusHOME_CUR_ID->SetKeyField("CUR_ID");
   DBComboBoxPlusHOME_CUR_ID->SetListField("CUR_ID;CUR_DESC");
@@ -100,6 +100,8 @@ TfrmCompany::TfrmCompany(TComponent* AOwner, const TCompanyHost& Host) : TCompan
   btnSave->OnClick = Handler(this, &TfrmCompany::btnSaveClick);
   btnDelete->OnClick = Handler(this, &TfrmCompany::btnDeleteClick);
   btnClose->OnClick = Handler(this, &TfrmCompany::btnCloseClick);
+  // Esc closes the dialog as Close does.
+  btnClose->SetCancel(true);
 
   OnCreate = Handler(this, &TfrmCompany::FormCreate);
   OnShow = Handler(this, &TfrmCompany::FormShow);
@@ -133,6 +135,7 @@ void TfrmCompany::FormCreate(TComponent*) {
 }
 
 void TfrmCompany::FormShow(TComponent*) {
+  upArrangeButtons();
   tblCompany->Open();
   tblLookupCompanyName->Open();
   tblCur->Open();

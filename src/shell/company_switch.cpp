@@ -45,9 +45,10 @@ void upSwitchCompany(const TCompanyHost& Host, const TCompanyChoice& Choice) {
   settings.gLanguage = ufIndexToLanguage(Choice.LanguageIndex);
   settings.gCountry = ufIndexToCountry(Choice.CountryIndex);
   try {
-    // The login comes once the company is open; a failure before it leaves
-    // the user logged in on the previous company.
     ReOpen(*Host.DataModule, false);
+    // The login comes once the company is open; a failure before it, or a
+    // login refused, leaves the user logged in on the previous company.
+    if (Host.DataModule->OnReLogin) Host.DataModule->OnReLogin();
   } catch (...) {
     settings = before;
     try {
@@ -58,7 +59,6 @@ void upSwitchCompany(const TCompanyHost& Host, const TCompanyChoice& Choice) {
     FollowCompany(Host.Main);
     throw;
   }
-  if (Host.DataModule->OnReLogin) Host.DataModule->OnReLogin();
   FollowCompany(Host.Main);
 }
 

@@ -32,8 +32,9 @@ struct TCompanyChoice {
 // Makes Choice the program's company: the company id, folder, language and
 // country change, the data module re-opens on it (databases, settings, main
 // tables, then the login through its re-login event), and the main window's
-// translator and caption follow. When the company cannot be opened the
-// program goes back to the company it was on and the error reaches the caller.
+// translator and caption follow. When the company cannot be opened, or
+// nobody logs in to it, the program goes back to the company it was on and
+// the error reaches the caller.
 void upSwitchCompany(const TCompanyHost& Host, const TCompanyChoice& Choice);
 
 // Opens the current company again, without a new login: after a backup or a

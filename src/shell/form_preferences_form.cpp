@@ -4,6 +4,8 @@
 #include "common/settings_rows.h"
 #include "platform/core/conversions.h"
 #include "platform/ui/control_builders.h"
+#include "shell/admin_forms.h"
+#include "shell/main_window.h"
 #include "shell/users_table.h"
 
 namespace norvik {
@@ -50,21 +52,31 @@ TfrmPrefer::TfrmPrefer(TComponent* AOwner) : TForm(AOwner) {
   SetCaption("Form Preferences");
   SetBorderStyle(bsDialog);
   SetHelpContext(1605);
+  // Two columns of six documents: each group shows its three choices side
+  // by side in one row, its "Customize..." button beside it.
+  constexpr int kGroupWidth = 270;
+  constexpr int kGroupHeight = 46;
+  constexpr int kColumnWidth = kGroupWidth + 100;
   for (int i = 0; i < kPreferenceRows; ++i) {
     const TPreferenceRow& row = PreferenceRows()[i];
-    const int left = 8 + (i % 2) * 260;
-    const int top = 8 + (i / 2) * 60;
-    TRadioGroup* group = MakeControl<TRadioGroup>(this, this, row.Group, left, top, 170, 55);
+    const int left = 8 + (i % 2) * kColumnWidth;
+    const int top = 8 + (i / 2) * (kGroupHeight + 6);
+    TRadioGroup* group = MakeControl<TRadioGroup>(this, this, row.Group, left, top, kGroupWidth, kGroupHeight);
     group->SetCaption(std::string(row.Caption));
+    group->SetColumns(3);
     group->Items().Assign({"Product", "Service", "Custom"});
     group->OnClick = [this, i](TComponent*) { rgrClick(i); };
     Groups[i] = group;
     const std::string button = "btn" + std::string(row.Group.substr(3)) + "Customize";
-    CustomizeButtons[i] = MakeControl<TButton>(this, this, button, left + 175, top + 20, 75, 25,
+    CustomizeButtons[i] = MakeControl<TButton>(this, this, button, left + kGroupWidth + 5, top + 16, 85, 25,
                                                [this, i](TComponent*) { btnCustomizeClick(i); });
     CustomizeButtons[i]->SetCaption("Customize...");
   }
+  SetClientWidth(8 + 2 * kColumnWidth);
+  SetClientHeight(8 + 6 * (kGroupHeight + 6) + 44);
+  // OK, Cancel and Default stay at the bottom whatever the window's size.
   pnlBottom = MakeControl<TPanel>(this, this, "pnlBottom", 0, 370, 530, 40);
+  pnlBottom->SetAlign(alBottom);
   btnOK = MakeControl<TButton>(this, pnlBottom, "btnOK", 200, 8, 75, 25,
                                Handler(this, &TfrmPrefer::btnOKClick));
   btnOK->SetCaption("OK");
@@ -76,7 +88,13 @@ TfrmPrefer::TfrmPrefer(TComponent* AOwner) : TForm(AOwner) {
   btnDefault->SetCaption("&Default");
   tblRsc = NewTable(this, "tblRsc", "Norvikdbase", "SYSRSC.DB");
   OnCreate = Handler(this, &TfrmPrefer::FormCreate);
+  OnShow = Handler(this, &TfrmPrefer::FormShow);
   OnClose = Handler(this, &TfrmPrefer::FormClose);
+}
+
+void TfrmPrefer::FormShow(TComponent*) {
+  // The main window's work area, as the document forms it arranges.
+  if (TfrmMain* main = ufMainWindow()) upPlaceInMainClient(this, *main);
 }
 
 void TfrmPrefer::FormClose(TComponent*, TCloseAction& Action) {

@@ -58,6 +58,8 @@ class TfrmPrefer : public TForm {
   void upLoadPreferences(std::string_view FieldName);
 
   void FormCreate(TComponent* Sender);
+  // Fills the main window's work area when there is one.
+  void FormShow(TComponent* Sender);
   void FormClose(TComponent* Sender, TCloseAction& Action);
   void btnOKClick(TComponent* Sender);
   void btnCancelClick(TComponent* Sender);

@@ -42,23 +42,23 @@ TfrmPassword::TfrmPassword(TComponent* AOwner) : TForm(AOwner) {
   SetBorderStyle(bsDialog);
   SetPosition(poScreenCenter);
   SetKeyPreview(true);
-  SetClientWidth(330);
+  SetClientWidth(400);
   SetClientHeight(170);
-  lblWelcome = MakeLabel(this, "lblWelcome", "Welcome to Norvik", 16, 10, 300);
+  lblWelcome = MakeLabel(this, "lblWelcome", "Welcome to Norvik", 16, 10, 370);
   lblLogin = MakeLabel(this, "lblLogin", "Please log in. User name and Password are case sensitive.",
-                       16, 32, 300);
+                       16, 32, 370);
   lblLogin_Name = MakeLabel(this, "lblLogin_Name", "User name", 16, 64, 90);
-  edtLogin_Name = MakeControl<TEdit>(this, this, "edtLogin_Name", 110, 62, 200, 21);
+  edtLogin_Name = MakeControl<TEdit>(this, this, "edtLogin_Name", 110, 62, 270, 21);
   edtLogin_Name->SetMaxLength(20);
   lblPassword = MakeLabel(this, "lblPassword", "Password", 16, 94, 90);
-  edtPassword = MakeControl<TEdit>(this, this, "edtPassword", 110, 92, 200, 21);
+  edtPassword = MakeControl<TEdit>(this, this, "edtPassword", 110, 92, 270, 21);
   edtPassword->SetPasswordChar('*');
-  bbnOK = MakeControl<TBitBtn>(this, this, "bbnOK", 150, 130, 75, 25);
+  bbnOK = MakeControl<TBitBtn>(this, this, "bbnOK", 220, 130, 75, 25);
   bbnOK->SetKind(bkOK);
   bbnOK->SetCaption("OK");
   bbnOK->SetModalResult(mrOk);
   bbnOK->SetDefault(true);
-  bbnCancel = MakeControl<TBitBtn>(this, this, "bbnCancel", 235, 130, 75, 25);
+  bbnCancel = MakeControl<TBitBtn>(this, this, "bbnCancel", 305, 130, 75, 25);
   bbnCancel->SetKind(bkCancel);
   bbnCancel->SetModalResult(mrCancel);
   bbnCancel->SetCancel(true);
@@ -76,7 +76,12 @@ void TfrmPassword::FormShow(TComponent*) { SetActiveControl(edtLogin_Name); }
 
 void TfrmPassword::FormKeyDown(TComponent*, Word& Key, TShiftState) { upArrowAsTab(this, Key); }
 
-void TfrmPassword::FormKeyPress(TComponent*, char& Key) { upEnterAsTab(this, Key); }
+void TfrmPassword::FormKeyPress(TComponent*, char& Key) {
+  // Enter in the user name moves on to the password; in the password it logs
+  // in (the OK button is the default), and on a button it clicks that button.
+  if (Key == '\r' && ActiveControl() != edtLogin_Name) return;
+  upEnterAsTab(this, Key);
+}
 
 TfrmPassword::TLoginResult TfrmPassword::ufTryLogin() {
   if (ShowModal() != mrOk) {

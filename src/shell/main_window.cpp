@@ -469,10 +469,9 @@ void TfrmMain::upReLogin() {
   const bool required = ProgramSettings().gPasswordRequired;
   if (required) {
     if (!services_.LoginUser) MessageDlg(ufTranslateText(kNoLoginMessage), mtError, {mbOK}, 0);
-    if (!services_.LoginUser || !services_.LoginUser(*this)) {
-      Application->Terminate();
-      return;
-    }
+    // Nobody logged in: the company is not opened, and the program stays
+    // usable on the company it was on rather than ending or going on half-open.
+    if (!services_.LoginUser || !services_.LoginUser(*this)) throw ELoginRefused();
   }
   MenuItem("mnuAccessControl")->SetVisible(required);
   upApplyMenuRights();
@@ -585,24 +584,23 @@ void TfrmMain::upChildFormClose(const std::string& FormName) {
 void TfrmMain::upSetCaption(const std::string& Text) {
   captionText_ = Text;
   const TProgramSettings& s = ProgramSettings();
-  SetCaption("[ " + FormatDateTime("ddd, mmm dd yyyy", Date(), s.FormatSettings) + " ] - [ " +
-             s.gUserName + " ] - [ " + s.gCompanyName + " ] - [ " + Text + " ]");
+  // The calendar makes its own day names the program's short day names
+  // ("MON"); the caption keeps the plain names.
+  TFormatSettings names = s.FormatSettings;
+  names.ShortDayNames = DefaultFormatSettings().ShortDayNames;
+  names.ShortMonthNames = DefaultFormatSettings().ShortMonthNames;
+  std::string caption = "[ " + FormatDateTime("ddd, mmm dd yyyy", Date(), names) + " ] - [ " + s.gUserName +
+                        " ] - [ " + s.gCompanyName + " ]";
+  // No empty brackets when there is no text to show.
+  if (!Trim(Text).empty()) caption += " - [ " + Text + " ]";
+  SetCaption(caption);
 }
 
-void TfrmMain::upPlaceDialog(TForm* Form, const std::string& Position) {
-  if (UpperCase(Position) == "CENTER") {
-    Form->SetPosition(poScreenCenter);
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    Form->SetLeft((screen.width() - Form->Width()) / 2);
-    Form->SetTop((screen.height() - Form->Height()) / 2);
-    return;
-  }
-  Form->SetPosition(poDesigned);
-  const int x = Left() + 4;
-  const int y = Top() + 6 + (pnlToolBar->Visible() ? pnlToolBar->Height() : 0);
-  const QPoint point = ClientWidget()->mapToGlobal(QPoint(x, y));
-  Form->SetLeft(point.x());
-  Form->SetTop(point.y());
+void TfrmMain::upPlaceDialog(TForm* Form, const std::string& /*Position*/) {
+  // Dialogs open centred on the main window (on the screen while it is not
+  // shown), never at its corner over the menu and toolbar; the form places
+  // itself when it shows, at the size it has then.
+  Form->SetPosition(Showing() ? poMainFormCenter : poScreenCenter);
 }
 
 double TfrmMain::ufScaleForm(TForm* Form) {

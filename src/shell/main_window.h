@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/forms/translator.h"
+#include "platform/core/exceptions.h"
 #include "platform/ui/form.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/std_controls.h"
@@ -35,6 +36,16 @@ inline constexpr const char* kNoAccessRightMessage = "You have no right to use t
 // Shown when the company requires a password and no login is built in.
 inline constexpr const char* kNoLoginMessage =
     "This company requires a password, but this program has no login yet.";
+// Shown when nobody logged in to a company the user switched to.
+inline constexpr const char* kNotLoggedInMessage = "The company was not opened: no user logged in.";
+
+// Raised by the login after another company opened when nobody logged in
+// (Cancel, or five wrong tries): the switch goes back to the company the
+// program was on, whose user stays logged in.
+class ELoginRefused : public EAbort {
+ public:
+  ELoginRefused() : EAbort(kNotLoggedInMessage) {}
+};
 
 // Fits a form laid out for 640 by 480 to a screen of ScreenWidth by
 // ScreenHeight: the form's size follows the screen, then the form, its
@@ -63,7 +74,7 @@ class TfrmMain : public TForm {
   void FormShow(TComponent* Sender);
   void FormClose(TComponent* Sender, TCloseAction& Action);
   // After another company opened: the login again when it requires one
-  // (its failure ends the program), then the rights on the menu.
+  // (raises ELoginRefused when nobody logged in), then the rights on the menu.
   void upReLogin();
   // The splash window FormShow hides and frees at its end (not owned).
   void SetSplash(TfrmSplashMain* Splash) { splash_ = Splash; }
@@ -80,6 +91,8 @@ class TfrmMain : public TForm {
   const std::string& CaptionText() const { return captionText_; }
   // The data module the window runs on.
   TdbmMain& DataModule() const { return dbm_; }
+  // Centres the dialog on the main window when it shows ("CENTER" and every
+  // other position alike), on the screen before the main window shows.
   void upPlaceDialog(TForm* Form, const std::string& Position);
   double ufScaleForm(TForm* Form);
   double ufTotalBankBalance();

@@ -25,7 +25,7 @@ std::string Field(TCTable& Table, const char* Name) { return Table.FieldByName(N
 
 }  // namespace
 
-TfrmOpenCo::TfrmOpenCo(TComponent* AOwner, const TCompanyHost& Host) : TCompanyDialog(AOwner, Host, "Fax") {
+TfrmOpenCo::TfrmOpenCo(TComponent* AOwner, const TCompanyHost& Host) : TCompanyDialog(AOwner, Host) {
   SetName("frmOpenCo");
   SetCaption("Open Company");
   SetHelpContext(1602);
@@ -34,7 +34,7 @@ TfrmOpenCo::TfrmOpenCo(TComponent* AOwner, const TCompanyHost& Host) : TCompanyD
   dbcboCompanyName->OnChange = Handler(this, &TfrmOpenCo::dbcboCompanyNameChange);
   dbcboCompanyName->OnExit = Handler(this, &TfrmOpenCo::dbcboCompanyNameExit);
   dbedtHOME_CUR_ID =
-      MakeDBControl<TDBEdit>(this, this, "dbedtHOME_CUR_ID", 120, kOwnControlsTop, 80, 21, srcCompany, "HOME_CUR_ID");
+      MakeDBControl<TDBEdit>(this, this, "dbedtHOME_CUR_ID", 120, ufOwnControlsTop(), 80, 21, srcCompany, "HOME_CUR_ID");
   dbedtHOME_CUR_ID->SetEnabled(false);
 
   btnOpen = MakeControl<TButton>(this, pnlControls, "btnOpen", 120, 12, 80, 25,
@@ -52,6 +52,7 @@ TfrmOpenCo::TfrmOpenCo(TComponent* AOwner, const TCompanyHost& Host) : TCompanyD
 void TfrmOpenCo::FormCreate(TComponent*) { upCreateCompanyDialog(); }
 
 void TfrmOpenCo::FormShow(TComponent*) {
+  upArrangeButtons();
   tblCompany->Open();
   tblCompany->Locate("CompanyId", Variant(ProgramSettings().gCompanyId), {});
   tblLookupCompanyName->Open();
@@ -130,7 +131,12 @@ void TfrmOpenCo::btnOpenClick(TComponent*) {
                                   tblCompany->FieldByName("CountryIndex")->AsInteger()};
       tblCompany->Close();
       tblLookupCompanyName->Close();
-      upSwitchCompany(host_, choice);
+      try {
+        upSwitchCompany(host_, choice);
+      } catch (const ELoginRefused&) {
+        // The program went back to the company it was on.
+        message = ufTranslateText(kNotLoggedInMessage);
+      }
       // The switch opened the list anew; this dialog leaves it open as it found it.
       companyTableWasOpen_ = host_.DataModule->tblCompany->Active();
     } else {

@@ -35,12 +35,23 @@ constexpr std::array<std::string_view, 5> kMemoPages = {
     "tsGLAcct", "tsOtherAcct", "tsPaymentAdjust", "tsCheckManagement", "tsInventoryCategory"};
 constexpr std::array<std::string_view, 4> kAccountGroups = {"Sales", "Purchase", "Inventory",
                                                             "Equity"};
+// Where each group stands: Sales above Equity on the left, Purchase above
+// Inventory on the right, so the columns come out about as long.
+constexpr std::array<int, 4> kGroupColumn = {0, 1, 1, 0};
+constexpr std::array<int, 4> kGroupBelow = {-1, -1, 1, 0};
 // The category accounts a new category starts with, from the combos of these settings.
 constexpr std::array<std::string_view, 5> kCategoryAccounts = {
     "AcctInventory", "AcctPurchaseReturn", "AcctSalesReturn", "AcctRevenue", "AcctCOGS"};
 
 constexpr int kRowHeight = 26;
 constexpr int kMemoHeight = 44;
+// The default posting accounts' groups: a caption band, then one row per
+// shown account, packed so hidden accounts leave no gap.
+constexpr int kGroupCaption = 20;
+constexpr int kGroupRowHeight = 24;
+constexpr int kGroupBottom = 6;
+constexpr int kGroupWidth = 300;
+constexpr int kGroupGap = 4;
 
 }  // namespace
 
@@ -62,12 +73,13 @@ void TfrmSetup::BuildAccountControls() {
 
   std::map<std::string, TControl*, std::less<>> parents;
   for (std::size_t g = 0; g < kAccountGroups.size(); ++g) {
+    // Placed and sized by upLayOutAccountGroups once the shown accounts are known.
     auto* group = MakeControl<TGroupBox>(this, tsGLAcct, "grb" + std::string(kAccountGroups[g]),
-                                         8 + static_cast<int>(g % 2) * 305,
-                                         kMemoHeight + 8 + static_cast<int>(g / 2) * 250, 300,
-                                         g < 2 ? 245 : 130);
+                                         8 + kGroupColumn[g] * (kGroupWidth + 5),
+                                         kMemoHeight + 8, kGroupWidth, kGroupCaption);
     group->SetCaption(std::string(kAccountGroups[g]));
     parents[std::string(kAccountGroups[g])] = group;
+    AccountGroups[g] = group;
   }
   InventoryMethod = MakeControl<TRadioGroup>(this, Page("tsOtherAcct"), "InventoryMethod", 8,
                                              kMemoHeight + 8, 250, 60);
@@ -93,11 +105,14 @@ void TfrmSetup::BuildAccountControls() {
     }
     if (parent == pnlPhysical) top = 4 + row * kRowHeight;
     ++row;
+    // Rows on a page or panel have room for the longest caption,
+    // "Inventory Purchase Variance"; rows in a group keep to its width.
+    const int captionWidth = account.Group.empty() ? 190 : 120;
     auto* label = MakeControl<TLabel>(this, parent, "lbl" + std::string(account.Key), 8, top + 3,
-                                      120, 17);
+                                      captionWidth, 17);
     label->SetCaption(std::string(account.Label));
     auto* combo = MakeControl<TDBLookupComboPlus>(this, parent, "cbp" + std::string(account.Key),
-                                                  130, top, 160, 21);
+                                                  captionWidth + 10, top, 160, 21);
     combo->SetLookupSource(srcGLChart);
     combo->SetLookupIndex("byACCT_NO");
     combo->SetLookupField("ACCT_NO");
@@ -122,6 +137,8 @@ void TfrmSetup::BuildAccountControls() {
   dbgrdGlCat->rUseColumns = false;
   dbgrdGlCat->rStretch = true;
   dbgrdGlCat->rStretchField = "AcctCOGS";
+  // A teal title band under the white titles.
+  dbgrdGlCat->SetFixedColor(clTeal);
   dbgrdGlCat->SetDataSource(srcGlCat);
   dbgrdGlCat->OnColEnter = Handler(this, &TfrmSetup::dbgrdGlCatColEnter);
   dbgrdGlCat->OnColExit = Handler(this, &TfrmSetup::dbgrdGlCatColExit);
@@ -270,11 +287,37 @@ void TfrmSetup::upLoadAccounts() {
     upShowWithLabel(combo, ufAccountShown(accounts[i].Shown, visibility),
                     "lbl" + std::string(accounts[i].Key));
   }
+  upLayOutAccountGroups();
 
   tblGlCat->Close();
   tblGlCat->SetIndexName("byGLCAT");
   tblGlCat->SetCachedUpdates(true);
   tblGlCat->Open();
+}
+
+void TfrmSetup::upLayOutAccountGroups() {
+  // Every group as high as its shown rows, stacked in its column, so all of
+  // them fit the page.
+  const std::vector<TAccountSetting>& accounts = AccountSettings();
+  std::array<int, kAccountGroups.size()> heights{};
+  for (std::size_t g = 0; g < kAccountGroups.size(); ++g) {
+    int row = 0;
+    for (std::size_t i = 0; i < accounts.size(); ++i) {
+      if (accounts[i].Group != kAccountGroups[g] || !AccountCombos[i]->Visible()) continue;
+      const int top = kGroupCaption + row * kGroupRowHeight;
+      AccountCombos[i]->SetTop(top);
+      if (auto* label = dynamic_cast<TControl*>(FindComponent("lbl" + std::string(accounts[i].Key)))) {
+        label->SetTop(top + 3);
+      }
+      ++row;
+    }
+    heights[g] = kGroupCaption + row * kGroupRowHeight + kGroupBottom;
+  }
+  const int top = kMemoHeight + 8;
+  for (std::size_t g = 0; g < kAccountGroups.size(); ++g) {
+    const int above = kGroupBelow[g] < 0 ? 0 : heights[static_cast<std::size_t>(kGroupBelow[g])] + kGroupGap;
+    AccountGroups[g]->SetBounds(AccountGroups[g]->Left(), top + above, kGroupWidth, heights[g]);
+  }
 }
 
 void TfrmSetup::upCollectAccountRows(std::vector<TSettingRow>& Rows) const {

@@ -83,11 +83,15 @@ constexpr std::string_view kSequential = "Sequential";
 // Eight optional digits, blank as the placeholder.
 constexpr const char* kNextNoMask = "99999999;1; ";
 
+// The caption column of the General page: wide enough for its longest
+// caption, "Fiscal Year Starting Month".
+constexpr int kGeneralCaptionWidth = 170;
+
 TEdit* NewEdit(TfrmSetup* Form, TControl* Parent, std::string_view Name, int Left, int Top,
-               const std::string& Caption) {
-  TLabel* label = MakeControl<TLabel>(Form, Parent, "lbl" + std::string(Name), Left, Top + 3, 110, 17);
+               const std::string& Caption, int CaptionWidth = 110) {
+  TLabel* label = MakeControl<TLabel>(Form, Parent, "lbl" + std::string(Name), Left, Top + 3, CaptionWidth, 17);
   label->SetCaption(Caption);
-  return MakeControl<TEdit>(Form, Parent, Name, Left + 115, Top, 120, 21);
+  return MakeControl<TEdit>(Form, Parent, Name, Left + CaptionWidth + 5, Top, 120, 21);
 }
 
 }  // namespace
@@ -185,6 +189,8 @@ TfrmSetup::TfrmSetup(TComponent* AOwner) : TForm(AOwner) {
   btnCancel = MakeControl<TButton>(this, this, "btnCancel", 455, kButtonTop, 75, 25,
                                    Handler(this, &TfrmSetup::btnCancelClick));
   btnCancel->SetCaption("&Cancel");
+  // Esc is Cancel, with its question.
+  btnCancel->SetCancel(true);
   btnHelp = MakeControl<TButton>(this, this, "btnHelp", 540, kButtonTop, 75, 25,
                                  Handler(this, &TfrmSetup::btnHelpClick));
   btnHelp->SetCaption("&Help");
@@ -222,35 +228,36 @@ TTabSheet* TfrmSetup::Page(std::string_view Name) const {
 }
 
 void TfrmSetup::BuildGeneralControls() {
-  edtFOB = NewEdit(this, tsGeneral, "edtFOB", 8, 8, "FOB");
+  constexpr int w = kGeneralCaptionWidth;
+  edtFOB = NewEdit(this, tsGeneral, "edtFOB", 8, 8, "FOB", w);
   edtFOB->SetMaxLength(30);
   FiscalYearStartingMonth =
-      NewEdit(this, tsGeneral, "FiscalYearStartingMonth", 8, 36, "Fiscal Year Starting Month");
+      NewEdit(this, tsGeneral, "FiscalYearStartingMonth", 8, 36, "Fiscal Year Starting Month", w);
   FiscalYearStartingMonth->OnChange = [this](TComponent*) {
     upCheckTypedNumber(FiscalYearStartingMonth, TTypedNumber::Digits, "1");
   };
-  auto* dateLabel = MakeControl<TLabel>(this, tsGeneral, "lblDateFormat", 8, 67, 110, 17);
+  auto* dateLabel = MakeControl<TLabel>(this, tsGeneral, "lblDateFormat", 8, 67, w, 17);
   dateLabel->SetCaption("Date Format");
-  DateFormat = MakeControl<TComboBox>(this, tsGeneral, "DateFormat", 123, 64, 150, 21);
+  DateFormat = MakeControl<TComboBox>(this, tsGeneral, "DateFormat", 8 + w + 5, 64, 150, 21);
   DateFormat->SetStyle(csDropDownList);
-  edtDecimalUP = NewEdit(this, tsGeneral, "edtDecimalUP", 8, 92, "Unit Price/Unit Cost");
+  edtDecimalUP = NewEdit(this, tsGeneral, "edtDecimalUP", 8, 92, "Unit Price/Unit Cost", w);
   edtDecimalUP->OnChange = [this](TComponent*) {
     upCheckTypedNumber(edtDecimalUP, TTypedNumber::Digits, "0");
   };
-  edtDecimal = NewEdit(this, tsGeneral, "edtDecimal", 8, 120, "Quantity");
+  edtDecimal = NewEdit(this, tsGeneral, "edtDecimal", 8, 120, "Quantity", w);
   edtDecimal->OnChange = [this](TComponent*) {
     upCheckTypedNumber(edtDecimal, TTypedNumber::Digits, "0");
   };
-  auto* costLabel = MakeControl<TLabel>(this, tsGeneral, "lblCostingMethod", 8, 151, 110, 17);
+  auto* costLabel = MakeControl<TLabel>(this, tsGeneral, "lblCostingMethod", 8, 151, w, 17);
   costLabel->SetCaption("Costing Method");
-  cboCostingMethod = MakeControl<TComboBox>(this, tsGeneral, "cboCostingMethod", 123, 148, 150, 21);
+  cboCostingMethod = MakeControl<TComboBox>(this, tsGeneral, "cboCostingMethod", 8 + w + 5, 148, 150, 21);
   cboCostingMethod->SetStyle(csDropDownList);
 
-  chkMultiplePriceLevel = MakeControl<TCheckBox>(this, tsGeneral, "chkMultiplePriceLevel", 300, 8,
+  chkMultiplePriceLevel = MakeControl<TCheckBox>(this, tsGeneral, "chkMultiplePriceLevel", 340, 8,
                                                  250, 21,
                                                  Handler(this, &TfrmSetup::chkMultiplePriceLevelClick));
   chkMultiplePriceLevel->SetCaption("Use Multiple Price Level");
-  grbPrice_Level = MakeControl<TGroupBox>(this, tsGeneral, "grbPrice_Level", 300, 34, 300, 170);
+  grbPrice_Level = MakeControl<TGroupBox>(this, tsGeneral, "grbPrice_Level", 340, 34, 270, 170);
   grbPrice_Level->SetCaption("Price Level");
   for (std::size_t i = 0; i < edtPrice.size(); ++i) {
     edtPrice[i] = NewEdit(this, grbPrice_Level,
@@ -260,15 +267,15 @@ void TfrmSetup::BuildGeneralControls() {
     edtPrice[i]->SetMaxLength(20);
   }
   chkMultipleCurrency =
-      MakeControl<TCheckBox>(this, tsGeneral, "chkMultipleCurrency", 300, 210, 250, 21);
+      MakeControl<TCheckBox>(this, tsGeneral, "chkMultipleCurrency", 340, 210, 250, 21);
   chkMultipleCurrency->SetCaption("Use Multiple Currency");
   chkMultipleCurrency->SetVisible(false);
   chkMultipleWarehouse =
-      MakeControl<TCheckBox>(this, tsGeneral, "chkMultipleWarehouse", 300, 236, 250, 21);
+      MakeControl<TCheckBox>(this, tsGeneral, "chkMultipleWarehouse", 340, 236, 250, 21);
   chkMultipleWarehouse->SetCaption("Use Multiple Warehouse");
   chkMultipleWarehouse->SetVisible(false);
   grbDefaultWarehouse =
-      MakeControl<TGroupBox>(this, tsGeneral, "grbDefaultWarehouse", 300, 262, 250, 50);
+      MakeControl<TGroupBox>(this, tsGeneral, "grbDefaultWarehouse", 340, 262, 250, 50);
   grbDefaultWarehouse->SetCaption("Default Warehouse");
   grbDefaultWarehouse->SetVisible(false);
   tblWhhdLookup = NewTable(this, "tblWhhdLookup", kCompanyDatabase, "WHHD.DB");

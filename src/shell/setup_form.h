@@ -108,6 +108,8 @@ class TfrmSetup : public TForm {
   TDBLookupComboPlus* AccountCombo(std::string_view Key) const;
   // The account number the setting's combo holds, trimmed.
   std::string ufAccountValue(std::string_view Key) const;
+  // Their groups on the Chart of Accounts page: Sales, Purchase, Inventory, Equity.
+  std::array<TGroupBox*, 4> AccountGroups{};
   TRadioGroup* InventoryMethod;
   TPanel* pnlPhysical;
   std::array<TMemo*, 5> AccountMemos{};  // mmoChartOfAccounts .. mmoInventoryCategory
@@ -221,6 +223,8 @@ class TfrmSetup : public TForm {
   void upLoadGeneral();
   void upLoadPrinting();
   void upLoadAccounts();
+  // Packs the shown default posting accounts into their four groups.
+  void upLayOutAccountGroups();
   void upCollectPrintingRows(std::vector<TSettingRow>& Rows) const;
   void upCollectAccountRows(std::vector<TSettingRow>& Rows) const;
   void upFitTabRows();

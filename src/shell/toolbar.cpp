@@ -2,7 +2,11 @@
 // from the first shown button to the right with two arrows that scroll when
 // the window is too narrow for all of them.
 
+#include <QFileInfo>
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QStandardPaths>
 #include <algorithm>
 
 #include "common/forms/dictionary.h"
@@ -21,16 +25,70 @@ int TfrmMain::TextWidth(const std::string& Text) const {
   return QFontMetrics(font()).horizontalAdvance(QString::fromStdString(Text)) + kButtonMargin;
 }
 
+namespace {
+
+// The picture of each button stem in the desktop's icon theme, for the
+// buttons whose glyph file the picture folder does not hold.
+struct TThemeIcon {
+  std::string_view Stem;
+  const char* Icon;
+};
+constexpr TThemeIcon kThemeIcons[] = {
+    {"Invo", "x-office-document"},     {"Rece", "document-save"},
+    {"Cash", "emblem-downloads"},      {"ApAp", "document-send"},
+    {"Cust", "user-info"},             {"Vend", "x-office-address-book"},
+    {"Inve", "x-package-repository"},  {"Sale", "system-users"},
+    {"Bill", "text-x-generic"},        {"Repo", "x-office-spreadsheet"},
+    {"SOrd", "x-office-document-template"}, {"InvT", "view-refresh"},
+    {"POrd", "document-new"},          {"PQ", "document-properties"},
+    {"ARCh", "emblem-mail"},           {"APCh", "mail-send"},
+    {"GlAc", "accessories-dictionary"}, {"Bank", "security-high"},
+    {"Jour", "accessories-text-editor"}, {"Depo", "list-add"},
+    {"With", "list-remove"},           {"Exit", "application-exit"},
+    {"Main", "go-home"},               {"Snap", "applets-screenshooter"},
+};
+// The theme that supplies the icons a desktop theme lacks (or when there is
+// no desktop): installed with the program's packages.
+constexpr const char* kFallbackIconTheme = "Adwaita";
+
+QIcon ThemeIcon(std::string_view Stem) {
+  for (const TThemeIcon& icon : kThemeIcons) {
+    if (icon.Stem == Stem) return QIcon::fromTheme(QString::fromLatin1(icon.Icon));
+  }
+  return {};
+}
+
+}  // namespace
+
 void TfrmMain::SetButtonGlyph(TSpeedButton* Button, const std::string& Name, bool WithGlyph) {
   Button->setIcon(QIcon());
   if (!WithGlyph) return;
   Button->SetLayout(blGlyphTop);
   const TProgramSettings& s = ProgramSettings();
   const std::string folder = s.gBmpDir.empty() ? "Bmp/" : s.gBmpDir;
-  Button->LoadGlyph(s.gExeDir + folder + ufButtonStem(Name) + ".bmp");
+  const std::string stem = ufButtonStem(Name);
+  const std::string file = s.gExeDir + folder + stem + ".bmp";
+  if (QFileInfo::exists(QString::fromStdString(file))) {
+    Button->LoadGlyph(file);
+  } else {
+    Button->setIcon(ThemeIcon(stem));
+  }
 }
 
 void TfrmMain::upCreateToolBar() {
+  // The installed icon themes are searched also where no desktop told the
+  // toolkit where they are; without a desktop theme the fallback set is the theme.
+  QStringList paths = QIcon::themeSearchPaths();
+  for (const QString& folder : QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
+                                                         QStandardPaths::LocateDirectory)) {
+    if (!paths.contains(folder)) paths << folder;
+  }
+  QIcon::setThemeSearchPaths(paths);
+  QIcon::setFallbackThemeName(QString::fromLatin1(kFallbackIconTheme));
+  if (QIcon::themeName().isEmpty()) QIcon::setThemeName(QString::fromLatin1(kFallbackIconTheme));
+  // The program's windows and the frames of its child forms show the same
+  // set's picture, not the toolkit's logo.
+  QGuiApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("accessories-calculator")));
   SetWidth(Screen->Width());
   pnlToolBar->SetAlign(alTop);
   pnlToolBar->Show();
@@ -164,11 +222,15 @@ void TfrmMain::upChangeButtonsDisplay(TComponent* Sender) {
   }
   pnlToolBar->SetHeight(mode == "mnuBoth" ? 60 : mode == "mnuIconOnly" ? 50 : 30);
   MenuItem(mode)->SetChecked(true);
+  // Pictures as large as the panel leaves room for beside the caption.
+  const QSize iconSize = text ? QSize(24, 24) : QSize(32, 32);
+  for (TSpeedButton* button : {spbExit, spbMain, spbSnapShot}) button->setIconSize(iconSize);
   const std::vector<TToolButtonDef>& defs = norvik::ToolButtons();
   for (std::size_t i = 0; i < toolButtons_.size(); ++i) {
     TSpeedButton* button = toolButtons_[i];
     button->SetCaption(text ? cTranslator->ufTranslate(defs[i].Caption) : "");
     button->SetHeight(pnlToolBar->Height());
+    button->setIconSize(iconSize);
     SetButtonGlyph(button, button->Name(), glyph);
   }
 }

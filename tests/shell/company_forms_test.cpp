@@ -355,6 +355,47 @@ TEST_F(CompanyFormsTest, ASwitchThatFailsGoesBackToTheCompanyItWasOn) {
   EXPECT_EQ(logins, 0);
 }
 
+// Cancel at the login of a company being opened: the program stays on the
+// company it was on, with its user, its menu and its dialogs working.
+TEST_F(CompanyFormsTest, CancelAtTheLoginOfAnotherCompanyKeepsTheProgramOnTheCompanyItWasOn) {
+  upSetRsc(*DataModule().tblSysRsc, "PasswordRequired", "RscBinary", "Yes");
+  fs::copy(SeededTemplate() / "00", Root() / "01", fs::copy_options::recursive);
+  AddRow({"01", "Second Company", false});
+  upSwitchCompany({&DataModule(), main_}, {"01", 2, 0});
+  ASSERT_EQ(Settings().gCompanyId, "01");
+  ASSERT_FALSE(Settings().gPasswordRequired);
+  int refused = 0;
+  services.LoginUser = [&refused](TfrmMain&) {
+    ++refused;
+    return false;
+  };
+  Run("mnuOpenCo", [&](TForm* Form) {
+    auto* form = dynamic_cast<TfrmOpenCo*>(Form);
+    ASSERT_NE(form, nullptr);
+    form->dbcboCompanyName->SetCaption("My Company");
+    form->dbcboCompanyNameChange(form->dbcboCompanyName);
+    form->btnOpen->Click();
+  });
+  EXPECT_EQ(refused, 1);
+  EXPECT_EQ(answers.Texts(), std::vector<std::string>{kNotLoggedInMessage});
+  answers.Clear();
+  EXPECT_FALSE(Application->Terminated());
+  EXPECT_EQ(Settings().gCompanyId, "01");
+  EXPECT_EQ(Settings().gCompanyName, "Second Company");
+  EXPECT_FALSE(Settings().gPasswordRequired);
+  EXPECT_NE(main_->Caption().find("Second Company"), std::string::npos);
+  EXPECT_TRUE(DataModule().tblCustomer->Active());
+  EXPECT_TRUE(main_->MenuItem("mnuOpenCo")->Enabled());
+  // The next command opens its dialog as before.
+  bool shown = false;
+  Run("mnuOpenCo", [&](TForm* Form) {
+    shown = true;
+    Form->SetModalResult(mrCancel);
+  });
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(answers.Texts().empty());
+}
+
 TEST_F(CompanyFormsTest, EnterUpAndDownMoveBetweenTheOpenDialogsFields) {
   bool driven = false;
   Run("mnuOpenCo", [&](TForm* Form) {
@@ -375,6 +416,52 @@ TEST_F(CompanyFormsTest, EnterUpAndDownMoveBetweenTheOpenDialogsFields) {
     if (form->ModalResult() == mrNone) form->btnClose->Click();
   });
   EXPECT_TRUE(driven);
+}
+
+TEST_F(CompanyFormsTest, EscClosesTheCompanyDialogs) {
+  for (const char* command : {"mnuDeleteCompany", "mnuNewCompany"}) {
+    TModalResult result = mrNone;
+    Run(command, [&](TForm* Form) {
+      auto* form = dynamic_cast<TfrmCompany*>(Form);
+      ASSERT_NE(form, nullptr);
+      FocusControlForTest(form->dbcboCompanyName);
+      PressKey(VK_ESCAPE);
+      result = form->ModalResult();
+      if (result == mrNone) form->btnClose->Click();
+    });
+    EXPECT_EQ(result, mrCancel) << command;
+  }
+  EXPECT_EQ(answers.Texts(), std::vector<std::string>{});
+}
+
+// New, Delete and Open Company open centred on the main window, their
+// buttons inside the dialog, and call the FAX field "Fax" alike.
+TEST_F(CompanyFormsTest, TheCompanyDialogsOpenCentredOnTheMainWindowWithTheirButtonsInside) {
+  main_->SetBounds(40, 30, 760, 540);
+  ProcessEvents();
+  const QPoint centre = main_->frameGeometry().center();
+  for (const char* command : {"mnuNewCompany", "mnuDeleteCompany", "mnuOpenCo"}) {
+    bool driven = false;
+    Run(command, [&](TForm* Form) {
+      auto* form = dynamic_cast<TCompanyDialog*>(Form);
+      ASSERT_NE(form, nullptr);
+      driven = true;
+      const QPoint off = form->frameGeometry().center() - centre;
+      EXPECT_LE(off.manhattanLength(), 2) << command << " " << off.x() << "," << off.y();
+      for (int i = 0; i < form->pnlControls->ControlCount(); ++i) {
+        TControl* button = form->pnlControls->Controls(i);
+        if (!button->Visible()) continue;
+        EXPECT_GE(button->Left(), 0) << command << " " << button->Name();
+        EXPECT_LE(button->Left() + button->Width(), form->ClientWidth()) << command << " " << button->Name();
+      }
+      auto* fax = dynamic_cast<TLabel*>(form->FindComponent("lblFAX"));
+      ASSERT_NE(fax, nullptr);
+      EXPECT_EQ(fax->Caption(), "Fax") << command;
+      form->SetModalResult(mrCancel);
+    });
+    EXPECT_TRUE(driven) << command;
+  }
+  EXPECT_TRUE(answers.Texts().empty());
 }
 
 TEST_F(CompanyFormsTest, LeavingAnEmptyNameAsksForOneUnlessTheFocusGoesToClose) {

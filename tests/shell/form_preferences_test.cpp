@@ -4,6 +4,7 @@
 
 #include "shell/form_preferences_form.h"
 
+#include <QRadioButton>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,32 @@ TEST_F(FormPreferencesTest, StoredChoicesShowTrimmedAndAnythingElseAsProduct) {
   EXPECT_EQ(Stored(1), "RscMemo");
   EXPECT_EQ(Stored(2), "RscProduct");
   EXPECT_EQ(Stored(3), "RscProduct") << "the missing row is appended";
+}
+
+// Every choice of the twelve groups shows whole, and OK, Cancel and Default
+// stay inside the window, also when it is made small.
+TEST_F(FormPreferencesTest, EveryChoiceAndTheButtonsShowWhole) {
+  TfrmPrefer* f = Open();
+  ShowFormForTest(f);
+  for (int shrink : {0, 200}) {
+    f->SetClientHeight(f->ClientHeight() - shrink);
+    ProcessEvents();
+    for (TButton* button : {f->btnOK, f->btnCancel, f->btnDefault}) {
+      const QRect r(button->Widget()->mapTo(f->ClientWidget(), QPoint(0, 0)), button->Widget()->size());
+      EXPECT_TRUE(button->Showing()) << button->Name();
+      EXPECT_TRUE(f->ClientWidget()->rect().contains(r)) << button->Name() << " shrunk by " << shrink;
+    }
+  }
+  for (TRadioGroup* group : f->Groups) {
+    for (int i = 0; i < 3; ++i) {
+      QRadioButton* choice = group->Button(i);
+      EXPECT_GE(choice->height(), choice->fontMetrics().height()) << group->Name() << " " << i;
+      EXPECT_GE(choice->width(), choice->sizeHint().width()) << group->Name() << " " << i;
+      EXPECT_TRUE(group->Widget()->contentsRect().contains(choice->geometry())) << group->Name() << " " << i;
+    }
+  }
+  f->btnOK->Click();
+  ProcessEvents();
 }
 
 TEST_F(FormPreferencesTest, DefaultShowsTheDeliveredChoicesAndCancelRewritesTheStoredOnes) {

@@ -11,6 +11,7 @@
 
 #include "common/date_text.h"
 #include "common/forms/date_edit.h"
+#include "common/forms/lookup_combo.h"
 #include "common/settings_rows.h"
 #include "platform/core/date_time.h"
 #include "engine/query/dataset/program_table.h"
@@ -220,6 +221,30 @@ TEST_F(GLSetupFormTest, CancelTakesBackTheCategoriesButNeverTheChart) {
   EXPECT_EQ(Chart(), chart);
 }
 
+
+// The wizard's Chart of Accounts page shows the Inventory and Equity groups
+// whole, and Cost of Goods Sold and Inventory Adjust can be set there.
+TEST_F(GLSetupFormTest, TheChartOfAccountsPageShowsEveryGroupWhole) {
+  for (int country : {15, 14}) {
+    SCOPED_TRACE(country);
+    Settings().gCountry = country;
+    Open();
+    ShowFormForTest(form);
+    form->PageControlSetup->SetActivePage(form->tsGLAcct);
+    ProcessEvents();
+    EXPECT_EQ(CutAccounts(*form), std::vector<std::string>{});
+    for (const char* key : {"AcctCOGS", "AcctInventoryAdjust"}) {
+      TDBLookupComboPlus* combo = form->AccountCombo(key);
+      EXPECT_TRUE(combo->Showing()) << key;
+      EXPECT_TRUE(combo->Enabled()) << key;
+    }
+    answers.Answer(mrYes);
+    form->btnCancel->Click();
+    ProcessEvents();
+    form = nullptr;
+    answers.Clear();
+  }
+}
 
 TEST_F(GLSetupFormTest, TheWizardPagesSitAtNineAndTenAndTabsTurnNoPage) {
   Open();

@@ -101,6 +101,29 @@ TEST_F(LoginTest, CancelEndsTheProgramAndASuccessAfterFailuresDoesNot) {
   EXPECT_TRUE(Settings().gUserPassword.empty()) << "no copy of the password is kept";
 }
 
+// Typed as a user types: Enter in the name moves to the password, Enter in
+// the password logs in.
+TEST_F(LoginTest, EnterMovesFromTheNameToThePasswordAndThereLogsIn) {
+  AddUser("100002", "clerk", "Right-1");
+  std::string focusAfterName;
+  TModalResult afterPassword = mrNone;
+  LoginScript script([&](TfrmPassword* form) {
+    FocusControlForTest(form->edtLogin_Name);
+    TypeText("clerk");
+    PressKey(VK_RETURN);
+    focusAfterName = FocusedControl() != nullptr ? FocusedControl()->Name() : "";
+    TypeText("Right-1");
+    PressKey(VK_RETURN);
+    afterPassword = form->ModalResult();
+    if (afterPassword == mrNone) form->SetModalResult(mrCancel);
+  });
+  EXPECT_TRUE(LoginUser(Options()));
+  EXPECT_EQ(focusAfterName, "edtPassword");
+  EXPECT_EQ(afterPassword, mrOk);
+  EXPECT_EQ(Settings().gUserId, "100002");
+  EXPECT_EQ(terminated, 0);
+}
+
 TEST_F(LoginTest, NamesAndPasswordsWithQuotesLogInExactly) {
   AddUser("100002", "O'Brien", "it's \"mine\"");
   AddUser("100003", "x') OR ('1'='1", "other");

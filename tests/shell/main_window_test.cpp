@@ -8,6 +8,7 @@
 #include <functional>
 
 #include <QFontMetrics>
+#include <QTimer>
 
 #include "common/program_settings.h"
 #include "common/settings_rows.h"
@@ -20,6 +21,7 @@
 #include "shell/coach_window.h"
 #include "shell/memo_form.h"
 #include "shell/command_table.h"
+#include "shell/company_rules.h"
 #include "shell/access_rights_menu.h"
 #include "shell/main_window.h"
 #include "shell/pick_list_form.h"
@@ -669,6 +671,13 @@ TEST_F(MainWindowTest, DisplayModesSetThePanelHeightAndTheCaptions) {
     EXPECT_EQ(main.pnlToolBar->Height(), height) << mode;
     EXPECT_EQ(main.ToolButtons().front()->Caption().empty(), !text) << mode;
     EXPECT_TRUE(Item(mode)->Checked());
+    // Without pictures in the picture folder the buttons take the icon
+    // theme's: "Icon Only" never leaves a button blank.
+    const bool pictures = std::string(mode) != "mnuTextOnly";
+    for (TSpeedButton* button : main.ToolButtons()) {
+      EXPECT_EQ(button->icon().isNull(), !pictures) << mode << " " << button->Name();
+    }
+    EXPECT_EQ(main.spbExit->icon().isNull(), !pictures) << mode;
   }
 }
 
@@ -686,7 +695,14 @@ TEST_F(MainWindowTest, TheCaptionHoldsDateUserCompanyAndText) {
   FixedClock clock(2004, 3, 3);
   TfrmMain& main = ShownMain();
   main.upSetCaption("");
-  EXPECT_EQ(main.Caption(), "[ Wed, Mar 03 2004 ] - [ Manager ] - [ My Company ] - [  ]");
+  EXPECT_EQ(main.Caption(), "[ Wed, Mar 03 2004 ] - [ Manager ] - [ My Company ]");
+  main.upSetCaption("Invoice");
+  EXPECT_EQ(main.Caption(), "[ Wed, Mar 03 2004 ] - [ Manager ] - [ My Company ] - [ Invoice ]");
+  // The calendar's day names ("WED") do not reach the caption.
+  Settings().FormatSettings.ShortDayNames[3] = "WED";
+  Settings().FormatSettings.ShortMonthNames[2] = "MAR";
+  main.upSetCaption("");
+  EXPECT_EQ(main.Caption(), "[ Wed, Mar 03 2004 ] - [ Manager ] - [ My Company ]");
 }
 
 // A form of the program with two edits that have tips and one that has none.
@@ -944,6 +960,47 @@ TEST_F(ProgramStartTest, AMalformedSettingIsReportedOnceTheWindowShows) {
   EXPECT_EQ(answers.Texts()[0], MalformedSettingWarning("Decimal", "2x", "1"));
   EXPECT_EQ(answers.Shown()[0].DlgType, mtWarning);
   EXPECT_TRUE(std::filesystem::exists(screenshot));
+}
+
+// Quitting in the running program: the exit question comes once; No keeps
+// the window shown and the program running, Yes ends the event loop and the
+// company's files are closed.
+TEST_F(ProgramStartTest, QuittingAsksOnceNoKeepsTheProgramAndYesEndsItWithTheCompanyClosed) {
+  answers.Answer(mrNo).Answer(mrYes);
+  std::vector<std::string> seen;
+  int step = 0;
+  int hiddenTicks = 0;
+  QTimer driver;
+  driver.setInterval(10);
+  QObject::connect(&driver, &QTimer::timeout, [&] {
+    TfrmMain* main = ufMainWindow();
+    if (main == nullptr || !main->Showing()) {
+      // A window gone while the loop still runs is a program nobody can end.
+      if (step > 0 && ++hiddenTicks == 200) {
+        seen.push_back("hidden but running");
+        QCoreApplication::exit(1);
+      }
+      return;
+    }
+    if (step > 0) return;
+    step = 1;
+    main->spbExitClick(main->spbExit);
+    seen.push_back("after No: questions " + std::to_string(answers.Texts().size()) + ", shown " +
+                   std::to_string(main->Showing()) + ", ended " + std::to_string(Application->Terminated()));
+    main->Close();
+  });
+  driver.start();
+  TProgramOptions options;
+  options.Places = Places();
+  const int result = RunProgram(options, services);
+  driver.stop();
+  seen.push_back("ended " + std::to_string(result) + ": questions " + std::to_string(answers.Texts().size()) +
+                 ", company in use " + std::to_string(ufCompanyInUse(Company().string())));
+  EXPECT_EQ(seen, (std::vector<std::string>{"after No: questions 1, shown 1, ended 0",
+                                            "ended 0: questions 2, company in use 0"}));
+  // The application ended for good; the next cases get a new one.
+  delete Application;
+  EnsureTestApplication();
 }
 
 }  // namespace

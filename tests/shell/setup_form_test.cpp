@@ -8,6 +8,7 @@
 
 #include "shell/setup_form.h"
 
+#include <QPointer>
 #include <algorithm>
 #include <map>
 #include <set>
@@ -358,6 +359,14 @@ TEST_F(SetupFormTest, AccountCombosShowPerCountryAndLoadTheirSettings) {
     }
     for (const std::string& key : c.Hidden) EXPECT_FALSE(form->AccountCombo(key)->Visible()) << key;
     EXPECT_EQ(form->tsPaymentAdjust->TabVisible(), c.Country != 14);
+    // Every shown account, Cost of Goods Sold and Inventory Adjust among
+    // them, lies whole within its group and the page.
+    ShowFormForTest(form);
+    form->PageControlSetup->SetActivePage(form->tsGLAcct);
+    ProcessEvents();
+    EXPECT_EQ(CutAccounts(*form), std::vector<std::string>{});
+    EXPECT_TRUE(form->AccountCombo("AcctCOGS")->Showing());
+    EXPECT_TRUE(form->AccountCombo("AcctInventoryAdjust")->Showing());
     CloseForm();
   }
   // Every combo shows its setting, also when the chart lacks the account.
@@ -864,6 +873,24 @@ TEST_F(SetupFormTest, EnterAndArrowsMoveBetweenControlsAndEnterWrapsInTheCategor
   ProcessEvents();
   EXPECT_EQ(form->dbgrdGlCat->SelectedIndex(), 0);
   EXPECT_EQ(FocusedControl(), form->dbgrdGlCat);
+}
+
+TEST_F(SetupFormTest, EscAsksAsCancelDoesAndClosesTheDialog) {
+  Open("mnuGeneralSetup");
+  ShowFormForTest(form);
+  FocusControlForTest(form->edtFOB);
+  answers.Answer(mrNo);
+  PressKey(VK_ESCAPE);
+  EXPECT_EQ(answers.Texts(), std::vector<std::string>{"Do you want to exit without save?"});
+  ASSERT_FALSE(form->FCanClose) << "No keeps the dialog";
+  answers.Clear();
+  answers.Answer(mrYes);
+  const QPointer<TfrmSetup> open(form);
+  form = nullptr;
+  PressKey(VK_ESCAPE);
+  ProcessEvents();
+  EXPECT_EQ(answers.Texts(), std::vector<std::string>{"Do you want to exit without save?"});
+  EXPECT_TRUE(open.isNull()) << "Yes closes the dialog";
 }
 
 TEST_F(SetupFormTest, TheCategoryGridLooksUpAccountsInTheCell) {

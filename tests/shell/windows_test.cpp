@@ -90,6 +90,18 @@ TEST_F(WindowsTest, AboutBoxPlaysItsSoundClosesAndOpensItsAddress) {
   about->Free();
 }
 
+TEST_F(WindowsTest, AboutBoxShowsTheVersionAndEscClosesIt) {
+  RecordingSound sound;
+  auto* about = new TfrmAbout(Application, nullptr);
+  about->DoCreate();
+  ShowFormForTest(about);
+  EXPECT_EQ(about->lblVersion->Caption(), "Version " + std::string(kNorvikVersion));
+  EXPECT_FALSE(std::string(kNorvikVersion).empty());
+  PressKey(VK_ESCAPE);
+  EXPECT_FALSE(about->isVisible());
+  about->Free();
+}
+
 TEST_F(WindowsTest, AboutBoxAndWaitWindowAreTranslated) {
   TMemoryDictionary table(
       std::vector<TDictionaryRow>{{{"English", "About Norvik"}, {"German", "Uber Norvik"}}});

@@ -101,7 +101,10 @@ void TApplication::Run() {
 
 void TApplication::Terminate() {
   terminated_ = true;
-  QCoreApplication::quit();
+  // Ends the event loop without closing the windows again: quit() would close
+  // every window, and the main form's OnClose would ask its question a second
+  // time (and could keep a hidden window running).
+  QCoreApplication::exit(0);
 }
 
 void TApplication::ProcessMessages() {

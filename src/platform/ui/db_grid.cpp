@@ -12,6 +12,7 @@
 #include <QStyledItemDelegate>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
@@ -296,7 +297,9 @@ class TDBGrid::Header : public QHeaderView {
     painter->save();
     QHeaderView::paintSection(painter, rect, logicalIndex);
     painter->restore();
-    if (rect.isValid()) grid_->PaintCellHook(painter, rect, logicalIndex, 0, TGridDrawState{gdFixed});
+    if (!rect.isValid()) return;
+    grid_->PaintTitleBand(painter, rect, logicalIndex);
+    grid_->PaintCellHook(painter, rect, logicalIndex, 0, TGridDrawState{gdFixed});
   }
 
  private:
@@ -588,6 +591,47 @@ void TDBGrid::PaintCellHook(QPainter* painter, const QRect& r, int ACol, int ARo
 }
 
 void TDBGrid::DrawCell(int, int, const TRect&, TGridDrawState) {}
+
+void TDBGrid::SetFixedColor(TColor value) {
+  fixedColor_ = value;
+  horizontalHeader()->viewport()->update();
+}
+
+namespace {
+
+// Whether text of one colour can be read on the other: their lightness
+// lies far enough apart.
+bool StandsOut(const QColor& Text, const QColor& Band) {
+  constexpr int kMinLightnessGap = 100;
+  return std::abs(Text.lightness() - Band.lightness()) >= kMinLightnessGap;
+}
+
+}  // namespace
+
+void TDBGrid::PaintTitleBand(QPainter* painter, const QRect& rect, int ACol) {
+  const std::vector<TColumn*> columns = VisibleColumns();
+  if (ACol < 0 || ACol >= static_cast<int>(columns.size())) return;
+  const TColumnTitle& title = columns[static_cast<std::size_t>(ACol)]->Title();
+  const QHeaderView* header = horizontalHeader();
+  const TColor bandColor = title.Color != clBtnFace ? title.Color : fixedColor_;
+  const bool ownBand = bandColor != clBtnFace;
+  const QColor band = ownBand ? ToQColor(bandColor) : header->palette().color(QPalette::Button);
+  QColor text = title.FontColor != clWindowText ? ToQColor(title.FontColor)
+                                                 : header->palette().color(QPalette::ButtonText);
+  // The style painted the band and the caption; it only needs help when the
+  // band is not its own or the caption would vanish on it.
+  if (!ownBand && StandsOut(text, band)) return;
+  if (!StandsOut(text, band)) text = band.lightness() > 128 ? QColor(Qt::black) : QColor(Qt::white);
+  painter->save();
+  painter->fillRect(rect.adjusted(1, 1, -1, -1), band);
+  painter->setPen(text);
+  painter->setFont(header->font());
+  constexpr int kTextMargin = 4;
+  painter->drawText(rect.adjusted(kTextMargin, 0, -kTextMargin, 0),
+                    static_cast<int>(ToQtAlignment(title.Alignment)) | Qt::AlignVCenter,
+                    ToQString(title.Caption));
+  painter->restore();
+}
 
 bool TDBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
   const bool caretAtStart = Switch(gsModifiedGrid) && options_.Contains(dgAlwaysShowEditor);

@@ -187,6 +187,9 @@ class TDBGrid : public TWinControlT<QTableView> {
   TCanvas* Canvas() { return &canvas_; }
   bool DefaultDrawing() const { return defaultDrawing_; }
   void SetDefaultDrawing(bool value) { defaultDrawing_ = value; }
+  // The colour of the title band; a column's own title colour wins over it.
+  TColor FixedColor() const { return fixedColor_; }
+  void SetFixedColor(TColor value);
 
   TDBGridClickEvent OnCellClick;
   TDBGridClickEvent OnTitleClick;
@@ -286,6 +289,10 @@ class TDBGrid : public TWinControlT<QTableView> {
   void PlaceScrollBar();
   // Hides the scrolling columns left of LeftCol and sets the sideways bar.
   void ApplyLeftCol();
+  // Paints a title's band colour and caption where the style would not: a
+  // band colour of the grid's or the column's own, or a caption colour that
+  // would not stand out from the style's band.
+  void PaintTitleBand(QPainter* painter, const QRect& rect, int ACol);
   // Paints a title or data cell's DrawCell on the grid's canvas.
   void PaintCellHook(QPainter* painter, const QRect& rect, int ACol, int ARow,
                      TGridDrawState state);
@@ -309,6 +316,7 @@ class TDBGrid : public TWinControlT<QTableView> {
   bool readOnly_ = false;
   bool syncing_ = false;
   bool defaultDrawing_ = true;
+  TColor fixedColor_ = clBtnFace;
   bool scrollBarShown_ = true;
   int fixedCols_ = 0;
   int leftCol_ = 0;

@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
 #include <algorithm>
 
@@ -198,7 +199,8 @@ void TForm::SetVisible(bool value) {
     DoCreate();
     TControl::SetVisible(true);
     UpdateTabOrder();
-    if (!shown_) PlaceOnScreen();
+    const bool first = !shown_;
+    if (first) PlaceOnScreen();
     shown_ = true;
     if (QMdiSubWindow* window = MDISubWindow()) {
       // The area activates a sub-window as it shows it: OnShow goes first.
@@ -211,6 +213,8 @@ void TForm::SetVisible(bool value) {
       }
     } else {
       QWidget::show();
+      // Again once OnShow has run: it may have changed the form's size.
+      if (first) PlaceOnScreen();
       raise();
       activateWindow();
     }
@@ -228,13 +232,25 @@ void TForm::SetVisible(bool value) {
 void TForm::PlaceOnScreen() {
   // The MDI area places its children.
   if (!subWindow_.isNull()) return;
-  QWidget* anchor = nullptr;
-  if (position_ == poMainFormCenter && Application != nullptr) anchor = Application->MainForm();
-  if (position_ == poScreenCenter || (position_ == poMainFormCenter && anchor != this)) {
-    QRect area = anchor != nullptr && anchor != this ? anchor->frameGeometry()
-                                                     : QApplication::primaryScreen()->geometry();
-    move(area.center() - rect().center());
-  }
+  TForm* main = Application != nullptr ? Application->MainForm() : nullptr;
+  if (main == this && position_ != poScreenCenter) return;
+  // A window built in code that nobody placed would open at the screen's
+  // corner over the main window's menu: it opens centred on the main window.
+  const bool unplaced = (position_ == poDesigned || position_ == poDefault) && pos() == QPoint(0, 0);
+  if (unplaced) position_ = poMainFormCenter;
+  if (position_ != poScreenCenter && position_ != poMainFormCenter) return;
+  const QScreen* screen = QApplication::primaryScreen();
+  if (screen == nullptr) return;
+  const QRect available = screen->availableGeometry();
+  const bool onMain = position_ != poScreenCenter && main != nullptr && main != this && main->isVisible();
+  const QRect area = onMain ? main->frameGeometry() : screen->geometry();
+  // The window with its frame (known once it has shown) is centred.
+  const QSize outer = frameGeometry().size();
+  QPoint topLeft = area.center() - QPoint((outer.width() - 1) / 2, (outer.height() - 1) / 2);
+  // The whole window stays on the screen, its title bar first.
+  topLeft.setX(std::max(available.left(), std::min(topLeft.x(), available.right() + 1 - outer.width())));
+  topLeft.setY(std::max(available.top(), std::min(topLeft.y(), available.bottom() + 1 - outer.height())));
+  move(topLeft);
 }
 
 int TForm::ShowModal() {
@@ -498,7 +514,26 @@ TForm* TForm::ActiveMDIChild() const {
 }
 
 void TForm::Cascade() {
-  if (mdiArea_ != nullptr) mdiArea_->cascadeSubWindows();
+  if (mdiArea_ == nullptr) return;
+  // Each window keeps its size (as far as the area holds it) and steps one
+  // title bar down and right from the one before; the area's own cascade
+  // would shrink forms laid out by hand to their title bars.
+  const QRect area = mdiArea_->viewport()->rect();
+  const int step = std::max(mdiArea_->style()->pixelMetric(QStyle::PM_TitleBarHeight), 16);
+  int offset = 0;
+  for (QMdiSubWindow* w : mdiArea_->subWindowList(QMdiArea::CreationOrder)) {
+    if (!w->isVisible() || w->isMinimized()) continue;
+    w->showNormal();
+    QSize size = w->size();
+    if (offset + std::min(size.height(), area.height()) > area.height() ||
+        offset + std::min(size.width(), area.width()) > area.width()) {
+      offset = 0;
+    }
+    size = size.boundedTo(QSize(area.width() - offset, area.height() - offset));
+    w->setGeometry(offset, offset, size.width(), size.height());
+    w->raise();
+    offset += step;
+  }
 }
 
 void TForm::Tile(TTileMode mode) {

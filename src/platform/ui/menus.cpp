@@ -60,7 +60,8 @@ void TMenuItem::SetName(std::string_view value) {
 void TMenuItem::SetCaption(const std::string& value) {
   caption_ = value;
   action_->setSeparator(IsLine());
-  action_->setText(ToQString(value));
+  // A separator with a text is drawn as a titled section: the "-" would show.
+  action_->setText(IsLine() ? QString() : ToQString(value));
   if (!submenu_.isNull()) submenu_->setTitle(ToQString(value));
 }
 

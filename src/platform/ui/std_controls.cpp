@@ -672,6 +672,12 @@ TRadioGroup::TRadioGroup(TComponent* AOwner)
       items_(std::make_unique<RadioGroupItems>(this)),
       group_(new QButtonGroup(this)),
       layout_(new QGridLayout(this)) {
+  // As the class library lays a radio group out: the buttons share the room
+  // below the caption evenly, with no margins of their own, so a group as
+  // high as its form made it shows every button.
+  layout_->setContentsMargins(6, 0, 6, 0);
+  layout_->setHorizontalSpacing(8);
+  layout_->setVerticalSpacing(0);
   group_->setExclusive(true);
   connect(group_, &QButtonGroup::idClicked, this, [this](int id) {
     RunGuarded(this, [&] {
@@ -719,11 +725,16 @@ void TRadioGroup::Rebuild() {
   const int rows = (count + columns_ - 1) / columns_;
   for (int i = 0; i < count; ++i) {
     auto* button = new QRadioButton(MnemonicText(texts_[i]), this);
+    // Rows split the height even when it is short of the buttons' own.
+    button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     WatchSubWidget(button);
     group_->addButton(button, i);
     layout_->addWidget(button, rows > 0 ? i % rows : 0, rows > 0 ? i / rows : 0);
     buttons_.push_back(button);
   }
+  // Columns as wide and rows as high as each other.
+  for (int c = 0; c < layout_->columnCount(); ++c) layout_->setColumnStretch(c, c < columns_ ? 1 : 0);
+  for (int r = 0; r < layout_->rowCount(); ++r) layout_->setRowStretch(r, r < rows ? 1 : 0);
   if (itemIndex_ >= count) itemIndex_ = -1;
   if (itemIndex_ >= 0) buttons_[itemIndex_]->setChecked(true);
 }

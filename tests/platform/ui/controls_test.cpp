@@ -6,7 +6,10 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QRadioButton>
+#include <QStyle>
 #include <QTabBar>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -278,6 +281,10 @@ TEST_F(ControlsTest, MenuItemsRunTheirHandlersAndKeepTheirOrder) {
   EXPECT_EQ(file->Count(), 3);
   EXPECT_EQ(file->Items(1), line);
   EXPECT_TRUE(line->IsLine());
+  // A line shows as a plain separator, without a "-" drawn as its title.
+  EXPECT_TRUE(line->Action()->isSeparator());
+  EXPECT_TRUE(line->Action()->text().isEmpty());
+  EXPECT_EQ(line->Caption(), "-");
   EXPECT_EQ(quit->MenuIndex(), 2);
   EXPECT_EQ(quit->Action()->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
   quit->SetVisible(false);
@@ -364,6 +371,46 @@ TEST_F(ControlsTest, DataAwareRadioGroupAndLookupComboWriteTheirFields) {
   customers.Post();
   EXPECT_EQ(customers.FieldByName("TERMS")->AsString(), "A");
   EXPECT_EQ(customers.FieldByName("AREA")->AsString(), "N");
+}
+
+// Radio groups as high as the forms make them show every button whole,
+// stacked or side by side, without overlapping.
+TEST_F(ControlsTest, RadioGroupsShowEveryButtonWholeInTheRoomTheyAreGiven) {
+  struct Case {
+    int width, height, columns;
+    std::vector<std::string> items;
+  };
+  const Case cases[] = {
+      {200, 60, 1, {"Y&es", "N&o"}},
+      {250, 60, 1, {"Sequential", "Date + Sequential"}},
+      {165, 100, 1, {"PrePrint", "Blank", "Letter Head", "Custom"}},
+      {165, 80, 1, {"1/2 Page", "3/4 Page", "Full Page"}},
+      {270, 46, 3, {"Product", "Service", "Custom"}},
+  };
+  form->resize(600, 400);
+  ShowFormForTest(form);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.items.front());
+    auto* group = MakeControl<TRadioGroup>(form, form, "rgrCase", 8, 8, c.width, c.height);
+    group->SetCaption("Choice");
+    group->SetColumns(c.columns);
+    group->Items().Assign(c.items);
+    ProcessEvents();
+    const QRect room = group->Widget()->contentsRect();
+    std::vector<QRect> placed;
+    for (int i = 0; i < static_cast<int>(c.items.size()); ++i) {
+      QRadioButton* button = group->Button(i);
+      const QRect r = button->geometry();
+      EXPECT_TRUE(room.contains(r)) << i;
+      // Room for the caption's line and for the round indicator.
+      const int indicator = button->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorHeight, nullptr, button);
+      EXPECT_GE(r.height(), std::max(button->fontMetrics().height(), indicator)) << i;
+      EXPECT_GE(r.width(), button->sizeHint().width()) << i;
+      for (const QRect& other : placed) EXPECT_FALSE(other.intersects(r)) << i;
+      placed.push_back(r);
+    }
+    delete group;
+  }
 }
 
 TEST_F(ControlsTest, SplitterResizesTheControlAlignedBeforeIt) {

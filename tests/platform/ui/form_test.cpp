@@ -50,6 +50,17 @@ class FormTest : public ::testing::Test {
  protected:
   void SetUp() override { EnsureTestApplication(); }
   void TearDown() override { ProcessEvents(); }
+  // The application's main form, an MDI frame shown at these bounds.
+  static TForm* ShownFrame(int Left, int Top, int Width, int Height) {
+    struct TFrame : TForm {
+      explicit TFrame(TComponent* owner) : TForm(owner, fsMDIForm) {}
+    };
+    TFrame* frame = nullptr;
+    Application->CreateForm(frame);
+    frame->SetBounds(Left, Top, Width, Height);
+    ShowFormForTest(frame);
+    return frame;
+  }
 };
 
 TEST_F(FormTest, EventsOfAFormThatIsFreedOnCloseComeInTheLibraryOrder) {
@@ -154,6 +165,70 @@ TEST_F(FormTest, MDIChildrenShowInTheMainFormsAreaAndActivateInTurn) {
   EXPECT_EQ(mainForm->MDIChildCount(), 1);
   mainForm->Free();
   EXPECT_EQ(Application->MainForm(), nullptr);
+}
+
+// Dialogs open centred on the main form, also when their OnShow changes their
+// size, and a window nobody placed does not open in the screen's corner.
+TEST_F(FormTest, DialogsOpenCentredOnTheMainFormAndOnTheScreen) {
+  TForm* frame = ShownFrame(100, 80, 700, 500);
+  const QPoint centre = frame->frameGeometry().center();
+  struct Case {
+    const char* name;
+    TPosition position;
+    int grownOnShow;
+  };
+  const Case cases[] = {
+      {"centred on the main form", poMainFormCenter, 0},
+      {"grown by OnShow", poMainFormCenter, 120},
+      {"never placed", poDesigned, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* dialog = new TForm(Application);
+    dialog->SetBorderStyle(bsDialog);
+    dialog->SetPosition(c.position);
+    dialog->SetClientWidth(300);
+    dialog->SetClientHeight(200);
+    dialog->OnShow = [dialog, &c](TComponent*) { dialog->SetClientHeight(200 + c.grownOnShow); };
+    dialog->Show();
+    ProcessEvents();
+    const QPoint off = dialog->frameGeometry().center() - centre;
+    EXPECT_LE(off.manhattanLength(), 2) << off.x() << "," << off.y();
+    dialog->Free();
+  }
+  // Placed by hand, a window stays where it was put.
+  auto* placed = new TForm(Application);
+  placed->SetBounds(30, 40, 200, 100);
+  placed->Show();
+  ProcessEvents();
+  EXPECT_EQ(placed->geometry().topLeft(), QPoint(30, 40));
+  placed->Free();
+  frame->Free();
+}
+
+// Cascading keeps each child at its size, one title bar further down and right.
+TEST_F(FormTest, CascadeKeepsTheChildrensSizesAndStepsThemDown) {
+  std::vector<std::string> log;
+  TForm* frame = ShownFrame(0, 0, 800, 600);
+  std::vector<TForm*> children;
+  for (int i = 0; i < 3; ++i) {
+    auto* child = new TLoggedForm(Application, log, fsMDIChild);
+    child->DoCreate();
+    child->SetBounds(10 * i, 5 * i, 320, 220);
+    children.push_back(child);
+  }
+  ProcessEvents();
+  frame->Cascade();
+  ProcessEvents();
+  int previous = -1;
+  for (TForm* child : children) {
+    const QRect r = child->MDISubWindow()->geometry();
+    EXPECT_EQ(r.size(), QSize(320, 220));
+    EXPECT_EQ(r.x(), r.y());
+    EXPECT_GT(r.y(), previous);
+    previous = r.y();
+  }
+  frame->Free();
 }
 
 // A form built as a window of its own becomes an MDI child before it shows:

@@ -4,7 +4,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QHeaderView>
+#include <QImage>
 #include <QScrollBar>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -184,6 +187,47 @@ TEST_F(SampleFormTest, GridColumnsReportColumnChangesAndTheirEllipsisButton) {
   PressKey(VK_RETURN, {ssCtrl});
   EXPECT_EQ(log, (std::vector<std::string>{"exit CUST_NO", "enter NAME", "button"}));
   EXPECT_EQ(grid->SelectedIndex(), 1);
+}
+
+// Titles stay readable: a band colour of the grid's shows under them, and a
+// caption colour that would vanish on the band is drawn in one that does not.
+TEST_F(SampleFormTest, GridTitlesShowTheirBandAndStayReadable) {
+  TDBGrid* grid = form->grdCustomer;
+  TColumn* number = grid->Columns().Add();
+  number->SetFieldName("CUST_NO");
+  number->SetTitleCaption("WWWWWW");
+  number->SetTitleFontColor(clWhite);
+  ProcessEvents();
+  QHeaderView* header = grid->horizontalHeader();
+  // Lightness of the darkest and lightest pixels inside the first title.
+  auto range = [header] {
+    const QImage image = header->grab().toImage();
+    const QRect inside = QRect(header->sectionViewportPosition(0), 0, header->sectionSize(0),
+                               header->height()).adjusted(3, 3, -3, -3);
+    int darkest = 255;
+    int lightest = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+      for (int x = inside.left(); x <= inside.right(); ++x) {
+        const int l = image.pixelColor(x, y).lightness();
+        darkest = std::min(darkest, l);
+        lightest = std::max(lightest, l);
+      }
+    }
+    return std::pair{darkest, lightest};
+  };
+  // White on the style's light band: the caption is drawn dark.
+  const auto [darkOnLight, bandLight] = range();
+  EXPECT_LT(darkOnLight, 100);
+  EXPECT_GT(bandLight, 150);
+  // On a teal band the caption is white.
+  grid->SetFixedColor(clTeal);
+  ProcessEvents();
+  const QImage image = header->grab().toImage();
+  const QColor band = image.pixelColor(header->sectionViewportPosition(0) + 3, 3);
+  EXPECT_EQ(band, QColor(0, 128, 128));
+  const auto [darkOnTeal, lightOnTeal] = range();
+  EXPECT_GT(lightOnTeal, 230);
+  EXPECT_GE(darkOnTeal, 40);
 }
 
 TEST_F(SampleFormTest, GridScrollBarFollowsAndMovesTheDataset) {
