@@ -469,9 +469,13 @@ void TfrmMain::upReLogin() {
   const bool required = ProgramSettings().gPasswordRequired;
   if (required) {
     if (!services_.LoginUser) MessageDlg(ufTranslateText(kNoLoginMessage), mtError, {mbOK}, 0);
-    // Nobody logged in: the company is not opened, and the program stays
-    // usable on the company it was on rather than ending or going on half-open.
-    if (!services_.LoginUser || !services_.LoginUser(*this)) throw ELoginRefused();
+    // Nobody logged in: the program ends, as a Cancel at the first login
+    // does. The switch puts the company it was on back first, so the program
+    // never goes on, or closes, half-open on the protected company.
+    if (!services_.LoginUser || !services_.LoginUser(*this)) {
+      if (Application != nullptr) Application->Terminate();
+      throw ELoginRefused();
+    }
   }
   MenuItem("mnuAccessControl")->SetVisible(required);
   upApplyMenuRights();

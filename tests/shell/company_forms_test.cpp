@@ -22,6 +22,7 @@
 #include "shell/main_window.h"
 #include "shell/open_company_form.h"
 #include "shell/shell_forms.h"
+#include "support/ui/ui_test_hooks.h"
 
 namespace norvik::test {
 namespace {
@@ -355,9 +356,9 @@ TEST_F(CompanyFormsTest, ASwitchThatFailsGoesBackToTheCompanyItWasOn) {
   EXPECT_EQ(logins, 0);
 }
 
-// Cancel at the login of a company being opened: the program stays on the
-// company it was on, with its user, its menu and its dialogs working.
-TEST_F(CompanyFormsTest, CancelAtTheLoginOfAnotherCompanyKeepsTheProgramOnTheCompanyItWasOn) {
+// Cancel at the login of a company being opened ends the program, after
+// putting back the company it was on: nothing stays half-open.
+TEST_F(CompanyFormsTest, CancelAtTheLoginOfAnotherCompanyEndsTheProgramOnTheCompanyItWasOn) {
   upSetRsc(*DataModule().tblSysRsc, "PasswordRequired", "RscBinary", "Yes");
   fs::copy(SeededTemplate() / "00", Root() / "01", fs::copy_options::recursive);
   AddRow({"01", "Second Company", false});
@@ -378,22 +379,14 @@ TEST_F(CompanyFormsTest, CancelAtTheLoginOfAnotherCompanyKeepsTheProgramOnTheCom
   });
   EXPECT_EQ(refused, 1);
   EXPECT_EQ(answers.Texts(), std::vector<std::string>{kNotLoggedInMessage});
-  answers.Clear();
-  EXPECT_FALSE(Application->Terminated());
+  EXPECT_TRUE(Application->Terminated());
   EXPECT_EQ(Settings().gCompanyId, "01");
   EXPECT_EQ(Settings().gCompanyName, "Second Company");
   EXPECT_FALSE(Settings().gPasswordRequired);
-  EXPECT_NE(main_->Caption().find("Second Company"), std::string::npos);
   EXPECT_TRUE(DataModule().tblCustomer->Active());
-  EXPECT_TRUE(main_->MenuItem("mnuOpenCo")->Enabled());
-  // The next command opens its dialog as before.
-  bool shown = false;
-  Run("mnuOpenCo", [&](TForm* Form) {
-    shown = true;
-    Form->SetModalResult(mrCancel);
-  });
-  EXPECT_TRUE(shown);
-  EXPECT_TRUE(answers.Texts().empty());
+  // The application ended for good; the next cases get a new one.
+  delete Application;
+  EnsureTestApplication();
 }
 
 TEST_F(CompanyFormsTest, EnterUpAndDownMoveBetweenTheOpenDialogsFields) {
