@@ -384,7 +384,11 @@ TEST_F(CompanyFormsTest, CancelAtTheLoginOfAnotherCompanyEndsTheProgramOnTheComp
   EXPECT_EQ(Settings().gCompanyName, "Second Company");
   EXPECT_FALSE(Settings().gPasswordRequired);
   EXPECT_TRUE(DataModule().tblCustomer->Active());
-  // The application ended for good; the next cases get a new one.
+  // The application ended for good; the next cases get a new one. The main
+  // window goes first, as the application owns it.
+  main_->Free();
+  main_ = nullptr;
+  ProcessEvents();
   delete Application;
   EnsureTestApplication();
 }
