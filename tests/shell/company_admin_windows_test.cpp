@@ -225,6 +225,11 @@ TEST_F(AdminWindowsTest, ImportAndExportFillTheWorkAreaBelowTheToolbar) {
     EXPECT_EQ(Bounds(*form), QRect(0, 0, area->width() - 4, area->height() - 4)) << window.Form;
     EXPECT_EQ(form->MDISubWindow()->mapToGlobal(QPoint(0, 0)), area->mapToGlobal(QPoint(0, 0)));
     EXPECT_EQ(form->ActiveControl() != nullptr ? form->ActiveControl()->Name() : "", window.Focused);
+    // Grown with the screen, but its text in the font of the main window.
+    ASSERT_NE(form->ActiveControl(), nullptr);
+    EXPECT_EQ(form->ActiveControl()->Widget()->font().pointSize(), main_->Widget()->font().pointSize())
+        << window.Form;
+    EXPECT_EQ(form->Widget()->font().pointSize(), main_->Widget()->font().pointSize()) << window.Form;
     // Showing it again places it again but does not scale it any further.
     auto* close = dynamic_cast<TControl*>(form->FindComponent("btnClose"));
     ASSERT_NE(close, nullptr);
