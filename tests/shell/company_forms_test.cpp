@@ -387,8 +387,10 @@ TEST_F(CompanyFormsTest, CancelAtTheLoginOfAnotherCompanyEndsTheProgramOnTheComp
   EXPECT_EQ(Settings().gCompanyName, "Second Company");
   EXPECT_FALSE(Settings().gPasswordRequired);
   EXPECT_TRUE(DataModule().tblCustomer->Active());
-  // The application ended for good; the next cases get a new one.
+  // The application ended for good, taking its main window with it; the next
+  // cases get a new one.
   delete Application;
+  main_ = nullptr;
   EnsureTestApplication();
 }
 
