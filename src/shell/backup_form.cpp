@@ -27,6 +27,9 @@ namespace fs = std::filesystem;
 
 std::string T(std::string_view Text) { return ufTranslateText(Text); }
 
+// What the user can do about a damaged archive.
+constexpr const char* kMsgChooseAnotherArchive = "Restore from another archive, or make a new backup.";
+
 struct TZipMessage {
   std::vector<int> Codes;
   int Result;
@@ -43,7 +46,7 @@ int ufZipResultMessage(int Code, const std::string& Operation) {
   const TZipMessage table[] = {
       {{40}, 1, mtInformation, T("Some files were skipped while") + " " + op + "."},
       {{100}, 2, mtError, T("Could not find the archive file.")},
-      {{110, 160}, 2, mtError, T("The archive file is corrupted.") + "\n" + T("Try using the Fix option on it.")},
+      {{110, 160}, 2, mtError, T("The archive file is corrupted.") + "\n" + T(kMsgChooseAnotherArchive)},
       {{120}, 2, mtError, T("Ran out of memory while") + " " + op + "."},
       {{150}, 2, mtError, T("Disk full while") + " " + op + "."},
       {{180}, 2, mtError,
@@ -193,18 +196,23 @@ void TfrmBackup::btnBackupClick(TComponent*) {
   zip::TZipOptions options;
   options.OnEntry = [this](const std::string& Name) { return ShowEntry(Name); };
   options.OnStatus = [this](int Percent) { ProgressBar1->SetPosition(Percent); };
-  TCompanyDisconnected disconnected(host_);
+  bool done = false;
   try {
+    TCompanyDisconnected disconnected(host_);
     if (archive.empty()) {
       upBackupCompany(root, id, options);
+      archive = ufBackupArchiveName(root, id);
     } else {
       upBackupCompanyTo(root, id, archive, options);
     }
+    done = true;
   } catch (const zip::EZipError& E) {
     ufZipResultMessage(E.Code(), T("backup"));
   } catch (const ECompanyError& E) {
     MessageDlg(T(E.what()), mtError, {mbOK}, 0);
   }
+  // Told once the company is open again.
+  if (done) MessageDlg(T("Backup complete. The archive is:") + "\n" + archive, mtInformation, {mbOK}, 0);
 }
 
 void TfrmBackup::btnRestoreClick(TComponent*) {
@@ -267,6 +275,7 @@ TRestoreResult TfrmBackup::RunRestore(std::string& id) {
   }
   switch (result.Outcome) {
     case TRestoreOutcome::Restored:
+      MessageDlg(T("Restore complete: company") + " " + id + ".", mtInformation, {mbOK}, 0);
       break;
     case TRestoreOutcome::ArchiveMissing:
       MessageDlg(T(kMsgArchiveMissing), mtInformation, {mbOK}, 0);

@@ -69,8 +69,9 @@ TfrmFieldPicker::TfrmFieldPicker(TComponent* AOwner, const std::string& Name, co
 
 void TfrmFieldPicker::FormShow(TComponent*) {
   if (TfrmMain* main = ufMainWindow()) {
-    // Scaled once: showing the window again must not grow it again.
-    if (!scaled_) main->ufScaleForm(this);
+    // Scaled once: showing the window again must not grow it again. Its
+    // text keeps the font of the other windows.
+    if (!scaled_) main->ufScaleForm(this, TFontScaling::KeepFonts);
     scaled_ = true;
     upPlaceInMainClient(this, *main);
   }

@@ -607,8 +607,8 @@ void TfrmMain::upPlaceDialog(TForm* Form, const std::string& /*Position*/) {
   Form->SetPosition(Showing() ? poMainFormCenter : poScreenCenter);
 }
 
-double TfrmMain::ufScaleForm(TForm* Form) {
-  return ufScaleFormTo(Form, Screen->Width(), Screen->Height());
+double TfrmMain::ufScaleForm(TForm* Form, TFontScaling Fonts) {
+  return ufScaleFormTo(Form, Screen->Width(), Screen->Height(), Fonts);
 }
 
 namespace {
@@ -634,13 +634,13 @@ void ScaleFont(TControl& Control, int M, int D) {
 
 // Every control on Parent, nested ones first (so that each takes its own
 // font size before the parent's changes), moved, sized and its font scaled.
-void ScaleControls(TControl& Parent, int M, int D) {
+void ScaleControls(TControl& Parent, int M, int D, bool Fonts) {
   for (int i = 0; i < Parent.ControlCount(); ++i) {
     TControl& control = *Parent.Controls(i);
-    ScaleControls(control, M, D);
+    ScaleControls(control, M, D, Fonts);
     control.SetBounds(MulDiv(control.Left(), M, D), MulDiv(control.Top(), M, D),
                       MulDiv(control.Width(), M, D), MulDiv(control.Height(), M, D));
-    ScaleFont(control, M, D);
+    if (Fonts) ScaleFont(control, M, D);
   }
 }
 
@@ -654,7 +654,7 @@ TfrmMain* ufMainWindow() {
   return nullptr;
 }
 
-double ufScaleFormTo(TForm* Form, int ScreenWidth, int ScreenHeight) {
+double ufScaleFormTo(TForm* Form, int ScreenWidth, int ScreenHeight, TFontScaling Fonts) {
   // The forms are laid out for 640 by 480.
   if (ScreenWidth == 640) return 1.0;
   Form->SetHeight(ScreenHeight * Form->Height() / 480);
@@ -662,11 +662,12 @@ double ufScaleFormTo(TForm* Form, int ScreenWidth, int ScreenHeight) {
   const int before = Form->Width();
   const int M = std::min(ScreenWidth, 1024);
   const int D = 640;
-  ScaleControls(*Form, M, D);
+  const bool scaleFonts = Fonts == TFontScaling::ScaleFonts;
+  ScaleControls(*Form, M, D, scaleFonts);
   const int clientHeight = Form->ClientHeight();
   Form->SetClientWidth(MulDiv(Form->ClientWidth(), M, D));
   Form->SetClientHeight(MulDiv(clientHeight, M, D));
-  ScaleFont(*Form, M, D);
+  if (scaleFonts) ScaleFont(*Form, M, D);
   Form->AlignControls();
   return before == 0 ? 1.0 : static_cast<double>(Form->Width()) / before;
 }

@@ -51,8 +51,11 @@ class ELoginRefused : public EAbort {
 // ScreenHeight: the form's size follows the screen, then the form, its
 // controls and their fonts are scaled by min(ScreenWidth, 1024) : 640.
 // Returns the ratio of that last scaling (1.0 on a 640 wide screen, where
-// nothing changes).
-double ufScaleFormTo(TForm* Form, int ScreenWidth, int ScreenHeight);
+// nothing changes). With TFontScaling::KeepFonts the fonts stay as they are,
+// so the form reads like every other window.
+enum class TFontScaling { ScaleFonts, KeepFonts };
+double ufScaleFormTo(TForm* Form, int ScreenWidth, int ScreenHeight,
+                     TFontScaling Fonts = TFontScaling::ScaleFonts);
 
 // Where the dispatcher shows a child form: in the main window's work area, or
 // as a window of its own (shown modally or run hidden).
@@ -94,7 +97,7 @@ class TfrmMain : public TForm {
   // Centres the dialog on the main window when it shows ("CENTER" and every
   // other position alike), on the screen before the main window shows.
   void upPlaceDialog(TForm* Form, const std::string& Position);
-  double ufScaleForm(TForm* Form);
+  double ufScaleForm(TForm* Form, TFontScaling Fonts = TFontScaling::ScaleFonts);
   double ufTotalBankBalance();
   // The open child form of that name, or nullptr.
   TForm* ChildForm(const std::string& FormName) const;

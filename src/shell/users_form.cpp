@@ -56,8 +56,12 @@ class TAllRows {
   bool filtered_;
 };
 
+// The header's edits stand right of labels wide enough for "Confirm Password".
+constexpr int kLabelWidth = 140;
+constexpr int kEditLeft = 8 + kLabelWidth + 4;
+
 TEdit* MakeEdit(TForm* form, TControl* parent, const char* name, int top, int maxLength) {
-  auto* edit = MakeControl<TEdit>(form, parent, name, 110, top, 180, 21);
+  auto* edit = MakeControl<TEdit>(form, parent, name, kEditLeft, top, 180, 21);
   edit->SetMaxLength(maxLength);
   return edit;
 }
@@ -101,19 +105,19 @@ TfrmAccess::TfrmAccess(TComponent* AOwner, TMainMenu* Menu)
   SetHelpContext(2701);
   SetBorderStyle(bsDialog);
   SetKeyPreview(true);
-  SetClientWidth(560);
+  SetClientWidth(660);
   SetClientHeight(420);
-  pnlButtons = MakeControl<TPanel>(this, this, "pnlButtons", 460, 0, 100, 420);
+  pnlButtons = MakeControl<TPanel>(this, this, "pnlButtons", 560, 0, 100, 420);
   pnlButtons->SetAlign(alRight);
-  pnlHeader = MakeControl<TPanel>(this, this, "pnlHeader", 0, 0, 460, 150);
+  pnlHeader = MakeControl<TPanel>(this, this, "pnlHeader", 0, 0, 560, 150);
   pnlHeader->SetAlign(alTop);
   const char* labels[] = {"User name", "Password", "Confirm Password", "Full name", "User ID"};
   for (int i = 0; i < 5; ++i) {
     auto* label = MakeControl<TLabel>(this, pnlHeader, "lbl" + std::to_string(i + 1), 8,
-                                      10 + 26 * i, 100, 17);
+                                      10 + 26 * i, kLabelWidth, 17);
     label->SetCaption(labels[i]);
   }
-  cboUser_Name = MakeControl<TComboBox>(this, pnlHeader, "cboUser_Name", 110, 8, 180, 21);
+  cboUser_Name = MakeControl<TComboBox>(this, pnlHeader, "cboUser_Name", kEditLeft, 8, 180, 21);
   cboUser_Name->SetMaxLength(20);
   cboUser_Name->OnChange = Handler(this, &TfrmAccess::cboUser_NameChange);
   edtPassword = MakeEdit(this, pnlHeader, "edtPassword", 34, 40);
@@ -123,16 +127,18 @@ TfrmAccess::TfrmAccess(TComponent* AOwner, TMainMenu* Menu)
   edtUser_FullName = MakeEdit(this, pnlHeader, "edtUser_FullName", 86, 40);
   edtUser_Id = MakeEdit(this, pnlHeader, "edtUser_Id", 112, 6);
   edtUser_Id->SetEnabled(false);
-  btnAccessEquivalent = MakeControl<TButton>(this, pnlHeader, "btnAccessEquivalent", 300, 8, 150,
-                                             25, Handler(this, &TfrmAccess::btnAccessEquivalentClick));
+  btnAccessEquivalent = MakeControl<TButton>(this, pnlHeader, "btnAccessEquivalent", kEditLeft + 190, 8,
+                                             210, 25, Handler(this, &TfrmAccess::btnAccessEquivalentClick));
   btnAccessEquivalent->SetCaption("Assign Access Equivalent");
 
   tblAccess = NewTable(this, "tblAccess", kSysDataFolder, "ACCESS.DB");
   scrAccess = new TDataSource(this);
   scrAccess->SetName("scrAccess");
   scrAccess->SetDataSet(tblAccess);
-  tnbAccess = MakeControl<TPageControl>(this, this, "tnbAccess", 0, 150, 460, 270);
+  tnbAccess = MakeControl<TPageControl>(this, this, "tnbAccess", 0, 150, 560, 270);
   tnbAccess->SetAlign(alClient);
+  // Tabs that do not fit wrap into a second row: every one stays in reach.
+  tnbAccess->SetMultiLine(true);
   tnbAccess->OnChange = Handler(this, &TfrmAccess::tnbAccessChange);
   for (int i = 0; i < kTabs; ++i) {
     auto* tab = new TTabSheet(this);
@@ -141,7 +147,7 @@ TfrmAccess::TfrmAccess(TComponent* AOwner, TMainMenu* Menu)
     tab->SetPageControl(tnbAccess);
     Tabs[i] = tab;
     const std::string base = std::string(kTabDefs[i].name).substr(2);
-    auto* grid = MakeDBControl<TDBGrid>(this, tab, "grd" + base, 0, 0, 450, 240, scrAccess);
+    auto* grid = MakeDBControl<TDBGrid>(this, tab, "grd" + base, 0, 0, 550, 240, scrAccess);
     grid->SetAlign(alClient);
     Grids[i] = grid;
     SetUpGrid(i, grid);
@@ -320,15 +326,20 @@ void TfrmAccess::UpdateButtons() {
 }
 
 void TfrmAccess::cboUser_NameChange(TComponent*) {
-  // The combo also reports a change when it merely picks again the name it
-  // shows (leaving it does so once its list was refilled by a save): the user
-  // stays in edit with the boxes ticked so far.
+  // Runs on every key typed into the combo. The stored rights are shown
+  // again only when the name now names another user than the one shown:
+  // typing a new login name keeps what was ticked and typed for it so far,
+  // and picking again the name shown (leaving the combo does so once its
+  // list was refilled by a save) keeps the user in edit.
   const std::string login = cboUser_Name->Caption();
-  if (!editedUserId_.empty() && !Trim(login).empty() &&
-      ufFindLoginName(*tblUsers, login) == editedUserId_) {
+  const std::string id = Trim(login).empty() ? std::string() : ufFindLoginName(*tblUsers, login);
+  if (id != editedUserId_) {
+    upShowPickedUser();
     return;
   }
-  upShowPickedUser();
+  // A new login name is a user still to be saved.
+  if (id.empty() && !Trim(login).empty() && building_ == 0) changed_ = true;
+  UpdateButtons();
 }
 
 void TfrmAccess::upShowPickedUser() {
@@ -376,7 +387,7 @@ bool TfrmAccess::SaveChangesFirst() {
 void TfrmAccess::btnNewClick(TComponent*) {
   if (!SaveChangesFirst()) return;
   cboUser_Name->SetCaption("");
-  cboUser_NameChange(cboUser_Name);
+  upShowPickedUser();
   if (cboUser_Name->CanFocus()) cboUser_Name->SetFocus();
 }
 

@@ -13,6 +13,7 @@
 #include "engine/query/dataset/program_table.h"
 #include "platform/data/field.h"
 #include "platform/ui/application.h"
+#include "platform/zip/zip_archive.h"
 #include "seeded_root.h"
 #include "shell/backup_form.h"
 #include "shell/document_layout_form.h"
@@ -175,6 +176,37 @@ TEST_F(AdminWindowsTest, EveryRestoreLeavesItsAuditRowAlsoWhenCancelled) {
                                                 "Company 00 not restored: Could not find the archive file."}));
 }
 
+// A damaged archive is refused with a message that says what the user can do
+// (pick another archive or back up again), not a repair tool that is not there.
+TEST_F(AdminWindowsTest, ADamagedArchiveIsRefusedWithAMessageNamingWhatCanBeDone) {
+  const std::filesystem::path damaged = dir.path() / "damaged.zip";
+  {
+    std::ofstream out(damaged, std::ios::binary);
+    out << "PK\x03\x04 this is no zip archive at all";
+  }
+  const TModalHook saved = SetModalHook([&](TForm* Form) {
+    auto* form = dynamic_cast<TfrmBackup*>(Form);
+    ASSERT_NE(form, nullptr);
+    form->rgrRestoreDrive->SetItemIndex(TfrmBackup::kOtherFolder);
+    form->edtRestoreArchive->SetCaption(damaged.string());
+    answers.Answer(mrYes);
+    form->btnRestore->Click();
+    form->btnClose->Click();
+  });
+  Choose("mnuBackup");
+  SetModalHook(saved);
+  EXPECT_EQ(answers.Texts(),
+            (std::vector<std::string>{"Restore will replace your current data with backup data.",
+                                      "The archive file is corrupted.\n"
+                                      "Restore from another archive, or make a new backup."}));
+  for (const int code : {zip::kZipArchiveCorrupted, 160}) {
+    answers.Clear();
+    EXPECT_EQ(ufZipResultMessage(code, "restore"), 2);
+    ASSERT_EQ(answers.Texts().size(), 1U);
+    EXPECT_EQ(answers.Texts().front().find("Fix"), std::string::npos) << answers.Texts().front();
+  }
+}
+
 TEST_F(AdminWindowsTest, ImportAndExportFillTheWorkAreaBelowTheToolbar) {
   main_->SetBounds(40, 30, 900, 640);
   ProcessEvents();
@@ -193,6 +225,11 @@ TEST_F(AdminWindowsTest, ImportAndExportFillTheWorkAreaBelowTheToolbar) {
     EXPECT_EQ(Bounds(*form), QRect(0, 0, area->width() - 4, area->height() - 4)) << window.Form;
     EXPECT_EQ(form->MDISubWindow()->mapToGlobal(QPoint(0, 0)), area->mapToGlobal(QPoint(0, 0)));
     EXPECT_EQ(form->ActiveControl() != nullptr ? form->ActiveControl()->Name() : "", window.Focused);
+    // Grown with the screen, but its text in the font of the main window.
+    ASSERT_NE(form->ActiveControl(), nullptr);
+    EXPECT_EQ(form->ActiveControl()->Widget()->font().pointSize(), main_->Widget()->font().pointSize())
+        << window.Form;
+    EXPECT_EQ(form->Widget()->font().pointSize(), main_->Widget()->font().pointSize()) << window.Form;
     // Showing it again places it again but does not scale it any further.
     auto* close = dynamic_cast<TControl*>(form->FindComponent("btnClose"));
     ASSERT_NE(close, nullptr);

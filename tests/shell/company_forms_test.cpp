@@ -177,8 +177,10 @@ TEST_F(CompanyFormsTest, ACompanyIsCreatedSwitchedToBackedUpDeletedAndRestoredTh
     form->btnBackup->Click();
     form->btnClose->Click();
   });
-  EXPECT_TRUE(answers.Texts().empty()) << answers.Texts().front();
   const std::string archive = ufBackupArchiveName(Root().string() + "/", "01");
+  // The user is told the backup is done and where its archive is.
+  EXPECT_EQ(answers.Texts(), std::vector<std::string>{"Backup complete. The archive is:\n" + archive});
+  answers.Clear();
   ASSERT_EQ(std::system(("unzip -tq '" + archive + "' >/dev/null").c_str()), 0);
   EXPECT_TRUE(DataModule().tblCustomer->Active());  // the company opened again afterwards
   const fs::path unpacked = dir.path() / "unpacked";
@@ -230,7 +232,8 @@ TEST_F(CompanyFormsTest, ACompanyIsCreatedSwitchedToBackedUpDeletedAndRestoredTh
     form->btnRestore->Click();
     form->btnClose->Click();
   });
-  EXPECT_EQ(answers.Texts(), std::vector<std::string>{"Restore will replace your current data with backup data."});
+  EXPECT_EQ(answers.Texts(), (std::vector<std::string>{"Restore will replace your current data with backup data.",
+                                                       "Restore complete: company 01."}));
   EXPECT_EQ(FileTree(Root() / "01"), FileTree(unpacked / "01"));
   EXPECT_EQ(Rows(), (std::vector<TCompanyRow>{{"00", "My Company", true}, {"01", "Second Company", false}}));
   EXPECT_TRUE(Holds(ColumnOf(Root() / "01" / "CUSTOMER.DB", "CUST_ID"), "C-KEPT"));

@@ -307,6 +307,98 @@ TEST_F(UsersFormTest, AddModifyDeleteTickOnlyOnMaintainAndActivitiesAndInsertedR
   }
 }
 
+// One click on a box ticks it, a second one unticks it; a click on another
+// row's box ticks that row's.
+TEST_F(UsersFormTest, ARightTicksWithASingleClickOnItsBox) {
+  Open();
+  SaveUser("x", "p", "X");
+  ShowFormForTest(form);
+  TCTable& rows = *form->tblAccess;
+  TDBGrid* grid = form->Grids[0];
+  const auto clickCell = [&](int row, int column) {
+    const QRect cell = grid->visualRect(grid->model()->index(row, column));
+    ASSERT_FALSE(cell.isEmpty());
+    ClickWidgetAt(grid->viewport(), cell.center().x(), cell.center().y());
+  };
+  // The row the click chose and its Access box.
+  const auto current = [&] {
+    return rows.FieldByName("Name")->AsString() + (rows.FieldByName("Access")->AsBoolean() ? " A" : " -");
+  };
+  clickCell(0, 0);  // the Name column ticks nothing
+  const std::string first = rows.FieldByName("Name")->AsString();
+  EXPECT_EQ(current(), first + " -");
+  clickCell(0, 1);
+  EXPECT_EQ(current(), first + " A");
+  clickCell(0, 1);
+  EXPECT_EQ(current(), first + " -");
+  clickCell(1, 1);
+  const std::string second = rows.FieldByName("Name")->AsString();
+  EXPECT_NE(second, first);
+  EXPECT_EQ(current(), second + " A");
+  clickCell(0, 0);
+  EXPECT_EQ(current(), first + " -");
+  clickCell(1, 0);
+  EXPECT_EQ(current(), second + " A");
+  EXPECT_TRUE(form->Changed());
+}
+
+// Typing a login name does not show the stored rights again at each key: the
+// boxes ticked and the full name typed for a new user stay while its name is
+// typed; naming another user shows that user's rights.
+TEST_F(UsersFormTest, TypingALoginNameShowsStoredRightsOnlyWhenItNamesAnotherUser) {
+  Open();
+  ShowFormForTest(form);
+  TCTable& rows = *form->tblAccess;
+  TypeInto(form->cboUser_Name, "ne");
+  TypeInto(form->edtUser_FullName, "New User");
+  rows.First();
+  form->Grids[0]->SetSelectedIndex(1);
+  form->upToggleBox(form->Grids[0]);
+  rows.Post();
+  TypeInto(form->cboUser_Name, "w");
+  EXPECT_EQ(form->cboUser_Name->Caption(), "new");
+  rows.First();
+  EXPECT_TRUE(rows.FieldByName("Access")->AsBoolean()) << "the tick was dropped while the name was typed";
+  EXPECT_EQ(form->edtUser_FullName->Caption(), "New User");
+  EXPECT_TRUE(form->Changed());
+  EXPECT_TRUE(form->btnSave->Enabled());
+  EXPECT_TRUE(form->EditedUserId().empty());
+
+  // The stored user, then again a name no user has.
+  Pick("Manager");
+  EXPECT_EQ(form->EditedUserId(), "100001");
+  EXPECT_EQ(form->edtUser_Id->Caption(), "100001");
+  answers.Answer(mrNo);
+  form->btnNew->Click();
+  EXPECT_TRUE(form->EditedUserId().empty());
+  EXPECT_TRUE(form->edtUser_Id->Caption().empty());
+  rows.First();
+  EXPECT_FALSE(rows.FieldByName("Access")->AsBoolean());
+}
+
+// At the form's own size no caption of the header is cut and every tab is in
+// reach, in rows when one row is too narrow.
+TEST_F(UsersFormTest, HeaderCaptionsFitAndEveryTabIsReachableAtTheDefaultSize) {
+  Open();
+  ShowFormForTest(form);
+  for (int i = 1; i <= 5; ++i) {
+    auto* label = dynamic_cast<TControl*>(form->FindComponent("lbl" + std::to_string(i)));
+    ASSERT_NE(label, nullptr);
+    EXPECT_LE(label->Widget()->sizeHint().width(), label->Width()) << label->Caption();
+    EXPECT_LE(label->Left() + label->Width(), form->edtPassword->Left());
+  }
+  EXPECT_LE(form->btnAccessEquivalent->Widget()->sizeHint().width(), form->btnAccessEquivalent->Width());
+  EXPECT_LE(form->btnAccessEquivalent->Left() + form->btnAccessEquivalent->Width(), form->pnlHeader->Width());
+  TPageTabBar* bar = form->tnbAccess->TabBar();
+  for (int i = 0; i < TfrmAccess::kTabs; ++i) {
+    if (!bar->isTabVisible(i)) continue;
+    const QRect tab = bar->TabBounds(i);
+    EXPECT_FALSE(tab.isEmpty()) << form->Tabs[i]->Caption();
+    EXPECT_GE(tab.left(), 0) << form->Tabs[i]->Caption();
+    EXPECT_LE(tab.right(), form->tnbAccess->Width()) << form->Tabs[i]->Caption();
+  }
+}
+
 TEST_F(UsersFormTest, TheButtonPanelGrowsBySixFifthsOnALargerScreen) {
   struct Case {
     double scale;

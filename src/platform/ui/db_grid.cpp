@@ -429,12 +429,6 @@ TDBGrid::TDBGrid(TComponent* AOwner)
     const TShiftState shift = ShiftFromQt(QApplication::keyboardModifiers());
     RunGuarded(this, [&] { TitleClick(section, button, shift); });
   });
-  connect(this, &QTableView::clicked, this, [this](const QModelIndex& index) {
-    const auto columns = VisibleColumns();
-    if (index.column() < static_cast<int>(columns.size()) && OnCellClick) {
-      RunGuarded(this, [&] { OnCellClick(this, columns[index.column()]); });
-    }
-  });
   SetOptions(options_);
 }
 
@@ -1193,6 +1187,26 @@ bool TDBGrid::HandleEvent(QObject* watched, QEvent* event) {
     const QPoint point = static_cast<QMouseEvent*>(event)->position().toPoint();
     RunGuarded(this, [&] { handled = ModifiedMousePress(point); });
     if (handled) return true;
+  }
+  // OnCellClick runs when the left button comes up on the cell it went down
+  // on. The press may move the dataset to the row clicked (posting the row
+  // left), which refills the view; the cell is kept by its place, so the
+  // click counts also then, not only on the row already current.
+  if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) &&
+      watched == viewport() && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    const QModelIndex index = indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+    pressedCell_ = index.isValid() ? QPoint(index.row(), index.column()) : QPoint(-1, -1);
+  }
+  if (event->type() == QEvent::MouseButtonRelease && watched == viewport() &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    const QModelIndex index = indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+    const QPoint pressed = pressedCell_;
+    pressedCell_ = QPoint(-1, -1);
+    const auto columns = VisibleColumns();
+    if (index.isValid() && pressed == QPoint(index.row(), index.column()) &&
+        index.column() < static_cast<int>(columns.size()) && OnCellClick) {
+      RunGuarded(this, [&] { OnCellClick(this, columns[index.column()]); });
+    }
   }
   if (event->type() == QEvent::Wheel && watched == viewport()) {
     const int steps = static_cast<QWheelEvent*>(event)->angleDelta().y() / 120;

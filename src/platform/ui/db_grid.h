@@ -315,6 +315,9 @@ class TDBGrid : public TWinControlT<QTableView> {
   int selectedIndex_ = 0;
   bool readOnly_ = false;
   bool syncing_ = false;
+  // The cell (row, column) a left press went down on, for OnCellClick at the
+  // release; (-1, -1) for none.
+  QPoint pressedCell_{-1, -1};
   bool defaultDrawing_ = true;
   TColor fixedColor_ = clBtnFace;
   bool scrollBarShown_ = true;
