@@ -120,10 +120,12 @@ void CheckExtractedSize(zip_t* Archive, const std::string& ArchiveName, const fs
     if (zip_stat_index(Archive, static_cast<zip_uint64_t>(i), 0, &stat) != 0 || (stat.valid & ZIP_STAT_SIZE) == 0) {
       throw EZipError(kZipArchiveCorrupted, "The archive file is corrupted.");
     }
-    total += stat.size;
-    if (total > Options.MaxExtractedSize) {
+    // Compared before the sum, so that a declared size near the top of the
+    // range cannot wrap the total round to a small number.
+    if (stat.size > Options.MaxExtractedSize - total) {
       throw EZipError(kZipArchiveCorrupted, "The archive expands beyond the size a restore accepts.");
     }
+    total += stat.size;
   }
   std::error_code error;
   const std::uint64_t packed = std::max<std::uintmax_t>(fs::file_size(ArchiveName, error), 1);
