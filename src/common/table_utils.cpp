@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -215,11 +216,28 @@ void upSetPostFlag(TDataSet& Table) {
   if (Table.State() != dsEdit && Table.State() != dsInsert) Table.Edit();
   TField* flag = Table.FieldByName("Post_Flag");
   const std::string value = flag->AsString();
-  if (value.empty()) {
-    flag->SetAsString("0");
-  } else if (value == "1") {
-    flag->SetAsString("2");
-  }
+  const std::string raised = ufRaisedPostFlag(value);
+  if (raised != value) flag->SetAsString(raised);
+}
+
+std::string ufRaisedPostFlag(std::string_view Flag) {
+  if (Flag.empty()) return "0";
+  if (Flag == "1") return "2";
+  return std::string(Flag);
+}
+
+bool ufTakesPostFlag(TDateTime Date, TDateTime CutOffDate) {
+  return std::floor(Date) >= std::floor(CutOffDate);
+}
+
+bool ufTakesPostFlag(TDateTime Date) {
+  return ufTakesPostFlag(Date, ProgramSettings().gGLCutOffDate);
+}
+
+bool upSetPostFlag(TDataSet& Table, TDateTime Date) {
+  if (!ufTakesPostFlag(Date)) return false;
+  upSetPostFlag(Table);
+  return true;
 }
 
 bool ufFieldsChanged(TDataSet& DataSet, const std::vector<std::string>& FieldNames) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/core/currency.h"
+#include "platform/core/date_time.h"
 #include "platform/core/variant.h"
 
 namespace norvik {
@@ -73,6 +74,17 @@ bool ufUpdateFields(TDataSet& DataSet, const std::vector<std::string>& FieldName
 // Edits the record unless it is being edited or inserted; Post_Flag empty
 // becomes "0", "1" becomes "2", any other value stays. Does not post.
 void upSetPostFlag(TDataSet& Table);
+// The posting flag a saved row moves to: "" -> "0" (never posted), "1" -> "2"
+// (changed after posting); "0", "2" and any other value stay.
+std::string ufRaisedPostFlag(std::string_view Flag);
+// True when a row dated Date takes a posting flag: on or after the GL cut-off
+// date (the first day of the open fiscal year), compared as whole days. Rows
+// dated before it belong to a closed year and stay out of the ledger.
+bool ufTakesPostFlag(TDateTime Date, TDateTime CutOffDate);
+// The same against the program-wide gGLCutOffDate.
+bool ufTakesPostFlag(TDateTime Date);
+// upSetPostFlag(Table) when Date takes a posting flag; true when it did.
+bool upSetPostFlag(TDataSet& Table, TDateTime Date);
 // True while inserting; else true when a named field differs from its value
 // before the edit (or cannot be compared).
 bool ufFieldsChanged(TDataSet& DataSet, const std::vector<std::string>& FieldNames);
