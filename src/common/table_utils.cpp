@@ -102,6 +102,16 @@ void upStartTransaction(TTesselDatabase& Database) {
   if (!Database.InTransaction()) Database.StartTransaction();
 }
 
+void upRunInTransaction(TTesselDatabase& Database, const std::function<void()>& Work) {
+  if (Database.InTransaction()) {
+    Work();
+    return;
+  }
+  TDatabaseTransaction transaction(Database);
+  Work();
+  transaction.Commit();
+}
+
 bool ufOpenExclusive(TTesselTable& Table, const TRetryQuestion& AskRetry) {
   const bool wasActive = Table.Active();
   for (;;) {

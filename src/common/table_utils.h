@@ -33,6 +33,10 @@ bool ufOpenDataSet(TDataSet& DataSet);
 bool ufCloseDataSet(TDataSet& DataSet);
 // Starts a transaction unless one is active.
 void upStartTransaction(TTesselDatabase& Database);
+// Runs Work all or nothing: in a transaction of its own, committed when Work
+// returns and rolled back when it raises; inside the caller's when one is
+// active, which the caller then commits or rolls back.
+void upRunInTransaction(TTesselDatabase& Database, const std::function<void()>& Work);
 
 // Answers the question whether to try again (OK) or give up (Cancel); the
 // forms pass one that shows an error box with OK and Cancel.
