@@ -116,12 +116,11 @@ TJournalWriter::TAccountRow TJournalWriter::DetailAccount(const std::string& Acc
 
 bool TJournalWriter::DeleteRows(const std::string& JourHdId) {
   bool found = false;
-  jourDt_->SetRange({Variant(JourHdId)}, {Variant(JourHdId)});
-  for (jourDt_->First(); !jourDt_->Eof();) {
+  // The primary index of the lines begins with the header key.
+  while (jourDt_->FindKey({Variant(JourHdId)})) {
     jourDt_->Delete();
     found = true;
   }
-  jourDt_->CancelRange();
   while (jourHd_->FindKey({Variant(JourHdId)})) {
     jourHd_->Delete();
     found = true;
