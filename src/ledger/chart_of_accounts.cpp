@@ -190,28 +190,27 @@ void TChartOfAccounts::AppendBeginningBalanceLine(const TChartAccount& Account, 
 }
 
 void TChartOfAccounts::DeleteBeginningBalanceLines(std::string_view AcctNo) {
-  RangeOnAccount(AcctNo);
-  while (!jourDt_->Eof()) {
+  OpenTables();
+  // The account's first line by key, again after each delete (index byACCT_NO).
+  const Variant key(std::string{AcctNo});
+  while (jourDt_->FindKey({key})) {
     // Real journal lines are never deleted through the chart.
     if (!IsBeginningBalanceLine(*jourDt_) || !LineIsEmpty(*jourDt_)) {
-      jourDt_->CancelRange();
       throw EChartError(std::string(kTypeChangeWithLines));
     }
     jourDt_->Delete();
   }
-  jourDt_->CancelRange();
 }
 
 void TChartOfAccounts::CarryNumber(std::string_view OldNo, const std::string& NewNo) {
-  RangeOnAccount(OldNo);
-  // Each line leaves the range once it has the new number.
-  while (!jourDt_->Eof()) {
+  OpenTables();
+  // Each line leaves the old number's key once it has the new one.
+  const Variant key(std::string{OldNo});
+  while (jourDt_->FindKey({key})) {
     jourDt_->Edit();
     jourDt_->FieldByName("Acct_No")->SetAsString(NewNo);
     jourDt_->Post();
-    jourDt_->First();
   }
-  jourDt_->CancelRange();
 }
 
 void TChartOfAccounts::CarryName(std::string_view AcctNo, const std::string& NewName) {

@@ -1,14 +1,19 @@
 #pragma once
 
-// A small company for the ledger's rules: counters, a chart of accounts of
-// three levels and the journal tables, with multiple currencies on (home
-// currency "NTD") and amounts of two decimals.
+// The fixture company (tests/support) with helpers that read back what the
+// ledger's rules wrote: journal lines, header fields and row counts.
 
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
-#include "common/rules/company_fixture.h"
+#include "engine/query/dataset/program_table.h"
 #include "platform/core/conversions.h"
+#include "platform/data/field.h"
+#include "support/fixture_company.h"
 
 namespace norvik::test {
 
@@ -26,67 +31,29 @@ inline std::ostream& operator<<(std::ostream& out, const TLineSeen& l) {
              << l.Credit;
 }
 
-class LedgerCompanyTest : public CompanyTest {
+class LedgerCompanyTest : public ::testing::Test {
  protected:
-  LedgerCompanyTest() {
-    Settings().gMultipleCurrency = true;
-    Settings().gHomeCurrency = "NTD";
-    Settings().gDecimal = 2;
-    Settings().gDecimalUP = 4;
-    Settings().gJournalNo = "Sequential";
-    Settings().gUserId = "100001";
-    Settings().gAcctCurrentEarnings = "3200";
-    Settings().gAcctRetainedEarnings = "3100";
-    CreateTable("ID.DB", "Common");
-    CreateTable("JOURHD.DB");
-    CreateTable("JOURDT.DB");
-    TCTable& chart = CreateTable("GLCHART.DB");
-    chart.Open();
-    struct {
-      const char *Id, *No, *Name;
-      int Level;
-      const char *Flag, *Summ;
-      bool Debit;
-    } const accounts[] = {
-        {"C01", "1000", "Assets", 1, "S", "", true},
-        {"C02", "1100", "Cash and Receivables", 2, "S", "1000", true},
-        {"C03", "1110", "Cash", 3, "D", "1100", true},
-        {"C04", "1120", "Accounts Receivable", 3, "D", "1100", true},
-        {"C05", "1200", "Inventories", 2, "S", "1000", true},
-        {"C06", "1210", "Inventory", 3, "D", "1200", true},
-        {"C07", "2000", "Liabilities", 1, "S", "", false},
-        {"C08", "2300", "Sales Tax Payable", 2, "D", "2000", false},
-        {"C09", "3000", "Equity", 1, "S", "", false},
-        {"C10", "3100", "Retained Earnings", 2, "D", "3000", false},
-        {"C11", "3200", "Current Earnings", 2, "D", "3000", false},
-        {"C12", "4000", "Revenues", 1, "S", "", false},
-        {"C13", "4100", "Sales", 2, "D", "4000", false},
-        {"C14", "6000", "Expenses", 1, "S", "", true},
-        {"C15", "6100", "Rent", 2, "D", "6000", true},
-    };
-    for (const auto& a : accounts) {
-      chart.Append();
-      chart.FieldByName("GLCHART_ID")->SetAsString(a.Id);
-      chart.FieldByName("ACCT_NO")->SetAsString(a.No);
-      chart.FieldByName("ACCT_NAME")->SetAsString(a.Name);
-      chart.FieldByName("ACCT_LEVE")->SetAsInteger(a.Level);
-      chart.FieldByName("ACCT_FLAG")->SetAsString(a.Flag);
-      chart.FieldByName("SUMM_ACCT")->SetAsString(a.Summ);
-      chart.FieldByName("DEBI_ACCT")->SetAsBoolean(a.Debit);
-      chart.Post();
-    }
-    chart.Close();
+  LedgerCompanyTest() { ProgramSettings().gUserId = "100001"; }
+
+  // A closed component on a company table; freed with the fixture.
+  TCTable& NewTable(const char* Name) {
+    tables_.push_back(std::make_unique<TCTable>(nullptr));
+    tables_.back()->SetDatabaseName("Norvikdbase");
+    tables_.back()->SetTableName(Name);
+    return *tables_.back();
   }
 
-  // The lines of the journal Key in line-key order.
-  std::vector<TLineSeen> Lines(const std::string& Key) {
-    TCTable& lines = NewTable("JOURDT.DB");
+  // The lines of Table (JOURDT.DB, JOURHIDT.DB) whose Field has Value, in line-key order.
+  std::vector<TLineSeen> LinesWhere(const char* Field, const std::string& Value,
+                                    const char* Table = "JOURDT.DB") {
+    TCTable& lines = NewTable(Table);
+    lines.SetIndexName("JourDt_Id");
     lines.Open();
     std::vector<TLineSeen> seen;
     for (lines.First(); !lines.Eof(); lines.Next()) {
-      if (lines.FieldByName("JourHd_Id")->AsString() != Key) continue;
-      auto money = [&](const char* Field) {
-        TField* f = lines.FieldByName(Field);
+      if (lines.FieldByName(Field)->AsString() != Value) continue;
+      auto money = [&](const char* Name) {
+        TField* f = lines.FieldByName(Name);
         return f->IsNull() ? std::string() : ToString(f->AsCurrency());
       };
       seen.push_back({lines.FieldByName("Acct_No")->AsString(),
@@ -96,6 +63,9 @@ class LedgerCompanyTest : public CompanyTest {
     }
     lines.Close();
     return seen;
+  }
+  std::vector<TLineSeen> Lines(const std::string& JourHdId) {
+    return LinesWhere("JourHd_Id", JourHdId);
   }
 
   // Number of rows of Table (JOURHD.DB or JOURDT.DB) with the journal key.
@@ -110,7 +80,7 @@ class LedgerCompanyTest : public CompanyTest {
     return rows;
   }
 
-  // A field of the header Key as text.
+  // A field of the header Key as text; "(none)" without such a header.
   std::string Header(const std::string& Key, const char* Field) {
     TCTable& table = NewTable("JOURHD.DB");
     table.Open();
@@ -122,6 +92,11 @@ class LedgerCompanyTest : public CompanyTest {
     table.Close();
     return value;
   }
+
+  TFixtureCompany company;
+
+ private:
+  std::vector<std::unique_ptr<TCTable>> tables_;
 };
 
 }  // namespace norvik::test
