@@ -4,8 +4,8 @@
 
 #include "common/counters.h"
 #include "common/money.h"
-#include "common/table_utils.h"
 #include "common/program_settings.h"
+#include "common/table_utils.h"
 #include "engine/query/dataset/database.h"
 #include "engine/query/dataset/program_table.h"
 #include "platform/core/conversions.h"
@@ -56,8 +56,9 @@ std::vector<TJournalLine> ufConvertedJournalLines(const TJournal& Journal) {
     auto party = std::find_if(lines.begin(), lines.end(), [](const TJournalLine& l) { return l.Party; });
     if (party == lines.end()) throw EJournalError(std::string(kUnbalancedMessage));
     party->Amount += party->Side == TJournalSide::Debit ? residue : -residue;
-    if (party->Amount == Currency(0)) lines.erase(party);
   }
+  // An amount too small to show in home currency writes no line.
+  std::erase_if(lines, [](const TJournalLine& l) { return l.Amount == Currency(0); });
   return lines;
 }
 

@@ -36,7 +36,7 @@ struct TWrittenJournal {
 // converted one by one, with the conversion residue on the party line. Raises
 // EJournalError (kUnbalancedMessage) when the lines do not balance in the
 // journal's currency, or leave a residue without a party line to take it.
-// Lines of amount zero are left out.
+// Lines of amount zero, before or after the conversion, are left out.
 std::vector<TJournalLine> ufConvertedJournalLines(const TJournal& Journal);
 
 class TJournalWriter {

@@ -125,6 +125,15 @@ TEST_F(JournalWriterTest, JournalsThatCannotBalanceAreRefusedBeforeAnythingIsWri
   TJournal zero = home;
   for (TJournalLine& line : zero.Lines) line.Amount = Currency(0);
   EXPECT_EQ(writer.Write(zero).JourHdId, "");
+  // Amounts that round to nothing in home currency leave no line either.
+  TJournal tiny = ForeignInvoice();
+  tiny.RateFr = 1;
+  tiny.RateTo = 1000;
+  tiny.Lines = {Dr("1200", "10.00", true), Cr("4100", "9.99"), Cr("2200", "0.01")};
+  const TWrittenJournal small = writer.Write(tiny);
+  EXPECT_EQ(Lines(small.JourHdId),
+            (std::vector<TLineSeen>{{"1200", "Accounts Receivable", company.AccountId("1200"), "0.01", ""},
+                                    {"4100", "Sales", company.AccountId("4100"), "", "0.01"}}));
 }
 
 TEST_F(JournalWriterTest, RewritingKeepsKeyAndNumberAndReplacesEveryRow) {
