@@ -97,6 +97,9 @@ class TChartOfAccounts {
   // of lines added.
   int upLoadBeginningBalances(TDateTime CutOffDate, const TChartWriteContext& Context);
 
+  // The component on JOURDT.DB, for callers that read the lines it writes.
+  TCTable& JourDt() { return *jourDt_; }
+
  private:
   // upRunInTransaction on the company database; on failure the tables are
   // closed, so that they read the rolled-back state when used again.

@@ -240,5 +240,26 @@ TEST_F(ChartOfAccountsTest, FirstLoadWritesOneBeginningBalanceLinePerDetailAccou
   EXPECT_EQ(RowsOf("JOURDT.DB", key), details);
 }
 
+TEST_F(ChartOfAccountsTest, AFailedLoadOfBeginningBalancesWritesNothing) {
+  int posts = 0;
+  accounts.JourDt().BeforePost = [&](TDataSet*) {
+    if (++posts == 5) throw Exception("disk full");
+  };
+  EXPECT_THROW(accounts.upLoadBeginningBalances(fixture::CutOffDate(), context), Exception);
+  EXPECT_EQ(RowsOf("JOURHD.DB", std::string(kBegBalJourHdId)), 0);
+  EXPECT_EQ(RowsOf("JOURDT.DB", std::string(kBegBalJourHdId)), 0);
+  TCTable& glchart = NewTable("GLCHART.DB");
+  glchart.Open();
+  for (glchart.First(); !glchart.Eof(); glchart.Next()) {
+    EXPECT_TRUE(glchart.FieldByName("BAL_ASOF")->IsNull()) << glchart.FieldByName("ACCT_NO")->AsString();
+  }
+  glchart.Close();
+  EXPECT_FALSE(accounts.ufBeginningBalancesLoaded());
+  // The next attempt loads them all.
+  accounts.JourDt().BeforePost = nullptr;
+  EXPECT_GT(accounts.upLoadBeginningBalances(fixture::CutOffDate(), context), 4);
+  EXPECT_TRUE(accounts.ufBeginningBalancesLoaded());
+}
+
 }  // namespace
 }  // namespace norvik::test
