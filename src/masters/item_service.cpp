@@ -42,6 +42,14 @@ std::string OneLine(std::string Text) {
   return Trim(Text);
 }
 
+// The detail's rows of one item, read afresh (a range equal to the last one
+// would keep the rows read then).
+void LimitTo(TCTable& Detail, const std::string& Id) {
+  Detail.CancelRange();
+  Detail.Refresh();
+  Detail.SetRange({Variant(Id)}, {Variant(Id)});
+}
+
 }  // namespace
 
 std::vector<TPartType> ufLoadPartTypes(TTesselTable& SysRsc) {
@@ -87,7 +95,7 @@ void TItemService::upRecordShown() {
   for (TCTable* detail : {whdt_, asmdt_}) {
     if (!detail->Active()) continue;
     detail->PostIfEditing();
-    detail->SetRange({Variant(id)}, {Variant(id)});
+    LimitTo(*detail, id);
   }
 }
 
@@ -193,15 +201,30 @@ void TItemService::upDeleteDependants() {
   TCTable& items = Table();
   const std::string id = Field(items, "INVENT_ID");
   deletedPicture_ = Field(items, "IMG_NAME");
-  for (TCTable* detail : {asmdt_, whdt_}) {
+  // Cursors of the call, inside the delete's transaction: a failure rolls
+  // their deletions back with the item.
+  const struct {
+    const char* Table;
+    const char* Key;
+    const char* LinkField;
+  } dependants[] = {{"ASMDT.DB", "ASMDT_ID", "LINK_ID"}, {"WHDT.DB", "WHDT_ID", "INVENT_ID"}};
+  for (const auto& dependant : dependants) {
     // A non-assembly keeps no bill of material; its rows would be stray ones.
-    if (detail == asmdt_ && Field(items, "ASSEMBLY") != "Y") continue;
-    if (!detail->Active()) detail->Open();
-    detail->SetRange({Variant(id)}, {Variant(id)});
-    while (!detail->IsEmpty()) {
-      detail->First();
-      detail->Delete();
+    if (std::string_view(dependant.Table) == "ASMDT.DB" && Field(items, "ASSEMBLY") != "Y") continue;
+    TCTable rows(nullptr);
+    rows.SetDatabaseName(items.DatabaseName());
+    rows.SetTableName(dependant.Table);
+    rows.Open();
+    // The keys first, then each row by its key: deleting while walking
+    // rows of equal index keys can lose the cursor's place.
+    std::vector<std::string> keys;
+    for (rows.First(); !rows.Eof(); rows.Next()) {
+      if (Field(rows, dependant.LinkField) == id) keys.push_back(Field(rows, dependant.Key));
     }
+    for (const std::string& key : keys) {
+      if (rows.Locate(dependant.Key, Variant(key), {})) rows.Delete();
+    }
+    rows.Close();
   }
 }
 

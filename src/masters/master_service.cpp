@@ -437,6 +437,16 @@ bool TMasterService::Next() {
   return true;
 }
 
+bool TMasterService::ShowRecord(const std::string& Value, const std::string& FieldName) {
+  if (!SettleChanges(*this)) return false;
+  if (table_->State() == dsInsert) Cancel();
+  addMode_ = false;
+  const bool found = table_->Locate(FieldName.empty() ? def_.IdField : FieldName, Variant(Value),
+                                    TLocateOptions{loCaseInsensitive});
+  ChangeRecord();
+  return found;
+}
+
 bool TMasterService::Bof() const { return table_->Bof(); }
 bool TMasterService::Eof() const { return table_->Eof(); }
 

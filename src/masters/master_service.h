@@ -104,6 +104,9 @@ class TMasterService {
   bool Next();
   bool First();
   bool Last();
+  // Shows the record whose field holds Value (the key by default); false
+  // when there is none or pending changes could not be saved.
+  bool ShowRecord(const std::string& Value, const std::string& FieldName = {});
   bool Bof() const;
   bool Eof() const;
 
