@@ -19,7 +19,7 @@ TfrmCurrency::TfrmCurrency(TComponent* AOwner) : TForm(AOwner) {
   SetHelpContext(2901);
   SetBorderStyle(bsDialog);
   SetPosition(poScreenCenter);
-  SetClientWidth(540);
+  SetClientWidth(600);
   SetClientHeight(350);
   service_ = std::make_unique<TCurrencyService>(TfrmMasterFile::FormEnv(), ProgramSettings().gHomeCurrency);
   lblHome = MakeControl<TLabel>(this, this, "lblHome", 10, 12, 130, 18);
@@ -27,8 +27,8 @@ TfrmCurrency::TfrmCurrency(TComponent* AOwner) : TForm(AOwner) {
   srcCur = new TDataSource(this);
   srcCur->SetName("srcCur");
   srcCur->SetDataSet(&service_->Table());
-  grdCur = MakeDBControl<TDBGrid>(this, this, "grdCur", 10, 38, 410, 300, srcCur);
-  const int right = 430;
+  grdCur = MakeDBControl<TDBGrid>(this, this, "grdCur", 10, 38, 470, 300, srcCur);
+  const int right = 490;
   struct TButtonDef {
     TButton** Button;
     const char* Name;
@@ -69,10 +69,10 @@ void TfrmCurrency::FormCreate(TComponent*) {
   const std::string home =
       service_->HomeDescription().empty() ? service_->HomeCurrency() : service_->HomeDescription();
   const std::tuple<const char*, std::string, int> columns[] = {
-      {"CUR_ID", ufTranslateText(captions[0]), 70},
+      {"CUR_ID", ufTranslateText(captions[0]), 88},
       {"CUR_DESC", ufTranslateText(captions[1]), 140},
-      {"RATE_TO", ufTranslateText(captions[2]), 90},
-      {"RATE_FR", home, 90}};
+      {"RATE_TO", ufTranslateText(captions[2]), 118},
+      {"RATE_FR", home, 96}};
   grdCur->Columns().Clear();
   for (const auto& [field, caption, width] : columns) {
     TColumn* column = grdCur->Columns().Add();

@@ -56,25 +56,30 @@ TfrmMasterFile::TfrmMasterFile(TComponent* AOwner, const std::string& Name, cons
   pnlNavigator = MakeControl<TPanel>(this, this, "pnlNavigator", 0, 0, kNavigatorWidth, 470);
   pnlNavigator->SetAlign(alLeft);
   pnlNavigator->SetCaption("");
-  lblSortKey = MakeControl<TLabel>(this, pnlNavigator, "lblSortKey", 6, 8, 60, 18);
+  // The sort key and the search text above, the list below taking the rest.
+  pnlNavTop = MakeControl<TPanel>(this, pnlNavigator, "pnlNavTop", 0, 0, kNavigatorWidth, 62);
+  pnlNavTop->SetAlign(alTop);
+  pnlNavTop->SetCaption("");
+  lblSortKey = MakeControl<TLabel>(this, pnlNavTop, "lblSortKey", 6, 8, 60, 18);
   lblSortKey->SetCaption("Sort &key");
-  cboSortKey = MakeControl<TComboBox>(this, pnlNavigator, "cboSortKey", 70, 5, kNavigatorWidth - 76, 22);
+  cboSortKey = MakeControl<TComboBox>(this, pnlNavTop, "cboSortKey", 70, 5, kNavigatorWidth - 76, 22);
   cboSortKey->SetStyle(csDropDownList);
   cboSortKey->SetDropDownCount(6);
   cboSortKey->OnChange = Handler(this, &TfrmMasterFile::cboSortKeyChange);
-  lblFind = MakeControl<TLabel>(this, pnlNavigator, "lblFind", 6, 37, 60, 18);
+  lblFind = MakeControl<TLabel>(this, pnlNavTop, "lblFind", 6, 37, 60, 18);
   lblFind->SetCaption("Find");
-  edtSearchNav = MakeControl<TEdit>(this, pnlNavigator, "edtSearchNav", 70, 34, kNavigatorWidth - 76, 22);
+  edtSearchNav = MakeControl<TEdit>(this, pnlNavTop, "edtSearchNav", 70, 34, kNavigatorWidth - 76, 22);
   edtSearchNav->SetReadOnly(true);
   edtSearchNav->SetTabStop(false);
-  dbgrdNavigator = MakeDBControl<TDBGrid>(this, pnlNavigator, "dbgrdNavigator", 4, 62, kNavigatorWidth - 8, 400,
+  dbgrdNavigator = MakeDBControl<TDBGrid>(this, pnlNavigator, "dbgrdNavigator", 0, 62, kNavigatorWidth, 400,
                                           dbscrMasterSource);
+  dbgrdNavigator->SetAlign(alClient);
   dbgrdNavigator->SetOptions({dgColumnResize, dgRowLines, dgAlwaysShowSelection, dgRowSelect});
   dbgrdNavigator->SetReadOnly(true);
   dbgrdNavigator->OnEnter = Handler(this, &TfrmMasterFile::dbgrdNavigatorEnter);
   dbgrdNavigator->OnKeyDown = Handler(this, &TfrmMasterFile::dbgrdNavigatorKeyDown);
   dbgrdNavigator->OnKeyPress = Handler(this, &TfrmMasterFile::dbgrdNavigatorKeyPress);
-  pnlNavigator->OnResize = [this](TComponent*) { LayoutNavigator(); };
+  dbgrdNavigator->OnResize = [this](TComponent*) { LayoutNavigator(); };
 
   pnlButtons = MakeControl<TPanel>(this, this, "pnlButtons", 0, 0, kButtonsWidth, 470);
   pnlButtons->SetAlign(alRight);
@@ -154,7 +159,6 @@ void TfrmMasterFile::SetMemoField(const std::string& Field) {
 }
 
 void TfrmMasterFile::LayoutNavigator() {
-  dbgrdNavigator->SetBounds(4, 62, pnlNavigator->Width() - 8, std::max(40, pnlNavigator->Height() - 66));
   for (TColumn* column : dbgrdNavigator->VisibleColumns()) column->SetWidth(dbgrdNavigator->Width() - 6);
 }
 

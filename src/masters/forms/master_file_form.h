@@ -62,6 +62,7 @@ class TfrmMasterFile : public TForm {
   // Components (design names).
   TDataSource* dbscrMasterSource;
   TPanel* pnlNavigator;
+  TPanel* pnlNavTop;
   TLabel* lblSortKey;
   TComboBox* cboSortKey;
   TLabel* lblFind;
@@ -103,8 +104,8 @@ class TfrmMasterFile : public TForm {
   virtual int PageHelpContext() const { return HelpContext(); }
 
   static constexpr int kRowHeight = 28;
-  static constexpr int kCaptionWidth = 118;
-  static constexpr int kControlWidth = 210;
+  static constexpr int kCaptionWidth = 156;
+  static constexpr int kControlWidth = 200;
   static constexpr int kColumnWidth = kCaptionWidth + kControlWidth + 24;
 
  private:

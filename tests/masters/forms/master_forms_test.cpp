@@ -38,6 +38,11 @@ class MasterFormsTest : public SeededRootTest {
     if (main_ == nullptr) {
       StartDataModule();
       Application->CreateForm(main_, DataModule(), services);
+      // Screenshots show the window as the program does: filling the screen.
+      if (std::getenv("NORVIK_SCREENSHOT_DIR") != nullptr) {
+        main_->SetBounds(0, 0, Screen->Width(), Screen->Height());
+        main_->SetWindowState(wsMaximized);
+      }
       main_->Show();
       ProcessEvents();
     }
