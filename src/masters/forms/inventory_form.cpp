@@ -52,6 +52,7 @@ TfrmInventory::TfrmInventory(TComponent* AOwner) : TfrmMasterFile(AOwner, "frmIn
   AttachService(std::move(service));
   SetMemoField("NOTE");
   AskBeforeCancel = true;
+  DrillDownField = "PART_NO";
 
   TTabSheet* gen = tshCustGen;
   dbedtPART_NO = AddField<TDBEdit>(gen, "dbedtPART_NO", "Part No", 0, 0, "PART_NO");

@@ -138,6 +138,9 @@ TfrmMasterFile::TfrmMasterFile(TComponent* AOwner, const std::string& Name, cons
   OnActivate = Handler(this, &TfrmMasterFile::FormActivate);
   OnDeactivate = Handler(this, &TfrmMasterFile::FormDeactivate);
   OnClose = Handler(this, &TfrmMasterFile::FormClose);
+  // Enter and the arrows move between the fields, as in every form.
+  OnKeyPress = [this](TComponent*, char& Key) { upEnterAsTab(this, Key); };
+  OnKeyDown = [this](TComponent*, Word& Key, TShiftState) { upArrowAsTab(this, Key); };
 }
 
 TfrmMasterFile::~TfrmMasterFile() {
@@ -202,6 +205,16 @@ void TfrmMasterFile::FormActivate(TComponent*) {
     table.Refresh();
     dbedtIDChange();
   }
+  upOpenDrillDown();
+}
+
+void TfrmMasterFile::upOpenDrillDown() {
+  // A request for this form: the number, chr(2), the form's name.
+  std::string& request = ProgramSettings().gDrillDownNo;
+  if (DrillDownField.empty() || request.find(Name()) == std::string::npos) return;
+  const std::string number = request.substr(0, request.find('\x02'));
+  request.clear();
+  if (!number.empty()) service_->ShowRecord(number, DrillDownField);
 }
 
 void TfrmMasterFile::FormDeactivate(TComponent*) {

@@ -55,6 +55,9 @@ class TfrmMasterFile : public TForm {
   void dbgrdNavigatorKeyPress(TComponent* Sender, char& Key);
   void bbnCustVendorNotesStampClick(TComponent* Sender);
   void upEnableNavButtons();
+  // Shows the record a drill-down request names (gDrillDownNo: the number,
+  // chr(2), the form's name) and clears the request.
+  void upOpenDrillDown();
 
   // The record shown changed (scroll, new, save, cancel).
   virtual void dbedtIDChange();
@@ -96,6 +99,8 @@ class TfrmMasterFile : public TForm {
   template <class T>
   T* AddField(TControl* Page, const std::string& Name, const std::string& Caption, int Row, int Col,
               const std::string& Field = {}, int Width = 0, int Height = 0);
+  // The field a drill-down number is looked up in; empty: none.
+  std::string DrillDownField;
   // Cancel from the button asks "Are you sure you want to cancel?" first.
   bool AskBeforeCancel = false;
   // The control that gets the focus on New and when the number is refused.

@@ -145,6 +145,16 @@ TEST_F(MasterFormsTest, TheItemFormOpensFromItsCommandAndSavesAnItemWithItsPictu
   ClickControl(form->btnSave);
   EXPECT_EQ(answers.Texts(), std::vector<std::string>{"Duplicated no., Please enter an unique no.!"});
   EXPECT_EQ(Column("INVENTOR.DB", "PART_NO").size(), 1u);
+
+  // A drill-down request for the item shows it.
+  answers.Clear();
+  answers.Answer(mrNo);  // the unsaved new record is not kept
+  Settings().gDrillDownNo = std::string("W-100") + '\x02' + "frmInventory";
+  form->upOpenDrillDown();
+  EXPECT_TRUE(Settings().gDrillDownNo.empty());
+  EXPECT_FALSE(form->Service().AddMode());
+  EXPECT_EQ(form->dbedtPART_NO->Text(), "W-100");
+  EXPECT_TRUE(form->dbedtPART_NO->ReadOnly()) << "the number of a saved item is not typed over";
 }
 
 TEST_F(MasterFormsTest, TheWarehouseFormOpensFromItsCommandAndSavesAWarehouse) {
@@ -167,6 +177,19 @@ TEST_F(MasterFormsTest, TheWarehouseFormOpensFromItsCommandAndSavesAWarehouse) {
   EXPECT_TRUE(answers.Texts().empty());
   EXPECT_EQ(Column("WHHD.DB", "WH_NO"), (std::vector<std::string>{"MAIN", "WH2"}));
   EXPECT_EQ(AuditRows("Add"), 1);
+
+  // The navigator: entering it leaves the untouched new record; typing searches.
+  FocusControlForTest(form->dbgrdNavigator);
+  EXPECT_FALSE(form->Service().AddMode());
+  TypeText("w");
+  EXPECT_EQ(form->edtSearchNav->Text(), "w");
+  EXPECT_EQ(form->Service().Table().FieldByName("WH_NO")->AsString(), "WH2");
+  PressKey(VK_BACK);
+  EXPECT_EQ(form->edtSearchNav->Text(), "");
+  form->Service().Last();
+  PressKey(VK_BACK);
+  EXPECT_EQ(form->Service().Table().FieldByName("WH_NO")->AsString(), "MAIN") << "the first record";
+  EXPECT_TRUE(answers.Texts().empty());
 }
 
 TEST_F(MasterFormsTest, TheCurrencyFormOpensFromItsCommandAndSavesACurrency) {
