@@ -1,0 +1,355 @@
+#include "masters/forms/master_file_form.h"
+
+#include <QPlainTextEdit>
+#include <QTextCursor>
+
+#include "common/date_text.h"
+#include "common/forms/dictionary.h"
+#include "common/forms/message_helpers.h"
+#include "common/forms/translator.h"
+#include "common/program_settings.h"
+#include "platform/core/conversions.h"
+#include "platform/core/date_time.h"
+#include "platform/core/exceptions.h"
+#include "platform/ui/application.h"
+#include "platform/ui/control_builders.h"
+#include "platform/ui/qt_text.h"
+#include "shell/data_module.h"
+#include "shell/main_window.h"
+
+namespace norvik {
+
+namespace {
+
+constexpr int kNavigatorWidth = 210;
+constexpr int kButtonsWidth = 104;
+
+bool Editing(const TDataSet& Table) { return Table.State() == dsEdit || Table.State() == dsInsert; }
+
+}  // namespace
+
+TMasterEnv TfrmMasterFile::FormEnv() {
+  TMasterEnv env;
+  env.Translate = [](const std::string& Text) { return ufTranslateText(Text); };
+  env.Confirm = [](const std::string& Question) { return ufConfirm(Question); };
+  env.Inform = [](const std::string& Message) { ufInform(Message); };
+  env.Audit = [](const std::string& Form, const std::string& Type, const std::string& Table, const std::string& Id,
+                 const std::string& DocNo, const std::string& Note) {
+    if (auto* main = dynamic_cast<TfrmMain*>(Application->MainForm())) {
+      main->DataModule().LogAuditEntry(Form, Type, Table, Id, DocNo, Note);
+    }
+  };
+  return env;
+}
+
+TfrmMasterFile::TfrmMasterFile(TComponent* AOwner, const std::string& Name, const std::string& Caption)
+    : TForm(AOwner, fsMDIChild) {
+  SetName(Name);
+  SetCaption(Caption);
+  SetClientWidth(kNavigatorWidth + 2 * kColumnWidth + kButtonsWidth + 24);
+  SetClientHeight(470);
+  SetKeyPreview(true);
+  dbscrMasterSource = new TDataSource(this);
+  dbscrMasterSource->SetName("dbscrMasterSource");
+
+  // Left to right, as the tab order goes: navigator, pages, buttons.
+  pnlNavigator = MakeControl<TPanel>(this, this, "pnlNavigator", 0, 0, kNavigatorWidth, 470);
+  pnlNavigator->SetAlign(alLeft);
+  pnlNavigator->SetCaption("");
+  // The sort key and the search text above, the list below taking the rest.
+  pnlNavTop = MakeControl<TPanel>(this, pnlNavigator, "pnlNavTop", 0, 0, kNavigatorWidth, 62);
+  pnlNavTop->SetAlign(alTop);
+  pnlNavTop->SetCaption("");
+  lblSortKey = MakeControl<TLabel>(this, pnlNavTop, "lblSortKey", 6, 8, 60, 18);
+  lblSortKey->SetCaption("Sort &key");
+  cboSortKey = MakeControl<TComboBox>(this, pnlNavTop, "cboSortKey", 70, 5, kNavigatorWidth - 76, 22);
+  cboSortKey->SetStyle(csDropDownList);
+  cboSortKey->SetDropDownCount(6);
+  cboSortKey->OnChange = Handler(this, &TfrmMasterFile::cboSortKeyChange);
+  lblFind = MakeControl<TLabel>(this, pnlNavTop, "lblFind", 6, 37, 60, 18);
+  lblFind->SetCaption("Find");
+  edtSearchNav = MakeControl<TEdit>(this, pnlNavTop, "edtSearchNav", 70, 34, kNavigatorWidth - 76, 22);
+  edtSearchNav->SetReadOnly(true);
+  edtSearchNav->SetTabStop(false);
+  dbgrdNavigator = MakeDBControl<TDBGrid>(this, pnlNavigator, "dbgrdNavigator", 0, 62, kNavigatorWidth, 400,
+                                          dbscrMasterSource);
+  dbgrdNavigator->SetAlign(alClient);
+  dbgrdNavigator->SetOptions({dgColumnResize, dgRowLines, dgAlwaysShowSelection, dgRowSelect});
+  dbgrdNavigator->SetReadOnly(true);
+  dbgrdNavigator->OnEnter = Handler(this, &TfrmMasterFile::dbgrdNavigatorEnter);
+  dbgrdNavigator->OnKeyDown = Handler(this, &TfrmMasterFile::dbgrdNavigatorKeyDown);
+  dbgrdNavigator->OnKeyPress = Handler(this, &TfrmMasterFile::dbgrdNavigatorKeyPress);
+  dbgrdNavigator->OnResize = [this](TComponent*) { LayoutNavigator(); };
+
+  pnlButtons = MakeControl<TPanel>(this, this, "pnlButtons", 0, 0, kButtonsWidth, 470);
+  pnlButtons->SetAlign(alRight);
+  pnlButtons->SetCaption("");
+  struct TButtonDef {
+    TButton** Button;
+    const char* Name;
+    const char* Caption;
+    void (TfrmMasterFile::*Click)(TComponent*);
+  };
+  const TButtonDef buttons[] = {
+      {&btnNew, "btnNew", "&New", &TfrmMasterFile::btnNewClick},
+      {&btnSave, "btnSave", "&Save", &TfrmMasterFile::btnSaveClick},
+      {&btnCancel, "btnCancel", "&Cancel", &TfrmMasterFile::btnCancelClick},
+      {&btnDelete, "btnDelete", "D&elete", &TfrmMasterFile::btnDeleteClick},
+      {&btnPrior, "btnPrior", "P&rior", &TfrmMasterFile::btnPriorClick},
+      {&btnNext, "btnNext", "Nex&t", &TfrmMasterFile::btnNextClick},
+      {&btnClose, "btnClose", "Cl&ose", &TfrmMasterFile::btnCloseClick},
+      {&btnHelp, "btnHelp", "&Help", &TfrmMasterFile::btnHelpClick},
+  };
+  int top = 10;
+  for (const TButtonDef& def : buttons) {
+    // Through the virtual table, so a subclass's override answers the click.
+    auto click = def.Click;
+    *def.Button = MakeControl<TButton>(this, pnlButtons, def.Name, 12, top, kButtonsWidth - 24, 27,
+                                       [this, click](TComponent* Sender) { (this->*click)(Sender); });
+    (*def.Button)->SetCaption(def.Caption);
+    top += 34;
+  }
+
+  pctCust = MakeControl<TPageControl>(this, this, "pctCust", kNavigatorWidth, 0, 2 * kColumnWidth + 20, 470);
+  pctCust->SetAlign(alClient);
+  const std::pair<TTabSheet**, std::pair<const char*, const char*>> pages[] = {
+      {&tshCustGen, {"tshCustGen", "General"}},
+      {&tshCustMemo, {"tshCustMemo", "Memo"}},
+      {&tshCustHist, {"tshCustHist", "History"}},
+  };
+  for (const auto& [sheet, names] : pages) {
+    *sheet = new TTabSheet(this);
+    (*sheet)->SetName(names.first);
+    (*sheet)->SetCaption(names.second);
+    (*sheet)->SetPageControl(pctCust);
+  }
+  // The history pages come with the masters that have documents to show.
+  tshCustHist->SetTabVisible(false);
+  bbnCustVendorNotesStamp = MakeControl<TButton>(this, tshCustMemo, "bbnCustVendorNotesStamp", 8, 8, 90, 27,
+                                                 Handler(this, &TfrmMasterFile::bbnCustVendorNotesStampClick));
+  bbnCustVendorNotesStamp->SetCaption("Stamp");
+  dbmmoCustVendMemoMemo = MakeControl<TDBMemo>(this, tshCustMemo, "dbmmoCustVendMemoMemo", 8, 42, 2 * kColumnWidth - 16, 360);
+  dbmmoCustVendMemoMemo->SetDataSource(dbscrMasterSource);
+  // Tab order as the eye goes: navigator, pages, buttons.
+  pnlButtons->SetTabOrder(2);
+
+  OnCreate = Handler(this, &TfrmMasterFile::FormCreate);
+  OnShow = Handler(this, &TfrmMasterFile::FormShow);
+  OnActivate = Handler(this, &TfrmMasterFile::FormActivate);
+  OnDeactivate = Handler(this, &TfrmMasterFile::FormDeactivate);
+  OnClose = Handler(this, &TfrmMasterFile::FormClose);
+  // Enter and the arrows move between the fields, as in every form.
+  OnKeyPress = [this](TComponent*, char& Key) { upEnterAsTab(this, Key); };
+  OnKeyDown = [this](TComponent*, Word& Key, TShiftState) { upArrowAsTab(this, Key); };
+}
+
+TfrmMasterFile::~TfrmMasterFile() {
+  dbscrMasterSource->SetDataSet(nullptr);
+  if (service_) service_->OnRecordChanged = nullptr;
+}
+
+void TfrmMasterFile::AttachService(std::unique_ptr<TMasterService> Service) {
+  service_ = std::move(Service);
+  dbscrMasterSource->SetDataSet(&service_->Table());
+}
+
+void TfrmMasterFile::SetMemoField(const std::string& Field) {
+  if (Field.empty()) {
+    tshCustMemo->SetTabVisible(false);
+    return;
+  }
+  dbmmoCustVendMemoMemo->SetDataField(Field);
+}
+
+void TfrmMasterFile::LayoutNavigator() {
+  for (TColumn* column : dbgrdNavigator->VisibleColumns()) column->SetWidth(dbgrdNavigator->Width() - 6);
+}
+
+void TfrmMasterFile::ShowSortColumn() {
+  // One column: the field the records are ordered and searched by.
+  dbgrdNavigator->Columns().Clear();
+  TColumn* column = dbgrdNavigator->Columns().Add();
+  column->SetFieldName(service_->SortFields().at(service_->SortKey()));
+  column->SetTitleCaption(service_->SortTitles().at(service_->SortKey()));
+  LayoutNavigator();
+}
+
+// ---- Life cycle ----------------------------------------------------------------------------------
+
+void TfrmMasterFile::FormCreate(TComponent*) {
+  upTranslateForm(this);
+  pctCust->SetActivePage(tshCustGen);
+  service_->OnRecordChanged = [this] { dbedtIDChange(); };
+  service_->Open();
+  cboSortKey->Items().Clear();
+  for (const std::string& title : service_->SortTitles()) cboSortKey->Items().Add(ufTranslateText(title));
+  cboSortKey->SetItemIndex(0);
+  ShowSortColumn();
+  dbedtIDChange();
+}
+
+void TfrmMasterFile::FormShow(TComponent*) {
+  // The child fills the main window's work area.
+  if (auto* main = dynamic_cast<TfrmMain*>(Application->MainForm())) {
+    if (main->MDIArea() != nullptr && FormStyle() == fsMDIChild) {
+      const QSize area = main->MDIArea()->size();
+      if (area.width() > 200 && area.height() > 200) SetBounds(0, 0, area.width() - 4, area.height() - 4);
+    }
+  }
+}
+
+void TfrmMasterFile::FormActivate(TComponent*) {
+  // Other users' changes show when the form comes back.
+  TCTable& table = service_->Table();
+  if (table.Active() && table.State() == dsBrowse) {
+    table.Refresh();
+    dbedtIDChange();
+  }
+  upOpenDrillDown();
+}
+
+void TfrmMasterFile::upOpenDrillDown() {
+  // A request for this form: the number, chr(2), the form's name.
+  std::string& request = ProgramSettings().gDrillDownNo;
+  if (DrillDownField.empty() || request.find(Name()) == std::string::npos) return;
+  const std::string number = request.substr(0, request.find('\x02'));
+  request.clear();
+  if (!number.empty()) service_->ShowRecord(number, DrillDownField);
+}
+
+void TfrmMasterFile::FormDeactivate(TComponent*) {
+  if (closing_ || service_->AddMode()) return;
+  TCTable& table = service_->Table();
+  if (!table.Active() || table.State() != dsEdit) return;
+  if (service_->Modified()) {
+    service_->SaveWithoutQuestion();
+  } else {
+    table.Cancel();
+  }
+}
+
+void TfrmMasterFile::FormClose(TComponent*, TCloseAction& Action) {
+  closing_ = true;
+  if (service_->Modified() && !service_->SaveWithoutQuestion()) {
+    // A record the rules refuse stays on screen.
+    closing_ = false;
+    Action = caNone;
+    return;
+  }
+  service_->Cancel();
+  Action = caFree;
+}
+
+// ---- Record commands ------------------------------------------------------------------------------
+
+void TfrmMasterFile::btnNewClick(TComponent* Sender) {
+  if (!service_->New(Sender != nullptr)) return;
+  pctCust->SetActivePage(tshCustGen);
+  if (Sender != nullptr && NumberControl != nullptr && NumberControl->CanFocus()) NumberControl->SetFocus();
+}
+
+void TfrmMasterFile::btnSaveClick(TComponent*) {
+  if (!service_->Save() && NumberControl != nullptr && Editing(service_->Table())) {
+    pctCust->SetActivePage(tshCustGen);
+    if (NumberControl->CanFocus()) NumberControl->SetFocus();
+  }
+}
+
+void TfrmMasterFile::btnCancelClick(TComponent* Sender) {
+  if (AskBeforeCancel && Sender != nullptr && !ufConfirm(ufTranslateText("Are you sure you want to cancel?"))) return;
+  service_->Cancel();
+}
+
+void TfrmMasterFile::upPostRecord() { service_->upPostRecord(); }
+
+void TfrmMasterFile::btnDeleteClick(TComponent*) { service_->Delete(); }
+
+void TfrmMasterFile::btnPriorClick(TComponent*) { service_->Prior(); }
+
+void TfrmMasterFile::btnNextClick(TComponent*) { service_->Next(); }
+
+void TfrmMasterFile::btnCloseClick(TComponent*) {
+  if (service_->Modified()) {
+    if (service_->ufConfirmSave() && !service_->Save()) return;
+  } else {
+    service_->Cancel();
+  }
+  Close();
+}
+
+void TfrmMasterFile::btnHelpClick(TComponent*) { upShowHelp("Help/norvik.hlp", PageHelpContext()); }
+
+void TfrmMasterFile::upEnableNavButtons() {
+  TCTable& table = service_->Table();
+  const bool records = table.Active() && !table.IsEmpty() && table.State() != dsInsert;
+  btnPrior->SetEnabled(records && !table.Bof());
+  btnNext->SetEnabled(service_->AddMode() || (records && !table.Eof()));
+}
+
+void TfrmMasterFile::dbedtIDChange() {
+  for (TButton* button : {btnNew, btnSave, btnCancel, btnDelete}) button->SetEnabled(true);
+  btnDelete->SetEnabled(!service_->AddMode());
+  edtSearchNav->SetText(service_->SearchText());
+  upEnableNavButtons();
+}
+
+// ---- Navigator ------------------------------------------------------------------------------------
+
+void TfrmMasterFile::cboSortKeyChange(TComponent*) {
+  service_->SetSortKey(std::max(0, cboSortKey->ItemIndex()));
+  ShowSortColumn();
+  edtSearchNav->SetText("");
+  if (dbgrdNavigator->CanFocus()) dbgrdNavigator->SetFocus();
+}
+
+void TfrmMasterFile::dbgrdNavigatorEnter(TComponent*) {
+  TCTable& table = service_->Table();
+  if (service_->Modified()) {
+    if (service_->ufConfirmSave() && !service_->Save()) return;
+  }
+  if (Editing(table)) service_->Cancel();
+  if (table.IsEmpty()) btnNewClick(nullptr);
+}
+
+void TfrmMasterFile::dbgrdNavigatorKeyDown(TComponent*, Word& Key, TShiftState) {
+  if (Key == VK_HOME) {
+    service_->First();
+    Key = 0;
+  } else if (Key == VK_END) {
+    service_->Last();
+    Key = 0;
+  }
+}
+
+void TfrmMasterFile::dbgrdNavigatorKeyPress(TComponent*, char& Key) {
+  if (Key == '\t' || Key == '\r' || Key == '\x1b') return;
+  if (Key == '\b') {
+    service_->SearchBackspace();
+  } else {
+    service_->SearchKey(std::string(1, Key));
+  }
+  edtSearchNav->SetText(service_->SearchText());
+  Key = 0;
+}
+
+// ---- Memo stamp -----------------------------------------------------------------------------------
+
+void TfrmMasterFile::bbnCustVendorNotesStampClick(TComponent*) {
+  if (!service_->ufStampAllowed()) return;
+  TCTable& table = service_->Table();
+  table.Edit();
+  const TProgramSettings& settings = ProgramSettings();
+  const TDateTime now = Now();
+  const std::string stamp = ufMemoStampText(ufDateToText(settings.gDateFormat, now),
+                                            TimeToStr(now, settings.FormatSettings), settings.gUserName);
+  // At the caret; the caret ends before the line break.
+  QTextCursor cursor = dbmmoCustVendMemoMemo->textCursor();
+  cursor.insertText(ToQString(stamp.substr(0, stamp.size() - 2)));
+  const int end = cursor.position();
+  cursor.insertText(QStringLiteral("\n"));
+  cursor.setPosition(end);
+  dbmmoCustVendMemoMemo->setTextCursor(cursor);
+  if (dbmmoCustVendMemoMemo->CanFocus()) dbmmoCustVendMemoMemo->SetFocus();
+}
+
+}  // namespace norvik

@@ -1,0 +1,16 @@
+#include "masters/forms/master_forms.h"
+
+#include "masters/forms/currency_form.h"
+#include "masters/forms/inventory_form.h"
+#include "masters/forms/warehouse_form.h"
+#include "shell/shell_services.h"
+
+namespace norvik {
+
+void upRegisterMasterForms(TShellServices& Services) {
+  Services.Forms.Register("frmInventory", {[](TComponent* Owner) -> TForm* { return new TfrmInventory(Owner); }, {}, {}});
+  Services.Forms.Register("frmWarehouse", {[](TComponent* Owner) -> TForm* { return new TfrmWarehouse(Owner); }, {}, {}});
+  Services.Forms.Register("frmCurrency", {[](TComponent* Owner) -> TForm* { return new TfrmCurrency(Owner); }, {}, {}});
+}
+
+}  // namespace norvik

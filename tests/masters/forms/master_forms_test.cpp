@@ -1,0 +1,229 @@
+// The master forms on a seeded company, offscreen: each opens from its menu
+// command, saves a record through its controls, and tabs in the order the
+// eye reads it. NORVIK_SCREENSHOT_DIR set: each form is also painted at the
+// screen's size into a PNG file there.
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QScreen>
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/query/dataset/program_table.h"
+#include "masters/forms/currency_form.h"
+#include "masters/forms/inventory_form.h"
+#include "masters/forms/master_forms.h"
+#include "masters/forms/warehouse_form.h"
+#include "platform/data/field.h"
+#include "platform/ui/application.h"
+#include "shell/main_window.h"
+#include "shell/seeded_root.h"
+#include "support/ui/ui_test_hooks.h"
+
+namespace norvik::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class MasterFormsTest : public SeededRootTest {
+ protected:
+  MasterFormsTest() { upRegisterMasterForms(services); }
+  ~MasterFormsTest() override {
+    if (main_ != nullptr) main_->Free();
+    ProcessEvents();
+  }
+  TfrmMain& Main() {
+    if (main_ == nullptr) {
+      StartDataModule();
+      Application->CreateForm(main_, DataModule(), services);
+      // Screenshots show the window as the program does: filling the screen.
+      if (std::getenv("NORVIK_SCREENSHOT_DIR") != nullptr) {
+        main_->SetBounds(0, 0, Screen->Width(), Screen->Height());
+        main_->SetWindowState(wsMaximized);
+      }
+      main_->Show();
+      ProcessEvents();
+    }
+    return *main_;
+  }
+  // The values of a field over every row of a company table.
+  std::vector<std::string> Column(const std::string& TableName, const std::string& Field) {
+    TCTable table(nullptr);
+    table.SetDatabaseName("Norvikdbase");
+    table.SetTableName(TableName);
+    table.Open();
+    std::vector<std::string> values;
+    for (table.First(); !table.Eof(); table.Next()) values.push_back(table.FieldByName(Field)->AsString());
+    table.Close();
+    std::sort(values.begin(), values.end());
+    return values;
+  }
+  int AuditRows(const std::string& Type) {
+    TCTable& log = *DataModule().tblAuditLog;
+    log.Refresh();
+    int count = 0;
+    for (log.First(); !log.Eof(); log.Next()) count += log.FieldByName("type")->AsString() == Type;
+    return count;
+  }
+  // The windowed controls of the page that take Tab, in tab order, are in
+  // reading order: by row, then left to right.
+  static void ExpectReadingOrder(TForm* Form, TControl* Page) {
+    std::vector<TControl*> shown;
+    for (TControl* control : Form->TabSequence(true)) {
+      for (TControl* up = control->Parent(); up != nullptr; up = up->Parent()) {
+        if (up == Page) {
+          if (control->Showing()) shown.push_back(control);
+          break;
+        }
+      }
+    }
+    ASSERT_GE(shown.size(), 2u);
+    for (std::size_t i = 1; i < shown.size(); ++i) {
+      const QPoint a = shown[i - 1]->Widget()->mapTo(Page->Widget(), QPoint(0, 0));
+      const QPoint b = shown[i]->Widget()->mapTo(Page->Widget(), QPoint(0, 0));
+      const bool sameRow = std::abs(a.y() - b.y()) < 10;
+      EXPECT_TRUE(sameRow ? a.x() < b.x() : a.y() < b.y())
+          << shown[i - 1]->Name() << " before " << shown[i]->Name();
+    }
+  }
+  static void Screenshot(TForm* Form, const std::string& Name) {
+    const char* folder = std::getenv("NORVIK_SCREENSHOT_DIR");
+    if (folder == nullptr) return;
+    fs::create_directories(folder);
+    EXPECT_TRUE(SaveScreenshot(Form->BoundsWidget()->window(), (fs::path(folder) / (Name + ".png")).string()));
+  }
+
+  TShellServices services;
+  TfrmMain* main_ = nullptr;
+};
+
+TEST_F(MasterFormsTest, TheItemFormOpensFromItsCommandAndSavesAnItemWithItsPicture) {
+  TfrmInventory* form = nullptr;
+  Main().upButtonClick(Main().MenuItem("mnuInventory"));
+  ProcessEvents();
+  form = dynamic_cast<TfrmInventory*>(Main().ChildForm("frmInventory"));
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(Main().MenuItem("mnuInventory")->Enabled());
+  EXPECT_TRUE(form->Service().AddMode()) << "no items yet: a new one";
+
+  ExpectReadingOrder(form, form->tshCustGen);
+  TypeInto(form->dbedtPART_NO, "w-100");
+  form->cboPartType->SetItemIndex(1);
+  form->cboPartTypeChange(form->cboPartType);
+  TypeInto(form->dbedtUNIT_PRICE, "12.5");
+  TypeInto(form->dbedtPART_SPEC, "Widget");
+  // A picture loaded on the Image page.
+  const fs::path png = dir.path() / "w.png";
+  QImage image(8, 8, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  ASSERT_TRUE(image.save(QString::fromStdString(png.string())));
+  form->OnPickPicture = [png] { return png.string(); };
+  form->pctCust->SetActivePage(form->tshImage);
+  ClickControl(form->btnImageLoad);
+  EXPECT_FALSE(form->imgItem->Empty());
+  Screenshot(form, "item-image");
+  form->pctCust->SetActivePage(form->tshCustGen);
+  Screenshot(form, "item");
+  ClickControl(form->btnSave);
+  ProcessEvents();
+  EXPECT_TRUE(answers.Texts().empty()) << answers.Texts().front();
+
+  EXPECT_EQ(Column("INVENTOR.DB", "PART_NO"), std::vector<std::string>{"W-100"});
+  EXPECT_EQ(Column("INVENTOR.DB", "PART_TYPE"), std::vector<std::string>{"S"});
+  EXPECT_EQ(Column("INVENTOR.DB", "UNIT_PRICE"), std::vector<std::string>{"12.5"});
+  const std::string id = Column("INVENTOR.DB", "INVENT_ID").at(0);
+  EXPECT_EQ(Column("INVENTOR.DB", "IMG_NAME"), std::vector<std::string>{id + ".png"});
+  EXPECT_TRUE(fs::exists(Company() / (id + ".png")));
+  EXPECT_EQ(AuditRows("Add"), 1);
+  EXPECT_TRUE(form->Service().AddMode()) << "the next new item";
+
+  // The same number again, in another case, is refused by the form's save.
+  TypeInto(form->dbedtPART_NO, "W-100");
+  answers.Clear();
+  ClickControl(form->btnSave);
+  EXPECT_EQ(answers.Texts(), std::vector<std::string>{"Duplicated no., Please enter an unique no.!"});
+  EXPECT_EQ(Column("INVENTOR.DB", "PART_NO").size(), 1u);
+
+  // A drill-down request for the item shows it.
+  answers.Clear();
+  answers.Answer(mrNo);  // the unsaved new record is not kept
+  Settings().gDrillDownNo = std::string("W-100") + '\x02' + "frmInventory";
+  form->upOpenDrillDown();
+  EXPECT_TRUE(Settings().gDrillDownNo.empty());
+  EXPECT_FALSE(form->Service().AddMode());
+  EXPECT_EQ(form->dbedtPART_NO->Text(), "W-100");
+  EXPECT_TRUE(form->dbedtPART_NO->ReadOnly()) << "the number of a saved item is not typed over";
+}
+
+TEST_F(MasterFormsTest, TheWarehouseFormOpensFromItsCommandAndSavesAWarehouse) {
+  Main().upButtonClick(Main().MenuItem("mnuWarehouse"));
+  ProcessEvents();
+  auto* form = dynamic_cast<TfrmWarehouse*>(Main().ChildForm("frmWarehouse"));
+  ASSERT_NE(form, nullptr);
+  EXPECT_FALSE(form->Service().AddMode()) << "the delivered warehouse is shown";
+  ClickControl(form->btnNew);
+  ExpectReadingOrder(form, form->tshCustGen);
+  TypeInto(form->uebedtNo, "main");
+  ClickControl(form->btnSave);
+  EXPECT_EQ(answers.Texts(), std::vector<std::string>{"Duplicated no., Please enter an unique no.!"});
+  answers.Clear();
+  form->uebedtNo->SelectAll();
+  TypeInto(form->uebedtNo, "WH2");
+  TypeInto(form->dbedtWH_DESC, "Second store");
+  Screenshot(form, "warehouse");
+  ClickControl(form->btnSave);
+  EXPECT_TRUE(answers.Texts().empty());
+  EXPECT_EQ(Column("WHHD.DB", "WH_NO"), (std::vector<std::string>{"MAIN", "WH2"}));
+  EXPECT_EQ(AuditRows("Add"), 1);
+
+  // The navigator: entering it leaves the untouched new record; typing searches.
+  FocusControlForTest(form->dbgrdNavigator);
+  EXPECT_FALSE(form->Service().AddMode());
+  TypeText("w");
+  EXPECT_EQ(form->edtSearchNav->Text(), "w");
+  EXPECT_EQ(form->Service().Table().FieldByName("WH_NO")->AsString(), "WH2");
+  PressKey(VK_BACK);
+  EXPECT_EQ(form->edtSearchNav->Text(), "");
+  form->Service().Last();
+  PressKey(VK_BACK);
+  EXPECT_EQ(form->Service().Table().FieldByName("WH_NO")->AsString(), "MAIN") << "the first record";
+  EXPECT_TRUE(answers.Texts().empty());
+}
+
+TEST_F(MasterFormsTest, TheCurrencyFormOpensFromItsCommandAndSavesACurrency) {
+  Settings().gHomeCurrency = "USD";
+  bool shown = false;
+  const TModalHook saved = SetModalHook([&](TForm* Form) {
+    auto* form = dynamic_cast<TfrmCurrency*>(Form);
+    if (form == nullptr) return;
+    shown = true;
+    ExpectReadingOrder(form, form);
+    ClickControl(form->btnNew);
+    TCTable& cur = form->Currencies().Table();
+    // The grid's cells: the first column is the id.
+    form->grdCur->SetSelectedIndex(0);
+    form->grdCur->SelectedField()->SetAsString("EUR");
+    cur.FieldByName("CUR_DESC")->SetAsString("Euro");
+    cur.FieldByName("RATE_TO")->SetAsFloat(1);
+    cur.FieldByName("RATE_FR")->SetAsFloat(0);
+    // Rate 0 is refused and the form stays.
+    ClickControl(form->btnOK);
+    EXPECT_EQ(answers.Texts(), std::vector<std::string>{"Both rates must be greater than 0!"});
+    EXPECT_EQ(form->ModalResult(), mrNone);
+    cur.FieldByName("RATE_FR")->SetAsFloat(1.1);
+    Screenshot(form, "currency");
+    ClickControl(form->btnOK);
+    EXPECT_EQ(form->ModalResult(), mrOk);
+    if (form->ModalResult() == mrNone) form->SetModalResult(mrCancel);
+  });
+  Main().upButtonClick(Main().MenuItem("mnuCurrency"));
+  ProcessEvents();
+  SetModalHook(saved);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(Column("CUR.DB", "CUR_ID"), (std::vector<std::string>{"EUR", "USD"}));
+}
+
+}  // namespace
+}  // namespace norvik::test
