@@ -23,8 +23,15 @@
 // for a work tree beside the main one); NORVIK_SQL_CONFORMANCE_DIR names
 // another folder. NORVIK_BENCH_CONFORMANCE_SAMPLE=n times only every n-th
 // case (the setups are built whole).
+//
+// NORVIK_BENCH_PERF_CONTROL and NORVIK_BENCH_PERF_ACK name the control and
+// acknowledgement FIFOs of a `perf record --control` started with its events
+// disabled: the events are then enabled only while the engine's timed runs
+// go, and SQLite's runs are left out.
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -127,6 +134,37 @@ double Seconds(TWork&& Work) {
   Work();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
+
+// The profiler's switch, when a perf record is listening (else nothing).
+class TPerfSwitch {
+ public:
+  TPerfSwitch() {
+    const char* control = std::getenv("NORVIK_BENCH_PERF_CONTROL");
+    const char* ack = std::getenv("NORVIK_BENCH_PERF_ACK");
+    if (control == nullptr || ack == nullptr) return;
+    control_ = ::open(control, O_WRONLY);
+    ack_ = ::open(ack, O_RDONLY);
+  }
+  ~TPerfSwitch() {
+    if (control_ >= 0) ::close(control_);
+    if (ack_ >= 0) ::close(ack_);
+  }
+  TPerfSwitch(const TPerfSwitch&) = delete;
+  TPerfSwitch& operator=(const TPerfSwitch&) = delete;
+  bool Active() const { return control_ >= 0 && ack_ >= 0; }
+  void Enable() { Send("enable\n"); }
+  void Disable() { Send("disable\n"); }
+
+ private:
+  void Send(const std::string& Command) {
+    if (!Active()) return;
+    if (::write(control_, Command.data(), Command.size()) < 0) return;
+    char reply[16];
+    if (::read(ack_, reply, sizeof reply) < 0) return;
+  }
+  int control_ = -1;
+  int ack_ = -1;
+};
 
 // The engine's side of a setup: a session over the setup's folder.
 class TEngineSide {
@@ -338,6 +376,14 @@ class TConformanceBench {
     }
     if (engineRows != sqliteRows) ++tally_.RowsDiffer;
     std::vector<double> engineTimes, sqliteTimes;
+    if (perf_.Active()) {
+      // A profile of the engine's runs alone.
+      perf_.Enable();
+      for (int run = 0; run < runs_; ++run) Engine.Run(Case.Query, &engineRows);
+      perf_.Disable();
+      ++tally_.Timed;
+      return;
+    }
     for (int run = 0; run < runs_; ++run) {
       std::int64_t rows = 0;
       engineTimes.push_back(Seconds([&] { Engine.Run(Case.Query, &rows); }));
@@ -359,6 +405,7 @@ class TConformanceBench {
   int folders_ = 0;
   int runs_ = 5;
   TTally tally_;
+  TPerfSwitch perf_;
 };
 
 }  // namespace
