@@ -207,7 +207,7 @@ class TProfile {
       const int null = ::open("/dev/null", O_WRONLY);
       ::dup2(null, 1);
       ::dup2(null, 2);
-      ::execlp("perf", "perf", "record", "-q", "-F", "4000", "-p", pid.c_str(), "-o", file.c_str(),
+      ::execlp("perf", "perf", "record", "-q", "-F", "10000", "-p", pid.c_str(), "-o", file.c_str(),
                static_cast<char*>(nullptr));
       ::_exit(127);
     }
@@ -906,7 +906,7 @@ void RegisterAll() {
   pair("ReaderWithWriter", 10, reps, ReaderWriterEngine, ReaderWriterSqlite);
   // The loads come last: the peak resident size before them is the read
   // and change cases' (counter peak_kb of the cases before).
-  pair("BulkLoad/RowPerTransaction", 1, reps,
+  pair("BulkLoad/RowPerTransaction", 1, std::min(reps, 3),
        [](benchmark::State& S, const std::string& N) { LoadEngine(S, N, kRowsPerCommit, 1); },
        [](benchmark::State& S, const std::string& N) { LoadSqlite(S, N, kRowsPerCommit, 1); });
   for (const auto& [rows, repetitions] : {std::pair{10000, reps}, {100000, std::min(reps, 3)}, {1000000, 1}}) {

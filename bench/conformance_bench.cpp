@@ -2,7 +2,7 @@
 // files of its own holding the same rows: every setup is built on both sides
 // (a setup built on a base starts from copies of the base's files), then each
 // case's query runs on both sides in turn, NORVIK_BENCH_CONFORMANCE_RUNS
-// times (default 5), and the median of each side's runs counts. The summary
+// times (default 3), and the median of each side's runs counts. The summary
 // gives the sums of the medians and their ratio (engine time / SQLite time)
 // and the median of the per-case ratios.
 //
@@ -26,8 +26,8 @@
 //
 // NORVIK_BENCH_PERF_CONTROL and NORVIK_BENCH_PERF_ACK name the control and
 // acknowledgement FIFOs of a `perf record --control` started with its events
-// disabled: the events are then enabled only while the engine's timed runs
-// go, and SQLite's runs are left out.
+// disabled: the events are then enabled only while the engine's runs of the
+// cases go, and nothing is timed.
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -333,6 +333,8 @@ class TConformanceBench {
       const TSetup& setup = setups_[Id];
       TEngineSide engine(folder / "engine");
       TSqliteSide sqlite(folder / "sqlite" / "db.sqlite");
+      // Building the tables is not timed: SQLite skips its flushes meanwhile.
+      sqlite.Exec("PRAGMA synchronous=OFF");
       // Runs of INSERTs share one transaction on both sides.
       TDataDirectory& directory = engine.Directory();
       bool sqliteOpen = false;
@@ -352,6 +354,7 @@ class TConformanceBench {
       if (directory.InTransaction()) directory.Commit(true);
       if (sqliteOpen) sqlite.Exec("COMMIT");
       for (const std::string& statement : setup.SqliteAfter) sqlite.Exec(statement);
+      sqlite.Exec("PRAGMA synchronous=FULL");
       engine.OpenTables(folder / "engine");
       for (const TCase& c : casesBySetup_[Id]) RunCase(engine, sqlite, c);
     }
@@ -375,15 +378,16 @@ class TConformanceBench {
       return;
     }
     if (engineRows != sqliteRows) ++tally_.RowsDiffer;
-    std::vector<double> engineTimes, sqliteTimes;
     if (perf_.Active()) {
-      // A profile of the engine's runs alone.
+      // A profile of the engine's runs alone; nothing is timed (switching
+      // the profiler on and off disturbs times of microseconds).
       perf_.Enable();
       for (int run = 0; run < runs_; ++run) Engine.Run(Case.Query, &engineRows);
       perf_.Disable();
       ++tally_.Timed;
       return;
     }
+    std::vector<double> engineTimes, sqliteTimes;
     for (int run = 0; run < runs_; ++run) {
       std::int64_t rows = 0;
       engineTimes.push_back(Seconds([&] { Engine.Run(Case.Query, &rows); }));
@@ -403,7 +407,7 @@ class TConformanceBench {
   std::vector<std::string> roots_;
   std::map<std::string, std::vector<TCase>> casesBySetup_;
   int folders_ = 0;
-  int runs_ = 5;
+  int runs_ = 3;
   TTally tally_;
   TPerfSwitch perf_;
 };
@@ -422,7 +426,7 @@ int main() {
   TTempFolder work("norvik_conformance_bench_");
   TConformanceBench bench(corpus, work.Path());
   bench.Load(EnvInt("NORVIK_BENCH_CONFORMANCE_SAMPLE", 1));
-  bench.Run(EnvInt("NORVIK_BENCH_CONFORMANCE_RUNS", 5));
+  bench.Run(EnvInt("NORVIK_BENCH_CONFORMANCE_RUNS", 3));
   const TTally& tally = bench.Tally();
   std::printf("SQL conformance corpus %s\n", corpus.string().c_str());
   std::printf("cases timed %d; not timed: known engine failures %d, SQLite cannot run %d, engine failed %d; "

@@ -86,8 +86,13 @@ def targets(out, runs):
     for case in ("ReportJoin", "Filter/IndexedEquality", "Filter/PrefixLike", "Filter/Unindexed",
                  "Filter/IndexedRange", "MasterDetail", "DeleteByKey"):
         ratio_target(case, case, 1.5)
+    # The loads are profiled at 100k rows: the same work as at 1M, a tenth of the time.
+    profiled_load = "BulkLoad/OneTransaction/100000"
     for size in BULK_SIZES:
-        ratio_target(f"BulkLoad one transaction, {int(size):,} rows", f"BulkLoad/OneTransaction/{size}", 1.2)
+        value = ratio(runs, f"BulkLoad/OneTransaction/{size}")
+        rows.append((f"BulkLoad one transaction, {int(size):,} rows", "<= 1.2",
+                     "failed" if value is None else f"{value:.2f}", value is not None and value <= 1.2,
+                     f"BulkLoad/OneTransaction/{size}" if size != "1000000" else profiled_load))
     # Linear: microseconds per row at 1M rows within 1.5x of the best of the smaller loads.
     per_row = {}
     for size in BULK_SIZES:
@@ -97,13 +102,13 @@ def targets(out, runs):
     if len(per_row) == 3:
         growth = per_row["1000000"] / min(per_row["10000"], per_row["100000"])
         rows.append(("BulkLoad linear to 1M rows (engine us/row at 1M over the best smaller load)",
-                     "<= 1.5", f"{growth:.2f}", growth <= 1.5, "BulkLoad/OneTransaction/1000000"))
+                     "<= 1.5", f"{growth:.2f}", growth <= 1.5, profiled_load))
     big = runs.get("BulkLoad/OneTransaction/1000000", {})
     if big.get("Engine") and big.get("Sqlite") and "error" not in big["Engine"] and "error" not in big["Sqlite"]:
         e_kb, s_kb = big["Engine"].get("rss_growth_kb", 0), big["Sqlite"].get("rss_growth_kb", 0)
         bound = 1.5 * s_kb + TABLE_CACHE_KB
         rows.append(("BulkLoad 1M rows: resident growth (MB) within 1.5x SQLite's + the table's cache budget",
-                     f"<= {bound / 1024:.1f}", f"{e_kb / 1024:.1f}", e_kb <= bound, None))
+                     f"<= {bound / 1024:.1f}", f"{e_kb / 1024:.1f}", e_kb <= bound, profiled_load))
     ratio_target("PointLookup inside a read transaction", "PointLookup/InTransaction", 1.5)
     ratio_target("ReaderWithWriter", "ReaderWithWriter", 2.0)
     ratio_target("Trial balance (GROUP BY over journal lines)", "TrialBalance", 1.0)
@@ -275,9 +280,11 @@ def main():
     if sys.argv[1] == "check":
         out = sys.argv[2]
         runs = load_books(out)
+        missed = []
         for label, mark, value, met, case in targets(out, runs):
-            if not met and case:
-                print(case)
+            if not met and case and case not in missed:
+                missed.append(case)
+        print("\n".join(missed))
         bad = mismatches(runs)
         for line in bad:
             print("MISMATCH " + line, file=sys.stderr)
