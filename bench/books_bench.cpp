@@ -1,11 +1,11 @@
 // The engine against SQLite on the same generated books (books/books.h).
-// Every case runs once per side, named <case>/Engine and <case>/Sqlite; at
-// the end the program prints engine time / SQLite time per case (medians of
-// the repetitions), the settings of both sides and the process's peak
-// resident size. Run one side alone (--benchmark_filter=/Engine$ or
-// /Sqlite$) to get that side's peak resident size: the books of a side are
-// built only when a case of it runs. bench/run does both and writes
-// bench/RESULTS.md.
+// Every case runs once per side, named <case>/Engine and <case>/Sqlite, the
+// engine's repetitions right before SQLite's; at the end the program prints
+// engine time / SQLite time per case (medians of the repetitions), the
+// settings of both sides and the process's peak resident size. Run one side
+// alone (--benchmark_filter=/Engine/ or /Sqlite/) to get that side's peak
+// resident size: the books of a side are built only when a case of it runs.
+// bench/run does both and writes bench/RESULTS.md.
 //
 //   PointLookup/InTransaction   invoice headers by ID, each iteration's 1000
 //                               lookups inside one read transaction

@@ -8,9 +8,10 @@
       writes the run's section of TARGET (one per mode and scale) and the
       table of targets over every scale's section.
 
-OUT holds books_Engine.json and books_Sqlite.json (Google Benchmark JSON of
-each side of bench_books_bench), the other programs' text outputs
-(bench_*.txt) and, for profiled cases, profile_<case>.txt.
+OUT holds books.json (Google Benchmark JSON of bench_books_bench, both
+sides), memory_Engine.json and memory_Sqlite.json (each side alone, once,
+for its peak resident size), the other programs' text outputs (bench_*.txt)
+and, for profiled cases, profile_<case>.txt.
 """
 import json
 import os
@@ -26,23 +27,32 @@ BOOKS_TABLES = 5
 BULK_SIZES = ("10000", "100000", "1000000")
 
 
-def load_books(out):
+def load_runs(path):
     """case -> side -> the median run (or the only run) of that case and side."""
     runs = {}
-    for side in ("Engine", "Sqlite"):
-        path = os.path.join(out, f"books_{side}.json")
-        if not os.path.exists(path):
-            continue
-        with open(path) as f:
-            for b in json.load(f)["benchmarks"]:
-                if b.get("aggregate_name") not in (None, "median"):
-                    continue
-                name = b["run_name"].split("/iterations:")[0]
-                case, run_side = name.rsplit("/", 1)
-                if b.get("error_occurred"):
-                    b = {"error": b.get("error_message", "failed")}
-                runs.setdefault(case, {})[run_side] = b
+    if not os.path.exists(path):
+        return runs
+    with open(path) as f:
+        for b in json.load(f)["benchmarks"]:
+            if b.get("aggregate_name") not in (None, "median"):
+                continue
+            name = b["run_name"].split("/iterations:")[0]
+            case, side = name.rsplit("/", 1)
+            if b.get("error_occurred"):
+                b = {"error": b.get("error_message", "failed")}
+            runs.setdefault(case, {})[side] = b
     return runs
+
+
+def load_books(out):
+    return load_runs(os.path.join(out, "books.json"))
+
+
+def peak_kb(out, side):
+    """The side's peak resident size in kB, books built and every read and change case run."""
+    runs = load_runs(os.path.join(out, f"memory_{side}.json"))
+    return max((sides[side].get("peak_kb", 0) for sides in runs.values()
+                if side in sides and "error" not in sides[side]), default=0)
 
 
 def mismatches(runs):
@@ -116,12 +126,8 @@ def targets(out, runs):
     value = float(m.group(1)) if m else None
     rows.append(("SQL conformance corpus's queries", "<= 3", f"{value:.2f}" if value else "failed",
                  value is not None and value <= 3, "conformance" if value is not None else None))
-    # Peak resident before the loads (the read and change cases), each side's own process.
-    peaks = {}
-    for side in ("Engine", "Sqlite"):
-        values = [sides[side].get("peak_kb", 0) for case, sides in runs.items()
-                  if not case.startswith("BulkLoad") and side in sides and "error" not in sides[side]]
-        peaks[side] = max(values, default=0)
+    # Peak resident of each side alone, before any load.
+    peaks = {side: peak_kb(out, side) for side in ("Engine", "Sqlite")}
     if peaks["Engine"] and peaks["Sqlite"]:
         bound = 1.5 * peaks["Sqlite"] + BOOKS_TABLES * TABLE_CACHE_KB
         rows.append(("Peak resident (MB) within 1.5x SQLite's + the cache budgets", f"<= {bound / 1024:.1f}",
@@ -166,9 +172,10 @@ def section_lines(out, mode, scale, machine, seconds, commits):
     bad = mismatches(runs)
     lines += ["", "Rows and checksums of every case: " + ("equal on both sides." if not bad else
               "DIFFER: " + "; ".join(bad)), ""]
-    text = program_text(out, "books_Engine")
+    text = program_text(out, "books")
     settings = [l for l in text.splitlines() if l.startswith(("scale ", "engine:", "SQLite "))]
-    lines += settings + [""]
+    lines += settings + ["", f"Peak resident size of each side alone (books built, every read and change case run once): "
+                         f"engine {peak_kb(out, 'Engine') / 1024:.1f} MB, SQLite {peak_kb(out, 'Sqlite') / 1024:.1f} MB.", ""]
     lines += ["### Every books case (medians of the repetitions)", "",
               "| case | engine ms | SQLite ms | engine/SQLite | rows | iterations x repetitions |",
               "|---|---:|---:|---:|---:|---|"]
