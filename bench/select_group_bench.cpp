@@ -1,7 +1,9 @@
 // A trial balance on the engine and on SQLite over the same rows: 1,000,000
 // journal lines (account, debit, credit; money) grouped by account with
 // the sums of debit and credit. Both sides must return the same totals; the
-// summary prints the engine's time over SQLite's.
+// summary prints the engine's time over SQLite's (medians of the runs). Both
+// sides run on files, the same number of times; the engine keeps the table
+// open between the statements, as SQLite keeps its page cache.
 
 #include <cmath>
 #include <cstdio>
@@ -117,6 +119,8 @@ class TJournal {
     }
     databases_.Exec("COMMIT");
     sqlite3_finalize(Insert);
+    Cursor.Close(false);
+    databases_.KeepOpen({"JOURNAL"});
   }
 
   bench::TComparisonDatabases databases_;
@@ -140,18 +144,20 @@ void BM_TrialBalanceSqlite(benchmark::State& State) {
   bench::Measure(State, [] { return Data().RunSqlite(); }, gSqlite);
   State.counters["groups"] = static_cast<double>(gSqlite.Last.Groups);
 }
-BENCHMARK(BM_TrialBalanceEngine)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TrialBalanceSqlite)->Unit(benchmark::kMillisecond);
+// The same runs on both sides.
+constexpr int kRuns = 10;
+BENCHMARK(BM_TrialBalanceEngine)->Unit(benchmark::kMillisecond)->Iterations(kRuns);
+BENCHMARK(BM_TrialBalanceSqlite)->Unit(benchmark::kMillisecond)->Iterations(kRuns);
 
 struct TRatioPrinter {
   ~TRatioPrinter() {
-    if (gEngine.Mean <= 0 || gSqlite.Mean <= 0) return;
+    if (gEngine.Median <= 0 || gSqlite.Median <= 0) return;
     const bool Same = gEngine.Last.Groups == gSqlite.Last.Groups &&
                       gEngine.Last.Debit == gSqlite.Last.Debit &&
                       gEngine.Last.Credit == gSqlite.Last.Credit;
     std::printf("trial balance: %lld groups, totals %s; engine time / SQLite time = %.2f\n",
                 static_cast<long long>(gEngine.Last.Groups), Same ? "equal" : "DIFFER",
-                gEngine.Mean / gSqlite.Mean);
+                gEngine.Median / gSqlite.Median);
   }
 } gRatioPrinter;
 

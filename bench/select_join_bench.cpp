@@ -1,8 +1,11 @@
 // A report's SELECT on the engine and on SQLite over the same rows: a date
 // range of a header table (2,000 rows) joined to its lines (20,000 rows) and
 // to the customers (200 rows), each table indexed on its join column and the
-// headers on their date. Both sides return the same rows; the summary prints
-// the engine's time over SQLite's.
+// headers on their date. Both sides return the same rows, and each reads
+// every column of every row; the summary prints the engine's time over
+// SQLite's (medians of the runs). Both sides run on files, the same number
+// of times; the engine keeps the tables open between the statements, as
+// SQLite keeps its page cache.
 
 #include <chrono>
 #include <cstdio>
@@ -59,7 +62,10 @@ std::string DateText(int Day) {
 
 class TReportData {
  public:
-  TReportData() : databases_("norvik_select_bench") { Fill(); }
+  TReportData() : databases_("norvik_select_bench") {
+    Fill();
+    databases_.KeepOpen({"H", "L", "M"});
+  }
 
   std::int32_t RunEngine() {
     TQueryStatement Statement(databases_.Directory());
@@ -70,7 +76,19 @@ class TReportData {
                     Position);
     TDataCursor* Result = nullptr;
     Statement.Execute(Result);
-    return Result->GetRecordCount();
+    std::vector<std::uint8_t> Record(static_cast<std::size_t>(Result->GetRecordSize()));
+    std::uint8_t Value[256];
+    bool IsNull = false;
+    std::int32_t Rows = 0;
+    Result->MoveToBOF();
+    while (Result->GetNextRecord(Record.data()) == 0) {
+      for (int Field = 1; Field <= Result->GetFieldCount(); ++Field) {
+        Result->GetField(Field, Record.data(), IsNull, Value);
+      }
+      benchmark::DoNotOptimize(Value);
+      ++Rows;
+    }
+    return Rows;
   }
 
   std::int32_t RunSqlite() {
@@ -81,7 +99,14 @@ class TReportData {
                             kRange;
     sqlite3_prepare_v2(databases_.Sqlite(), Sql.c_str(), -1, &Statement, nullptr);
     std::int32_t Rows = 0;
-    while (sqlite3_step(Statement) == SQLITE_ROW) ++Rows;
+    // H.ID, L.ID, L.QTY as integers, M.NAME as text.
+    std::int64_t Numbers = 0;
+    while (sqlite3_step(Statement) == SQLITE_ROW) {
+      for (int Column = 0; Column < 3; ++Column) Numbers += sqlite3_column_int64(Statement, Column);
+      benchmark::DoNotOptimize(sqlite3_column_text(Statement, 3));
+      ++Rows;
+    }
+    benchmark::DoNotOptimize(Numbers);
     sqlite3_finalize(Statement);
     return Rows;
   }
@@ -165,7 +190,7 @@ TReportData& Data() {
   return Instance;
 }
 
-// Mean seconds per run and the rows of the last run, of each side.
+// Median seconds per run and the rows of the last run, of each side.
 bench::TSide<std::int64_t> gEngine;
 bench::TSide<std::int64_t> gSqlite;
 
@@ -179,16 +204,18 @@ void BM_ReportJoinSqlite(benchmark::State& State) {
   bench::Measure(State, [] { return std::int64_t{Data().RunSqlite()}; }, gSqlite);
   State.counters["rows"] = static_cast<double>(gSqlite.Last);
 }
-BENCHMARK(BM_ReportJoinEngine)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReportJoinSqlite)->Unit(benchmark::kMillisecond);
+// The same runs on both sides.
+constexpr int kRuns = 100;
+BENCHMARK(BM_ReportJoinEngine)->Unit(benchmark::kMillisecond)->Iterations(kRuns);
+BENCHMARK(BM_ReportJoinSqlite)->Unit(benchmark::kMillisecond)->Iterations(kRuns);
 
 // The ratio, printed when the program ends.
 struct TRatioPrinter {
   ~TRatioPrinter() {
-    if (gEngine.Mean <= 0 || gSqlite.Mean <= 0) return;
+    if (gEngine.Median <= 0 || gSqlite.Median <= 0) return;
     std::printf("report join: engine %lld rows, SQLite %lld rows; engine time / SQLite time = %.2f\n",
                 static_cast<long long>(gEngine.Last), static_cast<long long>(gSqlite.Last),
-                gEngine.Mean / gSqlite.Mean);
+                gEngine.Median / gSqlite.Median);
   }
 } gRatioPrinter;
 

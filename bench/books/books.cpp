@@ -3,7 +3,10 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +16,8 @@
 #include "engine/storage/data_table.h"
 #include "engine/storage/field_types.h"
 #include "engine/storage/index_file.h"
+#include "engine/storage/language_settings.h"
+#include "engine/storage/value_conversion.h"
 #include "platform/core/date_time.h"
 
 namespace norvik::bench {
@@ -393,23 +398,154 @@ void TSqliteBooks::BindRow(sqlite3_stmt* Insert, TBooksTable Table, const TRow& 
   }
 }
 
+namespace {
+
+// How a column is read: by its declared type, or by each value's own type
+// where it has none (an expression).
+enum class TReadAs { Integer, Real, Text, ValueType };
+
+TReadAs DeclaredReadAs(sqlite3_stmt* Statement, int Column) {
+  const char* declared = sqlite3_column_decltype(Statement, Column);
+  if (declared == nullptr) return TReadAs::ValueType;
+  std::string type(declared);
+  for (char& c : type) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (type.find("INT") != std::string::npos) return TReadAs::Integer;
+  if (type.find("REAL") != std::string::npos || type.find("FLOA") != std::string::npos ||
+      type.find("DOUB") != std::string::npos) {
+    return TReadAs::Real;
+  }
+  return TReadAs::Text;
+}
+
+TReadAs ValueReadAs(sqlite3_stmt* Statement, int Column) {
+  switch (sqlite3_column_type(Statement, Column)) {
+    case SQLITE_INTEGER:
+      return TReadAs::Integer;
+    case SQLITE_FLOAT:
+      return TReadAs::Real;
+    default:
+      return TReadAs::Text;
+  }
+}
+
+// FNV-1a over bytes, then mixed.
+std::uint64_t HashText(std::string_view Text) {
+  std::uint64_t h = 0xcbf29ce484222325ULL;
+  for (char c : Text) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+  return Mix(h);
+}
+std::uint64_t HashNumber(double Value) {
+  return Mix(static_cast<std::uint64_t>(std::llround(Value * 100.0)) ^ 0x6e756d626572ULL);
+}
+constexpr std::uint64_t kNullHash = 0x6e756c6cULL;
+std::uint64_t Combine(std::uint64_t Row, std::uint64_t Cell) { return Mix(Row * 31 + Cell); }
+
+}  // namespace
+
 std::int64_t TSqliteBooks::StepAll(sqlite3_stmt* Statement) {
   std::int64_t rows = 0;
   const int columns = sqlite3_column_count(Statement);
+  TReadAs readAs[64];
+  for (int i = 0; i < columns && i < 64; ++i) readAs[i] = DeclaredReadAs(Statement, i);
+  std::int64_t integers = 0;
+  double reals = 0;
   int code = SQLITE_ROW;
   while ((code = sqlite3_step(Statement)) == SQLITE_ROW) {
     for (int i = 0; i < columns; ++i) {
-      if (sqlite3_column_type(Statement, i) == SQLITE_TEXT) {
-        Sink(sqlite3_column_text(Statement, i));
-      } else {
-        Sink(sqlite3_column_blob(Statement, i));
+      const TReadAs as = i < 64 && readAs[i] != TReadAs::ValueType ? readAs[i] : ValueReadAs(Statement, i);
+      switch (as) {
+        case TReadAs::Integer:
+          integers += sqlite3_column_int64(Statement, i);
+          break;
+        case TReadAs::Real:
+          reals += sqlite3_column_double(Statement, i);
+          break;
+        default:
+          Sink(sqlite3_column_text(Statement, i));
+          break;
       }
     }
     ++rows;
   }
+  Sink(&integers);
+  Sink(&reals);
   sqlite3_reset(Statement);
   CheckSqlite(sqlite3_db_handle(Statement), code, SQLITE_DONE);
   return rows;
+}
+
+std::uint64_t SqliteRowHash(sqlite3_stmt* Statement) {
+  std::uint64_t row = 0;
+  for (int i = 0; i < sqlite3_column_count(Statement); ++i) {
+    std::uint64_t cell = kNullHash;
+    switch (sqlite3_column_type(Statement, i)) {
+      case SQLITE_INTEGER:
+        cell = HashNumber(static_cast<double>(sqlite3_column_int64(Statement, i)));
+        break;
+      case SQLITE_FLOAT:
+        cell = HashNumber(sqlite3_column_double(Statement, i));
+        break;
+      case SQLITE_NULL:
+        break;
+      default:
+        cell = HashText(reinterpret_cast<const char*>(sqlite3_column_text(Statement, i)));
+        break;
+    }
+    row = Combine(row, cell);
+  }
+  return row;
+}
+
+TChecksum SqliteChecksum(sqlite3_stmt* Statement) {
+  TChecksum sum;
+  int code = SQLITE_ROW;
+  while ((code = sqlite3_step(Statement)) == SQLITE_ROW) sum.Add(SqliteRowHash(Statement));
+  sqlite3_reset(Statement);
+  CheckSqlite(sqlite3_db_handle(Statement), code, SQLITE_DONE);
+  return sum;
+}
+
+std::uint64_t EngineRowHash(TDataCursor& Cursor, const std::uint8_t* Record) {
+  static const TLanguageSettings settings = BuildLanguageSettings(0, 0);
+  std::uint64_t row = 0;
+  for (int i = 1; i <= Cursor.GetFieldCount(); ++i) {
+    const TFieldDescriptor& field = Cursor.GetFieldDesc(i);
+    // Hidden columns (an average's count) are no result columns.
+    if (field.HiddenColumn != 0) continue;
+    std::array<std::uint8_t, 512> value{};
+    bool isNull = false;
+    Cursor.GetField(i, Record, isNull, value.data());
+    std::uint64_t cell = kNullHash;
+    if (!isNull) {
+      const std::uint8_t type = field.FieldType;
+      if (type == kFieldDate) {
+        std::int32_t day = 0;
+        std::memcpy(&day, value.data(), sizeof day);
+        cell = HashText(DateText(day - EngineDay(0)));
+      } else if (type == kFieldSmallInt || type == kFieldInteger || type == kFieldWord ||
+                 type == kFieldFloat || type == kFieldBcd || type == kFieldBoolean) {
+        ConvertFieldValue(type, field.PhysicalSize, field.PhysicalScale, kFieldFloat, 8, 0, value,
+                          settings);
+        double number = 0;
+        std::memcpy(&number, value.data(), sizeof number);
+        cell = HashNumber(number);
+      } else {
+        ConvertFieldValue(type, field.PhysicalSize, field.PhysicalScale, kFieldString,
+                          kValueBufferSize, 0, value, settings);
+        cell = HashText(reinterpret_cast<const char*>(value.data()));
+      }
+    }
+    row = Combine(row, cell);
+  }
+  return row;
+}
+
+TChecksum EngineChecksum(TDataCursor& Cursor) {
+  TChecksum sum;
+  std::vector<std::uint8_t> record(static_cast<std::size_t>(Cursor.GetRecordSize()) + 16, 0);
+  Cursor.MoveToBOF();
+  while (Cursor.GetNextRecord(record.data()) == 0) sum.Add(EngineRowHash(Cursor, record.data()));
+  return sum;
 }
 
 std::string SettingsText() {
@@ -429,13 +565,25 @@ std::string SettingsText() {
   return text;
 }
 
-std::int64_t PeakResidentKb() {
+namespace {
+std::int64_t StatusKb(const char* Name) {
   std::ifstream status("/proc/self/status");
   std::string line;
+  const std::size_t length = std::strlen(Name);
   while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::atoll(line.c_str() + 6);
+    if (line.compare(0, length, Name) == 0) return std::atoll(line.c_str() + length);
   }
   return 0;
+}
+}  // namespace
+
+std::int64_t PeakResidentKb() { return StatusKb("VmHWM:"); }
+std::int64_t ResidentKb() { return StatusKb("VmRSS:"); }
+
+void ResetPeakResident() {
+  // 5 starts the peak resident size over (Linux 4.0 on).
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
 }
 
 }  // namespace norvik::bench

@@ -96,6 +96,7 @@ class TEngineBooks {
   TEngineBooks& operator=(const TEngineBooks&) = delete;
 
   static std::vector<TBooksTable> AllTables();
+  TDataSession& Session() const { return *session_; }
   TDataDirectory* Directory() const { return directory_; }
   const std::string& Folder() const { return folder_.Path(); }
   // A cursor as the program opens one: shared unless Exclusive.
@@ -139,7 +140,8 @@ class TSqliteBooks {
   // A prepared INSERT of every column of Table into Name.
   sqlite3_stmt* PrepareInsert(TBooksTable Table, const std::string& Name) const;
   static void BindRow(sqlite3_stmt* Insert, TBooksTable Table, const TRow& Row);
-  // Steps to the end, reading every column; the rows read.
+  // Steps to the end, reading every column by its declared type (an
+  // expression's by its value's type); the rows read.
   static std::int64_t StepAll(sqlite3_stmt* Statement);
 
  private:
@@ -163,9 +165,38 @@ class TSqliteStatement {
   sqlite3_stmt* statement_ = nullptr;
 };
 
+// The rows of a result or table and an order-free sum of their hashes, equal
+// on both sides for equal values: every number as a whole number of cents,
+// dates and texts as text ('YYYY-MM-DD' for a date), NULL as NULL. The sum
+// keeps 52 bits, so that it travels exactly as a benchmark counter.
+struct TChecksum {
+  std::int64_t Rows = 0;
+  std::uint64_t Sum = 0;
+  static constexpr std::uint64_t kMask = (std::uint64_t{1} << 52) - 1;
+  void Add(std::uint64_t RowHash) {
+    ++Rows;
+    Sum = (Sum + RowHash) & kMask;
+  }
+  void Add(const TChecksum& Other) {
+    Rows += Other.Rows;
+    Sum = (Sum + Other.Sum) & kMask;
+  }
+};
+// The hash of the record's visible fields, in field order.
+std::uint64_t EngineRowHash(TDataCursor& Cursor, const std::uint8_t* Record);
+// Every record of the cursor from its start.
+TChecksum EngineChecksum(TDataCursor& Cursor);
+// The hash of the statement's current row, in column order.
+std::uint64_t SqliteRowHash(sqlite3_stmt* Statement);
+// Steps the statement to its end (and resets it).
+TChecksum SqliteChecksum(sqlite3_stmt* Statement);
+
 // The settings both sides run with, one line each.
 std::string SettingsText();
-// The process's peak resident size in kB (VmHWM).
+// The process's peak resident size in kB (VmHWM), and its resident size now (VmRSS).
 std::int64_t PeakResidentKb();
+std::int64_t ResidentKb();
+// Starts the peak over from the resident size now (where the system lets it).
+void ResetPeakResident();
 
 }  // namespace norvik::bench
