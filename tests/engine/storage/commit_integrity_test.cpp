@@ -257,5 +257,78 @@ TEST_F(CommitIntegrityTest, AnExclusiveTableOfAKilledProcessIsFoundBeforeOrAfter
   EXPECT_TRUE(closed);
 }
 
+// A transaction larger than the table's caches: they give changed records
+// and pages up to what the commit will write instead of growing with the
+// transaction. The transaction still reads its own changes, another process
+// sees none of them before the commit, a rollback leaves the files as they
+// were, and the commit writes all of them.
+TEST_F(CommitIntegrityTest, ATransactionLargerThanTheCachesStaysWholeWithBoundedCaches) {
+  constexpr std::int32_t kRows = 300;
+  constexpr std::int32_t kAdded = 8000;
+  CreateRows(kRows);
+  const test::TTableBytes original = Files();
+  const std::string folder = dir.path().string();
+  // Another process answers each "look" with the rows it counts, the name
+  // of code 5 and what the table check finds.
+  test::ForkedProcess reader([&](test::StepChannel& Channel) {
+    while (Channel.Receive() == "look") {
+      TIntegrityUser user(folder);
+      TDataCursor& cursor = user.Open("T");
+      std::vector<std::uint8_t> found;
+      std::vector<char> name(8, '\0');
+      bool blank = false;
+      if (GoToCode(cursor, 5, found)) {
+        cursor.GetTableField(test::kNameField, found.data(), blank,
+                             reinterpret_cast<std::uint8_t*>(name.data()));
+      }
+      Channel.Send(std::to_string(cursor.GetTableRecordCount()) + " " + name.data() + " " +
+                   test::CheckTable(cursor));
+    }
+  });
+  const std::string before = std::to_string(kRows) + " n5 ";
+  for (const bool commit : {false, true}) {
+    SCOPED_TRACE(commit ? "committed" : "rolled back");
+    {
+      TIntegrityUser user(folder);
+      user.session.IndexPageCacheSize = kPageCacheCapacity;
+      TDataCursor& cursor = user.Open("T");
+      const std::int32_t records = cursor.Table()->DataFile().CacheCapacity();
+      user.directory->StartTransaction();
+      std::vector<std::uint8_t> current;
+      ASSERT_TRUE(GoToCode(cursor, 5, current));
+      std::vector<std::uint8_t> renamed = current;
+      test::FillRecord(cursor, IntegrityRow(5, "a"), renamed.data());
+      cursor.ModifyRecord(renamed.data());
+      // Codes spread over the key range, so that changes reach every page.
+      for (std::int32_t i = 0; i < kAdded; ++i) {
+        TModelRow row = IntegrityRow(kRows + 1 + (i * 7919) % kAdded);
+        InsertRow(cursor, row);
+      }
+      const TIndexFile& index = cursor.Table()->IndexFile();
+      int pages = 0;
+      for (int slot = 0; slot < kIndexSlotCount; ++slot) pages += index.CachedPageCount(slot);
+      EXPECT_LE(cursor.Table()->DataFile().CachedRecordCount(), records + 255);
+      EXPECT_LE(pages, 8 * kPageCacheCapacity);
+      EXPECT_EQ(test::CheckTable(cursor), "");
+      EXPECT_TRUE(GoToCode(cursor, kRows + 1, current));
+      EXPECT_EQ(cursor.GetTableRecordCount(), kRows + kAdded);
+      EXPECT_EQ(reader.Ask("look"), before);
+      if (commit) {
+        user.directory->Commit(true);
+      } else {
+        user.directory->Rollback();
+        EXPECT_EQ(cursor.GetTableRecordCount(), kRows);
+        EXPECT_FALSE(GoToCode(cursor, kRows + 1, current));
+      }
+    }
+    if (!commit) {
+      EXPECT_EQ(Files(), original);
+    }
+  }
+  EXPECT_EQ(reader.Ask("look"), std::to_string(kRows + kAdded) + " a5 ");
+  reader.Send("done");
+  EXPECT_EQ(reader.Wait(), 0);
+}
+
 }  // namespace
 }  // namespace norvik
