@@ -260,8 +260,9 @@ TEST_F(CommitIntegrityTest, AnExclusiveTableOfAKilledProcessIsFoundBeforeOrAfter
 // A transaction larger than the table's caches: they give changed records
 // and pages up to what the commit will write instead of growing with the
 // transaction. The transaction still reads its own changes, another process
-// sees none of them before the commit, a rollback leaves the files as they
-// were, and the commit writes all of them.
+// sees none of them before a commit, a rollback leaves the files as they
+// were (or as the transaction's intermediate commit left them), and the
+// commit writes all of them.
 TEST_F(CommitIntegrityTest, ATransactionLargerThanTheCachesStaysWholeWithBoundedCaches) {
   constexpr std::int32_t kRows = 300;
   constexpr std::int32_t kAdded = 8000;
@@ -285,9 +286,25 @@ TEST_F(CommitIntegrityTest, ATransactionLargerThanTheCachesStaysWholeWithBounded
                    test::CheckTable(cursor));
     }
   });
-  const std::string before = std::to_string(kRows) + " n5 ";
-  for (const bool commit : {false, true}) {
-    SCOPED_TRACE(commit ? "committed" : "rolled back");
+  enum class TEnd { Rollback, Commit, CommitHalfThenRollback };
+  struct TCase {
+    TEnd End;
+    std::int32_t FirstCode;
+    const char* Prefix;
+    // What the other process finds before and after the transaction.
+    std::int32_t RowsBefore;
+    std::int32_t RowsAfter;
+    const char* NameAfter;
+  };
+  const TCase cases[] = {
+      {TEnd::Rollback, kRows + 1, "a", kRows, kRows, "n5"},
+      {TEnd::Commit, kRows + 1, "a", kRows, kRows + kAdded, "a5"},
+      {TEnd::CommitHalfThenRollback, kRows + kAdded + 1, "b", kRows + kAdded,
+       kRows + kAdded + kAdded / 2, "b5"},
+  };
+  std::string before = std::to_string(kRows) + " n5 ";
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.End));
     {
       TIntegrityUser user(folder);
       user.session.IndexPageCacheSize = kPageCacheCapacity;
@@ -297,11 +314,15 @@ TEST_F(CommitIntegrityTest, ATransactionLargerThanTheCachesStaysWholeWithBounded
       std::vector<std::uint8_t> current;
       ASSERT_TRUE(GoToCode(cursor, 5, current));
       std::vector<std::uint8_t> renamed = current;
-      test::FillRecord(cursor, IntegrityRow(5, "a"), renamed.data());
+      test::FillRecord(cursor, IntegrityRow(5, c.Prefix), renamed.data());
       cursor.ModifyRecord(renamed.data());
       // Codes spread over the key range, so that changes reach every page.
       for (std::int32_t i = 0; i < kAdded; ++i) {
-        TModelRow row = IntegrityRow(kRows + 1 + (i * 7919) % kAdded);
+        if (c.End == TEnd::CommitHalfThenRollback && i == kAdded / 2) {
+          user.directory->Commit(false);
+          EXPECT_EQ(reader.Ask("look"), std::to_string(c.RowsAfter) + " " + c.NameAfter + " ");
+        }
+        TModelRow row = IntegrityRow(c.FirstCode + (i * 7919) % kAdded);
         InsertRow(cursor, row);
       }
       const TIndexFile& index = cursor.Table()->IndexFile();
@@ -310,22 +331,23 @@ TEST_F(CommitIntegrityTest, ATransactionLargerThanTheCachesStaysWholeWithBounded
       EXPECT_LE(cursor.Table()->DataFile().CachedRecordCount(), records + 255);
       EXPECT_LE(pages, 8 * kPageCacheCapacity);
       EXPECT_EQ(test::CheckTable(cursor), "");
-      EXPECT_TRUE(GoToCode(cursor, kRows + 1, current));
-      EXPECT_EQ(cursor.GetTableRecordCount(), kRows + kAdded);
-      EXPECT_EQ(reader.Ask("look"), before);
-      if (commit) {
+      EXPECT_TRUE(GoToCode(cursor, c.FirstCode, current));
+      EXPECT_EQ(cursor.GetTableRecordCount(), c.RowsBefore + kAdded);
+      if (c.End == TEnd::Commit) {
+        EXPECT_EQ(reader.Ask("look"), before);
         user.directory->Commit(true);
       } else {
         user.directory->Rollback();
-        EXPECT_EQ(cursor.GetTableRecordCount(), kRows);
-        EXPECT_FALSE(GoToCode(cursor, kRows + 1, current));
+        EXPECT_EQ(cursor.GetTableRecordCount(), c.RowsAfter);
+        EXPECT_EQ(test::CheckTable(cursor), "");
       }
     }
-    if (!commit) {
+    if (c.End == TEnd::Rollback) {
       EXPECT_EQ(Files(), original);
     }
+    before = std::to_string(c.RowsAfter) + " " + c.NameAfter + " ";
+    EXPECT_EQ(reader.Ask("look"), before);
   }
-  EXPECT_EQ(reader.Ask("look"), std::to_string(kRows + kAdded) + " a5 ");
   reader.Send("done");
   EXPECT_EQ(reader.Wait(), 0);
 }
