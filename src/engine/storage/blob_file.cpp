@@ -362,10 +362,11 @@ void TBlobFile::SetFreeBlockHead(std::int32_t Position) {
 // TBlobFile: the block cache
 
 std::unique_ptr<TBlock> TBlobFile::ObtainCacheBlock(std::int32_t Position) {
-  // Inside a transaction dirty blocks must stay: the cache grows instead.
+  // Inside a transaction dirty blocks stay in the cache, which grows,
+  // unless the transaction's writes are held back until its commit.
   const bool inTransaction = owner_->InTransaction();
   std::unique_ptr<TBlock> block = cache_.Obtain(
-      {.MayFlush = !inTransaction, .MayGrow = inTransaction}, [&] { return FlushBlocks(false); },
+      {.MayFlush = owner_->MayFlushInTransaction(), .MayGrow = inTransaction}, [&] { return FlushBlocks(false); },
       [&] { return pool_.Acquire(); });
   if (!block) RaiseBlockError();
   block->Clear();

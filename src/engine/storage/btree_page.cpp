@@ -18,7 +18,10 @@ constexpr std::size_t kValueOffset = 0;
 constexpr std::size_t kCountOffset = 4;
 constexpr std::size_t kLeadOffset = 8;
 constexpr std::size_t kTrailOffset = 10;
-constexpr std::size_t kEntryBufferStep = 8192;
+// Unpacked entries grow in steps of this many bytes: a page holds about what
+// its entries need, not a fixed 8 KB (half-full pages after a split are common,
+// and a transaction's cache keeps every page it changed).
+constexpr std::size_t kEntryBufferStep = 1024;
 
 TPagePin RequirePage(TIndexFile& File, TIndexCursor& Cursor, std::int32_t Position) {
   TPage* page = nullptr;
@@ -66,8 +69,17 @@ void TPage::Clear() {
 }
 
 void TPage::EnsureEntries(int Count) {
-  EnsureBufferSize(static_cast<std::size_t>(std::max(Count, 1)) * EntrySize(), kEntryBufferStep,
-                   entries_, capacity_);
+  // A page of fixed-size entries gets room for all it can hold (and the one
+  // over that a split then cuts) at once, a compressed leaf half as much
+  // again as it has: inserts do not reallocate the entries one step at a time.
+  int wanted = std::max(Count, 1);
+  if (!IsCompressedLeaf()) {
+    wanted = std::max(wanted, Capacity() + 1);
+  } else if (wanted > EntryCount) {
+    wanted = std::max(wanted, EntryCount + EntryCount / 2);
+  }
+  EnsureBufferSize(static_cast<std::size_t>(wanted) * EntrySize(), kEntryBufferStep, entries_,
+                   capacity_);
 }
 
 void TPage::SetEntry(int Position, const std::uint8_t* Key, std::int32_t Value,

@@ -238,6 +238,7 @@ void TDataTable::CloseFiles(bool DiscardTemporary) {
   readSlot_ = readBlobSlot_ = heldReadSlot_ = heldReadBlobSlot_ = 0;
   // What a capture still holds goes with the files.
   writeCapture_ = false;
+  transactionCapture_ = false;
   steps.Run([&] { indexFile_->Close(); });
   steps.Run([&] { blobFile_->Close(); });
   steps.Run([&] { dataFile_->Close(); });
@@ -762,12 +763,16 @@ void TDataTable::EndWrite() {
   steps.RaiseIfAny();
 }
 
-void TDataTable::BeginWriteCapture() {
-  if (inTransaction_ || !UsesJournal() || filesReadOnly_) return;
-  writeCapture_ = true;
+void TDataTable::StartCapture(bool& Running) {
+  Running = true;
   for (TFileHandler* file : JournalHandlers()) {
     if (file) file->BeginCapture();
   }
+}
+
+void TDataTable::BeginWriteCapture() {
+  if (inTransaction_ || !UsesJournal() || filesReadOnly_) return;
+  StartCapture(writeCapture_);
 }
 
 void TDataTable::DropWriteCapture() {
@@ -781,6 +786,20 @@ void TDataTable::DropWriteCapture() {
     if (capture && !capture->Empty()) held = true;
   }
   if (held) DiscardBuffers({.Reread = true});
+}
+
+void TDataTable::BeginTransactionCapture() {
+  // An exclusive table's own capture already holds everything back.
+  if (!inTransaction_ || exclusive_ || !UsesJournal() || filesReadOnly_) return;
+  StartCapture(transactionCapture_);
+}
+
+void TDataTable::DropTransactionCapture() {
+  if (!transactionCapture_) return;
+  transactionCapture_ = false;
+  for (TFileHandler* file : JournalHandlers()) {
+    if (file) file->EndCapture();
+  }
 }
 
 void TDataTable::LockSemaphore() {
@@ -823,6 +842,8 @@ void TDataTable::StartTransaction() {
     inTransaction_ = false;
     throw;
   }
+  // Under the semaphore no other process writes the files until the commit.
+  BeginTransactionCapture();
 }
 
 void TDataTable::Rollback() {
@@ -830,6 +851,16 @@ void TDataTable::Rollback() {
   inTransaction_ = false;
   changeFailed_ = false;
   TFirstFailure steps;
+  // What the transaction's caches gave up goes with them; an exclusive
+  // table's capture holds nothing older than the transaction (its start
+  // wrote everything back) and starts afresh.
+  DropTransactionCapture();
+  if (writeCapture_ && exclusive_) {
+    steps.Run([&] {
+      DropWriteCapture();
+      BeginWriteCapture();
+    });
+  }
   steps.Run([&] { DiscardBuffers({.Trim = true, .Reread = true}); });
   steps.Run([&] { UnlockSemaphore(); });
   steps.RaiseIfAny();
@@ -855,12 +886,17 @@ TCommitCaptures TDataTable::CaptureCommit(bool Final) {
 }
 
 void TDataTable::CompleteCommit(bool Final, TTableWriteLock& Lock) {
+  // The commit wrote what the transaction's capture held.
+  changeFailed_ = false;
   if (!Final) {
     TSavedValue<bool> semaphoreFree(semaphoreHeld_, false);
     UnlockAllRecords(true);
   }
   Lock.Release();
-  if (!Final) return;
+  if (!Final) {
+    BeginTransactionCapture();
+    return;
+  }
   inTransaction_ = false;
   UnlockSemaphore();
 }
@@ -923,6 +959,16 @@ void TDataTable::WriteBack(const TFlushOptions& Options) {
 TCommitCaptures TDataTable::CaptureCaches(const TFlushOptions& Options) {
   TCommitCaptures result;
   result.Files = JournalHandlers();
+  // A transaction's capture becomes this commit's, whatever comes of it.
+  // Units the caches gave up into it are then in this commit only: until the
+  // commit completes, the transaction's changes are incomplete anywhere
+  // else, and a second commit must not go out without them.
+  if (transactionCapture_) {
+    transactionCapture_ = false;
+    for (TFileHandler* file : result.Files) {
+      if (file && file->Capture() && !file->Capture()->Empty()) changeFailed_ = true;
+    }
+  }
   TCaptureScope capture(result.Files);
   WriteCaches(Options);
   result.Captures = capture.End();
@@ -957,6 +1003,11 @@ void TDataTable::WriteCaches(const TFlushOptions& Options) {
 void TDataTable::AbandonChanges() {
   if (inTransaction_) {
     changeFailed_ = true;
+    // What the caches gave up goes with them.
+    if (transactionCapture_) {
+      DropTransactionCapture();
+      BeginTransactionCapture();
+    }
   } else if (exclusive_) {
     // Without a capture (a temporary or in-memory table) the earlier changes
     // are nowhere but in the caches: they stay.

@@ -286,6 +286,9 @@ class TDataTable : public TEngineObject, public TTableFileOwner {
   bool HasPrimaryIndex() const override;
   bool Encrypted() const override { return dataFile_->Encrypted(); }
   bool DataWritten() const override { return modified_; }
+  bool TransactionWritesHeld() const override {
+    return inTransaction_ && (transactionCapture_ || writeCapture_);
+  }
   void SetDataWritten() override { modified_ = true; }
 
  private:
@@ -319,6 +322,8 @@ class TDataTable : public TEngineObject, public TTableFileOwner {
   // write lock (on an exclusive table: at any time) is held back until a
   // write-back commits it.
   void BeginWriteCapture();
+  // Sets Running and lets the journaled files hold back their writes.
+  void StartCapture(bool& Running);
   void BeforeFileChange() override;
   // The write ranges of the index and BLOB files; false when one is not free.
   bool LockWriteRanges(const TLockAttempts& Attempts);
@@ -331,6 +336,12 @@ class TDataTable : public TEngineObject, public TTableFileOwner {
   // Ends the write lock's capture; what it still held is dropped and the
   // caches, which gave those units up, are read again.
   void DropWriteCapture();
+  // A transaction of a journaled table holds back every write to its files
+  // from its start to its commit, so that its caches can give dirty units
+  // up (into memory that holds them as the files will) instead of growing
+  // without bound. A commit takes the capture over; a rollback drops it.
+  void BeginTransactionCapture();
+  void DropTransactionCapture();
   void WriteCaches(const TFlushOptions& Options);
   // A journal left behind, replayed under the write lock when one is found.
   void RecoverJournalLocked();
@@ -373,6 +384,8 @@ class TDataTable : public TEngineObject, public TTableFileOwner {
   // The write lock's capture (an exclusive table's: the one between
   // write-backs) is running.
   bool writeCapture_ = false;
+  // The transaction's capture is running (BeginTransactionCapture).
+  bool transactionCapture_ = false;
   std::uint16_t readSlot_ = 0;
   std::uint16_t readBlobSlot_ = 0;
   std::uint16_t heldReadSlot_ = 0;

@@ -1165,6 +1165,16 @@ void TFileCapture::Clear(std::int64_t First, std::int64_t Last) {
 void TFileCapture::Write(std::int64_t Offset, const void* Buffer, std::int32_t Count) {
   if (Count <= 0) return;
   const auto* bytes = static_cast<const std::uint8_t*>(Buffer);
+  // Bytes within one held extent are overwritten where they are: a long
+  // change writes the same pages and records again and again, and cutting
+  // a large extent apart each time would copy its tail.
+  if (auto it = extents_.upper_bound(Offset); it != extents_.begin()) {
+    --it;
+    if (Offset + Count <= it->first + std::int64_t(it->second.size())) {
+      std::memcpy(it->second.data() + (Offset - it->first), bytes, std::size_t(Count));
+      return;
+    }
+  }
   Clear(Offset, Offset + Count);
   extents_.emplace(Offset, std::vector<std::uint8_t>(bytes, bytes + Count));
   heldBytes_ += static_cast<std::size_t>(Count);

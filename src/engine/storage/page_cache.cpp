@@ -88,12 +88,12 @@ std::unique_ptr<TPage> TIndexFile::ObtainCacheEntry(int Slot) {
   if (const int normal = NormalPageCapacity(Slot); cache.Capacity() < normal) {
     cache.SetCapacity(normal);
   }
-  // Inside a transaction every change stays cached; outside one only the
-  // pages pinned along a descent remain, and a deep tree may pin more pages
-  // than the normal capacity. Either way the slot grows; TrimPages shrinks
-  // it again.
+  // Inside a transaction whose writes are not held back every change stays
+  // cached; otherwise only the pages pinned along a descent remain, and a
+  // deep tree may pin more pages than the normal capacity. Either way the
+  // slot grows; TrimPages shrinks it again.
   std::unique_ptr<TPage> page = cache.Obtain(
-      {.MayFlush = !owner_->InTransaction(), .MayGrow = true}, [&] { return FlushPages(false); },
+      {.MayFlush = owner_->MayFlushInTransaction(), .MayGrow = true}, [&] { return FlushPages(false); },
       [&] { return PopSparePage(); });
   PreparePage(page.get(), Slot, true);
   return page;
@@ -237,9 +237,10 @@ void TIndexFile::TakePageFromIdleSlot(int Slot) {
     if (idle < 0 || Cache(slot).LastMiss < Cache(idle).LastMiss) idle = slot;
   }
   if (idle < 0) return;
-  // Only a page without changes or a holder goes; the others stay where they are.
-  TPageCache& other = Cache(idle).Pages;
-  other.Trim(other.Count() - 1, [&](std::unique_ptr<TPage> Page) { PushSparePage(std::move(Page)); });
+  // Only a page without changes or a holder goes; the others stay where they
+  // are. A bounded look: inside a transaction the idle slot may hold
+  // nothing but changes.
+  Cache(idle).Pages.ShedOne([&](std::unique_ptr<TPage> Page) { PushSparePage(std::move(Page)); });
 }
 
 void TIndexFile::TrimPages(bool AlsoSlot31) {

@@ -162,8 +162,11 @@ void TRecordFields::ReadField(const TFieldDescriptor& Field, const std::uint8_t*
     return;
   }
   if (Value != nullptr) {
-    std::memset(Value, 0, Field.PhysicalSize);
-    if (!IsNull) std::memcpy(Value, at + 1, Field.PhysicalSize);
+    if (IsNull) {
+      std::memset(Value, 0, Field.PhysicalSize);
+    } else {
+      std::memcpy(Value, at + 1, Field.PhysicalSize);
+    }
   }
 }
 

@@ -12,7 +12,6 @@
 namespace norvik {
 namespace {
 
-constexpr std::size_t kRecordBufferStep = 510;
 constexpr std::size_t kKeyBufferStep = 127;
 constexpr std::size_t kReadBufferStep = 32767;
 constexpr std::int32_t kRecordNumberLimit = 100000000;
@@ -42,8 +41,8 @@ TRecord::TRecord(TDataFile* DataFile) : owner_(DataFile) {
 
 void TRecord::SetSize(std::uint16_t N) {
   // The prefix is always addressable, even for a damaged header's size.
-  const std::size_t needed =
-      RoundUp(std::max<std::size_t>(N, kRecordPrefixSize), kRecordBufferStep);
+  // Exactly the image: a transaction's cache holds every record it changed.
+  const std::size_t needed = std::max<std::size_t>(N, kRecordPrefixSize);
   if (data_.size() < needed) data_.resize(needed, 0);
   size_ = N;
 }
@@ -151,10 +150,11 @@ void TRecordStack::Clear() {
 // TDataFile: the record cache
 
 std::unique_ptr<TRecord> TDataFile::ObtainCacheRecord(std::int32_t RecordNo) {
-  // Inside a transaction dirty records must stay: the cache grows instead.
+  // Inside a transaction dirty records stay in the cache, which grows,
+  // unless the transaction's writes are held back until its commit.
   const bool inTransaction = owner_->InTransaction();
   std::unique_ptr<TRecord> record = cache_.Obtain(
-      {.MayFlush = !inTransaction, .MayGrow = inTransaction}, [&] { return FlushRecords(false); },
+      {.MayFlush = owner_->MayFlushInTransaction(), .MayGrow = inTransaction}, [&] { return FlushRecords(false); },
       [&] { return pool_.Acquire(); });
   if (!record) RaiseEngineError(kRecordBuffersCorrupt, FileName);
   record->recordNo_ = RecordNo;

@@ -36,6 +36,12 @@ class TTableFileOwner {
   // Something was written to the table's files since it was opened.
   virtual bool DataWritten() const { return written_; }
   virtual void SetDataWritten() { written_ = true; }
+  // Inside a transaction the writes to the files are held back in memory
+  // until its commit: a full cache may write dirty units there (they stay
+  // part of the transaction) instead of growing.
+  virtual bool TransactionWritesHeld() const { return false; }
+  // A full cache inside a transaction may write its dirty units back.
+  bool MayFlushInTransaction() const { return !InTransaction() || TransactionWritesHeld(); }
   // One of the files is about to change on disk.
   virtual void BeforeFileChange() {}
 

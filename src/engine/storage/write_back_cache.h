@@ -237,6 +237,20 @@ class TWriteBackCache {
     capacity_ = std::max(Normal, Count());
   }
 
+  // Gives up one clean, unpinned unit and one unit of capacity, for another
+  // cache that needs room: the least recently used among as many of the
+  // oldest as Obtain would look at, with the same rotation, so that a cache
+  // full of a transaction's changes costs a bounded look, not a walk of
+  // every unit. The capacity ends at what is held; true when a unit went.
+  template <typename ReleaseFn>
+  bool ShedOne(ReleaseFn&& Release) {
+    std::unique_ptr<Unit> victim = TakeVictim(std::max(kVictimScan, options_.Growth));
+    capacity_ = Count();
+    if (!victim) return false;
+    Release(std::move(victim));
+    return true;
+  }
+
   // Calls Visit with the key of every unit from First to Last, in key order.
   template <typename VisitFn>
   void ForEachKeyIn(TKey First, TKey Last, VisitFn&& Visit) const {

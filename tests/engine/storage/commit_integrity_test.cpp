@@ -257,5 +257,100 @@ TEST_F(CommitIntegrityTest, AnExclusiveTableOfAKilledProcessIsFoundBeforeOrAfter
   EXPECT_TRUE(closed);
 }
 
+// A transaction larger than the table's caches: they give changed records
+// and pages up to what the commit will write instead of growing with the
+// transaction. The transaction still reads its own changes, another process
+// sees none of them before a commit, a rollback leaves the files as they
+// were (or as the transaction's intermediate commit left them), and the
+// commit writes all of them.
+TEST_F(CommitIntegrityTest, ATransactionLargerThanTheCachesStaysWholeWithBoundedCaches) {
+  constexpr std::int32_t kRows = 300;
+  constexpr std::int32_t kAdded = 8000;
+  CreateRows(kRows);
+  const test::TTableBytes original = Files();
+  const std::string folder = dir.path().string();
+  // Another process answers each "look" with the rows it counts, the name
+  // of code 5 and what the table check finds.
+  test::ForkedProcess reader([&](test::StepChannel& Channel) {
+    while (Channel.Receive() == "look") {
+      TIntegrityUser user(folder);
+      TDataCursor& cursor = user.Open("T");
+      std::vector<std::uint8_t> found;
+      std::vector<char> name(8, '\0');
+      bool blank = false;
+      if (GoToCode(cursor, 5, found)) {
+        cursor.GetTableField(test::kNameField, found.data(), blank,
+                             reinterpret_cast<std::uint8_t*>(name.data()));
+      }
+      Channel.Send(std::to_string(cursor.GetTableRecordCount()) + " " + name.data() + " " +
+                   test::CheckTable(cursor));
+    }
+  });
+  enum class TEnd { Rollback, Commit, CommitHalfThenRollback };
+  struct TCase {
+    TEnd End;
+    std::int32_t FirstCode;
+    const char* Prefix;
+    // What the other process finds before and after the transaction.
+    std::int32_t RowsBefore;
+    std::int32_t RowsAfter;
+    const char* NameAfter;
+  };
+  const TCase cases[] = {
+      {TEnd::Rollback, kRows + 1, "a", kRows, kRows, "n5"},
+      {TEnd::Commit, kRows + 1, "a", kRows, kRows + kAdded, "a5"},
+      {TEnd::CommitHalfThenRollback, kRows + kAdded + 1, "b", kRows + kAdded,
+       kRows + kAdded + kAdded / 2, "b5"},
+  };
+  std::string before = std::to_string(kRows) + " n5 ";
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.End));
+    {
+      TIntegrityUser user(folder);
+      user.session.IndexPageCacheSize = kPageCacheCapacity;
+      TDataCursor& cursor = user.Open("T");
+      const std::int32_t records = cursor.Table()->DataFile().CacheCapacity();
+      user.directory->StartTransaction();
+      std::vector<std::uint8_t> current;
+      ASSERT_TRUE(GoToCode(cursor, 5, current));
+      std::vector<std::uint8_t> renamed = current;
+      test::FillRecord(cursor, IntegrityRow(5, c.Prefix), renamed.data());
+      cursor.ModifyRecord(renamed.data());
+      // Codes spread over the key range, so that changes reach every page.
+      for (std::int32_t i = 0; i < kAdded; ++i) {
+        if (c.End == TEnd::CommitHalfThenRollback && i == kAdded / 2) {
+          user.directory->Commit(false);
+          EXPECT_EQ(reader.Ask("look"), std::to_string(c.RowsAfter) + " " + c.NameAfter + " ");
+        }
+        TModelRow row = IntegrityRow(c.FirstCode + (i * 7919) % kAdded);
+        InsertRow(cursor, row);
+      }
+      const TIndexFile& index = cursor.Table()->IndexFile();
+      int pages = 0;
+      for (int slot = 0; slot < kIndexSlotCount; ++slot) pages += index.CachedPageCount(slot);
+      EXPECT_LE(cursor.Table()->DataFile().CachedRecordCount(), records + 255);
+      EXPECT_LE(pages, 8 * kPageCacheCapacity);
+      EXPECT_EQ(test::CheckTable(cursor), "");
+      EXPECT_TRUE(GoToCode(cursor, c.FirstCode, current));
+      EXPECT_EQ(cursor.GetTableRecordCount(), c.RowsBefore + kAdded);
+      if (c.End == TEnd::Commit) {
+        EXPECT_EQ(reader.Ask("look"), before);
+        user.directory->Commit(true);
+      } else {
+        user.directory->Rollback();
+        EXPECT_EQ(cursor.GetTableRecordCount(), c.RowsAfter);
+        EXPECT_EQ(test::CheckTable(cursor), "");
+      }
+    }
+    if (c.End == TEnd::Rollback) {
+      EXPECT_EQ(Files(), original);
+    }
+    before = std::to_string(c.RowsAfter) + " " + c.NameAfter + " ";
+    EXPECT_EQ(reader.Ask("look"), before);
+  }
+  reader.Send("done");
+  EXPECT_EQ(reader.Wait(), 0);
+}
+
 }  // namespace
 }  // namespace norvik
