@@ -9,6 +9,7 @@
 #include <climits>
 #include <string>
 
+#include "ledger/forms/post_to_gl_form.h"
 #include "platform/ui/application.h"
 #include "shell/exception_handler.h"
 #include "shell/program.h"
@@ -42,5 +43,6 @@ int main(int argc, char** argv) {
 
   // The subsystems add their forms and runs here as they come.
   norvik::TShellServices services;
+  norvik::upRegisterPostToGL(services);
   return norvik::RunProgram(options, services);
 }
