@@ -10,6 +10,7 @@
 #include <string>
 
 #include "masters/forms/master_forms.h"
+#include "ledger/forms/post_to_gl_form.h"
 #include "platform/ui/application.h"
 #include "shell/exception_handler.h"
 #include "shell/program.h"
@@ -44,5 +45,6 @@ int main(int argc, char** argv) {
   // The subsystems add their forms and runs here as they come.
   norvik::TShellServices services;
   norvik::upRegisterMasterForms(services);
+  norvik::upRegisterPostToGL(services);
   return norvik::RunProgram(options, services);
 }
