@@ -39,6 +39,22 @@ constexpr std::int64_t kTrimSlack = std::int64_t{1} << 20;
 constexpr int kTrimRounds = 32;
 constexpr std::int64_t kPromptTrim = std::int64_t{64} << 20;
 
+#if defined(__GLIBC__)
+// The C heap's own hand-backs: by default every block of 128 KB or more is
+// mapped and unmapped by itself (each table object's caches are such blocks,
+// so every statement mapped and unmapped a few, a page fault per page and an
+// address-cache flush per unmap), and every free that leaves 128 KB at the
+// top of the heap gives it back at once. Blocks up to 4 MB come from the
+// heap instead and up to 4 MB stay at its top; the compaction above hands
+// back the rest after a large shrink.
+constexpr int kMapThreshold = 4 << 20;
+const bool gHeapTuned = [] {
+  mallopt(M_MMAP_THRESHOLD, kMapThreshold);
+  mallopt(M_TRIM_THRESHOLD, kMapThreshold);
+  return true;
+}();
+#endif
+
 std::atomic<std::int64_t> gAllocatedBytes{0};
 std::atomic<std::int64_t> gLiveBlocks{0};
 std::atomic<std::uint64_t> gAllocations{0};

@@ -8,7 +8,9 @@
 // nothing. Every 1020th reallocation or free compacts: it hands unused memory
 // back to the system when the live bytes fell by a megabyte or more, and to
 // half or less, since, and no other hand-back happened in the last 32
-// compactions (unless they fell by 64 MB or more). Failure to get memory raises engine error 11016; the block being
+// compactions (unless they fell by 64 MB or more). Under glibc, blocks below
+// 4 MB come from the heap rather than mappings of their own, and the heap
+// keeps up to 4 MB free at its top between compactions. Failure to get memory raises engine error 11016; the block being
 // grown is then left as it was.
 
 #include <cstddef>
