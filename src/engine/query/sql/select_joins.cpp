@@ -368,6 +368,7 @@ void BindRange(TTableJoin& Join, TJoinRange& Range, TSelectContext& Context) {
     Range.Check.reset(Check.release());
     Value = Range.Check->Right;
   }
+  Range.CompiledCheck.Compile(Range.Check.get());
   Cursor.InitRecord(Range.Key.data());
   Cursor.PutTableField(Range.FieldNo, Range.Key.data(), Value->IsNull ? nullptr : Value->Data);
   // Null keys may repeat even in a unique index, and a filter on the target
@@ -383,13 +384,17 @@ void BindRange(TTableJoin& Join, TJoinRange& Range, TSelectContext& Context) {
   Range.RangeSet = true;
 }
 
+bool RangeCheckHolds(const TJoinRange& Range, TSelectContext& Context) {
+  return Range.CompiledCheck.Compiled() ? Range.CompiledCheck.Holds() : Context.Holds(Range.Check.get());
+}
+
 // The one record of a unique key, read by a key search instead of a range:
 // one descent of the index against a range's two counts and its walk.
 bool StepSingle(TSourceTable& Table, bool First, TJoinRange& Range, TSelectContext& Context) {
   TDataCursor& Cursor = *Table.Cursor;
   const bool Found = First && Cursor.FindKey({.Source = TKeySource::Record, .Data = Range.Key.data()}) &&
                      Cursor.GetCurrentRecord(Table.RecordBuffer.data()) == 0 &&
-                     Context.Holds(Range.Check.get());
+                     RangeCheckHolds(Range, Context);
   Table.AtEnd = Found ? 0 : 1;
   if (!Found) Cursor.ClearRecordBuffer(Table.RecordBuffer.data());
   return Found;
@@ -403,7 +408,7 @@ bool Step(TSourceTable& Table, bool First, TSelectContext& Context) {
   for (;;) {
     const std::uint16_t Code = Table.Cursor->GetNextRecord(Table.RecordBuffer.data());
     Table.AtEnd = Code != 0 ? 1 : 0;
-    if (Table.AtEnd || Range == nullptr || Context.Holds(Range->Check.get())) break;
+    if (Table.AtEnd || Range == nullptr || RangeCheckHolds(*Range, Context)) break;
   }
   if (Table.AtEnd) Table.Cursor->ClearRecordBuffer(Table.RecordBuffer.data());
   return !Table.AtEnd;
@@ -513,16 +518,20 @@ bool ResidualsHold(TSelectContext& Context) {
     // the first joined row is tested.
     if (Query.HasJoinResidual) {
       Context.JoinResidualTest.reset(BuildFilterTree(Query.JoinResidual.get(), Context.Evaluation, false, false));
+      Context.CompiledJoinResidual.Compile(Context.JoinResidualTest.get());
     }
     if (Query.HasRowResidual) {
       Context.RowResidualTest.reset(BuildFilterTree(Query.RowResidual.get(), Context.Evaluation, false, false));
+      Context.CompiledRowResidual.Compile(Context.RowResidualTest.get());
     }
     Context.ResidualTestsBuilt = true;
   }
-  if (Context.JoinResidualTest.get() != nullptr && !Context.Holds(Context.JoinResidualTest.get())) {
-    return false;
-  }
-  return Context.RowResidualTest.get() == nullptr || Context.Holds(Context.RowResidualTest.get());
+  const auto Holds = [&](const TCompiledTest& Compiled, const TTokenHolder& Test) {
+    if (Test.get() == nullptr) return true;
+    return Compiled.Compiled() ? Compiled.Holds() : Context.Holds(Test.get());
+  };
+  return Holds(Context.CompiledJoinResidual, Context.JoinResidualTest) &&
+         Holds(Context.CompiledRowResidual, Context.RowResidualTest);
 }
 
 }  // namespace norvik
