@@ -355,7 +355,7 @@ void BindRange(TTableJoin& Join, TJoinRange& Range, TSelectContext& Context) {
   TDataCursor& Cursor = *Join.Target->Cursor;
   TTokenHolder Check(TargetCondition(Join.Condition.get(), Context));
   const TExpToken* Value = Check->Right;
-  Range.Single = false;
+  Range.Single = Range.Seek = false;
   if (Range.Text) {
     const bool Keyed = TextValueKeyed(*Value, Cursor.FieldSize(Range.FieldNo));
     Range.Check.reset(BuildFilterTree(Check.get(), Context.Evaluation, false, false));
@@ -373,10 +373,10 @@ void BindRange(TTableJoin& Join, TJoinRange& Range, TSelectContext& Context) {
   Cursor.PutTableField(Range.FieldNo, Range.Key.data(), Value->IsNull ? nullptr : Value->Data);
   // Null keys may repeat even in a unique index, and a filter on the target
   // is honoured by its range only.
-  if (Range.Unique && !Value->IsNull && Cursor.FilterCount() == 0) {
+  if (!Range.Text && !Value->IsNull && Cursor.FilterCount() == 0) {
     if (Range.RangeSet) Cursor.CancelRange();
     Range.RangeSet = false;
-    Range.Single = true;
+    (Range.Unique ? Range.Single : Range.Seek) = true;
     return;
   }
   const TRangeBound Bound{Range.Key.data(), 1};
@@ -400,10 +400,26 @@ bool StepSingle(TSourceTable& Table, bool First, TJoinRange& Range, TSelectConte
   return Found;
 }
 
+// The records of an exact key in index order: the first by a key search on
+// the join column, the next ones by stepping until the key differs.
+bool StepSeek(TSourceTable& Table, bool First, TJoinRange& Range, TSelectContext& Context) {
+  TDataCursor& Cursor = *Table.Cursor;
+  if (Table.AtEnd && !First) return false;
+  const bool Found =
+      (First ? Cursor.FindKey({.Source = TKeySource::Record, .Data = Range.Key.data(), .FieldCount = 1}) &&
+                   Cursor.GetCurrentRecord(Table.RecordBuffer.data()) == 0
+             : Cursor.GetNextRecord(Table.RecordBuffer.data()) == 0) &&
+      RangeCheckHolds(Range, Context);
+  Table.AtEnd = Found ? 0 : 1;
+  if (!Found) Cursor.ClearRecordBuffer(Table.RecordBuffer.data());
+  return Found;
+}
+
 bool Step(TSourceTable& Table, bool First, TSelectContext& Context) {
   const auto Found = Context.JoinRanges.find(&Table);
   TJoinRange* Range = Found != Context.JoinRanges.end() && Found->second.Usable ? &Found->second : nullptr;
   if (Range != nullptr && Range->Single) return StepSingle(Table, First, *Range, Context);
+  if (Range != nullptr && Range->Seek) return StepSeek(Table, First, *Range, Context);
   if (First) Table.Cursor->MoveToBOF();
   for (;;) {
     const std::uint16_t Code = Table.Cursor->GetNextRecord(Table.RecordBuffer.data());

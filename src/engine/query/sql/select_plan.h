@@ -111,6 +111,11 @@ struct TJoinRange {
   // finds its one record by key, without a range (Single for this row).
   bool Unique = false;
   bool Single = false;
+  // Without a filter on the target, a non-null outer value of an exact key
+  // type finds its first record by a key search and the walk steps on
+  // through the index until a key differs (Seek for this row): no range is
+  // set, whose bounds would be counted through the tree for every outer row.
+  bool Seek = false;
   bool RangeSet = false;          // a range is set on the target's cursor
   std::uint8_t IndexNo = 0;       // the target's index led by the join column
   std::uint8_t FormerIndexNo = 0; // the index the target's cursor stood on

@@ -37,7 +37,7 @@ class SelectNumberConditions : public SelectTest {
       Rows.push_back({Id, Value(0), Value(1), Word, Float});
     }
     Insert("NUMS", Rows);
-    // Join targets: K indexed (a range per outer row), U unique (a key search).
+    // Join targets: K indexed (its records found by key), LID unique.
     CreateTable("LINES",
                 {Field("LID", kFieldInteger), Field("K", kFieldInteger), Field("Q", kFieldFloat)},
                 {KeyOn("", {1}, true), KeyOn("ByK", {2})});
@@ -46,6 +46,11 @@ class SelectNumberConditions : public SelectTest {
       Lines.push_back({Id, Id % 7 == 0 ? TCell{} : TCell{Id % 9 - 3}, TCell{Id * 0.5}});
     }
     Insert("LINES", Lines);
+    // The same lines under an index of two columns led by the join column.
+    CreateTable("PAIRS",
+                {Field("LID", kFieldInteger), Field("K", kFieldInteger), Field("Q", kFieldFloat)},
+                {KeyOn("", {1}, true), KeyOn("ByKQ", {2, 3})});
+    Insert("PAIRS", Lines);
   }
 };
 
@@ -103,23 +108,29 @@ TEST_F(SelectNumberConditions, TakeTheRowsTheEvaluatorTakes) {
 }
 
 TEST_F(SelectNumberConditions, JoinRangesTakeTheRowsTheEvaluatorTakes) {
-  const std::vector<std::string> Joins = {
-      "SELECT N.ID, L.LID FROM NUMS N JOIN LINES L ON N.I = L.K",
-      "SELECT N.ID, L.LID FROM NUMS N JOIN LINES L ON N.S = L.LID",
-      "SELECT N.ID, L.LID, L.Q FROM NUMS N JOIN LINES L ON N.I = L.K WHERE L.Q > 3 AND N.F <> 0",
+  // Each join, and the same join as a cross product whose conditions the
+  // evaluator tests (an OR of a condition with itself is not read by key).
+  const struct {
+    const char* Join;
+    const char* Cross;
+  } Cases[] = {
+      {"SELECT N.ID, L.LID FROM NUMS N JOIN LINES L ON N.I = L.K",
+       "SELECT N.ID, L.LID FROM NUMS N, LINES L WHERE N.I = L.K OR N.I = L.K"},
+      {"SELECT N.ID, L.LID FROM NUMS N JOIN LINES L ON N.S = L.LID",
+       "SELECT N.ID, L.LID FROM NUMS N, LINES L WHERE N.S = L.LID OR N.S = L.LID"},
+      {"SELECT N.ID, L.LID, L.Q FROM NUMS N JOIN LINES L ON N.I = L.K WHERE L.Q > 3 AND N.F <> 0",
+       "SELECT N.ID, L.LID, L.Q FROM NUMS N, LINES L WHERE L.Q > 3 AND N.F <> 0 AND "
+       "(N.I = L.K OR N.I = L.K)"},
+      {"SELECT N.ID, L.LID, P.LID FROM NUMS N JOIN LINES L ON N.I = L.K JOIN PAIRS P ON L.K = P.K",
+       "SELECT N.ID, L.LID, P.LID FROM NUMS N, LINES L, PAIRS P WHERE (N.I = L.K OR N.I = L.K) AND "
+       "(L.K = P.K OR L.K = P.K)"},
+      {"SELECT N.ID, P.LID FROM NUMS N JOIN PAIRS P ON N.W = P.K WHERE P.Q < 15",
+       "SELECT N.ID, P.LID FROM NUMS N, PAIRS P WHERE P.Q < 15 AND (N.W = P.K OR N.W = P.K)"},
   };
-  for (const std::string& Join : Joins) {
-    // The same join as a cross product whose condition the evaluator tests.
-    std::string Cross = Join;
-    const std::size_t On = Cross.find(" ON ");
-    const std::size_t Where = Cross.find(" WHERE ");
-    const std::string Condition =
-        Cross.substr(On + 4, Where == std::string::npos ? std::string::npos : Where - On - 4);
-    Cross = Cross.substr(0, On) + (Where == std::string::npos ? "" : Cross.substr(Where));
-    Cross.replace(Cross.find(" JOIN "), 6, ", ");
-    Cross +=
-        (Where == std::string::npos ? " WHERE (" : " AND (") + Condition + " OR " + Condition + ")";
-    EXPECT_EQ(Select(Join), Select(Cross)) << Join << " against " << Cross;
+  for (const auto& Case : Cases) {
+    const std::vector<std::string> Joined = Select(Case.Join);
+    EXPECT_FALSE(Joined.empty()) << Case.Join;
+    EXPECT_EQ(Joined, Select(Case.Cross)) << Case.Join;
   }
   // Outer rows without a match (their null keys included) stay, once each.
   const std::vector<std::string> Outer =
