@@ -20,7 +20,6 @@ namespace norvik {
 namespace {
 
 constexpr std::size_t kBufferStep = 32767;
-constexpr std::size_t kInitialBufferSize = 98301;  // 65535 rounded up to the step
 constexpr std::int32_t kLargestCacheCapacity = 8191;
 constexpr std::int32_t kCacheBytes = 131070;
 constexpr std::size_t kPasswordRoom = 15;
@@ -241,8 +240,8 @@ std::int32_t ComputeRecordSize(const std::vector<TFieldDescriptor>& Descriptors)
 
 TDataFile::TDataFile(TTableFileOwner* Table, TFileList* Registry)
     : TFileHandler(Registry), owner_(Table ? Table : &defaultOwner_), pool_(this) {
-  readBuffer_.resize(kInitialBufferSize);
-  writeBuffer_.resize(kInitialBufferSize);
+  // The read and write buffers grow to what their first use needs: zeroing
+  // 192 KB up front cost more than a small table's whole statement.
 }
 
 TDataFile::~TDataFile() {

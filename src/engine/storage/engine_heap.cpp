@@ -30,6 +30,30 @@ constexpr int kCompactionRhythm = 1020;
 // table's steady use of pooled buffers nor a commit's trim of the caches it
 // grew (which the next transaction grows again) repays.
 constexpr std::int64_t kTrimSlack = std::int64_t{1} << 20;
+// Nor does it pay for a process that opens and closes tables over and over
+// (a statement per report line, each closing its tables): after a hand-back
+// the next waits this many compactions, so its cost is spread over at least
+// that much work, unless the live bytes fell by kPromptTrim or more. The
+// memory kept meanwhile is what the heap held at its peak, and the next
+// allocations reuse it.
+constexpr int kTrimRounds = 32;
+constexpr std::int64_t kPromptTrim = std::int64_t{64} << 20;
+
+#if defined(__GLIBC__)
+// The C heap's own hand-backs: by default every block of 128 KB or more is
+// mapped and unmapped by itself (each table object's caches are such blocks,
+// so every statement mapped and unmapped a few, a page fault per page and an
+// address-cache flush per unmap), and every free that leaves 128 KB at the
+// top of the heap gives it back at once. Blocks up to 4 MB come from the
+// heap instead and up to 4 MB stay at its top; the compaction above hands
+// back the rest after a large shrink.
+constexpr int kMapThreshold = 4 << 20;
+const bool gHeapTuned = [] {
+  mallopt(M_MMAP_THRESHOLD, kMapThreshold);
+  mallopt(M_TRIM_THRESHOLD, kMapThreshold);
+  return true;
+}();
+#endif
 
 std::atomic<std::int64_t> gAllocatedBytes{0};
 std::atomic<std::int64_t> gLiveBlocks{0};
@@ -39,6 +63,9 @@ std::atomic<std::uint64_t> gFrees{0};
 std::atomic<std::uint64_t> gCompactions{0};
 std::atomic<int> gCompactionCounter{0};
 std::atomic<std::int64_t> gTrimLevel{0};
+std::atomic<std::uint64_t> gTrims{0};
+// Compactions since the last hand-back; starts as if one were long past.
+std::atomic<int> gRoundsSinceTrim{kTrimRounds};
 
 std::byte* HeaderOf(void* block) {
   return static_cast<std::byte*>(block) - kBlockHeaderSize;
@@ -67,12 +94,18 @@ void CompactionStep() {
   if (gCompactionCounter.fetch_add(1, std::memory_order_relaxed) == kCompactionRhythm - 1) {
     const std::int64_t live = gAllocatedBytes.load(std::memory_order_relaxed);
     std::int64_t level = std::max(gTrimLevel.load(std::memory_order_relaxed), live);
-    if (level - live >= kTrimSlack && live <= level / 2) {
+    int rounds = gRoundsSinceTrim.load(std::memory_order_relaxed);
+    if (rounds < kTrimRounds) ++rounds;
+    const std::int64_t fall = level - live;
+    if (fall >= kTrimSlack && live <= level / 2 && (rounds >= kTrimRounds || fall >= kPromptTrim)) {
 #if defined(__GLIBC__)
       malloc_trim(0);
 #endif
+      gTrims.fetch_add(1, std::memory_order_relaxed);
       level = live;
+      rounds = 0;
     }
+    gRoundsSinceTrim.store(rounds, std::memory_order_relaxed);
     gTrimLevel.store(level, std::memory_order_relaxed);
     gCompactions.fetch_add(1, std::memory_order_relaxed);
     gCompactionCounter.store(0, std::memory_order_relaxed);
@@ -148,6 +181,7 @@ TEngineHeapCounters GetEngineHeapCounters() {
   counters.Reallocations = gReallocations.load(std::memory_order_relaxed);
   counters.Frees = gFrees.load(std::memory_order_relaxed);
   counters.Compactions = gCompactions.load(std::memory_order_relaxed);
+  counters.Trims = gTrims.load(std::memory_order_relaxed);
   return counters;
 }
 

@@ -7,7 +7,10 @@
 // so a test can check that an operation repeated after warm-up allocates
 // nothing. Every 1020th reallocation or free compacts: it hands unused memory
 // back to the system when the live bytes fell by a megabyte or more, and to
-// half or less, since. Failure to get memory raises engine error 11016; the block being
+// half or less, since, and no other hand-back happened in the last 32
+// compactions (unless they fell by 64 MB or more). Under glibc, blocks below
+// 4 MB come from the heap rather than mappings of their own, and the heap
+// keeps up to 4 MB free at its top between compactions. Failure to get memory raises engine error 11016; the block being
 // grown is then left as it was.
 
 #include <cstddef>
@@ -56,6 +59,7 @@ struct TEngineHeapCounters {
   std::uint64_t Reallocations = 0;
   std::uint64_t Frees = 0;
   std::uint64_t Compactions = 0;
+  std::uint64_t Trims = 0;  // compactions that handed memory back to the system
 };
 TEngineHeapCounters GetEngineHeapCounters();
 

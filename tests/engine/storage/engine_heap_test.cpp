@@ -148,6 +148,44 @@ TEST(EngineHeapTest, CompactsOnEvery1020thReallocationOrFree) {
   EXPECT_EQ(GetEngineHeapCounters().Compactions, synced + 1);
 }
 
+// Runs small frees until the heap's next compaction.
+void RunToNextCompaction() {
+  const std::uint64_t start = GetEngineHeapCounters().Compactions;
+  for (int i = 0; i < 1020 && GetEngineHeapCounters().Compactions == start; ++i) {
+    void* block = EngineGetMem(8);
+    EngineFreeMem(block);
+  }
+  ASSERT_EQ(GetEngineHeapCounters().Compactions, start + 1);
+}
+
+// A block of Size bytes lives through one compaction (which sees the peak)
+// and is freed before the next; returns the hand-backs that made.
+std::uint64_t TrimsAfterShrinkBy(std::size_t Size) {
+  const std::uint64_t before = GetEngineHeapCounters().Trims;
+  void* big = EngineGetMem(Size);
+  RunToNextCompaction();
+  EngineFreeMem(big);
+  RunToNextCompaction();
+  return GetEngineHeapCounters().Trims - before;
+}
+
+TEST(EngineHeapTest, HandsMemoryBackAfterALargeShrinkAtMostOncePer32Compactions) {
+  for (int i = 0; i < 32; ++i) RunToNextCompaction();  // any earlier hand-back's span over
+  EXPECT_EQ(TrimsAfterShrinkBy(std::size_t{16} << 20), 1u);
+  // Tables opened and closed over and over: the next shrinks wait.
+  EXPECT_EQ(TrimsAfterShrinkBy(std::size_t{16} << 20), 0u);
+  EXPECT_EQ(TrimsAfterShrinkBy(std::size_t{16} << 20), 0u);
+  // The waiting shrink is handed back once the span is over.
+  const std::uint64_t waited = GetEngineHeapCounters().Trims;
+  for (int i = 0; i < 29; ++i) RunToNextCompaction();
+  EXPECT_EQ(GetEngineHeapCounters().Trims, waited + 1);
+  // A very large shrink is handed back at once.
+  EXPECT_EQ(TrimsAfterShrinkBy(std::size_t{80} << 20), 1u);
+  // A small one never.
+  for (int i = 0; i < 32; ++i) RunToNextCompaction();
+  EXPECT_EQ(TrimsAfterShrinkBy(std::size_t{512} << 10), 0u);
+}
+
 struct Counted : TEngineObject {
   int Value;
   double Other;

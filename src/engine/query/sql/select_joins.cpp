@@ -355,7 +355,7 @@ void BindRange(TTableJoin& Join, TJoinRange& Range, TSelectContext& Context) {
   TDataCursor& Cursor = *Join.Target->Cursor;
   TTokenHolder Check(TargetCondition(Join.Condition.get(), Context));
   const TExpToken* Value = Check->Right;
-  Range.Single = false;
+  Range.Single = Range.Seek = false;
   if (Range.Text) {
     const bool Keyed = TextValueKeyed(*Value, Cursor.FieldSize(Range.FieldNo));
     Range.Check.reset(BuildFilterTree(Check.get(), Context.Evaluation, false, false));
@@ -368,19 +368,24 @@ void BindRange(TTableJoin& Join, TJoinRange& Range, TSelectContext& Context) {
     Range.Check.reset(Check.release());
     Value = Range.Check->Right;
   }
+  Range.CompiledCheck.Compile(Range.Check.get());
   Cursor.InitRecord(Range.Key.data());
   Cursor.PutTableField(Range.FieldNo, Range.Key.data(), Value->IsNull ? nullptr : Value->Data);
   // Null keys may repeat even in a unique index, and a filter on the target
   // is honoured by its range only.
-  if (Range.Unique && !Value->IsNull && Cursor.FilterCount() == 0) {
+  if (!Range.Text && !Value->IsNull && Cursor.FilterCount() == 0) {
     if (Range.RangeSet) Cursor.CancelRange();
     Range.RangeSet = false;
-    Range.Single = true;
+    (Range.Unique ? Range.Single : Range.Seek) = true;
     return;
   }
   const TRangeBound Bound{Range.Key.data(), 1};
   Cursor.SetRange(TKeySource::Record, Bound, Bound);
   Range.RangeSet = true;
+}
+
+bool RangeCheckHolds(const TJoinRange& Range, TSelectContext& Context) {
+  return Range.CompiledCheck.Compiled() ? Range.CompiledCheck.Holds() : Context.Holds(Range.Check.get());
 }
 
 // The one record of a unique key, read by a key search instead of a range:
@@ -389,7 +394,22 @@ bool StepSingle(TSourceTable& Table, bool First, TJoinRange& Range, TSelectConte
   TDataCursor& Cursor = *Table.Cursor;
   const bool Found = First && Cursor.FindKey({.Source = TKeySource::Record, .Data = Range.Key.data()}) &&
                      Cursor.GetCurrentRecord(Table.RecordBuffer.data()) == 0 &&
-                     Context.Holds(Range.Check.get());
+                     RangeCheckHolds(Range, Context);
+  Table.AtEnd = Found ? 0 : 1;
+  if (!Found) Cursor.ClearRecordBuffer(Table.RecordBuffer.data());
+  return Found;
+}
+
+// The records of an exact key in index order: the first by a key search on
+// the join column, the next ones by stepping until the key differs.
+bool StepSeek(TSourceTable& Table, bool First, TJoinRange& Range, TSelectContext& Context) {
+  TDataCursor& Cursor = *Table.Cursor;
+  if (Table.AtEnd && !First) return false;
+  const bool Found =
+      (First ? Cursor.FindKey({.Source = TKeySource::Record, .Data = Range.Key.data(), .FieldCount = 1}) &&
+                   Cursor.GetCurrentRecord(Table.RecordBuffer.data()) == 0
+             : Cursor.GetNextRecord(Table.RecordBuffer.data()) == 0) &&
+      RangeCheckHolds(Range, Context);
   Table.AtEnd = Found ? 0 : 1;
   if (!Found) Cursor.ClearRecordBuffer(Table.RecordBuffer.data());
   return Found;
@@ -399,11 +419,12 @@ bool Step(TSourceTable& Table, bool First, TSelectContext& Context) {
   const auto Found = Context.JoinRanges.find(&Table);
   TJoinRange* Range = Found != Context.JoinRanges.end() && Found->second.Usable ? &Found->second : nullptr;
   if (Range != nullptr && Range->Single) return StepSingle(Table, First, *Range, Context);
+  if (Range != nullptr && Range->Seek) return StepSeek(Table, First, *Range, Context);
   if (First) Table.Cursor->MoveToBOF();
   for (;;) {
     const std::uint16_t Code = Table.Cursor->GetNextRecord(Table.RecordBuffer.data());
     Table.AtEnd = Code != 0 ? 1 : 0;
-    if (Table.AtEnd || Range == nullptr || Context.Holds(Range->Check.get())) break;
+    if (Table.AtEnd || Range == nullptr || RangeCheckHolds(*Range, Context)) break;
   }
   if (Table.AtEnd) Table.Cursor->ClearRecordBuffer(Table.RecordBuffer.data());
   return !Table.AtEnd;
@@ -513,16 +534,20 @@ bool ResidualsHold(TSelectContext& Context) {
     // the first joined row is tested.
     if (Query.HasJoinResidual) {
       Context.JoinResidualTest.reset(BuildFilterTree(Query.JoinResidual.get(), Context.Evaluation, false, false));
+      Context.CompiledJoinResidual.Compile(Context.JoinResidualTest.get());
     }
     if (Query.HasRowResidual) {
       Context.RowResidualTest.reset(BuildFilterTree(Query.RowResidual.get(), Context.Evaluation, false, false));
+      Context.CompiledRowResidual.Compile(Context.RowResidualTest.get());
     }
     Context.ResidualTestsBuilt = true;
   }
-  if (Context.JoinResidualTest.get() != nullptr && !Context.Holds(Context.JoinResidualTest.get())) {
-    return false;
-  }
-  return Context.RowResidualTest.get() == nullptr || Context.Holds(Context.RowResidualTest.get());
+  const auto Holds = [&](const TCompiledTest& Compiled, const TTokenHolder& Test) {
+    if (Test.get() == nullptr) return true;
+    return Compiled.Compiled() ? Compiled.Holds() : Context.Holds(Test.get());
+  };
+  return Holds(Context.CompiledJoinResidual, Context.JoinResidualTest) &&
+         Holds(Context.CompiledRowResidual, Context.RowResidualTest);
 }
 
 }  // namespace norvik

@@ -72,6 +72,34 @@ class TSubSelectValues : public TSubSelectMatcher {
   std::map<const void*, std::vector<TExpToken*>> values_;  // by nested query; tokens owned
 };
 
+// A condition made only of comparisons of a number column with a number
+// constant, joined by AND, tested straight from the source tables' record
+// buffers by the evaluator's rules for them (a null column equals nothing
+// and differs from every value; a float on either side compares as floats,
+// integers as integers), without a token per operand and row. Other
+// conditions do not compile and are left to the evaluator.
+class TCompiledTest {
+ public:
+  // False (and nothing to test) when Condition has any other part.
+  bool Compile(const TExpToken* Condition);
+  bool Compiled() const { return compiled_; }
+  bool Holds() const;
+
+ private:
+  struct TTerm {
+    const TSourceTable* Table = nullptr;
+    std::uint16_t FieldNo = 0;
+    std::uint8_t FieldType = 0;
+    std::uint8_t Operator = 0;
+    bool AsFloat = false;  // either side a float
+    std::int64_t Integer = 0;
+    double Float = 0;
+  };
+  bool AddTerm(const TExpToken& Node);
+  std::vector<TTerm> terms_;
+  bool compiled_ = false;
+};
+
 // A join whose target is read through an index range on its join column:
 // per outer row the range holds the records whose key equals the outer
 // value, so the inner loop reads only those (the bound condition is still
@@ -83,12 +111,18 @@ struct TJoinRange {
   // finds its one record by key, without a range (Single for this row).
   bool Unique = false;
   bool Single = false;
+  // Without a filter on the target, a non-null outer value of an exact key
+  // type finds its first record by a key search and the walk steps on
+  // through the index until a key differs (Seek for this row): no range is
+  // set, whose bounds would be counted through the tree for every outer row.
+  bool Seek = false;
   bool RangeSet = false;          // a range is set on the target's cursor
   std::uint8_t IndexNo = 0;       // the target's index led by the join column
   std::uint8_t FormerIndexNo = 0; // the index the target's cursor stood on
   std::uint16_t FieldNo = 0;      // the join column of the target
   std::vector<std::uint8_t> Key;  // a target record holding the key value
   TTokenHolder Check;             // the condition for the current outer row
+  TCompiledTest CompiledCheck;    // Check without the evaluator, when it compiles
 };
 
 // What every step of one SELECT reads its values with.
@@ -118,6 +152,8 @@ struct TSelectContext {
   bool ResidualTestsBuilt = false;
   TTokenHolder JoinResidualTest;
   TTokenHolder RowResidualTest;
+  TCompiledTest CompiledJoinResidual;
+  TCompiledTest CompiledRowResidual;
   // Scratch space for one column value.
   std::vector<std::uint8_t> Value;
   // Resolves Node in place for Context ("WHERE or JOIN clause", ...).

@@ -49,6 +49,8 @@ void StoreBcd(TExpToken* Result, __int128 Units, std::uint8_t Scale) {
 
 // ---- Comparison -------------------------------------------------------------
 
+}  // namespace
+
 bool ApplyOrder(std::uint8_t Operator, int Order) {
   switch (Operator) {
     case kOpEqual:
@@ -65,6 +67,8 @@ bool ApplyOrder(std::uint8_t Operator, int Order) {
       return Order <= 0;
   }
 }
+
+namespace {
 
 template <typename T>
 int Order(T A, T B) {

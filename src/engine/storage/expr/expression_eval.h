@@ -42,6 +42,10 @@ struct TEvaluationContext {
 [[noreturn]] void RaiseEvaluationError(const TEvaluationContext& Context,
                                        const std::string& Message);
 
+// Whether two values in the order given (-1, 0 or 1) satisfy a comparison
+// operator (kOpEqual .. kOpLessEqual).
+bool ApplyOrder(std::uint8_t Operator, int Order);
+
 // A new token from the pool holding the value of Node for Record; the caller
 // releases it with ReleaseToken.
 TExpToken* EvaluateExpression(const TExpToken* Node, const std::uint8_t* Record,

@@ -1,0 +1,143 @@
+// Conditions of number columns against number constants, tested without the
+// evaluator's tokens (TCompiledTest in select_plan.h).
+
+#include <cstring>
+
+#include "engine/query/sql/select_plan.h"
+#include "engine/storage/data_cursor.h"
+#include "engine/storage/expr/expression_eval.h"
+#include "engine/storage/expr/expression_values.h"
+#include "engine/storage/field_types.h"
+
+namespace norvik {
+
+namespace {
+
+// The types whose values the evaluator compares as plain integers or floats.
+bool PlainNumberType(std::uint8_t Type) {
+  return Type == kFieldSmallInt || Type == kFieldInteger || Type == kFieldWord ||
+         Type == kFieldFloat;
+}
+
+std::size_t PlainNumberSize(std::uint8_t Type) {
+  switch (Type) {
+    case kFieldSmallInt:
+    case kFieldWord:
+      return 2;
+    case kFieldInteger:
+      return 4;
+    default:
+      return 8;
+  }
+}
+
+template <typename T>
+int OrderOf(T A, T B) {
+  return A < B ? -1 : (B < A ? 1 : 0);
+}
+
+bool AndLink(const TExpToken& Node) {
+  return Node.Kind == kTokenBinary && Node.Operator == kOpAnd;
+}
+
+}  // namespace
+
+bool TCompiledTest::AddTerm(const TExpToken& Node) {
+  if (Node.Kind != kTokenBinary || Node.Operator < kOpEqual || Node.Operator > kOpLessEqual ||
+      Node.Third != nullptr) {
+    return false;
+  }
+  const TExpToken* Column = Node.Left;
+  const TExpToken* Constant = Node.Right;
+  if (Column == nullptr || Constant == nullptr || Column->Kind != kTokenColumn ||
+      Column->SourceTable == nullptr || Column->FieldNo == 0 || Column->Next != nullptr ||
+      Constant->Kind != kTokenConstant || Constant->IsNull || Constant->Next != nullptr) {
+    return false;
+  }
+  const auto* Table = static_cast<const TSourceTable*>(Column->SourceTable);
+  if (Table->Cursor == nullptr || !PlainNumberType(Column->DataType) ||
+      Table->Cursor->FieldType(Column->FieldNo) != Column->DataType ||
+      Table->Cursor->FieldSize(Column->FieldNo) !=
+          static_cast<std::int32_t>(PlainNumberSize(Column->DataType)) ||
+      !PlainNumberType(Constant->DataType) || Constant->Data == nullptr ||
+      Constant->DataCapacity < static_cast<std::int32_t>(PlainNumberSize(Constant->DataType))) {
+    return false;
+  }
+  TTerm Term;
+  Term.Table = Table;
+  Term.FieldNo = Column->FieldNo;
+  Term.FieldType = Column->DataType;
+  Term.Operator = Node.Operator;
+  Term.AsFloat = Column->DataType == kFieldFloat || Constant->DataType == kFieldFloat;
+  Term.Integer = Constant->DataType == kFieldFloat ? 0 : IntegerValue(Constant);
+  Term.Float = FloatValue(Constant);
+  terms_.push_back(Term);
+  return true;
+}
+
+bool TCompiledTest::Compile(const TExpToken* Condition) {
+  terms_.clear();
+  compiled_ = false;
+  if (Condition == nullptr) return false;
+  std::vector<const TExpToken*> Pending{Condition};
+  while (!Pending.empty()) {
+    const TExpToken* Node = Pending.back();
+    Pending.pop_back();
+    if (Node == nullptr || Node->Next != nullptr) return false;
+    if (AndLink(*Node)) {
+      if (Node->Third != nullptr) return false;
+      Pending.push_back(Node->Left);
+      Pending.push_back(Node->Right);
+    } else if (!AddTerm(*Node)) {
+      terms_.clear();
+      return false;
+    }
+  }
+  compiled_ = true;
+  return true;
+}
+
+bool TCompiledTest::Holds() const {
+  std::uint8_t Bytes[8];
+  for (const TTerm& Term : terms_) {
+    std::memset(Bytes, 0, sizeof Bytes);
+    const bool Present =
+        Term.Table->Cursor->ReadFieldValue(Term.Table->RecordBuffer.data(), Term.FieldNo, Bytes);
+    if (!Present) {
+      // Against a value that is there: only <> holds.
+      if (Term.Operator != kOpNotEqual) return false;
+      continue;
+    }
+    std::int64_t Integer = 0;
+    double Float = 0;
+    switch (Term.FieldType) {
+      case kFieldSmallInt: {
+        std::int16_t Value;
+        std::memcpy(&Value, Bytes, sizeof Value);
+        Integer = Value;
+        break;
+      }
+      case kFieldWord: {
+        std::uint16_t Value;
+        std::memcpy(&Value, Bytes, sizeof Value);
+        Integer = Value;
+        break;
+      }
+      case kFieldInteger: {
+        std::int32_t Value;
+        std::memcpy(&Value, Bytes, sizeof Value);
+        Integer = Value;
+        break;
+      }
+      default:
+        std::memcpy(&Float, Bytes, sizeof Float);
+        break;
+    }
+    if (Term.FieldType != kFieldFloat) Float = static_cast<double>(Integer);
+    const int Order = Term.AsFloat ? OrderOf(Float, Term.Float) : OrderOf(Integer, Term.Integer);
+    if (!ApplyOrder(Term.Operator, Order)) return false;
+  }
+  return true;
+}
+
+}  // namespace norvik
