@@ -2,6 +2,7 @@
 
 #include "engine/storage/data_cursor.h"
 #include "engine/storage/data_table.h"
+#include "engine/storage/index_page_pin.h"
 
 namespace norvik {
 
@@ -280,6 +281,16 @@ void TEngineCursor::ModifyRecord(std::uint8_t* record) {
 
 void TEngineCursor::DeleteRecord(const std::uint8_t* record) {
   cursor_->DeleteRecord(record, {.Unlock = false, .Resync = true});
+  if (!cursor_->RangeActive()) return;
+  // A range is held as the places of its first and last entries in the
+  // index; the delete took one entry out and left those places as they were,
+  // so the range would reach one entry past its end and the cursor could
+  // stand on a record outside it. The places are counted again and the
+  // cursor put back among the records of the range (past its end when the
+  // deleted record was the range's last).
+  TReadBracketOf<TDataCursor> bracket(*cursor_);
+  cursor_->RefreshRange();
+  cursor_->Resync();
 }
 
 void TEngineCursor::UnlockRecord() {
