@@ -1,5 +1,7 @@
 #include "common/date_helpers.h"
 
+#include <cmath>
+
 #include "common/date_text.h"
 #include "common/program_settings.h"
 #include "platform/core/conversions.h"
@@ -96,6 +98,16 @@ void upSetDueDate(TDataSet* Table, std::string_view DateFieldName) {
   }
   int days = ufGetTermDays(UpperCase(Trim(Table->FieldByName("Term")->AsString())));
   dueDate->SetAsDateTime(Table->FieldByName(DateFieldName)->AsDateTime() + days);
+}
+
+TDateTime ufDefaultDocumentDate(TDateTime Today, TDateTime ClosingDate) {
+  const TDateTime today = std::floor(Today);
+  const TDateTime closing = std::floor(ClosingDate);
+  return today > closing ? today : closing + 1;
+}
+
+TDateTime ufDefaultDocumentDate() {
+  return ufDefaultDocumentDate(Date(), ProgramSettings().gGLClosingDate);
 }
 
 }  // namespace norvik

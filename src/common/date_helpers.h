@@ -38,4 +38,11 @@ int ufGetTermDays(std::string_view Term);
 // DateFieldName plus the days of the upper-cased, trimmed Term.
 void upSetDueDate(TDataSet* Table, std::string_view DateFieldName);
 
+// The date a new record takes: Today when it is after the GL closing date,
+// otherwise the day after the closing date (nothing may be dated on or
+// before it). Both are taken as whole days.
+TDateTime ufDefaultDocumentDate(TDateTime Today, TDateTime ClosingDate);
+// The same for today's date and the program-wide gGLClosingDate.
+TDateTime ufDefaultDocumentDate();
+
 }  // namespace norvik

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -99,6 +100,16 @@ bool ufCloseDataSet(TDataSet& DataSet) {
 
 void upStartTransaction(TTesselDatabase& Database) {
   if (!Database.InTransaction()) Database.StartTransaction();
+}
+
+void upRunInTransaction(TTesselDatabase& Database, const std::function<void()>& Work) {
+  if (Database.InTransaction()) {
+    Work();
+    return;
+  }
+  TDatabaseTransaction transaction(Database);
+  Work();
+  transaction.Commit();
 }
 
 bool ufOpenExclusive(TTesselTable& Table, const TRetryQuestion& AskRetry) {
@@ -215,11 +226,28 @@ void upSetPostFlag(TDataSet& Table) {
   if (Table.State() != dsEdit && Table.State() != dsInsert) Table.Edit();
   TField* flag = Table.FieldByName("Post_Flag");
   const std::string value = flag->AsString();
-  if (value.empty()) {
-    flag->SetAsString("0");
-  } else if (value == "1") {
-    flag->SetAsString("2");
-  }
+  const std::string raised = ufRaisedPostFlag(value);
+  if (raised != value) flag->SetAsString(raised);
+}
+
+std::string ufRaisedPostFlag(std::string_view Flag) {
+  if (Flag.empty()) return "0";
+  if (Flag == "1") return "2";
+  return std::string(Flag);
+}
+
+bool ufTakesPostFlag(TDateTime Date, TDateTime CutOffDate) {
+  return std::floor(Date) >= std::floor(CutOffDate);
+}
+
+bool ufTakesPostFlag(TDateTime Date) {
+  return ufTakesPostFlag(Date, ProgramSettings().gGLCutOffDate);
+}
+
+bool upSetPostFlag(TDataSet& Table, TDateTime Date) {
+  if (!ufTakesPostFlag(Date)) return false;
+  upSetPostFlag(Table);
+  return true;
 }
 
 bool ufFieldsChanged(TDataSet& DataSet, const std::vector<std::string>& FieldNames) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/core/currency.h"
+#include "platform/core/date_time.h"
 #include "platform/core/variant.h"
 
 namespace norvik {
@@ -32,6 +33,10 @@ bool ufOpenDataSet(TDataSet& DataSet);
 bool ufCloseDataSet(TDataSet& DataSet);
 // Starts a transaction unless one is active.
 void upStartTransaction(TTesselDatabase& Database);
+// Runs Work all or nothing: in a transaction of its own, committed when Work
+// returns and rolled back when it raises; inside the caller's when one is
+// active, which the caller then commits or rolls back.
+void upRunInTransaction(TTesselDatabase& Database, const std::function<void()>& Work);
 
 // Answers the question whether to try again (OK) or give up (Cancel); the
 // forms pass one that shows an error box with OK and Cancel.
@@ -73,6 +78,17 @@ bool ufUpdateFields(TDataSet& DataSet, const std::vector<std::string>& FieldName
 // Edits the record unless it is being edited or inserted; Post_Flag empty
 // becomes "0", "1" becomes "2", any other value stays. Does not post.
 void upSetPostFlag(TDataSet& Table);
+// The posting flag a saved row moves to: "" -> "0" (never posted), "1" -> "2"
+// (changed after posting); "0", "2" and any other value stay.
+std::string ufRaisedPostFlag(std::string_view Flag);
+// True when a row dated Date takes a posting flag: on or after the GL cut-off
+// date (the first day of the open fiscal year), compared as whole days. Rows
+// dated before it belong to a closed year and stay out of the ledger.
+bool ufTakesPostFlag(TDateTime Date, TDateTime CutOffDate);
+// The same against the program-wide gGLCutOffDate.
+bool ufTakesPostFlag(TDateTime Date);
+// upSetPostFlag(Table) when Date takes a posting flag; true when it did.
+bool upSetPostFlag(TDataSet& Table, TDateTime Date);
 // True while inserting; else true when a named field differs from its value
 // before the edit (or cannot be compared).
 bool ufFieldsChanged(TDataSet& DataSet, const std::vector<std::string>& FieldNames);

@@ -115,6 +115,27 @@ TEST_F(DateHelpersTest, TermDays) {
   for (const auto& c : cases) EXPECT_EQ(ufGetTermDays(c.Term), c.Days) << c.Term;
 }
 
+TEST_F(DateHelpersTest, NewRecordsAreDatedAfterTheClosingDate) {
+  struct {
+    TDateTime Today, Closing, Expected;
+  } const cases[] = {
+      {EncodeDate(2024, 5, 10), EncodeDate(2024, 4, 30), EncodeDate(2024, 5, 10)},
+      {EncodeDate(2024, 5, 10), EncodeDate(2024, 5, 10), EncodeDate(2024, 5, 11)},
+      {EncodeDate(2024, 5, 10), EncodeDate(2024, 6, 30), EncodeDate(2024, 7, 1)},
+      {EncodeDate(2024, 2, 28), EncodeDate(2024, 2, 28), EncodeDate(2024, 2, 29)},
+      {EncodeDate(2024, 5, 10) + 0.75, EncodeDate(2024, 5, 10), EncodeDate(2024, 5, 11)},
+      {EncodeDate(2024, 5, 10), 1, EncodeDate(2024, 5, 10)},  // the blank setting: no closing
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ufDefaultDocumentDate(c.Today, c.Closing), c.Expected) << c.Today << " " << c.Closing;
+  }
+  FixedClock clock(2024, 12, 31);
+  Settings().gGLClosingDate = EncodeDate(2024, 12, 31);
+  EXPECT_EQ(ufDefaultDocumentDate(), EncodeDate(2025, 1, 1));
+  Settings().gGLClosingDate = EncodeDate(2024, 11, 30);
+  EXPECT_EQ(ufDefaultDocumentDate(), EncodeDate(2024, 12, 31));
+}
+
 class DueDateTest : public DateHelpersTest {
  protected:
   DueDateTest() {

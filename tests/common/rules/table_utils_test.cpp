@@ -165,6 +165,38 @@ TEST_F(TableUtilsTest, PostFlagAndChangeTests) {
   docs.Cancel();
 }
 
+TEST_F(TableUtilsTest, PostingFlagsRiseOnlyForRowsFromTheCutOffDateOn) {
+  struct {
+    const char* Before;
+    const char* After;
+  } const flags[] = {{"", "0"}, {"0", "0"}, {"1", "2"}, {"2", "2"}, {"X", "X"}};
+  for (const auto& f : flags) EXPECT_EQ(ufRaisedPostFlag(f.Before), f.After) << f.Before;
+
+  const TDateTime cutOff = EncodeDate(2024, 1, 1);
+  struct {
+    TDateTime Date;
+    const char* Before;
+    const char* After;
+  } const cases[] = {
+      {EncodeDate(2023, 12, 31), "", ""},   {EncodeDate(2023, 12, 31), "1", "1"},
+      {cutOff, "", "0"},                    {cutOff + 0.5, "1", "2"},
+      {EncodeDate(2024, 6, 1), "2", "2"},   {EncodeDate(2024, 6, 1), "0", "0"},
+  };
+  Settings().gGLCutOffDate = cutOff;
+  TCTable& docs = Docs({});
+  int n = 0;
+  for (const auto& c : cases) {
+    docs.AppendRecord({Variant("d" + std::to_string(++n)), Variant(c.Before), Money("1"), Variant(1.0)});
+    EXPECT_EQ(upSetPostFlag(docs, c.Date), std::string(c.Before) != c.After || ufTakesPostFlag(c.Date));
+    docs.PostIfEditing();
+    EXPECT_EQ(docs.FieldByName("Post_Flag")->AsString(), c.After) << c.Date << " " << c.Before;
+  }
+  // The blank setting (30 Dec 2099) keeps every row of today out of the ledger.
+  Settings().gGLCutOffDate = 73049;
+  EXPECT_FALSE(ufTakesPostFlag(EncodeDate(2024, 6, 1)));
+  EXPECT_TRUE(ufTakesPostFlag(73049));
+}
+
 TEST_F(TableUtilsTest, IndexNamesAndFields) {
   struct Case {
     const char* name;

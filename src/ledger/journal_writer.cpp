@@ -1,0 +1,216 @@
+#include "ledger/journal_writer.h"
+
+#include <algorithm>
+
+#include "common/counters.h"
+#include "common/money.h"
+#include "common/program_settings.h"
+#include "common/table_utils.h"
+#include "engine/query/dataset/database.h"
+#include "engine/query/dataset/program_table.h"
+#include "platform/core/conversions.h"
+#include "platform/data/component.h"
+#include "platform/data/field.h"
+
+namespace norvik {
+
+namespace {
+
+struct TSideTotals {
+  Currency Debit;
+  Currency Credit;
+};
+
+TSideTotals SideTotals(const std::vector<TJournalLine>& Lines) {
+  TSideTotals totals;
+  for (const TJournalLine& line : Lines) {
+    (line.Side == TJournalSide::Debit ? totals.Debit : totals.Credit) += line.Amount;
+  }
+  return totals;
+}
+
+std::string NextJournalNo(TCTable& Ids) {
+  if (SameText(ProgramSettings().gJournalNo, kSequentialNumbers)) {
+    return ufGetNextNo(Ids, kJourNoCounter);
+  }
+  return ufGetNextDateNo(Ids, kJourNoCounter);
+}
+
+}  // namespace
+
+std::vector<TJournalLine> ufConvertedJournalLines(const TJournal& Journal) {
+  std::vector<TJournalLine> lines;
+  for (const TJournalLine& line : Journal.Lines) {
+    if (line.Amount != Currency(0)) lines.push_back(line);
+  }
+  const TSideTotals own = SideTotals(lines);
+  if (own.Debit != own.Credit) throw EJournalError(std::string(kUnbalancedMessage));
+  for (TJournalLine& line : lines) {
+    line.Amount = ufExchangeAmountBack(Journal.CurId, line.Amount, Journal.RateFr, Journal.RateTo);
+  }
+  // Lines converted one by one may differ by a rounding residue; the party
+  // line takes it, so the home-currency journal balances exactly.
+  const TSideTotals home = SideTotals(lines);
+  const Currency residue = home.Credit - home.Debit;
+  if (residue != Currency(0)) {
+    auto party = std::find_if(lines.begin(), lines.end(), [](const TJournalLine& l) { return l.Party; });
+    if (party == lines.end()) throw EJournalError(std::string(kUnbalancedMessage));
+    party->Amount += party->Side == TJournalSide::Debit ? residue : -residue;
+  }
+  // An amount too small to show in home currency writes no line.
+  std::erase_if(lines, [](const TJournalLine& l) { return l.Amount == Currency(0); });
+  return lines;
+}
+
+TJournalWriter::TJournalWriter() : owner_(std::make_unique<TComponent>(nullptr)) {
+  jourHd_ = NewLedgerTable(owner_.get(), "Norvikdbase", "JOURHD.DB");
+  jourDt_ = NewLedgerTable(owner_.get(), "Norvikdbase", "JOURDT.DB");
+  chart_ = NewLedgerTable(owner_.get(), "Norvikdbase", "GLCHART.DB");
+  ids_ = NewLedgerTable(owner_.get(), kIdDatabaseName, "ID.DB");
+}
+
+TJournalWriter::~TJournalWriter() {
+  try {
+    CloseTables();
+  } catch (...) {
+    // A destructor reports nothing.
+  }
+}
+
+void TJournalWriter::OpenTables() {
+  if (!jourHd_->Active()) jourHd_->Open();
+  if (!jourDt_->Active()) jourDt_->Open();
+  if (!chart_->Active()) {
+    chart_->SetIndexName("byACCT_NO");
+    chart_->Open();
+  }
+  // Primary indexes: a header by its key, a journal's lines by the header key.
+  jourHd_->SetIndexName("");
+  jourDt_->SetIndexName("");
+}
+
+void TJournalWriter::CloseTables() {
+  for (TCTable* table : {jourHd_, jourDt_, chart_}) {
+    if (table->State() == dsEdit || table->State() == dsInsert) table->Cancel();
+    table->Close();
+  }
+}
+
+void TJournalWriter::InTransaction(const std::function<void()>& Work) {
+  OpenTables();
+  try {
+    upRunInTransaction(*jourHd_->Database(), Work);
+  } catch (...) {
+    CloseTables();
+    throw;
+  }
+}
+
+TJournalWriter::TAccountRow TJournalWriter::DetailAccount(const std::string& AcctNo) {
+  if (chart_->FindKey({Variant(AcctNo)}) && chart_->FieldByName("ACCT_NO")->AsString() == AcctNo &&
+      SameText(chart_->FieldByName("ACCT_FLAG")->AsString(), "D")) {
+    return {chart_->FieldByName("GLCHART_ID")->AsString(),
+            chart_->FieldByName("ACCT_NAME")->AsString()};
+  }
+  throw EJournalError("Account " + AcctNo + " is not a detail account of the chart.");
+}
+
+bool TJournalWriter::DeleteRows(const std::string& JourHdId) {
+  bool found = false;
+  // The primary index of the lines begins with the header key.
+  while (jourDt_->FindKey({Variant(JourHdId)})) {
+    jourDt_->Delete();
+    found = true;
+  }
+  while (jourHd_->FindKey({Variant(JourHdId)})) {
+    jourHd_->Delete();
+    found = true;
+  }
+  return found;
+}
+
+TWrittenJournal TJournalWriter::Write(const TJournal& Journal) {
+  const std::vector<TJournalLine> lines = ufConvertedJournalLines(Journal);
+  OpenTables();
+  std::vector<TJournalLineRow> rows;
+  for (const TJournalLine& line : lines) {
+    TJournalLineRow row;
+    const TAccountRow account = DetailAccount(line.AcctNo);
+    row.GlChartId = account.GlChartId;
+    row.AcctName = account.AcctName;
+    row.AcctNo = line.AcctNo;
+    const bool debit = line.Side == TJournalSide::Debit;
+    (debit ? row.HasDebit : row.HasCredit) = true;
+    (debit ? row.Debit : row.Credit) = line.Amount;
+    row.JourDesc = line.Desc.empty() ? Journal.Note : line.Desc;
+    row.JobNo = line.JobNo;
+    rows.push_back(std::move(row));
+  }
+
+  TWrittenJournal written;
+  const bool rewrite = !Journal.JourHdId.empty();
+  if (rows.empty()) {
+    if (rewrite) InTransaction([&] { DeleteRows(Journal.JourHdId); });
+    return written;
+  }
+  // Keys and numbers come from the id database, outside the company's
+  // transaction; a failed write leaves them used, never handed out twice.
+  written.JourHdId = rewrite ? Journal.JourHdId : ufGetNextNo(*ids_, kJourHdCounter);
+  written.JourNo = rewrite ? Journal.JourNo : NextJournalNo(*ids_);
+  const std::string typeDesc =
+      Journal.JourTypeDesc.empty() ? std::string(ufJournalTypeDesc(Journal.JourType)) : Journal.JourTypeDesc;
+  for (TJournalLineRow& row : rows) {
+    row.JourDtId = ufGetNextNo(*ids_, kJourDtCounter);
+    row.JourHdId = written.JourHdId;
+    row.JourNo = written.JourNo;
+    row.JourType = Journal.JourType;
+    row.JourTypeDesc = typeDesc;
+    row.JourDate = Journal.JourDate;
+    row.TranDate = Journal.TranDate;
+    row.UserId = Journal.UserId;
+    written.TotalDebit += row.Debit;
+    written.TotalCredit += row.Credit;
+  }
+  if (written.TotalDebit != written.TotalCredit) throw EJournalError(std::string(kUnbalancedMessage));
+  written.LineCount = static_cast<int>(rows.size());
+
+  InTransaction([&] {
+    if (rewrite) DeleteRows(written.JourHdId);
+    for (const TJournalLineRow& row : rows) upAppendJournalLine(*jourDt_, row);
+    jourHd_->Append();
+    try {
+      auto text = [&](std::string_view Field, const std::string& Value) {
+        jourHd_->FieldByName(Field)->SetAsString(Value);
+      };
+      text("JourHd_Id", written.JourHdId);
+      text("Jour_No", written.JourNo);
+      text("Jour_Type", Journal.JourType);
+      text("Jour_Type_Desc", typeDesc);
+      jourHd_->FieldByName("Jour_Date")->SetAsDateTime(Journal.JourDate);
+      jourHd_->FieldByName("Tran_date")->SetAsDateTime(Journal.TranDate);
+      text("Post_Code", Journal.PostCode);
+      text("Header_ID", Journal.HeaderId);
+      text("Note", Journal.Note);
+      // The totals are the sums of the lines just written.
+      jourHd_->FieldByName("Total_Debit_Amt")->SetAsCurrency(written.TotalDebit);
+      jourHd_->FieldByName("Total_Credit_Amt")->SetAsCurrency(written.TotalCredit);
+      text("User_Id", Journal.UserId);
+      text("Entry_By", Journal.EntryBy);
+      text("Confirm_By", Journal.ConfirmBy);
+      jourHd_->Post();
+    } catch (...) {
+      jourHd_->Cancel();
+      throw;
+    }
+  });
+  return written;
+}
+
+bool TJournalWriter::DeleteJournal(std::string_view JourHdId) {
+  if (JourHdId.empty()) return false;
+  bool found = false;
+  InTransaction([&] { found = DeleteRows(std::string(JourHdId)); });
+  return found;
+}
+
+}  // namespace norvik
