@@ -25,10 +25,14 @@ namespace {
 
 constexpr std::uint16_t kOpenRefused = 11013;  // the engine's "access denied"
 
-std::string HoldPath(const std::string& CompanyFolder) {
+// A lock file of the company folder, by the folder's canonical path, so that
+// every spelling of the folder meets the same lock.
+std::string CompanyLockPath(const std::string& CompanyFolder, const char* FileName) {
   std::error_code ignored;
-  return (fs::weakly_canonical(fs::path(CompanyFolder), ignored) / kCompanyHoldFile).string();
+  return (fs::weakly_canonical(fs::path(CompanyFolder), ignored) / FileName).string();
 }
+
+std::string HoldPath(const std::string& CompanyFolder) { return CompanyLockPath(CompanyFolder, kCompanyHoldFile); }
 
 // The company's open marks of this process: a hold of the same folder asks
 // them to step aside while it lives.
@@ -201,6 +205,20 @@ TCompanyHold::~TCompanyHold() {
   std::vector<TCompanyOpenMark*> moved;
   for (TComponent* mark : moved_) moved.push_back(static_cast<TCompanyOpenMark*>(mark));
   TCompanyOpenMark::ComeBack(holdPath_, moved);
+}
+
+std::string ufCompanyRunMessage(const std::string& LockPath) {
+  const std::string holder = ufLockHolderText(LockPath);
+  // The holder writes its name right after taking the lock; a refusal in
+  // between names no run.
+  if (holder.empty()) return std::string(kMsgSomeRunInProgress) + "\n" + kMsgTryAgainLater;
+  return kMsgRunInProgress + holder + ".\n" + kMsgTryAgainLater;
+}
+
+TCompanyRunLock::TCompanyRunLock(const std::string& CompanyFolder, const std::string& RunName) {
+  const std::string path = CompanyLockPath(CompanyFolder, kCompanyRunLockFile);
+  if (!lock_.TryAcquire(path, true)) throw ECompanyRunLocked(ufCompanyRunMessage(path));
+  lock_.SetHolderText(RunName);
 }
 
 void upMarkCompanyOpen(TComponent& Owner, const std::string& CompanyFolder) {

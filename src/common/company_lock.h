@@ -10,8 +10,9 @@
 // The company hold is one such lock: every program that opens a company holds
 // its hold file shared while the company is open; backup, restore, structure
 // upgrade and company delete hold it exclusively from their first check to
-// their end. Further company-wide locks use TCompanyLockFile with a file name
-// of their own.
+// their end. The run lock is another: a run that must have the company's
+// books to itself holds its own file exclusively. Further company-wide locks
+// use TCompanyLockFile with a file name of their own.
 
 #include <memory>
 #include <stdexcept>
@@ -32,11 +33,31 @@ class ECompanyHeld : public std::runtime_error {
 // The hold file in every company folder.
 inline constexpr const char* kCompanyHoldFile = "COMPANY.LCK";
 
+// The run lock file in every company folder.
+inline constexpr const char* kCompanyRunLockFile = "RUN.LCK";
+
+// A run refused because another run holds the company's run lock.
+class ECompanyRunLocked : public ECompanyHeld {
+ public:
+  using ECompanyHeld::ECompanyHeld;
+};
+
+// The runs that take the run lock, by the names their refusals show.
+inline constexpr const char* kRunPostToGL = "Post To GL";
+inline constexpr const char* kRunRecalculateBalance = "Recalculate Balance";
+inline constexpr const char* kRunRecalculateOnHand = "Recalculate On Hand Quantity";
+inline constexpr const char* kRunYearEndClose = "Year-End Close";
+inline constexpr const char* kRunCalculateCost = "Calculate Cost";
+inline constexpr const char* kRunEndingPhysicalInventory = "Ending Physical Inventory";
+
 // Messages of the hold.
 inline constexpr const char* kMsgCompanyOpenElsewhere =
     "The company is open on another workstation. Close it there and try again.";
 inline constexpr const char* kMsgCompanyHeldBy = "The company is in use by another workstation for: ";
 inline constexpr const char* kMsgTryAgainLater = "Please try again when it is done.";
+// Messages of the run lock: the first is followed by the holder's run name.
+inline constexpr const char* kMsgRunInProgress = "Another run is in progress on this company: ";
+inline constexpr const char* kMsgSomeRunInProgress = "Another run is in progress on this company.";
 
 // One lock file, held shared or exclusively until Release or destruction.
 class TCompanyLockFile {
@@ -92,6 +113,27 @@ class TCompanyHold {
   // This process's open marks that stepped aside.
   std::vector<TComponent*> moved_;
 };
+
+// The company run lock: one company-wide exclusive lock, held from the start
+// of a run that must have the books to itself (posting, the recalculations,
+// the year-end close, the cost run, the ending physical inventory) to its
+// end. It holds across workstations and processes and goes with its holder
+// when that process dies. A second run, here or elsewhere, is refused with
+// ECompanyRunLocked naming the run that holds the lock.
+class TCompanyRunLock {
+ public:
+  // CompanyFolder must exist; RunName names the run in others' refusals.
+  TCompanyRunLock(const std::string& CompanyFolder, const std::string& RunName);
+  ~TCompanyRunLock() = default;
+  TCompanyRunLock(const TCompanyRunLock&) = delete;
+  TCompanyRunLock& operator=(const TCompanyRunLock&) = delete;
+
+ private:
+  TCompanyLockFile lock_;
+};
+
+// The refusal for a run lock file held elsewhere.
+std::string ufCompanyRunMessage(const std::string& LockPath);
 
 // Marks the company of CompanyFolder as open by this program for as long as
 // Owner lives; a later call with the same owner moves the mark to the

@@ -20,6 +20,9 @@
 // Record keys come from the company's counters as the forms draw them; look
 // them up by number (ItemId("WIDGET")). The company is built once per test
 // program and copied for each fixture, so a test may change it freely.
+// One fixture (or data module) at a time: it takes the session's database
+// names. Settings it does not set are the delivered defaults of an English
+// (USA) company.
 
 #include <filesystem>
 #include <memory>

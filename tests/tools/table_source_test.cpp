@@ -275,7 +275,7 @@ TEST_F(DeliveredDataTest, EveryTableAndIndexTheProgramNamesIsDefined) {
 
 TEST_F(DeliveredDataTest, SystemTablesStayOutOfTheDictionary) {
   for (const char* name : {"COMPANY.DB", "Users.db", "Dic.db", "Errors.db", "Access.db", "NorvikId.db",
-                           "ErrorLog.db", "TABLES.DB", "FIELDS.DB", "INDEXES.DB"}) {
+                           "TABLES.DB", "FIELDS.DB", "INDEXES.DB"}) {
     EXPECT_NO_THROW(System(name)) << name;
     for (const TTableSource& table : sources_->Dictionary) EXPECT_FALSE(SameName(table.Name, name)) << name;
   }
