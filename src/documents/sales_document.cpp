@@ -132,10 +132,13 @@ TTotalsSettings ufSalesTotalsSettings(const TSalesKindDef& Kind) {
   return settings;
 }
 
-void upRecalcSalesDocument(TSalesDocument& Doc) {
-  const TTotalsSettings settings = ufSalesTotalsSettings(Doc.Def());
+namespace {
+
+// The document as the totals engine sees it. A flagged tax item is attached
+// to the taxable line it follows: that is how the lines are stored.
+TDocument TotalsOf(const TSalesDocument& Doc) {
   TDocument totals;
-  TSalesRow& h = Doc.Header;
+  const TSalesRow& h = Doc.Header;
   totals.Header.TaxRate = h.Number("TAX_RATE");
   totals.Header.TaxRateRet = h.Number("TAX_RATE_RET");
   totals.Header.DiscAmt = h.Money("DISC_AMT");
@@ -147,35 +150,49 @@ void upRecalcSalesDocument(TSalesDocument& Doc) {
   totals.SavedChargeAmount = Doc.SavedChargeAmount;
   const std::string lineKey = Doc.Def().LineKey;
   std::string lastTaxable;
+  auto given = [](const TSalesRow& Row, const char* Field) {
+    const Variant v = Row.Get(Field);
+    return !v.IsNull() && !v.IsEmpty();
+  };
   for (const TSalesRow& row : Doc.Lines) {
     TDocumentLine line;
     line.Key = row.Text(lineKey);
     line.PartType = row.Text("PART_TYPE");
-    if (!row.Get("QTY").IsNull() && !row.Get("QTY").IsEmpty()) line.Qty = row.Number("QTY");
+    if (given(row, "QTY")) line.Qty = row.Number("QTY");
     line.UnitPrice = Currency::FromDouble(row.Number("UNIT_PRICE"));
-    if (!row.Get("DISC_PCT").IsNull() && !row.Get("DISC_PCT").IsEmpty()) {
-      line.DiscPct = row.Number("DISC_PCT");
-    }
-    if (!row.Get("PREV_DISC").IsNull() && !row.Get("PREV_DISC").IsEmpty()) {
-      line.PrevDisc = row.Number("PREV_DISC");
-    }
+    if (given(row, "DISC_PCT")) line.DiscPct = row.Number("DISC_PCT");
+    if (given(row, "PREV_DISC")) line.PrevDisc = row.Number("PREV_DISC");
     line.LiTaxRate = row.Number("LI_TAX_RATE");
     line.TaxCode = row.Text("TAX_CODE");
     line.UnitCost = row.Money("UNIT_COST");
-    // A flagged tax item is attached to the taxable line it follows in the
-    // saved order; the totals engine keeps that link by key from here on.
     if (SameText(line.PartType, "T")) {
-      if (row.Flag("TAX_FLAG")) line.TaxItemOf = lastTaxable;
+      // The link made in memory holds wherever the item stands; a stored
+      // document links a flagged item to the line before it.
+      if (row.Has(kTaxItemOf)) {
+        line.TaxItemOf = row.Text(kTaxItemOf);
+      } else if (row.Flag("TAX_FLAG")) {
+        line.TaxItemOf = lastTaxable;
+      }
     } else {
       lastTaxable = line.Key;
     }
     totals.Lines.push_back(std::move(line));
   }
+  return totals;
+}
+
+}  // namespace
+
+void upRecalcSalesDocument(TSalesDocument& Doc) {
+  const TTotalsSettings settings = ufSalesTotalsSettings(Doc.Def());
+  TDocument totals = TotalsOf(Doc);
+  TSalesRow& h = Doc.Header;
   upRecalcTotals(totals, settings);
   for (std::size_t i = 0; i < Doc.Lines.size(); ++i) {
     Doc.Lines[i].Set("EXT_PRICE", totals.Lines[i].ExtPrice);
     Doc.Lines[i].Set("TAX_AMT", totals.Lines[i].TaxAmt);
     Doc.Lines[i].Set("TAX_FLAG", totals.Lines[i].TaxFlag);
+    if (SameText(totals.Lines[i].PartType, "T")) Doc.Lines[i].Set(kTaxItemOf, totals.Lines[i].TaxItemOf);
   }
   const TDocumentHeader& t = totals.Header;
   h.Set("SUBTOTAL", t.SubTotal);
@@ -188,6 +205,24 @@ void upRecalcSalesDocument(TSalesDocument& Doc) {
   h.Set("BALANCE", t.Balance);
   h.Set("TOTAL_COST", t.TotalCost);
   h.Set("CHAR_AMT", t.CharAmt);
+}
+
+void upDeleteSalesLine(TSalesDocument& Doc, std::size_t Index) {
+  if (Index >= Doc.Lines.size()) return;
+  TDocument totals = TotalsOf(Doc);
+  upDeleteLine(totals, Index, ufSalesTotalsSettings(Doc.Def()));
+  const std::string lineKey = Doc.Def().LineKey;
+  std::vector<TSalesRow> kept;
+  for (const TDocumentLine& line : totals.Lines) {
+    for (TSalesRow& row : Doc.Lines) {
+      if (row.Text(lineKey) != line.Key) continue;
+      row.Set("TAX_FLAG", line.TaxFlag);
+      kept.push_back(std::move(row));
+      break;
+    }
+  }
+  Doc.Lines = std::move(kept);
+  upRecalcSalesDocument(Doc);
 }
 
 void upSalesHeaderDefaults(TSalesDocument& Doc, TDateTime Today) {

@@ -83,6 +83,10 @@ double ufStockDelta(const TSalesKindDef& Kind, double Qty);
 struct TCaseLess {
   bool operator()(const std::string& A, const std::string& B) const;
 };
+// The key of the taxable line a tax item belongs to, kept in the tax item's
+// row in memory (no table has this field).
+inline constexpr const char* kTaxItemOf = "~TAX_ITEM_OF";
+
 class TSalesRow {
  public:
   bool Has(std::string_view Field) const;
@@ -137,8 +141,15 @@ void upRecalcSalesDocument(TSalesDocument& Doc);
 // (today, or the day after the closing date), tax rate by tax mode, the
 // retention rate, misc-charge text, FOB, user, flags.
 void upSalesHeaderDefaults(TSalesDocument& Doc, TDateTime Today);
-// A new line: header key, number, kind and customer copied, user and day.
+// A new line: header key, number, kind and customer copied, user and day
+// (the line key is the store's, TSalesStore::NewLine).
 TSalesRow ufNewSalesLine(const TSalesDocument& Doc, TDateTime Now);
+
+// Deletes the line at Index of the document; a taxable line takes the tax
+// item attached to it along (the item that names it, wherever it stands),
+// and a deleted tax item leaves its taxable line without the flag. Every
+// line needs its key (TSalesStore::NewLine gives one).
+void upDeleteSalesLine(TSalesDocument& Doc, std::size_t Index);
 
 // Copies the customer's fields into the header (CustomerRow: a CUSTOMER.DB
 // row). In tax mode 2 the customer's tax code and rate go into this document

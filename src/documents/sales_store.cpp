@@ -242,6 +242,18 @@ TStoreResult TSalesStore::NewDocument(TSalesKind Kind, TSalesDocument& Doc) {
   }
 }
 
+TStoreResult TSalesStore::NewLine(TSalesDocument& Doc, TSalesRow*& Line) {
+  try {
+    TSalesRow line = ufNewSalesLine(Doc, Now());
+    line.Set(Doc.Def().LineKey, ufGetNextNo(Table("ID.DB", true), Doc.Def().LineCounter));
+    Doc.Lines.push_back(std::move(line));
+    Line = &Doc.Lines.back();
+    return {};
+  } catch (const std::exception& error) {
+    return Failure(error);
+  }
+}
+
 TStoreResult TSalesStore::Load(TSalesKind Kind, std::string_view Key, TSalesDocument& Doc) {
   try {
     TSalesDocument loaded;
@@ -315,14 +327,14 @@ TStoreResult TSalesStore::CheckWarehouses(TSalesDocument& Doc) {
   return {};
 }
 
-void TSalesStore::MoveStock(const std::string& InventId, const std::string& WhhdId, double Delta,
-                            const std::string& WhdtId) {
+std::string TSalesStore::MoveStock(const std::string& InventId, const std::string& WhhdId,
+                                   double Delta, const std::string& WhdtId) {
   TCTable& stock = Table("WHDT.DB");
   stock.SetIndexName("cpWH_PART_ID");
   if (!stock.FindKey({Variant(InventId), Variant(WhhdId)})) {
     TCTable& items = Table("INVENTOR.DB");
     items.SetIndexName("");
-    if (!items.FindKey({Variant(InventId)})) return;  // no such item: nothing to move
+    if (!items.FindKey({Variant(InventId)})) return {};  // no such item: nothing to move
     TSalesRow row;
     ReadRow(items, row);
     row.Set("QTY_ONHAND", 0.0);
@@ -338,14 +350,15 @@ void TSalesStore::MoveStock(const std::string& InventId, const std::string& Whhd
     WriteRow(stock, row);
     BeforeWrite("WHDT.DB");
     stock.Post();
-    if (!stock.FindKey({Variant(InventId), Variant(WhhdId)})) return;
+    if (!stock.FindKey({Variant(InventId), Variant(WhhdId)})) return {};
   }
-  if (!SameText(ufTrimStr(stock.FieldByName("PART_TYPE")->AsString()), "I")) return;
+  if (!SameText(ufTrimStr(stock.FieldByName("PART_TYPE")->AsString()), "I")) return {};
   stock.Edit();
   TField* onHand = stock.FieldByName("QTY_ONHAND");
   onHand->SetAsFloat(onHand->AsFloat() + Delta);
   BeforeWrite("WHDT.DB");
   stock.Post();
+  return stock.FieldByName("LOCATION")->AsString();
 }
 
 void TSalesStore::MoveOrderLines(const TSalesKindDef& Def, const std::vector<TSalesRow>& Lines,
@@ -496,7 +509,15 @@ TStoreResult TSalesStore::Save(TSalesDocument& Doc) {
       for (const auto& [pair, delta] : moves) {
         if (std::fabs(delta) < 1e-9) continue;
         auto id = newStockIds.find(pair);
-        MoveStock(pair.first, pair.second, delta, id == newStockIds.end() ? std::string() : id->second);
+        const std::string location =
+            MoveStock(pair.first, pair.second, delta, id == newStockIds.end() ? std::string() : id->second);
+        // Lines that moved stock take the warehouse row's bin location.
+        for (TSalesRow& line : Doc.Lines) {
+          if (ufTrimStr(line.Text("INVENT_ID")) == pair.first && ufTrimStr(line.Text("WHHD_ID")) == pair.second &&
+              !location.empty()) {
+            line.Set("LOCATION", location);
+          }
+        }
       }
       MoveOrderLines(def, storedLines, -1);
       MoveOrderLines(def, Doc.Lines, 1);

@@ -68,6 +68,8 @@ class TSalesStore {
   // A new document of Kind: its key and number drawn from their counters,
   // the header defaults set. Refused without the add right.
   TStoreResult NewDocument(TSalesKind Kind, TSalesDocument& Doc);
+  // A new line of Doc with its key drawn from the line counter, appended.
+  TStoreResult NewLine(TSalesDocument& Doc, TSalesRow*& Line);
   // The stored document Key of Kind (NotFound when there is none).
   TStoreResult Load(TSalesKind Kind, std::string_view Key, TSalesDocument& Doc);
   // Chooses the customer whose CUST_NAME is Name (exact): copies its fields,
@@ -104,8 +106,9 @@ class TSalesStore {
   TStoreResult CheckWarehouses(TSalesDocument& Doc);
   // Moves on-hand of (item, warehouse) by Delta; creates the missing row of
   // a stocked item. WhdtId: a key drawn for such a row.
-  void MoveStock(const std::string& InventId, const std::string& WhhdId, double Delta,
-                 const std::string& WhdtId);
+  // Gives the row's bin location (empty when nothing moved).
+  std::string MoveStock(const std::string& InventId, const std::string& WhhdId, double Delta,
+                        const std::string& WhdtId);
   void MoveOrderLines(const TSalesKindDef& Def, const std::vector<TSalesRow>& Lines, double Sign);
   void MoveCustomerBalance(const std::string& CustId, Currency Delta);
   void WriteAudit(const TSalesKindDef& Def, const TSalesRow& Header, const char* Kind,

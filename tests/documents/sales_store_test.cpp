@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <tuple>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -455,6 +456,91 @@ TEST_F(SalesStoreTest, TwoWorkstationsSavingAtOnceGetDistinctNumbersAndExactTota
   EXPECT_EQ(read("CUSTOMER.DB", "", {Variant(customerId)}, "CURR_BAL").AsCurrency(),
             balance + Money("10.50") * 2 * kEach);
   session.CloseDirectory(files);
+}
+
+}  // namespace
+}  // namespace norvik::test
+
+namespace norvik::test {
+namespace {
+
+TEST_F(SalesStoreTest, ImportedLinesMoveTheirSourceOrderOrLendingLine) {
+  for (auto [table, imported, field] : {std::tuple{"SODT.DB", "SO", "QTY_SHIP"}, {"SODTLB.DB", "LE", "QTY_INVO"}}) {
+    {
+      TCTable source(nullptr);
+      source.SetDatabaseName("Norvikdbase");
+      source.SetTableName(table);
+      source.Open();
+      source.Append();
+      source.FieldByName("SOHD_ID")->SetAsString("S00001");
+      source.FieldByName("SODT_ID")->SetAsString(std::string("L") + imported);
+      source.FieldByName("QTY")->SetAsFloat(10);
+      source.FieldByName(field)->SetAsFloat(1);
+      source.Post();
+      source.Close();
+    }
+    auto moved = [&] {
+      TCTable source(nullptr);
+      source.SetDatabaseName("Norvikdbase");
+      source.SetTableName(table);
+      source.SetIndexName("SODT_ID");
+      source.Open();
+      EXPECT_TRUE(source.FindKey({Variant(std::string("L") + imported)}));
+      const double qty = source.FieldByName(field)->AsFloat();
+      source.Close();
+      return qty;
+    };
+    TSalesStore store;
+    TSalesDocument doc = NewDoc(store, 5);
+    doc.Lines[0].Set("SODT_ID", std::string("L") + imported);
+    doc.Lines[0].Set("IMPORTED", imported);
+    ASSERT_TRUE(store.Save(doc));
+    EXPECT_EQ(moved(), 6) << table;
+    doc.Lines[0].Set("QTY", 3.0);
+    ASSERT_TRUE(store.Save(doc));
+    EXPECT_EQ(moved(), 4) << table;
+    ASSERT_TRUE(store.Delete(doc));
+    EXPECT_EQ(moved(), 1) << table;
+  }
+}
+
+TEST_F(SalesStoreTest, ATaxItemGoesWithItsTaxableLineWhereverItStands) {
+  TSalesStore store;
+  TSalesDocument doc;
+  ASSERT_TRUE(store.NewDocument(TSalesKind::Invoice, doc));
+  auto add = [&](const char* PartNo, const char* Type, double Price, bool Flag) {
+    TSalesRow* line = nullptr;
+    EXPECT_TRUE(store.NewLine(doc, line));
+    line->Set("PART_NO", PartNo);
+    line->Set("PART_TYPE", Type);
+    line->Set("QTY", 1.0);
+    line->Set("UNIT_PRICE", Price);
+    line->Set("TAX_FLAG", Flag);
+    return line->Text("INVODT_ID");
+  };
+  const std::string taxable = add("A", "I", 100, true);
+  add("TAX", "T", 5, true);  // 5 % of A, stored right after it
+  upRecalcSalesDocument(doc);
+  ASSERT_EQ(doc.Lines[1].Text(kTaxItemOf), taxable);
+  // A line typed in between does not take the tax item over.
+  TSalesRow* other = nullptr;
+  ASSERT_TRUE(store.NewLine(doc, other));
+  other->Set("PART_NO", "B");
+  other->Set("PART_TYPE", "I");
+  other->Set("QTY", 2.0);
+  other->Set("UNIT_PRICE", 10.0);
+  TSalesRow moved = doc.Lines.back();
+  doc.Lines.pop_back();
+  doc.Lines.insert(doc.Lines.begin() + 1, moved);
+  TSalesDocument keepItem = doc;
+  upDeleteSalesLine(doc, 0);
+  ASSERT_EQ(doc.Lines.size(), 1u);
+  EXPECT_EQ(doc.Lines[0].Text("PART_NO"), "B");
+  // Deleting the tax item leaves its line without the flag.
+  upDeleteSalesLine(keepItem, 2);
+  ASSERT_EQ(keepItem.Lines.size(), 2u);
+  EXPECT_FALSE(keepItem.Lines[0].Flag("TAX_FLAG"));
+  EXPECT_EQ(keepItem.Lines[1].Text("PART_NO"), "B");
 }
 
 }  // namespace
