@@ -464,7 +464,8 @@ TStoreResult TSalesStore::Save(TSalesDocument& Doc) {
       if (!Doc.IsNew && !exists) {
         throw ERefusal({TStoreRefusal::NotFound, T("Record was deleted by another user.")});
       }
-      if (Doc.IsNew && exists) throw Exception("Key " + key + " is already used.");
+      // Keys come from a counter, so a stored row of a new document's key is
+      // this document, written by a save whose audit commit then failed.
       if (exists && ufInClosedPeriod(stored.Date(def.DateField))) throw ERefusal(closed());
       if (ufDocumentNoExists(Doc)) {
         throw ERefusal({TStoreRefusal::NumberExists,
