@@ -1,0 +1,303 @@
+#include "documents/sales_document.h"
+
+#include <cmath>
+
+#include "common/date_helpers.h"
+#include "common/money.h"
+#include "platform/core/conversions.h"
+
+namespace norvik {
+
+namespace {
+
+using enum TSalesKind;
+
+const TSalesKindDef kKinds[] = {
+    {Invoice, "frmInvoice", "Invoice", "INVOICE", "INVOHD.DB", "INVODT.DB", "INVOHD_ID",
+     "INVODT_ID", "INVO_NO", "INVO_DATE", "INVO_NO", "INVOHD_ID", "INVODT_ID", "INVO_NO",
+     &TProgramSettings::gInvoiceNo, 'I', TStockRule::Issue, true, true, true,
+     TOrderLineRule::ShipOrInvoice, true},
+    {CreditMemo, "frmCrMemo", "Credit Memo", "CREDITMEMO", "INVOHD.DB", "INVODT.DB", "INVOHD_ID",
+     "INVODT_ID", "INVO_NO", "INVO_DATE", "INVO_NO", "INVOHD_ID", "INVODT_ID", "CREDIT_NO",
+     &TProgramSettings::gInvoiceNo, 'C', TStockRule::Issue, true, true, true, TOrderLineRule::None,
+     true},
+    {SalesOrder, "frmSO", "Sales Order", "SO", "SOHD.DB", "SODT.DB", "SOHD_ID", "SODT_ID", "SO_NO",
+     "SO_DATE", "SO_NO", "SOHD_ID", "SODT_ID", "SO_NO", &TProgramSettings::gSONo, 'O',
+     TStockRule::None, false, false, false, TOrderLineRule::None, false},
+    {Quotation, "frmPQ", "Quotation", "PQ", "SOHD.DB", "SODT.DB", "SOHD_ID", "SODT_ID", "SO_NO",
+     "SO_DATE", "SO_NO", "SOHD_ID", "SODT_ID", "PQ_NO", &TProgramSettings::gPQNo, 'Q',
+     TStockRule::None, false, false, false, TOrderLineRule::None, true},
+    {Lending, "frmLend", "Lending", "LEND", "SOHDLB.DB", "SODTLB.DB", "SOHD_ID", "SODT_ID", "SO_NO",
+     "SO_DATE", "SO_NO", "SOHDLB_ID", "SODTLB_ID", "LEND_NO", &TProgramSettings::gLendNo, 'L',
+     TStockRule::None, false, false, false, TOrderLineRule::None, false},
+    {LendReturn, "frmRLend", "Return of Lending", "RLEND", "INVOHDLB.DB", "INVODTLB.DB",
+     "INVOHD_ID", "INVODT_ID", "INVO_NO", "INVO_DATE", "INVO_NO", "INVOHDLB_ID", "INVODTLB_ID",
+     "RLEND_NO", &TProgramSettings::gRLendNo, 'X', TStockRule::None, false, false, false,
+     TOrderLineRule::LendingReturned, false},
+};
+
+// Fields the customer brings into the header, the same name on both sides.
+constexpr const char* kCustomerFields[] = {
+    "CUST_ID",   "CUST_NAME", "BILL_ADD1", "BILL_ADD2", "BILL_ADD3", "BILL_ADD4",
+    "SHIP_ADD1", "SHIP_ADD2", "SHIP_ADD3", "SHIP_ADD4", "REGION",    "SALE_ID",
+    "TERM",      "SHIP_VIA",  "RESALE_NO", "TAX_NO",    "PRICE_LEVEL", "PRICE_DESC"};
+
+}  // namespace
+
+std::string TSalesKindDef::RightsMenuName() const {
+  std::string name = std::string("mnu") + (FormName + 3);
+  if (name == "mnuSO") return "mnuSOrder";
+  if (name == "mnuLend" || name == "mnuRLend") return "mnuBLR";
+  return name;
+}
+
+std::string TSalesKindDef::Filter() const {
+  return "TRAN_TYPE = " + QuotedStr(TranType);
+}
+
+const TSalesKindDef& ufSalesKind(TSalesKind Kind) {
+  for (const TSalesKindDef& def : kKinds) {
+    if (def.Kind == Kind) return def;
+  }
+  return kKinds[0];
+}
+
+double ufStockDelta(const TSalesKindDef& Kind, double Qty) {
+  return Kind.Stock == TStockRule::Issue ? -Qty : 0;
+}
+
+bool TCaseLess::operator()(const std::string& A, const std::string& B) const {
+  return CompareText(A, B) < 0;
+}
+
+bool TSalesRow::Has(std::string_view Field) const {
+  return values_.count(std::string(Field)) != 0;
+}
+
+Variant TSalesRow::Get(std::string_view Field) const {
+  auto it = values_.find(std::string(Field));
+  return it == values_.end() ? Variant() : it->second;
+}
+
+void TSalesRow::Set(std::string_view Field, Variant Value) {
+  values_[std::string(Field)] = std::move(Value);
+}
+
+std::string TSalesRow::Text(std::string_view Field) const {
+  const Variant v = Get(Field);
+  return v.IsNull() || v.IsEmpty() ? std::string() : v.AsString();
+}
+
+double TSalesRow::Number(std::string_view Field) const {
+  const Variant v = Get(Field);
+  return v.IsNull() || v.IsEmpty() ? 0.0 : v.AsFloat();
+}
+
+Currency TSalesRow::Money(std::string_view Field) const {
+  const Variant v = Get(Field);
+  return v.IsNull() || v.IsEmpty() ? Currency(0) : v.AsCurrency();
+}
+
+TDateTime TSalesRow::Date(std::string_view Field) const {
+  const Variant v = Get(Field);
+  return v.IsNull() || v.IsEmpty() ? TDateTime(0) : v.AsDateTime();
+}
+
+bool TSalesRow::Flag(std::string_view Field) const {
+  const Variant v = Get(Field);
+  return !(v.IsNull() || v.IsEmpty()) && v.AsBoolean();
+}
+
+TOldLine ufOldLineOf(const TSalesRow& Line) {
+  TOldLine old;
+  old.PartNo = Line.Text("PART_NO");
+  old.WhhdId = Line.Text("WHHD_ID");
+  old.InventId = Line.Text("INVENT_ID");
+  old.Qty = Line.Number("QTY");
+  old.ExtPrice = Line.Money("EXT_PRICE");
+  old.Cost = Currency::FromDouble(old.Qty * Line.Money("UNIT_COST").ToDouble());
+  old.UnitPrice = Currency::FromDouble(Line.Number("UNIT_PRICE"));
+  old.TaxAmt = Line.Money("TAX_AMT");
+  old.Discount = Line.Get("DISC_PCT");
+  return old;
+}
+
+TTotalsSettings ufSalesTotalsSettings(const TSalesKindDef& Kind) {
+  const TProgramSettings& s = ProgramSettings();
+  TTotalsSettings settings = TTotalsSettings::ForCountry(s.gCountry);
+  settings.TaxMode = s.gTaxMode;
+  settings.RetentionTax = Kind.RetentionTax && s.gRetentionTaxMode;
+  settings.AmountDecimals = ufMoneyDecimals(TMoneyKind::Amount);
+  settings.UnitPriceDecimals = ufMoneyDecimals(TMoneyKind::UnitPrice);
+  return settings;
+}
+
+namespace {
+
+// The document as the totals engine sees it. A flagged tax item is attached
+// to the taxable line it follows: that is how the lines are stored.
+TDocument TotalsOf(const TSalesDocument& Doc) {
+  TDocument totals;
+  const TSalesRow& h = Doc.Header;
+  totals.Header.TaxRate = h.Number("TAX_RATE");
+  totals.Header.TaxRateRet = h.Number("TAX_RATE_RET");
+  totals.Header.DiscAmt = h.Money("DISC_AMT");
+  totals.Header.CharAmt = h.Money("CHAR_AMT");
+  totals.Header.CharDesc = h.Text("CHAR_DESC");
+  totals.Header.ApplAmt = h.Money("APPL_AMT");
+  totals.Header.CommRate = h.Number("COMM_RATE");
+  totals.Header.TaxIncl = h.Flag("TAX_INCL");
+  totals.SavedChargeAmount = Doc.SavedChargeAmount;
+  const std::string lineKey = Doc.Def().LineKey;
+  std::string lastTaxable;
+  auto given = [](const TSalesRow& Row, const char* Field) {
+    const Variant v = Row.Get(Field);
+    return !v.IsNull() && !v.IsEmpty();
+  };
+  for (const TSalesRow& row : Doc.Lines) {
+    TDocumentLine line;
+    line.Key = row.Text(lineKey);
+    line.PartType = row.Text("PART_TYPE");
+    if (given(row, "QTY")) line.Qty = row.Number("QTY");
+    line.UnitPrice = Currency::FromDouble(row.Number("UNIT_PRICE"));
+    if (given(row, "DISC_PCT")) line.DiscPct = row.Number("DISC_PCT");
+    if (given(row, "PREV_DISC")) line.PrevDisc = row.Number("PREV_DISC");
+    line.LiTaxRate = row.Number("LI_TAX_RATE");
+    line.TaxCode = row.Text("TAX_CODE");
+    line.UnitCost = row.Money("UNIT_COST");
+    if (SameText(line.PartType, "T")) {
+      // The link made in memory holds wherever the item stands; a stored
+      // document links a flagged item to the line before it.
+      if (row.Has(kTaxItemOf)) {
+        line.TaxItemOf = row.Text(kTaxItemOf);
+      } else if (row.Flag("TAX_FLAG")) {
+        line.TaxItemOf = lastTaxable;
+      }
+    } else {
+      lastTaxable = line.Key;
+    }
+    totals.Lines.push_back(std::move(line));
+  }
+  return totals;
+}
+
+}  // namespace
+
+void upRecalcSalesDocument(TSalesDocument& Doc) {
+  const TTotalsSettings settings = ufSalesTotalsSettings(Doc.Def());
+  TDocument totals = TotalsOf(Doc);
+  TSalesRow& h = Doc.Header;
+  upRecalcTotals(totals, settings);
+  for (std::size_t i = 0; i < Doc.Lines.size(); ++i) {
+    Doc.Lines[i].Set("EXT_PRICE", totals.Lines[i].ExtPrice);
+    Doc.Lines[i].Set("TAX_AMT", totals.Lines[i].TaxAmt);
+    Doc.Lines[i].Set("TAX_FLAG", totals.Lines[i].TaxFlag);
+    if (SameText(totals.Lines[i].PartType, "T")) Doc.Lines[i].Set(kTaxItemOf, totals.Lines[i].TaxItemOf);
+  }
+  const TDocumentHeader& t = totals.Header;
+  h.Set("SUBTOTAL", t.SubTotal);
+  h.Set("TAX_ABLE", t.TaxAble);
+  h.Set("TAX_EXEMPT", t.TaxExempt);
+  h.Set("Li_Tax_Total", t.LiTaxTotal);
+  h.Set("TAX_TOTAL", t.TaxTotal);
+  h.Set("TAX_TOTAL_RET", t.TaxTotalRet);
+  h.Set("TOTAL", t.Total);
+  h.Set("BALANCE", t.Balance);
+  h.Set("TOTAL_COST", t.TotalCost);
+  h.Set("CHAR_AMT", t.CharAmt);
+}
+
+void upDeleteSalesLine(TSalesDocument& Doc, std::size_t Index) {
+  if (Index >= Doc.Lines.size()) return;
+  TDocument totals = TotalsOf(Doc);
+  upDeleteLine(totals, Index, ufSalesTotalsSettings(Doc.Def()));
+  const std::string lineKey = Doc.Def().LineKey;
+  std::vector<TSalesRow> kept;
+  for (const TDocumentLine& line : totals.Lines) {
+    for (TSalesRow& row : Doc.Lines) {
+      if (row.Text(lineKey) != line.Key) continue;
+      row.Set("TAX_FLAG", line.TaxFlag);
+      kept.push_back(std::move(row));
+      break;
+    }
+  }
+  Doc.Lines = std::move(kept);
+  upRecalcSalesDocument(Doc);
+}
+
+void upSalesHeaderDefaults(TSalesDocument& Doc, TDateTime Today) {
+  const TProgramSettings& s = ProgramSettings();
+  TSalesRow& h = Doc.Header;
+  const TSalesKindDef& def = Doc.Def();
+  h.Set("TRAN_TYPE", def.TranType);
+  h.Set("TRAN_DATE", Variant::FromDate(std::floor(Today)));
+  const TDateTime date = ufDefaultDocumentDate(Today, s.gGLClosingDate);
+  h.Set(def.DateField, Variant::FromDate(date));
+  h.Set("DUE_DATE", Variant::FromDate(date));
+  h.Set("DISC_DATE", Variant::FromDate(date));
+  h.Set("CRED_TAG", false);
+  h.Set("TAX_INCL", false);
+  h.Set("USER_ID", s.gUserId);
+  h.Set("CHAR_DESC", s.gInvoiceMiscCharge);
+  h.Set("FOB", s.gFOB);
+  const bool headerRate =
+      s.gTaxMode == 1 || s.gTaxMode == 3 || (s.gTaxMode == 0 && (s.gCountry == 19 || s.gCountry == 15));
+  h.Set("TAX_RATE", headerRate ? s.gSaleTax : 0.0);
+  if (s.gRetentionTaxMode && def.RetentionTax) h.Set("TAX_RATE_RET", s.gRetentionTax);
+  h.Set("RATE_FR", 1.0);
+  h.Set("RATE_TO", 1.0);
+  h.Set("POST_FLAG", "");
+}
+
+TSalesRow ufNewSalesLine(const TSalesDocument& Doc, TDateTime Now) {
+  const TSalesKindDef& def = Doc.Def();
+  TSalesRow line;
+  line.Set(def.HeaderKey, Doc.Key());
+  line.Set(def.NumberField, Doc.Number());
+  line.Set("USER_ID", ProgramSettings().gUserId);
+  line.Set("TRAN_DATE", Variant::FromDate(std::floor(Now)));
+  line.Set("TRAN_TYPE", def.TranType);
+  line.Set("CUST_ID", Doc.Header.Text("CUST_ID"));
+  return line;
+}
+
+void upApplyCustomer(TSalesDocument& Doc, const TSalesRow& CustomerRow,
+                     std::optional<TCurrencyRates> Rates, double SalesRepCommRate,
+                     bool CopyCurrencyAlways) {
+  const TProgramSettings& s = ProgramSettings();
+  TSalesRow& h = Doc.Header;
+  for (const char* field : kCustomerFields) h.Set(field, CustomerRow.Text(field));
+  h.Set("DISC_RATE", CustomerRow.Number("DISC_RATE"));
+  if (Doc.Kind == TSalesKind::Invoice && s.gCountry == 14) {
+    h.Set("CLOSE_DATE", CustomerRow.Text("CLOSE_DATE"));
+  }
+  if (s.gTaxMode == 2) {
+    // The customer's rate is this document's; the company's sale tax rate
+    // stays what the settings say, for every other document.
+    h.Set("HD_TAX_CODE", CustomerRow.Text("TAX_CODE"));
+    h.Set("TAX_RATE", CustomerRow.Number("TAX_RATE"));
+  }
+  h.Set("CUR_ID", CopyCurrencyAlways || s.gMultipleCurrency ? CustomerRow.Text("CUR_ID") : "");
+  h.Set("COMM_RATE", SalesRepCommRate);
+  h.Set("DEF_WH_ID", CustomerRow.Text("WHHD_ID"));
+  const TCurrencyRates rates = Rates.value_or(TCurrencyRates{});
+  h.Set("RATE_FR", rates.RateFr);
+  h.Set("RATE_TO", rates.RateTo);
+}
+
+void upClearCustomer(TSalesDocument& Doc) {
+  TSalesRow& h = Doc.Header;
+  for (const char* field : kCustomerFields) h.Set(field, "");
+  h.Set("DISC_RATE", 0.0);
+  if (ProgramSettings().gTaxMode == 2) {
+    h.Set("HD_TAX_CODE", Variant::Null());
+    h.Set("TAX_RATE", Variant::Null());
+  }
+  h.Set("CUR_ID", "");
+  h.Set("RATE_FR", Variant::Null());
+  h.Set("RATE_TO", Variant::Null());
+  h.Set("COMM_RATE", Variant::Null());
+  h.Set("DEF_WH_ID", "");
+}
+
+}  // namespace norvik
