@@ -97,6 +97,17 @@ inline constexpr TCountry kCountryMexico = 9;
 inline constexpr TCountry kCountryTaiwan = 14;
 inline constexpr TCountry kCountryUSA = 15;
 
+// The tax mode of a country: 2 for 1, 17, 20; 0 for 7, 15, 18, 19; 3 for 16;
+// 1 for every other country.
+inline int ufTaxModeOfCountry(int Country) {
+  switch (Country) {
+    case 1: case 17: case 20: return 2;
+    case 7: case 15: case 18: case 19: return 0;
+    case 16: return 3;
+    default: return 1;
+  }
+}
+
 // The order in which a format reads and writes the three date parts.
 enum class TDatePartOrder : std::uint8_t { MDY, YMD, DMY };
 

@@ -166,15 +166,6 @@ double TaxIncludedDiscount(Currency ext, Currency full, const TDocumentHeader& h
 
 }  // namespace
 
-int ufTaxModeOfCountry(int Country) {
-  switch (Country) {
-    case 1: case 17: case 20: return 2;
-    case 7: case 15: case 18: case 19: return 0;
-    case 16: return 3;
-    default: return 1;
-  }
-}
-
 TTotalsSettings TTotalsSettings::ForCountry(int Country) {
   TTotalsSettings s;
   s.Country = Country;

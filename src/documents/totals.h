@@ -28,6 +28,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/locale.h"
+
 #include "platform/core/currency.h"
 
 namespace norvik {
@@ -53,9 +55,6 @@ struct TTotalsSettings {
   static TTotalsSettings ForCountry(int Country);
 };
 
-// The tax mode of a country: 2 for 1, 17, 20; 0 for 7, 15, 18, 19; 3 for 16;
-// 1 for every other country.
-int ufTaxModeOfCountry(int Country);
 // Whether retention tax applies to a document of TranType ("INVOICE",
 // "CREDITMEMO" and "PQ" carry it) when the company's switch is on.
 bool ufRetentionTaxApplies(bool CompanyRetentionTax, std::string_view TranType);

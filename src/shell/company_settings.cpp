@@ -248,14 +248,7 @@ std::string MalformedSettingWarning(const std::string& Key, const std::string& T
          "\", which is not a whole number in range; the default " + Default + " is used.";
 }
 
-int TaxModeOfCountry(TCountry Country) {
-  switch (Country) {
-    case 7: case 15: case 18: case 19: return 0;
-    case 1: case 17: case 20: return 2;
-    case 16: return 3;
-    default: return 1;
-  }
-}
+int TaxModeOfCountry(TCountry Country) { return ufTaxModeOfCountry(Country); }
 
 TSettingsLoadReport LoadCompanySettings(TTesselTable& SysRsc, TTesselTable& Company, S& s) {
   TSettingsLoadReport report;
