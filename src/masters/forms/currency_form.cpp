@@ -70,7 +70,7 @@ void TfrmCurrency::FormCreate(TComponent*) {
       service_->HomeDescription().empty() ? service_->HomeCurrency() : service_->HomeDescription();
   const std::tuple<const char*, std::string, int> columns[] = {
       {"CUR_ID", ufTranslateText(captions[0]), 88},
-      {"CUR_DESC", ufTranslateText(captions[1]), 140},
+      {"CUR_DESC", ufTranslateText(captions[1]), 120},
       {"RATE_TO", ufTranslateText(captions[2]), 110},
       {"EqualSign", "", 24},
       {"RATE_FR", home, 96}};
