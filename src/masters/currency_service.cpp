@@ -6,6 +6,7 @@
 #include "platform/core/conversions.h"
 #include "platform/core/exceptions.h"
 #include "platform/data/field.h"
+#include "platform/data/fields.h"
 
 namespace norvik {
 
@@ -42,6 +43,17 @@ std::string TCurrencyService::HomeCaption() const {
 }
 
 void TCurrencyService::Open() {
+  if (table_->FieldCount() == 0) {
+    // The table's own fields and the "=" shown between the two rates.
+    table_->FieldDefs().Update();
+    for (int i = 0; i < table_->FieldDefs().Count(); ++i) table_->FieldDefs().Items(i).CreateField(table_);
+    auto* equal = new TStringField(table_);
+    equal->SetSize(1);
+    equal->SetFieldName("EqualSign");
+    equal->SetFieldKind(fkCalculated);
+    equal->SetDataSet(table_);
+    table_->OnCalcFields = [](TDataSet* D) { D->FieldByName("EqualSign")->SetAsString("="); };
+  }
   table_->Open();
   if (home_.empty()) return;
   if (table_->Locate("CUR_ID", Variant(home_), {})) {

@@ -29,6 +29,7 @@ TMasterDef ItemDef() {
   def.UpperCaseNo = true;
   def.Filter = "(PART_TYPE <> 'B')";
   def.DeleteQuestion = "Are you sure you want to delete this Record?";
+  def.TextLimits = {{"UNIT_MEAS", 4}, {"CATAGORY", 16}};
   return def;
 }
 

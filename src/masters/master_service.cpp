@@ -51,6 +51,32 @@ std::string ufMemoStampText(std::string_view DateText, std::string_view TimeText
   return stamp + "\r\n";
 }
 
+std::size_t ufFindMemoText(std::u16string_view Memo, std::u16string_view Text, std::size_t Caret, bool Down,
+                           bool OnMatch) {
+  if (Text.empty() || Text.size() > Memo.size()) return std::u16string_view::npos;
+  auto upper = [](char16_t C) { return C >= u'a' && C <= u'z' ? static_cast<char16_t>(C - u'a' + u'A') : C; };
+  auto matchesAt = [&](std::size_t Pos) {
+    for (std::size_t i = 0; i < Text.size(); ++i) {
+      const char16_t c = Memo[Pos + i];
+      if (c == u'\r' || c == u'\n' || upper(c) != upper(Text[i])) return false;
+    }
+    return true;
+  };
+  const std::size_t last = Memo.size() - Text.size();
+  Caret = std::min(Caret, Memo.size());
+  if (Down) {
+    for (std::size_t pos = Caret + (OnMatch ? 1 : 0); pos <= last; ++pos) {
+      if (matchesAt(pos)) return pos;
+    }
+    return std::u16string_view::npos;
+  }
+  if (Caret < Text.size()) return std::u16string_view::npos;
+  for (std::size_t pos = std::min(Caret - Text.size(), last) + 1; pos-- > 0;) {
+    if (matchesAt(pos)) return pos;
+  }
+  return std::u16string_view::npos;
+}
+
 std::string ufWithoutLastChar(std::string_view Text) {
   std::size_t pos = 0;
   std::size_t last = 0;
@@ -68,6 +94,8 @@ TMasterService::TMasterService(TMasterDef Def, TMasterEnv Env)
   query_ = MakeTable(def_.TableName, false);
   table_->BeforeEdit = [this](TDataSet* DataSet) { TableBeforeEdit(DataSet); };
   table_->OnNewRecord = [this](TDataSet*) { InitNewRecord(); };
+  // The fields are made anew with every opening.
+  table_->AfterOpen = [this](TDataSet*) { GuardTextLimits(); };
   // Another user's change found when the edit takes the record's lock.
   table_->OnEditError = [this](TDataSet*, EDatabaseError& E, TDataAction& Action) {
     if (!ufIsChangedRecordError(E)) return;
@@ -77,6 +105,20 @@ TMasterService::TMasterService(TMasterDef Def, TMasterEnv Env)
 }
 
 TMasterService::~TMasterService() = default;
+
+void TMasterService::GuardTextLimits() {
+  for (const auto& [name, limit] : def_.TextLimits) {
+    TField* field = table_->FindField(name);
+    if (field == nullptr) continue;
+    field->OnSetText = [this, limit](TField* Sender, const std::string& Text) {
+      if (Text.size() > limit) {
+        Tell("Maximum size is " + std::to_string(limit) + " bytes.");
+        throw EAbort();
+      }
+      Sender->SetAsString(Text);
+    };
+  }
+}
 
 TCTable* TMasterService::MakeTable(std::string_view TableName, bool Cached) {
   auto* table = new TCTable(owner_.get());
@@ -291,6 +333,13 @@ bool TMasterService::Save() {
     return false;
   }
   if (Editing(*table_)) {
+    // What the controls still hold goes into the fields first: an entry the
+    // fields refuse keeps the record on screen, unsaved but not lost.
+    try {
+      table_->UpdateRecord();
+    } catch (const EAbort&) {
+      return false;
+    }
     if (ufNumberInvalid()) return false;
     if (!ufRecordValid()) return false;
     upBeforePost();

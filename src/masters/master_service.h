@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/query/dataset/program_table.h"
@@ -43,6 +44,9 @@ struct TMasterDef {
   std::string Filter;          // rows the form never shows
   // The question before a delete; empty: none.
   std::string DeleteQuestion;
+  // Text fields whose entries are refused beyond a size in bytes (the
+  // message names the size), where the field would otherwise cut them.
+  std::vector<std::pair<std::string, std::size_t>> TextLimits;
 };
 
 struct TMasterEnv {
@@ -198,6 +202,7 @@ class TMasterService {
   void ApplySortKey();
   void SearchNearest();
   void TableBeforeEdit(TDataSet* DataSet);
+  void GuardTextLimits();
 
   std::unique_ptr<TComponent> owner_;
   TCTable* table_ = nullptr;
@@ -214,6 +219,13 @@ class TMasterService {
 // The memo stamp: date text, a blank, time text, " (user)" when there is a
 // user name, then CR LF.
 std::string ufMemoStampText(std::string_view DateText, std::string_view TimeText, std::string_view UserName);
+
+// The memo text search, without regard to case, within lines (a match does
+// not span a line break). Down: the first occurrence at or after Caret (after
+// it when the caret sits on the previous match, OnMatch); up: the last one
+// that ends at or before Caret. The match's position, or npos: "No Match Found".
+std::size_t ufFindMemoText(std::u16string_view Memo, std::u16string_view Text, std::size_t Caret, bool Down,
+                           bool OnMatch);
 
 // Text with its last character removed (all of its bytes, in the current
 // code page).

@@ -70,8 +70,9 @@ void TfrmCurrency::FormCreate(TComponent*) {
       service_->HomeDescription().empty() ? service_->HomeCurrency() : service_->HomeDescription();
   const std::tuple<const char*, std::string, int> columns[] = {
       {"CUR_ID", ufTranslateText(captions[0]), 88},
-      {"CUR_DESC", ufTranslateText(captions[1]), 140},
-      {"RATE_TO", ufTranslateText(captions[2]), 118},
+      {"CUR_DESC", ufTranslateText(captions[1]), 120},
+      {"RATE_TO", ufTranslateText(captions[2]), 110},
+      {"EqualSign", "", 24},
       {"RATE_FR", home, 96}};
   grdCur->Columns().Clear();
   for (const auto& [field, caption, width] : columns) {
@@ -79,6 +80,10 @@ void TfrmCurrency::FormCreate(TComponent*) {
     column->SetFieldName(field);
     column->SetTitleCaption(caption);
     column->SetWidth(width);
+    if (std::string_view(field) == "EqualSign") {
+      column->SetReadOnly(true);
+      column->SetAlignment(taCenter);
+    }
   }
   if (!ufHasModifyRight(TCurrencyService::kRightsName, TRightAdd::AlsoAdd)) grdCur->SetReadOnly(true);
 }

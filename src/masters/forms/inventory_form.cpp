@@ -66,9 +66,9 @@ TfrmInventory::TfrmInventory(TComponent* AOwner) : TfrmMasterFile(AOwner, "frmIn
                                      kColumnWidth + kControlWidth, kRowHeight + 22);
   dbedtPART_SPEC = AddField<TDBEdit>(gen, "dbedtPART_SPEC", "Specification", 3, 0, "PART_SPEC");
   cboCategory = AddField<TDBComboBox>(gen, "cboCategory", "Category", 3, 1, "CATAGORY");
-  cboCategory->SetMaxLength(16);
   cboUnit_Meas = AddField<TDBComboBox>(gen, "cboUnit_Meas", "Unit of Measure", 4, 0, "UNIT_MEAS");
-  cboUnit_Meas->SetMaxLength(4);
+  // No length cut in the boxes: a longer unit or category is refused with
+  // the size it may have (the item rules), never shortened silently.
   cboGLCat = AddField<TDBComboBox>(gen, "cboGLCat", "GL Category", 4, 1, "GLCAT");
   cboGLCat->SetStyle(csDropDownList);
   dbedtUNIT_PRICE = AddField<TDBEdit>(gen, "dbedtUNIT_PRICE", "Unit Price", 5, 0, "UNIT_PRICE");

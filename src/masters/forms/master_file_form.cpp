@@ -125,11 +125,21 @@ TfrmMasterFile::TfrmMasterFile(TComponent* AOwner, const std::string& Name, cons
   }
   // The history pages come with the masters that have documents to show.
   tshCustHist->SetTabVisible(false);
+  // Contacts and phones above the memo, in reading order.
+  udbedtCustVendorMemoContact1 = AddField<TDBEdit>(tshCustMemo, "udbedtCustVendorMemoContact1", "Contact", 0, 0);
+  udbedtCustVendorMemoPhone1 = AddField<TDBEdit>(tshCustMemo, "udbedtCustVendorMemoPhone1", "Phone", 0, 1);
+  udbedtCustVendorMemoContact2 = AddField<TDBEdit>(tshCustMemo, "udbedtCustVendorMemoContact2", "", 1, 0);
+  udbedtCustVendorMemoPhone2 = AddField<TDBEdit>(tshCustMemo, "udbedtCustVendorMemoPhone2", "", 1, 1);
   bbnCustVendorNotesStamp = MakeControl<TButton>(this, tshCustMemo, "bbnCustVendorNotesStamp", 8, 8, 90, 27,
                                                  Handler(this, &TfrmMasterFile::bbnCustVendorNotesStampClick));
   bbnCustVendorNotesStamp->SetCaption("Stamp");
+  bbnCustVendorNotesMemoSearch = MakeControl<TButton>(
+      this, tshCustMemo, "bbnCustVendorNotesMemoSearch", 106, 8, 90, 27,
+      Handler(this, &TfrmMasterFile::bbnCustVendorNotesMemoSearchClick));
+  bbnCustVendorNotesMemoSearch->SetCaption("Search");
   dbmmoCustVendMemoMemo = MakeControl<TDBMemo>(this, tshCustMemo, "dbmmoCustVendMemoMemo", 8, 42, 2 * kColumnWidth - 16, 360);
   dbmmoCustVendMemoMemo->SetDataSource(dbscrMasterSource);
+  LayoutMemoPage(false);
   // Tab order as the eye goes: navigator, pages, buttons.
   pnlButtons->SetTabOrder(2);
 
@@ -159,6 +169,34 @@ void TfrmMasterFile::SetMemoField(const std::string& Field) {
     return;
   }
   dbmmoCustVendMemoMemo->SetDataField(Field);
+}
+
+void TfrmMasterFile::SetMemoContactFields(const std::string& Contact1, const std::string& Contact2,
+                                          const std::string& Phone1, const std::string& Phone2) {
+  const std::pair<TDBEdit*, const std::string*> edits[] = {{udbedtCustVendorMemoContact1, &Contact1},
+                                                          {udbedtCustVendorMemoContact2, &Contact2},
+                                                          {udbedtCustVendorMemoPhone1, &Phone1},
+                                                          {udbedtCustVendorMemoPhone2, &Phone2}};
+  for (const auto& [edit, field] : edits) {
+    edit->SetDataSource(dbscrMasterSource);
+    edit->SetDataField(*field);
+  }
+  LayoutMemoPage(true);
+}
+
+void TfrmMasterFile::LayoutMemoPage(bool Contacts) {
+  // Without contact fields the stamp and the memo take their place.
+  for (TControl* edit : {static_cast<TControl*>(udbedtCustVendorMemoContact1), static_cast<TControl*>(udbedtCustVendorMemoContact2),
+                         static_cast<TControl*>(udbedtCustVendorMemoPhone1), static_cast<TControl*>(udbedtCustVendorMemoPhone2)}) {
+    edit->SetVisible(Contacts);
+  }
+  for (const char* label : {"lblCustVendorMemoContact1", "lblCustVendorMemoPhone1"}) {
+    if (auto* control = dynamic_cast<TControl*>(FindComponent(label))) control->SetVisible(Contacts);
+  }
+  const int top = Contacts ? 10 + 2 * kRowHeight : 8;
+  bbnCustVendorNotesStamp->SetTop(top);
+  bbnCustVendorNotesMemoSearch->SetTop(top);
+  dbmmoCustVendMemoMemo->SetBounds(8, top + 34, 2 * kColumnWidth - 16, 394 - top);
 }
 
 void TfrmMasterFile::LayoutNavigator() {
@@ -348,6 +386,56 @@ void TfrmMasterFile::bbnCustVendorNotesStampClick(TComponent*) {
   const int end = cursor.position();
   cursor.insertText(QStringLiteral("\n"));
   cursor.setPosition(end);
+  dbmmoCustVendMemoMemo->setTextCursor(cursor);
+  if (dbmmoCustVendMemoMemo->CanFocus()) dbmmoCustVendMemoMemo->SetFocus();
+}
+
+// ---- Memo search ----------------------------------------------------------------------------------
+
+void TfrmMasterFile::bbnCustVendorNotesMemoSearchClick(TComponent*) {
+  if (FindMemoText == nullptr) {
+    FindMemoText = new TForm(this);
+    FindMemoText->SetName("FindMemoText");
+    FindMemoText->SetCaption("Find");
+    FindMemoText->SetClientWidth(380);
+    FindMemoText->SetClientHeight(96);
+    auto* label = MakeControl<TLabel>(this, FindMemoText, "lblFindMemoText", 8, 12, 70, 18);
+    label->SetCaption("Fi&nd what:");
+    edtFindMemoText = MakeControl<TEdit>(this, FindMemoText, "edtFindMemoText", 80, 9, 190, 22);
+    rbFindUp = MakeControl<TRadioButton>(this, FindMemoText, "rbFindUp", 80, 44, 80, 20);
+    rbFindUp->SetCaption("&Up");
+    rbFindDown = MakeControl<TRadioButton>(this, FindMemoText, "rbFindDown", 170, 44, 90, 20);
+    rbFindDown->SetCaption("&Down");
+    btnFindMemoNext = MakeControl<TButton>(this, FindMemoText, "btnFindMemoNext", 282, 8, 90, 27,
+                                           Handler(this, &TfrmMasterFile::FindMemoTextFind));
+    btnFindMemoNext->SetCaption("&Find Next");
+    auto* cancel = MakeControl<TButton>(this, FindMemoText, "btnFindMemoCancel", 282, 42, 90, 27,
+                                        [this](TComponent*) { FindMemoText->Hide(); });
+    cancel->SetCaption("Cancel");
+    upTranslateForm(FindMemoText);
+  }
+  // A new search: downwards from the caret.
+  rbFindDown->SetChecked(true);
+  FindMemoText->Show();
+  if (edtFindMemoText->CanFocus()) edtFindMemoText->SetFocus();
+}
+
+void TfrmMasterFile::FindMemoTextFind(TComponent*) {
+  const std::u16string text = ToQString(edtFindMemoText->Text()).toStdU16String();
+  const std::u16string memo = dbmmoCustVendMemoMemo->toPlainText().toStdU16String();
+  QTextCursor cursor = dbmmoCustVendMemoMemo->textCursor();
+  const auto caret = static_cast<std::size_t>(cursor.selectionStart());
+  // The caret still on the last match: going down starts after it.
+  const bool onMatch = cursor.hasSelection() &&
+                       static_cast<std::size_t>(cursor.selectionEnd() - cursor.selectionStart()) == text.size() &&
+                       ufFindMemoText(memo, text, caret, true, false) == caret;
+  const std::size_t found = ufFindMemoText(memo, text, caret, rbFindDown->Checked(), onMatch);
+  if (found == std::u16string::npos) {
+    ufInform(ufTranslateText("No Match Found"));
+    return;
+  }
+  cursor.setPosition(static_cast<int>(found + text.size()));
+  cursor.setPosition(static_cast<int>(found), QTextCursor::KeepAnchor);
   dbmmoCustVendMemoMemo->setTextCursor(cursor);
   if (dbmmoCustVendMemoMemo->CanFocus()) dbmmoCustVendMemoMemo->SetFocus();
 }

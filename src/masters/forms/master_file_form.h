@@ -54,6 +54,10 @@ class TfrmMasterFile : public TForm {
   void dbgrdNavigatorKeyDown(TComponent* Sender, Word& Key, TShiftState Shift);
   void dbgrdNavigatorKeyPress(TComponent* Sender, char& Key);
   void bbnCustVendorNotesStampClick(TComponent* Sender);
+  // Search opens the find dialog; Find (its Find Next) looks for its text
+  // in the memo from the caret, without regard to case.
+  void bbnCustVendorNotesMemoSearchClick(TComponent* Sender);
+  void FindMemoTextFind(TComponent* Sender);
   void upEnableNavButtons();
   // Shows the record a drill-down request names (gDrillDownNo: the number,
   // chr(2), the form's name) and clears the request.
@@ -77,6 +81,18 @@ class TfrmMasterFile : public TForm {
   TTabSheet* tshCustHist;
   TDBMemo* dbmmoCustVendMemoMemo;
   TButton* bbnCustVendorNotesStamp;
+  TButton* bbnCustVendorNotesMemoSearch;
+  // Contact and phone fields above the memo, shown where a subclass binds them.
+  TDBEdit* udbedtCustVendorMemoContact1;
+  TDBEdit* udbedtCustVendorMemoContact2;
+  TDBEdit* udbedtCustVendorMemoPhone1;
+  TDBEdit* udbedtCustVendorMemoPhone2;
+  // The find dialog of the memo search (made on the first search).
+  TForm* FindMemoText = nullptr;
+  TEdit* edtFindMemoText = nullptr;
+  TRadioButton* rbFindUp = nullptr;
+  TRadioButton* rbFindDown = nullptr;
+  TButton* btnFindMemoNext = nullptr;
   TPanel* pnlButtons;
   TButton* btnNew;
   TButton* btnSave;
@@ -92,6 +108,9 @@ class TfrmMasterFile : public TForm {
   void AttachService(std::unique_ptr<TMasterService> Service);
   // The memo page shows this field (empty: the page is hidden).
   void SetMemoField(const std::string& Field);
+  // The fields of the contact and phone edits above the memo.
+  void SetMemoContactFields(const std::string& Contact1, const std::string& Contact2, const std::string& Phone1,
+                            const std::string& Phone2);
 
   // A caption and a control on a page, in rows of two columns: the
   // control's place follows from its row and column. Width 0: the column's
@@ -116,6 +135,7 @@ class TfrmMasterFile : public TForm {
  private:
   void LayoutNavigator();
   void ShowSortColumn();
+  void LayoutMemoPage(bool Contacts);
   std::unique_ptr<TMasterService> service_;
   bool closing_ = false;
 };

@@ -1,7 +1,16 @@
 #include "masters/forms/warehouse_form.h"
 
+#include "common/program_settings.h"
+#include "platform/ui/application.h"
+#include "platform/ui/control_builders.h"
+#include "shell/data_module.h"
+#include "shell/main_window.h"
 
 namespace norvik {
+
+namespace {
+constexpr TCountry kWarehouseCountryChina = 0;
+}  // namespace
 
 TfrmWarehouse::TfrmWarehouse(TComponent* AOwner) : TfrmMasterFile(AOwner, "frmWarehouse", "Warehouse") {
   SetHelpContext(2801);
@@ -20,8 +29,45 @@ TfrmWarehouse::TfrmWarehouse(TComponent* AOwner) : TfrmMasterFile(AOwner, "frmWa
     *edits[i] = AddField<TDBEdit>(gen, std::string("dbedt") + lines[i], i == 0 ? "Address" : "", 2 + i, 0, lines[i],
                                   kColumnWidth + kControlWidth);
   }
-  dbedtWH_CONT = AddField<TDBEdit>(gen, "dbedtWH_CONT", "Contact", 6, 0, "WH_CONT");
+  // The contact leaves room for its composer button before the phone's caption.
+  dbedtWH_CONT = AddField<TDBEdit>(gen, "dbedtWH_CONT", "Contact", 6, 0, "WH_CONT", kControlWidth - 30);
   dbedtWH_PHONE = AddField<TDBEdit>(gen, "dbedtWH_PHONE", "Phone", 6, 1, "WH_PHONE");
+
+  // A composer button just right of the box it writes.
+  auto composer = [gen](auto* Button, const char* Name, TDBEdit* Box) {
+    Button->SetName(Name);
+    Button->SetParent(gen);
+    Button->SetBounds(Box->Left() + Box->Width() + 4, Box->Top(), 24, 22);
+    Button->SetCaption("...");
+    Button->rEditBox = Box;
+    return Button;
+  };
+  nbtnWH_CONT = composer(new TNameButton(this), "nbtnWH_CONT", dbedtWH_CONT);
+  nbtnWH_CONT->rKeyName_1 = "Names";
+  nbtnWH_CONT->rKeyName_2 = "List Names Short";
+  nbtnWH_CONT->rTitle = "Person Name Entry";
+  nbtnWH_CONT->rHelpIndex = 1614;
+  nbtnWH_CONT->rColumnWidth = 100;
+  abtnWH_ADD1 = composer(new TAddressButton(this), "abtnWH_ADD1", dbedtWH_ADD1);
+  OnCreate = Handler(this, &TfrmWarehouse::FormCreateWarehouse);
+}
+
+void TfrmWarehouse::FormCreateWarehouse(TComponent* Sender) {
+  // China composes names only; Japan and Taiwan names and addresses, each
+  // with its own number of button rows; other countries neither.
+  const TCountry country = ProgramSettings().gCountry;
+  const bool japan = country == kCountryJapan;
+  const bool taiwan = country == kCountryTaiwan;
+  nbtnWH_CONT->SetVisible(country == kWarehouseCountryChina || japan || taiwan);
+  abtnWH_ADD1->SetVisible(japan || taiwan);
+  const int rows = japan ? 6 : 8;
+  abtnWH_ADD1->rButtonsTop = rows;
+  abtnWH_ADD1->rButtonsBottom = rows;
+  if (auto* main = dynamic_cast<TfrmMain*>(Application->MainForm())) {
+    nbtnWH_CONT->rDataSet = main->DataModule().tblAddress;
+    abtnWH_ADD1->rDataSet = main->DataModule().tblAddress;
+  }
+  TfrmMasterFile::FormCreate(Sender);
 }
 
 }  // namespace norvik

@@ -3,6 +3,8 @@
 // TfrmWarehouse: the warehouse card over the warehouse service; the General
 // page only.
 
+#include "common/forms/address_form.h"
+#include "common/forms/name_form.h"
 #include "masters/forms/master_file_form.h"
 #include "masters/warehouse_service.h"
 
@@ -21,6 +23,13 @@ class TfrmWarehouse : public TfrmMasterFile {
   TDBEdit* dbedtWH_ADD4;
   TDBEdit* dbedtWH_CONT;
   TDBEdit* dbedtWH_PHONE;
+  // The person-name composer of the contact and the address composer of the
+  // first address line, shown by the company's country.
+  TNameButton* nbtnWH_CONT;
+  TAddressButton* abtnWH_ADD1;
+
+ private:
+  void FormCreateWarehouse(TComponent* Sender);
 };
 
 }  // namespace norvik

@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QScreen>
+#include <QTextCursor>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -26,6 +27,29 @@ namespace norvik::test {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A card that binds the contact and phone edits above the memo, as the
+// customer and vendor cards do.
+class TfrmContactProbe : public TfrmMasterFile {
+ public:
+  explicit TfrmContactProbe(TComponent* AOwner) : TfrmMasterFile(AOwner, "frmCustomer", "Customer") {
+    TMasterDef def;
+    def.FormName = "frmCustomer";
+    def.Caption = "Customer";
+    def.TableName = "CUSTOMER.DB";
+    def.IdField = "CUST_ID";
+    def.NoField = "CUST_NO";
+    def.NoteFields = {"CUST_NAME"};
+    def.CounterKey = "cust_id";
+    def.SortKeyRscName = "ContactProbeSortKey";
+    def.DefaultSortTitles = "Customer No";
+    def.DefaultSortFields = "CUST_NO";
+    def.EmptyNoMessage = "Customer No. can not be empty!";
+    AttachService(std::make_unique<TMasterService>(def, FormEnv()));
+    SetMemoField("NOTE");
+    SetMemoContactFields("CUST_CONT1", "CUST_CONT2", "CUST_PHON1", "CUST_PHON2");
+  }
+};
 
 class MasterFormsTest : public SeededRootTest {
  protected:
@@ -157,6 +181,99 @@ TEST_F(MasterFormsTest, TheItemFormOpensFromItsCommandAndSavesAnItemWithItsPictu
   EXPECT_TRUE(form->dbedtPART_NO->ReadOnly()) << "the number of a saved item is not typed over";
 }
 
+TEST_F(MasterFormsTest, TheItemFormRefusesALongUnitAndKeepsTheItemTyped) {
+  Main().upButtonClick(Main().MenuItem("mnuInventory"));
+  ProcessEvents();
+  auto* form = dynamic_cast<TfrmInventory*>(Main().ChildForm("frmInventory"));
+  ASSERT_NE(form, nullptr);
+  TypeInto(form->dbedtPART_NO, "nut");
+  TypeInto(form->cboUnit_Meas, "BOXES");
+  EXPECT_EQ(form->cboUnit_Meas->Text(), "BOXES") << "typed whole, not cut";
+  ClickControl(form->btnSave);
+  ProcessEvents();
+  ASSERT_FALSE(answers.Texts().empty());
+  for (const std::string& text : answers.Texts()) EXPECT_EQ(text, "Maximum size is 4 bytes.");
+  EXPECT_TRUE(Column("INVENTOR.DB", "PART_NO").empty()) << "nothing saved";
+  EXPECT_EQ(form->dbedtPART_NO->Text(), "NUT") << "the item typed is kept";
+
+  answers.Clear();
+  form->cboUnit_Meas->SetText("");
+  TypeInto(form->cboUnit_Meas, "BOX");
+  ClickControl(form->btnSave);
+  ProcessEvents();
+  EXPECT_TRUE(answers.Texts().empty());
+  EXPECT_EQ(Column("INVENTOR.DB", "UNIT_MEAS"), std::vector<std::string>{"BOX"});
+}
+
+TEST_F(MasterFormsTest, TheMemoSearchFindsTextWithoutCaseAndSaysWhenThereIsNoMore) {
+  Main().upButtonClick(Main().MenuItem("mnuInventory"));
+  ProcessEvents();
+  auto* form = dynamic_cast<TfrmInventory*>(Main().ChildForm("frmInventory"));
+  ASSERT_NE(form, nullptr);
+  form->pctCust->SetActivePage(form->tshCustMemo);
+  // The item card has no contact fields: the stamp and the memo take their place.
+  EXPECT_FALSE(form->udbedtCustVendorMemoContact1->Visible());
+  EXPECT_LT(form->dbmmoCustVendMemoMemo->Top(), 60);
+  TypeInto(form->dbedtPART_NO, "memo-1");
+  form->dbmmoCustVendMemoMemo->setPlainText(QStringLiteral("Call AB today\nab again"));
+  QTextCursor start = form->dbmmoCustVendMemoMemo->textCursor();
+  start.setPosition(0);
+  form->dbmmoCustVendMemoMemo->setTextCursor(start);
+  ClickControl(form->bbnCustVendorNotesMemoSearch);
+  ProcessEvents();
+  ASSERT_NE(form->FindMemoText, nullptr);
+  EXPECT_TRUE(form->FindMemoText->Visible());
+  TypeInto(form->edtFindMemoText, "ab");
+  Screenshot(form, "item-memo");
+  const std::pair<int, int> found[] = {{5, 7}, {14, 16}};
+  for (const auto& [from, to] : found) {
+    ClickControl(form->btnFindMemoNext);
+    const QTextCursor cursor = form->dbmmoCustVendMemoMemo->textCursor();
+    EXPECT_EQ(cursor.selectionStart(), from);
+    EXPECT_EQ(cursor.selectionEnd(), to);
+  }
+  EXPECT_TRUE(answers.Texts().empty());
+  ClickControl(form->btnFindMemoNext);
+  EXPECT_EQ(answers.Texts(), std::vector<std::string>{"No Match Found"});
+  // Upwards from the last match: the first one.
+  answers.Clear();
+  ClickControl(form->rbFindUp);
+  ClickControl(form->btnFindMemoNext);
+  EXPECT_EQ(form->dbmmoCustVendMemoMemo->textCursor().selectionStart(), 5);
+  form->FindMemoText->Hide();
+}
+
+TEST_F(MasterFormsTest, TheContactAndPhoneEditsAboveTheMemoWriteTheirFields) {
+  services.Forms.Register("frmCustomer",
+                          {[](TComponent* Owner) -> TForm* { return new TfrmContactProbe(Owner); }, {}, {}});
+  Main().upButtonClick(Main().MenuItem("mnuCustomer"));
+  ProcessEvents();
+  auto* form = dynamic_cast<TfrmContactProbe*>(Main().ChildForm("frmCustomer"));
+  ASSERT_NE(form, nullptr);
+  if (!form->Service().AddMode()) ClickControl(form->btnNew);
+  form->Service().Table().FieldByName("CUST_NO")->SetAsString("C-77");
+  form->pctCust->SetActivePage(form->tshCustMemo);
+  ProcessEvents();
+  EXPECT_TRUE(form->udbedtCustVendorMemoContact1->Showing());
+  EXPECT_GT(form->dbmmoCustVendMemoMemo->Top(),
+            form->udbedtCustVendorMemoContact2->Top() + form->udbedtCustVendorMemoContact2->Height());
+  ExpectReadingOrder(form, form->tshCustMemo);
+  TypeInto(form->udbedtCustVendorMemoContact1, "Ann Lee");
+  TypeInto(form->udbedtCustVendorMemoPhone1, "555-0101");
+  TypeInto(form->udbedtCustVendorMemoContact2, "Bo Chan");
+  TypeInto(form->udbedtCustVendorMemoPhone2, "555-0102");
+  Screenshot(form, "memo-contacts");
+  ClickControl(form->btnSave);
+  ProcessEvents();
+  EXPECT_TRUE(answers.Texts().empty()) << answers.Texts().front();
+  const std::pair<const char*, const char*> stored[] = {
+      {"CUST_CONT1", "Ann Lee"}, {"CUST_PHON1", "555-0101"}, {"CUST_CONT2", "Bo Chan"}, {"CUST_PHON2", "555-0102"}};
+  for (const auto& [field, value] : stored) {
+    const std::vector<std::string> values = Column("CUSTOMER.DB", field);
+    EXPECT_NE(std::find(values.begin(), values.end(), value), values.end()) << field;
+  }
+}
+
 TEST_F(MasterFormsTest, TheWarehouseFormOpensFromItsCommandAndSavesAWarehouse) {
   Main().upButtonClick(Main().MenuItem("mnuWarehouse"));
   ProcessEvents();
@@ -192,6 +309,47 @@ TEST_F(MasterFormsTest, TheWarehouseFormOpensFromItsCommandAndSavesAWarehouse) {
   EXPECT_TRUE(answers.Texts().empty());
 }
 
+TEST_F(MasterFormsTest, TheWarehouseComposerButtonsFollowTheCountry) {
+  struct Case {
+    TCountry Country;
+    bool Name, Address;
+    int Rows;
+  };
+  const Case cases[] = {{0, true, false, 8}, {6, true, true, 6}, {14, true, true, 8}, {15, false, false, 8}};
+  Main();  // loading the company sets its country: each case sets its own after
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.Country));
+    Settings().gCountry = c.Country;
+    Main().upButtonClick(Main().MenuItem("mnuWarehouse"));
+    ProcessEvents();
+    auto* form = dynamic_cast<TfrmWarehouse*>(Main().ChildForm("frmWarehouse"));
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->nbtnWH_CONT->Visible(), c.Name);
+    EXPECT_EQ(form->abtnWH_ADD1->Visible(), c.Address);
+    if (c.Address) {
+      EXPECT_EQ(form->abtnWH_ADD1->rButtonsTop, c.Rows);
+    }
+    if (c.Country == 6) {
+      Screenshot(form, "warehouse-japan");
+      // The name composer opens over the address table for the contact.
+      bool opened = false;
+      const TModalHook saved = SetModalHook([&](TForm* Dialog) {
+        opened = dynamic_cast<TfrmName*>(Dialog) != nullptr;
+        Dialog->SetModalResult(mrCancel);
+      });
+      ClickControl(form->nbtnWH_CONT);
+      ProcessEvents();
+      SetModalHook(saved);
+      EXPECT_TRUE(opened);
+      answers.Clear();  // the composer's own notes on a company without name lists
+      form->Service().Cancel();
+    }
+    form->Close();
+    ProcessEvents();
+    ASSERT_EQ(Main().ChildForm("frmWarehouse"), nullptr);
+  }
+}
+
 TEST_F(MasterFormsTest, TheCurrencyFormOpensFromItsCommandAndSavesACurrency) {
   Settings().gHomeCurrency = "USD";
   bool shown = false;
@@ -213,6 +371,9 @@ TEST_F(MasterFormsTest, TheCurrencyFormOpensFromItsCommandAndSavesACurrency) {
     EXPECT_EQ(answers.Texts(), std::vector<std::string>{"Both rates must be greater than 0!"});
     EXPECT_EQ(form->ModalResult(), mrNone);
     cur.FieldByName("RATE_FR")->SetAsFloat(1.1);
+    // "=" between the foreign amount and the home amount, on every row.
+    const std::vector<std::string> equals = GridColumn(form->grdCur, 3);
+    EXPECT_EQ(equals, std::vector<std::string>(equals.size() < 2 ? 2 : equals.size(), "="));
     Screenshot(form, "currency");
     ClickControl(form->btnOK);
     EXPECT_EQ(form->ModalResult(), mrOk);

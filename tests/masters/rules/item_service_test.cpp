@@ -9,6 +9,7 @@
 #include "masters/item_service.h"
 #include "masters/warehouse_service.h"
 #include "masters_fixture.h"
+#include "platform/core/exceptions.h"
 #include "platform/data/field.h"
 
 namespace norvik::test {
@@ -107,6 +108,46 @@ TEST_F(ItemServiceTest, StockServiceAndAssemblyItemsAreCreatedWithTheirDefaults)
   items->Cancel();
   items->SetSortKey(0);
   EXPECT_FALSE(items->Table().Locate("INVENT_ID", Variant(std::string("99999")), {}));
+}
+
+TEST_F(ItemServiceTest, AUnitOrCategoryLongerThanItsFieldIsRefusedNotCut) {
+  auto items = Items();
+  AddItem(*items, "bolt", "I");
+  items->Cancel();  // off the next new item, onto the saved one
+  struct Case {
+    const char* Field;
+    std::string Text;
+    std::string Message;  // empty: taken
+  };
+  const Case cases[] = {
+      {"UNIT_MEAS", "BOX", ""},
+      {"UNIT_MEAS", "EACH", ""},
+      {"UNIT_MEAS", "BOXES", "Maximum size is 4 bytes."},
+      {"CATAGORY", std::string(16, 'c'), ""},
+      {"CATAGORY", std::string(17, 'c'), "Maximum size is 16 bytes."},
+  };
+  for (int reopened = 0; reopened < 2; ++reopened) {
+    // The fields are made anew when the sort key reopens the table.
+    if (reopened == 1) items->SetSortKey(1);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.Field) + " " + c.Text);
+      items->Table().Edit();
+      TField* field = items->Table().FieldByName(c.Field);
+      const std::string before = field->AsString();
+      messages.clear();
+      if (c.Message.empty()) {
+        field->SetText(c.Text);
+        EXPECT_EQ(field->AsString(), c.Text);
+        EXPECT_TRUE(messages.empty());
+      } else {
+        EXPECT_THROW(field->SetText(c.Text), EAbort);
+        EXPECT_EQ(messages, std::vector<std::string>{c.Message});
+        EXPECT_EQ(field->AsString(), before) << "the field keeps its value";
+        EXPECT_EQ(items->Table().State(), dsEdit) << "the record stays in edit";
+      }
+      ASSERT_TRUE(items->Save());
+    }
+  }
 }
 
 TEST_F(ItemServiceTest, ItemsWithStockOrDocumentLinesAreNotDeleted) {
@@ -295,6 +336,7 @@ TEST_F(CurrencyServiceTest, TheHomeCurrencyRowIsMadeWithRatesOneAndProtected) {
   currencies.Open();
   TCTable& t = currencies.Table();
   ASSERT_TRUE(t.Locate("CUR_ID", Variant(std::string("USD")), {}));
+  EXPECT_EQ(t.FieldByName("EqualSign")->AsString(), "=") << "shown between the two rates";
   t.Edit();
   t.FieldByName("RATE_FR")->SetAsFloat(2);
   EXPECT_EQ(Post(currencies), std::vector<std::string>{"Can not change the ID or the rates of the Home Currency!"});

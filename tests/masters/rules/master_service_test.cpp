@@ -274,6 +274,32 @@ void ServeCardWriter(StepChannel& Channel) {
   }
 }
 
+TEST(MemoTextSearch, FindsWithoutCaseWithinLinesDownAndUp) {
+  const std::u16string memo = u"Call AB today\r\nab again\r\nlast line a\r\nb";
+  constexpr std::size_t none = std::u16string::npos;
+  struct Case {
+    std::size_t Caret;
+    bool Down, OnMatch;
+    std::size_t Found;
+  };
+  const Case cases[] = {
+      {0, true, false, 5},      // "ab" finds "AB"
+      {5, true, true, 15},      // on the match: the next one, on the next line
+      {5, true, false, 5},      // a caret before a match finds it
+      {16, true, false, none},  // after the last: no match ("a" CR LF "b" spans lines)
+      {15, false, false, 5},    // up: the last one that ends before the caret
+      {16, false, false, 5},    // up: "ab" at 15 does not end before 16
+      {17, false, false, 15},
+      {5, false, true, none},   // up from the first match: no match
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Caret);
+    EXPECT_EQ(ufFindMemoText(memo, u"ab", c.Caret, c.Down, c.OnMatch), c.Found);
+  }
+  EXPECT_EQ(ufFindMemoText(memo, u"", 0, true, false), none);
+  EXPECT_EQ(ufFindMemoText(u"ab", u"abc", 0, true, false), none);
+}
+
 TEST_F(MasterServiceTest, AnotherProcessChangingTheShownRecordIsReportedAndNothingIsOverwritten) {
   AddRow("CARD.DB", {{"CARD_ID", "90001"}, {"CARD_NO", "A1"}, {"CARD_NAME", "Mine"}});
   ForkedProcess other(ServeCardWriter);
