@@ -397,11 +397,9 @@ void TfrmMain::upApplyMenuVisibility() {
   show("mnuAcctRec", !taiwan);
   show("mnuTaxSet", s.gTaxMode == 0 && s.gCountry != kCountryUSA);
   show("mnuPhyend", s.gInventoryMethod == 1);
-  for (const char* name : {"mnuGraphs", "mnuCheckEntry", "mnuARDep", "mnuTRepair"}) show(name, false);
-  // Warehouses and currencies are kept where the company uses them, as the
-  // customer and vendor cards offer their warehouse and currency fields.
-  show("mnuWarehouse", s.gMultipleWarehouse);
-  show("mnuCurrency", s.gMultipleCurrency);
+  for (const char* name : {"mnuCurrency", "mnuWarehouse", "mnuGraphs", "mnuCheckEntry", "mnuARDep", "mnuTRepair"}) {
+    show(name, false);
+  }
   // The government invoice numbers are maintained in Taiwan.
   show("mnuIrs", taiwan);
 }

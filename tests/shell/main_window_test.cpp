@@ -199,16 +199,6 @@ TEST_F(MainWindowTest, MenuVisibilityFollowsCountryAndSettings) {
   EXPECT_TRUE(Item("mnuCalCost")->Visible());
   EXPECT_TRUE(Item("mnuPhyend")->Visible());
   EXPECT_FALSE(Item("mnuAccessControl")->Visible());  // no password required
-
-  // Warehouses and currencies: offered while the company keeps several.
-  for (const bool several : {false, true}) {
-    SCOPED_TRACE(several);
-    Settings().gMultipleWarehouse = several;
-    Settings().gMultipleCurrency = several;
-    main.upApplyMenuVisibility();
-    EXPECT_EQ(Item("mnuWarehouse")->Visible(), several);
-    EXPECT_EQ(Item("mnuCurrency")->Visible(), several);
-  }
 }
 
 TEST_F(MainWindowTest, AChildFormOpensOnceIsReshownAndWritesOneAccessRow) {
