@@ -267,6 +267,9 @@ bool TDataCursor::FindKey(const TKeySearch& Search, std::uint8_t* Out) {
   if (IsRecordOrder()) return false;
   TReadBracket bracket(*this);
   if (Search.Data == nullptr) return false;
+  // The record found is the one last committed, also when it and its index
+  // pages are cached (with strict detection the bracket looked already).
+  if (!*strictChangeDetection_) LookForChanges();
   std::vector<std::uint8_t> key(kRangeKeySize, 0);
   if (Search.Source == TKeySource::RawKey) {
     std::memcpy(key.data(), Search.Data, keyLength_);

@@ -12,6 +12,7 @@
 #include "engine/storage/data_table.h"
 #include "engine/storage/engine_error_codes.h"
 #include "engine/storage/engine_errors.h"
+#include "engine/storage/engine_exception.h"
 #include "platform/data/saved_value.h"
 
 namespace norvik {
@@ -53,6 +54,19 @@ bool TDataCursor::BeginRead() {
   if (!reread && !counted) return false;
   RefreshAndReturn(SavePlace());
   return true;
+}
+
+bool TDataCursor::LookForChanges() {
+  RequireOpen();
+  if (exclusive_ || filesReadOnly_) return false;
+  try {
+    return BeginRead();
+  } catch (const ETesselEngineError& error) {
+    // A writer busy with its commit keeps the read lock out: until it is
+    // done, what the caches hold is the last commit there is to see.
+    if (error.ErrorCode() != kGeneralLockFailure) throw;
+    return false;
+  }
 }
 
 bool TDataCursor::HoldReadLock() {

@@ -411,6 +411,11 @@ class TDataCursor : public TEngineObject,
   // did; the cursor has then rebuilt its range and bitmaps and gone back to
   // its bookmark (or the nearest record).
   bool BeginRead();
+  // Looks for other processes' committed writes now, also where the session
+  // compares change counters only: cached records and pages hide a change
+  // that only rewrote records in place. Through BeginRead, so the read lock
+  // stays until EndRead. A lookup by key and a refresh begin with it.
+  bool LookForChanges();
   // A read lock held across a whole SQL statement; true when a change was
   // found and the cursor came back on exactly its record.
   bool HoldReadLock();

@@ -241,7 +241,10 @@ std::unique_ptr<TEngineCursor> TEngineCursor::Clone() {
 }
 
 void TEngineCursor::RefreshIfChanged() {
-  cursor_->RefreshIfChanged();
+  // A refresh shows what other processes committed, also changes that only
+  // rewrote cached records in place.
+  cursor_->LookForChanges();
+  cursor_->EndRead();
 }
 
 // --- Keys and ranges ---

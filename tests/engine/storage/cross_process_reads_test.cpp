@@ -1,0 +1,230 @@
+// A process keeping a cursor open on a table sees what other processes
+// committed to the records it has read before, also when only a field no
+// index covers changed: when it looks the record up again, refreshes, or
+// edits it in a transaction of its own. Read-modify-write cycles of several
+// processes, each in a transaction, lose no update.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/storage/data_cursor.h"
+#include "engine/storage/data_session.h"
+#include "engine/storage/data_table_fixture.h"
+#include "engine/storage/engine_error_codes.h"
+#include "engine/storage/engine_exception.h"
+#include "engine/storage/record_editing_fixture.h"
+#include "support/forked_process.h"
+
+namespace norvik {
+namespace {
+
+// The balances table: CODE is the primary key, BAL a float no index covers.
+constexpr std::uint16_t kBalCodeField = 1;
+constexpr std::uint16_t kBalanceField = 2;
+constexpr std::int32_t kAccount = 7;
+
+std::vector<std::uint8_t> BalanceKey(TDataCursor& Cursor, std::int32_t Code) {
+  std::vector<std::uint8_t> record = test::EmptyBuffer(Cursor);
+  Cursor.PutTableField(kBalCodeField, record.data(), reinterpret_cast<const std::uint8_t*>(&Code));
+  return record;
+}
+
+// The cursor onto the record of Code; Current gets its copy.
+void GoToAccount(TDataCursor& Cursor, std::int32_t Code, std::vector<std::uint8_t>& Current) {
+  const std::vector<std::uint8_t> key = BalanceKey(Cursor, Code);
+  Current = test::EmptyBuffer(Cursor);
+  if (!Cursor.FindKey(TKeySearch{.Source = TKeySource::Record, .Data = key.data()},
+                      Current.data())) {
+    throw std::runtime_error("no account " + std::to_string(Code));
+  }
+}
+
+double BalanceIn(TDataCursor& Cursor, const std::vector<std::uint8_t>& Record) {
+  bool blank = false;
+  double value = 0;
+  Cursor.GetTableField(kBalanceField, Record.data(), blank, reinterpret_cast<std::uint8_t*>(&value));
+  return value;
+}
+
+// Changes the balance of Code in a transaction of its own, the cursor kept
+// open: the record is read and locked, Change gives the new balance from the
+// one read. A transaction refused for a lock or a changed record is tried again.
+template <typename TChange>
+void ChangeBalance(TDataDirectory* Directory, TDataCursor& Cursor, std::int32_t Code,
+                   TChange Change) {
+  std::uint16_t last = 0;
+  for (int attempt = 0; attempt < 5000; ++attempt) {
+    try {
+      Directory->StartTransaction();
+      std::vector<std::uint8_t> current;
+      GoToAccount(Cursor, Code, current);
+      Cursor.GetCurrentRecord(current.data(), {.Lock = true});
+      const double balance = Change(BalanceIn(Cursor, current));
+      Cursor.PutTableField(kBalanceField, current.data(),
+                           reinterpret_cast<const std::uint8_t*>(&balance));
+      Cursor.ModifyRecord(current.data(), {.Unlock = true});
+      Directory->Commit(true);
+      return;
+    } catch (const ETesselEngineError& error) {
+      if (Cursor.HoldsRecordLock(Cursor.GetCurrentRecordNumber())) Cursor.UnlockRecord();
+      if (Directory->InTransaction()) Directory->Rollback();
+      const std::uint16_t code = error.ErrorCode();
+      last = code;
+      if (code != kRecordChanged && code != kRecordInUse && code != kGeneralLockFailure) throw;
+    }
+  }
+  throw std::runtime_error("the balance stayed locked: error " + std::to_string(last));
+}
+
+// Another workstation with one cursor kept open on the table: "set <value>"
+// and "add <count>" (that many increments by one) change the account's
+// balance in transactions; "read" answers its balance as its cursor finds it.
+void ServeBalances(test::StepChannel& Channel, const std::string& Folder, bool Strict) {
+  TFileList registry;
+  TDataSession session(&registry);
+  test::UseShortLockWaits(session);
+  session.StrictChangeDetection = Strict;
+  TDataDirectory* directory = session.OpenDirectory("DB", Folder);
+  {
+    TDataCursor cursor(directory);
+    cursor.SetTableName("BAL");
+    cursor.Open();
+    for (;;) {
+      std::istringstream line(Channel.Receive());
+      std::string command;
+      double value = 0;
+      line >> command >> value;
+      if (command.empty() || command == "quit") break;
+      try {
+        std::string answer = "ok";
+        if (command == "set") {
+          ChangeBalance(directory, cursor, kAccount, [&](double) { return value; });
+        } else if (command == "add") {
+          for (int i = 0; i < static_cast<int>(value); ++i) {
+            ChangeBalance(directory, cursor, kAccount, [](double Old) { return Old + 1; });
+          }
+        } else if (command == "read") {
+          std::vector<std::uint8_t> current;
+          GoToAccount(cursor, kAccount, current);
+          std::ostringstream shown;
+          shown << "ok " << BalanceIn(cursor, current);
+          answer = shown.str();
+        }
+        Channel.Send(answer);
+      } catch (const ETesselEngineError& error) {
+        Channel.Send("error " + std::to_string(error.ErrorCode()));
+      } catch (const std::exception& error) {
+        Channel.Send(std::string("error ") + error.what());
+      } catch (...) {
+        Channel.Send("error unknown");
+      }
+    }
+  }
+  session.CloseDirectory(directory);
+}
+
+class CrossProcessReadsTest : public test::CursorTest {
+ protected:
+  void SetUp() override {
+    test::UseShortLockWaits(*session);
+    std::vector<TFieldDescriptor> fields = {test::Field("CODE", kFieldInteger),
+                                            test::Field("BAL", kFieldFloat)};
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      fields[i].FieldNo = static_cast<std::int16_t>(i + 1);
+    }
+    NewCursor("BAL", true)
+        .CreateTable(0, 0, 1, 0, false, "", "", 1024, fields,
+                     {test::IndexOn("", {kBalCodeField}, true)}, true, false);
+    TDataCursor& writer = NewCursor("BAL");
+    writer.Open();
+    for (std::int32_t code = 1; code <= 20; ++code) {
+      std::vector<std::uint8_t> record = BalanceKey(writer, code);
+      const double balance = 0;
+      writer.PutTableField(kBalanceField, record.data(),
+                           reinterpret_cast<const std::uint8_t*>(&balance));
+      writer.InsertRecord(record.data());
+    }
+  }
+  std::unique_ptr<test::ForkedProcess> Workstation(bool Strict) {
+    const std::string folder = dir.path().string();
+    return std::make_unique<test::ForkedProcess>([folder, Strict](test::StepChannel& channel) {
+      ServeBalances(channel, folder, Strict);
+    });
+  }
+  // A cursor of this process, standing on the account; Current gets its copy.
+  TDataCursor& OpenBalances(bool Strict, std::vector<std::uint8_t>& Current) {
+    session->StrictChangeDetection = Strict;
+    TDataCursor& cursor = NewCursor("BAL");
+    cursor.Open();
+    GoToAccount(cursor, kAccount, Current);
+    return cursor;
+  }
+};
+
+// The cursor read the record before; another process changed its balance
+// and committed. Looked up again, refreshed, or read for an edit in a new
+// transaction, the record shows the committed balance.
+TEST_F(CrossProcessReadsTest, AnOpenCursorSeesAnotherProcessesCommittedChangeOfAnyField) {
+  for (const bool strict : {false, true}) {
+    SCOPED_TRACE(strict ? "strict change detection" : "counters only");
+    std::vector<std::uint8_t> current;
+    TDataCursor& cursor = OpenBalances(strict, current);
+    const double base = BalanceIn(cursor, current);
+    auto other = Workstation(strict);
+
+    ASSERT_EQ(other->Ask("set " + std::to_string(base + 1)), "ok");
+    GoToAccount(cursor, kAccount, current);
+    EXPECT_EQ(BalanceIn(cursor, current), base + 1) << "looked up again";
+
+    ASSERT_EQ(other->Ask("set " + std::to_string(base + 2)), "ok");
+    cursor.LookForChanges();
+    cursor.EndRead();
+    ASSERT_EQ(cursor.GetCurrentRecord(current.data()), 0);
+    EXPECT_EQ(BalanceIn(cursor, current), base + 2) << "refreshed";
+
+    // An edit in a transaction adds to the committed balance.
+    ASSERT_EQ(other->Ask("set " + std::to_string(base + 3)), "ok");
+    ChangeBalance(directory, cursor, kAccount, [](double Old) { return Old + 10; });
+    EXPECT_EQ(other->Ask("read"), "ok " + std::to_string(static_cast<int>(base + 13)));
+    other->Send("quit");
+    EXPECT_EQ(other->Wait(), 0);
+  }
+}
+
+// Two workstations add one to the balance twenty times each, every addition
+// in its own transaction, their cursors kept open; so does this process. No
+// addition is lost.
+TEST_F(CrossProcessReadsTest, IncrementsOfSeveralProcessesInTransactionsAreAllKept) {
+  for (const bool strict : {false, true}) {
+    SCOPED_TRACE(strict ? "strict change detection" : "counters only");
+    std::vector<std::uint8_t> current;
+    TDataCursor& cursor = OpenBalances(strict, current);
+    const double base = BalanceIn(cursor, current);
+    auto first = Workstation(strict);
+    auto second = Workstation(strict);
+    // Both have opened the table and read the record before anyone adds.
+    ASSERT_EQ(first->Ask("read"), "ok " + std::to_string(static_cast<int>(base)));
+    ASSERT_EQ(second->Ask("read"), "ok " + std::to_string(static_cast<int>(base)));
+    first->Send("add 20");
+    second->Send("add 20");
+    for (int i = 0; i < 20; ++i) {
+      ChangeBalance(directory, cursor, kAccount, [](double Old) { return Old + 1; });
+    }
+    EXPECT_EQ(first->Receive(), "ok");
+    EXPECT_EQ(second->Receive(), "ok");
+    GoToAccount(cursor, kAccount, current);
+    EXPECT_EQ(BalanceIn(cursor, current), base + 60);
+    EXPECT_EQ(first->Ask("read"), "ok " + std::to_string(static_cast<int>(base + 60)));
+    first->Send("quit");
+    second->Send("quit");
+    EXPECT_EQ(first->Wait(), 0);
+    EXPECT_EQ(second->Wait(), 0);
+  }
+}
+
+}  // namespace
+}  // namespace norvik
