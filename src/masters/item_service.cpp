@@ -158,15 +158,15 @@ void TItemService::upBeforePost() {
     if (part.Code == type) items.FieldByName("TYPE_DESC")->SetAsString(part.Description);
   }
   if (Trim(Field(items, "PART_SPEC")).empty()) {
-    std::string spec = OneLine(Field(items, "PART_DESC"));
+    std::string specification = OneLine(Field(items, "PART_DESC"));
     // Cut on a character boundary to the field's 40 bytes.
     std::size_t pos = 0;
-    while (pos < spec.size()) {
-      const std::size_t next = pos + std::max<std::size_t>(1, CharLength(spec, pos));
+    while (pos < specification.size()) {
+      const std::size_t next = pos + std::max<std::size_t>(1, CharLength(specification, pos));
       if (next > 40) break;
       pos = next;
     }
-    items.FieldByName("PART_SPEC")->SetAsString(spec.substr(0, pos));
+    items.FieldByName("PART_SPEC")->SetAsString(specification.substr(0, pos));
   }
 }
 
