@@ -60,8 +60,9 @@ struct TProgramSettings {
   bool gRetentionTaxMode = false;
   bool gMultipleWarehouse = false;
   bool gMultipleCurrency = false;
-  // Decimals of money amounts: the regional currency decimals, taken at load.
-  // Amounts round to these (ufRoundAmount).
+  // Decimals of the regional currency format, taken at load: what ufRoundAmount
+  // rounds display figures to. Document and journal money rounds to gDecimal
+  // and gDecimalUP instead (common/money.h).
   int gPrintDecimals = 2;
   // Display masks for gDecimal and gDecimalUP decimals.
   std::string gAmountMask;
@@ -81,7 +82,8 @@ struct TProgramSettings {
   std::string gDefaultWarehouse;
   bool gMultiplePriceLevel = false;
   std::uint16_t gFiscalYearStartingMonth = 0;
-  // Decimals of quantities (row "Decimal"); money keeps gPrintDecimals.
+  // Decimals of money amounts in documents and journals, and of quantities
+  // (row "Decimal").
   int gDecimal = 0;
   // Decimals of unit prices (row "DecimalUP").
   int gDecimalUP = 0;
