@@ -121,19 +121,39 @@ TDateNumberPrefix DateNumberPrefix(TDateTime Date, TDateFormat Format) {
 }
 
 std::string ufGetNextNo(TTesselTable& IdTable, std::string_view Key) {
-  std::string released = ufSalvageLastNo("GET", IdTable, Key, "");
-  if (!released.empty()) return released;
+  return ufGetNextNos(IdTable, Key, 1).front();
+}
 
+std::vector<std::string> ufGetNextNos(TTesselTable& IdTable, std::string_view Key, int Count) {
   const std::string name = CounterName(Key);
   TCounterTableScope scope(IdTable);
   LockCounter(IdTable, name);
+  std::vector<std::string> drawn;
+  const auto wanted = static_cast<std::size_t>(std::max(Count, 1));
+  drawn.reserve(wanted);
+  if (IdTable.FieldByName("Salvage")->AsBoolean()) {
+    TField* list = IdTable.FieldByName("SalvageNo");
+    std::string rest = list->AsString();
+    while (drawn.size() < wanted && !rest.empty()) {
+      std::string item = ufGetNextItem(rest, ",");
+      if (!item.empty()) drawn.push_back(std::move(item));
+    }
+    list->SetAsString(rest);
+  }
   TField* value = IdTable.FieldByName("Value");
-  std::string current = value->AsString();
-  if (current.empty()) current = "10001";
-  value->SetAsString(IdTable.FieldByName("Inc_Proc")->AsString() == "Base62" ? ufIncBase62(current)
-                                                                             : ufIncNumber(current));
+  if (drawn.size() < wanted) {
+    const bool base62 = IdTable.FieldByName("Inc_Proc")->AsString() == "Base62";
+    std::string current = value->AsString();
+    if (current.empty()) current = "10001";
+    while (drawn.size() < wanted) {
+      std::string next = base62 ? ufIncBase62(current) : ufIncNumber(current);
+      drawn.push_back(std::move(current));
+      current = std::move(next);
+    }
+    value->SetAsString(current);
+  }
   IdTable.Post();
-  return current;
+  return drawn;
 }
 
 std::string ufGetNextDateNo(TTesselTable& IdTable, std::string_view Key) {

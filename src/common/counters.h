@@ -12,6 +12,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/locale.h"
 #include "platform/core/date_time.h"
@@ -22,6 +23,10 @@ class TTesselTable;
 
 // The next value of a sequential counter; a fresh counter starts at "10001".
 std::string ufGetNextNo(TTesselTable& IdTable, std::string_view Key);
+// Count values of a sequential counter drawn at once, as Count calls of
+// ufGetNextNo would hand them out (released numbers first when Salvage is on,
+// then the counter's next values), with the row locked and written once.
+std::vector<std::string> ufGetNextNos(TTesselTable& IdTable, std::string_view Key, int Count);
 // The next date number: today's date (the year as gDateFormat writes it) and a
 // daily sequence. When the day's sequence is used up it raises "daily
 // sequence exhausted" rather than run into the next day's numbers.

@@ -159,8 +159,11 @@ TWrittenJournal TJournalWriter::Write(const TJournal& Journal) {
   written.JourNo = rewrite ? Journal.JourNo : NextJournalNo(*ids_);
   const std::string typeDesc =
       Journal.JourTypeDesc.empty() ? std::string(ufJournalTypeDesc(Journal.JourType)) : Journal.JourTypeDesc;
-  for (TJournalLineRow& row : rows) {
-    row.JourDtId = ufGetNextNo(*ids_, kJourDtCounter);
+  // The line keys are drawn together: one locked write of the counter row.
+  std::vector<std::string> lineIds = ufGetNextNos(*ids_, kJourDtCounter, static_cast<int>(rows.size()));
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    TJournalLineRow& row = rows[i];
+    row.JourDtId = std::move(lineIds[i]);
     row.JourHdId = written.JourHdId;
     row.JourNo = written.JourNo;
     row.JourType = Journal.JourType;

@@ -131,6 +131,35 @@ TEST_F(CountersTest, AFreshCounterStartsAt10001AndStoresTheNextValue) {
   EXPECT_EQ(ufGetNextNo(ids, "BAT_ID"), "000001");
 }
 
+TEST_F(CountersTest, ADrawOfSeveralValuesHandsOutWhatSingleDrawsWould) {
+  EXPECT_EQ(ufGetNextNos(ids, "jourdt_id", 3), (std::vector<std::string>{"10001", "10002", "10003"}));
+  EXPECT_EQ(ufGetNextNo(ids, "JOURDT_ID"), "10004");
+  EXPECT_FALSE(ids.Active()) << "closed after use";
+
+  SetCounter("BAT_ID", "zy", false, "", "Base62");
+  EXPECT_EQ(ufGetNextNos(ids, "BAT_ID", 3), (std::vector<std::string>{"zy", "zz", "000001"}));
+  EXPECT_EQ(Field("BAT_ID", "Value"), "000002");
+
+  // Released numbers come first, then the counter moves for the rest only.
+  SetCounter("INVO_NO", "200", true, "17, , 19");
+  EXPECT_EQ(ufGetNextNos(ids, "INVO_NO", 4), (std::vector<std::string>{"17", "19", "200", "201"}));
+  EXPECT_EQ(ufTrimStr(Field("INVO_NO", "SalvageNo")), "");
+  SetCounter("INVO_NO", "200", true, "17, 19, 23");
+  EXPECT_EQ(ufGetNextNos(ids, "INVO_NO", 2), (std::vector<std::string>{"17", "19"}));
+  EXPECT_EQ(Field("INVO_NO", "Value"), "200");
+  EXPECT_EQ(ufGetNextNo(ids, "INVO_NO"), "23");
+
+  // Without Salvage a listed number is never handed out.
+  SetCounter("JOUR_NO", "50", false, "3");
+  EXPECT_EQ(ufGetNextNos(ids, "JOUR_NO", 2), (std::vector<std::string>{"50", "51"}));
+
+  // A value that is not a number fails the whole draw and leaves the row as it was.
+  SetCounter("CUST_ID", "12X", true, "4");
+  EXPECT_THROW(ufGetNextNos(ids, "CUST_ID", 2), EConvertError);
+  EXPECT_EQ(Field("CUST_ID", "SalvageNo"), "4");
+  EXPECT_FALSE(ids.Active());
+}
+
 TEST_F(CountersTest, AMissingCounterRaisesInsteadOfGivingAnEmptyKey) {
   for (auto draw : {&ufGetNextNo, &ufGetNextDateNo}) {
     EXPECT_EQ(ErrorOf([&] { draw(ids, "no_such_id"); }), "Please add NO_SUCH_ID to ID.dat");
