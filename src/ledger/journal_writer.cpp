@@ -1,6 +1,7 @@
 #include "ledger/journal_writer.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "common/counters.h"
 #include "common/money.h"
@@ -75,6 +76,26 @@ TJournalWriter::~TJournalWriter() {
   } catch (...) {
     // A destructor reports nothing.
   }
+}
+
+std::vector<std::string> TJournalWriter::TakeKeys(TKeyPool& Pool, std::string_view Counter,
+                                                  std::size_t Count) {
+  constexpr std::size_t kLargestBlock = 256;
+  const std::size_t left = Pool.Keys.size() - Pool.Next;
+  if (left < Count) {
+    const std::size_t draw = std::max(Count - left, std::min(kLargestBlock, Pool.LastDraw * 2));
+    std::vector<std::string> drawn = ufGetNextNos(*ids_, Counter, static_cast<int>(draw));
+    Pool.Keys.erase(Pool.Keys.begin(), Pool.Keys.begin() + static_cast<std::ptrdiff_t>(Pool.Next));
+    Pool.Next = 0;
+    Pool.Keys.insert(Pool.Keys.end(), std::make_move_iterator(drawn.begin()),
+                     std::make_move_iterator(drawn.end()));
+    Pool.LastDraw = draw;
+  }
+  std::vector<std::string> keys(std::make_move_iterator(Pool.Keys.begin() + static_cast<std::ptrdiff_t>(Pool.Next)),
+                                std::make_move_iterator(Pool.Keys.begin() +
+                                                        static_cast<std::ptrdiff_t>(Pool.Next + Count)));
+  Pool.Next += Count;
+  return keys;
 }
 
 void TJournalWriter::OpenTables() {
@@ -155,12 +176,11 @@ TWrittenJournal TJournalWriter::Write(const TJournal& Journal) {
   }
   // Keys and numbers come from the id database, outside the company's
   // transaction; a failed write leaves them used, never handed out twice.
-  written.JourHdId = rewrite ? Journal.JourHdId : ufGetNextNo(*ids_, kJourHdCounter);
+  written.JourHdId = rewrite ? Journal.JourHdId : std::move(TakeKeys(headerKeys_, kJourHdCounter, 1).front());
   written.JourNo = rewrite ? Journal.JourNo : NextJournalNo(*ids_);
   const std::string typeDesc =
       Journal.JourTypeDesc.empty() ? std::string(ufJournalTypeDesc(Journal.JourType)) : Journal.JourTypeDesc;
-  // The line keys are drawn together: one locked write of the counter row.
-  std::vector<std::string> lineIds = ufGetNextNos(*ids_, kJourDtCounter, static_cast<int>(rows.size()));
+  std::vector<std::string> lineIds = TakeKeys(lineKeys_, kJourDtCounter, rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
     TJournalLineRow& row = rows[i];
     row.JourDtId = std::move(lineIds[i]);

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ledger/journal.h"
 
@@ -74,6 +75,17 @@ class TJournalWriter {
     std::string GlChartId;
     std::string AcctName;
   };
+  // Record keys drawn ahead from one counter. A writer that writes many
+  // journals (a posting run) draws its keys in growing blocks, so the counter
+  // row is not written once per journal; the first draw takes exactly what is
+  // asked. Keys left over when the writer ends stay unused (record keys are
+  // never shown; a gap among them is harmless, a key handed out twice is not).
+  struct TKeyPool {
+    std::vector<std::string> Keys;
+    std::size_t Next = 0;
+    std::size_t LastDraw = 0;
+  };
+  std::vector<std::string> TakeKeys(TKeyPool& Pool, std::string_view Counter, std::size_t Count);
   TAccountRow DetailAccount(const std::string& AcctNo);
   // Deletes every header and line row of the key; true when there was one.
   bool DeleteRows(const std::string& JourHdId);
@@ -89,6 +101,8 @@ class TJournalWriter {
   TCTable* jourDt_ = nullptr;
   TCTable* chart_ = nullptr;
   TCTable* ids_ = nullptr;
+  TKeyPool headerKeys_;
+  TKeyPool lineKeys_;
 };
 
 }  // namespace norvik

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "engine/query/dataset/program_table.h"
 #include "ledger_company.h"
 
@@ -200,6 +202,31 @@ TEST_F(JournalWriterTest, DeletingAJournalNeedsItsKey) {
   EXPECT_TRUE(writer.DeleteJournal(written.JourHdId));
   EXPECT_EQ(RowsOf("JOURDT.DB", written.JourHdId), 0);
   EXPECT_EQ(RowsOf("JOURHD.DB", written.JourHdId), 0);
+}
+
+// A writer of many journals draws its record keys in blocks; keys of two
+// writers working side by side (two workstations) never meet, and the line
+// rows of each journal carry their own header's key.
+TEST_F(JournalWriterTest, KeysDrawnAheadAreNeverHandedOutTwice) {
+  TJournalWriter run;
+  TJournalWriter other;
+  std::set<std::string> headerKeys;
+  std::vector<std::string> journals;
+  for (int i = 0; i < 40; ++i) {
+    const TWrittenJournal written = (i % 7 == 3 ? other : run).Write(ForeignInvoice());
+    EXPECT_TRUE(headerKeys.insert(written.JourHdId).second) << written.JourHdId;
+    journals.push_back(written.JourHdId);
+  }
+  std::set<std::string> lineKeys;
+  TCTable& lines = NewTable("JOURDT.DB");
+  lines.Open();
+  for (lines.First(); !lines.Eof(); lines.Next()) {
+    EXPECT_TRUE(lineKeys.insert(lines.FieldByName("JourDt_Id")->AsString()).second);
+    EXPECT_EQ(headerKeys.count(lines.FieldByName("JourHd_Id")->AsString()), 1u);
+  }
+  lines.Close();
+  EXPECT_EQ(lineKeys.size(), 40u * 3);
+  for (const std::string& key : journals) EXPECT_EQ(Lines(key).size(), 3u) << key;
 }
 
 TEST_F(JournalWriterTest, NumbersFollowTheJournalNumberSetting) {
