@@ -159,6 +159,10 @@ TLineEditResult TSalesTransDocument::SetLineText(std::size_t Line, std::string_v
     result.Refused = result.NotFound || part.Outcome == TPartNoOutcome::Refused;
     result.Message = part.Message;
     result.AskCost = part.AskCost;
+    if (part.Outcome == TPartNoOutcome::Accepted && SameText(ufTrimStr(line.Text("PART_TYPE")), "T")) {
+      // A tax item is a percentage of the taxable line before it.
+      result.Message = ufAttachSalesTaxItem(doc_, Line, taxableItems_);
+    }
     return result;
   }
   if (IsOneOf(Field, {"QTY", "UNIT_PRICE", "DISC_PCT", "QTY_ORDER"})) {

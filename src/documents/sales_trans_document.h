@@ -35,6 +35,7 @@ class TSalesTransDocument : public TTransDocument {
   TLineEditResult SetLineText(std::size_t Line, std::string_view Field, const std::string& Text) override;
   void ApplyEnteredCost(std::size_t Line, double Cost) override;
   bool LineWithoutWarehouse() const override;
+  void SetTaxableItems(std::vector<std::string> Types) override { taxableItems_ = std::move(Types); }
   void DeleteLine(std::size_t Line) override;
   std::vector<std::pair<std::string, double>> OnHand(std::size_t Line) override;
 
@@ -62,6 +63,7 @@ class TSalesTransDocument : public TTransDocument {
   TTableLineSource source_;
   TSalesLineEntry entry_;
   TSalesDocument doc_;
+  std::vector<std::string> taxableItems_;
 };
 
 }  // namespace norvik

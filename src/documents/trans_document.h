@@ -50,6 +50,8 @@ class TTransDocument {
   virtual void ApplyEnteredCost(std::size_t Line, double Cost) = 0;
   // Whether a stocked line lacks its warehouse (multiple warehouses on).
   virtual bool LineWithoutWarehouse() const = 0;
+  // The item types a tax item may follow (settings row "TaxableItems").
+  virtual void SetTaxableItems(std::vector<std::string> Types) = 0;
   // Deletes a line (and its tax item).
   virtual void DeleteLine(std::size_t Line) = 0;
   // The warehouse rows of a line's item: (WH_NO, on hand).

@@ -47,6 +47,8 @@ void TTransPresenter::HeaderStateChanged(TTransState State) {
   buttons_.Cancel = editing;
 }
 
+void TTransPresenter::LinePosted() { buttons_.Party = false; }
+
 void TTransPresenter::GridEnter() {
   active_ = TTransSource::Lines;
   buttons_.Delete = true;

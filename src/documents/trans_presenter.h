@@ -58,6 +58,8 @@ class TTransPresenter {
   void GridEnter();
   void GridExit();
   void PageShown(TTransPage Page);
+  // A line was stored into the document: the party can no longer change.
+  void LinePosted();
 
   // New: refused without the add right (the message's English text). On
   // another page than the document, adding is allowed only while the

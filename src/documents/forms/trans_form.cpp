@@ -259,6 +259,7 @@ void TfrmTrans::FormCreate(TComponent*) {
   upTranslateForm(this);
   if (itemsSetup_.Columns.empty()) upSetupGrids(kDefaultItemsFields, kDefaultItemsTitles, "", "");
   dbcboCust_Id->Items().Assign(document_->PartyNames());
+  document_->SetTaxableItems(ufListItems(ufSettingsMemo("TaxableItems")));
   // The item lookup browses the company's items.
   tblItemsLookup_ = new TCTable(this);
   tblItemsLookup_->SetDatabaseName("Norvikdbase");
@@ -276,7 +277,28 @@ void TfrmTrans::FormCreate(TComponent*) {
     presenter_.NavigationDone(true, atEnd, atOtherEnd);
   }
   tnbTrans->SetActivePage(tsInvoice);
+  upLayoutFooter();
   upRefresh();
+}
+
+void TfrmTrans::upLayoutFooter() {
+  const TProgramSettings& s = ProgramSettings();
+  const bool headerRateOnLines = s.gTaxMode == 0 && (s.gCountry == 15 || s.gCountry == 19);
+  const bool lineTaxesOnly = s.gTaxMode == 0 && !headerRateOnLines;
+  // Tax mode 0 sums the line taxes: no header discount, rate or switch.
+  dbedtDISC_AMT->SetVisible(!lineTaxesOnly && s.gTaxMode != 3);
+  dbedtTAX_RATE->SetVisible(!lineTaxesOnly);
+  chkTax_Incl->SetVisible(s.gTaxMode != 3 && s.gTaxMode != 0);
+  for (const char* label : {"lblDISC_AMT", "lblTAX_RATE"}) {
+    if (auto* control = dynamic_cast<TControl*>(FindComponent(label))) {
+      control->SetVisible(std::string(label) == "lblDISC_AMT" ? dbedtDISC_AMT->Visible() : dbedtTAX_RATE->Visible());
+    }
+  }
+  if (!dbedtTAX_RATE->Visible()) {
+    // The tax total takes the rate's place.
+    dbedtTAX_TOTAL->SetTop(dbedtTAX_RATE->Top());
+    if (auto* label = dynamic_cast<TControl*>(FindComponent("lblTAX_TOTAL"))) label->SetTop(dbedtTAX_RATE->Top() + 3);
+  }
 }
 
 void TfrmTrans::FormShow(TComponent*) {
@@ -461,6 +483,8 @@ void TfrmTrans::btnNextClick(TComponent*) {
 
 void TfrmTrans::btnPrintClick(TComponent*) {
   upSaveDocument();
+  // A document the save refused is not printed.
+  if (presenter_.Pending()) return;
   upPrintDocument();
 }
 
@@ -546,6 +570,7 @@ void TfrmTrans::ItemsGridSetEditText(TComponent*, int ACol, int ARow, const std:
     result = picked.empty() ? TLineEditResult{true, false, false, {}} : document_->SetLineText(line, field, picked);
   }
   if (!result.Refused && line < document_->LineCount()) {
+    presenter_.LinePosted();
     DocumentChanged();
     if (result.AskCost) {
       auto* dialog = new TfrmCost(this);

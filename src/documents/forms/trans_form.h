@@ -87,6 +87,9 @@ class TfrmTrans : public TForm {
   // The grid's columns and the index of the warehouse column.
   const TItemsGridSetup& ItemsColumns() const { return itemsSetup_; }
   int WarehouseColumn() const { return itemsSetup_.WarehouseColumn; }
+  // Shows or hides the footer's discount, tax rate and tax-included switch
+  // by the tax mode.
+  void upLayoutFooter();
   // Shows the document's values in the controls again.
   virtual void upRefresh();
 

@@ -126,6 +126,7 @@ TEST_F(TransFormTest, ALineTypedIntoTheGridPricesAndTotalsItselfAndSaveWritesIt)
   EXPECT_EQ(Cell(form, 1, "PART_NO"), "WIDGET");
   EXPECT_EQ(Cell(form, 1, "PART_DESC"), "Widget");
   EXPECT_EQ(Cell(form, 1, "UNIT_PRICE"), "10.00");
+  EXPECT_FALSE(form->dbcboCust_Id->Enabled()) << "a line fixes the customer";
   TypeCell(form, 1, "QTY", "3");
   EXPECT_EQ(Cell(form, 1, "EXT_PRICE"), "30.00");
   EXPECT_EQ(form->dbedtSUBTOTAL->Text(), "30.00");
@@ -148,11 +149,23 @@ TEST_F(TransFormTest, ALineTypedIntoTheGridPricesAndTotalsItselfAndSaveWritesIt)
   EXPECT_EQ(lines[0], "WIDGET|3|10|30");
   EXPECT_EQ(lines[1], "INSTALL|1|50|50");
 
+  // Print saves a pending document first, then hands the code and the key
+  // to the print launcher.
+  TypeCell(form, 1, "QTY", "2");
+  EXPECT_TRUE(form->btnSave->Enabled());
+  answers.Answer(mrOk);
+  ClickControl(form->btnPrint);
+  ProcessEvents();
+  EXPECT_FALSE(form->btnSave->Enabled());
+  EXPECT_EQ(StoredLines()[0], "WIDGET|2|10|20");
+  ASSERT_EQ(answers.Texts().size(), 1u);
+  EXPECT_EQ(answers.Texts()[0], "Printing of documents is not built yet.\rI " + form->Document().Key());
+
   // A refused value keeps the line as it was and says why.
   answers.Answer(mrOk);
   TypeCell(form, 1, "DISC_PCT", "120");
   EXPECT_EQ(answers.Texts().back(), "Invalid discount value.\rMaximum discount is 100%");
-  EXPECT_EQ(Cell(form, 1, "EXT_PRICE"), "30.00");
+  EXPECT_EQ(Cell(form, 1, "EXT_PRICE"), "20.00");
   form->Close();
   ProcessEvents();
 }

@@ -297,3 +297,35 @@ TEST_F(LineEntryTest, WarehouseNumberAndTaxCodeTypedIntoTheLine) {
 
 }  // namespace
 }  // namespace norvik::test
+
+namespace norvik::test {
+namespace {
+
+TEST_F(PricingTest, ATaxItemEnteredAfterATaxableLineTaxesItOnlyWhenItsTypeIsListed) {
+  TSalesDocument doc;
+  TSalesRow widget;
+  widget.Set("INVODT_ID", "L1");
+  widget.Set("PART_TYPE", "I");
+  widget.Set("QTY", 2.0);
+  widget.Set("UNIT_PRICE", 10.0);
+  TSalesRow vat;
+  vat.Set("INVODT_ID", "L2");
+  vat.Set("PART_TYPE", "T");
+  vat.Set("QTY", 1.0);
+  vat.Set("UNIT_PRICE", 5.0);
+  doc.Lines = {widget, vat};
+  EXPECT_EQ(ufAttachSalesTaxItem(doc, 1, {"S"}),
+            "Invalid input.\rTax item must immediately follows a taxable item.");
+  EXPECT_EQ(doc.Lines[1].Money("EXT_PRICE"), Currency(0));
+  EXPECT_EQ(ufAttachSalesTaxItem(doc, 1, {"S", "I"}), "");
+  EXPECT_EQ(doc.Lines[1].Money("EXT_PRICE"), Money(1));
+  EXPECT_TRUE(doc.Lines[0].Flag("TAX_FLAG"));
+  EXPECT_EQ(doc.Header.Money("SUBTOTAL"), Money(21));
+  // The link holds when the taxable line's quantity changes.
+  doc.Lines[0].Set("QTY", 4.0);
+  upRecalcSalesDocument(doc);
+  EXPECT_EQ(doc.Lines[1].Money("EXT_PRICE"), Money(2));
+}
+
+}  // namespace
+}  // namespace norvik::test

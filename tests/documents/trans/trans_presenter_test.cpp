@@ -28,6 +28,8 @@ TEST(TransPresenterTest, ButtonsFollowTheHeaderStateTheGridAndNavigation) {
   // Into the grid and out again: Next stays off while inserting.
   p.GridEnter();
   EXPECT_EQ(p.Active(), TTransSource::Lines);
+  p.LinePosted();
+  EXPECT_FALSE(p.Buttons().Party) << "a line fixes the customer";
   p.GridExit();
   EXPECT_EQ(p.Active(), TTransSource::Header);
   EXPECT_FALSE(p.Buttons().Next);
