@@ -6,6 +6,7 @@
 
 #include "common/money.h"
 #include "common/program_settings.h"
+#include "common/rights.h"
 #include "common/text_helpers.h"
 #include "engine/query/dataset/program_table.h"
 #include "platform/core/conversions.h"
@@ -59,6 +60,11 @@ std::string TSalesTransDocument::T(const std::string& English) const {
   return env_.Translate ? env_.Translate(English) : English;
 }
 
+bool TSalesTransDocument::ReadOnly() const {
+  if (doc_.IsNew) return false;
+  return !ufHasModifyRight(doc_.Def().RightsMenuName(), TRightAdd::ModifyOnly) || ufInClosedPeriod(doc_.DocDate());
+}
+
 std::string TSalesTransDocument::FormName() const { return ufSalesKind(kind_).FormName; }
 std::string TSalesTransDocument::Caption() const { return ufSalesKind(kind_).Caption; }
 std::string TSalesTransDocument::NumberField() const { return ufSalesKind(kind_).NumberField; }
@@ -80,6 +86,7 @@ std::string TSalesTransDocument::HeaderText(std::string_view Field) const {
 
 std::string TSalesTransDocument::SetHeaderText(std::string_view Field, const std::string& Text) {
   TSalesRow& h = doc_.Header;
+  if (ReadOnly()) return {};
   if (SameText(Field, "CUST_NAME")) {
     const TStoreResult result = store_.SelectCustomer(doc_, ufTrimStr(Text));
     if (!result) h.Set("CUST_NAME", Text);
@@ -144,7 +151,7 @@ std::string TSalesTransDocument::LineText(std::size_t Line, std::string_view Fie
 
 TLineEditResult TSalesTransDocument::SetLineText(std::size_t Line, std::string_view Field, const std::string& Text) {
   TLineEditResult result;
-  if (Line > doc_.Lines.size()) return {true, false, false, {}};
+  if (Line > doc_.Lines.size() || ReadOnly()) return {true, false, false, {}};
   if (Line == doc_.Lines.size()) {
     if (ufTrimStr(Text).empty()) return result;
     TSalesRow* added = nullptr;
@@ -194,7 +201,9 @@ bool TSalesTransDocument::LineWithoutWarehouse() const {
   });
 }
 
-void TSalesTransDocument::DeleteLine(std::size_t Line) { upDeleteSalesLine(doc_, Line); }
+void TSalesTransDocument::DeleteLine(std::size_t Line) {
+  if (!ReadOnly()) upDeleteSalesLine(doc_, Line);
+}
 
 std::vector<std::pair<std::string, double>> TSalesTransDocument::OnHand(std::size_t Line) {
   if (Line >= doc_.Lines.size()) return {};

@@ -40,6 +40,7 @@ class TSalesTransDocument : public TTransDocument {
   std::vector<std::pair<std::string, double>> OnHand(std::size_t Line) override;
 
   bool IsNew() const override { return doc_.IsNew; }
+  bool ReadOnly() const override;
   std::string New() override;
   std::string Save() override;
   std::string Cancel() override;

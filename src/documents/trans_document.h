@@ -57,6 +57,9 @@ class TTransDocument {
   // The warehouse rows of a line's item: (WH_NO, on hand).
   virtual std::vector<std::pair<std::string, double>> OnHand(std::size_t Line) = 0;
 
+  // Whether the document's values are refused (silently): no right to
+  // modify it, or dated on or before the GL closing date.
+  virtual bool ReadOnly() const = 0;
   // Whether the document was never saved.
   virtual bool IsNew() const = 0;
   // Each returns the refusal or failure text; empty on success.

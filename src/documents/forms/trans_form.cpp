@@ -430,7 +430,7 @@ void TfrmTrans::ShowStored() {
 void TfrmTrans::btnDeleteClick(TComponent*) {
   const bool lines = presenter_.Active() == TTransSource::Lines && tnbTrans->ActivePage() == tsInvoice;
   const int line = ItemsGrid->Row() - 1;
-  if (lines && (line < 0 || line >= static_cast<int>(document_->LineCount()))) return;
+  if (lines && (line < 0 || line >= static_cast<int>(document_->LineCount()) || document_->ReadOnly())) return;
   if (!ufConfirm(T(presenter_.DeleteQuestion("")))) return;
   if (lines) {
     document_->DeleteLine(static_cast<std::size_t>(line));
@@ -542,6 +542,10 @@ void TfrmTrans::dbcboCust_IdChange(TComponent*) {
 
 void TfrmTrans::HeaderEditExit(TComponent* Sender) {
   if (filling_) return;
+  if (document_->ReadOnly()) {
+    upRefresh();
+    return;
+  }
   for (const auto& [edit, field] : headerEdits_) {
     if (edit != Sender || edit->ReadOnly()) continue;
     if (edit->Text() == document_->HeaderText(field)) return;
@@ -560,6 +564,10 @@ void TfrmTrans::HeaderEditExit(TComponent* Sender) {
 
 void TfrmTrans::ItemsGridSetEditText(TComponent*, int ACol, int ARow, const std::string& Value) {
   if (filling_ || ARow < 1 || ACol < 0 || ACol >= static_cast<int>(itemsSetup_.Columns.size())) return;
+  if (document_->ReadOnly()) {
+    upRefresh();
+    return;
+  }
   const std::size_t line = static_cast<std::size_t>(ARow - 1);
   const std::string field = itemsSetup_.Columns[ACol].Field;
   const bool inserting = line >= document_->LineCount();

@@ -256,6 +256,17 @@ TEST_F(TransFormTest, LineDialogsAnswerTheirQuestions) {
   EXPECT_TRUE(shipTo->Empty());
   EXPECT_EQ(shipTo->Chosen(), nullptr);
   shipTo->Free();
+
+  // A header section list arranges the form's controls and names the ones
+  // it lacks.
+  TfrmTrans* form = OpenInvoiceForm();
+  answers.Clear();
+  form->upArrangeSection("dbedtTRAN_NO, dbcboNoSuch, dbedtInvo_date", true, false, true, "RightAlignment");
+  EXPECT_EQ(answers.Texts(), std::vector<std::string>{"dbcboNoSuch not found."});
+  EXPECT_EQ(form->dbedtTRAN_NO->Left(), 568 - form->dbedtTRAN_NO->Width());
+  EXPECT_EQ(form->dbedtInvo_date->Left(), form->dbedtTRAN_NO->Left() - form->dbedtInvo_date->Width());
+  form->Close();
+  ProcessEvents();
 }
 
 }  // namespace
