@@ -180,6 +180,9 @@ TLineEditResult TSalesTransDocument::SetLineText(std::size_t Line, std::string_v
     if (SameText(Field, "UNIT_PRICE")) refusal = ufUnitPriceRefusal(value.value_or(0), totals);
     if (!refusal.empty()) return {true, false, false, refusal};
     line.Set(Field, value ? Variant(*value) : Variant::Null());
+    // A line typed here (not taken over from another document) orders what
+    // it ships.
+    if (SameText(Field, "QTY") && ufTrimStr(line.Text("IMPORTED")).empty()) line.Set("QTY_ORDER", line.Get("QTY"));
     upRecalcSalesDocument(doc_);
     if (SameText(Field, "QTY")) result.Message = entry_.QtyExitWarning(doc_, Line);
     return result;

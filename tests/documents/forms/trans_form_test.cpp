@@ -215,6 +215,45 @@ TEST_F(TransFormTest, TwoFormsKeepTheirOwnDocumentsAndAnUnnamedOneIsNotSaved) {
   ProcessEvents();
 }
 
+TEST_F(TransFormTest, AStockedItemWithoutCostAsksForItsCost) {
+  {
+    TCTable items(nullptr);
+    items.SetDatabaseName("Norvikdbase");
+    items.SetTableName("INVENTOR.DB");
+    items.Open();
+    ASSERT_TRUE(items.Locate("PART_NO", Variant(std::string(fixture::kStockItem)), {}));
+    items.Edit();
+    items.FieldByName("UNIT_COST")->SetAsFloat(0);
+    items.Post();
+    items.Close();
+  }
+  TScriptedAnswerer answers;
+  std::vector<std::string> asked;
+  const TModalHook previous = SetModalHook([&](TForm* Dialog) {
+    auto* cost = dynamic_cast<TfrmCost*>(Dialog);
+    if (cost == nullptr) return;
+    asked.push_back(cost->lblPartNo->Caption());
+    cost->edtUnit_Cost->SetText(asked.size() == 1 ? "0" : "7.5");
+    cost->btnOK->Click();
+    if (asked.size() == 1) {
+      // The refused cost keeps the dialog open; the next one is taken.
+      EXPECT_EQ(cost->ModalResult(), mrNone);
+      asked.push_back(cost->lblPartNo->Caption());
+      cost->edtUnit_Cost->SetText("7.5");
+      cost->btnOK->Click();
+    }
+  });
+  TfrmTrans* form = OpenInvoiceForm();
+  ChooseCustomer(form);
+  TypeCell(form, 1, "PART_NO", fixture::kStockItem);
+  SetModalHook(previous);
+  EXPECT_EQ(asked, (std::vector<std::string>{fixture::kStockItem, fixture::kStockItem}));
+  EXPECT_EQ(answers.Texts(), std::vector<std::string>{"Please enter a valid number for unit cost."});
+  EXPECT_EQ(form->Document().LineText(0, "UNIT_COST"), "7.50");
+  form->Close();
+  ProcessEvents();
+}
+
 TEST_F(TransFormTest, LineDialogsAnswerTheirQuestions) {
   TScriptedAnswerer answers;
   TTableLineSource source;

@@ -38,6 +38,7 @@ TEST_F(SalesTransDocumentTest, DocumentsAreEnteredBrowsedAndLockedByTheClosingDa
   Enter(doc, 10, "3");
   EXPECT_EQ(doc.LineText(0, "EXT_PRICE"), "30.00");
   EXPECT_EQ(doc.HeaderText("SUBTOTAL"), "30.00");
+  EXPECT_EQ(doc.LineText(0, "QTY_ORDER"), "3.00");
   const TLineEditResult refused = doc.SetLineText(0, "QTY", "three");
   EXPECT_TRUE(refused.Refused);
   EXPECT_EQ(refused.Message, "Invalid number.");
