@@ -1,6 +1,7 @@
 #include "documents/forms/line_dialogs.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "common/forms/dictionary.h"
 #include "common/forms/message_helpers.h"
@@ -231,6 +232,73 @@ void TfrmShipto::dbcboCompanyNameChange(TComponent*) {
   for (int i = 0; i < 4; ++i) {
     edtAdd[i]->SetText(row == nullptr ? std::string() : row->Text("SHIPTO_ADD" + std::to_string(i + 1)));
   }
+}
+
+// ---- Callers -------------------------------------------------------------------------------
+
+namespace {
+
+// The header's values the price conversion reads, as a row.
+TSalesRow CurrencyOf(const TTransDocument& Doc) {
+  TSalesRow header;
+  header.Set("CUR_ID", Doc.HeaderText("CUR_ID"));
+  for (const char* rate : {"RATE_FR", "RATE_TO"}) {
+    const std::string text = ufTrimStr(Doc.HeaderText(rate));
+    header.Set(rate, text.empty() ? 1.0 : std::strtod(text.c_str(), nullptr));
+  }
+  return header;
+}
+
+bool SetPrice(TTransDocument& Doc, std::size_t Line, double Price) {
+  const TLineEditResult result = Doc.SetLineText(Line, "UNIT_PRICE", Number(Price, 4));
+  if (!result.Message.empty()) ufInform(result.Message);
+  return !result.Refused;
+}
+
+}  // namespace
+
+bool upChoosePriceLevel(TComponent* Owner, TTransDocument& Doc, std::size_t Line, TTableLineSource& Source) {
+  if (Line >= Doc.LineCount()) return false;
+  auto* dialog = new TfrmPrice(Owner, Source);
+  bool taken = false;
+  if (dialog->ufShowPrices(Doc.LineText(Line, "INVENT_ID"), Doc.HeaderText("PRICE_LEVEL")) &&
+      dialog->ShowModal() == mrOk) {
+    taken = SetPrice(Doc, Line, ufPriceOfLevel(dialog->Item(), dialog->ChosenLevel(), CurrencyOf(Doc)).ToDouble());
+  }
+  dialog->Free();
+  return taken;
+}
+
+bool upChooseHistoryPrice(TComponent* Owner, TTransDocument& Doc, std::size_t Line, TTableLineSource& Source) {
+  if (Line >= Doc.LineCount()) return false;
+  auto* dialog = new TfrmHPrice(Owner, Source);
+  bool taken = false;
+  dialog->upOpenHistory(Doc.HeaderText("CUST_ID"), Doc.LineText(Line, "INVENT_ID"));
+  if (dialog->Empty()) {
+    ufInform(ufTranslateText("There is no history price for this item."));
+  } else if (dialog->ShowModal() == mrOk) {
+    taken = SetPrice(Doc, Line, dialog->ChosenPrice());
+  }
+  dialog->Free();
+  return taken;
+}
+
+bool upChooseShipTo(TComponent* Owner, TTransDocument& Doc, TTableLineSource& Source) {
+  auto* dialog = new TfrmShipto(Owner, Source);
+  bool taken = false;
+  dialog->upOpenForCustomer(Doc.HeaderText("CUST_ID"));
+  if (dialog->Empty()) {
+    ufInform(ufTranslateText("No ship to address for this customer."));
+  } else if (dialog->ShowModal() == mrOk && dialog->Chosen() != nullptr) {
+    const TSalesRow& row = *dialog->Chosen();
+    Doc.SetHeaderText("SHIPTO_ID", row.Text("SHIPTO_ID"));
+    for (int i = 1; i <= 4; ++i) {
+      Doc.SetHeaderText("SHIP_ADD" + std::to_string(i), row.Text("SHIPTO_ADD" + std::to_string(i)));
+    }
+    taken = true;
+  }
+  dialog->Free();
+  return taken;
 }
 
 }  // namespace norvik

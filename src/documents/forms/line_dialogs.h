@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "documents/line_source.h"
+#include "documents/trans_document.h"
 #include "platform/ui/form.h"
 #include "platform/ui/std_controls.h"
 #include "platform/ui/string_grid.h"
@@ -115,5 +116,17 @@ class TfrmShipto : public TLineDialog {
   TTableLineSource& source_;
   std::vector<TSalesRow> rows_;
 };
+
+// The callers' side of the price, history and ship-to dialogs on a document
+// line or header. Each returns whether the document took a value.
+// The price dialog at the header's price level: on OK the line takes the
+// chosen level's price converted into the document's currency.
+bool upChoosePriceLevel(TComponent* Owner, TTransDocument& Doc, std::size_t Line, TTableLineSource& Source);
+// The customer's earlier prices of the line's item: on OK the line takes the
+// chosen price as it is; "There is no history price for this item." when none.
+bool upChooseHistoryPrice(TComponent* Owner, TTransDocument& Doc, std::size_t Line, TTableLineSource& Source);
+// The customer's ship-to addresses: on OK the header takes the chosen one;
+// "No ship to address for this customer." when none.
+bool upChooseShipTo(TComponent* Owner, TTransDocument& Doc, TTableLineSource& Source);
 
 }  // namespace norvik

@@ -95,11 +95,15 @@ class TransFormTest : public ::testing::Test {
     table.Close();
     return rows;
   }
+  // The main window with its children and any dialog over it.
   void Screenshot(const std::string& Name) {
     const char* folder = std::getenv("NORVIK_SCREENSHOT_DIR");
     if (folder == nullptr) return;
     fs::create_directories(folder);
     EXPECT_TRUE(SaveScreenshot(main_->BoundsWidget()->window(), (fs::path(folder) / (Name + ".png")).string()));
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      EXPECT_TRUE(SaveScreenshot(modal, (fs::path(folder) / (Name + "-dialog.png")).string()));
+    }
   }
 
   TFixtureCompany company;
@@ -233,6 +237,8 @@ TEST_F(TransFormTest, AStockedItemWithoutCostAsksForItsCost) {
     auto* cost = dynamic_cast<TfrmCost*>(Dialog);
     if (cost == nullptr) return;
     asked.push_back(cost->lblPartNo->Caption());
+    ProcessEvents();
+    Screenshot("frmCost");
     cost->edtUnit_Cost->SetText(asked.size() == 1 ? "0" : "7.5");
     cost->btnOK->Click();
     if (asked.size() == 1) {
@@ -250,6 +256,55 @@ TEST_F(TransFormTest, AStockedItemWithoutCostAsksForItsCost) {
   EXPECT_EQ(asked, (std::vector<std::string>{fixture::kStockItem, fixture::kStockItem}));
   EXPECT_EQ(answers.Texts(), std::vector<std::string>{"Please enter a valid number for unit cost."});
   EXPECT_EQ(form->Document().LineText(0, "UNIT_COST"), "7.50");
+  form->Close();
+  ProcessEvents();
+}
+
+TEST_F(TransFormTest, ThePriceAndHistoryDialogsPriceTheLine) {
+  {
+    TCTable items(nullptr);
+    items.SetDatabaseName("Norvikdbase");
+    items.SetTableName("INVENTOR.DB");
+    items.Open();
+    ASSERT_TRUE(items.Locate("PART_NO", Variant(std::string(fixture::kStockItem)), {}));
+    items.Edit();
+    items.FieldByName("UNIT_PRICE_C")->SetAsFloat(13);
+    items.Post();
+    items.Close();
+  }
+  TScriptedAnswerer answers;
+  std::vector<int> presetLevels;
+  const TModalHook previous = SetModalHook([&](TForm* Dialog) {
+    if (auto* price = dynamic_cast<TfrmPrice*>(Dialog)) {
+      presetLevels.push_back(price->ChosenLevel());
+      price->grbPrice_Level->SetItemIndex(2);
+    }
+    ProcessEvents();
+    Screenshot(Dialog->Name());
+    Dialog->SetModalResult(mrOk);
+  });
+  TTableLineSource source;
+  TfrmTrans* form = OpenInvoiceForm();
+  ChooseCustomer(form);
+  TypeCell(form, 1, "PART_NO", fixture::kStockItem);
+  TypeCell(form, 1, "QTY", "2");
+  EXPECT_TRUE(upChoosePriceLevel(form, form->Document(), 0, source));
+  EXPECT_EQ(presetLevels, std::vector<int>{0}) << "no price level: the first button";
+  EXPECT_EQ(form->Document().LineText(0, "UNIT_PRICE"), "13.00");
+  EXPECT_EQ(form->Document().LineText(0, "EXT_PRICE"), "26.00");
+
+  EXPECT_FALSE(upChooseHistoryPrice(form, form->Document(), 0, source));
+  EXPECT_FALSE(upChooseShipTo(form, form->Document(), source));
+  EXPECT_EQ(answers.Texts(), (std::vector<std::string>{"There is no history price for this item.",
+                                                       "No ship to address for this customer."}));
+  ClickControl(form->btnSave);
+  ClickControl(form->btnNew);
+  ChooseCustomer(form);
+  TypeCell(form, 1, "PART_NO", fixture::kStockItem);
+  EXPECT_EQ(form->Document().LineText(0, "UNIT_PRICE"), "10.00");
+  EXPECT_TRUE(upChooseHistoryPrice(form, form->Document(), 0, source));
+  EXPECT_EQ(form->Document().LineText(0, "UNIT_PRICE"), "13.00");
+  SetModalHook(previous);
   form->Close();
   ProcessEvents();
 }
