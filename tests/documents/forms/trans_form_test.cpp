@@ -76,6 +76,18 @@ class TransFormTest : public ::testing::Test {
     }
     return "(no column)";
   }
+  // Sets a number field of the stock item's INVENTOR.DB row.
+  static void SetStockItemField(const char* Field, double Value) {
+    TCTable items(nullptr);
+    items.SetDatabaseName("Norvikdbase");
+    items.SetTableName("INVENTOR.DB");
+    items.Open();
+    ASSERT_TRUE(items.Locate("PART_NO", Variant(std::string(fixture::kStockItem)), {}));
+    items.Edit();
+    items.FieldByName(Field)->SetAsFloat(Value);
+    items.Post();
+    items.Close();
+  }
   static void ChooseCustomer(TfrmTrans* Form) {
     Form->dbcboCust_Id->SetText("Fixture Customer");
     Form->dbcboCust_IdChange(Form->dbcboCust_Id);
@@ -220,17 +232,7 @@ TEST_F(TransFormTest, TwoFormsKeepTheirOwnDocumentsAndAnUnnamedOneIsNotSaved) {
 }
 
 TEST_F(TransFormTest, AStockedItemWithoutCostAsksForItsCost) {
-  {
-    TCTable items(nullptr);
-    items.SetDatabaseName("Norvikdbase");
-    items.SetTableName("INVENTOR.DB");
-    items.Open();
-    ASSERT_TRUE(items.Locate("PART_NO", Variant(std::string(fixture::kStockItem)), {}));
-    items.Edit();
-    items.FieldByName("UNIT_COST")->SetAsFloat(0);
-    items.Post();
-    items.Close();
-  }
+  SetStockItemField("UNIT_COST", 0);
   TScriptedAnswerer answers;
   std::vector<std::string> asked;
   const TModalHook previous = SetModalHook([&](TForm* Dialog) {
@@ -261,17 +263,7 @@ TEST_F(TransFormTest, AStockedItemWithoutCostAsksForItsCost) {
 }
 
 TEST_F(TransFormTest, ThePriceAndHistoryDialogsPriceTheLine) {
-  {
-    TCTable items(nullptr);
-    items.SetDatabaseName("Norvikdbase");
-    items.SetTableName("INVENTOR.DB");
-    items.Open();
-    ASSERT_TRUE(items.Locate("PART_NO", Variant(std::string(fixture::kStockItem)), {}));
-    items.Edit();
-    items.FieldByName("UNIT_PRICE_C")->SetAsFloat(13);
-    items.Post();
-    items.Close();
-  }
+  SetStockItemField("UNIT_PRICE_C", 13);
   TScriptedAnswerer answers;
   std::vector<int> presetLevels;
   const TModalHook previous = SetModalHook([&](TForm* Dialog) {
