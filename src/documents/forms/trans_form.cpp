@@ -691,7 +691,12 @@ void TfrmTrans::FillGrid() {
       ItemsGrid->SetCells(static_cast<int>(c), r + 1,
                           r < lines ? document_->LineText(static_cast<std::size_t>(r), column.Field) : std::string());
       if (QTableWidgetItem* cell = ItemsGrid->item(r + 1, static_cast<int>(c))) {
-        if (column.ReadOnly()) cell->setFlags(cell->flags() & ~Qt::ItemIsEditable);
+        // The ordered quantity is typed only on lines taken over from
+        // another document.
+        const bool readOnly = column.ReadOnly() ||
+                              (column.Field == "QTY_ORDER" &&
+                               (r >= lines || ufTrimStr(document_->LineText(static_cast<std::size_t>(r), "IMPORTED")).empty()));
+        if (readOnly) cell->setFlags(cell->flags() & ~Qt::ItemIsEditable);
         if (column.Attr.find("NoFormat") != std::string::npos && column.Field != "PART_NO") {
           cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         }

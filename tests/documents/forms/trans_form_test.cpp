@@ -351,6 +351,18 @@ TEST_F(TransFormTest, LineDialogsAnswerTheirQuestions) {
   EXPECT_EQ(answers.Texts(), std::vector<std::string>{"dbcboNoSuch not found."});
   EXPECT_EQ(form->dbedtTRAN_NO->Left(), 568 - form->dbedtTRAN_NO->Width());
   EXPECT_EQ(form->dbedtInvo_date->Left(), form->dbedtTRAN_NO->Left() - form->dbedtInvo_date->Width());
+
+  // Grid columns from a settings list: the ordered quantity of a typed line
+  // follows its quantity and cannot be typed.
+  form->upSetupGrids("part_no, qty, qty_order", "Item, Qty, Ordered", "invo_date", "Date");
+  ChooseCustomer(form);
+  TypeCell(form, 1, "PART_NO", fixture::kStockItem);
+  TypeCell(form, 1, "QTY", "5");
+  EXPECT_EQ(Cell(form, 1, "QTY_ORDER"), "5.00");
+  const int ordered = static_cast<int>(form->ItemsColumns().Columns.size()) - 1;
+  ASSERT_EQ(form->ItemsColumns().Columns[ordered].Field, "QTY_ORDER");
+  EXPECT_FALSE(form->ItemsGrid->item(1, ordered)->flags() & Qt::ItemIsEditable);
+  EXPECT_TRUE(form->ItemsGrid->item(1, ordered - 1)->flags() & Qt::ItemIsEditable);
   form->Close();
   ProcessEvents();
 }
