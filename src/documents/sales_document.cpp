@@ -183,18 +183,18 @@ TDocument TotalsOf(const TSalesDocument& Doc) {
 
 }  // namespace
 
-void upRecalcSalesDocument(TSalesDocument& Doc) {
-  const TTotalsSettings settings = ufSalesTotalsSettings(Doc.Def());
-  TDocument totals = TotalsOf(Doc);
+namespace {
+
+// Writes the computed amounts, flags, links and totals into the rows.
+void WriteTotals(TSalesDocument& Doc, const TDocument& Totals) {
   TSalesRow& h = Doc.Header;
-  upRecalcTotals(totals, settings);
   for (std::size_t i = 0; i < Doc.Lines.size(); ++i) {
-    Doc.Lines[i].Set("EXT_PRICE", totals.Lines[i].ExtPrice);
-    Doc.Lines[i].Set("TAX_AMT", totals.Lines[i].TaxAmt);
-    Doc.Lines[i].Set("TAX_FLAG", totals.Lines[i].TaxFlag);
-    if (SameText(totals.Lines[i].PartType, "T")) Doc.Lines[i].Set(kTaxItemOf, totals.Lines[i].TaxItemOf);
+    Doc.Lines[i].Set("EXT_PRICE", Totals.Lines[i].ExtPrice);
+    Doc.Lines[i].Set("TAX_AMT", Totals.Lines[i].TaxAmt);
+    Doc.Lines[i].Set("TAX_FLAG", Totals.Lines[i].TaxFlag);
+    if (SameText(Totals.Lines[i].PartType, "T")) Doc.Lines[i].Set(kTaxItemOf, Totals.Lines[i].TaxItemOf);
   }
-  const TDocumentHeader& t = totals.Header;
+  const TDocumentHeader& t = Totals.Header;
   h.Set("SUBTOTAL", t.SubTotal);
   h.Set("TAX_ABLE", t.TaxAble);
   h.Set("TAX_EXEMPT", t.TaxExempt);
@@ -205,6 +205,26 @@ void upRecalcSalesDocument(TSalesDocument& Doc) {
   h.Set("BALANCE", t.Balance);
   h.Set("TOTAL_COST", t.TotalCost);
   h.Set("CHAR_AMT", t.CharAmt);
+}
+
+}  // namespace
+
+void upRecalcSalesDocument(TSalesDocument& Doc) {
+  const TTotalsSettings settings = ufSalesTotalsSettings(Doc.Def());
+  TDocument totals = TotalsOf(Doc);
+  upRecalcTotals(totals, settings);
+  WriteTotals(Doc, totals);
+}
+
+std::string ufAttachSalesTaxItem(TSalesDocument& Doc, std::size_t Index,
+                                 const std::vector<std::string>& TaxableItems) {
+  if (Index >= Doc.Lines.size()) return {};
+  TTotalsSettings settings = ufSalesTotalsSettings(Doc.Def());
+  settings.TaxableItems = TaxableItems;
+  TDocument totals = TotalsOf(Doc);
+  const std::string refusal = ufCalcTaxItem(totals, Index, settings);
+  WriteTotals(Doc, totals);
+  return refusal;
 }
 
 void upDeleteSalesLine(TSalesDocument& Doc, std::size_t Index) {

@@ -145,6 +145,12 @@ void upSalesHeaderDefaults(TSalesDocument& Doc, TDateTime Today);
 // (the line key is the store's, TSalesStore::NewLine).
 TSalesRow ufNewSalesLine(const TSalesDocument& Doc, TDateTime Now);
 
+// Attaches the tax item at Index to the line before it (the item number of a
+// "T" line was entered) when that line's type is one of TaxableItems, and
+// recomputes; returns the refusal, the tax item then carrying no amount.
+std::string ufAttachSalesTaxItem(TSalesDocument& Doc, std::size_t Index,
+                                 const std::vector<std::string>& TaxableItems);
+
 // Deletes the line at Index of the document; a taxable line takes the tax
 // item attached to it along (the item that names it, wherever it stands),
 // and a deleted tax item leaves its taxable line without the flag. Every

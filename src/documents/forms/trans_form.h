@@ -1,0 +1,167 @@
+#pragma once
+
+// TfrmTrans: the base form of every sales and purchase document. It shows
+// one document (TTransDocument) as its header, its line grid with the
+// totals beneath, and the receipt, history and memo pages; the side buttons
+// create, save, cancel, delete, find, browse and print documents. What the
+// buttons may do in which state, the page rules, the auto-save and the
+// drill-down are the presenter's (TTransPresenter); pricing and totals are
+// the document's. The sales and purchase forms derive from it and add their
+// header controls and dialogs.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "documents/section_arranger.h"
+#include "documents/trans_document.h"
+#include "documents/trans_presenter.h"
+#include "platform/ui/containers.h"
+#include "platform/ui/form.h"
+#include "platform/ui/std_controls.h"
+#include "platform/ui/string_grid.h"
+
+namespace norvik {
+
+class TCTable;
+class TDBLookupDialog;
+
+class TfrmTrans : public TForm {
+  Q_OBJECT
+ public:
+  // Document: the document the form shows, owned by the form.
+  TfrmTrans(TComponent* AOwner, std::unique_ptr<TTransDocument> Document);
+  ~TfrmTrans() override;
+
+  TTransDocument& Document() { return *document_; }
+  TTransPresenter& Presenter() { return presenter_; }
+
+  // Saves (cancels) the document as the Save (Cancel) button does, without
+  // a sender.
+  virtual void upSaveDocument();
+  virtual void upCancelDocument();
+
+  // --- Events (Sender: the control, or nullptr from code) ---
+  void FormCreate(TComponent* Sender);
+  void FormShow(TComponent* Sender);
+  void FormActivate(TComponent* Sender);
+  void FormDeactivate(TComponent* Sender);
+  void FormClose(TComponent* Sender, TCloseAction& Action);
+  virtual void btnNewClick(TComponent* Sender);
+  virtual void btnSaveClick(TComponent* Sender);
+  virtual void btnCancelClick(TComponent* Sender);
+  virtual void btnDeleteClick(TComponent* Sender);
+  void btnFindClick(TComponent* Sender);
+  void btnPriorClick(TComponent* Sender);
+  void btnNextClick(TComponent* Sender);
+  void btnPrintClick(TComponent* Sender);
+  void btnCloseClick(TComponent* Sender);
+  void btnHelpClick(TComponent* Sender);
+  void tnbTransChanging(TComponent* Sender, bool& AllowChange);
+  void tnbTransChange(TComponent* Sender);
+  void ItemsGridEnter(TComponent* Sender);
+  void ItemsGridExit(TComponent* Sender);
+  void ItemsGridSetEditText(TComponent* Sender, int ACol, int ARow, const std::string& Value);
+  // The grid's edit button (a double click): the item lookup on the item
+  // column, the on-hand dialog on the quantity column.
+  virtual void ItemsGridDblClick(TComponent* Sender);
+  void dbcboCust_IdChange(TComponent* Sender);
+  void HeaderEditExit(TComponent* Sender);
+
+  // Shows the document a drill-down request names (gDrillDownNo).
+  void upDrillDown();
+  // The on-hand dialog for a line's item.
+  void upShowItemOnHand(std::size_t Line);
+  // The code and key the print launcher takes; printing is not built yet.
+  void upPrintDocument();
+
+  // --- Grids and header sections from settings lists ---
+  void upSetupGrids(const std::string& ItemsFields, const std::string& ItemsTitles,
+                    const std::string& HistoryFields, const std::string& HistoryTitles);
+  std::string upAddOptionalFields(const std::string& List, bool IsCaptionList, bool WithPriceLevel);
+  // Arranges the controls a section list names; names the form lacks are
+  // reported ("<name> not found.") and the rest arranged.
+  void upArrangeSection(const std::string& List, bool Visible, bool IsCaptionList, bool SetTabOrder,
+                        const std::string& Alignment);
+
+  // The grid's columns and the index of the warehouse column.
+  const TItemsGridSetup& ItemsColumns() const { return itemsSetup_; }
+  int WarehouseColumn() const { return itemsSetup_.WarehouseColumn; }
+  // Shows or hides the footer's discount, tax rate and tax-included switch
+  // by the tax mode.
+  void upLayoutFooter();
+  // Shows the document's values in the controls again.
+  virtual void upRefresh();
+
+  // Components (design names).
+  TPanel* pnlHeader;
+  TLabel* mmoTitle;
+  TLabel* lblCust_Id;
+  TComboBox* dbcboCust_Id;
+  TButton* btnClient;
+  TLabel* lblTRAN_NO;
+  TEdit* dbedtTRAN_NO;
+  TLabel* lblInvo_date;
+  TEdit* dbedtInvo_date;
+  TPageControl* tnbTrans;
+  TTabSheet* tsInvoice;
+  TTabSheet* tsPayment;
+  TTabSheet* tsHistory;
+  TTabSheet* tsMemo;
+  TStringGrid* ItemsGrid;
+  TStringGrid* HistoryGrid;
+  TMemo* mmoNote;
+  TPanel* pnlFooter;
+  TEdit* dbedtSUBTOTAL;
+  TEdit* dbedtDISC_AMT;
+  TEdit* dbedtTAX_RATE;
+  TEdit* dbedtTAX_TOTAL;
+  TEdit* dbedtCHAR_DESC;
+  TEdit* dbedtCHAR_AMT;
+  TEdit* dbedtTOTAL;
+  TEdit* dbedtBALANCE;
+  TCheckBox* chkTax_Incl;
+  TPanel* pnlButtons;
+  TButton* btnNew;
+  TButton* btnSave;
+  TButton* btnCancel;
+  TButton* btnDelete;
+  TButton* btnFind;
+  TButton* btnPrior;
+  TButton* btnNext;
+  TButton* btnPrint;
+  TButton* btnHelp;
+  TButton* btnClose;
+  TDBLookupDialog* lkpItems;
+
+ protected:
+  // The header's fields shown in the footer and header edits, by edit.
+  void BindHeaderEdit(TEdit* Edit, const std::string& Field, bool ReadOnly);
+  // A value of the document changed through the form: the header is edited.
+  void DocumentChanged();
+  // Applies the presenter's buttons.
+  void ShowButtons();
+  // Runs a pending document's save or cancel before another is shown;
+  // false when the save failed (the document stays).
+  bool SettlePending();
+  // Picks an item in the lookup, starting at Text; empty when cancelled.
+  virtual std::string ufLookupItem(const std::string& Text);
+  bool NameEmpty() const;
+  std::string T(const std::string& English) const;
+
+ private:
+  class TFormSection;
+  void FillGrid();
+  void ShowStored();
+  std::unique_ptr<TTransDocument> document_;
+  TTransPresenter presenter_;
+  TItemsGridSetup itemsSetup_;
+  std::vector<TGridColumn> historyColumns_;
+  std::vector<std::pair<TEdit*, std::string>> headerEdits_;
+  std::unique_ptr<TFormSection> sections_;
+  TCTable* tblItemsLookup_ = nullptr;
+  bool filling_ = false;
+  bool closing_ = false;
+};
+
+}  // namespace norvik
