@@ -36,6 +36,7 @@ inline constexpr const char* kMsgCategoryMissing = "This item is not exist in th
 inline constexpr const char* kMsgNotDetailAccount = "This item is not a Detail Account.";
 inline constexpr const char* kMsgNotBalanced = "Credit amount not equal Debit amount.";
 inline constexpr const char* kMsgNoGovernmentNo = "This document has no government invoice number.";
+inline constexpr const char* kMsgNoPeriodCost = "This item has no cost for the period.";
 
 // The company's error log, ErrorLog.DB of "Norvikdbase".
 class TPostingErrorLog {

@@ -13,13 +13,13 @@
 #include "engine/query/dataset/program_table.h"
 #include "ledger/account_verifier.h"
 #include "ledger/journal_writer.h"
+#include "ledger/posting_run.h"
 #include "platform/core/conversions.h"
 #include "platform/data/component.h"
 #include "platform/data/field.h"
 
 namespace norvik {
-
-namespace {
+namespace posting {
 
 // The country whose documents post only with a government invoice number.
 constexpr TCountry kCountryGovernmentNo = 19;
@@ -46,8 +46,8 @@ const TDocKind kCreditMemo{"CREDITMEMO", "Posting Credit Memo No.", kPostCodeCre
                            "CreditMemo", "Credit No.", false};
 
 // The header fields posting reads.
-struct TDocHead {
-  std::string Key, No, PostFlag, PartyId, PartyName, CurId, JobNo, JourHdId, JourNo;
+struct TDocHead : TPostingRow {
+  std::string PartyId, PartyName, CurId, JobNo;
   std::string GovernmentNo, DocTypeId;
   TDateTime Date = 0;
   double RateFr = 1, RateTo = 1;
@@ -74,79 +74,72 @@ struct TGroup {
 // A unit amount times a quantity, kept to the four decimals of money.
 Currency Times(double Unit, double Qty) { return ufRoundTo(4, Currency::FromDouble(Unit * Qty)); }
 
-class TPostingRun {
- public:
-  explicit TPostingRun(const TPostingHooks& Hooks) : hooks_(Hooks), owner_(std::make_unique<TComponent>(nullptr)) {
-    auto table = [&](const char* Name) { return NewLedgerTable(owner_.get(), "Norvikdbase", Name); };
-    invoHd_ = table("INVOHD.DB");
-    invoDt_ = table("INVODT.DB");
-    receHd_ = table("RECEHD.DB");
-    receDt_ = table("RECEDT.DB");
-    expeDt_ = table("EXPEDT.DB");
-    items_ = table("INVENTOR.DB");
-    itemsByNo_ = table("INVENTOR.DB");
-    categories_ = table("GLCAT.DB");
-    customers_ = table("CUSTOMER.DB");
-    vendors_ = table("VENDOR.DB");
-  }
-  ~TPostingRun() {
-    for (TCTable* t : {invoHd_, invoDt_, receHd_, receDt_, expeDt_, items_, itemsByNo_, categories_,
-                       customers_, vendors_}) {
-      try {
-        if (t->State() == dsEdit || t->State() == dsInsert) t->Cancel();
-        t->Close();
-      } catch (...) {
-        // Clean-up reports nothing.
-      }
+std::string Text(TCTable& Table, std::string_view Field) { return Table.FieldByName(Field)->AsString(); }
+
+Currency Money(TCTable& Table, std::string_view Field) {
+  TField* f = Table.FieldByName(Field);
+  return f->IsNull() ? Currency(0) : f->AsCurrency();
+}
+
+double Number(TCTable& Table, std::string_view Field) {
+  TField* f = Table.FieldByName(Field);
+  return f->IsNull() ? 0 : f->AsFloat();
+}
+
+double Rate(TCTable& Table, std::string_view Field) {
+  TField* f = Table.FieldByName(Field);
+  return f->IsNull() ? 1 : f->AsFloat();
+}
+
+TPostingRun::TPostingRun(const TPostingHooks& Hooks)
+    : hooks_(Hooks), owner_(std::make_unique<TComponent>(nullptr)) {
+  invoHd_ = NewTable("INVOHD.DB");
+  invoDt_ = NewTable("INVODT.DB");
+  receHd_ = NewTable("RECEHD.DB");
+  receDt_ = NewTable("RECEDT.DB");
+  expeDt_ = NewTable("EXPEDT.DB");
+  items_ = NewTable("INVENTOR.DB");
+  itemsByNo_ = NewTable("INVENTOR.DB");
+  categories_ = NewTable("GLCAT.DB");
+  customers_ = NewTable("CUSTOMER.DB");
+  vendors_ = NewTable("VENDOR.DB");
+}
+
+TPostingRun::~TPostingRun() {
+  for (TCTable* t : tables_) {
+    try {
+      if (t->State() == dsEdit || t->State() == dsInsert) t->Cancel();
+      t->Close();
+    } catch (...) {
+      // Clean-up reports nothing.
     }
   }
+}
 
-  TPostingOutcome Run();
+TCTable* TPostingRun::NewTable(const char* Name) {
+  tables_.push_back(NewLedgerTable(owner_.get(), "Norvikdbase", Name));
+  return tables_.back();
+}
 
- private:
-  void OpenMasters();
-  // The steps, in the order the run takes them. Those without a body post
-  // kinds of documents this run does not handle yet.
-  void PostDeletedJournals() {}
-  void PostInventoryAdjustments() {}
-  void PostCashReceipts() {}
-  void PostCashDisbursements() {}
-  void PostBankTransactions() {}
-  void PostBuilds() {}
-  void PostPaymentAdjustments() {}
-  void PostDocuments(const TDocKind& Kind);
+TCTable& TPostingRun::Table(const std::string& Name, const std::string& Role) {
+  TCTable*& table = named_[Name + "/" + Role];
+  if (table == nullptr) table = NewTable(Name.c_str());
+  return *table;
+}
 
-  std::vector<TDocHead> DocumentsToPost(const TDocKind& Kind);
-  // The line table of Kind, open on the range of the document's lines.
-  TCTable& DocumentLines(const TDocKind& Kind, const TDocHead& Doc);
-  std::vector<TDocLine> ReadLines(const TDocKind& Kind, const TDocHead& Doc);
-  bool CheckDocumentItems(const TDocKind& Kind, const TDocHead& Doc);
-  bool CheckExpenseAccounts(const TDocHead& Doc);
-  bool SkippedForGovernmentNo(const TDocKind& Kind, const TDocHead& Doc);
-  std::string PartyAccount(const TDocKind& Kind, const TDocHead& Doc);
-  TJournal BuildJournal(const TDocKind& Kind, const TDocHead& Doc);
-  void PostDocument(const TDocKind& Kind, const TDocHead& Doc);
-
-  void ChooseJournal(const TDocHead& Doc, TJournal& Journal);
-  static void AddJournalLine(TJournal& Journal, const std::string& Acct, TJournalSide Side, Currency Amount,
-                             bool Party = false);
-  static void AddLinesFromQuery(TJournal& Journal, const std::vector<TGroup>& Groups, TJournalSide Side);
-  TWrittenJournal WriteJournalHeader(const TJournal& Journal);
-  void MarkDocumentPosted(TCTable& Table, const TDocHead& Doc, const TWrittenJournal& Written);
-  void SetPostedFlags(TCTable& Table, const std::vector<std::string>& Keys);
-  void Progress(const std::string& Text, int Position, int Max) {
-    if (hooks_.Progress) hooks_.Progress(Text, Position, Max);
-  }
-
-  const TPostingHooks& hooks_;
-  TPostingOutcome outcome_;
-  TDetailChart chart_;
-  TPostingErrorLog log_;
-  TJournalWriter writer_;
-  std::unique_ptr<TComponent> owner_;
-  TCTable *invoHd_, *invoDt_, *receHd_, *receDt_, *expeDt_, *items_, *itemsByNo_, *categories_,
-      *customers_, *vendors_;
-};
+TJournal NewJournal(const TPostingRow& Row, std::string_view JourType, std::string_view PostCode, std::string Note,
+                    TDateTime JourDate) {
+  TJournal j;
+  ChooseJournal(Row, j);
+  j.JourType = std::string(JourType);
+  j.PostCode = std::string(PostCode);
+  j.HeaderId = Row.Key;
+  j.Note = std::move(Note);
+  j.JourDate = JourDate;
+  j.TranDate = Date();
+  j.UserId = ProgramSettings().gUserId;
+  return j;
+}
 
 void TPostingRun::OpenMasters() {
   items_->SetIndexName("");
@@ -189,43 +182,30 @@ TPostingOutcome TPostingRun::Run() {
 }
 
 std::vector<TDocHead> TPostingRun::DocumentsToPost(const TDocKind& Kind) {
-  TCTable& table = Kind.Purchase ? *receHd_ : *invoHd_;
-  if (table.Active()) table.Close();
-  table.SetIndexName(Kind.Purchase ? "RECE_NO" : "INVO_NO");
-  table.Open();
   std::vector<TDocHead> docs;
-  auto text = [&](const char* Name) { return table.FieldByName(Name)->AsString(); };
-  auto money = [&](const char* Name) { return table.FieldByName(Name)->AsCurrency(); };
-  for (table.First(); !table.Eof(); table.Next()) {
-    const std::string flag = text("POST_FLAG");
-    if (!SameText(text("TRAN_TYPE"), Kind.TranType) || (flag != "0" && flag != "2")) continue;
+  ForEachRowToPost(Kind.Purchase ? *receHd_ : *invoHd_, Kind.Purchase ? "RECE_NO" : "INVO_NO", [&](TCTable& t) {
+    if (!SameText(Text(t, "TRAN_TYPE"), Kind.TranType)) return;
     TDocHead d;
-    d.Key = text(Kind.Purchase ? "RECEHD_ID" : "INVOHD_ID");
-    d.No = text(Kind.Purchase ? "RECE_NO" : "INVO_NO");
-    d.PostFlag = flag;
-    d.PartyId = text(Kind.Purchase ? "VEND_ID" : "CUST_ID");
-    d.PartyName = text(Kind.Purchase ? "VEND_NAME" : "CUST_NAME");
-    d.CurId = text("CUR_ID");
-    d.JobNo = text("JOB_NO");
-    d.JourHdId = text("JOURHD_ID");
-    d.JourNo = text("JOUR_NO");
-    d.GovernmentNo = text(Kind.Purchase ? "INVO_NO" : "IRS_NO");
-    d.DocTypeId = text("DOC_TYPE_ID");
-    d.Date = table.FieldByName(Kind.Purchase ? "RECE_DATE" : "INVO_DATE")->AsDateTime();
-    d.RateFr = table.FieldByName("RATE_FR")->IsNull() ? 1 : table.FieldByName("RATE_FR")->AsFloat();
-    d.RateTo = table.FieldByName("RATE_TO")->IsNull() ? 1 : table.FieldByName("RATE_TO")->AsFloat();
-    d.Subtotal = money("SUBTOTAL");
-    d.Tax = ufRoundMoney(money("TAX_TOTAL"));
-    d.LineTax = ufRoundMoney(money("Li_Tax_Total"));
-    d.RetentionTax = ufRoundMoney(money("TAX_TOTAL_RET"));
-    d.Charges = money("CHAR_AMT");
-    d.Discount = money("DISC_AMT");
-    d.Total = money("TOTAL");
+    static_cast<TPostingRow&>(d) =
+        ReadPostingRow(t, Kind.Purchase ? "RECEHD_ID" : "INVOHD_ID", Text(t, Kind.Purchase ? "RECE_NO" : "INVO_NO"));
+    d.PartyId = Text(t, Kind.Purchase ? "VEND_ID" : "CUST_ID");
+    d.PartyName = Text(t, Kind.Purchase ? "VEND_NAME" : "CUST_NAME");
+    d.CurId = Text(t, "CUR_ID");
+    d.JobNo = Text(t, "JOB_NO");
+    d.GovernmentNo = Text(t, Kind.Purchase ? "INVO_NO" : "IRS_NO");
+    d.DocTypeId = Text(t, "DOC_TYPE_ID");
+    d.Date = t.FieldByName(Kind.Purchase ? "RECE_DATE" : "INVO_DATE")->AsDateTime();
+    d.RateFr = Rate(t, "RATE_FR");
+    d.RateTo = Rate(t, "RATE_TO");
+    d.Subtotal = Money(t, "SUBTOTAL");
+    d.Tax = ufRoundMoney(Money(t, "TAX_TOTAL"));
+    d.LineTax = ufRoundMoney(Money(t, "Li_Tax_Total"));
+    d.RetentionTax = ufRoundMoney(Money(t, "TAX_TOTAL_RET"));
+    d.Charges = Money(t, "CHAR_AMT");
+    d.Discount = Money(t, "DISC_AMT");
+    d.Total = Money(t, "TOTAL");
     docs.push_back(std::move(d));
-  }
-  table.Close();
-  table.SetIndexName("");
-  table.Open();
+  });
   return docs;
 }
 
@@ -333,13 +313,35 @@ bool TPostingRun::SkippedForGovernmentNo(const TDocKind& Kind, const TDocHead& D
   return true;
 }
 
-std::string TPostingRun::PartyAccount(const TDocKind& Kind, const TDocHead& Doc) {
-  TCTable& parties = Kind.Purchase ? *vendors_ : *customers_;
-  const char* field = Kind.Purchase ? "AcctAccountsPayable" : "AcctAccountsReceivable";
+std::string TPostingRun::PartyAccount(bool Vendor, const std::string& PartyId) {
+  TCTable& parties = Vendor ? *vendors_ : *customers_;
   std::string acct;
-  if (!Doc.PartyId.empty() && parties.FindKey({Variant(Doc.PartyId)})) acct = parties.FieldByName(field)->AsString();
+  if (!PartyId.empty() && parties.FindKey({Variant(PartyId)})) {
+    acct = Trim(Text(parties, Vendor ? "AcctAccountsPayable" : "AcctAccountsReceivable"));
+  }
   if (!acct.empty()) return acct;
-  return Kind.Purchase ? ProgramSettings().gAcctAccountsPayable : ProgramSettings().gAcctAccountsReceivable;
+  return Vendor ? ProgramSettings().gAcctAccountsPayable : ProgramSettings().gAcctAccountsReceivable;
+}
+
+std::string TPostingRun::PartyName(bool Vendor, const std::string& PartyId) {
+  TCTable& parties = Vendor ? *vendors_ : *customers_;
+  if (PartyId.empty() || !parties.FindKey({Variant(PartyId)})) return {};
+  return Text(parties, Vendor ? "VEND_NAME" : "CUST_NAME");
+}
+
+bool TPostingRun::CheckAccount(const std::string& Acct, const TPostingError& Refusal) {
+  if (chart_.Has(Acct)) return true;
+  TPostingError row = Refusal;
+  row.Value = Acct;
+  row.Message = Acct.empty() ? kMsgAccountEmpty : kMsgAccountInvalid;
+  log_.Write(row);
+  return false;
+}
+
+bool TPostingRun::SameWord(const std::string& Value, const char* English) const {
+  const std::string value = Trim(Value);
+  if (SameText(value, English)) return true;
+  return hooks_.Translate && SameText(value, Trim(hooks_.Translate(English)));
 }
 
 // The lines grouped by the account Pick gives (Default when empty), with the
@@ -360,17 +362,16 @@ std::vector<TGroup> GroupBy(const std::vector<TDocLine>& Lines, const std::strin
   return groups;
 }
 
-void TPostingRun::ChooseJournal(const TDocHead& Doc, TJournal& Journal) {
-  // A changed document is written anew under its old key and number; the
-  // writer replaces the old rows in the document's transaction.
-  if (Doc.PostFlag != "0" && !Doc.JourHdId.empty()) {
-    Journal.JourHdId = Doc.JourHdId;
-    Journal.JourNo = Doc.JourNo;
+void ChooseJournal(const TPostingRow& Row, TJournal& Journal) {
+  // A changed row is written anew under its old key and number; the writer
+  // replaces the old rows in the row's transaction.
+  if (Row.PostFlag != "0" && !Row.JourHdId.empty()) {
+    Journal.JourHdId = Row.JourHdId;
+    Journal.JourNo = Row.JourNo;
   }
 }
 
-void TPostingRun::AddJournalLine(TJournal& Journal, const std::string& Acct, TJournalSide Side, Currency Amount,
-                                 bool Party) {
+void AddJournalLine(TJournal& Journal, const std::string& Acct, TJournalSide Side, Currency Amount, bool Party) {
   if (Amount == Currency(0)) return;
   TJournalLine line;
   line.AcctNo = Acct;
@@ -380,28 +381,26 @@ void TPostingRun::AddJournalLine(TJournal& Journal, const std::string& Acct, TJo
   Journal.Lines.push_back(std::move(line));
 }
 
-void TPostingRun::AddLinesFromQuery(TJournal& Journal, const std::vector<TGroup>& Groups, TJournalSide Side) {
+namespace {
+
+// One line per group of the document's lines.
+void AddLinesFromQuery(TJournal& Journal, const std::vector<TGroup>& Groups, TJournalSide Side) {
   for (const TGroup& g : Groups) AddJournalLine(Journal, g.Acct, Side, g.Amount);
 }
+
+}  // namespace
 
 TJournal TPostingRun::BuildJournal(const TDocKind& Kind, const TDocHead& Doc) {
   const TProgramSettings& s = ProgramSettings();
   const bool perpetual = s.gInventoryMethod == 0;
-  TJournal j;
-  ChooseJournal(Doc, j);
-  j.JourType = std::string(kJourTypeGeneral);
-  j.PostCode = std::string(Kind.PostCode);
-  j.HeaderId = Doc.Key;
-  j.Note = std::string(Kind.Word) + ": " + Trim(Doc.PartyName) + " " + Trim(Doc.No);
-  j.JourDate = Doc.Date;
-  j.TranDate = Date();
-  j.UserId = s.gUserId;
+  TJournal j = NewJournal(Doc, kJourTypeGeneral, Kind.PostCode,
+                          std::string(Kind.Word) + ": " + Trim(Doc.PartyName) + " " + Trim(Doc.No), Doc.Date);
   j.CurId = Doc.CurId;
   j.RateFr = Doc.RateFr;
   j.RateTo = Doc.RateTo;
   // In tax modes 1 to 3 the line taxes are part of the total: they post with the header tax.
   const Currency tax = Doc.Tax + (s.gTaxMode >= 1 && s.gTaxMode <= 3 ? Doc.LineTax : Currency(0));
-  const std::string party = PartyAccount(Kind, Doc);
+  const std::string party = PartyAccount(Kind.Purchase, Doc.PartyId);
   const std::vector<TDocLine> lines = ReadLines(Kind, Doc);
   constexpr TJournalSide Dr = TJournalSide::Debit;
   constexpr TJournalSide Cr = TJournalSide::Credit;
@@ -486,14 +485,8 @@ TJournal TPostingRun::BuildJournal(const TDocKind& Kind, const TDocHead& Doc) {
   return j;
 }
 
-TWrittenJournal TPostingRun::WriteJournalHeader(const TJournal& Journal) {
-  // The writer deletes a rewritten journal's old rows and writes the lines and
-  // the header, whose totals are the sums of the lines written.
-  return writer_.Write(Journal);
-}
-
-void TPostingRun::MarkDocumentPosted(TCTable& Table, const TDocHead& Doc, const TWrittenJournal& Written) {
-  if (!Table.FindKey({Variant(Doc.Key)})) throw Exception("Document " + Doc.No + " is gone.");
+void TPostingRun::MarkDocumentPosted(TCTable& Table, const TPostingRow& Row, const TWrittenJournal& Written) {
+  if (!Table.FindKey({Variant(Row.Key)})) throw Exception("Document " + Row.No + " is gone.");
   Table.Edit();
   try {
     Table.FieldByName("JOURHD_ID")->SetAsString(Written.JourHdId);
@@ -524,6 +517,60 @@ void TPostingRun::SetPostedFlags(TCTable& Table, const std::vector<std::string>&
   }
 }
 
+void TPostingRun::ForEachRowToPost(TCTable& Table, std::string_view Index,
+                                   const std::function<void(TCTable&)>& Visit) {
+  if (Table.Active()) Table.Close();
+  Table.SetIndexName(Index);
+  Table.Open();
+  for (Table.First(); !Table.Eof(); Table.Next()) {
+    const std::string flag = Text(Table, "POST_FLAG");
+    if (flag == "0" || flag == "2") Visit(Table);
+  }
+  // Rows are marked by their key.
+  Table.Close();
+  Table.SetIndexName("");
+  Table.Open();
+}
+
+TPostingRow TPostingRun::ReadPostingRow(TCTable& Table, std::string_view KeyField, std::string No) {
+  return {Text(Table, KeyField), std::move(No), Text(Table, "POST_FLAG"), Text(Table, "JOURHD_ID"),
+          Text(Table, "JOUR_NO")};
+}
+
+bool TPostingRun::PostRow(TCTable& Table, const TPostingRow& Row, const TJournal& Journal,
+                          const TPostingError& Refusal) {
+  auto refuse = [&](const char* Message) {
+    TPostingError row = Refusal;
+    row.Message = Message;
+    log_.Write(row);
+    return false;
+  };
+  try {
+    // Conversion and balance are tested before anything is written.
+    ufConvertedJournalLines(Journal);
+  } catch (const EJournalError& e) {
+    return refuse(e.what());
+  }
+  try {
+    upRunInTransaction(*Table.Database(), [&] {
+      // The writer deletes a rewritten journal's old rows and writes the lines
+      // and the header, whose totals are the sums of the lines written.
+      const TWrittenJournal written = writer_.Write(Journal);
+      if (hooks_.AfterJournal) hooks_.AfterJournal(Row.No);
+      MarkDocumentPosted(Table, Row, written);
+      SetPostedFlags(Table, {Row.Key});
+    });
+  } catch (const EJournalError& e) {
+    // Refused by the writer (an account that is not a detail account):
+    // nothing of the row was written; the table reads the rolled-back state.
+    Table.Close();
+    Table.Open();
+    return refuse(e.what());
+  }
+  ++outcome_.Posted;
+  return true;
+}
+
 void TPostingRun::PostDocument(const TDocKind& Kind, const TDocHead& Doc) {
   // Checks first: a document that fails keeps its old journal and its flag.
   const bool itemsOk = &Kind == &kBill ? CheckExpenseAccounts(Doc) : CheckDocumentItems(Kind, Doc);
@@ -531,34 +578,12 @@ void TPostingRun::PostDocument(const TDocKind& Kind, const TDocHead& Doc) {
   const TJournal journal = BuildJournal(Kind, Doc);
   Currency debit, credit;
   for (const TJournalLine& l : journal.Lines) (l.Side == TJournalSide::Debit ? debit : credit) += l.Amount;
+  const TPostingError refusal{Kind.Module, Kind.FieldName, Doc.No, "", Doc.No};
   if (debit != credit) {
     log_.Write({Kind.Module, Kind.FieldName, Doc.No, kMsgNotBalanced, Doc.No});
     return;
   }
-  try {
-    // Conversion and accounts are tested before anything is written.
-    ufConvertedJournalLines(journal);
-  } catch (const EJournalError& e) {
-    log_.Write({Kind.Module, Kind.FieldName, Doc.No, e.what(), Doc.No});
-    return;
-  }
-  TCTable& table = Kind.Purchase ? *receHd_ : *invoHd_;
-  try {
-    upRunInTransaction(*table.Database(), [&] {
-      const TWrittenJournal written = WriteJournalHeader(journal);
-      if (hooks_.AfterJournal) hooks_.AfterJournal(Doc.No);
-      MarkDocumentPosted(table, Doc, written);
-      SetPostedFlags(table, {Doc.Key});
-    });
-  } catch (const EJournalError& e) {
-    // Refused by the writer (an account that is not a detail account):
-    // nothing of the document was written.
-    table.Close();
-    table.Open();
-    log_.Write({Kind.Module, Kind.FieldName, Doc.No, e.what(), Doc.No});
-    return;
-  }
-  ++outcome_.Posted;
+  PostRow(Kind.Purchase ? *receHd_ : *invoHd_, Doc, journal, refusal);
 }
 
 void TPostingRun::PostDocuments(const TDocKind& Kind) {
@@ -573,11 +598,11 @@ void TPostingRun::PostDocuments(const TDocKind& Kind) {
   table.Close();
 }
 
-}  // namespace
+}  // namespace posting
 
 TPostingOutcome ufPostToGeneralLedger(const TPostingHooks& Hooks) {
   TCompanyRunLock lock(ProgramSettings().gCompanyDir, kRunPostToGL);
-  TPostingRun run(Hooks);
+  posting::TPostingRun run(Hooks);
   return run.Run();
 }
 

@@ -31,7 +31,12 @@ struct TPostingHooks {
   std::function<void()> WriteAudit;
   // Called inside a document's transaction after its journal is written and
   // before it is marked; what it raises undoes the document and ends the run.
+  // It is given the document's number; rows without a number of their own
+  // (stock movements, deposits, payment adjustment lines) give their key.
   std::function<void(const std::string& DocumentNo)> AfterJournal;
+  // The user's words for an English text; the kinds of payment adjustment
+  // lines are stored in them. Unset: English.
+  std::function<std::string(const std::string& English)> Translate;
 };
 
 struct TPostingOutcome {

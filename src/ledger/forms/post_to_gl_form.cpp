@@ -1,8 +1,10 @@
 #include "ledger/forms/post_to_gl_form.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "common/company_lock.h"
+#include "common/forms/dictionary.h"
 #include "common/forms/message_helpers.h"
 #include "common/program_settings.h"
 #include "engine/query/dataset/program_table.h"
@@ -14,6 +16,7 @@
 #include "platform/ui/control_builders.h"
 #include "platform/ui/db_grid.h"
 #include "platform/ui/std_controls.h"
+#include "shell/admin_forms.h"
 #include "shell/data_module.h"
 #include "shell/main_window.h"
 #include "shell/shell_services.h"
@@ -53,10 +56,15 @@ TfrmErrLog::TfrmErrLog(TComponent* AOwner, TfrmMain* Main) : TForm(AOwner), main
   mmoErrorLogMessage->SetAlign(alTop);
   mmoErrorLogMessage->SetReadOnly(true);
   mmoErrorLogMessage->Lines().Add("Double click on the record to drilldown to the module that contains the error.");
-  btnClose = MakeControl<TButton>(this, this, "btnClose", 516, 330, 75, 25,
+  // The close button stays at the bottom right whatever the window's size;
+  // the grid takes the rest.
+  pnlBottom_ = MakeControl<TPanel>(this, this, "pnlBottom", 0, 320, 600, 40);
+  pnlBottom_->SetAlign(alBottom);
+  btnClose = MakeControl<TButton>(this, pnlBottom_, "btnClose", 516, 8, 75, 25,
                                   Handler(this, &TfrmErrLog::btnCloseClick));
   btnClose->SetCaption("Cl&ose");
-  grdErrorLog = MakeDBControl<TDBGrid>(this, this, "grdErrorLog", 0, 40, 600, 285, srcErrorLog_);
+  grdErrorLog = MakeDBControl<TDBGrid>(this, this, "grdErrorLog", 0, 40, 600, 280, srcErrorLog_);
+  grdErrorLog->SetAlign(alClient);
   grdErrorLog->SetOptions({dgTitles, dgColumnResize, dgColLines, dgRowLines, dgRowSelect, dgAlwaysShowSelection});
   for (const auto& [field, title] : {std::pair{"FieldName", "Field Name"}, std::pair{"Value", "Field Value"},
                                      std::pair{"Message", "Message"}, std::pair{"Fixed", "Fixed"}}) {
@@ -66,7 +74,35 @@ TfrmErrLog::TfrmErrLog(TComponent* AOwner, TfrmMain* Main) : TForm(AOwner), main
     column->SetReadOnly(true);
   }
   grdErrorLog->OnDblClick = Handler(this, &TfrmErrLog::grdErrorLogDblClick);
+  grdErrorLog->OnResize = [this](TComponent*) { upLayout(); };
+  OnShow = Handler(this, &TfrmErrLog::FormShow);
+  OnClose = Handler(this, &TfrmErrLog::FormClose);
   tblErrorLog_->Open();
+}
+
+void TfrmErrLog::FormShow(TComponent*) {
+  // The main window's work area, as the other lists that open from a command.
+  if (main_ != nullptr) upPlaceInMainClient(this, *main_);
+  upLayout();
+}
+
+void TfrmErrLog::FormClose(TComponent*, TCloseAction& Action) {
+  // Freed: the main window forgets it when it goes.
+  Action = caFree;
+}
+
+void TfrmErrLog::upLayout() {
+  btnClose->SetBounds(std::max(pnlBottom_->Width() - btnClose->Width() - 9, 0), 8, btnClose->Width(),
+                      btnClose->Height());
+  // The texts are read whole: the message takes what the other columns leave.
+  const int width = grdErrorLog->Width() - 30;
+  const int name = std::max(width * 25 / 100, 120);
+  const int value = std::max(width * 20 / 100, 90);
+  const int fixed = 50;
+  grdErrorLog->Columns()[0]->SetWidth(name);
+  grdErrorLog->Columns()[1]->SetWidth(value);
+  grdErrorLog->Columns()[2]->SetWidth(std::max(width - name - value - fixed, 150));
+  grdErrorLog->Columns()[3]->SetWidth(fixed);
 }
 
 void TfrmErrLog::btnCloseClick(TComponent*) {
@@ -101,6 +137,7 @@ void RunPostToGL(TfrmMain* Main) {
     wait->ProgressBar->SetPosition(Position);
     wait->Repaint();
   };
+  hooks.Translate = [](const std::string& English) { return ufTranslateText(English); };
   hooks.WriteAudit = [Main] {
     if (Main != nullptr) Main->DataModule().LogAuditEntry("Post To General Ledger", "Post", "", "", "", "");
   };

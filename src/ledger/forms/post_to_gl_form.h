@@ -14,6 +14,7 @@ class TCTable;
 class TDataSource;
 class TDBGrid;
 class TMemo;
+class TPanel;
 class TfrmMain;
 struct TShellServices;
 
@@ -21,6 +22,8 @@ class TfrmErrLog : public TForm {
  public:
   TfrmErrLog(TComponent* AOwner, TfrmMain* Main);
 
+  void FormShow(TComponent* Sender);
+  void FormClose(TComponent* Sender, TCloseAction& Action);
   void btnCloseClick(TComponent* Sender);
   void grdErrorLogDblClick(TComponent* Sender);
 
@@ -29,7 +32,11 @@ class TfrmErrLog : public TForm {
   TMemo* mmoErrorLogMessage;
 
  private:
+  // The close button at the bottom right, the columns across the grid.
+  void upLayout();
+
   TfrmMain* main_;
+  TPanel* pnlBottom_;
   TCTable* tblErrorLog_;
   TDataSource* srcErrorLog_;
 };

@@ -1,0 +1,150 @@
+#pragma once
+
+// The posting run's inside, shared by the units of its steps: the run with
+// the context every step uses (the tables, the detail chart, the error log,
+// the journal writer) and the routines that post one row of any kind. Only
+// the posting units include it; callers use ledger/posting.h.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ledger/account_verifier.h"
+#include "ledger/journal.h"
+#include "ledger/journal_writer.h"
+#include "ledger/posting.h"
+
+namespace norvik {
+
+class TCTable;
+class TComponent;
+
+namespace posting {
+
+// What every posted row carries: its key, the number the progress text and
+// the hook show, and the journal it was posted to before.
+struct TPostingRow {
+  std::string Key;
+  std::string No;
+  std::string PostFlag;
+  std::string JourHdId;
+  std::string JourNo;
+};
+
+struct TDocKind;
+struct TDocHead;
+struct TDocLine;
+struct TPaymentSide;
+struct TAdjustKind;
+
+// Field values of the current record; a null number or amount reads 0.
+std::string Text(TCTable& Table, std::string_view Field);
+Currency Money(TCTable& Table, std::string_view Field);
+double Number(TCTable& Table, std::string_view Field);
+// A currency rate; null reads 1.
+double Rate(TCTable& Table, std::string_view Field);
+// A unit amount times a quantity, kept to the four decimals of money.
+Currency Times(double Unit, double Qty);
+// The row's journal: its old key and number when it was posted before and
+// changed since ("2"); otherwise new ones, drawn only when it is written.
+void ChooseJournal(const TPostingRow& Row, TJournal& Journal);
+// A journal in home currency for Row, written today by the user: its key
+// and number chosen, its source key the row's.
+TJournal NewJournal(const TPostingRow& Row, std::string_view JourType, std::string_view PostCode, std::string Note,
+                    TDateTime JourDate);
+inline constexpr TJournalSide Opposite(TJournalSide Side) {
+  return Side == TJournalSide::Debit ? TJournalSide::Credit : TJournalSide::Debit;
+}
+// Adds a line of Amount unless it is zero.
+void AddJournalLine(TJournal& Journal, const std::string& Acct, TJournalSide Side, Currency Amount,
+                    bool Party = false);
+
+class TPostingRun {
+ public:
+  explicit TPostingRun(const TPostingHooks& Hooks);
+  ~TPostingRun();
+  TPostingRun(const TPostingRun&) = delete;
+  TPostingRun& operator=(const TPostingRun&) = delete;
+
+  TPostingOutcome Run();
+
+ private:
+  void OpenMasters();
+  // ---- The steps, in the order the run takes them ----
+  void PostDeletedJournals();
+  void PostDocuments(const TDocKind& Kind);
+  // The adjustments, receipts and issues of ADJUST.DB, one variant each.
+  void PostInventoryAdjustments();
+  void PostStockMovements(const TAdjustKind& Kind);
+  void PostCashReceipts();
+  void PostCashDisbursements();
+  void PostPayments(const TPaymentSide& Side);
+  void PostBankTransactions();
+  void PostBuilds();
+  // The adjustment lines of customer receipts, then of vendor payments.
+  void PostPaymentAdjustments();
+  void PostAdjustmentLines(const TPaymentSide& Side);
+
+  // ---- Sales and purchase documents ----
+  std::vector<TDocHead> DocumentsToPost(const TDocKind& Kind);
+  TCTable& DocumentLines(const TDocKind& Kind, const TDocHead& Doc);
+  std::vector<TDocLine> ReadLines(const TDocKind& Kind, const TDocHead& Doc);
+  bool CheckDocumentItems(const TDocKind& Kind, const TDocHead& Doc);
+  bool CheckExpenseAccounts(const TDocHead& Doc);
+  bool SkippedForGovernmentNo(const TDocKind& Kind, const TDocHead& Doc);
+  TJournal BuildJournal(const TDocKind& Kind, const TDocHead& Doc);
+  void PostDocument(const TDocKind& Kind, const TDocHead& Doc);
+
+  // ---- Receipts and payments ----
+  // The amount the lines of the receipt or payment Key applied to documents,
+  // each converted at its document's own rates; false when no line joins a
+  // document with a rate.
+  bool AppliedAtDocumentRates(const TPaymentSide& Side, const std::string& Key, Currency& Applied);
+
+  // ---- Shared routines ----
+  TCTable* NewTable(const char* Name);
+  // A component on the company table Name, made on first use; Role tells
+  // apart two components on one table.
+  TCTable& Table(const std::string& Name, const std::string& Role = "");
+  // The party's own receivable (customer) or payable (vendor) account, the
+  // default of the settings when it has none.
+  std::string PartyAccount(bool Vendor, const std::string& PartyId);
+  std::string PartyName(bool Vendor, const std::string& PartyId);
+  // True when Acct is a detail account; otherwise an error row (empty or
+  // invalid) with Refusal's module, field name and transaction number.
+  bool CheckAccount(const std::string& Acct, const TPostingError& Refusal);
+  // Reads the rows of Table whose posting flag is "0" or "2", in the order
+  // of Index, through Visit; leaves Table open on its primary index.
+  static void ForEachRowToPost(TCTable& Table, std::string_view Index, const std::function<void(TCTable&)>& Visit);
+  static TPostingRow ReadPostingRow(TCTable& Table, std::string_view KeyField, std::string No);
+  // Posts one row of Table in one transaction: its journal (an old one
+  // replaced), the hook, the references marked into the row and its flag
+  // "1". A journal the writer refuses (an account that is not a detail
+  // account, lines that do not balance) leaves the row as it was and an
+  // error row with Refusal's texts and the writer's message. True when posted.
+  bool PostRow(TCTable& Table, const TPostingRow& Row, const TJournal& Journal, const TPostingError& Refusal);
+  void MarkDocumentPosted(TCTable& Table, const TPostingRow& Row, const TWrittenJournal& Written);
+  static void SetPostedFlags(TCTable& Table, const std::vector<std::string>& Keys);
+  // English is compared as it is and as the translator gives it.
+  bool SameWord(const std::string& Value, const char* English) const;
+  void Progress(const std::string& Text, int Position, int Max) {
+    if (hooks_.Progress) hooks_.Progress(Text, Position, Max);
+  }
+
+  const TPostingHooks& hooks_;
+  TPostingOutcome outcome_;
+  TDetailChart chart_;
+  TPostingErrorLog log_;
+  TJournalWriter writer_;
+  std::unique_ptr<TComponent> owner_;
+  std::vector<TCTable*> tables_;
+  std::map<std::string, TCTable*> named_;
+  TCTable *invoHd_, *invoDt_, *receHd_, *receDt_, *expeDt_, *items_, *itemsByNo_, *categories_,
+      *customers_, *vendors_;
+};
+
+}  // namespace posting
+}  // namespace norvik
