@@ -117,8 +117,8 @@ class TfrmCustVentMaster : public TfrmMasterFile {
   // Runs the frame's creation: the lookups' tables, the figures' pages.
   void FormCreateParty(TComponent* Sender);
 
-  static constexpr int kPartyCaptionWidth = 112;
-  static constexpr int kPartyControlWidth = 190;
+  static constexpr int kPartyCaptionWidth = 128;
+  static constexpr int kPartyControlWidth = 176;
   static constexpr int kPartyColumnWidth = kPartyCaptionWidth + kPartyControlWidth + 14;
 
  private:

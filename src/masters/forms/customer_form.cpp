@@ -238,7 +238,9 @@ void TfrmCustomer::upSetupShipToGrid() {
     column->SetFieldName(fields[i].first);
     column->SetTitleCaption(i < captions.size() && !captions[i].empty() ? captions[i]
                                                                         : ufTranslateText(fields[i].second));
-    column->SetWidth(i == 0 ? 80 : 120);
+    // Every column in view: the number narrow, the others sharing the rest.
+    const int rest = grdShipTo->Width() - 100;
+    column->SetWidth(i == 0 ? 76 : rest / static_cast<int>(fields.size() - 1));
     column->SetReadOnly(true);
   }
 }
