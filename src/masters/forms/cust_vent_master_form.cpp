@@ -1,8 +1,11 @@
 #include "masters/forms/cust_vent_master_form.h"
 
+#include <QApplication>
+
 #include "common/date_text.h"
 #include "common/forms/dictionary.h"
 #include "common/program_settings.h"
+#include "common/rights.h"
 #include "platform/core/conversions.h"
 #include "platform/core/exceptions.h"
 #include "platform/data/field.h"
@@ -110,6 +113,7 @@ TfrmCustVentMaster::TfrmCustVentMaster(TComponent* AOwner, const std::string& Na
   srcCur->SetName("srcCur");
   srcCur->SetDataSet(tblCur_);
 
+  dbedtCustVendNo->OnExit = Handler(this, &TfrmCustVentMaster::dbedtCustVendNoExit);
   btnDelete->OnClick = Handler(this, &TfrmCustVentMaster::btnDeleteClick);
   pctCust->OnChange = Handler(this, &TfrmCustVentMaster::pctCustChange);
   OnCreate = Handler(this, &TfrmCustVentMaster::FormCreateParty);
@@ -119,6 +123,7 @@ TfrmCustVentMaster::~TfrmCustVentMaster() {
   // The controls go with the base form, after this part: no handler of it may run then.
   pctCust->OnChange = nullptr;
   btnDelete->OnClick = nullptr;
+  dbedtCustVendNo->OnExit = nullptr;
   Service().OnRecordChanged = nullptr;
 }
 
@@ -237,6 +242,23 @@ void TfrmCustVentMaster::dbedtIDChange() {
   const bool adding = Service().AddMode() || (record && table.State() == dsInsert);
   dbedtCustVendNo->SetReadOnly(!adding);
   dbedtCustVendNo->SetTabStop(adding);
+}
+
+void TfrmCustVentMaster::dbedtCustVendNoExit(TComponent*) {
+  // Going to Cancel or Delete drops the number anyway.
+  const QWidget* focus = QApplication::focusWidget();
+  if (focus != nullptr && (focus == btnCancel->Widget() || focus == btnDelete->Widget())) return;
+  TCTable& table = Service().Table();
+  if (table.State() != dsInsert && table.State() != dsEdit) return;
+  if (!ufHasModifyRight(Service().RightsMenuName(), TRightAdd::AlsoAdd)) return;
+  try {
+    table.UpdateRecord();
+  } catch (const EAbort&) {
+    return;
+  }
+  // An empty number is named by the save: the card is often left to type the name first.
+  if (Trim(table.FieldByName(Service().Def().NoField)->AsString()).empty()) return;
+  Service().ufNumberInvalid();
 }
 
 void TfrmCustVentMaster::btnDeleteClick(TComponent*) {

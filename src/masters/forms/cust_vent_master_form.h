@@ -40,6 +40,9 @@ class TfrmCustVentMaster : public TfrmMasterFile {
   void pctCustChange(TComponent* Sender);
   // By page: the Memo page empties the note, the others delete the party.
   void btnDeleteClick(TComponent* Sender);
+  // Leaving a typed number tests that no other party has it, unless Cancel
+  // or Delete follows.
+  void dbedtCustVendNoExit(TComponent* Sender);
   void upShowHistory();
   void upShowAging();
 

@@ -84,6 +84,12 @@ TEST_F(PartyFormsTest, TheCustomerFormOpensFromItsMenuAndSavesACustomerAndItsShi
 
   ClickControl(form->btnNew);
   TypeInto(form->dbedtCustVendorName, "Harbour Traders");
+  // A taken number is named as soon as the number is left.
+  TypeInto(form->dbedtCustVendNo, "c001");
+  FocusControlForTest(form->dbedtBILL_ADD1);
+  EXPECT_EQ(answers.Texts(), std::vector<std::string>{"Duplicated no., Please enter an unique no.!"});
+  answers.Clear();
+  form->dbedtCustVendNo->SelectAll();
   TypeInto(form->dbedtCustVendNo, "C002");
   TypeInto(form->dbedtBILL_ADD1, "9 Quay Lane");
   TypeInto(form->dbedtBILL_ADD2, "Portsmouth");
