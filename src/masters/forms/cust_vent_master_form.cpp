@@ -4,6 +4,8 @@
 
 #include "common/date_text.h"
 #include "common/forms/dictionary.h"
+#include "common/forms/settings_lists.h"
+#include "common/forms/system_helpers.h"
 #include "common/program_settings.h"
 #include "common/rights.h"
 #include "platform/core/conversions.h"
@@ -172,6 +174,33 @@ void TfrmCustVentMaster::upShowComposers(const std::vector<TAddressButton*>& Add
     button->SetVisible(NamesShown);
     button->rDataSet = addressTable;
   }
+}
+
+void TfrmCustVentMaster::upLoadListCombos(const std::vector<std::pair<TDBComboBox*, std::string>>& Lists) {
+  TCTable rsc(nullptr);
+  rsc.SetDatabaseName("Norvikdbase");
+  rsc.SetTableName("SYSRSC.DB");
+  if (!rsc.Exists()) return;
+  for (const auto& [combo, name] : Lists) {
+    upLoadRscDBComboBox(*combo, rsc, name, "RscMemo", false);
+    if (combo->Style() == csDropDownList) continue;
+    combo->OnExit = [combo, name](TComponent*) {
+      TCTable rows(nullptr);
+      rows.SetDatabaseName("Norvikdbase");
+      rows.SetTableName("SYSRSC.DB");
+      rows.Open();
+      upAddToRscList(*combo, rows, name, "RSCMEMO");
+      rows.Close();
+    };
+  }
+  rsc.Close();
+}
+
+void TfrmCustVentMaster::upBindMail(TDBEdit* Edit) {
+  Edit->OnDblClick = [Edit](TComponent*) {
+    const std::string address = Trim(Edit->Text());
+    if (!address.empty()) ufExecuteFile("MailTo:" + address, "", "");
+  };
 }
 
 TNameButton* TfrmCustVentMaster::PersonComposer(const std::string& Name, TControl* Box) {

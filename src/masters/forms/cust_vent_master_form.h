@@ -104,6 +104,11 @@ class TfrmCustVentMaster : public TfrmMasterFile {
   // The composer buttons are shown, with their button rows, by country.
   void upShowComposers(const std::vector<TAddressButton*>& Addresses, const std::vector<TNameButton*>& Names,
                        bool AddressShown, bool NamesShown, int ButtonRows);
+  // Fills each combo from its settings list; leaving one whose text is not
+  // in its list offers to add the text to the list.
+  void upLoadListCombos(const std::vector<std::pair<TDBComboBox*, std::string>>& Lists);
+  // A double click on the e-mail edit writes a mail to its address.
+  void upBindMail(TDBEdit* Edit);
   // A person-name composer right of its box.
   TNameButton* PersonComposer(const std::string& Name, TControl* Box);
   // The currency lookup over CUR.DB storing CUR_ID.

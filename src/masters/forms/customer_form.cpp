@@ -4,7 +4,6 @@
 
 #include "common/forms/dictionary.h"
 #include "common/forms/message_helpers.h"
-#include "common/forms/settings_lists.h"
 #include "common/program_settings.h"
 #include "common/settings_rows.h"
 #include "platform/core/conversions.h"
@@ -67,6 +66,7 @@ TfrmCustomer::TfrmCustomer(TComponent* AOwner)
   nbtnCUST_CONT1 = PersonComposer("nbtnCUST_CONT1", dbedtCUST_CONT1);
   nbtnCUST_CONT2 = PersonComposer("nbtnCUST_CONT2", dbedtCUST_CONT2);
   dbedtCUST_EMAIL = PartyField<TDBEdit>(gen, "dbedtCUST_EMAIL", "E-mail", 7, 0, "CUST_EMAIL");
+  upBindMail(dbedtCUST_EMAIL);
   dbcboTERM = PartyField<TDBComboBox>(gen, "dbcboTERM", "Terms", 7, 1, "TERM");
   dbcboShipVia = PartyField<TDBComboBox>(gen, "dbcboShipVia", "Ship Via", 8, 0);
   dblcbSalesRep = PartyField<TDBLookupComboBox>(gen, "dblcbSalesRep", "Sales Reps", 8, 1, "SALE_ID");
@@ -158,6 +158,7 @@ TfrmCustomer::TfrmCustomer(TComponent* AOwner)
 TfrmCustomer::~TfrmCustomer() {
   pctCust->OnChange = nullptr;
   for (TDBEdit* edit : {dbedtBILL_ADD1, dbedtBILL_ADD2, dbedtBILL_ADD3, dbedtBILL_ADD4}) edit->OnExit = nullptr;
+  for (TDBComboBox* combo : {dbcboTERM, dbcboShipVia, dbcboREGION, dbcboCUST_TYPE}) combo->OnExit = nullptr;
   Service().OnRecordChanged = nullptr;
 }
 
@@ -183,18 +184,11 @@ void TfrmCustomer::FormCreateCustomer(TComponent* Sender) {
   upShowField(dbcboPRICE_LEVEL, settings.gMultiplePriceLevel);
   upShowField(dblcbCurrency, settings.gMultipleCurrency);
 
-  TCTable rsc(nullptr);
-  rsc.SetDatabaseName("Norvikdbase");
-  rsc.SetTableName("SYSRSC.DB");
-  if (rsc.Exists()) {
-    const std::pair<TDBComboBox*, const char*> lists[] = {{dbcboTERM, "ArTerm"},
-                                                          {dbcboShipVia, closing ? "CustClosingDate" : "ArShipVia"},
-                                                          {dbcboREGION, "CustRegion"},
-                                                          {dbcboCUST_TYPE, "CustType"},
-                                                          {dbcboPRICE_LEVEL, "Price_Id"}};
-    for (const auto& [combo, name] : lists) upLoadRscDBComboBox(*combo, rsc, name, "RscMemo", false);
-    rsc.Close();
-  }
+  upLoadListCombos({{dbcboTERM, "ArTerm"},
+                    {dbcboShipVia, closing ? "CustClosingDate" : "ArShipVia"},
+                    {dbcboREGION, "CustRegion"},
+                    {dbcboCUST_TYPE, "CustType"},
+                    {dbcboPRICE_LEVEL, "Price_Id"}});
   for (TCTable* table : {tblSalesRep_, tblWarehouse_}) {
     if (table->Exists()) table->Open();
   }

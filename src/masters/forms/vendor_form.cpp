@@ -1,6 +1,5 @@
 #include "masters/forms/vendor_form.h"
 
-#include "common/forms/settings_lists.h"
 #include "common/program_settings.h"
 #include "platform/data/field.h"
 #include "platform/ui/control_builders.h"
@@ -43,6 +42,7 @@ TfrmVendor::TfrmVendor(TComponent* AOwner)
   dbedtVEND_FAX = PartyField<TDBEdit>(gen, "dbedtVEND_FAX", "Fax", 4, 1, "VEND_FAX");
   dbedtVEND_CONT2 = PartyField<TDBEdit>(gen, "dbedtVEND_CONT2", "Contact 2", 5, 0, "VEND_CONT2", kPartyControlWidth - 26);
   dbedtVEND_EMAIL = PartyField<TDBEdit>(gen, "dbedtVEND_EMAIL", "E-mail", 5, 1, "VEND_EMAIL");
+  upBindMail(dbedtVEND_EMAIL);
   nbtnVEND_CONT1 = PersonComposer("nbtnVEND_CONT1", dbedtVEND_CONT1);
   nbtnVEND_CONT2 = PersonComposer("nbtnVEND_CONT2", dbedtVEND_CONT2);
   dbedtDISC_RATE = PartyField<TDBEdit>(gen, "dbedtDISC_RATE", "Discount %", 6, 0, "DISC_RATE");
@@ -83,6 +83,7 @@ TfrmVendor::TfrmVendor(TComponent* AOwner)
 
 TfrmVendor::~TfrmVendor() {
   dbedtCRED_LIMI->OnExit = nullptr;
+  for (TDBComboBox* combo : {dbcboTERM, dbcboVEND_TYPE, dbcboA1099_TYPE}) combo->OnExit = nullptr;
   Service().OnRecordChanged = nullptr;
 }
 
@@ -103,15 +104,7 @@ void TfrmVendor::FormCreateVendor(TComponent* Sender) {
   upShowField(dbcboA1099_TYPE, !taiwan);
   upShowField(dblcbCurrency, settings.gMultipleCurrency);
 
-  TCTable rsc(nullptr);
-  rsc.SetDatabaseName("Norvikdbase");
-  rsc.SetTableName("SYSRSC.DB");
-  if (rsc.Exists()) {
-    const std::pair<TDBComboBox*, const char*> lists[] = {
-        {dbcboTERM, "ApTerm"}, {dbcboVEND_TYPE, "VendType"}, {dbcboA1099_TYPE, "Vend1099TypeId"}};
-    for (const auto& [combo, name] : lists) upLoadRscDBComboBox(*combo, rsc, name, "RscMemo", false);
-    rsc.Close();
-  }
+  upLoadListCombos({{dbcboTERM, "ApTerm"}, {dbcboVEND_TYPE, "VendType"}, {dbcboA1099_TYPE, "Vend1099TypeId"}});
   if (tblPurchaseRep_->Exists()) tblPurchaseRep_->Open();
   FormCreateParty(Sender);
   for (TDBLookupComboBox* lookup : {dblcbPurchaseRep, dblcbCurrency}) lookup->LoadList();

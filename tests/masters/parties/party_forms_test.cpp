@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "common/settings_rows.h"
 #include "engine/query/dataset/program_table.h"
 #include "masters/forms/customer_form.h"
 #include "masters/forms/master_forms.h"
@@ -153,13 +154,28 @@ TEST_F(PartyFormsTest, TheVendorFormSavesAVendorShowsItsCreditAndGuardsTheDelete
   TypeInto(form->dbedtCustVendorName, "Mill Supplies");
   TypeInto(form->dbedtCustVendNo, "V-200");
   TypeInto(form->dbedtVEND_ADD1, "4 Mill Road");
+  // Terms of the vendor's own join the company's list when the user agrees.
+  form->dbcboTERM->SetText("");
+  TypeInto(form->dbcboTERM, "Net 90");
+  answers.Answer(mrYes);
   TypeInto(form->dbedtCRED_LIMI, "800");
+  EXPECT_EQ(answers.Texts().size(), 1u);
+  answers.Clear();
+  {
+    TCTable rsc(nullptr);
+    rsc.SetDatabaseName("Norvikdbase");
+    rsc.SetTableName("SYSRSC.DB");
+    rsc.Open();
+    EXPECT_NE(ufGetRsc(rsc, "ApTerm", "RscMemo").find(", Net 90"), std::string::npos);
+    rsc.Close();
+  }
   Screenshot(form, "vendor");
   ClickControl(form->btnSave);
   ProcessEvents();
   EXPECT_TRUE(answers.Texts().empty()) << answers.Texts().front();
   const std::string id = MasterText("VENDOR.DB", "VEND_NO", "V-200", "VEND_ID");
   ASSERT_FALSE(id.empty());
+  EXPECT_EQ(MasterText("VENDOR.DB", "VEND_ID", id, "TERM"), "Net 90");
   EXPECT_EQ(MasterText("VENDOR.DB", "VEND_ID", id, "A1099_TYPE"), "0");
 
   SetMoney("VENDOR.DB", "VEND_ID", id, "CURR_BAL", Currency(300));
