@@ -133,6 +133,7 @@ TfrmGlAcct::TfrmGlAcct(TComponent* AOwner) : TForm(AOwner) {
     if (!filling_ && Col == 3) upSetBudgetCell(Row, Value);
   };
 
+  OnShow = [this](TComponent*) { upFillWorkArea(this); };
   OnActivate = Handler(this, &TfrmGlAcct::FormActivate);
   OnClose = Handler(this, &TfrmGlAcct::FormClose);
   OnKeyPress = [this](TComponent*, char& Key) { upEnterAsTab(this, Key); };

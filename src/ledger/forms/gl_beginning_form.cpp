@@ -65,6 +65,7 @@ TfrmGlBeg::TfrmGlBeg(TComponent* AOwner) : TForm(AOwner) {
   ItemsGrid->OnSelectCell = [](TComponent*, int Col, int, bool& CanSelect) {
     CanSelect = Col == colDebit || Col == colCredit;
   };
+  OnShow = [this](TComponent*) { upFillWorkArea(this); };
   OnActivate = Handler(this, &TfrmGlBeg::FormActivate);
   OnClose = Handler(this, &TfrmGlBeg::FormClose);
   OnKeyPress = [this](TComponent*, char& Key) { upEnterAsTab(this, Key); };
@@ -119,8 +120,9 @@ void TfrmGlBeg::upSetCell(int Col, int Row, const std::string& Text) {
   showing_ = true;
   ItemsGrid->SetCells(Col, Row, Text);
   std::optional<Currency> amount;
-  if (ufReadAmountCell(Text, amount) && amount && *amount != Currency(0)) {
-    ItemsGrid->SetCells(Col == colDebit ? colCredit : colDebit, Row, "");
+  if (ufReadAmountCell(Text, amount)) {
+    ItemsGrid->SetCells(Col, Row, ufAmountCellText(amount));
+    if (amount && *amount != Currency(0)) ItemsGrid->SetCells(Col == colDebit ? colCredit : colDebit, Row, "");
   }
   showing_ = false;
   ufReadGrid();

@@ -51,6 +51,7 @@ TfrmGlInqu::TfrmGlInqu(TComponent* AOwner) : TForm(AOwner) {
   grdGlInqu->SetOptions({goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRowSelect, goColSizing});
   grdGlInqu->OnDblClick = Handler(this, &TfrmGlInqu::btnDetailsClick);
   grdGlInqu->OnClick = [this](TComponent*) { upUpdateButtons(); };
+  OnShow = [this](TComponent*) { upFillWorkArea(this); };
   OnActivate = Handler(this, &TfrmGlInqu::FormActivate);
   OnClose = Handler(this, &TfrmGlInqu::FormClose);
   upTranslateForm(this);

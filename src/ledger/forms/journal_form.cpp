@@ -58,8 +58,8 @@ TfrmJournal::TfrmJournal(TComponent* AOwner) : TForm(AOwner) {
   SetName("frmJournal");
   SetCaption(kJournalCaption);
   SetHelpContext(kJournalHelp);
-  SetClientWidth(900);
-  SetClientHeight(520);
+  SetClientWidth(960);
+  SetClientHeight(580);
 
   pnlButtons = MakeButtonPanel(this);
   btnNew = AddSideButton(this, pnlButtons, "btnNew", "&New", Handler(this, &TfrmJournal::btnNewClick));
@@ -128,6 +128,7 @@ TfrmJournal::TfrmJournal(TComponent* AOwner) : TForm(AOwner) {
   for (const TChartAccount& account : TChartOfAccounts().LoadChart()) {
     if (!account.Summary) accounts_.push_back({account.AcctNo, {account.GlChartId, account.AcctName}});
   }
+  OnShow = [this](TComponent*) { upFillWorkArea(this); };
   OnActivate = Handler(this, &TfrmJournal::FormActivate);
   OnClose = Handler(this, &TfrmJournal::FormClose);
   OnKeyPress = [this](TComponent*, char& Key) { upEnterAsTab(this, Key); };
@@ -179,8 +180,9 @@ void TfrmJournal::upSetCell(int Col, int Row, const std::string& Text) {
   }
   // A line holds one side only: an amount on one side empties the other.
   std::optional<Currency> amount;
-  if ((Col == colDebit || Col == colCredit) && ufReadAmountCell(Text, amount) && amount && *amount != Currency(0)) {
-    ItemsGrid->SetCells(Col == colDebit ? colCredit : colDebit, Row, "");
+  if ((Col == colDebit || Col == colCredit) && ufReadAmountCell(Text, amount)) {
+    ItemsGrid->SetCells(Col, Row, ufAmountCellText(amount));
+    if (amount && *amount != Currency(0)) ItemsGrid->SetCells(Col == colDebit ? colCredit : colDebit, Row, "");
   }
   // A new line takes the description of the line above it.
   if (Col != colJourDesc && Row > 1 && Trim(ItemsGrid->Cells(colJourDesc, Row)).empty() && !Trim(Text).empty()) {

@@ -1,5 +1,8 @@
 #include "ledger/forms/ledger_form_helpers.h"
 
+#include <QMdiArea>
+#include <algorithm>
+
 #include "common/forms/dictionary.h"
 #include "common/forms/message_helpers.h"
 #include "common/program_settings.h"
@@ -15,9 +18,9 @@
 namespace norvik {
 
 namespace {
-constexpr int kButtonWidth = 100;
-constexpr int kButtonHeight = 26;
-constexpr int kButtonGap = 4;
+constexpr int kButtonWidth = 130;
+constexpr int kButtonHeight = 25;
+constexpr int kButtonGap = 3;
 }  // namespace
 
 void upTellTranslated(const std::string& English) { ufInform(ufTranslateText(English)); }
@@ -76,6 +79,13 @@ TStringGrid* MakeLineGrid(TForm* Form, TControl* Parent, const std::string& Name
     grid->SetColWidths(col, Columns[static_cast<std::size_t>(col)].second);
   }
   return grid;
+}
+
+void upFillWorkArea(TForm* Form) {
+  TfrmMain* main = ufMainWindow();
+  QMdiArea* area = main == nullptr ? nullptr : main->MDIArea();
+  if (area == nullptr || Form->FormStyle() != fsMDIChild) return;
+  Form->SetBounds(0, 0, std::max(area->width() - 4, 200), std::max(area->height() - 4, 200));
 }
 
 void upLogAudit(const std::string& FormCaption, const std::string& Kind, const std::string& Table,

@@ -39,6 +39,9 @@ TButton* AddSideButton(TForm* Form, TPanel* Panel, const std::string& Name, cons
 TStringGrid* MakeLineGrid(TForm* Form, TControl* Parent, const std::string& Name,
                           const std::vector<std::pair<std::string, int>>& Columns);
 
+// Places a child form over the main window's work area (less 4 pixels each
+// way), as the ledger's forms show themselves.
+void upFillWorkArea(TForm* Form);
 // Audit row through the main window's data module.
 void upLogAudit(const std::string& FormCaption, const std::string& Kind, const std::string& Table,
                 const std::string& RecordId, const std::string& DocNo, const std::string& Note);

@@ -25,6 +25,7 @@
 #include "ledger/forms/journal_form.h"
 #include "ledger/forms/ledger_forms.h"
 #include "platform/ui/application.h"
+#include "platform/ui/containers.h"
 #include "platform/ui/std_controls.h"
 #include "platform/ui/string_grid.h"
 #include "shell/data_module.h"
@@ -179,6 +180,7 @@ TEST_F(LedgerFormsTest, TheChartOpensTheBeginningBalancesAndTheInquiry) {
   beg->upSetCell(TfrmGlBeg::colCredit, equity, "1000");
   ClickControl(beg->btnSave);
   EXPECT_TRUE(answers.Texts().empty());
+  Screenshot(beg, "beginning-balances");
   TCTable& accounts = NewTable("GLCHART.DB");
   accounts.SetIndexName("byACCT_NO");
   accounts.Open();
@@ -200,6 +202,13 @@ TEST_F(LedgerFormsTest, TheChartOpensTheBeginningBalancesAndTheInquiry) {
   ProcessEvents();
   auto* inquiry = dynamic_cast<TfrmGlInqu*>(Main().ChildForm("frmGlInqu"));
   ASSERT_NE(inquiry, nullptr);
+  Screenshot(inquiry, "account-inquiry");
+  chart->pctCust->SetActivePage(chart->tshHistory);
+  chart->pctCustChange(chart->pctCust);
+  Screenshot(chart, "chart-history");
+  chart->pctCust->SetActivePage(chart->tshGeneral);
+  chart->pctCustChange(chart->pctCust);
+  Screenshot(chart, "chart-general");
   EXPECT_FALSE(inquiry->uedtAcctNoName->Text().empty());
   EXPECT_EQ(chart->History().size(), 13u);
 }
@@ -211,6 +220,7 @@ TEST_F(LedgerFormsTest, TheClosingDateDialogMovesTheDateForwardOnly) {
     auto* dialog = dynamic_cast<TfrmGLClose*>(Dialog);
     if (dialog == nullptr) return;
     opened = true;
+    Screenshot(dialog, "closing-date");
     dialog->GLClosingDate->upSetDate(std::floor(Date()));
     dialog->btnOKClick(dialog->btnOK);
     EXPECT_EQ(dialog->ModalResult(), mrNone) << "today is refused";
