@@ -175,35 +175,6 @@ void TBeginningBalances::Write(TBegBalJournal& Journal, const TBegBalContext& Co
   const std::string key(kBegBalJourHdId);
   try {
     upRunInTransaction(*jourHd_->Database(), [&] {
-      upDeleteJournalRows(*jourHd_, *jourDt_, key);
-      for (const TBegBalLine& line : written.Lines) {
-        TJournalLineRow row;
-        row.JourDtId = line.JourDtId;
-        row.JourHdId = key;
-        row.JourNo = std::string(kBegBalJourNo);
-        row.JourType = std::string(kJourTypeBeginningBalance);
-        row.JourTypeDesc = Context.BeginningBalanceText;
-        row.JourDesc = Context.BeginningBalanceText;
-        row.JourDate = line.AsOf;
-        row.TranDate = Context.Now;
-        row.GlChartId = line.GlChartId;
-        row.AcctNo = line.AcctNo;
-        row.AcctName = line.AcctName;
-        row.HasDebit = line.Debit.has_value();
-        row.HasCredit = line.Credit.has_value();
-        row.Debit = line.Debit.value_or(Currency());
-        row.Credit = line.Credit.value_or(Currency());
-        row.UserId = Context.UserId;
-        upAppendJournalLine(*jourDt_, row);
-        // The account's beginning balance follows the line just written.
-        if (chart_->FindKey({Variant(line.GlChartId)})) {
-          const Currency net = row.Debit - row.Credit;
-          chart_->Edit();
-          chart_->FieldByName("BEG_BAL")->SetAsCurrency(line.DebitNatured ? net : -net);
-          chart_->FieldByName("BAL_ASOF")->SetAsDateTime(line.AsOf);
-          chart_->Post();
-        }
-      }
       TJournalEntry header;
       header.JourHdId = key;
       header.JourNo = std::string(kBegBalJourNo);
@@ -217,6 +188,23 @@ void TBeginningBalances::Write(TBegBalJournal& Journal, const TBegBalContext& Co
       header.TranDate = Context.Now;
       header.TotalDebit = written.TotalDebit;
       header.TotalCredit = written.TotalCredit;
+      upDeleteJournalRows(*jourHd_, *jourDt_, key);
+      for (const TBegBalLine& line : written.Lines) {
+        TJournalLineRow row = ufJournalLineRow(
+            header, {line.JourDtId, line.GlChartId, line.AcctNo, line.AcctName, Context.BeginningBalanceText, "",
+                     line.Debit, line.Credit});
+        // Each line is dated by its account's as-of date.
+        row.JourDate = line.AsOf;
+        upAppendJournalLine(*jourDt_, row);
+        // The account's beginning balance follows the line just written.
+        if (chart_->FindKey({Variant(line.GlChartId)})) {
+          const Currency net = row.Debit - row.Credit;
+          chart_->Edit();
+          chart_->FieldByName("BEG_BAL")->SetAsCurrency(line.DebitNatured ? net : -net);
+          chart_->FieldByName("BAL_ASOF")->SetAsDateTime(line.AsOf);
+          chart_->Post();
+        }
+      }
       upAppendJournalHeader(*jourHd_, header);
     });
   } catch (...) {

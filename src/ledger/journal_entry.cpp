@@ -239,6 +239,28 @@ void TJournalEntryService::upResolveAccounts(TJournalEntry& Entry) {
   }
 }
 
+TJournalLineRow ufJournalLineRow(const TJournalEntry& Header, const TEntryLine& Line) {
+  TJournalLineRow row;
+  row.JourDtId = Line.JourDtId;
+  row.JourHdId = Header.JourHdId;
+  row.JourNo = Header.JourNo;
+  row.JourType = Header.JourType;
+  row.JourTypeDesc = Header.JourTypeDesc;
+  row.JourDate = Header.JourDate;
+  row.TranDate = Header.TranDate;
+  row.GlChartId = Line.GlChartId;
+  row.AcctNo = Line.AcctNo;
+  row.AcctName = Line.AcctName;
+  row.HasDebit = Line.Debit.has_value();
+  row.HasCredit = Line.Credit.has_value();
+  row.Debit = Line.Debit.value_or(Currency());
+  row.Credit = Line.Credit.value_or(Currency());
+  row.JourDesc = Line.JourDesc;
+  row.JobNo = Line.JobNo;
+  row.UserId = Header.UserId;
+  return row;
+}
+
 void upAppendJournalHeader(TDataSet& JourHd, const TJournalEntry& Entry) {
   JourHd.Append();
   try {
@@ -311,25 +333,7 @@ void TJournalEntryService::upWrite(TJournalEntry& E, const TEntryContext& Contex
       upRunInTransaction(*jourHd_->Database(), [&] {
         upDeleteJournalRows(*jourHd_, *jourDt_, written.JourHdId);
         for (const TEntryLine& line : written.Lines) {
-          TJournalLineRow row;
-          row.JourDtId = line.JourDtId;
-          row.JourHdId = written.JourHdId;
-          row.JourNo = written.JourNo;
-          row.JourType = written.JourType;
-          row.JourTypeDesc = written.JourTypeDesc;
-          row.JourDate = written.JourDate;
-          row.TranDate = written.TranDate;
-          row.GlChartId = line.GlChartId;
-          row.AcctNo = line.AcctNo;
-          row.AcctName = line.AcctName;
-          row.HasDebit = line.Debit.has_value();
-          row.HasCredit = line.Credit.has_value();
-          row.Debit = line.Debit.value_or(Currency());
-          row.Credit = line.Credit.value_or(Currency());
-          row.JourDesc = line.JourDesc;
-          row.JobNo = line.JobNo;
-          row.UserId = written.UserId;
-          upAppendJournalLine(*jourDt_, row);
+          upAppendJournalLine(*jourDt_, ufJournalLineRow(written, line));
         }
         upAppendJournalHeader(*jourHd_, written);
       });

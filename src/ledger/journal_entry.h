@@ -178,6 +178,8 @@ class TJournalEntryService {
   TCTable* ids_;
 };
 
+// The JOURDT.DB row of Line under the header fields of Header.
+TJournalLineRow ufJournalLineRow(const TJournalEntry& Header, const TEntryLine& Line);
 // Appends and posts the JOURHD.DB row of Entry's header fields.
 void upAppendJournalHeader(TDataSet& JourHd, const TJournalEntry& Entry);
 
