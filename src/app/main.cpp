@@ -10,6 +10,7 @@
 #include <string>
 
 #include "masters/forms/master_forms.h"
+#include "ledger/forms/ledger_forms.h"
 #include "ledger/forms/post_to_gl_form.h"
 #include "platform/ui/application.h"
 #include "shell/exception_handler.h"
@@ -46,5 +47,6 @@ int main(int argc, char** argv) {
   norvik::TShellServices services;
   norvik::upRegisterMasterForms(services);
   norvik::upRegisterPostToGL(services);
+  norvik::upRegisterLedgerForms(services);
   return norvik::RunProgram(options, services);
 }
