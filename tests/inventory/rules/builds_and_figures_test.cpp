@@ -210,3 +210,57 @@ TEST_F(ItemFiguresTest, TheBillOfMaterialRefusesAssembliesAndTheBeginningItemAnd
 
 }  // namespace
 }  // namespace norvik::test
+
+namespace norvik::test {
+namespace {
+
+using namespace inventory;
+
+void AddReceivingLine(const char* Id, const std::string& InventId, TDateTime Date, double Qty, double Price,
+                      const char* Currency, double RateFr) {
+  TRowsTable lines("RECEDT.DB");
+  lines->Append();
+  lines->FieldByName("RECEHD_ID")->SetAsString(std::string("H") + Id);
+  lines->FieldByName("RECEDT_ID")->SetAsString(Id);
+  lines->FieldByName("INVENT_ID")->SetAsString(InventId);
+  lines->FieldByName("RECE_DATE")->SetAsDateTime(Date);
+  lines->FieldByName("QTY")->SetAsFloat(Qty);
+  lines->FieldByName("UNIT_PRICE")->SetAsFloat(Price);
+  lines->FieldByName("EXT_PRICE")->SetAsCurrency(Currency::FromDouble(Qty * Price));
+  lines->FieldByName("CUR_ID")->SetAsString(Currency);
+  lines->FieldByName("RATE_FR")->SetAsFloat(RateFr);
+  lines->FieldByName("RATE_TO")->SetAsFloat(1);
+  lines->Post();
+  TRowsTable headers("RECEHD.DB");
+  headers->Append();
+  headers->FieldByName("RECEHD_ID")->SetAsString(std::string("H") + Id);
+  headers->FieldByName("RECE_NO")->SetAsString(std::string("R") + Id);
+  headers->FieldByName("VEND_NAME")->SetAsString("Fixture Vendor");
+  headers->FieldByName("RECE_DATE")->SetAsDateTime(Date);
+  headers->Post();
+}
+
+TEST_F(ItemFiguresTest, HistoryTotalsCountThisYearConvertedAndSkipLaterYears) {
+  const std::string bolt = company.ItemId(fixture::kComponentItem);
+  AddReceivingLine("1", bolt, EncodeDate(2027, 1, 5), 1, 9, "USD", 1);    // a later year: skipped
+  AddReceivingLine("2", bolt, EncodeDate(2026, 3, 1), 10, 2, "EUR", 30);  // this month, 20 EUR = 600 USD
+  AddReceivingLine("3", bolt, EncodeDate(2026, 1, 15), 5, 10, "USD", 1);  // this year
+  AddReceivingLine("4", bolt, EncodeDate(2025, 12, 1), 7, 1, "USD", 1);   // last year: the walk ends
+  const TItemHistory history = ufItemHistory(bolt, EncodeDate(2026, 3, 2));
+  ASSERT_TRUE(history.Purchase.HasLast);
+  EXPECT_EQ(history.Purchase.LastDocNo, "R1");
+  EXPECT_EQ(history.Purchase.LastParty, "Fixture Vendor");
+  EXPECT_EQ(history.Purchase.MtdAmount, Currency(600));
+  EXPECT_DOUBLE_EQ(history.Purchase.MtdQty, 10);
+  EXPECT_EQ(history.Purchase.YtdAmount, Currency(650));
+  EXPECT_DOUBLE_EQ(history.Purchase.YtdQty, 15);
+  EXPECT_FALSE(history.Sales.HasLast);
+  TItemHistorySide foreign;
+  foreign.HasLast = true;
+  foreign.LastCurrency = "EUR";
+  foreign.LastPrice = 2;
+  EXPECT_EQ(ufHistoryPriceText(foreign), "EUR 2.00");
+}
+
+}  // namespace
+}  // namespace norvik::test
