@@ -184,6 +184,23 @@ TEST_F(InventoryFormsTest, ABuildGoesThroughTheFormAndOffersThePickList) {
   EXPECT_DOUBLE_EQ(StockQty(fixture::kAssemblyItem, "MAIN"), 7);
   EXPECT_DOUBLE_EQ(StockQty(fixture::kComponentItem, "MAIN"), 492);
   EXPECT_TRUE(form->uedtRefNo->Text().empty()) << "the form is reset";
+
+  // Closing with a half-filled unbuild: Yes unbuilds without the second
+  // question, the bin ticket is offered, and the form closes.
+  form->rgpBuildUnbuild->SetItemIndex(1);
+  form->dblkpcboPlusWarehouseNo->SetItemIndex(form->dblkpcboPlusWarehouseNo->Items().IndexOf("MAIN"));
+  TypeInto(form->uedtQtyToBuild, "1");
+  TypeInto(form->uedtRefNo, "U-1");
+  answers.Clear();
+  answers.Answer(mrYes).Answer(mrYes);
+  ClickControl(form->btnClose);
+  ProcessEvents();
+  EXPECT_EQ(answers.Texts(), (std::vector<std::string>{"Do you want to UnBuild before close?",
+                                                        "Do you want to print Bin Ticket?"}));
+  EXPECT_EQ(printed, (std::vector<char>{'2', '1'}));
+  EXPECT_DOUBLE_EQ(StockQty(fixture::kAssemblyItem, "MAIN"), 6);
+  EXPECT_DOUBLE_EQ(StockQty(fixture::kComponentItem, "MAIN"), 496);
+  EXPECT_EQ(Main().ChildForm("frmBuild"), nullptr);
 }
 
 TEST_F(InventoryFormsTest, TheItemCardsQuantityPageListsEveryWarehouse) {
