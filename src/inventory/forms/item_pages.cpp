@@ -1,5 +1,6 @@
 #include "inventory/forms/item_pages.h"
 
+#include "common/counters.h"
 #include "common/forms/dictionary.h"
 #include "common/program_settings.h"
 #include "common/rights.h"
@@ -57,6 +58,15 @@ TItemPages::TItemPages(TfrmInventory& Form) : TComponent(&Form), form_(Form) {
     grdQuantity->SetCells(c, 0, ufTranslateText(titles[c]));
     grdQuantity->SetColWidths(c, 84);
   }
+  grdQuantity->SetOptions(grdQuantity->Options() + TGridOptions{goEditing});
+  grdQuantity->OnSetEditText = [this](TComponent*, int ACol, int ARow, const std::string& Value) {
+    if (filling_) return;
+    if (ACol == 1) {
+      upSetLocation(ARow - 1, Value);
+    } else {
+      upFillQuantities();  // only the location is typed here
+    }
+  };
   tshHistory = page("tshHistory", "History");
   int top = 12;
   for (auto [label, name] : {std::pair{&lblLastPurchase, "lblLastPurchase"}, std::pair{&lblPurchaseTotals, "lblPurchaseTotals"},
@@ -94,6 +104,9 @@ void TItemPages::RecordShown() {
 void TItemPages::upFillQuantities() {
   const std::string id = ShownId();
   const std::vector<TItemQuantity> rows = id.empty() ? std::vector<TItemQuantity>{} : ufItemQuantities(id);
+  filling_ = true;
+  shownWarehouses_.clear();
+  for (const TItemQuantity& q : rows) shownWarehouses_.push_back(q.WhhdId);
   grdQuantity->SetRowCount(std::max<int>(2, static_cast<int>(rows.size()) + 1));
   for (int c = 0; c < 7; ++c) grdQuantity->SetCells(c, 1, "");
   for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -102,6 +115,48 @@ void TItemPages::upFillQuantities() {
     const std::string cells[] = {q.WhNo, q.Location, Qty(q.OnHand), Qty(q.OnSo), Qty(q.Avail), Qty(q.OnPo), Qty(q.ExpeOH)};
     for (int c = 0; c < 7; ++c) grdQuantity->SetCells(c, r, cells[c]);
   }
+  // Without the modify right the page only shows.
+  grdQuantity->SetOptions(ufHasModifyRight(form_.Service().RightsMenuName(), TRightAdd::ModifyOnly)
+                              ? grdQuantity->Options() + TGridOptions{goEditing}
+                              : grdQuantity->Options() - TGridOptions{goEditing});
+  filling_ = false;
+}
+
+void TItemPages::upSetLocation(int Row, const std::string& Location) {
+  const std::string id = ShownId();
+  if (id.empty() || Row < 0 || Row >= static_cast<int>(shownWarehouses_.size())) return;
+  if (!ufHasModifyRight(form_.Service().RightsMenuName(), TRightAdd::ModifyOnly)) return;
+  const std::string& whhdId = shownWarehouses_[static_cast<std::size_t>(Row)];
+  TCTable& items = form_.Service().Table();
+  TCTable& stock = form_.Items().Warehouses();
+  if (!stock.Active()) stock.Open();
+  bool found = false;
+  for (stock.First(); !stock.Eof() && !found; stock.Next()) {
+    if (stock.FieldByName("INVENT_ID")->AsString() == id && stock.FieldByName("WHHD_ID")->AsString() == whhdId) {
+      found = true;
+      break;
+    }
+  }
+  if (found) {
+    stock.Edit();
+  } else {
+    TCTable ids(nullptr);
+    ids.SetDatabaseName(kIdDatabaseName);
+    ids.SetTableName("ID.DB");
+    const std::string whdtId = ufGetNextNo(ids, "WHDT_ID");
+    stock.Append();
+    stock.FieldByName("WHDT_ID")->SetAsString(whdtId);
+    stock.FieldByName("WHHD_ID")->SetAsString(whhdId);
+    stock.FieldByName("WH_NO")->SetAsString(grdQuantity->Cells(0, Row + 1));
+    stock.FieldByName("INVENT_ID")->SetAsString(id);
+    stock.FieldByName("PART_NO")->SetAsString(items.FieldByName("PART_NO")->AsString());
+    stock.FieldByName("PART_TYPE")->SetAsString(items.FieldByName("PART_TYPE")->AsString());
+    stock.FieldByName("ASSEMBLY")->SetAsString(items.FieldByName("ASSEMBLY")->AsString());
+    stock.FieldByName("QTY_ONHAND")->SetAsFloat(0);
+  }
+  // Left in edit: the row is the item's change, posted by its save and
+  // dropped by its cancel.
+  stock.FieldByName("LOCATION")->SetAsString(Location.substr(0, 10));
 }
 
 void TItemPages::upShowHistory() {

@@ -9,6 +9,9 @@
 // Material page with the modify right sets the assembly's unit cost to the
 // sum of its components' cost.
 
+#include <string>
+#include <vector>
+
 #include "platform/ui/containers.h"
 #include "platform/ui/std_controls.h"
 #include "platform/ui/string_grid.h"
@@ -34,11 +37,16 @@ class TItemPages : public TComponent {
   void upShowHistory();
   // The assembly's unit cost from its bill of material (modify right).
   void upCalcAssemblyCost();
+  // A location typed on the Quantity page's row: the item's warehouse row
+  // takes it (a missing row is added); saved or cancelled with the item.
+  void upSetLocation(int Row, const std::string& Location);
 
  private:
   void PageChanging(bool& AllowChange);
   void RecordShown();
   std::string ShownId();
+  std::vector<std::string> shownWarehouses_;  // WHHD_ID by quantity row
+  bool filling_ = false;
   TfrmInventory& form_;
 };
 

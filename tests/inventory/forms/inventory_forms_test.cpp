@@ -216,6 +216,21 @@ TEST_F(InventoryFormsTest, TheItemCardsQuantityPageListsEveryWarehouse) {
   EXPECT_EQ(pages->grdQuantity->Cells(0, 2), "MAIN");
   EXPECT_EQ(pages->grdQuantity->Cells(2, 2), "500.00");
   Screenshot(card, "item-quantities");
+  // A location typed for a warehouse without a row makes the row when the item is saved.
+  FocusControlForTest(pages->grdQuantity);
+  pages->grdQuantity->setCurrentCell(1, 1);
+  pages->grdQuantity->editItem(pages->grdQuantity->item(1, 1));
+  TypeText("B-7");
+  PressKey(VK_RETURN);
+  ProcessEvents();
+  EXPECT_EQ(StockQty(fixture::kComponentItem, "EAST"), -1) << "nothing before the save";
+  ASSERT_TRUE(card->Service().Save());
+  EXPECT_EQ(StockQty(fixture::kComponentItem, "EAST"), 0);
+  {
+    TRowsTable stock("WHDT.DB", "cpWH_PART_NO");
+    ASSERT_TRUE(stock->FindKey({Variant("EAST"), Variant(fixture::kComponentItem)}));
+    EXPECT_EQ(stock->FieldByName("LOCATION")->AsString(), "B-7");
+  }
   card->pctCust->SetActivePage(pages->tshHistory);
   pages->upShowHistory();
   Screenshot(card, "item-history");
