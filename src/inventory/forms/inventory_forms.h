@@ -2,7 +2,8 @@
 
 // The inventory operation forms in the dispatcher's registry: inventory
 // transactions, the physical count and assembly builds. Their menu commands
-// are enabled once they are registered.
+// are enabled once they are registered. Called after the master forms'
+// registration, it also gives the item card its Quantity and History pages.
 
 namespace norvik {
 

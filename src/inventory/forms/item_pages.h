@@ -1,8 +1,8 @@
 #pragma once
 
 // The item card's Quantity and History pages and the bill-of-material cost
-// roll-up, added to an open item card from outside it:
-//   upAttachItemPages(*this);   // last line of the TfrmInventory constructor
+// roll-up, added to an item card from outside it (the inventory forms'
+// registration does so for every card it creates).
 // The Quantity page lists the item's quantities in every warehouse (zeros
 // where the item has no row); the History page shows the last purchase and
 // sale and the month- and year-to-date figures; leaving the Bill of

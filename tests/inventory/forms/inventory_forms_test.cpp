@@ -206,7 +206,9 @@ TEST_F(InventoryFormsTest, ABuildGoesThroughTheFormAndOffersThePickList) {
 TEST_F(InventoryFormsTest, TheItemCardsQuantityPageListsEveryWarehouse) {
   auto* card = Open<TfrmInventory>("mnuInventory", "frmInventory");
   ASSERT_NE(card, nullptr);
-  TItemPages* pages = upAttachItemPages(*card);
+  // The registration gave the card its pages.
+  auto* pages = dynamic_cast<TItemPages*>(card->FindComponent("ItemPages"));
+  ASSERT_NE(pages, nullptr);
   ASSERT_TRUE(card->Service().ShowRecord(company.ItemId(fixture::kComponentItem)));
   card->pctCust->SetActivePage(pages->tshQuantity);
   pages->upFillQuantities();
