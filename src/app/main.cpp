@@ -10,6 +10,7 @@
 #include <string>
 
 #include "masters/forms/master_forms.h"
+#include "inventory/forms/inventory_forms.h"
 #include "ledger/forms/ledger_forms.h"
 #include "ledger/forms/post_to_gl_form.h"
 #include "platform/ui/application.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
   // The subsystems add their forms and runs here as they come.
   norvik::TShellServices services;
   norvik::upRegisterMasterForms(services);
+  norvik::upRegisterInventoryForms(services);
   norvik::upRegisterPostToGL(services);
   norvik::upRegisterLedgerForms(services);
   return norvik::RunProgram(options, services);
