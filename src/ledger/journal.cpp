@@ -50,4 +50,31 @@ void upAppendJournalLine(TDataSet& JourDt, const TJournalLineRow& Row) {
   }
 }
 
+void upAppendJournalHeader(TDataSet& JourHd, const TJournalHeaderRow& Row) {
+  JourHd.Append();
+  try {
+    auto text = [&](std::string_view Field, const std::string& Value) {
+      JourHd.FieldByName(Field)->SetAsString(Value);
+    };
+    text("JourHd_Id", Row.JourHdId);
+    text("Jour_No", Row.JourNo);
+    text("Jour_Type", Row.JourType);
+    text("Jour_Type_Desc", Row.JourTypeDesc);
+    JourHd.FieldByName("Jour_Date")->SetAsDateTime(Row.JourDate);
+    JourHd.FieldByName("Tran_date")->SetAsDateTime(Row.TranDate);
+    text("Post_Code", Row.PostCode);
+    text("Header_ID", Row.HeaderId);
+    text("Note", Row.Note);
+    JourHd.FieldByName("Total_Debit_Amt")->SetAsCurrency(Row.TotalDebit);
+    JourHd.FieldByName("Total_Credit_Amt")->SetAsCurrency(Row.TotalCredit);
+    text("User_Id", Row.UserId);
+    text("Entry_By", Row.EntryBy);
+    text("Confirm_By", Row.ConfirmBy);
+    JourHd.Post();
+  } catch (...) {
+    JourHd.Cancel();
+    throw;
+  }
+}
+
 }  // namespace norvik

@@ -120,11 +120,22 @@ struct TJournalLineRow {
   std::string JourDesc, JobNo, UserId;
 };
 
+// The values of one JOURHD.DB row.
+struct TJournalHeaderRow {
+  std::string JourHdId, JourNo, JourType, JourTypeDesc;
+  TDateTime JourDate = 0, TranDate = 0;
+  std::string PostCode, HeaderId, Note;
+  Currency TotalDebit, TotalCredit;
+  std::string UserId, EntryBy, ConfirmBy;
+};
+
 // A closed table component owned by Owner on the table Name of Database.
 TCTable* NewLedgerTable(TComponent* Owner, std::string_view Database, std::string_view Name);
 
 // Appends and posts one row to the open JOURDT.DB dataset; texts longer than
 // their fields are cut to the width.
 void upAppendJournalLine(TDataSet& JourDt, const TJournalLineRow& Row);
+// Appends and posts one row to the open JOURHD.DB dataset, the same way.
+void upAppendJournalHeader(TDataSet& JourHd, const TJournalHeaderRow& Row);
 
 }  // namespace norvik

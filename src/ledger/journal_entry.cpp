@@ -262,28 +262,20 @@ TJournalLineRow ufJournalLineRow(const TJournalEntry& Header, const TEntryLine& 
 }
 
 void upAppendJournalHeader(TDataSet& JourHd, const TJournalEntry& Entry) {
-  JourHd.Append();
-  try {
-    auto text = [&](const char* Field, const std::string& Value) { JourHd.FieldByName(Field)->SetAsString(Value); };
-    text("JourHd_Id", Entry.JourHdId);
-    text("Jour_No", Entry.JourNo);
-    text("Jour_Type", Entry.JourType);
-    text("Jour_Type_Desc", Entry.JourTypeDesc);
-    JourHd.FieldByName("Jour_Date")->SetAsDateTime(Entry.JourDate);
-    JourHd.FieldByName("Tran_date")->SetAsDateTime(Entry.TranDate);
-    text("Post_Code", Entry.PostCode);
-    text("Header_ID", Entry.HeaderId);
-    text("Note", Entry.Note);
-    JourHd.FieldByName("Total_Debit_Amt")->SetAsCurrency(Entry.TotalDebit);
-    JourHd.FieldByName("Total_Credit_Amt")->SetAsCurrency(Entry.TotalCredit);
-    text("User_Id", Entry.UserId);
-    text("Entry_By", Entry.EntryBy);
-    text("Confirm_By", Entry.ConfirmBy);
-    JourHd.Post();
-  } catch (...) {
-    JourHd.Cancel();
-    throw;
-  }
+  upAppendJournalHeader(JourHd, TJournalHeaderRow{.JourHdId = Entry.JourHdId,
+                                                  .JourNo = Entry.JourNo,
+                                                  .JourType = Entry.JourType,
+                                                  .JourTypeDesc = Entry.JourTypeDesc,
+                                                  .JourDate = Entry.JourDate,
+                                                  .TranDate = Entry.TranDate,
+                                                  .PostCode = Entry.PostCode,
+                                                  .HeaderId = Entry.HeaderId,
+                                                  .Note = Entry.Note,
+                                                  .TotalDebit = Entry.TotalDebit,
+                                                  .TotalCredit = Entry.TotalCredit,
+                                                  .UserId = Entry.UserId,
+                                                  .EntryBy = Entry.EntryBy,
+                                                  .ConfirmBy = Entry.ConfirmBy});
 }
 
 namespace {

@@ -200,31 +200,21 @@ TWrittenJournal TJournalWriter::Write(const TJournal& Journal) {
   InTransaction([&] {
     if (rewrite) DeleteRows(written.JourHdId);
     for (const TJournalLineRow& row : rows) upAppendJournalLine(*jourDt_, row);
-    jourHd_->Append();
-    try {
-      auto text = [&](std::string_view Field, const std::string& Value) {
-        jourHd_->FieldByName(Field)->SetAsString(Value);
-      };
-      text("JourHd_Id", written.JourHdId);
-      text("Jour_No", written.JourNo);
-      text("Jour_Type", Journal.JourType);
-      text("Jour_Type_Desc", typeDesc);
-      jourHd_->FieldByName("Jour_Date")->SetAsDateTime(Journal.JourDate);
-      jourHd_->FieldByName("Tran_date")->SetAsDateTime(Journal.TranDate);
-      text("Post_Code", Journal.PostCode);
-      text("Header_ID", Journal.HeaderId);
-      text("Note", Journal.Note);
-      // The totals are the sums of the lines just written.
-      jourHd_->FieldByName("Total_Debit_Amt")->SetAsCurrency(written.TotalDebit);
-      jourHd_->FieldByName("Total_Credit_Amt")->SetAsCurrency(written.TotalCredit);
-      text("User_Id", Journal.UserId);
-      text("Entry_By", Journal.EntryBy);
-      text("Confirm_By", Journal.ConfirmBy);
-      jourHd_->Post();
-    } catch (...) {
-      jourHd_->Cancel();
-      throw;
-    }
+    // The totals are the sums of the lines just written.
+    upAppendJournalHeader(*jourHd_, TJournalHeaderRow{.JourHdId = written.JourHdId,
+                                     .JourNo = written.JourNo,
+                                     .JourType = Journal.JourType,
+                                     .JourTypeDesc = typeDesc,
+                                     .JourDate = Journal.JourDate,
+                                     .TranDate = Journal.TranDate,
+                                     .PostCode = Journal.PostCode,
+                                     .HeaderId = Journal.HeaderId,
+                                     .Note = Journal.Note,
+                                     .TotalDebit = written.TotalDebit,
+                                     .TotalCredit = written.TotalCredit,
+                                     .UserId = Journal.UserId,
+                                     .EntryBy = Journal.EntryBy,
+                                     .ConfirmBy = Journal.ConfirmBy});
   });
   return written;
 }

@@ -104,8 +104,6 @@ TDateTime ufLastYearEndCloseDate() {
   return serial;
 }
 
-}  // namespace norvik
-
-namespace norvik {
 std::string ufCompanyDateText(TDateTime Date) { return ufDateToText(ProgramSettings().gDateFormat, Date); }
+
 }  // namespace norvik
