@@ -126,6 +126,21 @@ double TTableLineSource::TaxRate(const std::string& TaxCode) {
   return taxes.FieldByName("TAX_RATE")->AsFloat();
 }
 
+std::vector<std::vector<std::string>> TTableLineSource::ListRows(const std::string& Table,
+                                                                 const std::string& Index,
+                                                                 const std::vector<std::string>& Fields) {
+  TCTable& table = this->Table(Table, Index);
+  std::vector<TField*> fields;
+  for (const std::string& name : Fields) fields.push_back(table.FindField(name));
+  std::vector<std::vector<std::string>> rows;
+  for (table.First(); !table.Eof(); table.Next()) {
+    std::vector<std::string> row;
+    for (TField* field : fields) row.push_back(field == nullptr ? std::string() : ufTrimStr(field->AsString()));
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
 std::vector<TSalesRow> TTableLineSource::PriceHistory(const std::string& CustId, const std::string& InventId) {
   std::vector<TSalesRow> rows;
   TCTable& lines = Table("INVODT.DB|history", "cpInveDate");

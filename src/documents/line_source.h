@@ -41,6 +41,11 @@ class TTableLineSource : public TLineEntrySource {
   // The customer's ship-to rows, by description.
   std::vector<TSalesRow> ShipTos(const std::string& CustId);
 
+  // The rows of Table in the order of Index: the trimmed text of each of
+  // Fields (empty for a field the table lacks). The grid's drop-downs.
+  std::vector<std::vector<std::string>> ListRows(const std::string& Table, const std::string& Index,
+                                                 const std::vector<std::string>& Fields);
+
   // Closes the tables, so the next read sees what others wrote.
   void Refresh();
 

@@ -216,6 +216,30 @@ void upRecalcSalesDocument(TSalesDocument& Doc) {
   WriteTotals(Doc, totals);
 }
 
+std::string ufSetSalesTaxIncluded(TSalesDocument& Doc, bool On, const TTotalsTranslator& Translate) {
+  TTotalsSettings settings = ufSalesTotalsSettings(Doc.Def());
+  settings.Translate = Translate;
+  TDocument totals = TotalsOf(Doc);
+  std::string message;
+  if (On) {
+    message = ufTaxIncludedOn(totals, settings).Message;
+  } else {
+    upTaxIncludedOff(totals, settings);
+  }
+  WriteTotals(Doc, totals);
+  auto setOptional = [](TSalesRow& Row, const char* Field, const std::optional<double>& Value) {
+    Row.Set(Field, Value ? Variant(*Value) : Variant());
+  };
+  for (std::size_t i = 0; i < Doc.Lines.size(); ++i) {
+    setOptional(Doc.Lines[i], "DISC_PCT", totals.Lines[i].DiscPct);
+    setOptional(Doc.Lines[i], "PREV_DISC", totals.Lines[i].PrevDisc);
+  }
+  Doc.Header.Set("TAX_INCL", totals.Header.TaxIncl);
+  Doc.Header.Set("CHAR_DESC", totals.Header.CharDesc);
+  Doc.SavedChargeAmount = totals.SavedChargeAmount;
+  return message;
+}
+
 std::string ufAttachSalesTaxItem(TSalesDocument& Doc, std::size_t Index,
                                  const std::vector<std::string>& TaxableItems) {
   if (Index >= Doc.Lines.size()) return {};

@@ -137,6 +137,14 @@ TTotalsSettings ufSalesTotalsSettings(const TSalesKindDef& Kind);
 // engine) and writes them into the rows.
 void upRecalcSalesDocument(TSalesDocument& Doc);
 
+// Turns the tax-included switch (TAX_INCL) on or off: on, every priced
+// line's discount makes its amount the net of its gross price (the old
+// discount kept in PREV_DISC) and the round-off goes into the charge; off,
+// the discounts and the charge come back. Returns the refusal (a document
+// with tax items) or the round-off notice; the header's TAX_INCL tells
+// whether the switch is on.
+std::string ufSetSalesTaxIncluded(TSalesDocument& Doc, bool On, const TTotalsTranslator& Translate = {});
+
 // Header defaults of a new document (key and number are the store's): dates
 // (today, or the day after the closing date), tax rate by tax mode, the
 // retention rate, misc-charge text, FOB, user, flags.

@@ -98,6 +98,10 @@ std::string TSalesTransDocument::SetHeaderText(std::string_view Field, const std
     h.Set(Field, Variant::FromDate(date));
     return {};
   }
+  if (SameText(Field, "TAX_INCL")) {
+    return ufSetSalesTaxIncluded(doc_, SameText(ufTrimStr(Text), "True"),
+                                 [this](std::string_view English) { return T(std::string(English)); });
+  }
   if (IsOneOf(Field, {"DISC_AMT", "CHAR_AMT", "TAX_RATE", "TAX_RATE_RET"})) {
     std::optional<double> value;
     if (!ParseNumber(Text, value)) return T("Invalid number.");
@@ -213,6 +217,15 @@ std::vector<std::pair<std::string, double>> TSalesTransDocument::OnHand(std::siz
   source_.Refresh();
   return source_.OnHandRows(doc_.Lines[Line].Text("INVENT_ID"));
 }
+
+std::vector<std::vector<std::string>> TSalesTransDocument::GridListRows(const TGridLookup& Lookup) {
+  std::vector<std::string> fields;
+  for (const TGridListColumn& column : Lookup.Shown) fields.push_back(column.Field);
+  source_.Refresh();
+  return source_.ListRows(Lookup.Table, Lookup.Index, fields);
+}
+
+bool TSalesTransDocument::RetentionTax() const { return ufSalesTotalsSettings(doc_.Def()).RetentionTax; }
 
 std::string TSalesTransDocument::New() {
   const TStoreResult result = store_.NewDocument(kind_, doc_);

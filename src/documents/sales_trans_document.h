@@ -38,6 +38,8 @@ class TSalesTransDocument : public TTransDocument {
   void SetTaxableItems(std::vector<std::string> Types) override { taxableItems_ = std::move(Types); }
   void DeleteLine(std::size_t Line) override;
   std::vector<std::pair<std::string, double>> OnHand(std::size_t Line) override;
+  std::vector<std::vector<std::string>> GridListRows(const TGridLookup& Lookup) override;
+  bool RetentionTax() const override;
 
   bool IsNew() const override { return doc_.IsNew; }
   bool ReadOnly() const override;

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "documents/grid_lists.h"
+
 namespace norvik {
 
 // What became of a value typed into a line.
@@ -38,6 +40,8 @@ class TTransDocument {
 
   virtual std::string HeaderText(std::string_view Field) const = 0;
   // A value typed into a header field; returns the refusal (empty: taken).
+  // TAX_INCL takes "True" or "False" and may return a notice while the
+  // switch is taken (then HeaderText("TAX_INCL") tells what holds).
   virtual std::string SetHeaderText(std::string_view Field, const std::string& Text) = 0;
   // The names the party combo offers.
   virtual std::vector<std::string> PartyNames() = 0;
@@ -54,6 +58,11 @@ class TTransDocument {
   virtual void SetTaxableItems(std::vector<std::string> Types) = 0;
   // Deletes a line (and its tax item).
   virtual void DeleteLine(std::size_t Line) = 0;
+  // The rows a line grid drop-down offers: the values of its shown columns.
+  virtual std::vector<std::vector<std::string>> GridListRows(const TGridLookup& Lookup) = 0;
+  // Whether the document carries retention tax (the footer shows its rate
+  // and amount instead of the charge).
+  virtual bool RetentionTax() const = 0;
   // The warehouse rows of a line's item: (WH_NO, on hand).
   virtual std::vector<std::pair<std::string, double>> OnHand(std::size_t Line) = 0;
 

@@ -1,7 +1,15 @@
 #include "documents/forms/trans_form.h"
 
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QStandardItemModel>
+#include <QStyledItemDelegate>
+#include <QTableView>
 #include <QTableWidgetItem>
 #include <algorithm>
+#include <functional>
 
 #include "common/forms/dictionary.h"
 #include "common/forms/lookup_dialog.h"
@@ -9,6 +17,7 @@
 #include "common/forms/translator.h"
 #include "common/program_settings.h"
 #include "common/rights.h"
+#include "common/settings_rows.h"
 #include "common/text_helpers.h"
 #include "documents/forms/line_dialogs.h"
 #include "engine/query/dataset/program_table.h"
@@ -17,6 +26,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/control_builders.h"
 #include "platform/ui/message_service.h"
+#include "platform/ui/qt_text.h"
 #include "shell/main_window.h"
 
 namespace norvik {
@@ -31,7 +41,134 @@ constexpr int kCharWidth = 9;
 constexpr const char* kDefaultItemsFields = "part_no, part_desc, qty, unit_meas, unit_price, disc_pct, tax_code, ext_price";
 constexpr const char* kDefaultItemsTitles = "Item, Description, Qty, Unit, Price, %Disc, Tax, Amount";
 
+// The drop-down editor of a grid column: an editable combo over the rows
+// Rows gives when the cell is entered (so it shows what the tables and
+// settings hold now), showing one column per width, the first column's
+// value taken into the cell. Painting stays the grid's own.
+class TGridListDelegate : public QStyledItemDelegate {
+ public:
+  using TRows = std::function<std::vector<std::vector<std::string>>()>;
+  TGridListDelegate(QAbstractItemView* Grid, std::vector<int> Widths, int VisibleRows, TRows Rows)
+      : QStyledItemDelegate(Grid),
+        paint_(Grid->itemDelegate()),
+        widths_(std::move(Widths)),
+        visibleRows_(VisibleRows),
+        rows_(std::move(Rows)) {}
+
+  void paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override {
+    paint_->paint(Painter, Option, Index);
+  }
+
+  QWidget* createEditor(QWidget* Parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
+    auto* combo = new QComboBox(Parent);
+    combo->setObjectName("cboGridList");
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->setMaxVisibleItems(visibleRows_);
+    const auto rows = rows_();
+    auto* model = new QStandardItemModel(static_cast<int>(rows.size()), static_cast<int>(widths_.size()), combo);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      for (std::size_t c = 0; c < widths_.size() && c < rows[r].size(); ++c) {
+        model->setItem(static_cast<int>(r), static_cast<int>(c), new QStandardItem(ToQString(rows[r][c])));
+      }
+    }
+    combo->setModel(model);
+    combo->setModelColumn(0);
+    if (widths_.size() > 1) {
+      // Several columns: the drop-down is a table without titles.
+      auto* view = new QTableView(combo);
+      view->horizontalHeader()->hide();
+      view->verticalHeader()->hide();
+      view->setSelectionBehavior(QAbstractItemView::SelectRows);
+      view->setShowGrid(false);
+      combo->setView(view);
+      int width = 0;
+      for (std::size_t c = 0; c < widths_.size(); ++c) {
+        view->setColumnWidth(static_cast<int>(c), widths_[c] * kCharWidth);
+        width += widths_[c] * kCharWidth;
+      }
+      view->setMinimumWidth(width + 4);
+    }
+    return combo;
+  }
+
+  void setEditorData(QWidget* Editor, const QModelIndex& Index) const override {
+    auto* combo = static_cast<QComboBox*>(Editor);
+    const QString text = Index.data(Qt::EditRole).toString();
+    const int row = combo->findText(text);
+    if (row >= 0) combo->setCurrentIndex(row);
+    combo->setEditText(text);
+    // What is typed replaces the value, as in the grid's other cells.
+    if (combo->lineEdit() != nullptr) combo->lineEdit()->selectAll();
+  }
+
+  void setModelData(QWidget* Editor, QAbstractItemModel* Model, const QModelIndex& Index) const override {
+    auto* combo = static_cast<QComboBox*>(Editor);
+    const QString text = combo->currentText().trimmed();
+    if (text != Index.data(Qt::EditRole).toString()) Model->setData(Index, text, Qt::EditRole);
+  }
+
+ private:
+  QAbstractItemDelegate* paint_;
+  std::vector<int> widths_;
+  int visibleRows_;
+  TRows rows_;
+};
+
 }  // namespace
+
+// Ctrl + left button on a side button drags it (the mouse captured, the
+// button brought to the front); releasing it over another side button
+// drops it there. A press without Ctrl is the button's own.
+class TfrmTrans::TSideButtonDrag : public QObject {
+ public:
+  TSideButtonDrag(TfrmTrans& Form, std::vector<TButton*> Buttons)
+      : QObject(&Form), form_(Form), buttons_(std::move(Buttons)) {
+    for (TButton* button : buttons_) button->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    auto* button = Find(Watched);
+    if (button == nullptr) return false;
+    if (Event->type() == QEvent::MouseButtonPress) {
+      auto* mouse = static_cast<QMouseEvent*>(Event);
+      if (mouse->button() != Qt::LeftButton || !(mouse->modifiers() & Qt::ControlModifier)) return false;
+      dragging_ = button;
+      form_.btnDeleteMouseDown(button);
+      return true;
+    }
+    if (dragging_ == nullptr) return false;
+    if (Event->type() == QEvent::MouseMove) return true;
+    if (Event->type() == QEvent::MouseButtonRelease || Event->type() == QEvent::MouseButtonDblClick) {
+      auto* mouse = static_cast<QMouseEvent*>(Event);
+      TButton* source = dragging_;
+      dragging_ = nullptr;
+      source->releaseMouse();
+      const QPoint at = source->parentWidget()->mapFromGlobal(source->mapToGlobal(mouse->position().toPoint()));
+      // By the buttons' places, so one the panel clips still takes a drop.
+      for (TButton* target : buttons_) {
+        if (target != source && target->geometry().contains(at)) {
+          form_.btnDeleteDragDrop(target, source);
+          break;
+        }
+      }
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  TButton* Find(QObject* Object) const {
+    for (TButton* button : buttons_) {
+      if (button == Object) return button;
+    }
+    return nullptr;
+  }
+  TfrmTrans& form_;
+  std::vector<TButton*> buttons_;
+  TButton* dragging_ = nullptr;
+};
 
 // The form's controls as the section arranger sees them.
 class TfrmTrans::TFormSection : public TSectionControls {
@@ -147,6 +284,8 @@ TfrmTrans::TfrmTrans(TComponent* AOwner, std::unique_ptr<TTransDocument> Documen
     (*def.Button)->SetCaption(def.Caption);
     top += 34;
   }
+  buttonDrag_ = new TSideButtonDrag(
+      *this, {btnNew, btnSave, btnCancel, btnDelete, btnFind, btnPrior, btnNext, btnPrint, btnHelp, btnClose});
 
   // The pages: the document (grid and totals), receipts, history, memo.
   tnbTrans = MakeControl<TPageControl>(this, this, "tnbTrans", 0, 84, 860, 476);
@@ -188,7 +327,14 @@ TfrmTrans::TfrmTrans(TComponent* AOwner, std::unique_ptr<TTransDocument> Documen
   BindHeaderEdit(dbedtCHAR_AMT, "CHAR_AMT", false);
   chkTax_Incl = MakeControl<TCheckBox>(this, pnlFooter, "chkTax_Incl", 400, 40, 200, 20);
   chkTax_Incl->SetCaption("Tax Included");
-  chkTax_Incl->SetEnabled(false);
+  chkTax_Incl->OnClick = Handler(this, &TfrmTrans::chkTax_InclClick);
+  // Retention tax: its rate and amount, where the charge stands otherwise.
+  lblTAX_RATE_RET = MakeControl<TLabel>(this, pnlFooter, "lblTAX_RATE_RET", 400, 9, 76, 18);
+  lblTAX_RATE_RET->SetCaption("Retention %");
+  dbedtTAX_RATE_RET = MakeControl<TEdit>(this, pnlFooter, "dbedtTAX_RATE_RET", 478, 6, 50, 24);
+  BindHeaderEdit(dbedtTAX_RATE_RET, "TAX_RATE_RET", false);
+  dbedtTAX_TOTAL_RET = MakeControl<TEdit>(this, pnlFooter, "dbedtTAX_TOTAL_RET", 532, 6, 82, 24);
+  BindHeaderEdit(dbedtTAX_TOTAL_RET, "TAX_TOTAL_RET", true);
   dbedtTOTAL = footerEdit("dbedtTOTAL", "Total", 626, 6, 110, "TOTAL", true);
   dbedtBALANCE = footerEdit("dbedtBALANCE", "Balance", 626, 38, 110, "BALANCE", true);
 
@@ -293,6 +439,18 @@ void TfrmTrans::upLayoutFooter() {
     if (auto* control = dynamic_cast<TControl*>(FindComponent(label))) {
       control->SetVisible(std::string(label) == "lblDISC_AMT" ? dbedtDISC_AMT->Visible() : dbedtTAX_RATE->Visible());
     }
+  }
+  // Retention tax shows its rate and amount; otherwise the charge stands in
+  // the retention label's place, its description and amount side by side.
+  const bool retention = document_->RetentionTax();
+  for (TControl* control : std::initializer_list<TControl*>{lblTAX_RATE_RET, dbedtTAX_RATE_RET, dbedtTAX_TOTAL_RET}) {
+    control->SetVisible(retention);
+  }
+  dbedtCHAR_DESC->SetVisible(!retention);
+  dbedtCHAR_AMT->SetVisible(!retention);
+  if (!retention) {
+    dbedtCHAR_DESC->SetLeft(lblTAX_RATE_RET->Left());
+    dbedtCHAR_AMT->SetLeft(dbedtCHAR_DESC->Left() + dbedtCHAR_DESC->Width() + 4);
   }
   if (!dbedtTAX_RATE->Visible()) {
     // The tax total takes the rate's place.
@@ -540,6 +698,27 @@ void TfrmTrans::dbcboCust_IdChange(TComponent*) {
   upRefresh();
 }
 
+void TfrmTrans::chkTax_InclClick(TComponent*) {
+  if (filling_) return;
+  const std::string was = document_->HeaderText("TAX_INCL");
+  const std::string message = document_->SetHeaderText("TAX_INCL", chkTax_Incl->Checked() ? "True" : "False");
+  if (document_->HeaderText("TAX_INCL") != was) DocumentChanged();
+  // A refused switch goes back to what the document holds.
+  upRefresh();
+  if (!message.empty()) ufInform(message);
+}
+
+void TfrmTrans::btnDeleteMouseDown(TButton* Sender) {
+  Sender->raise();
+  Sender->grabMouse();
+}
+
+void TfrmTrans::btnDeleteDragDrop(TButton* Sender, TButton* Source) {
+  const int top = Sender->Top();
+  Sender->SetTop(Source->Top());
+  Source->SetTop(top);
+}
+
 void TfrmTrans::HeaderEditExit(TComponent* Sender) {
   if (filling_) return;
   if (document_->ReadOnly()) {
@@ -578,6 +757,7 @@ void TfrmTrans::ItemsGridSetEditText(TComponent*, int ACol, int ARow, const std:
     result = picked.empty() ? TLineEditResult{true, false, false, {}} : document_->SetLineText(line, field, picked);
   }
   if (!result.Refused && line < document_->LineCount()) {
+    if (field == kUnitPickField) upUpdatePickList(Value);
     presenter_.LinePosted();
     DocumentChanged();
     if (result.AskCost) {
@@ -718,6 +898,7 @@ void TfrmTrans::upSetupGrids(const std::string& ItemsFields, const std::string& 
     ItemsGrid->SetCells(static_cast<int>(c), 0, itemsSetup_.Columns[c].Title);
     ItemsGrid->SetColWidths(static_cast<int>(c), itemsSetup_.Columns[c].Width * kCharWidth);
   }
+  SetupGridLists();
   historyColumns_ = ufHistoryGridSetup(HistoryFields, HistoryTitles);
   HistoryGrid->SetColCount(std::max<int>(1, static_cast<int>(historyColumns_.size())));
   for (std::size_t c = 0; c < historyColumns_.size(); ++c) {
@@ -725,6 +906,52 @@ void TfrmTrans::upSetupGrids(const std::string& ItemsFields, const std::string& 
     HistoryGrid->SetColWidths(static_cast<int>(c), historyColumns_[c].Width * kCharWidth);
   }
   if (document_) FillGrid();
+}
+
+void TfrmTrans::SetupGridLists() {
+  for (int c = 0; c < ItemsGrid->ColCount(); ++c) ItemsGrid->setItemDelegateForColumn(c, nullptr);
+  for (QObject* list : gridLists_) delete list;
+  gridLists_.clear();
+  const std::vector<TGridLookup> lookups = ufItemsGridLookups(ProgramSettings().gCountry);
+  for (std::size_t c = 0; c < itemsSetup_.Columns.size(); ++c) {
+    const TGridColumn& column = itemsSetup_.Columns[c];
+    if (column.ReadOnly()) continue;
+    TGridListDelegate* list = nullptr;
+    if (const TGridLookup* lookup = ufFindGridLookup(lookups, column.Field)) {
+      std::vector<int> widths;
+      for (const TGridListColumn& shown : lookup->Shown) widths.push_back(shown.Width);
+      list = new TGridListDelegate(ItemsGrid, widths, lookup->Rows,
+                                   [this, lookup = *lookup] { return document_->GridListRows(lookup); });
+    } else if (column.Field == kUnitPickField) {
+      // The units are read again each time the cell is entered.
+      list = new TGridListDelegate(ItemsGrid, {6}, 8, [] {
+        std::vector<std::vector<std::string>> rows;
+        for (const std::string& unit : CommaListItems(ufSettingsMemo(kUnitPickRow))) {
+          if (!ufTrimStr(unit).empty()) rows.push_back({ufTrimStr(unit)});
+        }
+        return rows;
+      });
+    }
+    if (list == nullptr) continue;
+    ItemsGrid->setItemDelegateForColumn(static_cast<int>(c), list);
+    gridLists_.push_back(list);
+  }
+}
+
+void TfrmTrans::upUpdatePickList(const std::string& Unit) {
+  std::vector<std::string> units;
+  for (const std::string& unit : CommaListItems(ufSettingsMemo(kUnitPickRow))) {
+    if (!ufTrimStr(unit).empty()) units.push_back(ufTrimStr(unit));
+  }
+  const auto extended = ufExtendPickList(units, Unit);
+  if (!extended) return;
+  auto* main = dynamic_cast<TfrmMain*>(Application->MainForm());
+  try {
+    if (main == nullptr || main->DataModule().tblSysRsc == nullptr) throw std::runtime_error("no settings table");
+    upSetRsc(*main->DataModule().tblSysRsc, kUnitPickRow, "RSCMEMO", ufJoinPickList(*extended));
+  } catch (const std::exception&) {
+    if (ProgramSettings().gDeveloperMode) ShowMessage("ItemsGrid.UpdatePickList error...");
+  }
 }
 
 std::string TfrmTrans::upAddOptionalFields(const std::string& List, bool IsCaptionList, bool WithPriceLevel) {

@@ -66,6 +66,11 @@ class TfrmTrans : public TForm {
   // column, the on-hand dialog on the quantity column.
   virtual void ItemsGridDblClick(TComponent* Sender);
   void dbcboCust_IdChange(TComponent* Sender);
+  void chkTax_InclClick(TComponent* Sender);
+  // Ctrl + left button on a side button starts dragging it; dropping it on
+  // another side button swaps the two buttons' places.
+  void btnDeleteMouseDown(TButton* Sender);
+  void btnDeleteDragDrop(TButton* Sender, TButton* Source);
   void HeaderEditExit(TComponent* Sender);
 
   // Shows the document a drill-down request names (gDrillDownNo).
@@ -121,6 +126,9 @@ class TfrmTrans : public TForm {
   TEdit* dbedtTOTAL;
   TEdit* dbedtBALANCE;
   TCheckBox* chkTax_Incl;
+  TLabel* lblTAX_RATE_RET;
+  TEdit* dbedtTAX_RATE_RET;
+  TEdit* dbedtTAX_TOTAL_RET;
   TPanel* pnlButtons;
   TButton* btnNew;
   TButton* btnSave;
@@ -151,6 +159,11 @@ class TfrmTrans : public TForm {
 
  private:
   class TFormSection;
+  class TSideButtonDrag;
+  // Puts the drop-downs on the grid columns that have one.
+  void SetupGridLists();
+  // A unit typed that the unit pick list lacks joins the stored list.
+  void upUpdatePickList(const std::string& Unit);
   void FillGrid();
   void ShowStored();
   std::unique_ptr<TTransDocument> document_;
@@ -159,6 +172,8 @@ class TfrmTrans : public TForm {
   std::vector<TGridColumn> historyColumns_;
   std::vector<std::pair<TEdit*, std::string>> headerEdits_;
   std::unique_ptr<TFormSection> sections_;
+  std::vector<QObject*> gridLists_;
+  TSideButtonDrag* buttonDrag_ = nullptr;
   TCTable* tblItemsLookup_ = nullptr;
   bool filling_ = false;
   bool closing_ = false;

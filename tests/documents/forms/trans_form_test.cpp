@@ -6,12 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModel>
 #include <QApplication>
+#include <QComboBox>
 #include <QScreen>
+#include <QTableView>
+#include <QMouseEvent>
 #include <cstdlib>
 #include <filesystem>
 
 #include "common/program_settings.h"
+#include "common/settings_rows.h"
 #include "documents/forms/line_dialogs.h"
 #include "documents/forms/trans_form.h"
 #include "documents/sales_trans_document.h"
@@ -19,6 +24,8 @@
 #include "platform/data/field.h"
 #include "platform/ui/application.h"
 #include "platform/ui/message_service.h"
+#include "platform/ui/qt_text.h"
+#include "shell/data_module.h"
 #include "shell/main_window.h"
 #include "shell/shell_services.h"
 #include "support/fixture_company.h"
@@ -69,6 +76,34 @@ class TransFormTest : public ::testing::Test {
     TypeText(Text);
     PressKey(VK_RETURN);
     ProcessEvents();
+  }
+  static int Column(TfrmTrans* Form, const char* Field) {
+    for (std::size_t c = 0; c < Form->ItemsColumns().Columns.size(); ++c) {
+      if (Form->ItemsColumns().Columns[c].Field == Field) return static_cast<int>(c);
+    }
+    return -1;
+  }
+  // Opens the drop-down editor of a cell (F2); nullptr when the cell has none.
+  static QComboBox* OpenCellList(TfrmTrans* Form, int Row, const char* Field) {
+    FocusControlForTest(Form->ItemsGrid);
+    Form->ItemsGrid->setCurrentCell(Row, Column(Form, Field));
+    ProcessEvents();
+    PressKey(VK_F1 + 1);
+    ProcessEvents();
+    return Form->ItemsGrid->findChild<QComboBox*>("cboGridList");
+  }
+  // The rows a drop-down offers: its shown columns joined by "|".
+  static std::vector<std::string> ListRows(QComboBox* Combo) {
+    std::vector<std::string> rows;
+    const QAbstractItemModel* model = Combo->model();
+    for (int r = 0; r < model->rowCount(); ++r) {
+      std::string row;
+      for (int c = 0; c < model->columnCount(); ++c) {
+        row += (c > 0 ? "|" : "") + FromQString(model->index(r, c).data().toString());
+      }
+      rows.push_back(row);
+    }
+    return rows;
   }
   static std::string Cell(TfrmTrans* Form, int Row, const char* Field) {
     for (std::size_t c = 0; c < Form->ItemsColumns().Columns.size(); ++c) {
@@ -363,6 +398,162 @@ TEST_F(TransFormTest, LineDialogsAnswerTheirQuestions) {
   ASSERT_EQ(form->ItemsColumns().Columns[ordered].Field, "QTY_ORDER");
   EXPECT_FALSE(form->ItemsGrid->item(1, ordered)->flags() & Qt::ItemIsEditable);
   EXPECT_TRUE(form->ItemsGrid->item(1, ordered - 1)->flags() & Qt::ItemIsEditable);
+  form->Close();
+  ProcessEvents();
+}
+
+TEST_F(TransFormTest, TheWarehouseTaxAndUnitCellsDropDownTheirLists) {
+  ProgramSettings().gMultipleWarehouse = true;
+  TdbmMain& dm = company.DataModule();
+  upSetRsc(*dm.tblSysRsc, "InvtUnit_Meas", "RSCMEMO", "EA, BOX");
+  TScriptedAnswerer answers;
+  TfrmTrans* form = OpenInvoiceForm();
+  ChooseCustomer(form);
+  TypeCell(form, 1, "PART_NO", fixture::kStockItem);
+  TypeCell(form, 1, "QTY", "1");
+
+  // The warehouse: number and description of every warehouse; the one
+  // picked is the line's.
+  QComboBox* warehouses = OpenCellList(form, 1, "WH_NO");
+  ASSERT_NE(warehouses, nullptr);
+  EXPECT_NE(qobject_cast<QTableView*>(warehouses->view()), nullptr) << "several columns, a table";
+  const std::vector<std::string> rows = ListRows(warehouses);
+  EXPECT_NE(std::find(rows.begin(), rows.end(), "EAST|East Warehouse"), rows.end());
+  EXPECT_EQ(warehouses->maxVisibleItems(), 5);
+  Screenshot("grid-warehouse-list");
+  warehouses->setCurrentIndex(warehouses->findText("EAST"));
+  PressKey(VK_RETURN);
+  ProcessEvents();
+  EXPECT_EQ(Cell(form, 1, "WH_NO"), "EAST");
+  EXPECT_EQ(form->Document().LineText(0, "WH_NO"), "EAST");
+  EXPECT_EQ(form->Document().LineText(0, "WHHD_ID"), company.WarehouseId("EAST"));
+
+  // The tax code: code, description and rate.
+  QComboBox* taxes = OpenCellList(form, 1, "TAX_CODE");
+  ASSERT_NE(taxes, nullptr);
+  const std::vector<std::string> taxRows = ListRows(taxes);
+  std::string fixtureTax;
+  for (const std::string& row : taxRows) {
+    if (row.rfind(std::string(fixture::kTaxCode) + "|", 0) == 0) fixtureTax = row;
+  }
+  ASSERT_FALSE(fixtureTax.empty()) << taxRows.size();
+  if (ProgramSettings().gCountry == 15) {
+    EXPECT_EQ(std::count(fixtureTax.begin(), fixtureTax.end(), '|'), 1) << fixtureTax << ": no rate in country 15";
+  } else {
+    EXPECT_EQ(fixtureTax.substr(fixtureTax.rfind('|') + 1), "5") << fixtureTax;
+  }
+  PressKey(VK_ESCAPE);
+  ProcessEvents();
+
+  // The unit: the stored units; a new one typed joins the stored list, a
+  // known one in other letters does not.
+  QComboBox* units = OpenCellList(form, 1, "UNIT_MEAS");
+  ASSERT_NE(units, nullptr);
+  EXPECT_EQ(ListRows(units), (std::vector<std::string>{"EA", "BOX"}));
+  TypeText("PAIR");
+  PressKey(VK_RETURN);
+  ProcessEvents();
+  EXPECT_EQ(Cell(form, 1, "UNIT_MEAS"), "PAIR");
+  EXPECT_EQ(ufGetRsc(*dm.tblSysRsc, "InvtUnit_Meas", "RSCMEMO"), "EA, BOX, PAIR");
+  ASSERT_NE(OpenCellList(form, 1, "UNIT_MEAS"), nullptr);
+  EXPECT_EQ(ListRows(form->ItemsGrid->findChild<QComboBox*>("cboGridList")).size(), 3u) << "read again on entry";
+  TypeText("box");
+  PressKey(VK_RETURN);
+  ProcessEvents();
+  EXPECT_EQ(ufGetRsc(*dm.tblSysRsc, "InvtUnit_Meas", "RSCMEMO"), "EA, BOX, PAIR");
+  // Other columns keep the plain editor.
+  EXPECT_EQ(OpenCellList(form, 1, "QTY"), nullptr);
+  PressKey(VK_ESCAPE);
+  EXPECT_TRUE(answers.Texts().empty()) << answers.Texts().front();
+  form->Close();
+  ProcessEvents();
+}
+
+TEST_F(TransFormTest, TheFooterShowsRetentionTaxAndTheTaxIncludedSwitchConvertsThePrices) {
+  TProgramSettings& s = ProgramSettings();
+  s.gTaxMode = 1;
+  s.gRetentionTaxMode = true;
+  s.gRetentionTax = 2;
+  TScriptedAnswerer answers;
+  // An order carries no retention: the charge stands in its place.
+  TfrmTrans* order = OpenInvoiceForm(TSalesKind::SalesOrder);
+  EXPECT_FALSE(order->dbedtTAX_RATE_RET->isVisibleTo(order));
+  EXPECT_TRUE(order->dbedtCHAR_DESC->isVisibleTo(order));
+  EXPECT_EQ(order->dbedtCHAR_DESC->Left(), order->lblTAX_RATE_RET->Left());
+  EXPECT_EQ(order->dbedtCHAR_AMT->Left(), order->dbedtCHAR_DESC->Left() + order->dbedtCHAR_DESC->Width() + 4);
+  order->Close();
+  ProcessEvents();
+
+  TfrmTrans* form = OpenInvoiceForm();
+  EXPECT_TRUE(form->dbedtTAX_RATE_RET->isVisibleTo(form));
+  EXPECT_TRUE(form->dbedtTAX_TOTAL_RET->isVisibleTo(form));
+  EXPECT_FALSE(form->dbedtCHAR_DESC->isVisibleTo(form));
+  EXPECT_FALSE(form->dbedtCHAR_AMT->isVisibleTo(form));
+  EXPECT_EQ(form->dbedtTAX_RATE_RET->Text(), "2.00");
+  ChooseCustomer(form);
+  TypeCell(form, 1, "PART_NO", "INSTALL");
+  TypeCell(form, 1, "QTY", "2");
+  EXPECT_EQ(form->dbedtSUBTOTAL->Text(), "100.00");
+  EXPECT_EQ(form->dbedtTAX_TOTAL_RET->Text(), form->Document().HeaderText("TAX_TOTAL_RET"));
+  EXPECT_NE(form->dbedtTAX_TOTAL_RET->Text(), "0.00");
+  Screenshot("footer-retention");
+
+  // Tax included: the price is gross, the line's amount becomes its net;
+  // off again, the discount and the amount come back.
+  ASSERT_TRUE(form->chkTax_Incl->isVisibleTo(form));
+  ASSERT_TRUE(form->chkTax_Incl->Enabled());
+  form->dbedtTAX_RATE->SetText("5");
+  form->HeaderEditExit(form->dbedtTAX_RATE);
+  EXPECT_EQ(form->dbedtTOTAL->Text(), "103.00") << "100 + 5 % tax - 2 % retention";
+  const std::string total = form->dbedtTOTAL->Text();
+  const std::string discount = Cell(form, 1, "DISC_PCT");
+  ClickControl(form->chkTax_Incl);
+  ProcessEvents();
+  EXPECT_TRUE(form->chkTax_Incl->Checked());
+  EXPECT_EQ(form->Document().HeaderText("TAX_INCL"), "True");
+  EXPECT_EQ(form->dbedtTOTAL->Text(), "100.00") << "the gross price is what is charged";
+  EXPECT_EQ(Cell(form, 1, "EXT_PRICE"), "97.09");
+  EXPECT_NE(Cell(form, 1, "DISC_PCT"), discount);
+  ClickControl(form->chkTax_Incl);
+  ProcessEvents();
+  EXPECT_FALSE(form->chkTax_Incl->Checked());
+  EXPECT_EQ(Cell(form, 1, "EXT_PRICE"), "100.00");
+  EXPECT_EQ(Cell(form, 1, "DISC_PCT"), discount);
+  EXPECT_EQ(form->dbedtTOTAL->Text(), total);
+  EXPECT_TRUE(form->btnSave->Enabled());
+  form->Close();
+  ProcessEvents();
+}
+
+TEST_F(TransFormTest, CtrlDraggingASideButtonOntoAnotherSwapsTheirPlaces) {
+  TScriptedAnswerer answers;
+  TfrmTrans* form = OpenInvoiceForm();
+  const int saveTop = form->btnSave->Top();
+  const int closeTop = form->btnClose->Top();
+  auto dropOn = [form](TButton* Source, TButton* Target, Qt::KeyboardModifiers Keys) {
+    const QPoint from = Source->rect().center();
+    const QPoint to = Source->mapFromGlobal(Target->mapToGlobal(Target->rect().center()));
+    auto send = [Source, Keys](QEvent::Type Type, QPoint At, Qt::MouseButtons Buttons) {
+      QMouseEvent event(Type, QPointF(At), QPointF(Source->mapToGlobal(At)), Qt::LeftButton, Buttons, Keys);
+      QApplication::sendEvent(Source, &event);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    send(QEvent::MouseMove, to, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+    ProcessEvents();
+    (void)form;
+  };
+  // Without Ctrl a press is the button's own: nothing moves.
+  dropOn(form->btnSave, form->btnClose, Qt::NoModifier);
+  EXPECT_EQ(form->btnSave->Top(), saveTop);
+  dropOn(form->btnSave, form->btnClose, Qt::ControlModifier);
+  EXPECT_EQ(form->btnSave->Top(), closeTop);
+  EXPECT_EQ(form->btnClose->Top(), saveTop);
+  EXPECT_EQ(form->Presenter().State(), TTransState::Insert) << "the dragged Save did not save";
+  // Dropped on itself, or beside the buttons, nothing changes.
+  dropOn(form->btnSave, form->btnSave, Qt::ControlModifier);
+  EXPECT_EQ(form->btnSave->Top(), closeTop);
+  EXPECT_TRUE(answers.Texts().empty()) << answers.Texts().front();
   form->Close();
   ProcessEvents();
 }
