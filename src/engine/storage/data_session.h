@@ -101,6 +101,10 @@ class TDataSession : public TEngineObject {
   // gets one more reference (its DatabaseName stays), otherwise a new one is
   // made. An empty Directory means StartDir. Always succeeds.
   TDataDirectory* OpenDirectory(std::string_view DatabaseName, std::string_view Directory);
+  // One more reference to a directory of this session, as OpenDirectory
+  // with its own names would give (without resolving its folder again);
+  // nullptr when the directory is not this session's.
+  TDataDirectory* ReferenceDirectory(TDataDirectory* Directory);
   // -11013 when the directory is not this session's or holds no reference;
   // otherwise one reference less, and at none the directory is freed.
   std::int32_t CloseDirectory(TDataDirectory* Directory);
