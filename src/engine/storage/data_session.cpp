@@ -157,6 +157,12 @@ TDataDirectory* TDataSession::OpenDirectory(std::string_view DatabaseName,
   return directory;
 }
 
+TDataDirectory* TDataSession::ReferenceDirectory(TDataDirectory* Directory) {
+  if (Directory == nullptr || directories_.IndexOf(Directory) < 0) return nullptr;
+  Directory->AddReference();
+  return Directory;
+}
+
 std::int32_t TDataSession::CloseDirectory(TDataDirectory* Directory) {
   const int index = directories_.IndexOf(Directory);
   if (index < 0 || Directory->RefCount() <= 0) return kAccessDeniedResult;

@@ -66,6 +66,10 @@ struct TRenameTableOptions {
 // batch of inserts.
 inline constexpr std::int32_t kDefaultIndexPageCacheSize = 256;
 
+// The bytes of records and BLOBs a statement's temporary result may hold in
+// memory by default before it moves to a table on disk: 4 MB.
+inline constexpr std::int64_t kDefaultResultMemoryLimit = std::int64_t{4} << 20;
+
 class TDataSession : public TEngineObject {
  public:
   // A session on the given file registry (the process-wide one when nullptr).
@@ -97,6 +101,10 @@ class TDataSession : public TEngineObject {
   // gets one more reference (its DatabaseName stays), otherwise a new one is
   // made. An empty Directory means StartDir. Always succeeds.
   TDataDirectory* OpenDirectory(std::string_view DatabaseName, std::string_view Directory);
+  // One more reference to a directory of this session, as OpenDirectory
+  // with its own names would give (without resolving its folder again);
+  // nullptr when the directory is not this session's.
+  TDataDirectory* ReferenceDirectory(TDataDirectory* Directory);
   // -11013 when the directory is not this session's or holds no reference;
   // otherwise one reference less, and at none the directory is freed.
   std::int32_t CloseDirectory(TDataDirectory* Directory);
@@ -114,6 +122,11 @@ class TDataSession : public TEngineObject {
   // indexes, each of which may always keep the file's own 15: a memory
   // budget only, files and results are the same at any size.
   std::int32_t IndexPageCacheSize = kDefaultIndexPageCacheSize;
+  // A statement's temporary result is kept as a table in memory while its
+  // records and BLOBs take at most this many bytes, and moves to a table in
+  // the private directory when they grow past it: a memory budget only, the
+  // rows are the same either way.
+  std::int64_t ResultMemoryLimit = kDefaultResultMemoryLimit;
   // The user's default language; 0 under a multi-byte code page.
   std::uint16_t LanguageID = 0;
   std::uint16_t SortID = 0;

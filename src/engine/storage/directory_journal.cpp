@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <utility>
 
@@ -277,9 +279,58 @@ void CommitTables(OsEnv& Env, const std::string& Folder, const std::vector<TComm
   for (const auto& journal : journals) journal->Remove();
 }
 
+namespace {
+
+// The folders whose last look found no directory journal left, each with
+// its stamp at that look: while a folder's stamp stays the same, no entry
+// was created in it since, so no new directory journal can be there and
+// the next look is skipped. A stamp is only kept when the folder's entries
+// had last changed a while before the look: file systems that keep coarse
+// times would give an entry created right after the look the same time,
+// while one created a while later moves the time away from the old one.
+class TCleanFolders {
+ public:
+  static constexpr std::int64_t kSettledNs = std::int64_t{2} * 1000 * 1000 * 1000;
+
+  bool Clean(const std::string& Folder, const OsFolderStamp& Stamp) {
+    std::lock_guard guard(lock_);
+    const auto found = folders_.find(Folder);
+    return found != folders_.end() && found->second == Stamp;
+  }
+  void Remember(const std::string& Folder, const OsFolderStamp& Stamp) {
+    const bool settled = Stamp.NowNs - Stamp.ModifiedNs >= kSettledNs;
+    std::lock_guard guard(lock_);
+    if (settled) {
+      folders_[Folder] = Stamp;
+    } else {
+      folders_.erase(Folder);
+    }
+  }
+  void Forget(const std::string& Folder) {
+    std::lock_guard guard(lock_);
+    folders_.erase(Folder);
+  }
+
+ private:
+  std::mutex lock_;
+  std::map<std::string, OsFolderStamp> folders_;
+};
+
+TCleanFolders& CleanFolders() {
+  static TCleanFolders folders;
+  return folders;
+}
+
+}  // namespace
+
 void RemoveAbandonedDirectoryJournals(TFileList& Registry, const std::string& Folder) {
   OsEnv& env = Registry.Env();
   const std::string folder = Folder.empty() ? std::string(".") : Folder;
+  // The stamp is taken before the look, so a change during it shows later.
+  OsFolderStamp stamp;
+  const bool stamped = env.StampFolder(folder, stamp) == 0;
+  if (stamped && CleanFolders().Clean(folder, stamp)) return;
+  CleanFolders().Forget(folder);
   std::vector<std::string> entries;
   if (env.ListDirectory(folder, entries) != 0) return;
   std::vector<std::pair<std::string, std::uint32_t>> found;
@@ -298,7 +349,10 @@ void RemoveAbandonedDirectoryJournals(TFileList& Registry, const std::string& Fo
     }
     if (hex && number != 0) found.emplace_back(AddTrailingBackslash(folder) + entry, number);
   }
-  if (found.empty()) return;
+  if (found.empty()) {
+    if (stamped) CleanFolders().Remember(folder, stamp);
+    return;
+  }
   // The table journals of the folder, by the commit they belong to.
   std::vector<std::string> tableJournals;
   for (const std::string& entry : entries) {

@@ -80,6 +80,8 @@ TJournalRecovery RecoverCommit(TFileList& Registry, const std::string& Folder,
 // Deletes the directory journals in Folder that no live commit holds and no
 // table journal points to: their commits died before their first table
 // journal was written, so nothing is left to replay. Failures are ignored.
+// The folder is listed only when its entries changed since a listing of
+// this process found none left there (a look at the folder's stamp).
 void RemoveAbandonedDirectoryJournals(TFileList& Registry, const std::string& Folder);
 
 // The directory journal's path for a commit number.

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -134,6 +135,20 @@ class PosixEnv final : public OsEnv {
 };
 
 }  // namespace
+
+int OsEnv::StampFolder(const std::string& Path, OsFolderStamp& Stamp) {
+  struct stat st;
+  if (::stat(Path.empty() ? "." : Path.c_str(), &st) != 0) return errno;
+  struct timespec now;
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  constexpr std::int64_t kNs = 1000000000;
+  Stamp.Device = static_cast<std::uint64_t>(st.st_dev);
+  Stamp.Inode = static_cast<std::uint64_t>(st.st_ino);
+  Stamp.ModifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * kNs + st.st_mtim.tv_nsec;
+  Stamp.ChangedNs = static_cast<std::int64_t>(st.st_ctim.tv_sec) * kNs + st.st_ctim.tv_nsec;
+  Stamp.NowNs = static_cast<std::int64_t>(now.tv_sec) * kNs + now.tv_nsec;
+  return 0;
+}
 
 OsEnv& OsEnv::Default() {
   static PosixEnv env;

@@ -19,6 +19,21 @@ namespace norvik {
 
 enum class OsLockKind { Shared, Exclusive, Unlock };
 
+// What tells one state of a folder's entries from another: the folder's
+// identity and the times its entries last changed (creating, removing or
+// renaming an entry moves them), with the system's clock at the look.
+struct OsFolderStamp {
+  std::uint64_t Device = 0;
+  std::uint64_t Inode = 0;
+  std::int64_t ModifiedNs = 0;
+  std::int64_t ChangedNs = 0;
+  std::int64_t NowNs = 0;  // the clock when the stamp was taken (not compared)
+  bool operator==(const OsFolderStamp& Other) const {
+    return Device == Other.Device && Inode == Other.Inode && ModifiedNs == Other.ModifiedNs &&
+           ChangedNs == Other.ChangedNs;
+  }
+};
+
 // How Open treats the file.
 struct OsOpenFlags {
   bool Write = false;       // read-write access, else read-only
@@ -62,6 +77,8 @@ class OsEnv {
   virtual int ListDirectory(const std::string& Path, std::vector<std::string>& Names) = 0;
   // The canonical absolute form of an existing path.
   virtual int RealPath(const std::string& Path, std::string& Resolved) = 0;
+  // The folder's stamp (over stat of the real file system unless replaced).
+  virtual int StampFolder(const std::string& Path, OsFolderStamp& Stamp);
 };
 
 }  // namespace norvik

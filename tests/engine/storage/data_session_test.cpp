@@ -82,6 +82,17 @@ TEST(DataSessionTest, OneFolderUnderTwoNamesIsOneDirectory) {
   TDataDirectory* start = session.OpenDirectory("Start", "");
   EXPECT_EQ(start->Path(), session.StartDir());
 
+  // Another reference to a directory of the session is that directory; one
+  // of another session is refused.
+  EXPECT_EQ(session.ReferenceDirectory(first), first);
+  EXPECT_EQ(first->RefCount(), 4);
+  TDataSession other;
+  TDataDirectory* foreign = other.OpenDirectory("Norvikdbase", dir.file("data"));
+  EXPECT_EQ(session.ReferenceDirectory(foreign), nullptr);
+  EXPECT_EQ(foreign->RefCount(), 1);
+  EXPECT_EQ(other.CloseDirectory(foreign), 0);
+
+  EXPECT_EQ(session.CloseDirectory(first), 0);
   EXPECT_EQ(session.CloseDirectory(first), 0);
   EXPECT_EQ(session.CloseDirectory(first), 0);
   EXPECT_EQ(session.CloseDirectory(first), 0);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -426,6 +427,78 @@ TEST_F(DirectoryCommitTest, JournalsLeftPastTheCommitPointAreDeletedNotReplayed)
     EXPECT_EQ(reader.Versions(), "1 1");
   }
   EXPECT_TRUE(Journals().empty());
+}
+
+// Counts the folder listings made through it.
+class TListingEnv : public test::FaultyEnv {
+ public:
+  int Listings = 0;
+  int ListDirectory(const std::string& Path, std::vector<std::string>& Names) override {
+    ++Listings;
+    return test::FaultyEnv::ListDirectory(Path, Names);
+  }
+};
+
+// The folder as one whose entries last changed an hour ago.
+void SettleFolder(const std::string& Folder) {
+  std::filesystem::last_write_time(
+      Folder, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+}
+
+TEST_F(DirectoryCommitTest, AnUnchangedFolderIsNotListedAgainYetWhatACrashLeavesIsFound) {
+  const TFolderBytes original = Folder();
+  int tableJournalsLeft = 0;
+  int directoryJournalsLeft = 0;
+  for (int writes = 0;; ++writes) {
+    SCOPED_TRACE("killed before write " + std::to_string(writes) + " of the commit");
+    ASSERT_LT(writes, 400);
+    PutFolder(original);
+    SettleFolder(folder);
+    {
+      // The first opener looks through the settled folder; the next one,
+      // in the same unchanged folder, does not.
+      TListingEnv env;
+      TUser first(env, folder);
+      first.Open(0);
+      EXPECT_EQ(env.Listings, 1);
+      TUser second(env, folder);
+      second.Open(1);
+      EXPECT_EQ(env.Listings, 1);
+    }
+    // Another process commits version 1 and is killed part-way.
+    test::ForkedProcess writer([this, writes](test::StepChannel&) {
+      test::FaultyEnv env;
+      TUser user(env, folder);
+      user.WriteVersion(1);
+      const int before = env.Writes;
+      env.BeforeWrite = [&](int Write) {
+        if (Write - before >= writes) ::_exit(0);
+      };
+      user.Directory().Commit(true);
+      ::_exit(3);
+    });
+    const int status = writer.Wait();
+    ASSERT_TRUE(status == 0 || status == 3) << status;
+    const std::vector<std::string> left = Journals();
+    for (const std::string& name : left) {
+      (name.ends_with(".CJN") ? directoryJournalsLeft : tableJournalsLeft) += 1;
+    }
+    // The next opener finds and repairs what the killed commit left.
+    TListingEnv env;
+    TUser opener(env, folder);
+    const std::string seen = opener.Versions();
+    EXPECT_TRUE(Journals().empty());
+    if (status == 3) {
+      EXPECT_EQ(seen, "1 1");
+      break;
+    }
+    EXPECT_TRUE(seen == "0 0" || seen == "1 1") << seen;
+    if (!left.empty()) {
+      EXPECT_GE(env.Listings, 1);
+    }
+  }
+  EXPECT_GT(directoryJournalsLeft, 0);
+  EXPECT_GT(tableJournalsLeft, 0);
 }
 
 // Another user in a child process: "read" answers the versions of both

@@ -219,9 +219,9 @@ void ExecuteSelect(TDataQuery& Query, TDataCursor*& Cursor) {
   {
     TSourceReadLocks Locks(Query);
     if (Query.Executed) RenewResultTable(Query);
-    TDataCursor& Result = *Query.ResultCursor;
-    Result.DropFilter(nullptr);
-    Result.EmptyTable();
+    Query.ResultCursor->DropFilter(nullptr);
+    Query.ResultCursor->EmptyTable();
+    Query.ResultBytes = 0;
     TInstalledConditions Installed;
     if (Query.HasCondition) DistributeCondition(Context, 1, Installed);
     if (Query.HasJoins && !Query.NoJoinOptimize && JoinOrderCanImprove(Query)) {
@@ -234,6 +234,8 @@ void ExecuteSelect(TDataQuery& Query, TDataCursor*& Cursor) {
       FillResult(Context);
       SortResult(Context);
     }
+    // The fill may have moved a large result from memory to disk.
+    TDataCursor& Result = *Query.ResultCursor;
     Result.MoveToBOF();
     Result.RefreshIfChanged();
     Query.RowCount = Result.GetRecordCount();

@@ -314,12 +314,15 @@ void TPartialGroups::Add(const std::uint8_t* Row) {
   }
   if (rows_.size() == kMaxPartials) Flush();
   places_.emplace(key_, rows_.size());
-  rows_.emplace_back(Row, Row + Result.GetRecordSize());
+  // (a flush may have moved the result to another table of the same layout)
+  rows_.emplace_back(Row, Row + query_.ResultCursor->GetRecordSize());
 }
 
 void TPartialGroups::Flush() {
-  TDataCursor& Result = *query_.ResultCursor;
-  for (auto& Row : rows_) Result.InsertRecord(Row.data(), {.Resync = false});
+  for (auto& Row : rows_) {
+    KeepResultWithinMemoryLimit(query_);
+    AppendResultRow(query_, Row.data(), false);
+  }
   rows_.clear();
   places_.clear();
 }

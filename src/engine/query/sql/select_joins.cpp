@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/query/sql/select_plan.h"
+#include "engine/query/sql/statement_target.h"
 #include "engine/storage/data_cursor.h"
 #include "engine/storage/data_session.h"
 #include "engine/storage/data_table.h"
@@ -178,16 +179,12 @@ void OpenSourceTables(TDataQuery& Query) {
   if (Home == nullptr || Home->Session() == nullptr) {
     RaiseSqlError("Internal error: the statement has no database");
   }
-  TDataSession& Session = *Home->Session();
   std::uint16_t Level = 0;
   for (const auto& Table : Query.SourceTables) {
     Table->JoinLevel = ++Level;
     if (Table->Cursor != nullptr && Table->Cursor->IsOpen()) continue;
     if (Table->Directory == nullptr) {
-      const bool OwnFolder = !Table->InMemory && Table->DatabaseName != Home->Path();
-      Table->Directory = Table->InMemory ? Session.OpenDirectory(kMemoryDatabaseName, "")
-                         : OwnFolder     ? Session.OpenDirectory(Table->DatabaseName, Table->DatabaseName)
-                                         : Session.OpenDirectory(Home->DatabaseName(), Home->Path());
+      Table->Directory = OpenTargetDirectory(Query, Table->DatabaseName, Table->InMemory != 0);
     }
     delete Table->Cursor;
     Table->Cursor = new TDataCursor(Table->Directory);

@@ -215,6 +215,17 @@ void ResolveResultFields(TSelectContext& Context);
 void CreateResultTable(TDataQuery& Query);
 // A new, empty result table in place of the one an earlier run filled.
 void RenewResultTable(TDataQuery& Query);
+// The result is a temporary table held in memory.
+bool ResultHeldInMemory(const TDataQuery& Query);
+// Moves a temporary result held in memory to a temporary table in the
+// private directory: the same columns and records in the same order, each
+// BLOB copied; the cursor is a new one. On failure the result stays as it was.
+void SpillResultTable(TDataQuery& Query);
+// Spills the result when it holds more than the session's ResultMemoryLimit
+// bytes in memory; called before a row is built for it.
+void KeepResultWithinMemoryLimit(TDataQuery& Query);
+// Appends Row to the result table (not following it) and counts its bytes.
+void AppendResultRow(TDataQuery& Query, std::uint8_t* Row, bool DeferLiveKey);
 // Calls OnRow for every joined row for which the residuals hold, reporting
 // progress per driving record; OnRow returning false ends the walk.
 void ForEachQualifyingRow(TSelectContext& Context, const std::function<bool()>& OnRow);

@@ -249,29 +249,11 @@ class TSessionPasswordGuard {
 
 }  // namespace
 
-void CreateResultTable(TDataQuery& Query) {
-  TDataDirectory* Home = Query.Statement->Directory;
-  TDataSession& Session = *Home->Session();
-  const std::string Private = Session.GetPrivateDir();
-  // INTO names a table that stays: in memory, in the folder its name gives,
-  // or in the private directory. Without INTO the table is a temporary one.
-  const std::string& Into = Query.TargetName;
-  const std::size_t Separator = Into.find_last_of(":\\/");
-  std::string Name = Separator == std::string::npos ? Into : Into.substr(Separator + 1);
-  if (Into.empty()) {
-    Query.ResultDirectory = Session.OpenDirectory(Private, Private);
-    errno = 0;
-    Name = Query.ResultDirectory->GetTempTableName(false);
-    if (Name.empty()) RaiseNoResultName(Private, errno);
-  } else if (Query.IntoMemory) {
-    Query.ResultDirectory = Session.OpenDirectory(kMemoryDatabaseName, "");
-  } else if (Separator != std::string::npos) {
-    const std::string Folder = Into.substr(0, Separator + 1);
-    Query.ResultDirectory = Session.OpenDirectory(Folder, Folder);
-  } else {
-    Query.ResultDirectory = Session.OpenDirectory(Private, Private);
-  }
+namespace {
 
+// The result table's columns: each result column's field (a plain column
+// keeps its source field's definition), then each AVG's hidden count column.
+std::vector<TFieldDescriptor> ResultTableFields(TDataQuery& Query) {
   std::vector<TFieldDescriptor> Fields;
   for (const auto& Item : Query.ResultFields) {
     const TResultField& Field = *Item;
@@ -318,25 +300,140 @@ void CreateResultTable(TDataQuery& Query) {
     ++Query.AverageCountColumns;
     Fields.push_back(std::move(Count));
   }
+  return Fields;
+}
+
+// Creates the result table Name in Query.ResultDirectory and opens it on a
+// new Query.ResultCursor. A temporary one goes with its cursor.
+void OpenNewResultTable(TDataQuery& Query, const std::string& Name, bool Temporary, bool InMemory) {
+  TDataSession& Session = *Query.ResultDirectory->Session();
+  Query.ResultBytes = 0;
   Query.ResultCursor = new TDataCursor(Query.ResultDirectory);
   TDataCursor& Cursor = *Query.ResultCursor;
   Cursor.SetTableName(Name);
   Cursor.SetExclusive(true);
+  Cursor.SetInMemory(InMemory);
   Cursor.SetResultSetMode(true);
   // Temporary from its creation on: made without flushes, left open by its
   // creation, its files go when the statement closes it.
-  if (Into.empty()) {
+  if (Temporary) {
     Cursor.SetTemporary(true);
     Cursor.SetOpenOnCreate(true);
   }
   const bool Encrypted = Query.Encrypted != 0 && !Query.Password.empty();
   Cursor.CreateTable(Query.LanguageId, Query.SortId, Query.UserMajorVersion,
                      Query.UserMinorVersion, Encrypted, Encrypted ? Query.Password : "",
-                     Query.Description, Query.BlobBlockSize, std::move(Fields), {}, true, true);
+                     Query.Description, Query.BlobBlockSize, ResultTableFields(Query), {}, true, true);
   // An encrypted result opens with its own password, which the session
   // holds only for that opening unless it knew it already.
   TSessionPasswordGuard Password(Session, Encrypted ? Query.Password : std::string());
   Cursor.Open();  // nothing when its creation left it open
+}
+
+// A new temporary table name in Directory, the folder Folder.
+std::string TemporaryResultName(TDataDirectory& Directory, bool InMemory, const std::string& Folder) {
+  errno = 0;
+  std::string Name = Directory.GetTempTableName(InMemory);
+  if (Name.empty()) RaiseNoResultName(Folder, errno);
+  return Name;
+}
+
+// Copies every record of From, in record order, into To, a table of the same
+// columns; each BLOB gets a copy of its own in To.
+void CopyResultRecords(const TDataQuery& Query, TDataCursor& From, TDataCursor& To) {
+  std::vector<std::uint8_t> Row(static_cast<std::size_t>(From.GetRecordSize()), 0);
+  std::vector<std::uint8_t> Bytes;
+  // The rows were appended without following each: the view takes them in.
+  From.RefreshRange();
+  From.MoveToBOF();
+  while (From.GetNextRecord(Row.data()) == 0) {
+    for (const auto& Item : Query.ResultFields) {
+      if (!Query.HasBlobColumns || Item->DataType != kFieldBlob) continue;
+      const TBlobField Blob{Item->ResultFieldNo, Row.data(), TFieldNumbering::CursorList};
+      bool IsNull = true;
+      From.GetField(Item->ResultFieldNo, Row.data(), IsNull, nullptr);
+      if (IsNull) continue;
+      std::uint32_t Size = 0;
+      std::uint32_t Count = 0;
+      std::uint16_t Code = From.OpenBlob(Blob, TBlobOwner::Engine, TBlobMode::Read);
+      if (Code == 0) Code = From.GetBlobSize(Blob, Size);
+      Bytes.resize(Size);
+      if (Code == 0 && Size > 0) Code = From.ReadBlob(Blob, Count, Size, Bytes.data(), 0);
+      From.FreeBlobBuffers(TBlobRelease::EngineOwned);
+      // The copy starts from an empty BLOB of To.
+      To.PutField(Item->ResultFieldNo, Row.data(), true, nullptr);
+      if (Code == 0) Code = To.OpenBlob(Blob, TBlobOwner::Engine, TBlobMode::Change);
+      if (Code == 0 && Count > 0) Code = To.WriteBlob(Blob, Count, Bytes.data(), 0);
+      if (Code != 0) RaiseEngineError(Code, To.TableName());
+    }
+    To.InsertRecord(Row.data(), {.Resync = false, .DeferLiveKey = true});
+    To.FreeBlobBuffers(TBlobRelease::EngineOwned);
+  }
+}
+
+}  // namespace
+
+void CreateResultTable(TDataQuery& Query) {
+  TDataDirectory* Home = Query.Statement->Directory;
+  TDataSession& Session = *Home->Session();
+  const std::string Private = Session.GetPrivateDir();
+  // INTO names a table that stays: in memory, in the folder its name gives,
+  // or in the private directory. Without INTO the table is a temporary one,
+  // held in memory while it is small (SpillResultTable moves it to disk).
+  const std::string& Into = Query.TargetName;
+  const std::size_t Separator = Into.find_last_of(":\\/");
+  std::string Name = Separator == std::string::npos ? Into : Into.substr(Separator + 1);
+  if (Into.empty()) {
+    Query.ResultDirectory = Session.OpenDirectory(kMemoryDatabaseName, "");
+    Name = TemporaryResultName(*Query.ResultDirectory, true, std::string(kMemoryDatabaseName));
+  } else if (Query.IntoMemory) {
+    Query.ResultDirectory = Session.OpenDirectory(kMemoryDatabaseName, "");
+  } else if (Separator != std::string::npos) {
+    const std::string Folder = Into.substr(0, Separator + 1);
+    Query.ResultDirectory = Session.OpenDirectory(Folder, Folder);
+  } else {
+    Query.ResultDirectory = Session.OpenDirectory(Private, Private);
+  }
+  OpenNewResultTable(Query, Name, Into.empty(), Into.empty());
+}
+
+bool ResultHeldInMemory(const TDataQuery& Query) {
+  return Query.TargetName.empty() && Query.ResultCursor != nullptr && !Query.IsLive &&
+         Query.ResultCursor->InMemory();
+}
+
+void SpillResultTable(TDataQuery& Query) {
+  TDataCursor* Memory = Query.ResultCursor;
+  TDataDirectory* MemoryDirectory = Query.ResultDirectory;
+  TDataSession& Session = *MemoryDirectory->Session();
+  const std::string Private = Session.GetPrivateDir();
+  Query.ResultCursor = nullptr;
+  Query.ResultDirectory = Session.OpenDirectory(Private, Private);
+  try {
+    OpenNewResultTable(Query, TemporaryResultName(*Query.ResultDirectory, false, Private), true, false);
+    CopyResultRecords(Query, *Memory, *Query.ResultCursor);
+  } catch (...) {
+    // The result stays in memory, as it was.
+    delete Query.ResultCursor;  // temporary: its files go with it
+    Session.CloseDirectory(Query.ResultDirectory);
+    Query.ResultCursor = Memory;
+    Query.ResultDirectory = MemoryDirectory;
+    throw;
+  }
+  delete Memory;
+  Session.CloseDirectory(MemoryDirectory);
+}
+
+void KeepResultWithinMemoryLimit(TDataQuery& Query) {
+  if (ResultHeldInMemory(Query) &&
+      Query.ResultBytes > Query.ResultDirectory->Session()->ResultMemoryLimit) {
+    SpillResultTable(Query);
+  }
+}
+
+void AppendResultRow(TDataQuery& Query, std::uint8_t* Row, bool DeferLiveKey) {
+  Query.ResultCursor->InsertRecord(Row, {.Resync = false, .DeferLiveKey = DeferLiveKey});
+  Query.ResultBytes += Query.ResultCursor->GetRecordSize();
 }
 
 namespace {
@@ -364,6 +461,7 @@ void CopyBlobColumn(const TResultField& Field, TDataCursor& Result, std::uint8_t
   const TBlobField Write{Field.ResultFieldNo, Row, TFieldNumbering::CursorList};
   CheckBlobCode(Result.OpenBlob(Write, TBlobOwner::Engine, TBlobMode::Change), Source);
   if (Count > 0) CheckBlobCode(Result.WriteBlob(Write, Count, Bytes.data(), 0), Source);
+  Field.Query->ResultBytes += Count;
 }
 
 // A computed BLOB value is written into a new BLOB of the result row; a
@@ -378,6 +476,7 @@ void WriteComputedBlob(const TResultField& Field, const TExpToken& Value, TDataC
   std::uint16_t Code = Result.OpenBlob(Write, TBlobOwner::Engine, TBlobMode::Change);
   if (Code == 0 && Length > 0) Code = Result.WriteBlob(Write, Length, Value.Data, 0);
   if (Code != 0) RaiseEngineError(Code, Result.TableName());
+  Field.Query->ResultBytes += Length;
 }
 
 // The BLOB buffers a row opened go, also when the row failed.
@@ -600,25 +699,26 @@ void ForEachQualifyingRow(TSelectContext& Context, const std::function<bool()>& 
 
 void FillResult(TSelectContext& Context) {
   TDataQuery& Query = Context.Query;
-  TDataCursor& Result = *Query.ResultCursor;
-  std::vector<std::uint8_t> Row(static_cast<std::size_t>(Result.GetRecordSize()), 0);
+  std::vector<std::uint8_t> Row(static_cast<std::size_t>(Query.ResultCursor->GetRecordSize()), 0);
   std::int32_t Inserted = 0;
   TPartialGroups Partials(Query);
   ForEachQualifyingRow(Context, [&] {
     // MaxRowCount limits the joined rows, before grouping and ordering.
     if (Query.MaxRowCount >= 0 && Inserted >= Query.MaxRowCount) return false;
+    // Before the row is built: its BLOBs are written into the table it goes to.
+    KeepResultWithinMemoryLimit(Query);
     BuildResultRow(Context, Row.data());
     ++Inserted;
     if (Partials.Enabled()) {
       Partials.Add(Row.data());
     } else {
       // Appended without following each row: the view is built once afterwards.
-      Result.InsertRecord(Row.data(), {.Resync = false, .DeferLiveKey = true});
+      AppendResultRow(Query, Row.data(), true);
     }
     return true;
   });
   Partials.Flush();
-  Result.RefreshRange();
+  Query.ResultCursor->RefreshRange();
 }
 
 }  // namespace norvik

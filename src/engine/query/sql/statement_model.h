@@ -402,6 +402,9 @@ class TDataQuery : public TEngineObject {
   std::string TargetName;
   std::string IndexName;
   TDataCursor* ResultCursor = nullptr;  // owned unless IsLive
+  // The bytes of records and BLOBs written into a temporary result held in
+  // memory (see TDataSession::ResultMemoryLimit).
+  std::int64_t ResultBytes = 0;
   std::uint8_t HasBlobColumns = 0;
   std::uint8_t WithLocks = 0;
   TSourceTable* DrivingTable = nullptr;

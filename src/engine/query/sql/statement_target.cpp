@@ -20,8 +20,12 @@ TDataDirectory* OpenTargetDirectory(const TDataQuery& Query, std::string_view Da
   TDataSession& Session = *Home->Session();
   if (InMemory) return Session.OpenDirectory(kMemoryDatabaseName, {});
   // A plain name is a table of the statement's own directory, which may be
-  // the in-memory store itself.
-  if (DatabaseName == Home->Path()) return Session.OpenDirectory(Home->DatabaseName(), Home->Path());
+  // the in-memory store itself: that directory is the session's one for its
+  // folder, reached without resolving the folder again.
+  if (DatabaseName == Home->Path()) {
+    if (TDataDirectory* Own = Session.ReferenceDirectory(Home)) return Own;
+    return Session.OpenDirectory(Home->DatabaseName(), Home->Path());
+  }
   return Session.OpenDirectory(DatabaseName, DatabaseName);
 }
 

@@ -174,6 +174,9 @@ TEST_F(SqlSelect, ResultTableFolderFaultsAreNamed) {
   const std::string Missing = dir.path().string() + "/gone";
   const std::string NotAFolder = dir.path().string() + "/plain";
   std::ofstream(NotAFolder) << "x";
+  // A result goes to the private directory once it outgrows the memory it
+  // may take: with none, at its second row.
+  session->ResultMemoryLimit = 0;
   const std::pair<std::string, std::string> Cases[] = {
       {Missing, std::strerror(ENOENT)},
       {NotAFolder, std::strerror(ENOTDIR)},
@@ -236,12 +239,7 @@ TEST_F(SqlSelect, BlobColumnsAreCopied) {
     for (std::int32_t Id : {1, 2}) {
       Cursor.InitRecord(Record.data());
       Cursor.PutField(1, Record.data(), false, reinterpret_cast<const std::uint8_t*>(&Id));
-      const std::string Text(300 * Id, static_cast<char>('a' + Id));
-      const TBlobField Note{2, Record.data(), TFieldNumbering::CursorList};
-      ASSERT_EQ(Cursor.OpenBlob(Note, TBlobOwner::Engine, TBlobMode::Change), 0);
-      ASSERT_EQ(Cursor.WriteBlob(Note, static_cast<std::uint32_t>(Text.size()),
-                                 reinterpret_cast<const std::uint8_t*>(Text.data()), 0),
-                0);
+      WriteMemo(Cursor, 2, Record.data(), std::string(300 * Id, static_cast<char>('a' + Id)));
       Cursor.InsertRecord(Record.data());
       Cursor.FreeBlobBuffers(TBlobRelease::All);
     }

@@ -132,6 +132,31 @@ class SelectTest : public CursorTest {
     }
   }
 
+  // Writes Text into the memo field FieldNo of Record, a BLOB of its own.
+  static void WriteMemo(TDataCursor& Cursor, int FieldNo, std::uint8_t* Record, const std::string& Text) {
+    const TBlobField Memo{FieldNo, Record, TFieldNumbering::CursorList};
+    ASSERT_EQ(Cursor.OpenBlob(Memo, TBlobOwner::Engine, TBlobMode::Change), 0);
+    ASSERT_EQ(Cursor.WriteBlob(Memo, static_cast<std::uint32_t>(Text.size()),
+                               reinterpret_cast<const std::uint8_t*>(Text.data()), 0),
+              0);
+  }
+
+  // The text of the memo field FieldNo of Record.
+  static std::string ReadMemo(TDataCursor& Cursor, int FieldNo, std::uint8_t* Record) {
+    const TBlobField Memo{FieldNo, Record, TFieldNumbering::CursorList};
+    std::string Text;
+    EXPECT_EQ(Cursor.OpenBlob(Memo, TBlobOwner::Engine, TBlobMode::Read), 0);
+    std::uint32_t Size = 0;
+    EXPECT_EQ(Cursor.GetBlobSize(Memo, Size), 0);
+    Text.resize(Size);
+    std::uint32_t Count = 0;
+    if (Size > 0) {
+      EXPECT_EQ(Cursor.ReadBlob(Memo, Count, Size, reinterpret_cast<std::uint8_t*>(Text.data()), 0), 0);
+    }
+    Cursor.FreeBlobBuffers(TBlobRelease::All);
+    return Text;
+  }
+
   static std::vector<std::string> RowsOf(TDataCursor& Cursor) {
     std::vector<std::string> Rows;
     std::vector<std::uint8_t> Record(static_cast<std::size_t>(Cursor.GetRecordSize()));
