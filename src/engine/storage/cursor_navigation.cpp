@@ -91,27 +91,37 @@ void TDataCursor::GoToEnd(bool Last) {
     return;
   }
   for (;;) {
-    std::int32_t first = 1;
-    std::int32_t last = 0;
-    if (rangeActive_) {
-      std::int32_t below = 0;
-      if (!CountBelow(rangeLow_.data(), false, below) ||
-          !CountBelow(rangeHigh_.data(), true, last)) {
+    bool found = false;
+    if (rangeActive_ && !Last) {
+      // The first entry of the range by one descent to its low bound.
+      bool pastEnd = false;
+      if (!EnterKey(rangeLow_.data(), pastEnd, found)) continue;
+      if (!found || pastEnd || KeyAboveRange(currentKey_.data())) {
+        ClearPosition();
+        return;
+      }
+    } else {
+      std::int32_t first = 1;
+      std::int32_t last = 0;
+      if (rangeActive_) {
+        std::int32_t below = 0;
+        if (!CountBelow(rangeLow_.data(), false, below) ||
+            !CountBelow(rangeHigh_.data(), true, last)) {
+          continue;
+        }
+        first = below + 1;
+      } else if (!TotalEntries(last)) {
         continue;
       }
-      first = below + 1;
-    } else if (!TotalEntries(last)) {
-      continue;
-    }
-    bool found = false;
-    if (first > last) {
-      ClearPosition();
-      return;
-    }
-    if (!EnterOrdinal(Last ? last : first, found)) continue;
-    if (!found) {
-      ClearPosition();
-      return;
+      if (first > last) {
+        ClearPosition();
+        return;
+      }
+      if (!EnterOrdinal(Last ? last : first, found)) continue;
+      if (!found) {
+        ClearPosition();
+        return;
+      }
     }
     atBOF_ = atEOF_ = false;
     if (RecordVisible(currentRecordNo_)) return;

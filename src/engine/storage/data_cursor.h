@@ -807,6 +807,10 @@ class TDataCursor : public TEngineObject,
   // Makes the entry at Ordinal current; false when a page read found changes
   // (or, Found false, there is no such entry).
   bool EnterOrdinal(std::int32_t Ordinal, bool& Found);
+  // Makes the first entry not below Key current, by one descent; PastEnd
+  // when every entry lies below Key (the last one is then current). False
+  // when a page read found changes; Found false for an empty index.
+  bool EnterKey(const std::uint8_t* Key, bool& PastEnd, bool& Found);
   // Copies the key and record number of the entry at Place.
   void TakeEntry(const TPage& Leaf, int Slot);
   void ClearPosition();
