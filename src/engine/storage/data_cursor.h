@@ -1084,8 +1084,10 @@ class TDataCursor : public TEngineObject,
   std::int32_t upcomingBatch_ = kFirstUpcomingBatch;
   static constexpr std::int32_t kFirstUpcomingBatch = 8;
   static constexpr std::int32_t kMostUpcomingBatch = 512;
-  // The next stepping read's size in the table's read sizes (ReadAheadCount).
-  std::int32_t readAheadRuns_ = 1;
+  // The records of the next stepping read (ReadAheadCount): a few after a
+  // jump, doubled with each read while the cursor steps.
+  static constexpr std::int32_t kFirstReadAhead = 16;
+  std::int32_t readAheadRecords_ = kFirstReadAhead;
   static constexpr std::int32_t kMostReadAheadRuns = 4;
 };
 
