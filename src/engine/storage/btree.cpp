@@ -39,6 +39,8 @@ class TPathPins {
 // Levels a descent may pass: far more than 2^31 records need, so a deeper
 // descent can only come from pages that point back up the tree.
 constexpr int kMaxDepth = 64;
+// Leaves a walk along the chain may pass before the chain counts as a loop.
+constexpr int kMaxLeafWalk = 1000000;
 
 // An inner page without entries, or a descent deeper than any tree, comes from
 // a damaged file: 8965.
@@ -253,6 +255,36 @@ std::int32_t TBTree::CountNotAbove(const std::uint8_t* Key) {
   int position = 0;
   DescendTo(Key, true, count, position);
   return changed_ ? 0 : count;
+}
+
+bool TBTree::SeekKey(const std::uint8_t* Key, TKeyPlace& Place) {
+  Place = TKeyPlace{};
+  std::int32_t below = 0;
+  int position = 0;
+  TPagePin leaf = DescendTo(Key, false, below, position);
+  if (!leaf) return true;
+  // All of the leaf may lie below Key: the entry then opens a following
+  // leaf (an emptied compressed leaf on its way out is passed).
+  int slot = position + 1;
+  for (int guard = 0; slot > leaf->EntryCount && leaf->Next != 0; ++guard) {
+    if (guard > kMaxLeafWalk) file_.RaisePageError();
+    TPagePin following = Fetch(leaf->Next);
+    if (!following) return true;
+    if (!following->IsLeaf()) file_.RaisePageError();
+    leaf = std::move(following);
+    slot = 1;
+  }
+  if (slot > leaf->EntryCount) {
+    if (leaf->EntryCount == 0) return false;
+    Place.PastEnd = true;
+    Place.Slot = leaf->EntryCount;
+    Place.Ordinal = below;
+  } else {
+    Place.Slot = slot;
+    Place.Ordinal = AddCount(below, 1);
+  }
+  Place.Leaf = std::move(leaf);
+  return true;
 }
 
 std::int32_t TBTree::OrdinalOf(const std::uint8_t* Key, std::int32_t RecordNo) {

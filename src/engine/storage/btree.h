@@ -62,6 +62,21 @@ class TBTree {
   // Entries below Key, and entries not above Key.
   std::int32_t CountBelow(const std::uint8_t* Key);
   std::int32_t CountNotAbove(const std::uint8_t* Key);
+  // Where a key search lands: the first entry not below the key, in one
+  // descent that adds up the subtree counts on its way (no separate count).
+  struct TKeyPlace {
+    // The leaf holding the entry, pinned; empty when the index is empty or a
+    // change was found (Changed).
+    TPagePin Leaf;
+    int Slot = 0;
+    std::int32_t Ordinal = 0;
+    // Every entry lies below the key: the place is the last entry.
+    bool PastEnd = false;
+  };
+  // False only when the descent cannot tell the place by itself (every
+  // entry below the key and the last leaf left empty); the caller then
+  // counts. An empty index or a change found answer true with no leaf.
+  bool SeekKey(const std::uint8_t* Key, TKeyPlace& Place);
   // Ordinal of the entry of Key belonging to RecordNo, 0 when there is none.
   std::int32_t OrdinalOf(const std::uint8_t* Key, std::int32_t RecordNo);
   // The entry at Ordinal (1-based): its record number, and its key into Key

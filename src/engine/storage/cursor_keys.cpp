@@ -153,6 +153,30 @@ bool TDataCursor::EnterOrdinal(std::int32_t Ordinal, bool& Found) {
   }
 }
 
+bool TDataCursor::EnterKey(const std::uint8_t* Key, bool& PastEnd, bool& Found) {
+  Found = PastEnd = false;
+  {
+    TBTree tree(table_->IndexFile(), *this);
+    TBTree::TKeyPlace place;
+    if (tree.SeekKey(Key, place)) {
+      if (tree.Changed()) return false;
+      if (!place.Leaf) return true;
+      current_ = TEntryPlace{place.Leaf->PagePosition, place.Slot};
+      TakeEntry(*place.Leaf, place.Slot);
+      position_ = place.Ordinal;
+      PastEnd = place.PastEnd;
+      Found = true;
+      return true;
+    }
+  }
+  // The descent could not tell the last entry: by the counts.
+  std::int32_t below = 0;
+  std::int32_t total = 0;
+  if (!CountBelow(Key, false, below) || !TotalEntries(total)) return false;
+  PastEnd = below >= total;
+  return EnterOrdinal(PastEnd ? total : below + 1, Found);
+}
+
 void TDataCursor::TakeEntry(const TPage& Leaf, int Slot) {
   std::memcpy(currentKey_.data(), Leaf.KeyAt(Slot), keyLength_);
   currentRecordNo_ = Leaf.ValueAt(Slot);
@@ -190,9 +214,6 @@ bool TDataCursor::SearchKey(const std::uint8_t* Key, TSearchOptions Options) {
     } else if (rangeActive_ && KeyAboveRange(key.data())) {
       GoLast();
     } else {
-      std::int32_t below = 0;
-      std::int32_t total = 0;
-      if (!CountBelow(key.data(), false, below) || !TotalEntries(total)) continue;
       const TEntryPlace savedPlace = current_;
       const std::vector<std::uint8_t> savedKey = currentKey_;
       const std::int32_t savedRecord = currentRecordNo_;
@@ -206,8 +227,8 @@ bool TDataCursor::SearchKey(const std::uint8_t* Key, TSearchOptions Options) {
         atEOF_ = wasEOF;
       };
       bool entered = false;
-      const bool pastEnd = below >= total;
-      if (!EnterOrdinal(pastEnd ? total : below + 1, entered)) continue;
+      bool pastEnd = false;
+      if (!EnterKey(key.data(), pastEnd, entered)) continue;
       if (!entered) {
         ClearPosition();
         return false;

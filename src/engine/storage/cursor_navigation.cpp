@@ -91,27 +91,37 @@ void TDataCursor::GoToEnd(bool Last) {
     return;
   }
   for (;;) {
-    std::int32_t first = 1;
-    std::int32_t last = 0;
-    if (rangeActive_) {
-      std::int32_t below = 0;
-      if (!CountBelow(rangeLow_.data(), false, below) ||
-          !CountBelow(rangeHigh_.data(), true, last)) {
+    bool found = false;
+    if (rangeActive_ && !Last) {
+      // The first entry of the range by one descent to its low bound.
+      bool pastEnd = false;
+      if (!EnterKey(rangeLow_.data(), pastEnd, found)) continue;
+      if (!found || pastEnd || KeyAboveRange(currentKey_.data())) {
+        ClearPosition();
+        return;
+      }
+    } else {
+      std::int32_t first = 1;
+      std::int32_t last = 0;
+      if (rangeActive_) {
+        std::int32_t below = 0;
+        if (!CountBelow(rangeLow_.data(), false, below) ||
+            !CountBelow(rangeHigh_.data(), true, last)) {
+          continue;
+        }
+        first = below + 1;
+      } else if (!TotalEntries(last)) {
         continue;
       }
-      first = below + 1;
-    } else if (!TotalEntries(last)) {
-      continue;
-    }
-    bool found = false;
-    if (first > last) {
-      ClearPosition();
-      return;
-    }
-    if (!EnterOrdinal(Last ? last : first, found)) continue;
-    if (!found) {
-      ClearPosition();
-      return;
+      if (first > last) {
+        ClearPosition();
+        return;
+      }
+      if (!EnterOrdinal(Last ? last : first, found)) continue;
+      if (!found) {
+        ClearPosition();
+        return;
+      }
     }
     atBOF_ = atEOF_ = false;
     if (RecordVisible(currentRecordNo_)) return;
@@ -335,16 +345,18 @@ std::int32_t TDataCursor::CountReadAhead(std::int32_t Limit, TReadDirection Dire
 
 std::int32_t TDataCursor::ReadAheadCount(TReadDirection Direction) {
   if (!isOpen_) return 0;
-  // A shared cursor looks for changes before each read from the file: while
-  // it keeps stepping, each read takes twice the records of the one before
-  // (up to kMostReadAheadRuns times the table's read size), so that a scan
-  // makes fewer checks. A jump starts over.
+  // The first read after a jump takes a few records (the lines of one
+  // document after a key search); while the cursor keeps stepping, each read
+  // takes twice the records of the one before, up to the table's read size.
+  // A shared cursor looks for changes before each read from the file: its
+  // reads grow on to kMostReadAheadRuns read sizes, so that a scan makes
+  // fewer checks.
   std::int32_t runs = 1;
-  if (!exclusive_ && !filesReadOnly_ && !*strictChangeDetection_) {
-    runs = readAheadRuns_;
-    readAheadRuns_ = std::min(readAheadRuns_ * 2, kMostReadAheadRuns);
-  }
-  return CountReadAhead(table_->DataFile().RecordsPerRead() * runs, Direction);
+  if (!exclusive_ && !filesReadOnly_ && !*strictChangeDetection_) runs = kMostReadAheadRuns;
+  const std::int32_t most = table_->DataFile().RecordsPerRead() * runs;
+  const std::int32_t count = std::min(readAheadRecords_, most);
+  readAheadRecords_ = std::min(count * 2, most);
+  return CountReadAhead(std::max(count, 1), Direction);
 }
 
 void TDataCursor::UpcomingRecords(TReadDirection Direction, std::vector<std::int32_t>& Numbers) {
@@ -383,17 +395,26 @@ void TDataCursor::LoadCurrentRecord(TReadDirection Direction, TRecordMove Move) 
   }
   if (Move != TRecordMove::Step) {
     upcomingBatch_ = kFirstUpcomingBatch;
-    readAheadRuns_ = 1;
+    readAheadRecords_ = kFirstReadAhead;
   }
   TDataFile& file = table_->DataFile();
   // An entry naming a slot the data file does not have would append one.
   if (number > file.RecordCount())
     RaiseEngineError(kIndexPagesCorrupt, ErrorName(), {}, indexName_);
   TRecord* record = nullptr;
-  const bool read =
-      Move == TRecordMove::Step
-          ? file.CopyRecordStepping(this, number, Direction, buffer, recordBuffer_->Size())
-          : file.GetRecord(this, number, record, Direction);
+  bool read = true;
+  if (Move == TRecordMove::Step) {
+    read = file.CopyRecordStepping(this, number, Direction, buffer, recordBuffer_->Size());
+  } else if (const std::uint8_t* bytes = file.SteppingRunRecord(number)) {
+    // A jump into the run the last steps read (a lookup of the records that
+    // follow): taken from there, as from the cache, and the run stays valid
+    // for the steps after it.
+    std::memcpy(buffer, bytes,
+                std::min<std::size_t>(static_cast<std::size_t>(file.RecordSize()),
+                                      recordBuffer_->Size()));
+  } else {
+    read = file.GetRecord(this, number, record, Direction);
+  }
   if (!read) {
     // Another process changed the table: the cursor found its place again.
     const std::int32_t again = IsRecordOrder() ? recordNo_ : currentRecordNo_;

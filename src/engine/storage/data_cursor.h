@@ -807,6 +807,10 @@ class TDataCursor : public TEngineObject,
   // Makes the entry at Ordinal current; false when a page read found changes
   // (or, Found false, there is no such entry).
   bool EnterOrdinal(std::int32_t Ordinal, bool& Found);
+  // Makes the first entry not below Key current, by one descent; PastEnd
+  // when every entry lies below Key (the last one is then current). False
+  // when a page read found changes; Found false for an empty index.
+  bool EnterKey(const std::uint8_t* Key, bool& PastEnd, bool& Found);
   // Copies the key and record number of the entry at Place.
   void TakeEntry(const TPage& Leaf, int Slot);
   void ClearPosition();
@@ -1080,8 +1084,10 @@ class TDataCursor : public TEngineObject,
   std::int32_t upcomingBatch_ = kFirstUpcomingBatch;
   static constexpr std::int32_t kFirstUpcomingBatch = 8;
   static constexpr std::int32_t kMostUpcomingBatch = 512;
-  // The next stepping read's size in the table's read sizes (ReadAheadCount).
-  std::int32_t readAheadRuns_ = 1;
+  // The records of the next stepping read (ReadAheadCount): a few after a
+  // jump, doubled with each read while the cursor steps.
+  static constexpr std::int32_t kFirstReadAhead = 16;
+  std::int32_t readAheadRecords_ = kFirstReadAhead;
   static constexpr std::int32_t kMostReadAheadRuns = 4;
 };
 

@@ -207,6 +207,9 @@ class TDataFile : public TFileHandler {
   // for a cursor stepping through the file. A read from the file reads ahead
   // as the cursor tells and keeps that run beside the cache: a scan neither
   // takes every record into the cache's tree nor pushes out what it holds.
+  // A record apart from its neighbours (a step through an index whose order
+  // is not the records') is read into the cache instead, with the others the
+  // cursor names as about to come, so that reading them again costs no read.
   // Cached records come from the cache. False, as GetRecord, when the cursor
   // found another process's changes before a read.
   bool CopyRecordStepping(TRecordCursor* Cursor, std::int32_t RecordNo, TReadDirection Direction,
@@ -257,25 +260,26 @@ class TDataFile : public TFileHandler {
   // read-ahead when asked, bounded by the slots that exist, at least one.
   std::int32_t ReadCount(TRecordCursor* Cursor, std::int32_t RecordNo, TReadDirection Direction,
                          bool ReadAhead, bool UseCursorCount);
+  // Reads Count records from RecordNo on in Direction into the cache for a
+  // stepping cursor: RecordNo as the most recently used, the others as the
+  // least recently used, so that those the steps never reach go first.
+  void ReadRecordsAhead(std::int32_t RecordNo, std::int32_t Count, TReadDirection Direction);
   // Reads Count records from First into Buffer; the whole records read.
   std::int32_t ReadWholeRecords(std::int32_t First, std::int32_t Count,
                                 std::vector<std::uint8_t>& Buffer);
-  // Reads the stepping run around RecordNo.
-  void ReadSteppingRun(TRecordCursor* Cursor, std::int32_t RecordNo, TReadDirection Direction);
-  // Reads the records the cursor names (RecordNo among them) as one run;
-  // false when it names no others.
-  bool ReadScatteredRun(TRecordCursor* Cursor, std::int32_t RecordNo, TReadDirection Direction);
+  // Reads the stepping run around RecordNo; false when RecordNo, apart from
+  // its neighbours, was read into the cache instead.
+  bool ReadSteppingRun(TRecordCursor* Cursor, std::int32_t RecordNo, TReadDirection Direction);
+  // Reads the records the cursor names (RecordNo among them) into the cache;
+  // nothing when it names no others.
+  void ReadScatteredRecords(TRecordCursor* Cursor, std::int32_t RecordNo, TReadDirection Direction);
   // A buffer for the next run: the current one unless a cursor still holds it.
   std::vector<std::uint8_t>& FreeRunBuffer();
   // The place of RecordNo in the stepping run; -1 when the run lacks it.
   std::ptrdiff_t SteppingRunIndex(std::int32_t RecordNo) const {
     const TSteppingRun& run = steppingRun_;
     if (run.Count <= 0 || run.CacheChanges != cache_.Changes()) return -1;
-    if (run.Numbers.empty()) {
-      return RecordNo >= run.First && RecordNo < run.First + run.Count ? RecordNo - run.First : -1;
-    }
-    const auto at = std::lower_bound(run.Numbers.begin(), run.Numbers.end(), RecordNo);
-    return at != run.Numbers.end() && *at == RecordNo ? at - run.Numbers.begin() : -1;
+    return RecordNo >= run.First && RecordNo < run.First + run.Count ? RecordNo - run.First : -1;
   }
   bool SteppingRunHolds(std::int32_t RecordNo) const { return SteppingRunIndex(RecordNo) >= 0; }
   void DropSteppingRun() { steppingRun_.Count = 0; }
@@ -304,11 +308,9 @@ class TDataFile : public TFileHandler {
   struct TSteppingRun {
     std::shared_ptr<std::vector<std::uint8_t>> Bytes;
     std::vector<std::uint8_t> Cached;
+    // The records First .. First + Count - 1.
     std::int32_t First = 0;
     std::int32_t Count = 0;
-    // Empty for the records First .. First + Count - 1; else the records
-    // held, ascending (none of them cached when read).
-    std::vector<std::int32_t> Numbers;
     std::uint64_t CacheChanges = 0;
     bool AnyCached = false;
     // The buffer of the run before, kept for the next read once no cursor
@@ -318,6 +320,7 @@ class TDataFile : public TFileHandler {
   };
   TSteppingRun steppingRun_;
   std::vector<std::int32_t> scatteredNumbers_;
+  std::vector<std::unique_ptr<TRecord>> aheadRecords_;
 };
 
 }  // namespace norvik

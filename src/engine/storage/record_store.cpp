@@ -18,6 +18,8 @@ constexpr std::int32_t kRecordNumberLimit = 100000000;
 constexpr std::int64_t kDataByteLimit = 2000000000;
 // No read-ahead a cursor asks for reads more than this at once.
 constexpr std::int32_t kMaxReadBytes = 1 << 26;
+// A stepping read of at most this share of the record cache goes into it.
+constexpr std::int32_t kSmallRunShare = 16;
 
 void Put32(std::uint8_t* P, std::int32_t V) {
   PutLittleEndian(P, V);
@@ -247,21 +249,23 @@ std::vector<std::uint8_t>& TDataFile::FreeRunBuffer() {
   return *run.Bytes;
 }
 
-bool TDataFile::ReadScatteredRun(TRecordCursor* Cursor, std::int32_t RecordNo,
-                                 TReadDirection Direction) {
+void TDataFile::ReadScatteredRecords(TRecordCursor* Cursor, std::int32_t RecordNo,
+                                     TReadDirection Direction) {
   std::vector<std::int32_t>& numbers = scatteredNumbers_;
   Cursor->UpcomingRecords(Direction, numbers);
   const std::int32_t next = header_.NextRecordNo;
-  // Cached records come from the cache; the others are read in ascending
-  // order, neighbours in one read.
+  // Cached records come from the cache. No more are taken in at once than
+  // the cache keeps without pushing out the first of them again: the ones
+  // the steps reach first (the list is in step order).
   std::erase_if(numbers, [&](std::int32_t N) { return N <= 0 || N >= next || cache_.Contains(N); });
+  const auto room = static_cast<std::size_t>(std::max(cache_.Capacity() / 2, 1));
+  if (numbers.size() > room) numbers.resize(room);
+  // Read in ascending order, neighbours in one read.
   std::sort(numbers.begin(), numbers.end());
   numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
-  if (numbers.size() < 2 || !std::binary_search(numbers.begin(), numbers.end(), RecordNo)) {
-    return false;
-  }
+  if (numbers.size() < 2 || !std::binary_search(numbers.begin(), numbers.end(), RecordNo)) return;
   const std::size_t size = static_cast<std::size_t>(header_.RecordSize);
-  std::vector<std::uint8_t>& bytes = FreeRunBuffer();
+  std::vector<std::uint8_t>& bytes = readBuffer_;
   if (bytes.size() < numbers.size() * size) {
     bytes.resize(RoundUp(numbers.size() * size, kReadBufferStep));
   }
@@ -276,35 +280,34 @@ bool TDataFile::ReadScatteredRun(TRecordCursor* Cursor, std::int32_t RecordNo,
       // As for a run of neighbours: the record read alone tells.
       const bool mayBeShort = (Exclusive || owner_->InTransaction()) && owner_->DataWritten();
       if (!mayBeShort) RaiseEngineError(kReadError, FileName);
-      return false;
+      return;
     }
     i = end;
   }
   for (std::size_t i = 0; i < numbers.size(); ++i) {
-    std::uint8_t* record = bytes.data() + i * size;
-    if (Encrypted()) UnscrambleTableData(record, size);
-    if (record[0] == 0) Put32(record + 1, numbers[i]);
+    std::unique_ptr<TRecord> record = ObtainCacheRecord(numbers[i]);
+    record->LoadFrom(bytes.data() + i * size);
+    cache_.Insert(std::move(record));
   }
-  TSteppingRun& run = steppingRun_;
-  run.Numbers.assign(numbers.begin(), numbers.end());
-  run.Cached.assign(numbers.size(), 0);
-  run.AnyCached = false;
-  run.First = numbers.front();
-  run.Count = static_cast<std::int32_t>(numbers.size());
-  run.CacheChanges = cache_.Changes();
-  return true;
 }
 
-void TDataFile::ReadSteppingRun(TRecordCursor* Cursor, std::int32_t RecordNo,
+bool TDataFile::ReadSteppingRun(TRecordCursor* Cursor, std::int32_t RecordNo,
                                 TReadDirection Direction) {
   TSteppingRun& run = steppingRun_;
   run.Count = 0;
   const std::int32_t count = ReadCount(Cursor, RecordNo, Direction, true, true);
-  // Records apart from each other: those the cursor is about to reach, under
-  // the one change check this read has made.
-  if (count == 1 && Cursor != nullptr && ReadScatteredRun(Cursor, RecordNo, Direction)) return;
+  if (count <= std::max(cache_.Capacity() / kSmallRunShare, 1)) {
+    // A record apart from its neighbours, or a short run of them (the lines
+    // of one document after a key search), goes into the cache as a
+    // lookup's does, so that the next statement over the same records finds
+    // it there; a lone record with the others the cursor is about to reach,
+    // under the one change check this read has made. Long runs (scans) stay
+    // beside the cache.
+    if (count == 1 && Cursor != nullptr) ReadScatteredRecords(Cursor, RecordNo, Direction);
+    if (!cache_.Contains(RecordNo)) ReadRecordsAhead(RecordNo, count, Direction);
+    return false;
+  }
   const std::int32_t first = Direction == TReadDirection::Forward ? RecordNo : RecordNo - count + 1;
-  run.Numbers.clear();
   const std::int32_t whole = ReadWholeRecords(first, count, FreeRunBuffer());
   const std::size_t size = static_cast<std::size_t>(header_.RecordSize);
   // Into the form a cached record has: in clear, a live record numbered.
@@ -322,6 +325,7 @@ void TDataFile::ReadSteppingRun(TRecordCursor* Cursor, std::int32_t RecordNo,
   run.First = first;
   run.Count = whole;
   run.CacheChanges = cache_.Changes();
+  return true;
 }
 
 bool TDataFile::CopyRecordStepping(TRecordCursor* Cursor, std::int32_t RecordNo,
@@ -337,7 +341,12 @@ bool TDataFile::CopyRecordStepping(TRecordCursor* Cursor, std::int32_t RecordNo,
       return true;
     }
     if (!owner_->StrictChangeDetection() && Cursor && Cursor->CheckForChanges()) return false;
-    ReadSteppingRun(Cursor, RecordNo, Direction);
+    if (!ReadSteppingRun(Cursor, RecordNo, Direction)) {
+      const TRecord* loaded = cache_.Find(RecordNo);
+      if (!loaded) RaiseEngineError(kRecordBuffersCorrupt, FileName);
+      std::memcpy(Target, loaded->Data(), std::min<std::size_t>(size, loaded->Size()));
+      return true;
+    }
     if (!SteppingRunHolds(RecordNo)) RaiseEngineError(kRecordBuffersCorrupt, FileName);
   }
   const TSteppingRun& run = steppingRun_;
@@ -379,6 +388,42 @@ void TDataFile::ReadRecords(std::int32_t RecordNo, std::int32_t Count, TReadDire
     // Backward reads end with RecordNo; only whole records from the start count.
     for (std::int32_t i = 0; i < whole; ++i) take(i);
   }
+}
+
+void TDataFile::ReadRecordsAhead(std::int32_t RecordNo, std::int32_t Count,
+                                 TReadDirection Direction) {
+  const std::int32_t size = header_.RecordSize;
+  if (size <= 0) RaiseEngineError(kRecordBuffersCorrupt, FileName);
+  const bool forward = Direction == TReadDirection::Forward;
+  const std::int32_t first = forward ? RecordNo : RecordNo - Count + 1;
+  const TReadWindow::TScope window =
+      readWindow_.Open(RecordPosition(first), std::int64_t{Count} * size);
+  const std::int32_t whole = ReadWholeRecords(first, Count, readBuffer_);
+  // Every unit is taken before any goes in, so that none of them pushes out
+  // another; in step order, RecordNo first.
+  std::vector<std::unique_ptr<TRecord>>& fresh = aheadRecords_;
+  fresh.clear();
+  for (std::int32_t step = 0; step < whole; ++step) {
+    const std::int32_t index = forward ? step : whole - 1 - step;
+    const std::int32_t number = first + index;
+    std::uint8_t* bytes = readBuffer_.data() + std::size_t(index) * size;
+    if (TRecord* cached = cache_.Find(number)) {
+      if (!cached->dirty_ && cached->pins_ == 0) cached->LoadFrom(bytes);
+      continue;
+    }
+    fresh.push_back(ObtainCacheRecord(number));
+    fresh.back()->LoadFrom(bytes);
+  }
+  // RecordNo as the most recently used; the records read ahead at the other
+  // end, the farthest last, so that those the steps never reach go first.
+  for (std::unique_ptr<TRecord>& record : fresh) {
+    if (record->recordNo_ == RecordNo) {
+      cache_.Insert(std::move(record));
+    } else {
+      cache_.InsertOldest(std::move(record));
+    }
+  }
+  fresh.clear();
 }
 
 void TDataFile::ReleaseRecord(TRecord* Record) {

@@ -149,13 +149,11 @@ class TWriteBackCache {
   }
 
   // Takes the unit in at its key's place, as the most recently used.
-  void Insert(std::unique_ptr<Unit> Item) {
-    Unit* item = Item.get();
-    const TKey key = Traits::Key(*item);
-    units_.emplace_hint(units_.lower_bound(key), key, std::move(Item));
-    LinkAtHead(item);
-    ++changes_;
-  }
+  void Insert(std::unique_ptr<Unit> Item) { Take(std::move(Item), false); }
+
+  // Takes the unit in at its key's place as the least recently used: the
+  // next unit to go when room is needed (a read ahead that may not be used).
+  void InsertOldest(std::unique_ptr<Unit> Item) { Take(std::move(Item), true); }
 
   // Takes the unit out of the cache; nullptr when it is not held.
   std::unique_ptr<Unit> Remove(Unit* Item) {
@@ -309,6 +307,26 @@ class TWriteBackCache {
     if (newest_) Traits::Newer(*newest_) = Item;
     newest_ = Item;
     if (!oldest_) oldest_ = Item;
+  }
+
+  void Take(std::unique_ptr<Unit> Item, bool Oldest) {
+    Unit* item = Item.get();
+    const TKey key = Traits::Key(*item);
+    units_.emplace_hint(units_.lower_bound(key), key, std::move(Item));
+    if (Oldest) {
+      LinkAtTail(item);
+    } else {
+      LinkAtHead(item);
+    }
+    ++changes_;
+  }
+
+  void LinkAtTail(Unit* Item) {
+    Traits::Newer(*Item) = oldest_;
+    Traits::Older(*Item) = nullptr;
+    if (oldest_) Traits::Older(*oldest_) = Item;
+    oldest_ = Item;
+    if (!newest_) newest_ = Item;
   }
 
   void Unlink(Unit* Item) {

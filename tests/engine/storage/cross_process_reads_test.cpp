@@ -141,7 +141,10 @@ class CrossProcessReadsTest : public test::CursorTest {
                      {test::IndexOn("", {kBalCodeField}, true)}, true, false);
     TDataCursor& writer = NewCursor("BAL");
     writer.Open();
-    for (std::int32_t code = 1; code <= 20; ++code) {
+    // Codes in an order apart from the records': a scan in key order steps
+    // between records that are not neighbours in the file.
+    for (std::int32_t i = 0; i < 20; ++i) {
+      const std::int32_t code = 1 + (i * 7) % 20;
       std::vector<std::uint8_t> record = BalanceKey(writer, code);
       const double balance = 0;
       writer.PutTableField(kBalanceField, record.data(),
@@ -190,6 +193,45 @@ TEST_F(CrossProcessReadsTest, AnOpenCursorSeesAnotherProcessesCommittedChangeOfA
     ASSERT_EQ(other->Ask("set " + std::to_string(base + 3)), "ok");
     ChangeBalance(directory, cursor, kAccount, [](double Old) { return Old + 10; });
     EXPECT_EQ(other->Ask("read"), "ok " + std::to_string(static_cast<int>(base + 13)));
+    other->Send("quit");
+    EXPECT_EQ(other->Wait(), 0);
+  }
+}
+
+// A scan in key order over records apart from each other keeps them in the
+// record cache, so that the next scan reads none of them from the file; a
+// commit of another process is still seen by the next statement's read lock.
+TEST_F(CrossProcessReadsTest, ScannedRecordsApartFromEachOtherAreCachedAndStillRefreshed) {
+  for (const bool strict : {false, true}) {
+    SCOPED_TRACE(strict ? "strict change detection" : "counters only");
+    std::vector<std::uint8_t> current;
+    TDataCursor& cursor = OpenBalances(strict, current);
+    const double base = BalanceIn(cursor, current);
+    // The balance of the account as a scan of the whole table in key order
+    // shows it, within a read lock held as a statement holds it.
+    const auto scan = [&] {
+      cursor.HoldReadLock();
+      std::vector<std::uint8_t> record = test::EmptyBuffer(cursor);
+      double balance = -1;
+      int rows = 0;
+      cursor.MoveToBOF();
+      while (cursor.GetNextRecord(record.data()) == 0) {
+        ++rows;
+        bool blank = false;
+        std::int32_t code = 0;
+        cursor.GetTableField(kBalCodeField, record.data(), blank, reinterpret_cast<std::uint8_t*>(&code));
+        if (code == kAccount) balance = BalanceIn(cursor, record);
+      }
+      cursor.ReleaseReadLock();
+      EXPECT_EQ(rows, 20);
+      return balance;
+    };
+    cursor.Table()->DataFile().DropRecords();
+    EXPECT_EQ(scan(), base);
+    EXPECT_GE(cursor.Table()->DataFile().CachedRecordCount(), 20);
+    auto other = Workstation(strict);
+    ASSERT_EQ(other->Ask("set " + std::to_string(base + 5)), "ok");
+    EXPECT_EQ(scan(), base + 5);
     other->Send("quit");
     EXPECT_EQ(other->Wait(), 0);
   }

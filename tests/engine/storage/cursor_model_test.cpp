@@ -349,5 +349,98 @@ TEST_F(CursorModelTest, PartialNameSearchFindsTheFirstNameWithThoseCharacters) {
   }
 }
 
+// A key search lands on its entry by one descent: the place it reports
+// (record number among those shown) and the steps from there agree with the
+// model for every key of the table and every gap between two keys, so that
+// each leaf boundary is met; also inside a range and past the last key.
+TEST_F(CursorModelTest, KeySearchesStandOnTheirPlaceInTheOrder) {
+  TDataCursor& cursor = OpenModelTable();
+  rows = RandomRows(generator, 6000);
+  AppendRows(cursor, rows);
+  for (std::size_t i = 0; i < rows.size(); i += 13) DeleteRow(cursor, rows[i]);
+  const std::vector<TIndexModel> models = IndexModels();
+  cursor.AddPrimaryIndex(models[0].Def);
+  cursor.AddIndex(models[1].Def);
+  cursor.AddIndex(models[2].Def);
+  std::vector<std::uint8_t> buffer(static_cast<std::size_t>(cursor.GetRecordSize()));
+  struct TProbe {
+    const TIndexModel& Index;
+    bool Gap;  // a code between two of the table's (codes are 3 apart)
+  };
+  for (const TProbe probe : {TProbe{models[1], false}, TProbe{models[1], true},
+                             TProbe{models[2], false}}) {
+    SCOPED_TRACE(probe.Index.Def.IndexName + (probe.Gap ? " gaps" : ""));
+    cursor.SwitchToIndex(probe.Index.Def.IndexName);
+    const std::vector<const TModelRow*> order = Sorted(probe.Index);
+    const auto count = static_cast<std::int32_t>(order.size());
+    for (std::int32_t i = 0; i < count; ++i) {
+      TModelRow key = *order[static_cast<std::size_t>(i)];
+      if (probe.Gap) key.Code += 1;
+      const std::vector<std::uint8_t> record = RecordOf(cursor, key);
+      // The non-unique index is searched by its field: the first of equal names.
+      std::int32_t place = i;
+      if (probe.Gap) ++place;
+      while (!probe.Index.Def.Unique && place > 0 &&
+             OrderNames(order[static_cast<std::size_t>(place - 1)]->Name, key.Name) == 0) {
+        --place;
+      }
+      const bool found = cursor.FindKey(
+          TKeySearch{.Data = record.data(), .FieldCount = probe.Index.Def.Unique ? 0 : 1,
+                     .Nearest = true},
+          buffer.data());
+      ASSERT_EQ(found, !probe.Gap) << i;
+      const std::int32_t expected = std::min(place, count - 1);
+      ASSERT_EQ(cursor.GetRecordNo(), expected + 1) << i;
+      ASSERT_EQ(TDataCursor::GetRecordNumber(buffer.data()),
+                order[static_cast<std::size_t>(expected)]->Slot)
+          << i;
+      if (i % 7 != 0) continue;
+      // Steps from the place found keep counting from it.
+      if (expected + 1 < count) {
+        ASSERT_EQ(cursor.GetNextRecord(buffer.data()), 0) << i;
+        ASSERT_EQ(TDataCursor::GetRecordNumber(buffer.data()),
+                  order[static_cast<std::size_t>(expected + 1)]->Slot);
+        ASSERT_EQ(cursor.GetRecordNo(), expected + 2) << i;
+        ASSERT_EQ(cursor.GetPriorRecord(buffer.data()), 0) << i;
+      } else {
+        ASSERT_EQ(cursor.GetNextRecord(buffer.data()), kEndOfFile) << i;
+        cursor.MoveToEOF();
+        ASSERT_EQ(cursor.GetPriorRecord(buffer.data()), 0) << i;
+        ASSERT_EQ(cursor.GetRecordNo(), count) << i;
+      }
+      if (expected > 0) {
+        ASSERT_EQ(cursor.GetPriorRecord(buffer.data()), 0) << i;
+        ASSERT_EQ(TDataCursor::GetRecordNumber(buffer.data()),
+                  order[static_cast<std::size_t>(expected - 1)]->Slot);
+        ASSERT_EQ(cursor.GetRecordNo(), expected) << i;
+      }
+    }
+  }
+  // Inside a range: places count from the range's first record, and a key
+  // beyond the range's end leaves the cursor on the range's last record.
+  cursor.SwitchToIndex("ByCode");
+  const std::vector<const TModelRow*> order = Sorted(models[1]);
+  const std::size_t first = order.size() / 3;
+  const std::size_t last = 2 * order.size() / 3;
+  const std::vector<std::uint8_t> low = RecordOf(cursor, *order[first]);
+  const std::vector<std::uint8_t> high = RecordOf(cursor, *order[last]);
+  cursor.SetRange(TKeySource::Record, TRangeBound{low.data()}, TRangeBound{high.data()});
+  ASSERT_EQ(cursor.GetRecordCount(), static_cast<std::int32_t>(last - first + 1));
+  for (std::size_t i = first; i <= last; i += 5) {
+    const std::vector<std::uint8_t> record = RecordOf(cursor, *order[i]);
+    ASSERT_TRUE(cursor.FindKey(TKeySearch{.Data = record.data()}, buffer.data())) << i;
+    ASSERT_EQ(cursor.GetRecordNo(), static_cast<std::int32_t>(i - first + 1)) << i;
+  }
+  TModelRow beyond = *order[last + 1];
+  const std::vector<std::uint8_t> record = RecordOf(cursor, beyond);
+  EXPECT_FALSE(cursor.FindKey(TKeySearch{.Data = record.data(), .Nearest = true}, buffer.data()));
+  EXPECT_EQ(TDataCursor::GetRecordNumber(buffer.data()), order[last]->Slot);
+  EXPECT_EQ(cursor.GetRecordNo(), static_cast<std::int32_t>(last - first + 1));
+  cursor.MoveToBOF();
+  ASSERT_EQ(cursor.GetNextRecord(buffer.data()), 0);
+  EXPECT_EQ(TDataCursor::GetRecordNumber(buffer.data()), order[first]->Slot);
+  EXPECT_EQ(cursor.GetRecordNo(), 1);
+}
+
 }  // namespace
 }  // namespace norvik::test
