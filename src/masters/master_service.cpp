@@ -77,6 +77,8 @@ std::size_t ufFindMemoText(std::u16string_view Memo, std::u16string_view Text, s
   return std::u16string_view::npos;
 }
 
+std::string ufFilterQuote(std::string_view Text) { return QuotedStr(Text); }
+
 std::string ufWithoutLastChar(std::string_view Text) {
   std::size_t pos = 0;
   std::size_t last = 0;

@@ -2,6 +2,8 @@
 
 #include "masters/forms/currency_form.h"
 #include "masters/forms/inventory_form.h"
+#include "masters/forms/job_form.h"
+#include "masters/forms/salesrep_form.h"
 #include "masters/forms/warehouse_form.h"
 #include "shell/shell_services.h"
 
@@ -10,6 +12,8 @@ namespace norvik {
 void upRegisterMasterForms(TShellServices& Services) {
   Services.Forms.Register("frmInventory", {[](TComponent* Owner) -> TForm* { return new TfrmInventory(Owner); }, {}, {}});
   Services.Forms.Register("frmWarehouse", {[](TComponent* Owner) -> TForm* { return new TfrmWarehouse(Owner); }, {}, {}});
+  Services.Forms.Register("frmSalesMan", {[](TComponent* Owner) -> TForm* { return new TfrmSalesMan(Owner); }, {}, {}});
+  Services.Forms.Register("frmJob", {[](TComponent* Owner) -> TForm* { return new TfrmJob(Owner); }, {}, {}});
   Services.Forms.Register("frmCurrency", {[](TComponent* Owner) -> TForm* { return new TfrmCurrency(Owner); }, {}, {}});
 }
 
