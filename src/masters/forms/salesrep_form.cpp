@@ -84,6 +84,11 @@ void TfrmSalesMan::FormCreateReps(TComponent* Sender) {
   TfrmMasterFile::FormCreate(Sender);
 }
 
+void TfrmSalesMan::btnNewClick(TComponent* Sender) {
+  TfrmMasterFile::btnNewClick(Sender);
+  if (Sender != nullptr && Service().AddMode() && dbedtSALE_NAME->CanFocus()) dbedtSALE_NAME->SetFocus();
+}
+
 void TfrmSalesMan::upShowHistory() {
   const TRepFigures figures = reps_->Figures(Date());
   const std::pair<TEdit*, Currency> shown[] = {

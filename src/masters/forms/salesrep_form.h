@@ -19,6 +19,9 @@ class TfrmSalesMan : public TfrmMasterFile {
 
   TSalesRepService& Reps() { return *reps_; }
 
+  // A new rep starts at the name.
+  void btnNewClick(TComponent* Sender) override;
+
   // Fills the History page.
   void upShowHistory() override;
 
