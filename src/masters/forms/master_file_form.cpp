@@ -269,7 +269,7 @@ bool TfrmMasterFile::upHistoryPageButtons() {
   const bool history = pctCust->ActivePage() == tshCustHist;
   btnCancel->SetEnabled(!history);
   btnDelete->SetEnabled(!history && !service_->AddMode());
-  if (history) btnSave->SetEnabled(false);
+  btnSave->SetEnabled(!history);
   return history;
 }
 

@@ -18,6 +18,9 @@ TfrmSalesMan::TfrmSalesMan(TComponent* AOwner) : TfrmMasterFile(AOwner, "frmSale
   AttachService(std::move(service));
   SetMemoField("NOTE");
   SetMemoContactFields("SALE_NAME", "SALE_NO", "SALE_PHON", "SALE_PAGER");
+  // The rep's own fields above the memo: name and number, phone and pager.
+  if (auto* label = dynamic_cast<TLabel*>(FindComponent("lblCustVendorMemoContact1"))) label->SetCaption("Name / ID");
+  if (auto* label = dynamic_cast<TLabel*>(FindComponent("lblCustVendorMemoPhone1"))) label->SetCaption("Phone / Pager");
   AskBeforeCancel = true;
 
   TTabSheet* gen = tshCustGen;

@@ -616,11 +616,15 @@ TEST_F(MasterFormsTest, TheSalesRepFormSavesThroughItsControlsAndChecksTheNumber
   EXPECT_EQ(form->edtYtdSalesReturn->Text(), money(0));
   EXPECT_FALSE(form->btnDelete->Enabled());
   EXPECT_FALSE(form->btnCancel->Enabled());
+  EXPECT_FALSE(form->btnSave->Enabled());
   Screenshot(form, "salesrep-history");
   form->pctCust->SetActivePage(form->tshCustMemo);
   form->pctCust->OnChange(form->pctCust);
+  ProcessEvents();
   EXPECT_TRUE(form->btnDelete->Enabled());
+  EXPECT_TRUE(form->btnSave->Enabled());
   EXPECT_EQ(form->udbedtCustVendorMemoContact1->Text(), "Ann Lee");
+  Screenshot(form, "salesrep-memo");
 }
 
 TEST_F(MasterFormsTest, TheJobFormSavesAQuotedNumberShowsItsProfitAndRefusesDuplicatesOnClose) {

@@ -110,9 +110,11 @@ TEST_F(RepsJobsTest, JobFiguresComeFromTheJournalLinesOfItsNumberAlsoWithAQuote)
 }
 
 TEST_F(RepsJobsTest, AJobWithAQuoteInItsNumberIsSavedShownAndItsFiguresRead) {
+  FixedClock clock(2026, 12, 15);
   TJobService jobs(Env());
   jobs.Open();
   ASSERT_TRUE(jobs.AddMode());
+  EXPECT_EQ(jobs.Table().FieldByName("START_DATE")->AsDateTime(), Day(2026, 12, 15)) << "a new job starts today";
   jobs.Table().FieldByName("JOB_NO")->SetAsString("O'Neil 1");
   jobs.Table().FieldByName("JOB_DESC")->SetAsString("Kitchen");
   ASSERT_TRUE(jobs.Save()) << (messages.empty() ? "" : messages.front());
