@@ -144,6 +144,11 @@ TEST_F(RepsJobsTest, ANewRepTakesTheFirstRegionTheDateAndTheUserAndARoundedRate)
   ASSERT_TRUE(reps.Save());
   ASSERT_TRUE(reps.Last());
   EXPECT_DOUBLE_EQ(table.FieldByName("COMM_RATE")->AsFloat(), 2.35);
+  // The second sort key orders by name through its own index.
+  EXPECT_EQ(reps.SortFields(), (std::vector<std::string>{"SALE_NO", "SALE_NAME"}));
+  reps.SetSortKey(1);
+  EXPECT_EQ(reps.SortKey(), 1);
+  EXPECT_EQ(table.FieldByName("SALE_NO")->AsString(), "R1");
   // A region over 6 bytes is refused with its size.
   table.Edit();
   EXPECT_THROW(table.FieldByName("REGION")->SetText("Northwest"), EAbort);
