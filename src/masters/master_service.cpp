@@ -423,6 +423,25 @@ bool TMasterService::Delete() {
   return true;
 }
 
+bool TMasterService::ClearNote(const std::string& Field) {
+  if (!ufHasDeleteRight(rightsName_)) {
+    Tell("You do not have the access right to delete.");
+    return false;
+  }
+  if (!table_->Active() || (table_->IsEmpty() && table_->State() != dsInsert)) return false;
+  if (!Ask("Are you sure to delete all the Note ?")) return false;
+  if (!Editing(*table_)) {
+    try {
+      table_->Edit();
+    } catch (const EAbort&) {
+      return false;
+    }
+  }
+  if (!Editing(*table_)) return false;
+  table_->FieldByName(Field)->Clear();
+  return true;
+}
+
 void TMasterService::upReportChangedRecord() {
   if (reporting_) return;
   reporting_ = true;

@@ -102,6 +102,11 @@ class TMasterService {
   // deletes the record with what hangs on it in one transaction.
   bool Delete();
 
+  // Delete on the memo page: with the delete right and after the question,
+  // the record's note (Field) is emptied; the record stays in edit, to be
+  // saved or cancelled. False when refused or answered No.
+  bool ClearNote(const std::string& Field);
+
   // Moves; unsaved changes are saved after the question first. False when a
   // save was refused (the move does not happen).
   bool Prior();

@@ -523,7 +523,14 @@ void TfrmMasterFile::btnCancelClick(TComponent* Sender) {
 
 void TfrmMasterFile::upPostRecord() { service_->upPostRecord(); }
 
-void TfrmMasterFile::btnDeleteClick(TComponent*) { service_->Delete(); }
+void TfrmMasterFile::btnDeleteClick(TComponent*) {
+  // On the memo page Delete empties the note, not the record.
+  if (pctCust->ActivePage() == tshCustMemo && !dbmmoCustVendMemoMemo->DataField().empty()) {
+    service_->ClearNote(dbmmoCustVendMemoMemo->DataField());
+    return;
+  }
+  service_->Delete();
+}
 
 void TfrmMasterFile::btnPriorClick(TComponent*) {
   if (upFlushControls()) service_->Prior();

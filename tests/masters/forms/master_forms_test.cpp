@@ -624,7 +624,19 @@ TEST_F(MasterFormsTest, TheSalesRepFormSavesThroughItsControlsAndChecksTheNumber
   EXPECT_TRUE(form->btnDelete->Enabled());
   EXPECT_TRUE(form->btnSave->Enabled());
   EXPECT_EQ(form->udbedtCustVendorMemoContact1->Text(), "Ann Lee");
+  FocusControlForTest(form->dbmmoCustVendMemoMemo);
+  TypeText("Call back");
   Screenshot(form, "salesrep-memo");
+  answers.Clear();
+  ClickControl(form->btnSave);
+  EXPECT_EQ(Column("SALESMAN.DB", "NOTE"), std::vector<std::string>{"Call back"});
+  // Delete on the memo page empties the note after its question; the rep stays.
+  answers.Answer(mrYes);
+  ClickControl(form->btnDelete);
+  EXPECT_EQ(answers.Texts(), std::vector<std::string>{"Are you sure to delete all the Note ?"});
+  ClickControl(form->btnSave);
+  EXPECT_EQ(Column("SALESMAN.DB", "NOTE"), std::vector<std::string>{""});
+  EXPECT_EQ(Column("SALESMAN.DB", "SALE_NO"), std::vector<std::string>{"R1"});
 }
 
 TEST_F(MasterFormsTest, TheJobFormSavesAQuotedNumberShowsItsProfitAndRefusesDuplicatesOnClose) {
