@@ -231,7 +231,9 @@ void TMasterService::TableBeforeEdit(TDataSet*) {
   if (!ufHasModifyRight(rightsName_, TRightAdd::ModifyOnly)) throw EAbort();
 }
 
-bool TMasterService::ufStampAllowed() const {
+bool TMasterService::ufStampAllowed() const { return ufWriteAllowed(); }
+
+bool TMasterService::ufWriteAllowed() const {
   const bool inserting = table_->Active() && table_->State() == dsInsert;
   return ufHasModifyRight(rightsName_, inserting ? TRightAdd::AlsoAdd : TRightAdd::ModifyOnly);
 }

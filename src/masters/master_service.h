@@ -140,6 +140,9 @@ class TMasterService {
   // --- Memo stamp ---
   // The user may stamp the memo (modify right; the add right while inserting).
   bool ufStampAllowed() const;
+  // The user may write the record being edited: the modify right, the add
+  // right also while inserting.
+  bool ufWriteAllowed() const;
 
   // The number test of the record being edited: empty or taken by another
   // record (without regard to case). Shows the message; true when invalid.

@@ -15,6 +15,7 @@ TfrmJob::TfrmJob(TComponent* AOwner) : TfrmMasterFile(AOwner, "frmJob", "Job") {
   // The memo alone: no contact or phone edits above it.
   SetMemoField("NOTE");
   AskBeforeCancel = true;
+  CheckNumberOnExit = true;
 
   TTabSheet* gen = tshCustGen;
   dbedtJOB_NO = AddField<TDBEdit>(gen, "dbedtJOB_NO", "Job No", 0, 0, "JOB_NO", 150);

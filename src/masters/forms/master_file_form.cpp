@@ -1,5 +1,6 @@
 #include "masters/forms/master_file_form.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <algorithm>
 #include <functional>
@@ -183,6 +184,7 @@ TfrmMasterFile::~TfrmMasterFile() {
   FreeSplash();
   // The pages go with the form: no layout may run on them then.
   static_cast<TPageWatcher*>(pageWatcher_)->onResize_ = nullptr;
+  if (CheckNumberOnExit && NumberControl != nullptr) NumberControl->OnExit = nullptr;
   if (historyPage_) pctCust->OnChange = nullptr;
   for (TDBComboBox* combo : boundLists_) {
     combo->OnDropDown = nullptr;
@@ -413,6 +415,9 @@ void TfrmMasterFile::FormCreate(TComponent*) {
   for (const std::string& title : service_->SortTitles()) cboSortKey->Items().Add(ufTranslateText(title));
   cboSortKey->SetItemIndex(0);
   ShowSortColumn();
+  if (CheckNumberOnExit && NumberControl != nullptr) {
+    NumberControl->OnExit = Handler(this, &TfrmMasterFile::NumberControlExit);
+  }
   StepSplash();
   dbedtIDChange();
   StepSplash();
@@ -475,6 +480,22 @@ bool TfrmMasterFile::upFlushControls() {
     return false;
   }
   return true;
+}
+
+void TfrmMasterFile::NumberControlExit(TComponent*) {
+  if (closing_) return;
+  TCTable& table = service_->Table();
+  if (!table.Active() || !Editing(table) || !service_->ufWriteAllowed()) return;
+  // The focus has moved on already: to Cancel or Delete the number needs no test.
+  const QWidget* next = QApplication::focusWidget();
+  if (next == btnCancel->Widget() || next == btnDelete->Widget()) return;
+  if (!upFlushControls() || !service_->Modified()) return;
+  if (!service_->ufNumberInvalid()) return;
+  pctCust->SetActivePage(tshCustGen);
+  // Back to the number once the focus change is over.
+  QTimer::singleShot(0, NumberControl->Widget(), [this] {
+    if (NumberControl->CanFocus()) NumberControl->SetFocus();
+  });
 }
 
 void TfrmMasterFile::FormDeactivate(TComponent*) {

@@ -127,6 +127,9 @@ class TfrmMasterFile : public TForm {
   bool AskBeforeCancel = false;
   // The control that gets the focus on New and when the number is refused.
   TControl* NumberControl = nullptr;
+  // Leaving the number control with a changed record tests the number
+  // (empty, or another record's), unless the focus goes to Cancel or Delete.
+  bool CheckNumberOnExit = false;
   // The help context of the page shown: the Memo and History pages' own
   // when set, else the form's.
   virtual int PageHelpContext() const;
@@ -200,6 +203,7 @@ class TfrmMasterFile : public TForm {
   // saves the form starts itself (deactivation, closing, a key for Prior or
   // Next) see it. False when the field refused it (its message was shown).
   bool upFlushControls();
+  void NumberControlExit(TComponent* Sender);
   void StepSplash();
   void FreeSplash();
   std::unique_ptr<TMasterService> service_;

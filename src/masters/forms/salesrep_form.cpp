@@ -22,6 +22,7 @@ TfrmSalesMan::TfrmSalesMan(TComponent* AOwner) : TfrmMasterFile(AOwner, "frmSale
   if (auto* label = dynamic_cast<TLabel*>(FindComponent("lblCustVendorMemoContact1"))) label->SetCaption("Name / ID");
   if (auto* label = dynamic_cast<TLabel*>(FindComponent("lblCustVendorMemoPhone1"))) label->SetCaption("Phone / Pager");
   AskBeforeCancel = true;
+  CheckNumberOnExit = true;
 
   TTabSheet* gen = tshCustGen;
   dbedtSALE_NO = AddField<TDBEdit>(gen, "dbedtSALE_NO", "ID", 0, 0, "SALE_NO", 120);

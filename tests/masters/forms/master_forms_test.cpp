@@ -554,20 +554,27 @@ TEST_F(MasterFormsTest, TheSalesRepFormSavesThroughItsControlsAndChecksTheNumber
   EXPECT_EQ(AuditRows("Add"), 1);
   ASSERT_TRUE(form->Service().AddMode()) << "the next new rep";
 
-  // Next saves after the question (Prior has no record before a new one):
-  // a duplicate or an empty number is refused.
-  auto lastText = [this] { return answers.Texts().empty() ? std::string() : answers.Texts().back(); };
+  // Leaving the number tests it, and so does the save that Next starts
+  // after its question (Prior has no record before a new one).
+  form->Service().Cancel();
+  ClickControl(form->btnNew);
+  EXPECT_TRUE(form->dbedtSALE_NAME->Focused()) << "a new rep starts at the name";
   TypeInto(form->dbedtSALE_NO, "r1");
-  answers.Answer(mrYes);
+  answers.Clear();
+  answers.Answer(mrOk).Answer(mrYes).Answer(mrOk);
   ClickControl(form->btnNext);
-  EXPECT_EQ(lastText(), "Duplicated no., Please enter an unique no.!");
-  FocusControlForTest(form->dbedtSALE_NO);
-  form->dbedtSALE_NO->SelectAll();
-  PressKey(VK_BACK);
+  ProcessEvents();
+  const std::string duplicate = "Duplicated no., Please enter an unique no.!";
+  EXPECT_EQ(answers.Texts(), (std::vector<std::string>{duplicate, "Do you want to save this record?", duplicate}));
+  EXPECT_TRUE(form->dbedtSALE_NO->Focused()) << "back at the number";
+  // An empty number, the name typed: refused by the save Next starts.
+  form->Service().Cancel();
+  ClickControl(form->btnNew);
   TypeInto(form->dbedtSALE_NAME, "Bo Chan");
+  answers.Clear();
   answers.Answer(mrYes);
   ClickControl(form->btnNext);
-  EXPECT_EQ(lastText(), "ID No. can not be empty!");
+  EXPECT_EQ(answers.Texts(), (std::vector<std::string>{"Do you want to save this record?", "ID No. can not be empty!"}));
   EXPECT_EQ(Column("SALESMAN.DB", "SALE_NO").size(), 1u);
   form->Service().Cancel();
 
