@@ -2,9 +2,10 @@
 
 #include "masters/forms/currency_form.h"
 #include "masters/forms/inventory_form.h"
+#include "masters/forms/warehouse_form.h"
+// Sales reps and jobs.
 #include "masters/forms/job_form.h"
 #include "masters/forms/salesrep_form.h"
-#include "masters/forms/warehouse_form.h"
 #include "shell/shell_services.h"
 
 namespace norvik {
