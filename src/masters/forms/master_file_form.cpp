@@ -348,7 +348,8 @@ int TfrmMasterFile::ufFieldWidth(const TFieldColumns& Columns, int DesignWidth) 
 
 void TfrmMasterFile::RegisterField(TControl* Page, TControl* Label, TControl* Control, int Row, int Col, int Width,
                                    int Height) {
-  fieldPlaces_.push_back({Page, Label, Control, Row, Col, Width, Height});
+  fieldPlaces_.push_back({Page, Label, Control, Row, Col, Width, Height, Label != nullptr ? Label->Left() : 0,
+                          Control->Left(), Control->Width()});
   WatchPage(Page);
 }
 
@@ -367,13 +368,20 @@ void TfrmMasterFile::WatchPage(TControl* Page) {
 
 void TfrmMasterFile::upLayoutPage(TControl* Page) {
   const TFieldColumns columns = ufFieldColumns(Page->Width());
-  for (const TFieldPlace& place : fieldPlaces_) {
+  // Only across: the rows stay where they are (a subclass may have moved
+  // them for its country).
+  for (TFieldPlace& place : fieldPlaces_) {
     if (place.Page != Page) continue;
     const int left = kFieldMargin + place.Col * columns.ColumnWidth;
-    const int top = 10 + place.Row * kRowHeight;
-    if (place.Label != nullptr) place.Label->SetBounds(left, top + 3, kCaptionWidth, 18);
-    place.Control->SetBounds(left + kCaptionWidth, top, ufFieldWidth(columns, place.Width),
-                             place.Height > 0 ? place.Height : 22);
+    if (place.Label != nullptr && place.Label->Left() == place.LabelLeft) {
+      place.Label->SetLeft(left);
+      place.LabelLeft = left;
+    }
+    if (place.Control->Left() != place.Left || place.Control->Width() != place.ActualWidth) continue;
+    const int width = ufFieldWidth(columns, place.Width);
+    place.Control->SetBounds(left + kCaptionWidth, place.Control->Top(), width, place.Control->Height());
+    place.Left = left + kCaptionWidth;
+    place.ActualWidth = width;
   }
   for (const TBeside& beside : besides_) {
     if (beside.Box->Parent() != Page) continue;

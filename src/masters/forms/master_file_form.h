@@ -192,6 +192,9 @@ class TfrmMasterFile : public TForm {
     TControl* Label;
     TControl* Control;
     int Row, Col, Width, Height;
+    // Where the layout last put them; a control placed elsewhere since (by
+    // a subclass) is left where it is.
+    int LabelLeft, Left, ActualWidth;
   };
   void RegisterField(TControl* Page, TControl* Label, TControl* Control, int Row, int Col, int Width, int Height);
   void WatchPage(TControl* Page);
