@@ -77,6 +77,8 @@ std::size_t ufFindMemoText(std::u16string_view Memo, std::u16string_view Text, s
   return std::u16string_view::npos;
 }
 
+std::string ufFilterQuote(std::string_view Text) { return QuotedStr(Text); }
+
 std::string ufWithoutLastChar(std::string_view Text) {
   std::size_t pos = 0;
   std::size_t last = 0;
@@ -229,7 +231,9 @@ void TMasterService::TableBeforeEdit(TDataSet*) {
   if (!ufHasModifyRight(rightsName_, TRightAdd::ModifyOnly)) throw EAbort();
 }
 
-bool TMasterService::ufStampAllowed() const {
+bool TMasterService::ufStampAllowed() const { return ufWriteAllowed(); }
+
+bool TMasterService::ufWriteAllowed() const {
   const bool inserting = table_->Active() && table_->State() == dsInsert;
   return ufHasModifyRight(rightsName_, inserting ? TRightAdd::AlsoAdd : TRightAdd::ModifyOnly);
 }
@@ -418,6 +422,25 @@ bool TMasterService::Delete() {
   } else {
     ChangeRecord();
   }
+  return true;
+}
+
+bool TMasterService::ClearNote(const std::string& Field) {
+  if (!ufHasDeleteRight(rightsName_)) {
+    Tell("You do not have the access right to delete.");
+    return false;
+  }
+  if (!table_->Active() || (table_->IsEmpty() && table_->State() != dsInsert)) return false;
+  if (!Ask("Are you sure to delete all the Note ?")) return false;
+  if (!Editing(*table_)) {
+    try {
+      table_->Edit();
+    } catch (const EAbort&) {
+      return false;
+    }
+  }
+  if (!Editing(*table_)) return false;
+  table_->FieldByName(Field)->Clear();
   return true;
 }
 

@@ -102,6 +102,11 @@ class TMasterService {
   // deletes the record with what hangs on it in one transaction.
   bool Delete();
 
+  // Delete on the memo page: with the delete right and after the question,
+  // the record's note (Field) is emptied; the record stays in edit, to be
+  // saved or cancelled. False when refused or answered No.
+  bool ClearNote(const std::string& Field);
+
   // Moves; unsaved changes are saved after the question first. False when a
   // save was refused (the move does not happen).
   bool Prior();
@@ -135,6 +140,9 @@ class TMasterService {
   // --- Memo stamp ---
   // The user may stamp the memo (modify right; the add right while inserting).
   bool ufStampAllowed() const;
+  // The user may write the record being edited: the modify right, the add
+  // right also while inserting.
+  bool ufWriteAllowed() const;
 
   // The number test of the record being edited: empty or taken by another
   // record (without regard to case). Shows the message; true when invalid.

@@ -69,6 +69,14 @@ TfrmInventory::TfrmInventory(TComponent* AOwner) : TfrmMasterFile(AOwner, "frmIn
   cboUnit_Meas = AddField<TDBComboBox>(gen, "cboUnit_Meas", "Unit of Measure", 4, 0, "UNIT_MEAS");
   // No length cut in the boxes: a longer unit or category is refused with
   // the size it may have (the item rules), never shortened silently.
+  cboUnit_Meas->setCompleter(nullptr);
+  cboCategory->setCompleter(nullptr);
+  cboUnit_Meas->OnDropDown = Handler(this, &TfrmInventory::cboUnit_MeasDropDown);
+  cboUnit_Meas->OnChange = Handler(this, &TfrmInventory::cboUnit_MeasChange);
+  cboUnit_Meas->OnExit = Handler(this, &TfrmInventory::cboUnit_MeasExit);
+  cboCategory->OnDropDown = Handler(this, &TfrmInventory::cboCategoryDropDown);
+  cboCategory->OnChange = Handler(this, &TfrmInventory::cboCategoryChange);
+  cboCategory->OnExit = Handler(this, &TfrmInventory::cboCategoryExit);
   cboGLCat = AddField<TDBComboBox>(gen, "cboGLCat", "GL Category", 4, 1, "GLCAT");
   cboGLCat->SetStyle(csDropDownList);
   dbedtUNIT_PRICE = AddField<TDBEdit>(gen, "dbedtUNIT_PRICE", "Unit Price", 5, 0, "UNIT_PRICE");
@@ -147,6 +155,11 @@ TfrmInventory::~TfrmInventory() {
   pctCust->OnChange = nullptr;
   cboPartType->OnChange = nullptr;
   dbchkAssembly->OnClick = nullptr;
+  for (TDBComboBox* combo : {cboUnit_Meas, cboCategory}) {
+    combo->OnDropDown = nullptr;
+    combo->OnChange = nullptr;
+    combo->OnExit = nullptr;
+  }
   Service().OnRecordChanged = nullptr;
 }
 
@@ -218,6 +231,15 @@ void TfrmInventory::pctCustChange(TComponent*) {
   btnNew->SetEnabled(page != tshImage);
   btnDelete->SetEnabled(page != tshImage && !Service().AddMode());
 }
+
+// ---- Unit and category lists ------------------------------------------------------------------------
+
+void TfrmInventory::cboUnit_MeasDropDown(TComponent*) { upRscListDropDown(cboUnit_Meas, "InvtUnit_Meas"); }
+void TfrmInventory::cboUnit_MeasChange(TComponent*) { upRscListChange(cboUnit_Meas); }
+void TfrmInventory::cboUnit_MeasExit(TComponent*) { upRscListExit(cboUnit_Meas, "InvtUnit_Meas", 4); }
+void TfrmInventory::cboCategoryDropDown(TComponent*) { upRscListDropDown(cboCategory, "InvtCategory"); }
+void TfrmInventory::cboCategoryChange(TComponent*) { upRscListChange(cboCategory); }
+void TfrmInventory::cboCategoryExit(TComponent*) { upRscListExit(cboCategory, "InvtCategory", 16); }
 
 void TfrmInventory::cboPartTypeChange(TComponent*) {
   if (loadingType_) return;

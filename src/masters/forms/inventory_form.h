@@ -28,6 +28,15 @@ class TfrmInventory : public TfrmMasterFile {
   void ckbStretchClick(TComponent* Sender);
   void btnAddComponentClick(TComponent* Sender);
   void pctCustChange(TComponent* Sender);
+  // The unit and category lists: reloaded from their settings rows on
+  // drop-down, typed text completed from the list, a new text offered for
+  // the list on exit.
+  void cboUnit_MeasDropDown(TComponent* Sender);
+  void cboUnit_MeasChange(TComponent* Sender);
+  void cboUnit_MeasExit(TComponent* Sender);
+  void cboCategoryDropDown(TComponent* Sender);
+  void cboCategoryChange(TComponent* Sender);
+  void cboCategoryExit(TComponent* Sender);
 
   // Asks for a picture file; a file dialog unless a test sets it.
   std::function<std::string()> OnPickPicture;

@@ -1,11 +1,17 @@
 #include "masters/forms/master_file_form.h"
 
+#include <QApplication>
+#include <QEvent>
+#include <algorithm>
+#include <functional>
 #include <QPlainTextEdit>
 #include <QTextCursor>
+#include <QTimer>
 
 #include "common/date_text.h"
 #include "common/forms/dictionary.h"
 #include "common/forms/message_helpers.h"
+#include "common/forms/settings_lists.h"
 #include "common/forms/translator.h"
 #include "common/program_settings.h"
 #include "platform/core/conversions.h"
@@ -16,6 +22,7 @@
 #include "platform/ui/qt_text.h"
 #include "shell/data_module.h"
 #include "shell/main_window.h"
+#include "shell/splash_form.h"
 
 namespace norvik {
 
@@ -25,6 +32,21 @@ constexpr int kNavigatorWidth = 210;
 constexpr int kButtonsWidth = 104;
 
 bool Editing(const TDataSet& Table) { return Table.State() == dsEdit || Table.State() == dsInsert; }
+
+// Tells the form when one of its pages changed size, so the fields follow.
+class TPageWatcher : public QObject {
+ public:
+  TPageWatcher(QObject* Parent, std::function<void(QObject*)> OnResize)
+      : QObject(Parent), onResize_(std::move(OnResize)) {}
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    if (Event->type() == QEvent::Resize && onResize_) onResize_(Watched);
+    return false;
+  }
+  std::function<void(QObject*)> onResize_;
+};
+
+constexpr int kFieldMargin = 8;
+constexpr int kFieldGap = 24;
 
 }  // namespace
 
@@ -49,6 +71,11 @@ TfrmMasterFile::TfrmMasterFile(TComponent* AOwner, const std::string& Name, cons
   SetClientWidth(kNavigatorWidth + 2 * kColumnWidth + kButtonsWidth + 24);
   SetClientHeight(470);
   SetKeyPreview(true);
+  pageWatcher_ = new TPageWatcher(this, [this](QObject* Watched) {
+    for (TControl* page : watchedPages_) {
+      if (page->Widget() == Watched) upLayoutPage(page);
+    }
+  });
   dbscrMasterSource = new TDataSource(this);
   dbscrMasterSource->SetName("dbscrMasterSource");
 
@@ -154,6 +181,16 @@ TfrmMasterFile::TfrmMasterFile(TComponent* AOwner, const std::string& Name, cons
 }
 
 TfrmMasterFile::~TfrmMasterFile() {
+  FreeSplash();
+  // The pages go with the form: no layout may run on them then.
+  static_cast<TPageWatcher*>(pageWatcher_)->onResize_ = nullptr;
+  if (CheckNumberOnExit && NumberControl != nullptr) NumberControl->OnExit = nullptr;
+  if (historyPage_) pctCust->OnChange = nullptr;
+  for (TDBComboBox* combo : boundLists_) {
+    combo->OnDropDown = nullptr;
+    combo->OnChange = nullptr;
+    combo->OnExit = nullptr;
+  }
   dbscrMasterSource->SetDataSet(nullptr);
   if (service_) service_->OnRecordChanged = nullptr;
 }
@@ -193,10 +230,165 @@ void TfrmMasterFile::LayoutMemoPage(bool Contacts) {
   for (const char* label : {"lblCustVendorMemoContact1", "lblCustVendorMemoPhone1"}) {
     if (auto* control = dynamic_cast<TControl*>(FindComponent(label))) control->SetVisible(Contacts);
   }
+  memoContacts_ = Contacts;
   const int top = Contacts ? 10 + 2 * kRowHeight : 8;
   bbnCustVendorNotesStamp->SetTop(top);
   bbnCustVendorNotesMemoSearch->SetTop(top);
-  dbmmoCustVendMemoMemo->SetBounds(8, top + 34, 2 * kColumnWidth - 16, 394 - top);
+  // The memo takes the page below the buttons, whatever the page's size.
+  const int pageWidth = tshCustMemo->Width() > 100 ? tshCustMemo->Width() : 2 * kColumnWidth;
+  const int pageHeight = tshCustMemo->Height() > 100 ? tshCustMemo->Height() : 436;
+  dbmmoCustVendMemoMemo->SetBounds(kFieldMargin, top + 34, pageWidth - 2 * kFieldMargin,
+                                   std::max(60, pageHeight - top - 34 - kFieldMargin));
+}
+
+// ---- History pages -------------------------------------------------------------------------------
+
+std::string TfrmMasterFile::ufHistoryMoneyText(Currency Value) {
+  const TProgramSettings& settings = ProgramSettings();
+  return CurrToStrF(Value, TFloatFormat::ffCurrency, settings.gDecimal, settings.FormatSettings);
+}
+
+TEdit* TfrmMasterFile::AddHistoryField(const std::string& Name, const std::string& Caption, int Row, int Col) {
+  auto* edit = AddField<TEdit>(tshCustHist, Name, Caption, Row, Col);
+  edit->SetReadOnly(true);
+  edit->SetTabStop(false);
+  edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  return edit;
+}
+
+void TfrmMasterFile::UseHistoryPage() {
+  historyPage_ = true;
+  tshCustHist->SetTabVisible(true);
+  pctCust->OnChange = Handler(this, &TfrmMasterFile::upHistoryPageChange);
+}
+
+void TfrmMasterFile::upHistoryPageChange(TComponent*) {
+  if (!service_->Table().Active()) return;
+  if (upHistoryPageButtons()) upShowHistory();
+}
+
+bool TfrmMasterFile::upHistoryPageButtons() {
+  const bool history = pctCust->ActivePage() == tshCustHist;
+  btnCancel->SetEnabled(!history);
+  btnDelete->SetEnabled(!history && !service_->AddMode());
+  btnSave->SetEnabled(!history);
+  return history;
+}
+
+// ---- Lists over settings rows ----------------------------------------------------------------------
+
+TCTable& TfrmMasterFile::RscTable() {
+  if (rsc_ == nullptr) {
+    rsc_ = std::make_unique<TCTable>(nullptr);
+    rsc_->SetDatabaseName("Norvikdbase");
+    rsc_->SetTableName("SYSRSC.DB");
+  }
+  return *rsc_;
+}
+
+void TfrmMasterFile::BindRscList(TDBComboBox* Combo, const std::string& RscName, std::size_t MaxBytes) {
+  boundLists_.push_back(Combo);
+  // The list's own completion, which takes the item's text.
+  Combo->setCompleter(nullptr);
+  Combo->OnDropDown = [this, Combo, RscName](TComponent*) { upRscListDropDown(Combo, RscName); };
+  Combo->OnChange = [this, Combo](TComponent*) { upRscListChange(Combo); };
+  Combo->OnExit = [this, Combo, RscName, MaxBytes](TComponent*) { upRscListExit(Combo, RscName, MaxBytes); };
+}
+
+void TfrmMasterFile::upRscListDropDown(TDBComboBox* Combo, const std::string& RscName) {
+  if (!RscTable().Exists()) return;
+  // Other users' additions show; nothing stays open between drop-downs.
+  upLoadRscDBComboText(*Combo, RscTable(), RscName);
+  RscTable().Close();
+}
+
+void TfrmMasterFile::upRscListChange(TDBComboBox* Combo) {
+  const std::size_t length = Combo->Text().size();
+  const std::size_t before = typedLength_[Combo];
+  typedLength_[Combo] = length;
+  // Only typing is completed; a deletion stays as typed.
+  if (!Combo->Focused() || length <= before) return;
+  // Once the key is done with: a text changed while its key is handled
+  // loses the selection of the completed rest. Keys typed meanwhile make
+  // this one stale; the last one completes.
+  const std::string typed = Combo->Text();
+  QTimer::singleShot(0, Combo, [Combo, typed] {
+    if (Combo->Text() == typed && Combo->Focused()) upComboAutoComplete(Combo);
+  });
+}
+
+void TfrmMasterFile::upRscListExit(TDBComboBox* Combo, const std::string& RscName, std::size_t MaxBytes) {
+  typedLength_[Combo] = 0;
+  if (Combo->Text().size() > MaxBytes || !RscTable().Exists()) return;
+  upAddToRscList(*Combo, RscTable(), RscName, "RscMemo");
+  RscTable().Close();
+}
+
+// ---- Field layout ---------------------------------------------------------------------------------
+
+TfrmMasterFile::TFieldColumns TfrmMasterFile::ufFieldColumns(int PageWidth) {
+  TFieldColumns columns;
+  // A page not laid out yet gets the designed widths.
+  if (PageWidth <= 0) return columns;
+  const int column = (PageWidth - 2 * kFieldMargin) / 2;
+  const int minColumn = kCaptionWidth + kMinControlWidth + kFieldGap;
+  columns.ColumnWidth = std::clamp(column, minColumn, kColumnWidth);
+  columns.ControlWidth = columns.ColumnWidth - kCaptionWidth - kFieldGap;
+  return columns;
+}
+
+int TfrmMasterFile::ufFieldWidth(const TFieldColumns& Columns, int DesignWidth) {
+  if (DesignWidth <= 0) return Columns.ControlWidth;
+  const int shrink = kControlWidth - Columns.ControlWidth;
+  // Narrower than a control: it gives up as much as the control does.
+  if (DesignWidth <= kControlWidth) return std::max(40, DesignWidth - shrink);
+  // Into the next column: the part beyond the control scales with the columns.
+  return Columns.ControlWidth + (DesignWidth - kControlWidth) * Columns.ColumnWidth / kColumnWidth;
+}
+
+void TfrmMasterFile::RegisterField(TControl* Page, TControl* Label, TControl* Control, int Row, int Col, int Width,
+                                   int Height) {
+  fieldPlaces_.push_back({Page, Label, Control, Row, Col, Width, Height, Label != nullptr ? Label->Left() : 0,
+                          Control->Left(), Control->Width()});
+  WatchPage(Page);
+}
+
+void TfrmMasterFile::PlaceBeside(TControl* Control, TControl* Box, int Gap) {
+  besides_.push_back({Control, Box, Gap});
+  Control->SetLeft(Box->Left() + Box->Width() + Gap);
+  Control->SetTop(Box->Top());
+  if (Box->Parent() != nullptr) WatchPage(Box->Parent());
+}
+
+void TfrmMasterFile::WatchPage(TControl* Page) {
+  if (std::find(watchedPages_.begin(), watchedPages_.end(), Page) != watchedPages_.end()) return;
+  watchedPages_.push_back(Page);
+  Page->Widget()->installEventFilter(pageWatcher_);
+}
+
+void TfrmMasterFile::upLayoutPage(TControl* Page) {
+  const TFieldColumns columns = ufFieldColumns(Page->Width());
+  // Only across: the rows stay where they are (a subclass may have moved
+  // them for its country).
+  for (TFieldPlace& place : fieldPlaces_) {
+    if (place.Page != Page) continue;
+    const int left = kFieldMargin + place.Col * columns.ColumnWidth;
+    if (place.Label != nullptr && place.Label->Left() == place.LabelLeft) {
+      place.Label->SetLeft(left);
+      place.LabelLeft = left;
+    }
+    if (place.Control->Left() != place.Left || place.Control->Width() != place.ActualWidth) continue;
+    const int width = ufFieldWidth(columns, place.Width);
+    place.Control->SetBounds(left + kCaptionWidth, place.Control->Top(), width, place.Control->Height());
+    place.Left = left + kCaptionWidth;
+    place.ActualWidth = width;
+  }
+  for (const TBeside& beside : besides_) {
+    if (beside.Box->Parent() != Page) continue;
+    beside.Control->SetLeft(beside.Box->Left() + beside.Box->Width() + beside.Gap);
+    beside.Control->SetTop(beside.Box->Top());
+  }
+  if (Page == tshCustMemo) LayoutMemoPage(memoContacts_);
 }
 
 void TfrmMasterFile::LayoutNavigator() {
@@ -215,6 +407,14 @@ void TfrmMasterFile::ShowSortColumn() {
 // ---- Life cycle ----------------------------------------------------------------------------------
 
 void TfrmMasterFile::FormCreate(TComponent*) {
+  // A wait window while the tables open; it goes when the form shows.
+  if (splash_ == nullptr && Application != nullptr) {
+    auto* splash = new TfrmSplash(Application);
+    splash->ProgressBar->SetStep(20);
+    splash->Show();
+    splash_ = splash;
+    StepSplash();
+  }
   upTranslateForm(this);
   pctCust->SetActivePage(tshCustGen);
   service_->OnRecordChanged = [this] { dbedtIDChange(); };
@@ -223,10 +423,34 @@ void TfrmMasterFile::FormCreate(TComponent*) {
   for (const std::string& title : service_->SortTitles()) cboSortKey->Items().Add(ufTranslateText(title));
   cboSortKey->SetItemIndex(0);
   ShowSortColumn();
+  if (CheckNumberOnExit && NumberControl != nullptr) {
+    NumberControl->OnExit = Handler(this, &TfrmMasterFile::NumberControlExit);
+  }
+  StepSplash();
   dbedtIDChange();
+  StepSplash();
+}
+
+void TfrmMasterFile::StepSplash() {
+  auto* splash = dynamic_cast<TfrmSplash*>(splash_);
+  if (splash == nullptr) return;
+  splash->ProgressBar->StepIt();
+  // Painted now: the form is busy until it shows.
+  splash->Widget()->repaint();
+}
+
+void TfrmMasterFile::FreeSplash() {
+  if (splash_ == nullptr) return;
+  TForm* splash = splash_;
+  splash_ = nullptr;
+  splash->Hide();
+  splash->Free();
 }
 
 void TfrmMasterFile::FormShow(TComponent*) {
+  StepSplash();
+  StepSplash();
+  FreeSplash();
   // The child fills the main window's work area.
   if (auto* main = dynamic_cast<TfrmMain*>(Application->MainForm())) {
     if (main->MDIArea() != nullptr && FormStyle() == fsMDIChild) {
@@ -255,10 +479,38 @@ void TfrmMasterFile::upOpenDrillDown() {
   if (!number.empty()) service_->ShowRecord(number, DrillDownField);
 }
 
+bool TfrmMasterFile::upFlushControls() {
+  TCTable& table = service_->Table();
+  if (!table.Active() || !Editing(table)) return true;
+  try {
+    table.UpdateRecord();
+  } catch (const EAbort&) {
+    return false;
+  }
+  return true;
+}
+
+void TfrmMasterFile::NumberControlExit(TComponent*) {
+  if (closing_) return;
+  TCTable& table = service_->Table();
+  if (!table.Active() || !Editing(table) || !service_->ufWriteAllowed()) return;
+  // The focus has moved on already: to Cancel or Delete the number needs no test.
+  const QWidget* next = QApplication::focusWidget();
+  if (next == btnCancel->Widget() || next == btnDelete->Widget()) return;
+  if (!upFlushControls() || !service_->Modified()) return;
+  if (!service_->ufNumberInvalid()) return;
+  pctCust->SetActivePage(tshCustGen);
+  // Back to the number once the focus change is over.
+  QTimer::singleShot(0, NumberControl->Widget(), [this] {
+    if (NumberControl->CanFocus()) NumberControl->SetFocus();
+  });
+}
+
 void TfrmMasterFile::FormDeactivate(TComponent*) {
   if (closing_ || service_->AddMode()) return;
   TCTable& table = service_->Table();
   if (!table.Active() || table.State() != dsEdit) return;
+  if (!upFlushControls()) return;
   if (service_->Modified()) {
     service_->SaveWithoutQuestion();
   } else {
@@ -268,7 +520,7 @@ void TfrmMasterFile::FormDeactivate(TComponent*) {
 
 void TfrmMasterFile::FormClose(TComponent*, TCloseAction& Action) {
   closing_ = true;
-  if (service_->Modified() && !service_->SaveWithoutQuestion()) {
+  if (!upFlushControls() || (service_->Modified() && !service_->SaveWithoutQuestion())) {
     // A record the rules refuse stays on screen.
     closing_ = false;
     Action = caNone;
@@ -300,19 +552,38 @@ void TfrmMasterFile::btnCancelClick(TComponent* Sender) {
 
 void TfrmMasterFile::upPostRecord() { service_->upPostRecord(); }
 
-void TfrmMasterFile::btnDeleteClick(TComponent*) { service_->Delete(); }
+void TfrmMasterFile::btnDeleteClick(TComponent*) {
+  // On the memo page Delete empties the note, not the record.
+  if (pctCust->ActivePage() == tshCustMemo && !dbmmoCustVendMemoMemo->DataField().empty()) {
+    service_->ClearNote(dbmmoCustVendMemoMemo->DataField());
+    return;
+  }
+  service_->Delete();
+}
 
-void TfrmMasterFile::btnPriorClick(TComponent*) { service_->Prior(); }
+void TfrmMasterFile::btnPriorClick(TComponent*) {
+  if (upFlushControls()) service_->Prior();
+}
 
-void TfrmMasterFile::btnNextClick(TComponent*) { service_->Next(); }
+void TfrmMasterFile::btnNextClick(TComponent*) {
+  if (upFlushControls()) service_->Next();
+}
 
 void TfrmMasterFile::btnCloseClick(TComponent*) {
+  if (!upFlushControls()) return;
   if (service_->Modified()) {
     if (service_->ufConfirmSave() && !service_->Save()) return;
   } else {
     service_->Cancel();
   }
   Close();
+}
+
+int TfrmMasterFile::PageHelpContext() const {
+  const TTabSheet* page = pctCust->ActivePage();
+  if (page == tshCustMemo && MemoHelpContext != 0) return MemoHelpContext;
+  if (page == tshCustHist && HistoryHelpContext != 0) return HistoryHelpContext;
+  return HelpContext();
 }
 
 void TfrmMasterFile::btnHelpClick(TComponent*) { upShowHelp("Help/norvik.hlp", PageHelpContext()); }
@@ -329,6 +600,7 @@ void TfrmMasterFile::dbedtIDChange() {
   btnDelete->SetEnabled(!service_->AddMode());
   edtSearchNav->SetText(service_->SearchText());
   upEnableNavButtons();
+  if (historyPage_) upHistoryPageChange(nullptr);
 }
 
 // ---- Navigator ------------------------------------------------------------------------------------

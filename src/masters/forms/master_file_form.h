@@ -7,6 +7,7 @@
 // transaction, rights, audit, uniqueness) are the service's; this form turns
 // clicks and keys into its calls and shows its questions and messages.
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,6 +66,8 @@ class TfrmMasterFile : public TForm {
 
   // The record shown changed (scroll, new, save, cancel).
   virtual void dbedtIDChange();
+  // Another page was chosen (a card with a History page).
+  void upHistoryPageChange(TComponent* Sender);
 
   // Components (design names).
   TDataSource* dbscrMasterSource;
@@ -124,20 +127,107 @@ class TfrmMasterFile : public TForm {
   bool AskBeforeCancel = false;
   // The control that gets the focus on New and when the number is refused.
   TControl* NumberControl = nullptr;
-  // The help context of the page shown.
-  virtual int PageHelpContext() const { return HelpContext(); }
+  // Leaving the number control with a changed record tests the number
+  // (empty, or another record's), unless the focus goes to Cancel or Delete.
+  bool CheckNumberOnExit = false;
+  // The help context of the page shown: the Memo and History pages' own
+  // when set, else the form's.
+  virtual int PageHelpContext() const;
+  int MemoHelpContext = 0;
+  int HistoryHelpContext = 0;
+
+  // A list box over a settings row's comma list: the list is reloaded on
+  // drop-down, typed text is completed from it, and a new text is offered
+  // for the list on exit (one longer than MaxBytes, which the field
+  // refuses, is not). BindRscList wires the three to the box's events.
+  void BindRscList(TDBComboBox* Combo, const std::string& RscName, std::size_t MaxBytes);
+  void upRscListDropDown(TDBComboBox* Combo, const std::string& RscName);
+  void upRscListChange(TDBComboBox* Combo);
+  void upRscListExit(TDBComboBox* Combo, const std::string& RscName, std::size_t MaxBytes);
+  // The company's settings table (opened when used).
+  TCTable& RscTable();
+
+  // The History page's figures show read-only in a row of its columns.
+  TEdit* AddHistoryField(const std::string& Name, const std::string& Caption, int Row, int Col);
+  // On the History page its figures are shown and Save, Cancel and Delete
+  // are off; elsewhere Cancel and Delete follow the record. True on History.
+  bool upHistoryPageButtons();
+  // Shows the History page; its figures are filled (upShowHistory) whenever
+  // it is chosen or another record is shown on it.
+  void UseHistoryPage();
+  // Fills the History page's figures.
+  virtual void upShowHistory() {}
+
+  // Places Control just right of Box (a button that writes the box); it
+  // follows the box when the page lays its fields out anew.
+  void PlaceBeside(TControl* Control, TControl* Box, int Gap = 4);
 
   static constexpr int kRowHeight = 28;
   static constexpr int kCaptionWidth = 156;
   static constexpr int kControlWidth = 200;
   static constexpr int kColumnWidth = kCaptionWidth + kControlWidth + 24;
 
+ public:
+  // How the two field columns of a page share its width: the controls give
+  // up width before the captions do, down to kMinControlWidth; a wide page
+  // keeps the designed widths.
+  struct TFieldColumns {
+    int ColumnWidth = kColumnWidth;
+    int ControlWidth = kControlWidth;
+  };
+  static constexpr int kMinControlWidth = 110;
+  static TFieldColumns ufFieldColumns(int PageWidth);
+  // The width of a control designed DesignWidth wide (0: one column's
+  // control; wider than a control: it reaches into the next column).
+  static int ufFieldWidth(const TFieldColumns& Columns, int DesignWidth);
+  // An amount of a History page: the currency format with the program's
+  // decimals.
+  static std::string ufHistoryMoneyText(Currency Value);
+  // The splash window shown while the form is made (gone once it shows).
+  TForm* Splash() const { return splash_; }
+
  private:
+  struct TFieldPlace {
+    TControl* Page;
+    TControl* Label;
+    TControl* Control;
+    int Row, Col, Width, Height;
+    // Where the layout last put them; a control placed elsewhere since (by
+    // a subclass) is left where it is.
+    int LabelLeft, Left, ActualWidth;
+  };
+  void RegisterField(TControl* Page, TControl* Label, TControl* Control, int Row, int Col, int Width, int Height);
+  void WatchPage(TControl* Page);
+  void upLayoutPage(TControl* Page);
   void LayoutNavigator();
   void ShowSortColumn();
   void LayoutMemoPage(bool Contacts);
+  // What the focused control still holds goes into its field, so that the
+  // saves the form starts itself (deactivation, closing, a key for Prior or
+  // Next) see it. False when the field refused it (its message was shown).
+  bool upFlushControls();
+  void NumberControlExit(TComponent* Sender);
+  void StepSplash();
+  void FreeSplash();
   std::unique_ptr<TMasterService> service_;
   bool closing_ = false;
+  bool memoContacts_ = false;
+  bool historyPage_ = false;
+  std::vector<TFieldPlace> fieldPlaces_;
+  struct TBeside {
+    TControl* Control;
+    TControl* Box;
+    int Gap;
+  };
+  std::vector<TBeside> besides_;
+  std::vector<TControl*> watchedPages_;
+  QObject* pageWatcher_ = nullptr;
+  TForm* splash_ = nullptr;
+  std::unique_ptr<TCTable> rsc_;
+  // The text each list box held after the last key: shorter now is a
+  // deletion, which is not completed again.
+  std::map<TComboBox*, std::size_t> typedLength_;
+  std::vector<TDBComboBox*> boundLists_;
 };
 
 template <class T>
@@ -145,6 +235,7 @@ T* TfrmMasterFile::AddField(TControl* Page, const std::string& Name, const std::
                             const std::string& Field, int Width, int Height) {
   const int left = 8 + Col * kColumnWidth;
   const int top = 10 + Row * kRowHeight;
+  TControl* captionLabel = nullptr;
   if (!Caption.empty()) {
     auto* label = new TLabel(this);
     label->SetName("lbl" + Name.substr(Name.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") == std::string::npos
@@ -153,11 +244,13 @@ T* TfrmMasterFile::AddField(TControl* Page, const std::string& Name, const std::
     label->SetBounds(left, top + 3, kCaptionWidth, 18);
     label->SetParent(Page);
     label->SetCaption(Caption);
+    captionLabel = label;
   }
   auto* control = new T(this);
   control->SetName(Name);
   control->SetBounds(left + kCaptionWidth, top, Width > 0 ? Width : kControlWidth, Height > 0 ? Height : 22);
   control->SetParent(Page);
+  RegisterField(Page, captionLabel, control, Row, Col, Width, Height);
   if constexpr (requires { control->SetDataField(Field); }) {
     if (!Field.empty()) {
       control->SetDataSource(dbscrMasterSource);

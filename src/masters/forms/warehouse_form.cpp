@@ -34,10 +34,11 @@ TfrmWarehouse::TfrmWarehouse(TComponent* AOwner) : TfrmMasterFile(AOwner, "frmWa
   dbedtWH_PHONE = AddField<TDBEdit>(gen, "dbedtWH_PHONE", "Phone", 6, 1, "WH_PHONE");
 
   // A composer button just right of the box it writes.
-  auto composer = [gen](auto* Button, const char* Name, TDBEdit* Box) {
+  auto composer = [this, gen](auto* Button, const char* Name, TDBEdit* Box) {
     Button->SetName(Name);
     Button->SetParent(gen);
     Button->SetBounds(Box->Left() + Box->Width() + 4, Box->Top(), 24, 22);
+    PlaceBeside(Button, Box);
     Button->SetCaption("...");
     Button->rEditBox = Box;
     return Button;
