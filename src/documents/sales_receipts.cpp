@@ -236,17 +236,28 @@ TStoreResult WriteReceipts(TSalesDocument& Doc, const TSaveContext& C, const TSa
   TCTable& headers = C.Table("ARPHD.DB");
   headers.SetIndexName("");
 
+  const bool logsDeletion = Doc.Def().LogsDeletion;
   for (const TReceiptEntry& e : Receipts.Deleted) {
     if (!lines.FindKey({Variant(e.Line.Text("ARPDT_ID"))})) continue;  // gone already
     TSalesRow stored;
     upReadTableRow(lines, stored);
     C.BeforeWrite("ARPDT.DB");
     lines.Delete();
+    // A posted line's journal goes to the deletion history, for the posting
+    // to take it out of the ledger.
+    if (logsDeletion) {
+      C.BeforeWrite("DELHIST.DB");
+      upLogDeletion(stored.Text("JOURHD_ID"), stored.Text("JOUR_NO"), ProgramSettings().gUserId, "", "", "", "", "");
+    }
     if (!headers.FindKey({Variant(stored.Text("ARPHD_ID"))})) continue;
     const Currency d = stored.Money("APPL_AMT") + stored.Money("ADJ_AMT");
     TField* paid = headers.FieldByName("PAID_AMT");
     C.BeforeWrite("ARPHD.DB");
     if (paid->AsCurrency() == d) {
+      if (logsDeletion) {
+        upLogDeletion(headers.FieldByName("JOURHD_ID")->AsString(), headers.FieldByName("JOUR_NO")->AsString(),
+                      ProgramSettings().gUserId, "", "", "", "", "");
+      }
       headers.Delete();
     } else {
       headers.Edit();

@@ -228,6 +228,10 @@ TEST_F(SalesReceiptsTest, DeletingOneLineOfASharedReceiptLowersItsAppliedAndTheO
         "H1");
   EXPECT_EQ(CustomerBalance(), balance0 + Amount("15"));
 
+  // D2 and its receipt were posted.
+  Write("ARPDT.DB", {{"JOURHD_ID", Variant("J00002")}, {"JOUR_NO", Variant("500002")}}, "D2");
+  Write("ARPHD.DB", {{"JOURHD_ID", Variant("J00003")}, {"JOUR_NO", Variant("500003")}}, "H2");
+
   TSalesReceipts again = Reload(doc);
   ASSERT_EQ(again.Entries.size(), 2u);
   ASSERT_EQ(again.Entries[0].Line.Text("ARPDT_ID"), "D1");
@@ -245,6 +249,9 @@ TEST_F(SalesReceiptsTest, DeletingOneLineOfASharedReceiptLowersItsAppliedAndTheO
   EXPECT_EQ(Field("ARPHD.DB", "H2", "ARPHD_ID"), "(none)");
   EXPECT_EQ(Field("INVOHD.DB", doc.Key(), "BALANCE"), "100");
   EXPECT_EQ(CustomerBalance(), balance0 + Amount("100"));
+  // Their journals leave the ledger at the next posting.
+  EXPECT_EQ(Field("DELHIST.DB", "J00002", "JOUR_NO"), "500002");
+  EXPECT_EQ(Field("DELHIST.DB", "J00003", "JOUR_NO"), "500003");
 }
 
 TEST_F(SalesReceiptsTest, ABankWithoutAGLAccountRefusesTheSaveAndWritesNothing) {
