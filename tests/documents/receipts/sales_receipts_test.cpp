@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -278,6 +279,24 @@ TEST_F(SalesReceiptsTest, ABankWithoutAGLAccountRefusesTheSaveAndWritesNothing) 
   ASSERT_TRUE(ufSaveWithReceipts(store, doc, r));
   EXPECT_EQ(Field("ARPHD.DB", "H1", "ACCT_NO"), fixture::kPostingAccounts[0].No);
   EXPECT_EQ(Field("ARPHD.DB", "H1", "BANK_NO"), "GL");
+}
+
+TEST_F(SalesReceiptsTest, AReceiptThatCannotBeWrittenRollsTheWholeSaveBack) {
+  const Currency balance0 = CustomerBalance();
+  TSalesStore failing({{}, {}, [](const std::string& Table) {
+                         if (Table == "ARPHD.DB") throw std::runtime_error("disk full");
+                       }});
+  TSalesDocument doc = NewInvoice();
+  TSalesReceipts r;
+  AddReceipt(doc, r, 0, "30");
+  TStoreResult result = ufSaveWithReceipts(failing, doc, r);
+  EXPECT_EQ(result.Refusal, TStoreRefusal::Failed);
+  EXPECT_EQ(result.Message, "disk full");
+  EXPECT_EQ(Field("INVOHD.DB", doc.Key(), "INVOHD_ID"), "(none)");
+  EXPECT_EQ(Field("ARPDT.DB", "D1", "ARPDT_ID"), "(none)");
+  EXPECT_EQ(CustomerBalance(), balance0);
+  EXPECT_TRUE(doc.IsNew);
+  EXPECT_TRUE(r.Entries[0].IsNew);
 }
 
 TEST_F(SalesReceiptsTest, CountriesEightAndFourteenKeepReceiptsOfTheReceiptsForm) {
