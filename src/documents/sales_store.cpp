@@ -129,14 +129,18 @@ void TSalesStore::CloseAll() {
   }
 }
 
-void TSalesStore::ReadRow(TCTable& Table, TSalesRow& Row) {
+void upReadTableRow(TCTable& Table, TSalesRow& Row) {
   for (int i = 0; i < Table.Fields().Count(); ++i) {
     TField* field = Table.Fields()[i];
     Row.Set(field->FieldName(), field->AsVariant());
   }
 }
 
-void TSalesStore::WriteRow(TCTable& Table, const TSalesRow& Row) {
+void TSalesStore::ReadRow(TCTable& Table, TSalesRow& Row) { upReadTableRow(Table, Row); }
+
+void TSalesStore::WriteRow(TCTable& Table, const TSalesRow& Row) { upWriteTableRow(Table, Row); }
+
+void upWriteTableRow(TCTable& Table, const TSalesRow& Row) {
   for (int i = 0; i < Table.Fields().Count(); ++i) {
     TField* field = Table.Fields()[i];
     if (!Row.Has(field->FieldName())) continue;
@@ -416,7 +420,7 @@ void TSalesStore::WriteAudit(const TSalesKindDef& Def, const TSalesRow& Header, 
   audit.Post();
 }
 
-TStoreResult TSalesStore::Save(TSalesDocument& Doc) {
+TStoreResult TSalesStore::Save(TSalesDocument& Doc, const TSaveWriter& AlsoWrite) {
   const TSalesKindDef& def = Doc.Def();
   if (!ufHasModifyRight(def.RightsMenuName(),
                         Doc.IsNew ? TRightAdd::AlsoAdd : TRightAdd::ModifyOnly)) {
@@ -522,6 +526,12 @@ TStoreResult TSalesStore::Save(TSalesDocument& Doc) {
       }
       MoveOrderLines(def, storedLines, -1);
       MoveOrderLines(def, Doc.Lines, 1);
+
+      if (AlsoWrite) {
+        const TSaveContext context{[this](std::string_view Name) -> TCTable& { return Table(Name); },
+                                   [this](std::string_view Name) { BeforeWrite(Name); }};
+        if (TStoreResult refused = AlsoWrite(Doc, context); !refused) throw ERefusal(refused);
+      }
 
       // The header, then its lines carrying every field they share with it.
       TCTable& headers = Table(def.HeaderTable);

@@ -37,6 +37,7 @@ enum class TStoreRefusal {
   HasPayments,        // receipts applied (TOTAL differs from BALANCE)
   NotFound,           // the document is not (or no longer) stored
   Locked,             // a row another user holds
+  NoBankAccount,      // a receipt's bank has no GL account
   Failed,             // any other failure; Message carries it
 };
 
@@ -57,6 +58,21 @@ struct TSalesStoreEnv {
   // what it raises fails the operation (tests inject failures with it).
   std::function<void(const std::string& TableName)> BeforeWrite;
 };
+
+// Rows written for a document in its save's transaction, before its header
+// (the receipts entered on it). Table gives a company table of the store,
+// BeforeWrite is called before each row written; a refusal returned rolls
+// the save back and is reported.
+struct TSaveContext {
+  std::function<TCTable&(std::string_view Name)> Table;
+  std::function<void(std::string_view TableName)> BeforeWrite;
+};
+// A table's current row into Row, and Row's values into the table's fields
+// (a Null value clears the field; fields Row lacks are left alone).
+void upReadTableRow(TCTable& Table, TSalesRow& Row);
+void upWriteTableRow(TCTable& Table, const TSalesRow& Row);
+
+using TSaveWriter = std::function<TStoreResult(TSalesDocument& Doc, const TSaveContext& Context)>;
 
 class TSalesStore {
  public:
@@ -79,7 +95,8 @@ class TSalesStore {
   // Saves Doc: rights, closed period, warehouses and number checked, totals
   // recomputed, everything written in one transaction. On success Doc is the
   // saved version (IsNew false, OldLines the saved lines).
-  TStoreResult Save(TSalesDocument& Doc);
+  // AlsoWrite: further rows written in the transaction.
+  TStoreResult Save(TSalesDocument& Doc, const TSaveWriter& AlsoWrite = {});
   // Gives up Doc's changes: a new document's number goes back to its counter;
   // a stored one is loaded again.
   TStoreResult Cancel(TSalesDocument& Doc);

@@ -1,0 +1,110 @@
+#pragma once
+
+// Receipts entered on a sales document: each entry is a receipt line
+// (ARPDT.DB) applied to the document with its own receipt header (ARPHD.DB,
+// BAT "Q"). Entries are edited in memory next to the document, per document,
+// and written in the document's save transaction (TSalesStore::Save with the
+// writer ufReceiptsWriter gives), so a failed save leaves no receipt behind.
+//
+// Receipt kinds are positions in the company's list "AR_TRAN_TYPE": 0 is a
+// cash receipt, 2 and 4 are negative kinds (stored negative, they raise the
+// document's balance), the others positive non-cash kinds. TRAN_TYPE stores
+// the company list's own word, never the user's translation of it, and a
+// stored word is recognised in either form; the posting run compares the
+// same stored word (in English or through its translation), so the form and
+// the posting agree whatever the user's language.
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "documents/sales_document.h"
+#include "documents/sales_store.h"
+
+namespace norvik {
+
+class TCTable;
+
+enum class TReceiptKind { Cash, Positive, Negative };
+
+// The kind of the type at Index of the list (an unknown type, -1, counts as
+// a positive non-cash kind).
+TReceiptKind ufReceiptKindAt(int Index);
+// The position of the stored word TranType in List, compared as stored or
+// as Translate gives the list's word; -1 when it is not in the list.
+int ufReceiptTypeIndex(std::string_view TranType, const std::vector<std::string>& List,
+                       const std::function<std::string(const std::string&)>& Translate);
+
+struct TReceiptEntry {
+  TSalesRow Line;    // the ARPDT row
+  TSalesRow Header;  // the ARPHD row
+  int TypeIndex = 0;
+  bool IsNew = true;
+};
+
+// The receipts of one document, with the state the receipts page keeps per
+// document (never shared between open documents).
+struct TSalesReceipts {
+  std::vector<TReceiptEntry> Entries;
+  // Stored entries deleted since the last save, deleted by the next one.
+  std::vector<TReceiptEntry> Deleted;
+  // The receipt headers' balance left over: set to 0 when an amount is cut
+  // to the document's balance, lowered when a line of a shared receipt goes.
+  Currency ExcessAmount;
+};
+
+// The keys a new receipt draws from the counters "ARPDT_ID", "ARPHD_ID",
+// "PAID_NO".
+struct TReceiptKeys {
+  std::string ArpdtId, ArphdId, PaidNo;
+};
+
+struct TReceiptEnv {
+  std::function<std::string(const std::string&)> Translate;
+  std::vector<std::string> TypeList;  // "AR_TRAN_TYPE" as stored
+  std::string FirstPaidType;          // the first item of the pay-by list
+  TDateTime Now = 0;
+};
+
+// A new entry of Doc: the line's defaults from the document (amounts, dates,
+// currency and its rates), TRAN_TYPE the first type; its header copies the
+// line, BAT "Q", PAID_AMT, APPLIED and BALANCE 0. Returns its index.
+std::size_t upNewReceipt(const TSalesDocument& Doc, TSalesReceipts& Receipts, const TReceiptKeys& Keys,
+                         const TReceiptEnv& Env, double RateFr, double RateTo);
+
+// Changes the type of the entry at Index (a new entry only): TRAN_TYPE the
+// list's word, PAID_TYPE cleared for a non-cash kind; the amount is taken
+// again so its sign and the header follow the type.
+void upSetReceiptType(TSalesDocument& Doc, TSalesReceipts& Receipts, std::size_t Index, int TypeIndex,
+                      const TReceiptEnv& Env);
+
+// The amount typed into the entry at Index: signed by the kind, cut to the
+// document's balance (plus what the entry already applied), the receipt
+// header's paid amount following it for a cash receipt; the document's
+// applied amount and balance move by the difference.
+void upEnterReceiptAmount(TSalesDocument& Doc, TSalesReceipts& Receipts, std::size_t Index, Currency Amount);
+
+// Deletes the entry at Index. In countries 8 and 14 a receipt entered in the
+// receipts form (BAT not "Q") is refused with the message returned. The
+// document's applied amount drops by what the line applied; a shared
+// receipt's header keeps its other lines and lowers APPLIED.
+std::string ufDeleteReceipt(TSalesDocument& Doc, TSalesReceipts& Receipts, std::size_t Index,
+                            const std::function<std::string(const std::string&)>& Translate = {});
+
+// The stored receipt entries of the document Doc (its ARPDT rows and their
+// headers). Table opens a company table.
+void upLoadReceipts(const TSalesDocument& Doc, TSalesReceipts& Receipts, const TReceiptEnv& Env,
+                    const std::function<TCTable&(std::string_view)>& Table);
+
+// Saves Doc with its receipts in one transaction: the deleted lines and
+// their headers (a shared receipt keeps its header with APPLIED lowered),
+// then every entry's line and header (APPLIED moved by the line's change
+// since its last save, BALANCE = PAID_AMT - APPLIED, the bank's GL account,
+// the posting flags on invoices; a header with PAID_AMT 0 is not kept).
+// Outside country 14 a bank without a GL account refuses the save. On
+// success Receipts holds what was written.
+TStoreResult ufSaveWithReceipts(TSalesStore& Store, TSalesDocument& Doc, TSalesReceipts& Receipts,
+                                const std::function<std::string(const std::string&)>& Translate = {});
+
+}  // namespace norvik
