@@ -76,8 +76,13 @@ std::string TSalesTransDocument::HeaderText(std::string_view Field) const {
     const TDateTime date = h.Date(Field);
     return date == 0 ? std::string() : DateToStr(date, ProgramSettings().FormatSettings);
   }
+  if (SameText(Field, "TAXABLE")) {
+    // Calculated, never stored.
+    const Currency taxable = h.Money("SUBTOTAL") - h.Money("DISC_AMT") + h.Money("Li_Tax_Total");
+    return Fixed(taxable.ToDouble(), ufMoneyDecimals(TMoneyKind::Amount));
+  }
   if (IsOneOf(Field, {"SUBTOTAL", "DISC_AMT", "CHAR_AMT", "TAX_TOTAL", "TOTAL", "BALANCE", "TAX_TOTAL_RET",
-                      "APPL_AMT", "Li_Tax_Total"})) {
+                      "APPL_AMT", "Li_Tax_Total", "TAX_ABLE"})) {
     return Fixed(h.Money(Field).ToDouble(), ufMoneyDecimals(TMoneyKind::Amount));
   }
   if (IsOneOf(Field, {"TAX_RATE", "TAX_RATE_RET", "DISC_RATE"})) return Fixed(h.Number(Field), 2);

@@ -306,7 +306,7 @@ TfrmTrans::TfrmTrans(TComponent* AOwner, std::unique_ptr<TTransDocument> Documen
   tnbTrans->OnChanging = Handler(this, &TfrmTrans::tnbTransChanging);
   tnbTrans->OnChange = Handler(this, &TfrmTrans::tnbTransChange);
 
-  pnlFooter = MakeControl<TPanel>(this, tsInvoice, "pnlFooter", 0, 380, 850, 70);
+  pnlFooter = MakeControl<TPanel>(this, tsInvoice, "pnlFooter", 0, 350, 850, 100);
   pnlFooter->SetAlign(alBottom);
   pnlFooter->SetCaption("");
   auto footerEdit = [this](const char* Name, const char* Caption, int Left, int Top, int Width,
@@ -337,6 +337,7 @@ TfrmTrans::TfrmTrans(TComponent* AOwner, std::unique_ptr<TTransDocument> Documen
   BindHeaderEdit(dbedtTAX_TOTAL_RET, "TAX_TOTAL_RET", true);
   dbedtTOTAL = footerEdit("dbedtTOTAL", "Total", 626, 6, 110, "TOTAL", true);
   dbedtBALANCE = footerEdit("dbedtBALANCE", "Balance", 626, 38, 110, "BALANCE", true);
+  dbedtTAXABLE = footerEdit("dbedtTAXABLE", "Taxable", 200, 70, 100, "TAXABLE", true);
 
   ItemsGrid = MakeControl<TStringGrid>(this, tsInvoice, "ItemsGrid", 0, 0, 850, 380);
   ItemsGrid->SetAlign(alClient);
@@ -451,6 +452,19 @@ void TfrmTrans::upLayoutFooter() {
   if (!retention) {
     dbedtCHAR_DESC->SetLeft(lblTAX_RATE_RET->Left());
     dbedtCHAR_AMT->SetLeft(dbedtCHAR_DESC->Left() + dbedtCHAR_DESC->Width() + 4);
+  }
+  // The taxable amount: hidden where only line taxes count; in mode 0 of
+  // countries 15 and 19 it shows the taxed lines' amount in the column of the
+  // retention label (no retention there), below the charge.
+  auto* lblTAXABLE = dynamic_cast<TControl*>(FindComponent("lblTAXABLE"));
+  dbedtTAXABLE->SetVisible(!lineTaxesOnly);
+  if (lblTAXABLE != nullptr) lblTAXABLE->SetVisible(!lineTaxesOnly);
+  if (headerRateOnLines) {
+    for (auto& [edit, field] : headerEdits_) {
+      if (edit == dbedtTAXABLE) field = "TAX_ABLE";
+    }
+    dbedtTAXABLE->SetBounds(lblTAX_RATE_RET->Left() + 78, 38, dbedtTAXABLE->Width(), dbedtTAXABLE->Height());
+    if (lblTAXABLE != nullptr) lblTAXABLE->SetBounds(lblTAX_RATE_RET->Left(), 41, lblTAXABLE->Width(), lblTAXABLE->Height());
   }
   if (!dbedtTAX_RATE->Visible()) {
     // The tax total takes the rate's place.

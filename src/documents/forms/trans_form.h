@@ -129,6 +129,9 @@ class TfrmTrans : public TForm {
   TLabel* lblTAX_RATE_RET;
   TEdit* dbedtTAX_RATE_RET;
   TEdit* dbedtTAX_TOTAL_RET;
+  // The taxable amount (SUBTOTAL - DISC_AMT + Li_Tax_Total); in tax mode 0 of
+  // countries 15 and 19 the amount of the taxed lines (TAX_ABLE) instead.
+  TEdit* dbedtTAXABLE;
   TPanel* pnlButtons;
   TButton* btnNew;
   TButton* btnSave;

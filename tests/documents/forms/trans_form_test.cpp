@@ -525,6 +525,41 @@ TEST_F(TransFormTest, TheFooterShowsRetentionTaxAndTheTaxIncludedSwitchConvertsT
   ProcessEvents();
 }
 
+// The taxable amount by tax mode: hidden where only line taxes count; in
+// mode 0 of the USA the taxed lines' amount, in the retention label's column;
+// in the other modes SUBTOTAL - DISC_AMT + line taxes.
+TEST_F(TransFormTest, TheTaxableAmountFollowsTheTaxMode) {
+  TProgramSettings& s = ProgramSettings();
+  const int country = s.gCountry;
+  struct TCase {
+    int TaxMode;
+    int Country;
+    bool Shown;
+    const char* Field;
+  } cases[] = {{0, 16, false, ""}, {0, 15, true, "TAX_ABLE"}, {1, 15, true, "TAXABLE"}, {3, 15, true, "TAXABLE"}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.TaxMode << " country " << c.Country);
+    s.gTaxMode = c.TaxMode;
+    s.gCountry = c.Country;
+    TfrmTrans* form = OpenInvoiceForm();
+    EXPECT_EQ(form->dbedtTAXABLE->isVisibleTo(form), c.Shown);
+    if (c.Shown) {
+      ChooseCustomer(form);
+      TypeCell(form, 1, "PART_NO", "INSTALL");
+      TypeCell(form, 1, "QTY", "2");
+      EXPECT_EQ(form->dbedtTAXABLE->Text(), form->Document().HeaderText(c.Field));
+      if (c.TaxMode == 0) {
+        EXPECT_EQ(form->dbedtTAXABLE->Left(), form->lblTAX_RATE_RET->Left() + 78);
+        EXPECT_FALSE(form->chkTax_Incl->isVisibleTo(form));
+      }
+    }
+    form->Document().Cancel();
+    form->Close();
+    ProcessEvents();
+  }
+  s.gCountry = country;
+}
+
 TEST_F(TransFormTest, CtrlDraggingASideButtonOntoAnotherSwapsTheirPlaces) {
   TScriptedAnswerer answers;
   TfrmTrans* form = OpenInvoiceForm();
