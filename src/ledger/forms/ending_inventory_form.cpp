@@ -62,7 +62,7 @@ TfrmPhyend::TfrmPhyend(TComponent* AOwner) : TForm(AOwner) {
     CanSelect = Col == colQty || Col == colCost;
   };
   grdPhyend->OnSetEditText = [this](TComponent*, int Col, int Row, const std::string& Value) {
-    upSetCell(Col, Row, Value);
+    if (!showing_) upSetCell(Col, Row, Value);
   };
 
   auto* total = MakeControl<TLabel>(this, this, "lblTotal", 12, 458, 110, 18);
@@ -84,6 +84,7 @@ TfrmPhyend::TfrmPhyend(TComponent* AOwner) : TForm(AOwner) {
                           ufTranslateText("to obtain the sales cost."));
 
   rows_ = ufEndingRows();
+  showing_ = true;
   grdPhyend->SetRowCount(std::max<int>(2, static_cast<int>(rows_.size()) + 1));
   for (std::size_t i = 0; i < rows_.size(); ++i) {
     const int row = static_cast<int>(i) + 1;
@@ -93,6 +94,7 @@ TfrmPhyend::TfrmPhyend(TComponent* AOwner) : TForm(AOwner) {
     grdPhyend->SetCells(colQty, row, QuantityText(rows_[i].QtyOnHand));
     grdPhyend->SetCells(colCost, row, QuantityText(rows_[i].UnitCost));
   }
+  showing_ = false;
   grdPhyend->SetCol(colQty);
   upShowLastJournal();
   upShowTotal();
@@ -109,6 +111,9 @@ void TfrmPhyend::upShowTotal() { lblTotalDisplay->SetCaption(ufAmountCellText(uf
 void TfrmPhyend::upSetCell(int Col, int Row, const std::string& Text) {
   if (Row < 1 || Row > static_cast<int>(rows_.size()) || (Col != colQty && Col != colCost)) return;
   TEndingRow& row = rows_[static_cast<std::size_t>(Row - 1)];
+  showing_ = true;
+  grdPhyend->SetCells(Col, Row, Text);
+  showing_ = false;
   double value = 0;
   // A text that is not a number keeps the row's value until it is typed again.
   if (!TryStrToFloat(Trim(Text), value, DefaultFormatSettings())) return;

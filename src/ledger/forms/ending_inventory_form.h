@@ -56,6 +56,7 @@ class TfrmPhyend : public TForm {
   void upShowLastJournal();
   void upShowTotal();
   std::vector<TEndingRow> rows_;
+  bool showing_ = false;
 };
 
 // The dispatcher's class of the ending physical inventory.
