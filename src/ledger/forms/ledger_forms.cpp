@@ -1,5 +1,6 @@
 #include "ledger/forms/ledger_forms.h"
 
+#include "ledger/forms/ending_inventory_form.h"
 #include "ledger/forms/gl_account_form.h"
 #include "ledger/forms/gl_beginning_form.h"
 #include "ledger/forms/gl_close_form.h"
@@ -14,6 +15,7 @@ void upRegisterLedgerForms(TShellServices& Services) {
   Services.Forms.Register("frmGlAcct", {[](TComponent* Owner) -> TForm* { return new TfrmGlAcct(Owner); }, {}, {}});
   Services.Forms.Register("frmGlBeg", {[](TComponent* Owner) -> TForm* { return new TfrmGlBeg(Owner); }, {}, {}});
   Services.Forms.Register("frmGlInqu", {[](TComponent* Owner) -> TForm* { return new TfrmGlInqu(Owner); }, {}, {}});
+  Services.Forms.Register("frmPhyend", ufEndingInventoryFormClass());
   Services.Forms.Register("frmGLClose", {[](TComponent* Owner) -> TForm* { return new TfrmGLClose(Owner); }, {}, {}});
 }
 
