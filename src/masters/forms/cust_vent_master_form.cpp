@@ -184,14 +184,12 @@ void TfrmCustVentMaster::upLoadListCombos(const std::vector<std::pair<TDBComboBo
   for (const auto& [combo, name] : Lists) {
     upLoadRscDBComboBox(*combo, rsc, name, "RscMemo", false);
     if (combo->Style() == csDropDownList) continue;
-    combo->OnExit = [combo, name](TComponent*) {
-      TCTable rows(nullptr);
-      rows.SetDatabaseName("Norvikdbase");
-      rows.SetTableName("SYSRSC.DB");
-      rows.Open();
-      upAddToRscList(*combo, rows, name, "RSCMEMO");
-      rows.Close();
-    };
+    // Reloaded on drop-down, completed while typed, a new text offered for
+    // the list on exit (not one longer than the field holds).
+    const TField* field = combo->Field();
+    const std::size_t maxBytes =
+        field != nullptr && field->Size() > 0 ? static_cast<std::size_t>(field->Size()) : std::string::npos;
+    BindRscList(combo, name, maxBytes);
   }
   rsc.Close();
 }
