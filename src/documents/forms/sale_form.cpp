@@ -39,7 +39,7 @@ TSaleReceiptsDocument::TSaleReceiptsDocument(TSalesKind Kind)
     : TSalesTransDocument(Kind, SaleStoreEnv()), store_(SaleStoreEnv()) {
   env_.Translate = [](const std::string& English) { return ufTranslateText(English); };
   env_.TypeList = ufListItems(ufSettingsMemo("AR_TRAN_TYPE"));
-  const std::vector<std::string> payBy = ufListItems(ufSettingsMemo("PaidType"));
+  const std::vector<std::string> payBy = ufListItems(ufSettingsMemo("ArPaidType"));
   if (!payBy.empty()) env_.FirstPaidType = payBy.front();
 }
 

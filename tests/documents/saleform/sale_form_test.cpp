@@ -167,6 +167,7 @@ TEST_F(SaleFormTest, AnInvoiceWithTwoLinesAndAReceiptIsSavedOnceAndShownAgain) {
   EXPECT_EQ(form->Document().LineCount(), 2u);
   ASSERT_EQ(form->SaleDocument().Receipts().Entries.size(), 1u);
   EXPECT_EQ(form->ReceiptsGrid->Cells(3, 1), "20.00");
+  EXPECT_EQ(form->SaleDocument().Receipts().Entries[0].Line.Text("PAID_TYPE"), "Cash") << "the first pay-by kind";
   EXPECT_EQ(CustomerMoney("CURR_BAL") - balance0, moved);
   EXPECT_EQ(form->Document().HeaderText("APPL_AMT"), "20.00");
   EXPECT_DOUBLE_EQ(StockOnHand(), stock0 - 3);
