@@ -9,6 +9,7 @@
 #include <climits>
 #include <string>
 
+#include "documents/forms/sale_form.h"
 #include "masters/forms/master_forms.h"
 #include "inventory/forms/inventory_forms.h"
 #include "ledger/forms/ledger_forms.h"
@@ -50,5 +51,6 @@ int main(int argc, char** argv) {
   norvik::upRegisterInventoryForms(services);
   norvik::upRegisterPostToGL(services);
   norvik::upRegisterLedgerForms(services);
+  norvik::upRegisterSaleForms(services);
   return norvik::RunProgram(options, services);
 }
