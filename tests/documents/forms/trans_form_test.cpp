@@ -20,6 +20,7 @@
 #include "documents/forms/line_dialogs.h"
 #include "documents/forms/trans_form.h"
 #include "documents/sales_trans_document.h"
+#include "trans_form_driver.h"
 #include "engine/query/dataset/program_table.h"
 #include "platform/data/field.h"
 #include "platform/ui/application.h"
@@ -62,20 +63,8 @@ class TransFormTest : public ::testing::Test {
     ShowFormForTest(form);
     return form;
   }
-  // Types Text into a cell of the items grid through its editor.
   static void TypeCell(TfrmTrans* Form, int Row, const char* Field, const std::string& Text) {
-    int col = -1;
-    for (std::size_t c = 0; c < Form->ItemsColumns().Columns.size(); ++c) {
-      if (Form->ItemsColumns().Columns[c].Field == Field) col = static_cast<int>(c);
-    }
-    ASSERT_GE(col, 0) << Field;
-    FocusControlForTest(Form->ItemsGrid);
-    Form->ItemsGrid->setCurrentCell(Row, col);
-    ProcessEvents();
-    PressKey(VK_F1 + 1);
-    TypeText(Text);
-    PressKey(VK_RETURN);
-    ProcessEvents();
+    TypeTransCell(Form, Row, Field, Text);
   }
   static int Column(TfrmTrans* Form, const char* Field) {
     for (std::size_t c = 0; c < Form->ItemsColumns().Columns.size(); ++c) {
@@ -123,11 +112,7 @@ class TransFormTest : public ::testing::Test {
     items.Post();
     items.Close();
   }
-  static void ChooseCustomer(TfrmTrans* Form) {
-    Form->dbcboCust_Id->SetText("Fixture Customer");
-    Form->dbcboCust_IdChange(Form->dbcboCust_Id);
-    ProcessEvents();
-  }
+  static void ChooseCustomer(TfrmTrans* Form) { ChooseFixtureCustomer(Form); }
   // Line rows of a table: "PART_NO|QTY|UNIT_PRICE|EXT_PRICE".
   static std::vector<std::string> StoredLines(const char* Table = "INVODT.DB") {
     TCTable table(nullptr);
