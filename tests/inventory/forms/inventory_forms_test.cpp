@@ -27,6 +27,7 @@
 #include "shell/shell_fixture.h"
 #include "shell/shell_services.h"
 #include "support/fixture_company.h"
+#include "support/main_window_driver.h"
 #include "support/temp_dir.h"
 
 namespace norvik::test {
@@ -42,21 +43,9 @@ class InventoryFormsTest : public ShellTest {
     upRegisterInventoryForms(services);
   }
   ~InventoryFormsTest() override {
-    if (main_ != nullptr) main_->Free();
-    ProcessEvents();
+    upFreeTestMainWindow(main_);
   }
-  TfrmMain& Main() {
-    if (main_ == nullptr) {
-      Application->CreateForm(main_, company.DataModule(), services);
-      if (std::getenv("NORVIK_SCREENSHOT_DIR") != nullptr) {
-        main_->SetBounds(0, 0, Screen->Width(), Screen->Height());
-        main_->SetWindowState(wsMaximized);
-      }
-      main_->Show();
-      ProcessEvents();
-    }
-    return *main_;
-  }
+  TfrmMain& Main() { return ufTestMainWindow(main_, company.DataModule(), services); }
   template <class Form>
   Form* Open(const char* Command, const char* FormName) {
     EXPECT_TRUE(Main().MenuItem(Command)->Enabled()) << Command;
@@ -64,14 +53,7 @@ class InventoryFormsTest : public ShellTest {
     ProcessEvents();
     return dynamic_cast<Form*>(Main().ChildForm(FormName));
   }
-  static void Screenshot(TForm* Form, const std::string& Name) {
-    const char* folder = std::getenv("NORVIK_SCREENSHOT_DIR");
-    if (folder == nullptr) return;
-    fs::create_directories(folder);
-    const std::string size = std::to_string(Screen->Width()) + "x" + std::to_string(Screen->Height());
-    EXPECT_TRUE(SaveScreenshot(Form->BoundsWidget()->window(),
-                               (fs::path(folder) / (Name + "-" + size + ".png")).string()));
-  }
+  static void Screenshot(TForm* Form, const std::string& Name) { upScreenshotForm(Form, Name); }
   // Types Text into the grid's cell of column Column on the current line.
   static void TypeCell(TDBGridCell* Grid, int Column, const std::string& Text) {
     Grid->SetSelectedIndex(Column);

@@ -28,6 +28,7 @@
 #include "shell/main_window.h"
 #include "shell/shell_fixture.h"
 #include "shell/shell_services.h"
+#include "support/main_window_driver.h"
 
 namespace norvik::test {
 namespace {
@@ -44,21 +45,9 @@ class EndingInventoryFormTest : public LedgerCompanyTest {
   }
   ~EndingInventoryFormTest() override {
     SetModalHook(savedHook_);
-    if (main_ != nullptr) main_->Free();
-    ProcessEvents();
+    upFreeTestMainWindow(main_);
   }
-  TfrmMain& Main() {
-    if (main_ == nullptr) {
-      Application->CreateForm(main_, company.DataModule(), services);
-      if (std::getenv("NORVIK_SCREENSHOT_DIR") != nullptr) {
-        main_->SetBounds(0, 0, Screen->Width(), Screen->Height());
-        main_->SetWindowState(wsMaximized);
-      }
-      main_->Show();
-      ProcessEvents();
-    }
-    return *main_;
-  }
+  TfrmMain& Main() { return ufTestMainWindow(main_, company.DataModule(), services); }
   // Runs the menu command; Drive is called with the form while it is shown.
   bool RunCommand(const std::function<void(TfrmPhyend&)>& Drive) {
     bool opened = false;
@@ -74,14 +63,7 @@ class EndingInventoryFormTest : public LedgerCompanyTest {
     SetModalHook(savedHook_);
     return opened;
   }
-  static void Screenshot(TForm* Form, const std::string& Name) {
-    const char* folder = std::getenv("NORVIK_SCREENSHOT_DIR");
-    if (folder == nullptr) return;
-    fs::create_directories(folder);
-    const std::string size = std::to_string(Screen->Width()) + "x" + std::to_string(Screen->Height());
-    EXPECT_TRUE(SaveScreenshot(Form->BoundsWidget()->window(),
-                               (fs::path(folder) / (Name + "-" + size + ".png")).string()));
-  }
+  static void Screenshot(TForm* Form, const std::string& Name) { upScreenshotForm(Form, Name); }
   int EndingJournals() {
     TCTable& t = NewTable("JOURHD.DB");
     t.Open();

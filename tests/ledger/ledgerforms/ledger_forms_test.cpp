@@ -32,6 +32,7 @@
 #include "shell/main_window.h"
 #include "shell/shell_fixture.h"
 #include "shell/shell_services.h"
+#include "support/main_window_driver.h"
 
 namespace norvik::test {
 namespace {
@@ -46,35 +47,16 @@ class LedgerFormsTest : public LedgerCompanyTest {
     ProgramSettings().gUserName = "Manager";
   }
   ~LedgerFormsTest() override {
-    if (main_ != nullptr) main_->Free();
-    ProcessEvents();
+    upFreeTestMainWindow(main_);
   }
-  TfrmMain& Main() {
-    if (main_ == nullptr) {
-      Application->CreateForm(main_, company.DataModule(), services);
-      if (std::getenv("NORVIK_SCREENSHOT_DIR") != nullptr) {
-        main_->SetBounds(0, 0, Screen->Width(), Screen->Height());
-        main_->SetWindowState(wsMaximized);
-      }
-      main_->Show();
-      ProcessEvents();
-    }
-    return *main_;
-  }
+  TfrmMain& Main() { return ufTestMainWindow(main_, company.DataModule(), services); }
   template <class F>
   F* Open(const char* MenuItem, const char* FormName) {
     Main().upButtonClick(Main().MenuItem(MenuItem));
     ProcessEvents();
     return dynamic_cast<F*>(Main().ChildForm(FormName));
   }
-  static void Screenshot(TForm* Form, const std::string& Name) {
-    const char* folder = std::getenv("NORVIK_SCREENSHOT_DIR");
-    if (folder == nullptr) return;
-    fs::create_directories(folder);
-    const std::string size = std::to_string(Screen->Width()) + "x" + std::to_string(Screen->Height());
-    EXPECT_TRUE(SaveScreenshot(Form->BoundsWidget()->window(),
-                               (fs::path(folder) / (Name + "-" + size + ".png")).string()));
-  }
+  static void Screenshot(TForm* Form, const std::string& Name) { upScreenshotForm(Form, Name); }
   int AuditRows(const std::string& Type) {
     TCTable& log = *company.DataModule().tblAuditLog;
     log.Refresh();

@@ -21,6 +21,7 @@
 #include "shell/main_window.h"
 #include "shell/shell_fixture.h"
 #include "support/fixture_company.h"
+#include "support/main_window_driver.h"
 #include "support/temp_dir.h"
 
 namespace norvik::test {
@@ -32,21 +33,9 @@ class PartyFormsTest : public ShellTest {
  protected:
   PartyFormsTest() { upRegisterMasterForms(services); }
   ~PartyFormsTest() override {
-    if (main_ != nullptr) main_->Free();
-    ProcessEvents();
+    upFreeTestMainWindow(main_);
   }
-  TfrmMain& Main() {
-    if (main_ == nullptr) {
-      Application->CreateForm(main_, company.DataModule(), services);
-      if (std::getenv("NORVIK_SCREENSHOT_DIR") != nullptr) {
-        main_->SetBounds(0, 0, Screen->Width(), Screen->Height());
-        main_->SetWindowState(wsMaximized);
-      }
-      main_->Show();
-      ProcessEvents();
-    }
-    return *main_;
-  }
+  TfrmMain& Main() { return ufTestMainWindow(main_, company.DataModule(), services); }
   template <class F>
   F* Open(const char* Menu, const char* Name) {
     Main().upButtonClick(Main().MenuItem(Menu));
@@ -62,13 +51,7 @@ class PartyFormsTest : public ShellTest {
     table.Close();
     return count;
   }
-  static void Screenshot(TForm* Form, const std::string& Name) {
-    const char* folder = std::getenv("NORVIK_SCREENSHOT_DIR");
-    if (folder == nullptr) return;
-    fs::create_directories(folder);
-    const std::string size = std::to_string(Screen->Width()) + "x" + std::to_string(Screen->Height());
-    EXPECT_TRUE(SaveScreenshot(Form->BoundsWidget()->window(), (fs::path(folder) / (Name + "-" + size + ".png")).string()));
-  }
+  static void Screenshot(TForm* Form, const std::string& Name) { upScreenshotForm(Form, Name); }
 
   FixedClock clock{2026, 6, 15};
   TFixtureCompany company;
