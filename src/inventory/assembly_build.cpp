@@ -132,7 +132,7 @@ TInventoryResult TAssemblyBuild::Record(const TBuildRequest& Request, std::strin
       const std::string assemblyId = ufFieldText(items, "INVENT_ID");
       const double q = TotalOnHand(assemblyId);
       items.Edit();
-      // Q2: an unbuild re-averages at the components' cost as well.
+      // An unbuild re-averages at the components' cost as well.
       items.FieldByName("UNIT_COST")->SetAsFloat(ufMovingAverageCost(ufFieldFloat(items, "UNIT_COST"), q, u, d));
       if (ProgramSettings().gCostingMethod == 1 &&
           (items.FieldByName("STANDARD_COST")->IsNull() || ufFieldFloat(items, "STANDARD_COST") == 0)) {

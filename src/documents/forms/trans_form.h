@@ -98,7 +98,7 @@ class TfrmTrans : public TForm {
   // Shows the document's values in the controls again.
   virtual void upRefresh();
 
-  // Components (design names).
+  // Components, under the names the translation rows and tests use.
   TPanel* pnlHeader;
   TLabel* mmoTitle;
   TLabel* lblCust_Id;

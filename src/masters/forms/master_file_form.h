@@ -69,7 +69,7 @@ class TfrmMasterFile : public TForm {
   // Another page was chosen (a card with a History page).
   void upHistoryPageChange(TComponent* Sender);
 
-  // Components (design names).
+  // Components, under the names the translation rows and tests use.
   TDataSource* dbscrMasterSource;
   TPanel* pnlNavigator;
   TPanel* pnlNavTop;
