@@ -36,7 +36,7 @@ class TPhysicalCount : public TInventoryStore {
  public:
   explicit TPhysicalCount(TInventoryEnv Env = {});
 
-  // A part picked: the item's key, specification, the count date default and
+  // A part picked: the item's key, short description, the count date default and
   // its unit cost; warehouse and quantity cleared. "Invalid item number."
   // for an item that cannot be counted.
   TInventoryResult upPartDefaults(TCountLine& Line, int Index = -1);

@@ -158,15 +158,15 @@ void TItemService::upBeforePost() {
     if (part.Code == type) items.FieldByName("TYPE_DESC")->SetAsString(part.Description);
   }
   if (Trim(Field(items, "PART_SPEC")).empty()) {
-    std::string specification = OneLine(Field(items, "PART_DESC"));
+    std::string oneLine = OneLine(Field(items, "PART_DESC"));
     // Cut on a character boundary to the field's 40 bytes.
     std::size_t pos = 0;
-    while (pos < specification.size()) {
-      const std::size_t next = pos + std::max<std::size_t>(1, CharLength(specification, pos));
+    while (pos < oneLine.size()) {
+      const std::size_t next = pos + std::max<std::size_t>(1, CharLength(oneLine, pos));
       if (next > 40) break;
       pos = next;
     }
-    items.FieldByName("PART_SPEC")->SetAsString(specification.substr(0, pos));
+    items.FieldByName("PART_SPEC")->SetAsString(oneLine.substr(0, pos));
   }
 }
 

@@ -366,9 +366,9 @@ TfrmTrans::TfrmTrans(TComponent* AOwner, std::unique_ptr<TTransDocument> Documen
   lkpItems->SetName("lkpItems");
   lkpItems->rCaption = "Inventory Lookup";
   lkpItems->strFields = "part_no, part_desc, part_spec, unit_meas, vend_part";
-  lkpItems->strFieldDisplays = "Items, Description, Spec., Unit, Vendor Item";
+  lkpItems->strFieldDisplays = "Items, Description, Short Description, Unit, Vendor Item";
   lkpItems->strIndexes = "byPART_NO, byPart_spec, Vend_Part";
-  lkpItems->strIndexDisplays = "Items, Spec., Vendor Item";
+  lkpItems->strIndexDisplays = "Items, Short Description, Vendor Item";
 
   OnCreate = Handler(this, &TfrmTrans::FormCreate);
   OnShow = Handler(this, &TfrmTrans::FormShow);

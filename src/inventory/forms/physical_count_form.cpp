@@ -31,7 +31,7 @@ std::string TfrmPhyCont::CountTableName() const { return tblWork->TableName(); }
 
 void TfrmPhyCont::SetupColumns() {
   grdLines->r_Fields = "PART_NO,PART_SPEC,WH_NO,QTY,COUNT_DATE,COST";
-  grdLines->r_Displays = "Part No,Specification,Warehouse,Quantity,Count Date,Unit Cost";
+  grdLines->r_Displays = "Part No,Short Description,Warehouse,Quantity,Count Date,Unit Cost";
   grdLines->r_Attrs = "Default,ReadOnly,Default,Default,Default,Default";
   grdLines->rStretch = true;
   grdLines->rStretchField = "PART_SPEC";

@@ -64,7 +64,7 @@ TfrmInventory::TfrmInventory(TComponent* AOwner) : TfrmMasterFile(AOwner, "frmIn
   cboPartType->OnChange = Handler(this, &TfrmInventory::cboPartTypeChange);
   dbmmoPART_DESC = AddField<TDBMemo>(gen, "dbmmoPART_DESC", "Description", 1, 0, "PART_DESC",
                                      kColumnWidth + kControlWidth, kRowHeight + 22);
-  dbedtPART_SPEC = AddField<TDBEdit>(gen, "dbedtPART_SPEC", "Specification", 3, 0, "PART_SPEC");
+  dbedtPART_SPEC = AddField<TDBEdit>(gen, "dbedtPART_SPEC", "Short Description", 3, 0, "PART_SPEC");
   cboCategory = AddField<TDBComboBox>(gen, "cboCategory", "Category", 3, 1, "CATAGORY");
   cboUnit_Meas = AddField<TDBComboBox>(gen, "cboUnit_Meas", "Unit of Measure", 4, 0, "UNIT_MEAS");
   // No length cut in the boxes: a longer unit or category is refused with
