@@ -50,14 +50,16 @@ Form* ufOpenFromMenu(TfrmMain& Main, const char* Command, const char* FormName) 
   return dynamic_cast<Form*>(Main.ChildForm(FormName));
 }
 
-// Paints Form's window into <NORVIK_SCREENSHOT_DIR>/<Name>-<width>x<height>.png.
-inline void upScreenshotForm(TForm* Form, const std::string& Name) {
+// Paints Form's window into <NORVIK_SCREENSHOT_DIR>/<Name>-<width>x<height>.png
+// (the screen's size; <Name>.png without WithScreenSize).
+inline void upScreenshotForm(TForm* Form, const std::string& Name, bool WithScreenSize = true) {
   const char* folder = std::getenv("NORVIK_SCREENSHOT_DIR");
   if (folder == nullptr) return;
   std::filesystem::create_directories(folder);
-  const std::string size = std::to_string(Screen->Width()) + "x" + std::to_string(Screen->Height());
+  const std::string size =
+      WithScreenSize ? "-" + std::to_string(Screen->Width()) + "x" + std::to_string(Screen->Height()) : "";
   EXPECT_TRUE(SaveScreenshot(Form->BoundsWidget()->window(),
-                             (std::filesystem::path(folder) / (Name + "-" + size + ".png")).string()));
+                             (std::filesystem::path(folder) / (Name + size + ".png")).string()));
 }
 
 }  // namespace norvik::test

@@ -24,6 +24,7 @@
 #include "platform/ui/application.h"
 #include "shell/main_window.h"
 #include "shell/seeded_root.h"
+#include "support/main_window_driver.h"
 #include "support/temp_dir.h"
 #include "support/ui/ui_test_hooks.h"
 
@@ -64,23 +65,10 @@ class TfrmContactProbe : public TfrmMasterFile {
 class MasterFormsTest : public SeededRootTest {
  protected:
   MasterFormsTest() { upRegisterMasterForms(services); }
-  ~MasterFormsTest() override {
-    if (main_ != nullptr) main_->Free();
-    ProcessEvents();
-  }
+  ~MasterFormsTest() override { upFreeTestMainWindow(main_); }
   TfrmMain& Main() {
-    if (main_ == nullptr) {
-      StartDataModule();
-      Application->CreateForm(main_, DataModule(), services);
-      // Screenshots show the window as the program does: filling the screen.
-      if (std::getenv("NORVIK_SCREENSHOT_DIR") != nullptr) {
-        main_->SetBounds(0, 0, Screen->Width(), Screen->Height());
-        main_->SetWindowState(wsMaximized);
-      }
-      main_->Show();
-      ProcessEvents();
-    }
-    return *main_;
+    if (main_ == nullptr) StartDataModule();
+    return ufTestMainWindow(main_, DataModule(), services);
   }
   // The values of a field over every row of a company table.
   std::vector<std::string> Column(const std::string& TableName, const std::string& Field) {
@@ -125,9 +113,7 @@ class MasterFormsTest : public SeededRootTest {
   // The card a menu command opens.
   template <class TCard>
   TCard* OpenCard(const char* Command, const char* Name) {
-    Main().upButtonClick(Main().MenuItem(Command));
-    ProcessEvents();
-    return dynamic_cast<TCard*>(Main().ChildForm(Name));
+    return ufOpenFromMenu<TCard>(Main(), Command, Name);
   }
   // The customer command opens the probe card.
   TfrmContactProbe* OpenContactProbe() {
@@ -155,12 +141,8 @@ class MasterFormsTest : public SeededRootTest {
                                        << rect.height() << " outside " << page.width() << "x" << page.height();
     }
   }
-  static void Screenshot(TForm* Form, const std::string& Name) {
-    const char* folder = std::getenv("NORVIK_SCREENSHOT_DIR");
-    if (folder == nullptr) return;
-    fs::create_directories(folder);
-    EXPECT_TRUE(SaveScreenshot(Form->BoundsWidget()->window(), (fs::path(folder) / (Name + ".png")).string()));
-  }
+  // Named by the caller, who adds the size where the form was sized.
+  static void Screenshot(TForm* Form, const std::string& Name) { upScreenshotForm(Form, Name, false); }
 
   TShellServices services;
   TfrmMain* main_ = nullptr;
