@@ -258,13 +258,8 @@ TfrmTrans::TfrmTrans(TComponent* AOwner, std::unique_ptr<TTransDocument> Documen
   pnlButtons = MakeControl<TPanel>(this, this, "pnlButtons", 0, 0, kButtonsWidth, 560);
   pnlButtons->SetAlign(alRight);
   pnlButtons->SetCaption("");
-  struct TButtonDef {
-    TButton** Button;
-    const char* Name;
-    const char* Caption;
-    void (TfrmTrans::*Click)(TComponent*);
-  };
-  const TButtonDef buttons[] = {
+  // The side column: 34 pixels apart, as wide as the panel less its margins.
+  upMakeButtonColumn<TfrmTrans, TButton>(this, pnlButtons, 12, 10, kButtonsWidth - 24, 34, {
       {&btnNew, "btnNew", "&New", &TfrmTrans::btnNewClick},
       {&btnSave, "btnSave", "&Save", &TfrmTrans::btnSaveClick},
       {&btnCancel, "btnCancel", "&Cancel", &TfrmTrans::btnCancelClick},
@@ -275,15 +270,7 @@ TfrmTrans::TfrmTrans(TComponent* AOwner, std::unique_ptr<TTransDocument> Documen
       {&btnPrint, "btnPrint", "&Print", &TfrmTrans::btnPrintClick},
       {&btnHelp, "btnHelp", "&Help", &TfrmTrans::btnHelpClick},
       {&btnClose, "btnClose", "Cl&ose", &TfrmTrans::btnCloseClick},
-  };
-  int top = 10;
-  for (const TButtonDef& def : buttons) {
-    auto click = def.Click;
-    *def.Button = MakeControl<TButton>(this, pnlButtons, def.Name, 12, top, kButtonsWidth - 24, 27,
-                                       [this, click](TComponent* Sender) { (this->*click)(Sender); });
-    (*def.Button)->SetCaption(def.Caption);
-    top += 34;
-  }
+  });
   buttonDrag_ = new TSideButtonDrag(
       *this, {btnNew, btnSave, btnCancel, btnDelete, btnFind, btnPrior, btnNext, btnPrint, btnHelp, btnClose});
 

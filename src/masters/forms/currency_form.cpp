@@ -29,23 +29,12 @@ TfrmCurrency::TfrmCurrency(TComponent* AOwner) : TForm(AOwner) {
   srcCur->SetDataSet(&service_->Table());
   grdCur = MakeDBControl<TDBGrid>(this, this, "grdCur", 10, 38, 470, 300, srcCur);
   const int right = 490;
-  struct TButtonDef {
-    TButton** Button;
-    const char* Name;
-    const char* Caption;
-    void (TfrmCurrency::*Click)(TComponent*);
-  };
-  const TButtonDef buttons[] = {{&btnNew, "btnNew", "&New", &TfrmCurrency::btnNewClick},
-                                {&btnDelete, "btnDelete", "D&elete", &TfrmCurrency::btnDeleteClick},
-                                {&btnOK, "btnOK", "&OK", &TfrmCurrency::btnOKClick},
-                                {&btnCancel, "btnCancel", "&Cancel", &TfrmCurrency::btnCancelClick},
-                                {&btnHelp, "btnHelp", "&Help", &TfrmCurrency::btnHelpClick}};
-  int top = 38;
-  for (const TButtonDef& def : buttons) {
-    *def.Button = MakeControl<TButton>(this, this, def.Name, right, top, 100, 27, Handler(this, def.Click));
-    (*def.Button)->SetCaption(def.Caption);
-    top += 36;
-  }
+  upMakeButtonColumn<TfrmCurrency, TButton>(this, this, right, 38, 100, 36,
+                                           {{&btnNew, "btnNew", "&New", &TfrmCurrency::btnNewClick},
+                                            {&btnDelete, "btnDelete", "D&elete", &TfrmCurrency::btnDeleteClick},
+                                            {&btnOK, "btnOK", "&OK", &TfrmCurrency::btnOKClick},
+                                            {&btnCancel, "btnCancel", "&Cancel", &TfrmCurrency::btnCancelClick},
+                                            {&btnHelp, "btnHelp", "&Help", &TfrmCurrency::btnHelpClick}});
   OnCreate = Handler(this, &TfrmCurrency::FormCreate);
 }
 

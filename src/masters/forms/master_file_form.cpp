@@ -111,13 +111,8 @@ TfrmMasterFile::TfrmMasterFile(TComponent* AOwner, const std::string& Name, cons
   pnlButtons = MakeControl<TPanel>(this, this, "pnlButtons", 0, 0, kButtonsWidth, 470);
   pnlButtons->SetAlign(alRight);
   pnlButtons->SetCaption("");
-  struct TButtonDef {
-    TButton** Button;
-    const char* Name;
-    const char* Caption;
-    void (TfrmMasterFile::*Click)(TComponent*);
-  };
-  const TButtonDef buttons[] = {
+  // The side column: 34 pixels apart, as wide as the panel less its margins.
+  upMakeButtonColumn<TfrmMasterFile, TButton>(this, pnlButtons, 12, 10, kButtonsWidth - 24, 34, {
       {&btnNew, "btnNew", "&New", &TfrmMasterFile::btnNewClick},
       {&btnSave, "btnSave", "&Save", &TfrmMasterFile::btnSaveClick},
       {&btnCancel, "btnCancel", "&Cancel", &TfrmMasterFile::btnCancelClick},
@@ -126,16 +121,7 @@ TfrmMasterFile::TfrmMasterFile(TComponent* AOwner, const std::string& Name, cons
       {&btnNext, "btnNext", "Nex&t", &TfrmMasterFile::btnNextClick},
       {&btnClose, "btnClose", "Cl&ose", &TfrmMasterFile::btnCloseClick},
       {&btnHelp, "btnHelp", "&Help", &TfrmMasterFile::btnHelpClick},
-  };
-  int top = 10;
-  for (const TButtonDef& def : buttons) {
-    // Through the virtual table, so a subclass's override answers the click.
-    auto click = def.Click;
-    *def.Button = MakeControl<TButton>(this, pnlButtons, def.Name, 12, top, kButtonsWidth - 24, 27,
-                                       [this, click](TComponent* Sender) { (this->*click)(Sender); });
-    (*def.Button)->SetCaption(def.Caption);
-    top += 34;
-  }
+  });
 
   pctCust = MakeControl<TPageControl>(this, this, "pctCust", kNavigatorWidth, 0, 2 * kColumnWidth + 20, 470);
   pctCust->SetAlign(alClient);

@@ -5,6 +5,7 @@
 // handler. The owner (the form, usually) frees the control; the parent is
 // where it shows.
 
+#include <initializer_list>
 #include <string_view>
 #include <utility>
 
@@ -44,6 +45,32 @@ T* MakeDBControl(TComponent* owner, TControl* parent, std::string_view name, int
 template <class Form, class... Args>
 auto Handler(Form* form, void (Form::*method)(Args...)) {
   return [form, method](Args... args) { (form->*method)(std::forward<Args>(args)...); };
+}
+
+// A button of a column of buttons: where it is kept, its name, caption and
+// the member of the form its click calls.
+template <class Form, class ButtonType>
+struct TSideButton {
+  ButtonType** Button;
+  const char* Name;
+  const char* Caption;
+  void (Form::*Click)(TComponent*);
+};
+
+// A column of buttons on `parent`, Width wide, the first at (Left, Top), each
+// Step pixels below the one before. A click calls through the form's virtual
+// table, so a subclass's override answers it.
+template <class Form, class ButtonType>
+void upMakeButtonColumn(Form* form, TControl* parent, int Left, int Top, int Width, int Step,
+                        std::initializer_list<TSideButton<Form, ButtonType>> buttons) {
+  int top = Top;
+  for (const TSideButton<Form, ButtonType>& def : buttons) {
+    auto click = def.Click;
+    *def.Button = MakeControl<ButtonType>(form, parent, def.Name, Left, top, Width, 27,
+                                          [form, click](TComponent* Sender) { (form->*click)(Sender); });
+    (*def.Button)->SetCaption(def.Caption);
+    top += Step;
+  }
 }
 
 }  // namespace norvik
