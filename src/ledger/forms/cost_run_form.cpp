@@ -1,5 +1,6 @@
 #include "ledger/forms/cost_run_form.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -169,9 +170,12 @@ void TfrmCalCost::upFillGrid() {
 }
 
 void TfrmCalCost::upShowGrid(bool Show) {
+  const int before = ClientHeight();
   grdCosting->SetVisible(Show);
   SetClientHeight(Show ? kCalCostTallHeight : kCalCostShortHeight);
-  if (TfrmMain* main = ufMainWindow()) main->upPlaceDialog(this, "CENTER");
+  // The dialog grows and shrinks about its middle, so it stays centred and
+  // on the screen.
+  if (Showing()) SetTop(std::max(0, Top() - (ClientHeight() - before) / 2));
 }
 
 void TfrmCalCost::btnPreviewClick(TComponent*) {

@@ -90,8 +90,17 @@ TEST_F(CostRunFormTest, CalculatesShowsAndUpdatesThePeriodFromTheMenu) {
     EXPECT_FALSE(form.edtPeriod->Enabled()) << "the figures belong to the period";
     EXPECT_FALSE(form.btnCalculate->Enabled());
     EXPECT_TRUE(form.btnUpdate->Enabled());
+    const int middle = form.Top() + form.Height() / 2;
     form.btnPreviewClick(form.btnPreview);
+    ProcessEvents();
     EXPECT_TRUE(form.grdCosting->Visible());
+    // Grown about its middle (unless that would pass the screen's top), and
+    // still on the screen.
+    if (form.Top() > 0) {
+      EXPECT_NEAR(form.Top() + form.Height() / 2, middle, 2);
+    }
+    EXPECT_GE(form.Top(), 0);
+    EXPECT_LE(form.Top() + form.Height(), Screen->Height());
     int widget = 0;
     for (int row = 1; row < form.grdCosting->RowCount(); ++row) {
       if (form.grdCosting->Cells(TfrmCalCost::colPartNo, row) == fixture::kStockItem) widget = row;
