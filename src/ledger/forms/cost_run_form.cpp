@@ -87,7 +87,16 @@ TfrmCalCost::TfrmCalCost(TComponent* AOwner) : TForm(AOwner) {
   grdCosting->SetBounds(12, 114, 696, kCalCostTallHeight - 126);
   grdCosting->Hide();
 
-  OnKeyPress = [this](TComponent*, char& Key) { upEnterAsTab(this, Key); };
+  OnKeyPress = [this](TComponent*, char& Key) {
+    // A focused button is pressed by Enter, as a dialog's buttons are;
+    // elsewhere Enter moves on.
+    if (auto* button = dynamic_cast<TButton*>(ActiveControl()); button != nullptr && Key == '\r') {
+      Key = 0;
+      button->Click();
+      return;
+    }
+    upEnterAsTab(this, Key);
+  };
   SetKeyPreview(true);
   upTranslateForm(this);
 

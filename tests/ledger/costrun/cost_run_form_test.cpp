@@ -72,10 +72,6 @@ TEST_F(CostRunFormTest, CalculatesShowsAndUpdatesThePeriodFromTheMenu) {
     EXPECT_EQ(form.edtFrom->Text(), ufCompanyDateText(EncodeDate(2026, 1, 1)));
     EXPECT_FALSE(form.btnUpdate->Enabled());
     upScreenshotForm(&form, "cost-run");
-    // Enter moves on from the period.
-    FocusControlForTest(form.edtPeriod);
-    PressKey(VK_RETURN);
-    EXPECT_EQ(FocusedControl(), form.btnCalculate);
 
     form.edtPeriod->SetText("13");
     form.btnCalculateClick(form.btnCalculate);
@@ -84,8 +80,13 @@ TEST_F(CostRunFormTest, CalculatesShowsAndUpdatesThePeriodFromTheMenu) {
     EXPECT_TRUE(form.Rows().empty());
     EXPECT_EQ(form.edtTo->Text(), "");
 
+    // Enter moves on from the period, and presses the button it reaches.
     form.edtPeriod->SetText("3");
-    form.btnCalculateClick(form.btnCalculate);
+    FocusControlForTest(form.edtPeriod);
+    PressKey(VK_RETURN);
+    EXPECT_EQ(FocusedControl(), form.btnCalculate);
+    PressKey(VK_RETURN);
+    EXPECT_FALSE(form.Rows().empty());
     EXPECT_EQ(form.edtTo->Text(), ufCompanyDateText(EncodeDate(2026, 3, 31)));
     EXPECT_FALSE(form.edtPeriod->Enabled()) << "the figures belong to the period";
     EXPECT_FALSE(form.btnCalculate->Enabled());
