@@ -1,5 +1,6 @@
 #include "ledger/forms/ledger_forms.h"
 
+#include "ledger/forms/cost_run_form.h"
 #include "ledger/forms/ending_inventory_form.h"
 #include "ledger/forms/gl_account_form.h"
 #include "ledger/forms/gl_beginning_form.h"
@@ -16,6 +17,7 @@ void upRegisterLedgerForms(TShellServices& Services) {
   Services.Forms.Register("frmGlBeg", {[](TComponent* Owner) -> TForm* { return new TfrmGlBeg(Owner); }, {}, {}});
   Services.Forms.Register("frmGlInqu", {[](TComponent* Owner) -> TForm* { return new TfrmGlInqu(Owner); }, {}, {}});
   Services.Forms.Register("frmPhyend", ufEndingInventoryFormClass());
+  Services.Forms.Register("frmCalCost", {[](TComponent* Owner) -> TForm* { return new TfrmCalCost(Owner); }, {}, {}});
   Services.Forms.Register("frmGLClose", {[](TComponent* Owner) -> TForm* { return new TfrmGLClose(Owner); }, {}, {}});
 }
 
