@@ -42,16 +42,25 @@ std::string BillList(const char* Row, const char* Default) {
 
 }  // namespace
 
+TComponent* TfrmBills::FooterLabel(const char* EditName) {
+  // The base form names a footer edit's caption "lbl" and the edit's name
+  // past its sixth character.
+  return FindComponent(std::string("lbl") + (EditName + 6));
+}
+
 TfrmBills::TfrmBills(TComponent* AOwner) : TfrmTrans(AOwner, std::make_unique<TBillTransDocument>(BillStoreEnv())) {
   bill_ = static_cast<TBillTransDocument*>(&Document());
   bill_->SetPaymentLists(ufSettingsMemo("AP_TRAN_TYPE"), ufListItems(ufSettingsMemo("ApPaidType")));
   lblCust_Id->SetCaption("Vendor");
   lblTRAN_NO->SetCaption("Ref. No.");
+  // The longer caption takes a little of the number edit's room.
+  lblTRAN_NO->SetBounds(382, lblTRAN_NO->Top(), 60, lblTRAN_NO->Height());
+  dbedtTRAN_NO->SetBounds(444, dbedtTRAN_NO->Top(), 100, dbedtTRAN_NO->Height());
   tsPayment->SetCaption("Payment");
   // The due amount is typed in the footer's total; the lines must add up to it.
   BindHeaderEdit(dbedtTOTAL, "TOTAL", false);
   dbedtTOTAL->SetTabStop(true);
-  if (auto* label = dynamic_cast<TLabel*>(FindComponent("lblTOTAL"))) label->SetCaption("Due Amount");
+  if (auto* label = dynamic_cast<TLabel*>(FooterLabel("dbedtTOTAL"))) label->SetCaption("Due Amount");
   upSetupGrids(BillList("BillsItemsFieldList", kBillItemsFields), BillList("BillsItemsTitle", kBillItemsTitles),
                "", "");
 
@@ -59,6 +68,18 @@ TfrmBills::TfrmBills(TComponent* AOwner) : TfrmTrans(AOwner, std::make_unique<TB
   pnlPayment = MakeControl<TPanel>(this, tsPayment, "pnlPayment", 0, 0, 850, 112);
   pnlPayment->SetAlign(alTop);
   pnlPayment->SetCaption("");
+  PaymentsGrid = MakeControl<TStringGrid>(this, tsPayment, "PaymentsGrid", 0, 112, 850, 320);
+  PaymentsGrid->SetAlign(alClient);
+  PaymentsGrid->SetFixedCols(0);
+  PaymentsGrid->SetOptions({goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRowSelect});
+  const char* titles[] = {"Ref. No.", "Date", "Trans. Type", "Pay by", "Amount"};
+  PaymentsGrid->SetColCount(5);
+  PaymentsGrid->SetRowCount(2);
+  for (int c = 0; c < 5; ++c) {
+    PaymentsGrid->SetCells(c, 0, titles[c]);
+    PaymentsGrid->SetColWidths(c, c == 2 ? 160 : 110);
+  }
+  PaymentsGrid->OnClick = Handler(this, &TfrmBills::PaymentsGridClick);
   btnNewPayment = MakeControl<TButton>(this, pnlPayment, "btnNewPayment", 8, 8, 110, 25);
   btnNewPayment->SetCaption("New Payment");
   btnNewPayment->OnClick = Handler(this, &TfrmBills::btnNewPaymentClick);
@@ -75,7 +96,6 @@ TfrmBills::TfrmBills(TComponent* AOwner) : TfrmTrans(AOwner, std::make_unique<TB
   };
   field(dbcboTRAN_TYPE, "dbcboTRAN_TYPE", "Trans. Type", 470, 8, 150);
   dbcboTRAN_TYPE->SetStyle(csDropDownList);
-  dbcboTRAN_TYPE->OnChange = Handler(this, &TfrmBills::dbcboTRAN_TYPEChange);
   field(uDBEdtRef_No, "uDBEdtRef_No", "Ref. No.", 8, 42, 100);
   field(udbedtPaid_Date, "udbedtPaid_Date", "Date", 190, 42, 100);
   field(uDBEdtAppl_Amt, "uDBEdtAppl_Amt", "Amount", 372, 42, 100);
@@ -87,19 +107,8 @@ TfrmBills::TfrmBills(TComponent* AOwner) : TfrmTrans(AOwner, std::make_unique<TB
   uDBEdtAppl_Str->SetCaption("");
   for (const std::string& kind : bill_->PaymentEnv().TypeList) dbcboTRAN_TYPE->Items().Add(ufTranslateText(kind));
   for (const std::string& payBy : ufListItems(ufSettingsMemo("ApPaidType"))) dbcboPaid_Type->Items().Add(payBy);
+  dbcboTRAN_TYPE->OnChange = Handler(this, &TfrmBills::dbcboTRAN_TYPEChange);
 
-  PaymentsGrid = MakeControl<TStringGrid>(this, tsPayment, "PaymentsGrid", 0, 112, 850, 320);
-  PaymentsGrid->SetAlign(alClient);
-  PaymentsGrid->SetFixedCols(0);
-  PaymentsGrid->SetOptions({goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRowSelect});
-  const char* titles[] = {"Ref. No.", "Date", "Trans. Type", "Pay by", "Amount"};
-  PaymentsGrid->SetColCount(5);
-  PaymentsGrid->SetRowCount(2);
-  for (int c = 0; c < 5; ++c) {
-    PaymentsGrid->SetCells(c, 0, titles[c]);
-    PaymentsGrid->SetColWidths(c, c == 2 ? 160 : 110);
-  }
-  PaymentsGrid->OnClick = Handler(this, &TfrmBills::PaymentsGridClick);
 
   HistoryGrid->SetColCount(5);
   for (int c = 0; c < 5; ++c) {
@@ -112,12 +121,14 @@ TfrmBills::TfrmBills(TComponent* AOwner) : TfrmTrans(AOwner, std::make_unique<TB
 void TfrmBills::FormCreate(TComponent* Sender) {
   TfrmTrans::FormCreate(Sender);
   // A bill has no discount, tax, charge or tax switch.
-  for (const char* name : {"dbedtDISC_AMT", "lblDISC_AMT", "dbedtTAX_RATE", "lblTAX_RATE", "dbedtTAX_TOTAL",
-                           "lblTAX_TOTAL", "dbedtCHAR_DESC", "dbedtCHAR_AMT", "chkTax_Incl", "lblTAX_RATE_RET",
-                           "dbedtTAX_RATE_RET", "dbedtTAX_TOTAL_RET", "dbedtTAXABLE", "lblTAXABLE"}) {
+  for (const char* name : {"dbedtDISC_AMT", "dbedtTAX_RATE", "dbedtTAX_TOTAL", "dbedtTAXABLE"}) {
     if (auto* control = dynamic_cast<TControl*>(FindComponent(name))) control->SetVisible(false);
+    if (auto* label = dynamic_cast<TControl*>(FooterLabel(name))) label->SetVisible(false);
   }
-  btnPrint->SetEnabled(false);
+  for (TControl* control : std::initializer_list<TControl*>{dbedtCHAR_DESC, dbedtCHAR_AMT, chkTax_Incl, lblTAX_RATE_RET,
+                                                             dbedtTAX_RATE_RET, dbedtTAX_TOTAL_RET}) {
+    control->SetVisible(false);
+  }
   upRefresh();
 }
 
@@ -198,6 +209,8 @@ void TfrmBills::FillHistory() {
 
 void TfrmBills::upRefresh() {
   TfrmTrans::upRefresh();
+  btnPrint->SetEnabled(false);  // bills are not printed from this form
+  if (uDBEdtAppl_Str == nullptr) return;  // the payment page is still being built
   FillPayments();
   FillHistory();
 }

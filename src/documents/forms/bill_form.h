@@ -32,22 +32,23 @@ class TfrmBills : public TfrmTrans {
   // The payment shown in the fields (-1: none).
   int CurrentPayment() const;
 
-  TPanel* pnlPayment;
-  TButton* btnNewPayment;
-  TButton* btnDeletePayment;
-  TLabel* lblPayment;
-  TComboBox* dbcboTRAN_TYPE;
-  TComboBox* dbcboPaid_Type;
-  TEdit* uDBEdtRef_No;
-  TEdit* udbedtPaid_Date;
-  TEdit* uDBEdtAppl_Amt;
-  TEdit* dbcboBANK_ACCT;
-  TEdit* uDBEdtName;
-  TEdit* uDBEdtNote;
-  TLabel* uDBEdtAppl_Str;
-  TStringGrid* PaymentsGrid;
+  TPanel* pnlPayment = nullptr;
+  TButton* btnNewPayment = nullptr;
+  TButton* btnDeletePayment = nullptr;
+  TLabel* lblPayment = nullptr;
+  TComboBox* dbcboTRAN_TYPE = nullptr;
+  TComboBox* dbcboPaid_Type = nullptr;
+  TEdit* uDBEdtRef_No = nullptr;
+  TEdit* udbedtPaid_Date = nullptr;
+  TEdit* uDBEdtAppl_Amt = nullptr;
+  TEdit* dbcboBANK_ACCT = nullptr;
+  TEdit* uDBEdtName = nullptr;
+  TEdit* uDBEdtNote = nullptr;
+  TLabel* uDBEdtAppl_Str = nullptr;
+  TStringGrid* PaymentsGrid = nullptr;
 
  private:
+  TComponent* FooterLabel(const char* EditName);
   void FillPayments();
   void FillHistory();
   // The payment field an edit or combo stands for.
