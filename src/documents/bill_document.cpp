@@ -18,7 +18,7 @@ std::string BillText(const TBillTranslator& Translate, const std::string& Englis
 
 void upBillDefaults(TBill& Bill, TDateTime Today) {
   const TProgramSettings& s = ProgramSettings();
-  TSalesRow& h = Bill.Header;
+  TDocRow& h = Bill.Header;
   h.Set("TRAN_TYPE", kBillTranType);
   h.Set("TRAN_DATE", Variant::FromDate(std::floor(Today)));
   const TDateTime date = ufDefaultDocumentDate(Today, s.gGLClosingDate);
@@ -35,8 +35,8 @@ void upBillDefaults(TBill& Bill, TDateTime Today) {
 
 void upRecalcBill(TBill& Bill) {
   Currency sum;
-  for (const TSalesRow& line : Bill.Lines) sum += line.Money("AMOUNT");
-  TSalesRow& h = Bill.Header;
+  for (const TDocRow& line : Bill.Lines) sum += line.Money("AMOUNT");
+  TDocRow& h = Bill.Header;
   h.Set("SUBTOTAL", sum);
   h.Set("BALANCE", h.Money("TOTAL") - h.Money("APPL_AMT"));
 }
@@ -53,8 +53,8 @@ std::string ufExpenseLinesRefusal(const TBill& Bill, const TBillTranslator& Tran
   return BillText(Translate, "Please enter Due Amount.");
 }
 
-TSalesRow ufNewExpenseLine(const TBill& Bill, const std::string& Key, TDateTime Now) {
-  TSalesRow line;
+TDocRow ufNewExpenseLine(const TBill& Bill, const std::string& Key, TDateTime Now) {
+  TDocRow line;
   line.Set("EXPEDT_ID", Key);
   line.Set("RECEHD_ID", Bill.Key());
   line.Set("AMOUNT", Currency(0));
@@ -63,16 +63,16 @@ TSalesRow ufNewExpenseLine(const TBill& Bill, const std::string& Key, TDateTime 
   return line;
 }
 
-std::string ufSetExpenseAccount(TBill& Bill, std::size_t Index, const std::string& AcctNo, const TSalesRow* Account,
+std::string ufSetExpenseAccount(TBill& Bill, std::size_t Index, const std::string& AcctNo, const TDocRow* Account,
                                 const TBillTranslator& Translate) {
-  TSalesRow& line = Bill.Lines.at(Index);
+  TDocRow& line = Bill.Lines.at(Index);
   line.Set("ACCT_NO", AcctNo);
   Bill.LinesChanged = true;
   if (Account == nullptr) return BillText(Translate, "Invalid account number.");
   line.Set("ACCT_NO", Account->Text("ACCT_NO"));
   line.Set("ACCT_NAME", Account->Text("ACCT_NAME"));
   line.Set("ACCT_TYPE", Account->Text("ACCT_TYPE"));
-  const TSalesRow& h = Bill.Header;
+  const TDocRow& h = Bill.Header;
   const Currency rest = h.Money("TOTAL") - h.Money("SUBTOTAL");
   if (line.Money("AMOUNT") == Currency(0) && rest > Currency(0)) {
     line.Set("AMOUNT", rest);
@@ -102,10 +102,10 @@ void upDeleteExpenseLine(TBill& Bill, std::size_t Index) {
 }
 
 std::string ufBillAmountsRefusal(const TBill& Bill, const TBillTranslator& Translate) {
-  const TSalesRow& h = Bill.Header;
+  const TDocRow& h = Bill.Header;
   if (h.Money("TOTAL") < Currency(0)) return BillText(Translate, "Please enter positive value.");
   Currency sum;
-  for (const TSalesRow& line : Bill.Lines) sum += line.Money("AMOUNT");
+  for (const TDocRow& line : Bill.Lines) sum += line.Money("AMOUNT");
   if (h.Money("TOTAL") != sum) {
     return BillText(Translate, "Invalid accounts distribution.") + "\r" +
            BillText(Translate, "The sum of all Expenses must equal to Due Amount.");

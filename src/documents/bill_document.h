@@ -13,16 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "documents/document_row.h"
 #include "documents/purchase_payments.h"
-#include "documents/sales_document.h"
 
 namespace norvik {
 
 inline constexpr const char* kBillTranType = "AP EXPENSE";
 
 struct TBill {
-  TSalesRow Header;              // the RECEHD row
-  std::vector<TSalesRow> Lines;  // the EXPEDT rows
+  TDocRow Header;              // the RECEHD row
+  std::vector<TDocRow> Lines;  // the EXPEDT rows
   TPurchasePayments Payments;
   // Not yet saved: its key and number were drawn for it.
   bool IsNew = true;
@@ -53,14 +53,14 @@ std::string ufExpenseLinesRefusal(const TBill& Bill, const TBillTranslator& Tran
 
 // A new expense line (its key is the store's): the bill's key, the moment
 // and the user.
-TSalesRow ufNewExpenseLine(const TBill& Bill, const std::string& Key, TDateTime Now);
+TDocRow ufNewExpenseLine(const TBill& Bill, const std::string& Key, TDateTime Now);
 
 // The account chosen for the line at Index: Account is its GLCHART row
 // (a detail account), null when the number is not one: "Invalid account
 // number." and the typed number stays. A found account gives its name and
 // type; a line without an amount takes the part of the due amount not yet
 // spread.
-std::string ufSetExpenseAccount(TBill& Bill, std::size_t Index, const std::string& AcctNo, const TSalesRow* Account,
+std::string ufSetExpenseAccount(TBill& Bill, std::size_t Index, const std::string& AcctNo, const TDocRow* Account,
                                 const TBillTranslator& Translate = {});
 // The amount of the line at Index: a negative amount is refused.
 std::string ufSetExpenseAmount(TBill& Bill, std::size_t Index, Currency Amount, const TBillTranslator& Translate = {});

@@ -20,16 +20,10 @@ namespace norvik {
 
 namespace {
 
-// A refusal found inside the transaction: rolls it back, then is reported.
-class EBillRefusal : public EAbort {
- public:
-  explicit EBillRefusal(TStoreResult Result) : result(std::move(Result)) {}
-  TStoreResult result;
-};
-
 constexpr const char* kBillHeaders = "RECEHD.DB";
 constexpr const char* kBillLines = "EXPEDT.DB";
-constexpr const char* kBillCaption = "Bill";
+const TDocTables kBillTables{"Bill", kBillTranType, kBillHeaders, kBillLines, "RECEHD_ID",
+                             "EXPEDT_ID", "RECE_NO", "RECE_NO", "VEND_NAME"};
 
 // The vendor fields a bill copies (bill field, vendor field).
 constexpr std::pair<const char*, const char*> kVendorFields[] = {
@@ -47,11 +41,11 @@ bool IsBill(TCTable& Headers) {
 
 // Whether the expense lines changed in what the posting takes: a line added
 // or removed, or its account, amount or job changed.
-bool LinesChangedFrom(const std::vector<TSalesRow>& Stored, const std::vector<TSalesRow>& Lines) {
+bool LinesChangedFrom(const std::vector<TDocRow>& Stored, const std::vector<TDocRow>& Lines) {
   if (Stored.size() != Lines.size()) return true;
-  for (const TSalesRow& line : Lines) {
+  for (const TDocRow& line : Lines) {
     auto old = std::find_if(Stored.begin(), Stored.end(),
-                            [&](const TSalesRow& s) { return s.Text("EXPEDT_ID") == line.Text("EXPEDT_ID"); });
+                            [&](const TDocRow& s) { return s.Text("EXPEDT_ID") == line.Text("EXPEDT_ID"); });
     if (old == Stored.end()) return true;
     for (const char* field : {"ACCT_NO", "AMOUNT", "JOB_NO"}) {
       if (old->Text(field) != line.Text(field)) return true;
@@ -62,63 +56,9 @@ bool LinesChangedFrom(const std::vector<TSalesRow>& Stored, const std::vector<TS
 
 }  // namespace
 
-TBillStore::TBillStore(TSalesStoreEnv Env) : env_(std::move(Env)), owner_(std::make_unique<TComponent>(nullptr)) {}
+TBillStore::TBillStore(TDocumentStoreEnv Env) : TDocumentStore(std::move(Env), kBillHeaders) {}
 
-TBillStore::~TBillStore() {
-  try {
-    CloseAll();
-  } catch (...) {
-    // A destructor reports nothing.
-  }
-}
-
-std::string TBillStore::T(const std::string& English) const {
-  return env_.Translate ? env_.Translate(English) : English;
-}
-
-// A table of the store by name, open; "NAME|purpose" names a second cursor.
-TCTable& TBillStore::Table(std::string_view Name, bool IdDatabase) {
-  TCTable* table = nullptr;
-  for (auto& [name, t] : tables_) {
-    if (name == Name) table = t;
-  }
-  if (table == nullptr) {
-    table = new TCTable(owner_.get());
-    table->SetDatabaseName(IdDatabase ? kIdDatabaseName : std::string_view("Norvikdbase"));
-    table->SetTableName(std::string(Name.substr(0, Name.find('|'))));
-    tables_.emplace_back(std::string(Name), table);
-  }
-  if (!table->Active()) table->Open();
-  return *table;
-}
-
-void TBillStore::CloseAll() {
-  for (auto& [name, table] : tables_) {
-    if (table->State() == dsEdit || table->State() == dsInsert) table->Cancel();
-    table->Close();
-  }
-}
-
-void TBillStore::BeforeWrite(std::string_view TableName) {
-  if (env_.BeforeWrite) env_.BeforeWrite(std::string(TableName));
-}
-
-void TBillStore::InTransaction(const std::function<void()>& Work) {
-  TTesselDatabase* company = Table(kBillHeaders).Database();
-  TTesselDatabase* ids = Table("AUDITLOG.DB", true).Database();
-  try {
-    // The company's rows commit first; the audit row follows them.
-    upRunInTransaction(*ids, [&] { upRunInTransaction(*company, Work); });
-  } catch (...) {
-    // Cursors read what the files hold again.
-    CloseAll();
-    throw;
-  }
-}
-
-TStoreResult TBillStore::Failure(const std::exception& Error) { return {TStoreRefusal::Failed, Error.what()}; }
-
-bool TBillStore::ReadStored(const std::string& Key, TSalesRow& Header, std::vector<TSalesRow>& Lines) {
+bool TBillStore::ReadStoredBill(const std::string& Key, TDocRow& Header, std::vector<TDocRow>& Lines) {
   TCTable& headers = Table(kBillHeaders);
   headers.SetIndexName("");
   if (Key.empty() || !headers.FindKey({Variant(Key)}) || !IsBill(headers)) return false;
@@ -134,16 +74,7 @@ bool TBillStore::ReadStored(const std::string& Key, TSalesRow& Header, std::vect
   return true;
 }
 
-bool TBillStore::ufBillNoExists(const TBill& Bill) {
-  const std::string number = Bill.Number();
-  TCTable& headers = Table(std::string(kBillHeaders) + "|no");
-  headers.SetIndexName("RECE_NO");
-  if (!headers.FindKey({Variant(number)})) return false;
-  for (; !headers.Eof() && headers.FieldByName("RECE_NO")->AsString() == number; headers.Next()) {
-    if (IsBill(headers) && headers.FieldByName("RECEHD_ID")->AsString() != Bill.Key()) return true;
-  }
-  return false;
-}
+bool TBillStore::ufBillNoExists(const TBill& Bill) { return NumberExists(kBillTables, Bill.Number(), Bill.Key()); }
 
 std::vector<std::pair<std::string, std::string>> TBillStore::StoredBills() {
   std::vector<std::pair<std::string, std::string>> keys;
@@ -166,11 +97,8 @@ TStoreResult TBillStore::NewBill(TBill& Bill) {
   }
   try {
     Bill = TBill{};
-    TCTable& ids = Table("ID.DB", true);
-    Bill.Header.Set("RECEHD_ID", ufGetNextNo(ids, "RECEHD_ID"));
-    const std::string& numbering = ProgramSettings().gReceiveNo;
-    const bool sequential = numbering.empty() || SameText(numbering, "Sequential");
-    Bill.Header.Set("RECE_NO", sequential ? ufGetNextNo(ids, "REF_NO") : ufGetNextDateNo(ids, "REF_NO"));
+    Bill.Header.Set("RECEHD_ID", ufGetNextNo(Table("ID.DB", true), "RECEHD_ID"));
+    Bill.Header.Set("RECE_NO", DrawNumber("REF_NO", ProgramSettings().gReceiveNo));
     upBillDefaults(Bill, Now());
     return {};
   } catch (const std::exception& error) {
@@ -214,12 +142,12 @@ TStoreResult TBillStore::Load(std::string_view Key, TBill& Bill, const TPaymentE
   try {
     CloseAll();
     TBill loaded;
-    if (!ReadStored(std::string(Key), loaded.Header, loaded.Lines)) {
+    if (!ReadStoredBill(std::string(Key), loaded.Header, loaded.Lines)) {
       return {TStoreRefusal::NotFound, T("Cannot drill down to seleted number.")};
     }
     loaded.IsNew = false;
     // While the bill is edited its applied amount is what its payments took.
-    TSalesRow& h = loaded.Header;
+    TDocRow& h = loaded.Header;
     h.Set("APPL_AMT", h.Money("TOTAL") - h.Money("BALANCE"));
     h.Set("OLD_BAL", h.Money("BALANCE"));
     upLoadPayments(loaded.Key(), loaded.Payments, Env, [this](std::string_view Name) -> TCTable& {
@@ -237,7 +165,7 @@ TStoreResult TBillStore::SelectVendor(TBill& Bill, std::string_view Name) {
     TCTable& vendors = Table("VENDOR.DB|name");
     vendors.Refresh();
     vendors.SetIndexName("byVEND_NAME");
-    TSalesRow& h = Bill.Header;
+    TDocRow& h = Bill.Header;
     if (ufTrimStr(std::string(Name)).empty() || !vendors.FindKey({Variant(std::string(Name))})) {
       for (const auto& [field, from] : kVendorFields) h.Set(field, "");
       h.Set("VEND_NAME", std::string(Name));
@@ -268,7 +196,7 @@ TStoreResult TBillStore::SelectVendor(TBill& Bill, std::string_view Name) {
   }
 }
 
-bool TBillStore::FindDetailAccount(const std::string& AcctNo, TSalesRow& Account) {
+bool TBillStore::FindDetailAccount(const std::string& AcctNo, TDocRow& Account) {
   TCTable& chart = Table("GLCHART.DB");
   chart.Refresh();
   chart.SetIndexName("byACCT_NO");
@@ -298,37 +226,6 @@ std::vector<std::vector<std::string>> TBillStore::ListRows(const std::string& Ta
   return rows;
 }
 
-void TBillStore::MoveVendorBalance(const std::string& VendId, Currency Delta) {
-  if (ufTrimStr(VendId).empty() || Delta == Currency(0)) return;
-  TCTable& vendors = Table("VENDOR.DB");
-  vendors.SetIndexName("");
-  // A vendor that is gone leaves nothing to move; the bill is saved all the same.
-  if (!vendors.FindKey({Variant(VendId)})) return;
-  vendors.Edit();
-  TField* balance = vendors.FieldByName("CURR_BAL");
-  balance->SetAsCurrency(balance->AsCurrency() + Delta);
-  BeforeWrite("VENDOR.DB");
-  vendors.Post();
-}
-
-void TBillStore::WriteAudit(const TSalesRow& Header, const char* Kind, const std::string& LogId) {
-  TCTable& audit = Table("AUDITLOG.DB", true);
-  audit.Append();
-  audit.FieldByName("LOG_ID")->SetAsString(LogId);
-  audit.FieldByName("user_id")->SetAsString(ProgramSettings().gUserId);
-  audit.FieldByName("log_time")->SetAsString(TimeToStr(Now(), ProgramSettings().FormatSettings));
-  audit.FieldByName("log_date")->SetAsDateTime(std::floor(Now()));
-  audit.FieldByName("form_name")->SetAsString(T(kBillCaption));
-  audit.FieldByName("type")->SetAsString(T(Kind));
-  audit.FieldByName("table_name")->SetAsString("RECEHD");
-  audit.FieldByName("record_id")->SetAsString(Header.Text("RECEHD_ID"));
-  audit.FieldByName("doc_no")->SetAsString(Header.Text("RECE_NO"));
-  audit.FieldByName("note")->SetAsString(ufLeftStr(Header.Text("VEND_NAME"), 30) + ", " +
-                                         ToString(Header.Money("TOTAL")));
-  BeforeWrite("AUDITLOG.DB");
-  audit.Post();
-}
-
 TStoreResult TBillStore::Save(TBill& Bill) {
   if (!ufHasModifyRight(kBillRightsName, Bill.IsNew ? TRightAdd::AlsoAdd : TRightAdd::ModifyOnly)) {
     return {TStoreRefusal::NoRight, T(Bill.IsNew ? "You do not have the access right to add."
@@ -352,19 +249,19 @@ TStoreResult TBillStore::Save(TBill& Bill) {
     ids.Close();
 
     InTransaction([&] {
-      TSalesRow stored;
-      std::vector<TSalesRow> storedLines;
-      const bool exists = ReadStored(key, stored, storedLines);
+      TDocRow stored;
+      std::vector<TDocRow> storedLines;
+      const bool exists = ReadStoredBill(key, stored, storedLines);
       if (!saved.IsNew && !exists) {
-        throw EBillRefusal({TStoreRefusal::NotFound, T("Record was deleted by another user.")});
+        throw EStoreRefusal({TStoreRefusal::NotFound, T("Record was deleted by another user.")});
       }
-      if (exists && ufInClosedPeriod(stored.Date("RECE_DATE"))) throw EBillRefusal(closed());
+      if (exists && ufInClosedPeriod(stored.Date("RECE_DATE"))) throw EStoreRefusal(closed());
       if (ufBillNoExists(saved)) {
-        throw EBillRefusal({TStoreRefusal::NumberExists, T("No.") + " " + ufTrimStr(saved.Number()) + " " +
+        throw EStoreRefusal({TStoreRefusal::NumberExists, T("No.") + " " + ufTrimStr(saved.Number()) + " " +
                                                              T("already exist.") + "\r" +
                                                              T("Please enter a different number.")});
       }
-      TSalesRow& h = saved.Header;
+      TDocRow& h = saved.Header;
       // Changed bills dated in the open year go to the next posting.
       std::string flag = exists ? stored.Text("POST_FLAG") : h.Text("POST_FLAG");
       if (ufTakesPostFlag(h.Date("RECE_DATE"))) {
@@ -376,12 +273,10 @@ TStoreResult TBillStore::Save(TBill& Bill) {
       h.Set("POST_FLAG", flag);
 
       // The payments first, in the bill's transaction.
-      const TSaveContext context{[this](std::string_view Name) -> TCTable& { return Table(Name); },
-                                 [this](std::string_view Name) { BeforeWrite(Name); }};
-      if (TStoreResult refused = ufWritePayments(h, TPaymentDocument::Bill, context, saved.Payments, written,
+      if (TStoreResult refused = ufWritePayments(h, TPaymentDocument::Bill, SaveContext(), saved.Payments, written,
                                                  env_.Translate);
           !refused) {
-        throw EBillRefusal(refused);
+        throw EStoreRefusal(refused);
       }
 
       // The vendor's balance moves by what the bill owes now less what it
@@ -389,10 +284,10 @@ TStoreResult TBillStore::Save(TBill& Bill) {
       const Currency oldBalance = exists ? stored.Money("OLD_BAL") : Currency(0);
       const std::string oldVendor = exists ? stored.Text("VEND_ID") : std::string();
       if (exists && oldVendor != h.Text("VEND_ID")) {
-        MoveVendorBalance(oldVendor, -oldBalance);
-        MoveVendorBalance(h.Text("VEND_ID"), h.Money("BALANCE"));
+        MovePartyBalance("VENDOR.DB", oldVendor, -oldBalance);
+        MovePartyBalance("VENDOR.DB", h.Text("VEND_ID"), h.Money("BALANCE"));
       } else {
-        MoveVendorBalance(h.Text("VEND_ID"), h.Money("BALANCE") - oldBalance);
+        MovePartyBalance("VENDOR.DB", h.Text("VEND_ID"), h.Money("BALANCE") - oldBalance);
       }
       h.Set("OLD_BAL", h.Money("BALANCE"));
       h.Set("APPL_AMT", Currency(0));
@@ -411,16 +306,16 @@ TStoreResult TBillStore::Save(TBill& Bill) {
       TCTable& lines = Table(kBillLines);
       lines.SetIndexName("");
       std::set<std::string> keep;
-      for (TSalesRow& line : saved.Lines) {
+      for (TDocRow& line : saved.Lines) {
         line.Set("RECEHD_ID", key);
         keep.insert(line.Text("EXPEDT_ID"));
       }
-      for (const TSalesRow& s : storedLines) {
+      for (const TDocRow& s : storedLines) {
         if (keep.count(s.Text("EXPEDT_ID")) || !lines.FindKey({Variant(s.Text("EXPEDT_ID"))})) continue;
         BeforeWrite(kBillLines);
         lines.Delete();
       }
-      for (const TSalesRow& line : saved.Lines) {
+      for (const TDocRow& line : saved.Lines) {
         if (lines.FindKey({Variant(line.Text("EXPEDT_ID"))})) {
           lines.Edit();
         } else {
@@ -430,9 +325,9 @@ TStoreResult TBillStore::Save(TBill& Bill) {
         BeforeWrite(kBillLines);
         lines.Post();
       }
-      WriteAudit(h, exists ? "Edit" : "Add", logId);
+      WriteAudit(kBillTables, h, exists ? "Edit" : "Add", logId);
     });
-  } catch (const EBillRefusal& refusal) {
+  } catch (const EStoreRefusal& refusal) {
     return refusal.result;
   } catch (const std::exception& error) {
     return Failure(error);
@@ -472,25 +367,25 @@ TStoreResult TBillStore::Delete(TBill& Bill) {
     const std::string logId = ufGetNextNo(Table("ID.DB", true), "LOG_ID");
     Table("ID.DB", true).Close();
     InTransaction([&] {
-      TSalesRow stored;
-      std::vector<TSalesRow> storedLines;
-      if (!ReadStored(key, stored, storedLines)) {
-        throw EBillRefusal({TStoreRefusal::NotFound, T("Record was deleted by another user.")});
+      TDocRow stored;
+      std::vector<TDocRow> storedLines;
+      if (!ReadStoredBill(key, stored, storedLines)) {
+        throw EStoreRefusal({TStoreRefusal::NotFound, T("Record was deleted by another user.")});
       }
       if (ufInClosedPeriod(stored.Date("RECE_DATE"))) {
-        throw EBillRefusal({TStoreRefusal::ClosedPeriod, T("You cannot delete this record.") + "\r" +
+        throw EStoreRefusal({TStoreRefusal::ClosedPeriod, T("You cannot delete this record.") + "\r" +
                                                              T("Transaction date is prior to GL closing date.")});
       }
       if (stored.Money("TOTAL") != stored.Money("BALANCE")) {
-        throw EBillRefusal({TStoreRefusal::HasPayments,
+        throw EStoreRefusal({TStoreRefusal::HasPayments,
                             T("This transaction had payments.") + "\r" + T("Please delete the payments first.")});
       }
-      WriteAudit(stored, "Delete", logId);
+      WriteAudit(kBillTables, stored, "Delete", logId);
       // The next posting takes the bill's journal out of the ledger.
       BeforeWrite("DELHIST.DB");
       upLogDeletion(stored.Text("JOURHD_ID"), stored.Text("JOUR_NO"), ProgramSettings().gUserId,
                     stored.Text("IRS_NO"), "", "", stored.Text("RECE_NO"), key);
-      MoveVendorBalance(stored.Text("VEND_ID"), -stored.Money("OLD_BAL"));
+      MovePartyBalance("VENDOR.DB", stored.Text("VEND_ID"), -stored.Money("OLD_BAL"));
       TCTable& lines = Table(kBillLines);
       lines.SetIndexName("RECEHD_ID");
       while (lines.FindKey({Variant(key)})) {
@@ -504,7 +399,7 @@ TStoreResult TBillStore::Delete(TBill& Bill) {
         headers.Delete();
       }
     });
-  } catch (const EBillRefusal& refusal) {
+  } catch (const EStoreRefusal& refusal) {
     return refusal.result;
   } catch (const std::exception& error) {
     return Failure(error);

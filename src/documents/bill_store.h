@@ -19,25 +19,18 @@
 #include <vector>
 
 #include "documents/bill_document.h"
-#include "documents/sales_store.h"
+#include "documents/document_store.h"
 
 namespace norvik {
 
 class TCTable;
-class TComponent;
 
 // The rights name of the bill form.
 inline constexpr const char* kBillRightsName = "mnuBills";
 
-class TBillStore {
+class TBillStore : public TDocumentStore {
  public:
-  // Env: translation of the messages, and a hook called before each row the
-  // save or delete writes (tests inject failures with it). Bind is not used:
-  // the store's tables are those of the company and id databases by name.
-  explicit TBillStore(TSalesStoreEnv Env = {});
-  ~TBillStore();
-  TBillStore(const TBillStore&) = delete;
-  TBillStore& operator=(const TBillStore&) = delete;
+  explicit TBillStore(TDocumentStoreEnv Env = {});
 
   // A new bill: key and number from their counters ("Sequential" numbering
   // or date numbers by the company's "ReceiveNo"), the defaults set.
@@ -56,7 +49,7 @@ class TBillStore {
   TStoreResult SelectVendor(TBill& Bill, std::string_view Name);
   // The detail account AcctNo of the chart into Account; false when the
   // chart has no such detail account.
-  bool FindDetailAccount(const std::string& AcctNo, TSalesRow& Account);
+  bool FindDetailAccount(const std::string& AcctNo, TDocRow& Account);
   // The job numbers and account numbers the line lookups offer.
   std::vector<std::vector<std::string>> ListRows(const std::string& Table, const std::string& Index,
                                                  const std::vector<std::string>& Fields);
@@ -80,19 +73,8 @@ class TBillStore {
   std::vector<std::pair<std::string, std::string>> StoredBills();
 
  private:
-  std::string T(const std::string& English) const;
-  TCTable& Table(std::string_view Name, bool IdDatabase = false);
-  void CloseAll();
-  void BeforeWrite(std::string_view TableName);
-  bool ReadStored(const std::string& Key, TSalesRow& Header, std::vector<TSalesRow>& Lines);
-  void MoveVendorBalance(const std::string& VendId, Currency Delta);
-  void WriteAudit(const TSalesRow& Header, const char* Kind, const std::string& LogId);
-  void InTransaction(const std::function<void()>& Work);
-  TStoreResult Failure(const std::exception& Error);
-
-  TSalesStoreEnv env_;
-  std::unique_ptr<TComponent> owner_;
-  std::vector<std::pair<std::string, TCTable*>> tables_;
+  // The stored bill Key and its expense lines; false when there is none.
+  bool ReadStoredBill(const std::string& Key, TDocRow& Header, std::vector<TDocRow>& Lines);
 };
 
 }  // namespace norvik

@@ -37,7 +37,7 @@ std::optional<Currency> TypedAmount(const std::string& Text) {
 
 }  // namespace
 
-TBillTransDocument::TBillTransDocument(TSalesStoreEnv Env) : storeEnv_(Env), store_(std::move(Env)) {
+TBillTransDocument::TBillTransDocument(TDocumentStoreEnv Env) : storeEnv_(Env), store_(std::move(Env)) {
   env_.Translate = storeEnv_.Translate;
   env_.TypeList = ufPaymentTypeList("");
 }
@@ -59,7 +59,7 @@ bool TBillTransDocument::ReadOnly() const {
 }
 
 std::string TBillTransDocument::HeaderText(std::string_view Field) const {
-  const TSalesRow& h = bill_.Header;
+  const TDocRow& h = bill_.Header;
   if (SameText(Field, "RECE_DATE") || SameText(Field, "DUE_DATE")) {
     const TDateTime date = h.Date(Field);
     return date == 0 ? std::string() : DateToStr(date, ProgramSettings().FormatSettings);
@@ -72,7 +72,7 @@ std::string TBillTransDocument::HeaderText(std::string_view Field) const {
 
 std::string TBillTransDocument::SetHeaderText(std::string_view Field, const std::string& Text) {
   if (ReadOnly()) return {};
-  TSalesRow& h = bill_.Header;
+  TDocRow& h = bill_.Header;
   if (SameText(Field, "VEND_NAME")) {
     if (!bill_.IsNew) return {};  // a saved bill keeps its vendor
     const TStoreResult found = store_.SelectVendor(bill_, ufTrimStr(Text));
@@ -105,7 +105,7 @@ std::vector<std::string> TBillTransDocument::PartyNames() {
 
 std::string TBillTransDocument::LineText(std::size_t Line, std::string_view Field) const {
   if (Line >= bill_.Lines.size()) return {};
-  const TSalesRow& line = bill_.Lines[Line];
+  const TDocRow& line = bill_.Lines[Line];
   if (SameText(Field, "AMOUNT")) return AmountText(line.Money(Field));
   return line.Text(Field);
 }
@@ -123,7 +123,7 @@ TLineEditResult TBillTransDocument::SetLineText(std::size_t Line, std::string_vi
     if (!made) return {true, false, false, made.Message};
   }
   if (SameText(Field, "ACCT_NO")) {
-    TSalesRow account;
+    TDocRow account;
     const bool found = store_.FindDetailAccount(Text, account);
     result.Message = ufSetExpenseAccount(bill_, Line, ufTrimStr(Text), found ? &account : nullptr, storeEnv_.Translate);
     result.Refused = !result.Message.empty();

@@ -16,7 +16,7 @@ namespace norvik {
 
 class TBillTransDocument : public TTransDocument {
  public:
-  explicit TBillTransDocument(TSalesStoreEnv Env = {});
+  explicit TBillTransDocument(TDocumentStoreEnv Env = {});
   ~TBillTransDocument() override;
 
   std::string FormName() const override { return "frmBills"; }
@@ -68,7 +68,7 @@ class TBillTransDocument : public TTransDocument {
 
  private:
   std::string T(const std::string& English) const;
-  TSalesStoreEnv storeEnv_;
+  TDocumentStoreEnv storeEnv_;
   TBillStore store_;
   TPaymentEnv env_;
   TBill bill_;

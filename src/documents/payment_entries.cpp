@@ -26,7 +26,7 @@ void PostIntoHeader(TPaymentEntry& E) {
 // The header follows a changed amount A of its line, whose amount before
 // the change was Old.
 void AdjustEntryHeader(TPaymentEntry& E, Currency A, Currency Old) {
-  TSalesRow& h = E.Header;
+  TDocRow& h = E.Header;
   const bool cash = ufPaymentKindAt(E.TypeIndex) == TPaymentKind::Cash;
   if (AbsAmount(h.Money("PAID_AMT")) == AbsAmount(Old)) {
     // The header paid only this line.
@@ -76,13 +76,13 @@ std::string ufEntryText(const std::function<std::string(const std::string&)>& Tr
   return Translate ? Translate(English) : English;
 }
 
-void upCopyRowFields(TSalesRow& To, const TSalesRow& From, std::initializer_list<const char*> Fields) {
+void upCopyRowFields(TDocRow& To, const TDocRow& From, std::initializer_list<const char*> Fields) {
   for (const char* f : Fields) {
     if (From.Has(f)) To.Set(f, From.Get(f));
   }
 }
 
-void upClearEntryHeader(TSalesRow& Header, bool AlsoCashCheck) {
+void upClearEntryHeader(TDocRow& Header, bool AlsoCashCheck) {
   Header.Set("PAID_AMT", Currency(0));
   Header.Set("APPLIED", Currency(0));
   Header.Set("BALANCE", Currency(0));
@@ -98,7 +98,7 @@ void upEnterEntryAmount(TAppliedDocument Doc, TPaymentEntry& E, Currency Amount,
   const Currency a = kind == TPaymentKind::Negative ? -AbsAmount(Amount) : AbsAmount(Amount);
   E.Line.Set("APPL_AMT", a);
   const Currency limit = ufRoundMoney(Doc.Header.Money("BALANCE") + old);
-  TSalesRow& h = E.Header;
+  TDocRow& h = E.Header;
   if (a > limit) {
     if (Excess != nullptr) *Excess = Currency(0);
     AdjustEntryHeader(E, a, old);
@@ -123,7 +123,7 @@ void upEnterEntryAmount(TAppliedDocument Doc, TPaymentEntry& E, Currency Amount,
 
 Currency ufRemoveEntryAmount(TAppliedDocument Doc, TPaymentEntry& E, Currency* Excess) {
   const Currency d = E.Line.Money("APPL_AMT") + E.Line.Money("ADJ_AMT");
-  TSalesRow& h = E.Header;
+  TDocRow& h = E.Header;
   if (h.Money("PAID_AMT") != d) {
     // A shared header: its other lines stay applied.
     if (Excess != nullptr) *Excess -= h.Money("BALANCE");
@@ -134,7 +134,7 @@ Currency ufRemoveEntryAmount(TAppliedDocument Doc, TPaymentEntry& E, Currency* E
   return d;
 }
 
-void upRaiseEntryFlags(TPaymentEntry& E, const TSalesRow* Stored, std::initializer_list<const char*> Fields) {
+void upRaiseEntryFlags(TPaymentEntry& E, const TDocRow* Stored, std::initializer_list<const char*> Fields) {
   if (!ufTakesPostFlag(E.Line.Date("PAID_DATE"))) return;
   bool changed = Stored == nullptr;
   for (const char* field : Fields) {
@@ -183,7 +183,7 @@ TStoreResult ufWriteEntries(const TPaymentTables& Tables, const TSaveContext& C,
 
   for (const TPaymentEntry& e : Deleted) {
     if (!lines.FindKey({Variant(e.Line.Text(Tables.LineKey))})) continue;  // gone already
-    TSalesRow stored;
+    TDocRow stored;
     upReadTableRow(lines, stored);
     C.BeforeWrite(Tables.LineTable);
     lines.Delete();
@@ -214,9 +214,9 @@ TStoreResult ufWriteEntries(const TPaymentTables& Tables, const TSaveContext& C,
   const bool country14 = ProgramSettings().gCountry == 14;
   for (const TPaymentEntry& entry : Entries) {
     TPaymentEntry e = entry;
-    TSalesRow& l = e.Line;
-    TSalesRow& h = e.Header;
-    TSalesRow stored;
+    TDocRow& l = e.Line;
+    TDocRow& h = e.Header;
+    TDocRow stored;
     const bool lineStored = lines.FindKey({Variant(l.Text(Tables.LineKey))});
     if (lineStored) upReadTableRow(lines, stored);
 

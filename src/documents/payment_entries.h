@@ -18,8 +18,8 @@
 #include <string_view>
 #include <vector>
 
-#include "documents/sales_document.h"
-#include "documents/sales_store.h"
+#include "documents/document_row.h"
+#include "documents/document_store.h"
 
 namespace norvik {
 
@@ -36,8 +36,8 @@ int ufPaymentTypeIndex(std::string_view TranType, const std::vector<std::string>
                        const std::function<std::string(const std::string&)>& Translate);
 
 struct TPaymentEntry {
-  TSalesRow Line;    // the application line
-  TSalesRow Header;  // its header
+  TDocRow Line;    // the application line
+  TDocRow Header;  // its header
   int TypeIndex = 0;
   bool IsNew = true;
 };
@@ -52,7 +52,7 @@ inline constexpr const char* kEntryInHeader = "~IN_HEADER";
 // The document an entry applies to: its header row, and how its balance
 // follows a changed APPL_AMT.
 struct TAppliedDocument {
-  TSalesRow& Header;
+  TDocRow& Header;
   std::function<void()> Recalc;
 };
 
@@ -72,10 +72,10 @@ bool ufEntryFromOtherForm(const TPaymentEntry& Entry);
 // English through Translate (identity when unset).
 std::string ufEntryText(const std::function<std::string(const std::string&)>& Translate, const std::string& English);
 // Fields of From copied into To where From has them.
-void upCopyRowFields(TSalesRow& To, const TSalesRow& From, std::initializer_list<const char*> Fields);
+void upCopyRowFields(TDocRow& To, const TDocRow& From, std::initializer_list<const char*> Fields);
 // PAID_AMT, APPLIED and BALANCE of a header set to 0 (and CASH_AMT and
 // CHECK_AMT with AlsoCashCheck).
-void upClearEntryHeader(TSalesRow& Header, bool AlsoCashCheck);
+void upClearEntryHeader(TDocRow& Header, bool AlsoCashCheck);
 
 // The tables of one side: receipts or payments.
 struct TPaymentTables {
@@ -99,7 +99,7 @@ void upLoadEntries(const TPaymentTables& Tables, const std::string& Key, const s
 // posting: new (Stored null) or with one of Fields changed, its header's
 // flag is raised, and its line's too unless it is a money kind (a payment
 // or cash receipt is journalled through its header only).
-void upRaiseEntryFlags(TPaymentEntry& Entry, const TSalesRow* Stored, std::initializer_list<const char*> Fields);
+void upRaiseEntryFlags(TPaymentEntry& Entry, const TDocRow* Stored, std::initializer_list<const char*> Fields);
 
 // What differs between the sides when entries are written.
 struct TEntryWriteHooks {
@@ -108,7 +108,7 @@ struct TEntryWriteHooks {
   std::function<void(const std::string& JourHdId, const std::string& JourNo)> LogDeletion;
   // Raises the posting flags of an entry; Stored is the line as the table
   // holds it (null for a new one).
-  std::function<void(TPaymentEntry& Entry, const TSalesRow* Stored)> Flags;
+  std::function<void(TPaymentEntry& Entry, const TDocRow* Stored)> Flags;
   // The line and header take the document's fields.
   std::function<void(TPaymentEntry& Entry)> FromDocument;
 };

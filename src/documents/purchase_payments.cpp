@@ -22,7 +22,7 @@ constexpr const char* kPayeeAddress[] = {"PAY_ADD1", "PAY_ADD2", "PAY_ADD3", "PA
 constexpr const char* kVendorAddress[] = {"VEND_ADD1", "VEND_ADD2", "VEND_ADD3", "VEND_ADD4"};
 
 TAppliedDocument AppliedPurchase(TPaidPurchase& Doc) {
-  TSalesRow& h = Doc.Header;
+  TDocRow& h = Doc.Header;
   std::function<void()> recalc = Doc.Recalc;
   if (!recalc) recalc = [&h] { h.Set("BALANCE", h.Money("TOTAL") - h.Money("APPL_AMT")); };
   return {h, std::move(recalc)};
@@ -37,10 +37,10 @@ std::vector<std::string> ufPaymentTypeList(const std::string& Memo) {
   return list;
 }
 
-std::size_t upNewPayment(const TSalesRow& Document, TPurchasePayments& Payments, const TPaymentKeys& Keys,
+std::size_t upNewPayment(const TDocRow& Document, TPurchasePayments& Payments, const TPaymentKeys& Keys,
                          const TPaymentEnv& Env, double RateFr, double RateTo) {
   TPaymentEntry e;
-  TSalesRow& l = e.Line;
+  TDocRow& l = e.Line;
   l.Set("APPDT_ID", Keys.AppdtId);
   l.Set("APPHD_ID", Keys.ApphdId);
   l.Set("TRAN_DATE", Variant::FromDate(Env.Now));
@@ -56,7 +56,7 @@ std::size_t upNewPayment(const TSalesRow& Document, TPurchasePayments& Payments,
   l.Set("ADJ_AMT", Currency(0));
   l.Set("OLD_APPL_AMT", Currency(0));
   l.Set(kEntryInHeader, Currency(0));
-  TSalesRow& h = e.Header;
+  TDocRow& h = e.Header;
   upCopyRowFields(h, l, {"APPHD_ID", "PAID_DATE", "PAID_TYPE", "VEND_ID", "TRAN_DATE", "TRAN_TYPE", "CUR_ID",
                          "RATE_FR", "RATE_TO"});
   h.Set("VEND_NAME", Document.Text("VEND_NAME"));
@@ -69,8 +69,8 @@ std::size_t upNewPayment(const TSalesRow& Document, TPurchasePayments& Payments,
   return Payments.Entries.size() - 1;
 }
 
-void upPayeeFollowsKind(const TSalesRow& Document, TPaymentEntry& Entry) {
-  TSalesRow& h = Entry.Header;
+void upPayeeFollowsKind(const TDocRow& Document, TPaymentEntry& Entry) {
+  TDocRow& h = Entry.Header;
   const bool payment = ufPaymentKindAt(Entry.TypeIndex) == TPaymentKind::Cash;
   const bool noPayee = ufTrimStr(h.Text("PAY_NAME")).empty();
   if (noPayee) h.Set("PAY_NAME", Document.Text("VEND_NAME"));
@@ -136,7 +136,7 @@ void upLoadPayments(const std::string& Key, TPurchasePayments& Payments, const T
   upLoadEntries(kPaymentTables, Key, Env.TypeList, Env.Translate, Table, Payments.Entries);
 }
 
-TStoreResult ufWritePayments(const TSalesRow& Document, TPaymentDocument Kind, const TSaveContext& Context,
+TStoreResult ufWritePayments(const TDocRow& Document, TPaymentDocument Kind, const TSaveContext& Context,
                              const TPurchasePayments& Payments, std::vector<TPaymentEntry>& Written,
                              const std::function<std::string(const std::string&)>& Translate) {
   TEntryWriteHooks hooks;
@@ -153,7 +153,7 @@ TStoreResult ufWritePayments(const TSalesRow& Document, TPaymentDocument Kind, c
   if (Kind != TPaymentDocument::DebitMemo) {
     // A bill's payment goes again when its kind, amount or pay-by change; a
     // receiving's when its reference, amount, pay-by, date or bank do.
-    hooks.Flags = [bill](TPaymentEntry& E, const TSalesRow* Stored) {
+    hooks.Flags = [bill](TPaymentEntry& E, const TDocRow* Stored) {
       if (bill) {
         upRaiseEntryFlags(E, Stored, {"TRAN_TYPE", "APPL_AMT", "PAID_TYPE"});
       } else {
@@ -162,8 +162,8 @@ TStoreResult ufWritePayments(const TSalesRow& Document, TPaymentDocument Kind, c
     };
   }
   hooks.FromDocument = [&Document](TPaymentEntry& E) {
-    TSalesRow& l = E.Line;
-    TSalesRow& h = E.Header;
+    TDocRow& l = E.Line;
+    TDocRow& h = E.Header;
     h.Set("VEND_NAME", Document.Text("VEND_NAME"));
     h.Set("BAT", h.Text("BAT").empty() ? std::string(kEntryQuickBatch) : h.Text("BAT"));
     if (ProgramSettings().gCountry == 14) {

@@ -52,7 +52,7 @@ enum class TPaymentDocument { Receiving, DebitMemo, Bill };
 // The document a payment applies to: its RECEHD row and how its balance
 // follows a changed APPL_AMT (unset: BALANCE = TOTAL - APPL_AMT).
 struct TPaidPurchase {
-  TSalesRow& Header;
+  TDocRow& Header;
   std::function<void()> Recalc;
 };
 
@@ -60,7 +60,7 @@ struct TPaidPurchase {
 // its rates, dates, the first kind and pay-by), its header copying the line
 // with VEND_NAME, BAT "Q" and no amounts; the payee follows the kind.
 // Returns its index.
-std::size_t upNewPayment(const TSalesRow& Document, TPurchasePayments& Payments, const TPaymentKeys& Keys,
+std::size_t upNewPayment(const TDocRow& Document, TPurchasePayments& Payments, const TPaymentKeys& Keys,
                          const TPaymentEnv& Env, double RateFr, double RateTo);
 
 // Changes the kind of the entry at Index (a new entry only): TRAN_TYPE the
@@ -76,7 +76,7 @@ void upEnterPaymentAmount(TPaidPurchase Document, TPurchasePayments& Payments, s
 
 // The payee of a payment is the vendor (name and address of the document)
 // unless one was typed; an adjustment keeps the vendor's name only.
-void upPayeeFollowsKind(const TSalesRow& Document, TPaymentEntry& Entry);
+void upPayeeFollowsKind(const TDocRow& Document, TPaymentEntry& Entry);
 
 // Why the entry at Index may not be changed here: a payment made in the
 // vendor payment forms (BAT not "Q"). Empty: it may.
@@ -102,7 +102,7 @@ void upLoadPayments(const std::string& Key, TPurchasePayments& Payments, const T
 // pay-by) likewise; an adjustment line is flagged too, a payment line never.
 // Outside country 14 a bank without a GL account refuses the save. Written
 // receives the entries as stored.
-TStoreResult ufWritePayments(const TSalesRow& Document, TPaymentDocument Kind, const TSaveContext& Context,
+TStoreResult ufWritePayments(const TDocRow& Document, TPaymentDocument Kind, const TSaveContext& Context,
                              const TPurchasePayments& Payments, std::vector<TPaymentEntry>& Written,
                              const std::function<std::string(const std::string&)>& Translate = {});
 // After the save committed: the entries as written, nothing left to delete.

@@ -28,8 +28,8 @@ std::string BillAmount(Currency Value) {
   return buffer;
 }
 
-TSalesStoreEnv BillStoreEnv() {
-  TSalesStoreEnv env;
+TDocumentStoreEnv BillStoreEnv() {
+  TDocumentStoreEnv env;
   env.Translate = [](const std::string& English) { return ufTranslateText(English); };
   return env;
 }
@@ -155,8 +155,8 @@ void TfrmBills::FillPayments() {
   for (std::size_t i = 0; i <= entries.size(); ++i) {
     const int row = static_cast<int>(i) + 1;
     const bool has = i < entries.size();
-    const TSalesRow empty;
-    const TSalesRow& l = has ? entries[i].Line : empty;
+    const TDocRow empty;
+    const TDocRow& l = has ? entries[i].Line : empty;
     const TDateTime date = l.Date("PAID_DATE");
     PaymentsGrid->SetCells(0, row, l.Text("REF_NO"));
     PaymentsGrid->SetCells(1, row, has && date != 0 ? DateToStr(date, ProgramSettings().FormatSettings) : "");

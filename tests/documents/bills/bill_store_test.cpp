@@ -117,7 +117,7 @@ class BillStoreTest : public ::testing::Test {
     for (const TExpense& e : Lines) {
       std::size_t i = 0;
       EXPECT_TRUE(store.NewLine(bill, i));
-      TSalesRow account;
+      TDocRow account;
       const bool found = store.FindDetailAccount(e.AcctNo, account);
       EXPECT_EQ(ufSetExpenseAccount(bill, i, e.AcctNo, found ? &account : nullptr), "") << e.AcctNo;
       EXPECT_EQ(ufSetExpenseAmount(bill, i, Amt(e.Amount)), "");
@@ -182,7 +182,7 @@ TEST_F(BillStoreTest, AnAccountFillsTheRestOfTheDueAmountAndOnlyDetailAccountsAr
   TBill bill = NewBill("100", {{"6100", "60", ""}});
   std::size_t i = 0;
   ASSERT_TRUE(store.NewLine(bill, i));
-  TSalesRow account;
+  TDocRow account;
   ASSERT_TRUE(store.FindDetailAccount("6200", account));
   EXPECT_EQ(ufSetExpenseAccount(bill, i, "6200", &account), "");
   EXPECT_EQ(bill.Lines[i].Money("AMOUNT"), Amt("40"));

@@ -88,7 +88,7 @@ class PurchasePaymentsTest : public ::testing::Test {
 
   TFixtureCompany company;
   TPaymentEnv env;
-  TSalesRow doc;
+  TDocRow doc;
   TPurchasePayments payments;
   std::vector<std::unique_ptr<TCTable>> open;
   int keys = 0;
@@ -156,7 +156,7 @@ TEST_F(PurchasePaymentsTest, ABillsPaymentIsFlaggedAgainOnlyWhenKindAmountOrPayB
 
 TEST_F(PurchasePaymentsTest, ThePayeeFollowsTheKind) {
   Add(0, "10");
-  const TSalesRow& payment = payments.Entries[0].Header;
+  const TDocRow& payment = payments.Entries[0].Header;
   EXPECT_EQ(payment.Text("PAY_NAME"), "Vendor One");
   EXPECT_EQ(payment.Text("PAY_ADD1"), "1 Main Street");
   EXPECT_EQ(payment.Text("PAY_ADD2"), "Springfield");
