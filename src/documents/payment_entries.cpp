@@ -1,5 +1,6 @@
 #include "documents/payment_entries.h"
 
+#include <cmath>
 #include <utility>
 
 #include "common/money.h"
@@ -90,6 +91,28 @@ void upClearEntryHeader(TDocRow& Header, bool AlsoCashCheck) {
     Header.Set("CASH_AMT", Currency(0));
     Header.Set("CHECK_AMT", Currency(0));
   }
+}
+
+TPaymentEntry ufNewEntry(TDateTime Now, const std::vector<std::string>& TypeList, const std::string& FirstPaidType,
+                         double RateFr, double RateTo) {
+  TPaymentEntry e;
+  TDocRow& l = e.Line;
+  l.Set("TRAN_DATE", Variant::FromDate(Now));
+  l.Set("PAID_DATE", Variant::FromDate(std::floor(Now)));
+  l.Set("TRAN_TYPE", TypeList.empty() ? std::string() : TypeList.front());
+  l.Set("PAID_TYPE", FirstPaidType);
+  l.Set("USER_ID", ProgramSettings().gUserId);
+  l.Set("RATE_FR", RateFr);
+  l.Set("RATE_TO", RateTo);
+  l.Set("APPL_AMT", Currency(0));
+  l.Set("ADJ_AMT", Currency(0));
+  l.Set("OLD_APPL_AMT", Currency(0));
+  l.Set(kEntryInHeader, Currency(0));
+  upClearEntryHeader(e.Header, false);
+  e.Header.Set("USER_ID", ProgramSettings().gUserId);
+  e.Header.Set("BAT", kEntryQuickBatch);
+  e.TypeIndex = 0;
+  return e;
 }
 
 void upEnterEntryAmount(TAppliedDocument Doc, TPaymentEntry& E, Currency Amount, Currency* Excess) {

@@ -56,6 +56,12 @@ struct TAppliedDocument {
   std::function<void()> Recalc;
 };
 
+// A new entry's defaults on either side: dated Now (PAID_DATE its day), the
+// first kind and pay-by, the user, the rates, no amounts; its header BAT
+// "Q", no amounts, the user. The caller adds the keys and the party.
+TPaymentEntry ufNewEntry(TDateTime Now, const std::vector<std::string>& TypeList, const std::string& FirstPaidType,
+                         double RateFr, double RateTo);
+
 // The amount typed into an entry: signed by the kind, cut to the document's
 // balance (plus what the entry already applied), the header's paid amount
 // following it for a money kind; the document's applied amount and balance

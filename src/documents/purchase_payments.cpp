@@ -1,6 +1,5 @@
 #include "documents/purchase_payments.h"
 
-#include <cmath>
 #include <iterator>
 #include <utility>
 
@@ -39,31 +38,15 @@ std::vector<std::string> ufPaymentTypeList(const std::string& Memo) {
 
 std::size_t upNewPayment(const TDocRow& Document, TPurchasePayments& Payments, const TPaymentKeys& Keys,
                          const TPaymentEnv& Env, double RateFr, double RateTo) {
-  TPaymentEntry e;
+  TPaymentEntry e = ufNewEntry(Env.Now, Env.TypeList, Env.FirstPaidType, RateFr, RateTo);
   TDocRow& l = e.Line;
   l.Set("APPDT_ID", Keys.AppdtId);
   l.Set("APPHD_ID", Keys.ApphdId);
-  l.Set("TRAN_DATE", Variant::FromDate(Env.Now));
-  l.Set("PAID_DATE", Variant::FromDate(std::floor(Env.Now)));
   l.Set("VEND_ID", Document.Text("VEND_ID"));
-  l.Set("TRAN_TYPE", Env.TypeList.empty() ? std::string() : Env.TypeList.front());
-  l.Set("PAID_TYPE", Env.FirstPaidType);
-  l.Set("USER_ID", ProgramSettings().gUserId);
   l.Set("CUR_ID", Document.Text("CUR_ID"));
-  l.Set("RATE_FR", RateFr);
-  l.Set("RATE_TO", RateTo);
-  l.Set("APPL_AMT", Currency(0));
-  l.Set("ADJ_AMT", Currency(0));
-  l.Set("OLD_APPL_AMT", Currency(0));
-  l.Set(kEntryInHeader, Currency(0));
-  TDocRow& h = e.Header;
-  upCopyRowFields(h, l, {"APPHD_ID", "PAID_DATE", "PAID_TYPE", "VEND_ID", "TRAN_DATE", "TRAN_TYPE", "CUR_ID",
-                         "RATE_FR", "RATE_TO"});
-  h.Set("VEND_NAME", Document.Text("VEND_NAME"));
-  upClearEntryHeader(h, false);
-  h.Set("USER_ID", ProgramSettings().gUserId);
-  h.Set("BAT", kEntryQuickBatch);
-  e.TypeIndex = 0;
+  upCopyRowFields(e.Header, l, {"APPHD_ID", "PAID_DATE", "PAID_TYPE", "VEND_ID", "TRAN_DATE", "TRAN_TYPE", "CUR_ID",
+                                "RATE_FR", "RATE_TO"});
+  e.Header.Set("VEND_NAME", Document.Text("VEND_NAME"));
   upPayeeFollowsKind(Document, e);
   Payments.Entries.push_back(std::move(e));
   return Payments.Entries.size() - 1;

@@ -1,6 +1,5 @@
 #include "documents/sales_receipts.h"
 
-#include <cmath>
 #include <memory>
 #include <utility>
 
@@ -29,35 +28,20 @@ TAppliedDocument AppliedSales(TSalesDocument& Doc) {
 std::size_t upNewReceipt(const TSalesDocument& Doc, TSalesReceipts& Receipts, const TReceiptKeys& Keys,
                          const TReceiptEnv& Env, double RateFr, double RateTo) {
   const TSalesRow& d = Doc.Header;
-  TReceiptEntry e;
+  TReceiptEntry e = ufNewEntry(Env.Now, Env.TypeList, Env.FirstPaidType, RateFr, RateTo);
   TSalesRow& l = e.Line;
   l.Set("ARPDT_ID", Keys.ArpdtId);
   l.Set("ARPHD_ID", Keys.ArphdId);
   l.Set("PAID_NO", Keys.PaidNo);
-  l.Set("TRAN_DATE", Variant::FromDate(Env.Now));
-  l.Set("PAID_DATE", Variant::FromDate(std::floor(Env.Now)));
   l.Set("CUST_ID", d.Text("CUST_ID"));
-  l.Set("TRAN_TYPE", Env.TypeList.empty() ? std::string() : Env.TypeList.front());
-  l.Set("PAID_TYPE", Env.FirstPaidType);
-  l.Set("USER_ID", ProgramSettings().gUserId);
   l.Set("INVO_AMT", d.Money("TOTAL"));
   l.Set("DUE_AMT", d.Money("BALANCE"));
   l.Set("INVO_DATE", Variant::FromDate(Doc.DocDate()));
   upCopyRowFields(l, d, {"DUE_DATE", "DISC_DATE", "CUR_ID"});
-  l.Set("RATE_FR", RateFr);
-  l.Set("RATE_TO", RateTo);
-  l.Set("APPL_AMT", Currency(0));
-  l.Set("ADJ_AMT", Currency(0));
-  l.Set("OLD_APPL_AMT", Currency(0));
-  l.Set(kEntryInHeader, Currency(0));
   TSalesRow& h = e.Header;
   upCopyRowFields(h, l, {"ARPHD_ID", "PAID_NO", "PAID_TYPE", "REF_NO", "PAID_DATE", "CUST_ID", "TRAN_DATE",
-                    "TRAN_TYPE", "CUR_ID", "RATE_FR", "RATE_TO"});
+                         "TRAN_TYPE", "CUR_ID", "RATE_FR", "RATE_TO"});
   upCopyRowFields(h, d, {"CUST_NAME", "SALE_ID"});
-  upClearEntryHeader(h, false);
-  h.Set("USER_ID", ProgramSettings().gUserId);
-  h.Set("BAT", kEntryQuickBatch);
-  e.TypeIndex = 0;
   Receipts.Entries.push_back(std::move(e));
   return Receipts.Entries.size() - 1;
 }
