@@ -165,4 +165,21 @@ void upPaymentsSaved(TPurchasePayments& Payments, std::vector<TPaymentEntry> Wri
   Payments.Deleted.clear();
 }
 
+TPaidPurchase ufPaidPurchase(TPurchaseDocument& Doc) {
+  return {Doc.Header, [&Doc] { upRecalcPurchaseDocument(Doc); }};
+}
+
+TStoreResult ufSaveWithPayments(TPurchaseStore& Store, TPurchaseDocument& Doc, TPurchasePayments& Payments,
+                                const std::function<std::string(const std::string&)>& Translate) {
+  const TPaymentDocument kind =
+      Doc.Kind == TPurchaseKind::Receiving ? TPaymentDocument::Receiving : TPaymentDocument::DebitMemo;
+  std::vector<TPaymentEntry> written;
+  TStoreResult result = Store.Save(Doc, [&](TPurchaseDocument& D, const TSaveContext& C) {
+    written.clear();
+    return ufWritePayments(D.Header, kind, C, Payments, written, Translate);
+  });
+  if (result) upPaymentsSaved(Payments, std::move(written));
+  return result;
+}
+
 }  // namespace norvik

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "documents/payment_entries.h"
+#include "documents/purchase_store.h"
 
 namespace norvik {
 
@@ -107,5 +108,14 @@ TStoreResult ufWritePayments(const TDocRow& Document, TPaymentDocument Kind, con
                              const std::function<std::string(const std::string&)>& Translate = {});
 // After the save committed: the entries as written, nothing left to delete.
 void upPaymentsSaved(TPurchasePayments& Payments, std::vector<TPaymentEntry> Written);
+
+// A purchase document as its payments see it: BALANCE follows APPL_AMT as
+// the document's totals give it.
+TPaidPurchase ufPaidPurchase(TPurchaseDocument& Doc);
+// Saves Doc with its payments in one transaction (the payments written by
+// the store's save-writer hook, with the rules of a receiving; a debit memo
+// keeps its payments' flags). On success Payments holds what was written.
+TStoreResult ufSaveWithPayments(TPurchaseStore& Store, TPurchaseDocument& Doc, TPurchasePayments& Payments,
+                                const std::function<std::string(const std::string&)>& Translate = {});
 
 }  // namespace norvik

@@ -222,5 +222,38 @@ TEST_F(PurchasePaymentsTest, KindsComeFromTheCompanysListOrTheKindsThePostingKno
   EXPECT_EQ(doc.Money("BALANCE"), Money("0"));
 }
 
+TEST_F(PurchasePaymentsTest, AReceivingsPaymentIsSavedInItsSaveAndCutToItsBalance) {
+  ProgramSettings().gMultipleWarehouse = true;
+  TPurchaseStore store;
+  TPurchaseDocument receiving;
+  ASSERT_TRUE(store.NewDocument(TPurchaseKind::Receiving, receiving));
+  receiving.Header.Set("RECE_DATE", Variant::FromDate(EncodeDate(2026, 3, 10)));
+  ASSERT_TRUE(store.SelectVendor(receiving, Field("VENDOR.DB", company.VendorId(), "VEND_NAME")));
+  TDocRow* line = nullptr;
+  ASSERT_TRUE(store.NewLine(receiving, line));
+  line->Set("PART_NO", fixture::kStockItem);
+  line->Set("INVENT_ID", company.ItemId(fixture::kStockItem));
+  line->Set("PART_TYPE", "I");
+  line->Set("QTY", 10.0);
+  line->Set("UNIT_PRICE", 5.0);
+  line->Set("WH_NO", fixture::kMainWarehouse);
+  upRecalcPurchaseDocument(receiving);
+  const Currency total = receiving.Header.Money("TOTAL");
+  ASSERT_GT(total, Money("0"));
+  const std::size_t i = upNewPayment(receiving.Header, payments, {"D1", "H1"}, env, 1, 1);
+  upEnterPaymentAmount(ufPaidPurchase(receiving), payments, i, Money("1000"));
+  EXPECT_EQ(payments.Entries[i].Line.Money("APPL_AMT"), total);
+  EXPECT_EQ(receiving.Header.Money("BALANCE"), Money("0"));
+
+  TStoreResult saved = ufSaveWithPayments(store, receiving, payments);
+  ASSERT_TRUE(saved) << saved.Message;
+  EXPECT_EQ(Field("APPDT.DB", "D1", "RECEHD_ID"), receiving.Key());
+  EXPECT_EQ(Field("APPDT.DB", "D1", "POST_FLAG"), "");
+  EXPECT_EQ(Field("APPHD.DB", "H1", "POST_FLAG"), "0");
+  EXPECT_EQ(Field("APPHD.DB", "H1", "PAID_AMT"), ToString(total));
+  EXPECT_EQ(Field("RECEHD.DB", receiving.Key(), "BALANCE"), "0");
+  EXPECT_FALSE(payments.Entries[0].IsNew);
+}
+
 }  // namespace
 }  // namespace norvik::test
