@@ -9,11 +9,8 @@
 #include "common/rights.h"
 #include "common/table_utils.h"
 #include "common/text_helpers.h"
-#include "engine/query/dataset/database.h"
 #include "engine/query/dataset/program_table.h"
 #include "platform/core/conversions.h"
-#include "platform/core/exceptions.h"
-#include "platform/data/component.h"
 #include "platform/data/field.h"
 
 namespace norvik {
