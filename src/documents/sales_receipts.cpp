@@ -1,6 +1,5 @@
 #include "documents/sales_receipts.h"
 
-#include <cmath>
 #include <memory>
 #include <utility>
 
@@ -16,123 +15,33 @@ namespace norvik {
 
 namespace {
 
-constexpr const char* kQuickBatch = "Q";  // a receipt entered on a document
+const TPaymentTables kReceiptTables{"ARPDT.DB", "ARPHD.DB", "ARPDT_ID", "ARPHD_ID", "INVOHD_ID", "CUST_NAME",
+                                    {"ARPHD_ID", "PAID_NO", "PAID_TYPE", "REF_NO", "PAID_DATE", "CUST_ID",
+                                     "TRAN_DATE", "TRAN_TYPE", "NOTE", "BANK_NO"}};
 
-Currency AbsMoney(Currency Value) { return Value < Currency(0) ? -Value : Value; }
-
-std::string Tr(const std::function<std::string(const std::string&)>& Translate, const std::string& English) {
-  return Translate ? Translate(English) : English;
-}
-
-// The part of the receipt header's APPLIED that is this line's, kept in the
-// line row in memory only (no table has this field).
-constexpr const char* kInHeader = "~IN_HEADER";
-
-void CopyFields(TSalesRow& To, const TSalesRow& From, std::initializer_list<const char*> Fields) {
-  for (const char* f : Fields) {
-    if (From.Has(f)) To.Set(f, From.Get(f));
-  }
-}
-
-// The line's change moved into its header's APPLIED, then BALANCE.
-void PostIntoHeader(TReceiptEntry& E) {
-  const Currency applied = E.Line.Money("APPL_AMT");
-  E.Header.Set("APPLIED", E.Header.Money("APPLIED") - E.Line.Money(kInHeader) + applied);
-  E.Header.Set("BALANCE", E.Header.Money("PAID_AMT") - E.Header.Money("APPLIED"));
-  E.Line.Set(kInHeader, applied);
-}
-
-void ClearHeaderAmounts(TSalesRow& Header, bool AlsoCashCheck) {
-  Header.Set("PAID_AMT", Currency(0));
-  Header.Set("APPLIED", Currency(0));
-  Header.Set("BALANCE", Currency(0));
-  if (AlsoCashCheck) {
-    Header.Set("CASH_AMT", Currency(0));
-    Header.Set("CHECK_AMT", Currency(0));
-  }
-}
-
-// The receipt header follows a changed amount A of its line, whose amount
-// before the change was Old.
-void AdjustReceiptHeader(TReceiptEntry& E, Currency A, Currency Old) {
-  TSalesRow& h = E.Header;
-  const bool cash = ufReceiptKindAt(E.TypeIndex) == TReceiptKind::Cash;
-  if (AbsMoney(h.Money("PAID_AMT")) == AbsMoney(Old)) {
-    // The receipt paid only this line.
-    if (cash) {
-      h.Set("PAID_AMT", E.Line.Money("APPL_AMT"));
-      h.Set("BALANCE", h.Money("PAID_AMT") - h.Money("APPLIED"));
-    } else {
-      ClearHeaderAmounts(h, false);
-    }
-  } else if (A > h.Money("BALANCE") + Old) {
-    const Currency others = h.Money("APPLIED") - Old;
-    if (cash) {
-      h.Set("PAID_AMT", A + others);
-      h.Set("BALANCE", h.Money("PAID_AMT") - h.Money("APPLIED"));
-    } else {
-      ClearHeaderAmounts(h, true);
-    }
-  }
-}
-
-void MoveDocumentApplied(TSalesDocument& Doc, Currency Delta) {
-  Doc.Header.Set("APPL_AMT", Doc.Header.Money("APPL_AMT") + Delta);
-  upRecalcSalesDocument(Doc);
+TAppliedDocument AppliedSales(TSalesDocument& Doc) {
+  return {Doc.Header, [&Doc] { upRecalcSalesDocument(Doc); }};
 }
 
 }  // namespace
 
-TReceiptKind ufReceiptKindAt(int Index) {
-  if (Index == 0) return TReceiptKind::Cash;
-  if (Index == 2 || Index == 4) return TReceiptKind::Negative;
-  return TReceiptKind::Positive;
-}
-
-int ufReceiptTypeIndex(std::string_view TranType, const std::vector<std::string>& List,
-                       const std::function<std::string(const std::string&)>& Translate) {
-  const std::string value = ufTrimStr(std::string(TranType));
-  for (std::size_t i = 0; i < List.size(); ++i) {
-    const std::string word = ufTrimStr(List[i]);
-    if (SameText(value, word) || (Translate && SameText(value, ufTrimStr(Translate(word))))) {
-      return static_cast<int>(i);
-    }
-  }
-  return -1;
-}
-
 std::size_t upNewReceipt(const TSalesDocument& Doc, TSalesReceipts& Receipts, const TReceiptKeys& Keys,
                          const TReceiptEnv& Env, double RateFr, double RateTo) {
   const TSalesRow& d = Doc.Header;
-  TReceiptEntry e;
+  TReceiptEntry e = ufNewEntry(Env.Now, Env.TypeList, Env.FirstPaidType, RateFr, RateTo);
   TSalesRow& l = e.Line;
   l.Set("ARPDT_ID", Keys.ArpdtId);
   l.Set("ARPHD_ID", Keys.ArphdId);
   l.Set("PAID_NO", Keys.PaidNo);
-  l.Set("TRAN_DATE", Variant::FromDate(Env.Now));
-  l.Set("PAID_DATE", Variant::FromDate(std::floor(Env.Now)));
   l.Set("CUST_ID", d.Text("CUST_ID"));
-  l.Set("TRAN_TYPE", Env.TypeList.empty() ? std::string() : Env.TypeList.front());
-  l.Set("PAID_TYPE", Env.FirstPaidType);
-  l.Set("USER_ID", ProgramSettings().gUserId);
   l.Set("INVO_AMT", d.Money("TOTAL"));
   l.Set("DUE_AMT", d.Money("BALANCE"));
   l.Set("INVO_DATE", Variant::FromDate(Doc.DocDate()));
-  CopyFields(l, d, {"DUE_DATE", "DISC_DATE", "CUR_ID"});
-  l.Set("RATE_FR", RateFr);
-  l.Set("RATE_TO", RateTo);
-  l.Set("APPL_AMT", Currency(0));
-  l.Set("ADJ_AMT", Currency(0));
-  l.Set("OLD_APPL_AMT", Currency(0));
-  l.Set(kInHeader, Currency(0));
+  upCopyRowFields(l, d, {"DUE_DATE", "DISC_DATE", "CUR_ID"});
   TSalesRow& h = e.Header;
-  CopyFields(h, l, {"ARPHD_ID", "PAID_NO", "PAID_TYPE", "REF_NO", "PAID_DATE", "CUST_ID", "TRAN_DATE",
-                    "TRAN_TYPE", "CUR_ID", "RATE_FR", "RATE_TO"});
-  CopyFields(h, d, {"CUST_NAME", "SALE_ID"});
-  ClearHeaderAmounts(h, false);
-  h.Set("USER_ID", ProgramSettings().gUserId);
-  h.Set("BAT", kQuickBatch);
-  e.TypeIndex = 0;
+  upCopyRowFields(h, l, {"ARPHD_ID", "PAID_NO", "PAID_TYPE", "REF_NO", "PAID_DATE", "CUST_ID", "TRAN_DATE",
+                         "TRAN_TYPE", "CUR_ID", "RATE_FR", "RATE_TO"});
+  upCopyRowFields(h, d, {"CUST_NAME", "SALE_ID"});
   Receipts.Entries.push_back(std::move(e));
   return Receipts.Entries.size() - 1;
 }
@@ -153,53 +62,19 @@ void upSetReceiptType(TSalesDocument& Doc, TSalesReceipts& Receipts, std::size_t
 }
 
 void upEnterReceiptAmount(TSalesDocument& Doc, TSalesReceipts& Receipts, std::size_t Index, Currency Amount) {
-  TReceiptEntry& e = Receipts.Entries.at(Index);
-  const TReceiptKind kind = ufReceiptKindAt(e.TypeIndex);
-  const Currency old = e.Line.Money("APPL_AMT");
-  const Currency a = kind == TReceiptKind::Negative ? -AbsMoney(Amount) : AbsMoney(Amount);
-  e.Line.Set("APPL_AMT", a);
-  const Currency limit = ufRoundMoney(Doc.Header.Money("BALANCE") + old);
-  TSalesRow& h = e.Header;
-  if (a > limit) {
-    Receipts.ExcessAmount = Currency(0);
-    AdjustReceiptHeader(e, a, old);
-    e.Line.Set("APPL_AMT", limit);
-    if (kind == TReceiptKind::Cash) {
-      h.Set("PAID_AMT", limit);
-      h.Set("BALANCE", h.Money("PAID_AMT") - h.Money("APPLIED"));
-    }
-  } else if (e.IsNew) {
-    if (kind == TReceiptKind::Cash) {
-      h.Set("PAID_AMT", a);
-      h.Set("BALANCE", h.Money("PAID_AMT") - h.Money("APPLIED"));
-    } else {
-      ClearHeaderAmounts(h, false);
-    }
-  } else {
-    AdjustReceiptHeader(e, a, old);
-  }
-  PostIntoHeader(e);
-  MoveDocumentApplied(Doc, e.Line.Money("APPL_AMT") - old);
+  upEnterEntryAmount(AppliedSales(Doc), Receipts.Entries.at(Index), Amount, &Receipts.ExcessAmount);
 }
 
 std::string ufDeleteReceipt(TSalesDocument& Doc, TSalesReceipts& Receipts, std::size_t Index,
                             const std::function<std::string(const std::string&)>& Translate) {
   TReceiptEntry& e = Receipts.Entries.at(Index);
   const int country = ProgramSettings().gCountry;
-  if ((country == 14 || country == 8) && !SameText(ufTrimStr(e.Header.Text("BAT")), kQuickBatch)) {
-    return Tr(Translate, "Please go to Receipts option to delete.");
+  if ((country == 14 || country == 8) && ufEntryFromOtherForm(e)) {
+    return ufEntryText(Translate, "Please go to Receipts option to delete.");
   }
-  const Currency d = e.Line.Money("APPL_AMT") + e.Line.Money("ADJ_AMT");
-  TSalesRow& h = e.Header;
-  if (h.Money("PAID_AMT") != d) {
-    // A shared receipt: its other lines stay applied.
-    Receipts.ExcessAmount -= h.Money("BALANCE");
-    h.Set("APPLIED", h.Money("APPLIED") - d);
-    h.Set("BALANCE", h.Money("PAID_AMT") - h.Money("APPLIED"));
-  }
+  ufRemoveEntryAmount(AppliedSales(Doc), e, &Receipts.ExcessAmount);
   if (!e.IsNew) Receipts.Deleted.push_back(e);
   Receipts.Entries.erase(Receipts.Entries.begin() + static_cast<std::ptrdiff_t>(Index));
-  MoveDocumentApplied(Doc, -d);
   return {};
 }
 
@@ -207,21 +82,7 @@ void upLoadReceipts(const TSalesDocument& Doc, TSalesReceipts& Receipts, const T
                     const std::function<TCTable&(std::string_view)>& Table) {
   Receipts = TSalesReceipts{};
   if (Doc.IsNew) return;
-  TCTable& lines = Table("ARPDT.DB");
-  lines.SetIndexName("INVOHD_ID");
-  TCTable& headers = Table("ARPHD.DB");
-  headers.SetIndexName("");
-  const std::string key = Doc.Key();
-  if (!lines.FindKey({Variant(key)})) return;
-  for (; !lines.Eof() && lines.FieldByName("INVOHD_ID")->AsString() == key; lines.Next()) {
-    TReceiptEntry e;
-    e.IsNew = false;
-    upReadTableRow(lines, e.Line);
-    e.Line.Set(kInHeader, e.Line.Money("APPL_AMT"));
-    e.TypeIndex = ufReceiptTypeIndex(e.Line.Text("TRAN_TYPE"), Env.TypeList, Env.Translate);
-    if (headers.FindKey({Variant(e.Line.Text("ARPHD_ID"))})) upReadTableRow(headers, e.Header);
-    Receipts.Entries.push_back(std::move(e));
-  }
+  upLoadEntries(kReceiptTables, Doc.Key(), Env.TypeList, Env.Translate, Table, Receipts.Entries);
 }
 
 namespace {
@@ -231,134 +92,31 @@ namespace {
 TStoreResult WriteReceipts(TSalesDocument& Doc, const TSaveContext& C, const TSalesReceipts& Receipts,
                            std::vector<TReceiptEntry>& Written,
                            const std::function<std::string(const std::string&)>& Translate) {
-  TCTable& lines = C.Table("ARPDT.DB");
-  lines.SetIndexName("");
-  TCTable& headers = C.Table("ARPHD.DB");
-  headers.SetIndexName("");
-
-  const bool logsDeletion = Doc.Def().LogsDeletion;
-  for (const TReceiptEntry& e : Receipts.Deleted) {
-    if (!lines.FindKey({Variant(e.Line.Text("ARPDT_ID"))})) continue;  // gone already
-    TSalesRow stored;
-    upReadTableRow(lines, stored);
-    C.BeforeWrite("ARPDT.DB");
-    lines.Delete();
-    // A posted line's journal goes to the deletion history, for the posting
-    // to take it out of the ledger.
-    if (logsDeletion) {
-      C.BeforeWrite("DELHIST.DB");
-      upLogDeletion(stored.Text("JOURHD_ID"), stored.Text("JOUR_NO"), ProgramSettings().gUserId, "", "", "", "", "");
-    }
-    if (!headers.FindKey({Variant(stored.Text("ARPHD_ID"))})) continue;
-    const Currency d = stored.Money("APPL_AMT") + stored.Money("ADJ_AMT");
-    TField* paid = headers.FieldByName("PAID_AMT");
-    C.BeforeWrite("ARPHD.DB");
-    if (paid->AsCurrency() == d) {
-      if (logsDeletion) {
-        upLogDeletion(headers.FieldByName("JOURHD_ID")->AsString(), headers.FieldByName("JOUR_NO")->AsString(),
-                      ProgramSettings().gUserId, "", "", "", "", "");
-      }
-      headers.Delete();
-    } else {
-      headers.Edit();
-      TField* applied = headers.FieldByName("APPLIED");
-      applied->SetAsCurrency(applied->AsCurrency() - d);
-      headers.FieldByName("BALANCE")->SetAsCurrency(paid->AsCurrency() - applied->AsCurrency());
-      headers.Post();
-    }
+  TEntryWriteHooks hooks;
+  if (Doc.Def().LogsDeletion) {
+    hooks.LogDeletion = [](const std::string& JourHdId, const std::string& JourNo) {
+      upLogDeletion(JourHdId, JourNo, ProgramSettings().gUserId, "", "", "", "", "");
+    };
   }
-
-  const TSalesRow& d = Doc.Header;
-  const bool invoice = Doc.Kind == TSalesKind::Invoice;
-  const bool country14 = ProgramSettings().gCountry == 14;
-  for (const TReceiptEntry& entry : Receipts.Entries) {
-    TReceiptEntry e = entry;
-    TSalesRow& l = e.Line;
-    TSalesRow& h = e.Header;
-    const bool cash = ufReceiptKindAt(e.TypeIndex) == TReceiptKind::Cash;
-    TSalesRow stored;
-    const bool lineStored = lines.FindKey({Variant(l.Text("ARPDT_ID"))});
-    if (lineStored) upReadTableRow(lines, stored);
-
-    // The bank's GL account becomes the receipt's.
-    const std::string bankNo = ufTrimStr(l.Text("BANK_NO"));
-    if (!country14 && !bankNo.empty()) {
-      TCTable& banks = C.Table("BANK.DB");
-      banks.SetIndexName("byBANK_NO");
-      const std::string account =
-          banks.FindKey({Variant(bankNo)}) ? ufTrimStr(banks.FieldByName("ACCT_NO")->AsString()) : std::string();
-      if (account.empty()) {
-        return {TStoreRefusal::NoBankAccount,
-                Tr(Translate, "This Bank Account did not setup GL Account No,") + " " +
-                    Tr(Translate, "please select other bank account with") + " " +
-                    Tr(Translate, "GL Account No already setup!")};
-      }
-      h.Set("ACCT_NO", account);
-    }
-
-    // Changed receipts of an invoice dated in the open year go to the next posting.
-    if (invoice && ufTakesPostFlag(l.Date("PAID_DATE"))) {
-      bool changed = !lineStored;
-      for (const char* field : {"REF_NO", "APPL_AMT", "PAID_TYPE", "PAID_DATE", "BANK_NO"}) {
-        if (lineStored && stored.Text(field) != l.Text(field)) changed = true;
-      }
-      if (changed) {
-        h.Set("POST_FLAG", ufRaisedPostFlag(h.Text("POST_FLAG")));
-        if (!cash) l.Set("POST_FLAG", ufRaisedPostFlag(l.Text("POST_FLAG")));
-      }
-    }
-
-    CopyFields(h, l, {"ARPHD_ID", "PAID_NO", "PAID_TYPE", "REF_NO", "PAID_DATE", "CUST_ID", "TRAN_DATE",
-                      "TRAN_TYPE", "NOTE", "BANK_NO"});
-    h.Set("CUST_NAME", d.Text("CUST_NAME"));
+  // Changed receipts of an invoice dated in the open year go to the next posting.
+  if (Doc.Kind == TSalesKind::Invoice) {
+    hooks.Flags = [](TReceiptEntry& E, const TSalesRow* Stored) {
+      upRaiseEntryFlags(E, Stored, {"REF_NO", "APPL_AMT", "PAID_TYPE", "PAID_DATE", "BANK_NO"});
+    };
+  }
+  hooks.FromDocument = [&Doc](TReceiptEntry& E) {
+    const TSalesRow& d = Doc.Header;
+    TSalesRow& l = E.Line;
+    E.Header.Set("CUST_NAME", d.Text("CUST_NAME"));
     l.Set("INVOHD_ID", Doc.Key());
     l.Set("CUST_ID", d.Text("CUST_ID"));
     l.Set("INVO_NO", Doc.Number());
     l.Set("INVO_AMT", d.Money("TOTAL"));
     l.Set("DUE_AMT", d.Money("BALANCE"));
     l.Set("INVO_DATE", Variant::FromDate(Doc.DocDate()));
-    CopyFields(l, d, {"DUE_DATE", "DISC_DATE"});
-
-    // The header's APPLIED moves by the line's change since it was stored,
-    // over what the file holds now (other lines of a shared receipt may
-    // have moved it meanwhile).
-    const Currency before = lineStored ? stored.Money("APPL_AMT") : Currency(0);
-    const bool headerStored = headers.FindKey({Variant(l.Text("ARPHD_ID"))});
-    const Currency storedApplied = headerStored ? headers.FieldByName("APPLIED")->AsCurrency() : Currency(0);
-    h.Set("APPLIED", storedApplied - before + l.Money("APPL_AMT"));
-    h.Set("BALANCE", h.Money("PAID_AMT") - h.Money("APPLIED"));
-    l.Set("OLD_APPL_AMT", l.Money("APPL_AMT"));
-
-    if (lineStored) {
-      lines.Edit();
-    } else {
-      lines.Append();
-    }
-    upWriteTableRow(lines, l);
-    C.BeforeWrite("ARPDT.DB");
-    lines.Post();
-
-    // A receipt header that took no money (an adjustment) is not kept.
-    if (h.Money("PAID_AMT") == Currency(0)) {
-      if (headerStored && headers.FindKey({Variant(l.Text("ARPHD_ID"))})) {
-        C.BeforeWrite("ARPHD.DB");
-        headers.Delete();
-      }
-    } else {
-      if (headers.FindKey({Variant(l.Text("ARPHD_ID"))})) {
-        headers.Edit();
-      } else {
-        headers.Append();
-      }
-      upWriteTableRow(headers, h);
-      C.BeforeWrite("ARPHD.DB");
-      headers.Post();
-    }
-    e.IsNew = false;
-    l.Set(kInHeader, l.Money("APPL_AMT"));
-    Written.push_back(std::move(e));
-  }
-  return {};
+    upCopyRowFields(l, d, {"DUE_DATE", "DISC_DATE"});
+  };
+  return ufWriteEntries(kReceiptTables, C, Receipts.Entries, Receipts.Deleted, hooks, Translate, Written);
 }
 
 }  // namespace

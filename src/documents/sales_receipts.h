@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "documents/payment_entries.h"
 #include "documents/sales_document.h"
 #include "documents/sales_store.h"
 
@@ -26,22 +27,16 @@ namespace norvik {
 
 class TCTable;
 
-enum class TReceiptKind { Cash, Positive, Negative };
-
-// The kind of the type at Index of the list (an unknown type, -1, counts as
-// a positive non-cash kind).
-TReceiptKind ufReceiptKindAt(int Index);
-// The position of the stored word TranType in List, compared as stored or
-// as Translate gives the list's word; -1 when it is not in the list.
-int ufReceiptTypeIndex(std::string_view TranType, const std::vector<std::string>& List,
-                       const std::function<std::string(const std::string&)>& Translate);
-
-struct TReceiptEntry {
-  TSalesRow Line;    // the ARPDT row
-  TSalesRow Header;  // the ARPHD row
-  int TypeIndex = 0;
-  bool IsNew = true;
-};
+// The kinds and entries are those of every document's money entries
+// (payment_entries.h); a receipt entry's line is an ARPDT row, its header
+// an ARPHD row.
+using TReceiptKind = TPaymentKind;
+inline TReceiptKind ufReceiptKindAt(int Index) { return ufPaymentKindAt(Index); }
+inline int ufReceiptTypeIndex(std::string_view TranType, const std::vector<std::string>& List,
+                              const std::function<std::string(const std::string&)>& Translate) {
+  return ufPaymentTypeIndex(TranType, List, Translate);
+}
+using TReceiptEntry = TPaymentEntry;
 
 // The receipts of one document, with the state the receipts page keeps per
 // document (never shared between open documents).

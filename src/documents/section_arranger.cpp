@@ -122,8 +122,10 @@ TItemsGridSetup ufItemsGridSetup(std::string Fields, std::string Titles, const T
       column.Attr = priceLevels ? "EllipsisNoFormat" : "NoFormat";
     } else if (f == "PART_NO") {
       column.Attr = "EllipsisNoFormat";
-    } else if (f == "QTY_CANCEL" || f == "QTY_ORDER" || f == "QTY") {
+    } else if (f == "QTY_CANCEL" || f == "QTY_ORDER" || f == "QTY" || f == "AMOUNT") {
       column.Attr = "NoFormat";
+    } else if (f == "ACCT_NAME") {
+      column.Attr = "ReadOnly";  // an expense line shows its account's name
     } else {
       column.Attr = "Default";
     }
@@ -135,8 +137,10 @@ TItemsGridSetup ufItemsGridSetup(std::string Fields, std::string Titles, const T
       column.Width = 6;
     } else if (f == "PART_NO") {
       column.Width = 12;
-    } else if (f == "PART_DESC" || f == "PART_SPEC") {
+    } else if (f == "PART_DESC" || f == "PART_SPEC" || f == "ACCT_DESC") {
       column.Width = 20;
+    } else if (f == "ACCT_NAME") {
+      column.Width = 24;
     }
     if (f == "WH_NO") setup.WarehouseColumn = static_cast<int>(i);
     setup.Columns.push_back(std::move(column));

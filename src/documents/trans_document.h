@@ -27,6 +27,31 @@ struct TLineEditResult {
 
 enum class TTransMove { First, Prior, Next, Last };
 
+// Where Move goes among Count stored documents in number order from the one
+// at Current (-1: a new one is shown): the position, or -1 past either end.
+// AtEnd: no further one in that direction; AtOtherEnd: none the other way.
+inline std::ptrdiff_t ufMoveIndex(std::size_t Count, std::ptrdiff_t Current, TTransMove Move, bool& AtEnd,
+                                  bool& AtOtherEnd) {
+  AtEnd = AtOtherEnd = true;
+  if (Count == 0) return -1;
+  const auto last = static_cast<std::ptrdiff_t>(Count) - 1;
+  std::ptrdiff_t index = Current;
+  switch (Move) {
+    case TTransMove::First: index = 0; break;
+    case TTransMove::Last: index = last; break;
+    case TTransMove::Next: index = Current < 0 ? last : Current + 1; break;
+    case TTransMove::Prior: index = Current < 0 ? last : Current - 1; break;
+  }
+  if (index < 0 || index > last) {
+    AtOtherEnd = Count <= 1;
+    return -1;
+  }
+  const bool forward = Move == TTransMove::Next || Move == TTransMove::Last;
+  AtEnd = forward ? index == last : index == 0;
+  AtOtherEnd = forward ? index == 0 : index == last;
+  return index;
+}
+
 class TTransDocument {
  public:
   virtual ~TTransDocument() = default;
@@ -54,6 +79,9 @@ class TTransDocument {
   virtual void ApplyEnteredCost(std::size_t Line, double Cost) = 0;
   // Whether a stocked line lacks its warehouse (multiple warehouses on).
   virtual bool LineWithoutWarehouse() const = 0;
+  // Whether the lines carry a warehouse column when multiple warehouses are
+  // on (expense lines do not).
+  virtual bool LinesTakeWarehouse() const { return true; }
   // The item types a tax item may follow (settings row "TaxableItems").
   virtual void SetTaxableItems(std::vector<std::string> Types) = 0;
   // Deletes a line (and its tax item).

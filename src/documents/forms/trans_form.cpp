@@ -892,7 +892,8 @@ void TfrmTrans::upSetupGrids(const std::string& ItemsFields, const std::string& 
                              const std::string& HistoryFields, const std::string& HistoryTitles) {
   const TProgramSettings& s = ProgramSettings();
   TSectionTranslator translate = [](std::string_view English) { return ufTranslateText(English); };
-  itemsSetup_ = ufItemsGridSetup(ItemsFields, ItemsTitles, {s.gMultipleWarehouse, s.gMultiplePriceLevel, Name()},
+  itemsSetup_ = ufItemsGridSetup(ItemsFields, ItemsTitles,
+                                 {s.gMultipleWarehouse && document_->LinesTakeWarehouse(), s.gMultiplePriceLevel, Name()},
                                  translate);
   ItemsGrid->SetColCount(static_cast<int>(itemsSetup_.Columns.size()));
   for (std::size_t c = 0; c < itemsSetup_.Columns.size(); ++c) {

@@ -1,0 +1,310 @@
+#include "documents/payment_entries.h"
+
+#include <cmath>
+#include <utility>
+
+#include "common/money.h"
+#include "common/program_settings.h"
+#include "common/table_utils.h"
+#include "common/text_helpers.h"
+#include "engine/query/dataset/program_table.h"
+#include "platform/data/field.h"
+
+namespace norvik {
+
+namespace {
+
+Currency AbsAmount(Currency Value) { return Value < Currency(0) ? -Value : Value; }
+
+// The line's change moved into its header's APPLIED, then BALANCE.
+void PostIntoHeader(TPaymentEntry& E) {
+  const Currency applied = E.Line.Money("APPL_AMT");
+  E.Header.Set("APPLIED", E.Header.Money("APPLIED") - E.Line.Money(kEntryInHeader) + applied);
+  E.Header.Set("BALANCE", E.Header.Money("PAID_AMT") - E.Header.Money("APPLIED"));
+  E.Line.Set(kEntryInHeader, applied);
+}
+
+// The header follows a changed amount A of its line, whose amount before
+// the change was Old.
+void AdjustEntryHeader(TPaymentEntry& E, Currency A, Currency Old) {
+  TDocRow& h = E.Header;
+  const bool cash = ufPaymentKindAt(E.TypeIndex) == TPaymentKind::Cash;
+  if (AbsAmount(h.Money("PAID_AMT")) == AbsAmount(Old)) {
+    // The header paid only this line.
+    if (cash) {
+      h.Set("PAID_AMT", E.Line.Money("APPL_AMT"));
+      h.Set("BALANCE", h.Money("PAID_AMT") - h.Money("APPLIED"));
+    } else {
+      upClearEntryHeader(h, false);
+    }
+  } else if (A > h.Money("BALANCE") + Old) {
+    const Currency others = h.Money("APPLIED") - Old;
+    if (cash) {
+      h.Set("PAID_AMT", A + others);
+      h.Set("BALANCE", h.Money("PAID_AMT") - h.Money("APPLIED"));
+    } else {
+      upClearEntryHeader(h, true);
+    }
+  }
+}
+
+void MoveDocumentApplied(TAppliedDocument& Doc, Currency Delta) {
+  Doc.Header.Set("APPL_AMT", Doc.Header.Money("APPL_AMT") + Delta);
+  if (Doc.Recalc) Doc.Recalc();
+}
+
+}  // namespace
+
+TPaymentKind ufPaymentKindAt(int Index) {
+  if (Index == 0) return TPaymentKind::Cash;
+  if (Index == 2 || Index == 4) return TPaymentKind::Negative;
+  return TPaymentKind::Positive;
+}
+
+int ufPaymentTypeIndex(std::string_view TranType, const std::vector<std::string>& List,
+                       const std::function<std::string(const std::string&)>& Translate) {
+  const std::string value = ufTrimStr(std::string(TranType));
+  for (std::size_t i = 0; i < List.size(); ++i) {
+    const std::string word = ufTrimStr(List[i]);
+    if (SameText(value, word) || (Translate && SameText(value, ufTrimStr(Translate(word))))) {
+      return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
+
+std::string ufEntryText(const std::function<std::string(const std::string&)>& Translate, const std::string& English) {
+  return Translate ? Translate(English) : English;
+}
+
+void upCopyRowFields(TDocRow& To, const TDocRow& From, std::initializer_list<const char*> Fields) {
+  for (const char* f : Fields) {
+    if (From.Has(f)) To.Set(f, From.Get(f));
+  }
+}
+
+void upClearEntryHeader(TDocRow& Header, bool AlsoCashCheck) {
+  Header.Set("PAID_AMT", Currency(0));
+  Header.Set("APPLIED", Currency(0));
+  Header.Set("BALANCE", Currency(0));
+  if (AlsoCashCheck) {
+    Header.Set("CASH_AMT", Currency(0));
+    Header.Set("CHECK_AMT", Currency(0));
+  }
+}
+
+TPaymentEntry ufNewEntry(TDateTime Now, const std::vector<std::string>& TypeList, const std::string& FirstPaidType,
+                         double RateFr, double RateTo) {
+  TPaymentEntry e;
+  TDocRow& l = e.Line;
+  l.Set("TRAN_DATE", Variant::FromDate(Now));
+  l.Set("PAID_DATE", Variant::FromDate(std::floor(Now)));
+  l.Set("TRAN_TYPE", TypeList.empty() ? std::string() : TypeList.front());
+  l.Set("PAID_TYPE", FirstPaidType);
+  l.Set("USER_ID", ProgramSettings().gUserId);
+  l.Set("RATE_FR", RateFr);
+  l.Set("RATE_TO", RateTo);
+  l.Set("APPL_AMT", Currency(0));
+  l.Set("ADJ_AMT", Currency(0));
+  l.Set("OLD_APPL_AMT", Currency(0));
+  l.Set(kEntryInHeader, Currency(0));
+  upClearEntryHeader(e.Header, false);
+  e.Header.Set("USER_ID", ProgramSettings().gUserId);
+  e.Header.Set("BAT", kEntryQuickBatch);
+  e.TypeIndex = 0;
+  return e;
+}
+
+void upEnterEntryAmount(TAppliedDocument Doc, TPaymentEntry& E, Currency Amount, Currency* Excess) {
+  const TPaymentKind kind = ufPaymentKindAt(E.TypeIndex);
+  const Currency old = E.Line.Money("APPL_AMT");
+  const Currency a = kind == TPaymentKind::Negative ? -AbsAmount(Amount) : AbsAmount(Amount);
+  E.Line.Set("APPL_AMT", a);
+  const Currency limit = ufRoundMoney(Doc.Header.Money("BALANCE") + old);
+  TDocRow& h = E.Header;
+  if (a > limit) {
+    if (Excess != nullptr) *Excess = Currency(0);
+    AdjustEntryHeader(E, a, old);
+    E.Line.Set("APPL_AMT", limit);
+    if (kind == TPaymentKind::Cash) {
+      h.Set("PAID_AMT", limit);
+      h.Set("BALANCE", h.Money("PAID_AMT") - h.Money("APPLIED"));
+    }
+  } else if (E.IsNew) {
+    if (kind == TPaymentKind::Cash) {
+      h.Set("PAID_AMT", a);
+      h.Set("BALANCE", h.Money("PAID_AMT") - h.Money("APPLIED"));
+    } else {
+      upClearEntryHeader(h, false);
+    }
+  } else {
+    AdjustEntryHeader(E, a, old);
+  }
+  PostIntoHeader(E);
+  MoveDocumentApplied(Doc, E.Line.Money("APPL_AMT") - old);
+}
+
+Currency ufRemoveEntryAmount(TAppliedDocument Doc, TPaymentEntry& E, Currency* Excess) {
+  const Currency d = E.Line.Money("APPL_AMT") + E.Line.Money("ADJ_AMT");
+  TDocRow& h = E.Header;
+  if (h.Money("PAID_AMT") != d) {
+    // A shared header: its other lines stay applied.
+    if (Excess != nullptr) *Excess -= h.Money("BALANCE");
+    h.Set("APPLIED", h.Money("APPLIED") - d);
+    h.Set("BALANCE", h.Money("PAID_AMT") - h.Money("APPLIED"));
+  }
+  MoveDocumentApplied(Doc, -d);
+  return d;
+}
+
+void upRaiseEntryFlags(TPaymentEntry& E, const TDocRow* Stored, std::initializer_list<const char*> Fields) {
+  if (!ufTakesPostFlag(E.Line.Date("PAID_DATE"))) return;
+  bool changed = Stored == nullptr;
+  for (const char* field : Fields) {
+    if (Stored != nullptr && Stored->Text(field) != E.Line.Text(field)) changed = true;
+  }
+  if (!changed) return;
+  E.Header.Set("POST_FLAG", ufRaisedPostFlag(E.Header.Text("POST_FLAG")));
+  if (ufPaymentKindAt(E.TypeIndex) != TPaymentKind::Cash) {
+    E.Line.Set("POST_FLAG", ufRaisedPostFlag(E.Line.Text("POST_FLAG")));
+  }
+}
+
+bool ufEntryFromOtherForm(const TPaymentEntry& Entry) {
+  return !SameText(ufTrimStr(Entry.Header.Text("BAT")), kEntryQuickBatch);
+}
+
+void upLoadEntries(const TPaymentTables& Tables, const std::string& Key, const std::vector<std::string>& TypeList,
+                   const std::function<std::string(const std::string&)>& Translate,
+                   const std::function<TCTable&(std::string_view)>& Table, std::vector<TPaymentEntry>& Entries) {
+  Entries.clear();
+  TCTable& lines = Table(Tables.LineTable);
+  lines.SetIndexName(Tables.DocumentKey);
+  TCTable& headers = Table(Tables.HeaderTable);
+  headers.SetIndexName("");
+  if (Key.empty() || !lines.FindKey({Variant(Key)})) return;
+  for (; !lines.Eof() && lines.FieldByName(Tables.DocumentKey)->AsString() == Key; lines.Next()) {
+    TPaymentEntry e;
+    e.IsNew = false;
+    upReadTableRow(lines, e.Line);
+    e.Line.Set(kEntryInHeader, e.Line.Money("APPL_AMT"));
+    e.TypeIndex = ufPaymentTypeIndex(e.Line.Text("TRAN_TYPE"), TypeList, Translate);
+    if (headers.FindKey({Variant(e.Line.Text(Tables.HeaderKey))})) upReadTableRow(headers, e.Header);
+    Entries.push_back(std::move(e));
+  }
+}
+
+TStoreResult ufWriteEntries(const TPaymentTables& Tables, const TSaveContext& C,
+                            const std::vector<TPaymentEntry>& Entries, const std::vector<TPaymentEntry>& Deleted,
+                            const TEntryWriteHooks& Hooks,
+                            const std::function<std::string(const std::string&)>& Translate,
+                            std::vector<TPaymentEntry>& Written) {
+  TCTable& lines = C.Table(Tables.LineTable);
+  lines.SetIndexName("");
+  TCTable& headers = C.Table(Tables.HeaderTable);
+  headers.SetIndexName("");
+
+  for (const TPaymentEntry& e : Deleted) {
+    if (!lines.FindKey({Variant(e.Line.Text(Tables.LineKey))})) continue;  // gone already
+    TDocRow stored;
+    upReadTableRow(lines, stored);
+    C.BeforeWrite(Tables.LineTable);
+    lines.Delete();
+    // A posted line's journal goes to the deletion history, for the posting
+    // to take it out of the ledger.
+    if (Hooks.LogDeletion) {
+      C.BeforeWrite("DELHIST.DB");
+      Hooks.LogDeletion(stored.Text("JOURHD_ID"), stored.Text("JOUR_NO"));
+    }
+    if (!headers.FindKey({Variant(stored.Text(Tables.HeaderKey))})) continue;
+    const Currency d = stored.Money("APPL_AMT") + stored.Money("ADJ_AMT");
+    TField* paid = headers.FieldByName("PAID_AMT");
+    C.BeforeWrite(Tables.HeaderTable);
+    if (paid->AsCurrency() == d) {
+      if (Hooks.LogDeletion && paid->AsCurrency() != Currency(0)) {
+        Hooks.LogDeletion(headers.FieldByName("JOURHD_ID")->AsString(), headers.FieldByName("JOUR_NO")->AsString());
+      }
+      headers.Delete();
+    } else {
+      headers.Edit();
+      TField* applied = headers.FieldByName("APPLIED");
+      applied->SetAsCurrency(applied->AsCurrency() - d);
+      headers.FieldByName("BALANCE")->SetAsCurrency(paid->AsCurrency() - applied->AsCurrency());
+      headers.Post();
+    }
+  }
+
+  const bool country14 = ProgramSettings().gCountry == 14;
+  for (const TPaymentEntry& entry : Entries) {
+    TPaymentEntry e = entry;
+    TDocRow& l = e.Line;
+    TDocRow& h = e.Header;
+    TDocRow stored;
+    const bool lineStored = lines.FindKey({Variant(l.Text(Tables.LineKey))});
+    if (lineStored) upReadTableRow(lines, stored);
+
+    // The bank's GL account becomes the header's.
+    const std::string bankNo = ufTrimStr(l.Text("BANK_NO"));
+    if (!country14 && !bankNo.empty()) {
+      TCTable& banks = C.Table("BANK.DB");
+      banks.SetIndexName("byBANK_NO");
+      const std::string account =
+          banks.FindKey({Variant(bankNo)}) ? ufTrimStr(banks.FieldByName("ACCT_NO")->AsString()) : std::string();
+      if (account.empty()) {
+        return {TStoreRefusal::NoBankAccount,
+                ufEntryText(Translate, "This Bank Account did not setup GL Account No,") + " " +
+                    ufEntryText(Translate, "please select other bank account with") + " " +
+                    ufEntryText(Translate, "GL Account No already setup!")};
+      }
+      h.Set("ACCT_NO", account);
+    }
+
+    if (Hooks.Flags) Hooks.Flags(e, lineStored ? &stored : nullptr);
+    for (const char* field : Tables.HeaderFromLine) {
+      if (l.Has(field)) h.Set(field, l.Get(field));
+    }
+    if (Hooks.FromDocument) Hooks.FromDocument(e);
+
+    // The header's APPLIED moves by the line's change since it was stored,
+    // over what the file holds now (other lines of a shared header may have
+    // moved it meanwhile).
+    const Currency before = lineStored ? stored.Money("APPL_AMT") : Currency(0);
+    const bool headerStored = headers.FindKey({Variant(l.Text(Tables.HeaderKey))});
+    const Currency storedApplied = headerStored ? headers.FieldByName("APPLIED")->AsCurrency() : Currency(0);
+    h.Set("APPLIED", storedApplied - before + l.Money("APPL_AMT"));
+    h.Set("BALANCE", h.Money("PAID_AMT") - h.Money("APPLIED"));
+    l.Set("OLD_APPL_AMT", l.Money("APPL_AMT"));
+
+    if (lineStored) {
+      lines.Edit();
+    } else {
+      lines.Append();
+    }
+    upWriteTableRow(lines, l);
+    C.BeforeWrite(Tables.LineTable);
+    lines.Post();
+
+    // A header that took no money (an adjustment) is not kept.
+    if (h.Money("PAID_AMT") == Currency(0)) {
+      if (headerStored && headers.FindKey({Variant(l.Text(Tables.HeaderKey))})) {
+        C.BeforeWrite(Tables.HeaderTable);
+        headers.Delete();
+      }
+    } else {
+      if (headers.FindKey({Variant(l.Text(Tables.HeaderKey))})) {
+        headers.Edit();
+      } else {
+        headers.Append();
+      }
+      upWriteTableRow(headers, h);
+      C.BeforeWrite(Tables.HeaderTable);
+      headers.Post();
+    }
+    e.IsNew = false;
+    l.Set(kEntryInHeader, l.Money("APPL_AMT"));
+    Written.push_back(std::move(e));
+  }
+  return {};
+}
+
+}  // namespace norvik

@@ -1,0 +1,121 @@
+#pragma once
+
+// Payments entered on a purchase document (a receiving) or a bill: each
+// entry is a payment line (APPDT.DB) applied to the document with a payment
+// header of its own (APPHD.DB, BAT "Q"). They follow the rules of every
+// document's money entries (payment_entries.h): edited in memory per
+// document and written in the document's save transaction, so a failed save
+// leaves no payment behind.
+//
+// Kinds are positions in the company's list "AP_TRAN_TYPE": 0 is a payment,
+// 2 and 4 are stored negative, the others are positive adjustments. Only
+// adjustment lines are journalled by the posting run as adjustments, so a
+// payment line never takes a posting flag of its own: its header is posted.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "documents/payment_entries.h"
+#include "documents/purchase_store.h"
+
+namespace norvik {
+
+class TCTable;
+
+struct TPurchasePayments {
+  std::vector<TPaymentEntry> Entries;
+  // Stored entries deleted since the last save, deleted by the next one.
+  std::vector<TPaymentEntry> Deleted;
+};
+
+// The keys a new payment draws from the counters "AppDT_ID" and "AppHD_ID".
+struct TPaymentKeys {
+  std::string AppdtId, ApphdId;
+};
+
+struct TPaymentEnv {
+  std::function<std::string(const std::string&)> Translate;
+  std::vector<std::string> TypeList;  // "AP_TRAN_TYPE" as stored
+  std::string FirstPaidType;          // the first item of the pay-by list
+  TDateTime Now = 0;
+};
+
+// The payment kinds of the company: the list "AP_TRAN_TYPE" (Memo, its
+// stored text); in country 14 the single kind "Payment". A company without
+// the list gets the kinds the posting run knows, in their fixed positions:
+// "Payment, Credit Adjust, Debit Adjust, Discount, Financial Charge".
+std::vector<std::string> ufPaymentTypeList(const std::string& Memo);
+
+// Which document's rules hold for posting flags and the deletion history.
+enum class TPaymentDocument { Receiving, DebitMemo, Bill };
+
+// The document a payment applies to: its RECEHD row and how its balance
+// follows a changed APPL_AMT (unset: BALANCE = TOTAL - APPL_AMT).
+struct TPaidPurchase {
+  TDocRow& Header;
+  std::function<void()> Recalc;
+};
+
+// A new payment of the document: the line's defaults (vendor, currency and
+// its rates, dates, the first kind and pay-by), its header copying the line
+// with VEND_NAME, BAT "Q" and no amounts; the payee follows the kind.
+// Returns its index.
+std::size_t upNewPayment(const TDocRow& Document, TPurchasePayments& Payments, const TPaymentKeys& Keys,
+                         const TPaymentEnv& Env, double RateFr, double RateTo);
+
+// Changes the kind of the entry at Index (a new entry only): TRAN_TYPE the
+// list's word; an adjustment has no pay-by, bank or payee address; the
+// amount is taken again so its sign and the header follow the kind.
+void upSetPaymentType(TPaidPurchase Document, TPurchasePayments& Payments, std::size_t Index, int TypeIndex,
+                      const TPaymentEnv& Env);
+
+// The amount typed into the entry at Index: signed by the kind, cut to the
+// document's balance (plus what the entry already applied), the header's
+// paid amount following it for a payment.
+void upEnterPaymentAmount(TPaidPurchase Document, TPurchasePayments& Payments, std::size_t Index, Currency Amount);
+
+// The payee of a payment is the vendor (name and address of the document)
+// unless one was typed; an adjustment keeps the vendor's name only.
+void upPayeeFollowsKind(const TDocRow& Document, TPaymentEntry& Entry);
+
+// Why the entry at Index may not be changed here: a payment made in the
+// vendor payment forms (BAT not "Q"). Empty: it may.
+std::string ufPaymentEditRefusal(const TPurchasePayments& Payments, std::size_t Index,
+                                 const std::function<std::string(const std::string&)>& Translate = {});
+
+// Deletes the entry at Index. In countries 8 and 14 a payment of the vendor
+// payment forms is refused with the message returned. The document's
+// applied amount drops by what the line applied; a shared payment's header
+// keeps its other lines and lowers APPLIED.
+std::string ufDeletePayment(TPaidPurchase Document, TPurchasePayments& Payments, std::size_t Index,
+                            const std::function<std::string(const std::string&)>& Translate = {});
+
+// The stored payments of the document Key. Table opens a company table.
+void upLoadPayments(const std::string& Key, TPurchasePayments& Payments, const TPaymentEnv& Env,
+                    const std::function<TCTable&(std::string_view)>& Table);
+
+// Writes the payments of Document (its RECEHD row as saved) in the save's
+// transaction: deleted lines with their deletion history, then every
+// entry's line and header. Posting flags, for payments dated on or after
+// the GL cut-off: a receiving's changed payment (reference, amount, pay-by,
+// date or bank) flags its header; a bill's changed payment (kind, amount or
+// pay-by) likewise; an adjustment line is flagged too, a payment line never.
+// Outside country 14 a bank without a GL account refuses the save. Written
+// receives the entries as stored.
+TStoreResult ufWritePayments(const TDocRow& Document, TPaymentDocument Kind, const TSaveContext& Context,
+                             const TPurchasePayments& Payments, std::vector<TPaymentEntry>& Written,
+                             const std::function<std::string(const std::string&)>& Translate = {});
+// After the save committed: the entries as written, nothing left to delete.
+void upPaymentsSaved(TPurchasePayments& Payments, std::vector<TPaymentEntry> Written);
+
+// A purchase document as its payments see it: BALANCE follows APPL_AMT as
+// the document's totals give it.
+TPaidPurchase ufPaidPurchase(TPurchaseDocument& Doc);
+// Saves Doc with its payments in one transaction (the payments written by
+// the store's save-writer hook, with the rules of a receiving; a debit memo
+// keeps its payments' flags). On success Payments holds what was written.
+TStoreResult ufSaveWithPayments(TPurchaseStore& Store, TPurchaseDocument& Doc, TPurchasePayments& Payments,
+                                const std::function<std::string(const std::string&)>& Translate = {});
+
+}  // namespace norvik
