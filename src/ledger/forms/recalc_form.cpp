@@ -1,5 +1,7 @@
 #include "ledger/forms/recalc_form.h"
 
+#include <QMdiArea>
+#include <algorithm>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -64,11 +66,18 @@ TfrmCalStock::TfrmCalStock(TComponent* AOwner) : TForm(AOwner) {
   btnCancel->SetCancel(true);
   OnShow = Handler(this, &TfrmCalStock::FormShow);
   OnClose = Handler(this, &TfrmCalStock::FormClose);
+  // Centred where it shows, at the size it has then.
+  if (TfrmMain* main = ufMainWindow()) main->upPlaceDialog(this, "CENTER");
 }
 
 void TfrmCalStock::FormShow(TComponent*) {
   upTranslateForm(this);
-  if (TfrmMain* main = ufMainWindow()) main->upPlaceDialog(this, "CENTER");
+  // In the main window's work area it is centred there.
+  TfrmMain* main = ufMainWindow();
+  QMdiArea* area = main == nullptr ? nullptr : main->MDIArea();
+  if (area == nullptr || FormStyle() != fsMDIChild) return;
+  SetBounds(std::max((area->width() - Width()) / 2, 0), std::max((area->height() - Height()) / 2, 0), Width(),
+            Height());
 }
 
 void TfrmCalStock::FormClose(TComponent*, TCloseAction& Action) { Action = caFree; }
