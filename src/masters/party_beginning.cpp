@@ -6,7 +6,9 @@
 #include "common/date_helpers.h"
 #include "common/program_settings.h"
 #include "engine/query/dataset/program_table.h"
+#include "platform/core/conversions.h"
 #include "platform/core/date_time.h"
+#include "platform/core/format_settings.h"
 #include "platform/core/variant.h"
 #include "platform/data/field.h"
 
@@ -155,6 +157,17 @@ void TPartyBeginning::Clear() {
   applied_ = Currency();
 }
 
+std::vector<TPartyBeginning::TWrittenRow> TPartyBeginning::upTakeCommitted() {
+  std::vector<TWrittenRow> committed;
+  if (written_.empty()) return committed;
+  TBegBalTable headers(side_.Party->Documents);
+  for (TWrittenRow& row : written_) {
+    if (headers.Table.FindKey({Variant(row.HeaderId)})) committed.push_back(std::move(row));
+  }
+  written_.clear();
+  return committed;
+}
+
 void TPartyBeginning::upWriteRows(TDataSet& Master, TDateTime Now, const std::string& UserId) {
   if (rows_.empty()) return;
   const TPartyTables& party = *side_.Party;
@@ -203,6 +216,8 @@ void TPartyBeginning::upWriteRows(TDataSet& Master, TDateTime Now, const std::st
     h.FieldByName("RATE_TO")->SetAsFloat(rateTo);
     if (BeforeWrite) BeforeWrite(party.Documents);
     h.Post();
+    const std::string name = Master.FieldByName(side_.Vendor ? "VEND_NAME" : "CUST_NAME")->AsString();
+    written_.push_back({headerId, row.DocNo, name.substr(0, 30) + ", " + CurrToStr(row.Balance, DefaultFormatSettings())});
 
     TDataSet& l = lines.Table;
     l.Append();

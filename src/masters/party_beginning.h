@@ -90,6 +90,15 @@ class TPartyBeginning {
   // fails the save (tests inject failures with it).
   std::function<void(const std::string& TableName)> BeforeWrite;
 
+  // A row written by a save: its header's key, its number and the audit
+  // note (the first 30 characters of the party's name, ", " and the amount).
+  struct TWrittenRow {
+    std::string HeaderId, DocNo, Note;
+  };
+  // The rows written since the last call whose headers are stored, that is
+  // whose save committed; the others are forgotten.
+  std::vector<TWrittenRow> upTakeCommitted();
+
   // Writes the rows, their lines and (when missing) the item for the party
   // Master stands on, which has just been posted; called inside the
   // master's save transaction. Nothing happens without rows. The rows are
@@ -100,6 +109,7 @@ class TPartyBeginning {
   const TBegBalSide& side_;
   std::vector<TBegBalRow> rows_;
   Currency applied_;  // the sum last put into the master
+  std::vector<TWrittenRow> written_;
   TCTable* master_ = nullptr;
   std::function<void(TDataSet*)> masterAfterPost_;
 };

@@ -338,6 +338,14 @@ void TfrmCustVentMaster::btnDeleteClick(TComponent*) {
 }
 
 void TfrmCustVentMaster::upResetBegBal() {
+  // The rows a committed save wrote get their audit rows.
+  const TMasterEnv env = FormEnv();
+  for (const TPartyBeginning::TWrittenRow& row : begBal_->upTakeCommitted()) {
+    if (env.Audit) {
+      env.Audit(ufTranslateText(Caption()), ufTranslateText("Add"), begBal_->Side().Party->Documents, row.HeaderId,
+                row.DocNo, row.Note);
+    }
+  }
   begBal_->Clear();
   upShowBegBalRows();
   TCTable& table = Service().Table();

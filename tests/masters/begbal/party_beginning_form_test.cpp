@@ -28,6 +28,18 @@ class BeginningPageTest : public ShellTest {
   ~BeginningPageTest() override { upFreeTestMainWindow(main_); }
   TfrmMain& Main() { return ufTestMainWindow(main_, company.DataModule(), services); }
 
+  // Audit rows of the beginning-balance headers.
+  static int HeaderAudits() {
+    TCTable t(nullptr);
+    t.SetDatabaseName(kIdDatabaseName);
+    t.SetTableName("AUDITLOG.DB");
+    t.Open();
+    int n = 0;
+    for (t.First(); !t.Eof(); t.Next()) n += t.FieldByName("table_name")->AsString() == "INVOHD.DB";
+    t.Close();
+    return n;
+  }
+
   static int BeginningRows(const char* Table) {
     TCTable t(nullptr);
     t.SetDatabaseName("Norvikdbase");
@@ -94,6 +106,7 @@ TEST_F(BeginningPageTest, RowsTypedOnThePageAreSavedWithTheCustomer) {
   EXPECT_TRUE(answers.Texts().empty()) << answers.Texts().front();
   EXPECT_EQ(BeginningRows("INVOHD.DB"), 2);
   EXPECT_EQ(BeginningRows("INVODT.DB"), 2);
+  EXPECT_EQ(HeaderAudits(), 2);
 
   // The saved customer has documents: its page is no longer offered.
   ASSERT_TRUE(form->Service().ShowRecord("C010", "CUST_NO"));
