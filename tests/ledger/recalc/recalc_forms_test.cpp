@@ -70,12 +70,22 @@ TEST_F(RecalcFormsTest, TheRecalculationsRunFromTheUtilityMenu) {
   EXPECT_EQ(rows.Money("CUSTOMER.DB", "CUST_ID", cust, "CURR_BAL"), Currency(40));
   EXPECT_EQ(answers.Texts().size(), 2u) << "no message beyond the questions";
 
-  // The on-hand dialog: its OK recalculates from the movements on record.
+  // The on-hand dialog: Esc closes it and changes nothing; Enter runs the
+  // recalculation from the movements on record.
   Run("mnuOnHand");
   auto* dialog = dynamic_cast<TfrmCalStock*>(Main().ChildForm("frmCalStock"));
   ASSERT_NE(dialog, nullptr);
   upScreenshotForm(dialog, "calculate-onhand");
-  dialog->btnOkClick(dialog->btnOk);
+  FocusControlForTest(dialog->btnOk);
+  PressKey(VK_ESCAPE);
+  ProcessEvents();
+  EXPECT_EQ(Main().ChildForm("frmCalStock"), nullptr);
+  EXPECT_EQ(rows.OnHand("WIDGET", "MAIN"), fixture::kStockItemMainQty - 3);
+  Run("mnuOnHand");
+  dialog = dynamic_cast<TfrmCalStock*>(Main().ChildForm("frmCalStock"));
+  ASSERT_NE(dialog, nullptr);
+  FocusControlForTest(dialog->btnOk);
+  PressKey(VK_RETURN);
   ProcessEvents();
   EXPECT_EQ(rows.OnHand("WIDGET", "MAIN"), -3);
   EXPECT_EQ(Main().ChildForm("frmCalStock"), nullptr) << "the dialog closes after the run";
