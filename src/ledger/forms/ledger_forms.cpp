@@ -7,6 +7,8 @@
 #include "ledger/forms/gl_close_form.h"
 #include "ledger/forms/gl_inquiry_form.h"
 #include "ledger/forms/journal_form.h"
+#include "ledger/forms/recalc_form.h"
+#include "ledger/forms/year_end_form.h"
 #include "shell/shell_services.h"
 
 namespace norvik {
@@ -19,6 +21,9 @@ void upRegisterLedgerForms(TShellServices& Services) {
   Services.Forms.Register("frmPhyend", ufEndingInventoryFormClass());
   Services.Forms.Register("frmCalCost", {[](TComponent* Owner) -> TForm* { return new TfrmCalCost(Owner); }, {}, {}});
   Services.Forms.Register("frmGLClose", {[](TComponent* Owner) -> TForm* { return new TfrmGLClose(Owner); }, {}, {}});
+  Services.Forms.Register("frmCalStock", ufCalStockFormClass());
+  Services.Forms.Register("frmYearEnd", ufYearEndFormClass());
+  Services.RecalculateBalances = upRecalculateBalancesCommand;
 }
 
 }  // namespace norvik

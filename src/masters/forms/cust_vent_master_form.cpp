@@ -1,9 +1,12 @@
 #include "masters/forms/cust_vent_master_form.h"
 
 #include <QApplication>
+#include <algorithm>
+#include <cmath>
 
 #include "common/date_text.h"
 #include "common/forms/dictionary.h"
+#include "common/forms/message_helpers.h"
 #include "common/forms/settings_lists.h"
 #include "common/forms/system_helpers.h"
 #include "common/program_settings.h"
@@ -13,6 +16,7 @@
 #include "platform/data/field.h"
 #include "platform/ui/application.h"
 #include "platform/ui/control_builders.h"
+#include "platform/ui/string_grid.h"
 #include "shell/data_module.h"
 #include "shell/main_window.h"
 
@@ -59,8 +63,26 @@ TfrmCustVentMaster::TfrmCustVentMaster(TComponent* AOwner, const std::string& Na
   page(tshAging, "tshAging", "Aging");
   page(tshCustVendorBegBal, "tshCustVendorBegBal", "Beginning Balance");
   page(tshCustGlAcct, "tshCustGlAcct", "GL Account");
-  // Opening balances are entered elsewhere for now.
-  tshCustVendorBegBal->SetTabVisible(false);
+  // The opening documents of a new party: number, date, open amount, terms.
+  begBal_ = std::make_unique<TPartyBeginning>(&Party().Side() == &kVendorTables ? kVendorBegBal : kCustomerBegBal);
+  begBal_->Attach(party_->Table());
+  grdCVBegBal = MakeControl<TStringGrid>(this, tshCustVendorBegBal, "grdCVBegBal", 8, 8, 2 * kPartyColumnWidth - 8,
+                                         8 * kRowHeight);
+  grdCVBegBal->SetFixedCols(0);
+  grdCVBegBal->SetFixedRows(1);
+  grdCVBegBal->SetColCount(4);
+  grdCVBegBal->SetRowCount(2);
+  grdCVBegBal->SetOptions({goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goEditing, goTabs,
+                           goAlwaysShowEditor, goColSizing});
+  const char* begBalCaptions[] = {"Invoice No", "Date", "Balance", "Terms"};
+  for (int col = 0; col < 4; ++col) {
+    grdCVBegBal->SetCells(col, 0, begBalCaptions[col]);
+    grdCVBegBal->SetColWidths(col, col == 0 ? 2 * kPartyColumnWidth / 4 + 20 : 2 * kPartyColumnWidth / 4 - 14);
+  }
+  grdCVBegBal->OnSetEditText = [this](TComponent*, int Col, int Row, const std::string& Value) {
+    if (!showingBegBal_) upSetBegBalCell(Col, Row, Value);
+  };
+  edtBegBalSubTotal = Figure(tshCustVendorBegBal, "edtBegBalSubTotal", "SubTotal", 9, 0);
   tshCustHist->SetTabVisible(true);
 
   TTabSheet* hist = tshCustHist;
@@ -122,6 +144,8 @@ TfrmCustVentMaster::TfrmCustVentMaster(TComponent* AOwner, const std::string& Na
 }
 
 TfrmCustVentMaster::~TfrmCustVentMaster() {
+  grdCVBegBal->OnSetEditText = nullptr;
+  begBal_->Detach();
   // The controls go with the base form, after this part: no handler of it may run then.
   pctCust->OnChange = nullptr;
   btnDelete->OnClick = nullptr;
@@ -249,6 +273,9 @@ void TfrmCustVentMaster::upEnablePageButtons() {
     for (TButton* button : {btnSave, btnCancel, btnDelete}) button->SetEnabled(false);
   } else if (page == tshCustGlAcct) {
     btnDelete->SetEnabled(false);
+  } else if (page == tshCustVendorBegBal) {
+    // Delete drops the rows typed, also for a party being added.
+    btnDelete->SetEnabled(true);
   }
 }
 
@@ -262,6 +289,7 @@ void TfrmCustVentMaster::pctCustChange(TComponent*) {
 
 void TfrmCustVentMaster::dbedtIDChange() {
   if (party_ == nullptr || tshAging == nullptr) return;
+  upResetBegBal();
   pctCustChange(nullptr);
   TCTable& table = Service().Table();
   const bool record = table.Active() && !table.IsEmpty();
@@ -294,11 +322,89 @@ void TfrmCustVentMaster::btnDeleteClick(TComponent*) {
       Party().ClearNote();
       return;
     }
+    if (pctCust->ActivePage() == tshCustVendorBegBal) {
+      // Delete on this page drops the rows typed, not the party.
+      if (!ufConfirm(ufTranslateText(kBegBalDeleteAll))) return;
+      begBal_->Rows().clear();
+      begBal_->upApplyToMaster(Service().Table());
+      upShowBegBalRows();
+      return;
+    }
     // Every other page where Delete is offered deletes the party with the
     // General page's guards and question.
     Service().Delete();
   } catch (const EAbort&) {
   }
+}
+
+void TfrmCustVentMaster::upResetBegBal() {
+  // The rows a committed save wrote get their audit rows.
+  const TMasterEnv env = FormEnv();
+  for (const TPartyBeginning::TWrittenRow& row : begBal_->upTakeCommitted()) {
+    if (env.Audit) {
+      env.Audit(ufTranslateText(Caption()), ufTranslateText("Add"), begBal_->Side().Party->Documents, row.HeaderId,
+                row.DocNo, row.Note);
+    }
+  }
+  begBal_->Clear();
+  upShowBegBalRows();
+  TCTable& table = Service().Table();
+  const bool allowed = table.Active() && !table.IsEmpty() && ufBegBalPageAllowed(begBal_->Side(), table);
+  if (!allowed && pctCust->ActivePage() == tshCustVendorBegBal) pctCust->SetActivePage(tshCustGen);
+  tshCustVendorBegBal->SetTabVisible(allowed);
+}
+
+void TfrmCustVentMaster::upShowBegBalRows() {
+  const std::vector<TBegBalRow>& rows = begBal_->Rows();
+  showingBegBal_ = true;
+  grdCVBegBal->SetRowCount(static_cast<int>(rows.size()) + 2);
+  for (std::size_t i = 0; i <= rows.size(); ++i) {
+    const int r = static_cast<int>(i) + 1;
+    const bool row = i < rows.size();
+    grdCVBegBal->SetCells(0, r, row ? rows[i].DocNo : "");
+    grdCVBegBal->SetCells(1, r, row ? DateText(rows[i].DocDate) : "");
+    grdCVBegBal->SetCells(2, r, row ? MoneyText(rows[i].Balance) : "");
+    grdCVBegBal->SetCells(3, r, row ? rows[i].Term : "");
+  }
+  showingBegBal_ = false;
+  edtBegBalSubTotal->SetText(MoneyText(begBal_->PendingSum()));
+}
+
+void TfrmCustVentMaster::upSetBegBalCell(int Col, int Row, const std::string& Text) {
+  std::vector<TBegBalRow>& rows = begBal_->Rows();
+  const std::size_t index = static_cast<std::size_t>(std::max(Row - 1, 0));
+  // Without the right to change the party the rows stay as they are.
+  if (Row < 1 || index > rows.size() || !Service().ufWriteAllowed()) return upShowBegBalRows();
+  if (index == rows.size()) {
+    if (Trim(Text).empty()) return;
+    TField* term = Service().Table().FindField("TERM");
+    begBal_->AddRow(std::floor(Date()), term != nullptr ? term->AsString() : std::string());
+  }
+  TBegBalRow& row = rows[index];
+  const TProgramSettings& settings = ProgramSettings();
+  switch (Col) {
+    case 0:
+      row.DocNo = Trim(Text);
+      break;
+    case 1:
+      // A text that is no date keeps the row's date.
+      if (const TDateTime date = ufDateTextToDate(Trim(Text), settings.gDateFormat); date > 0) row.DocDate = date;
+      break;
+    case 2: {
+      Currency amount;
+      if (Trim(Text).empty()) {
+        row.Balance = Currency();
+      } else if (TryStrToCurr(Trim(Text), amount, settings.FormatSettings)) {
+        row.Balance = amount;
+      }
+      break;
+    }
+    default:
+      row.Term = Trim(Text);
+      break;
+  }
+  begBal_->upApplyToMaster(Service().Table());
+  upShowBegBalRows();
 }
 
 void TfrmCustVentMaster::upShowHistory() {

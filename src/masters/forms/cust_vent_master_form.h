@@ -6,7 +6,9 @@
 // lookups over the detail accounts, the currency list, the record buttons
 // each page allows, and the Delete button acting by page (the Memo page
 // empties the note; elsewhere the party's delete with all its guards and its
-// question). The rules are the party service's.
+// question), and the Beginning Balance page of a party without balance or
+// documents, whose rows are saved with the party. The rules are the party
+// service's and the beginning balances'.
 
 #include <memory>
 #include <string>
@@ -15,9 +17,12 @@
 #include "common/forms/address_form.h"
 #include "common/forms/name_form.h"
 #include "masters/forms/master_file_form.h"
+#include "masters/party_beginning.h"
 #include "masters/party_service.h"
 
 namespace norvik {
+
+class TStringGrid;
 
 class TfrmCustVentMaster : public TfrmMasterFile {
   Q_OBJECT
@@ -45,6 +50,10 @@ class TfrmCustVentMaster : public TfrmMasterFile {
   void dbedtCustVendNoExit(TComponent* Sender);
   void upShowHistory();
   void upShowAging();
+  // A cell of the beginning-balance grid typed: the rows, the SubTotal box
+  // and the party's BEG_BAL and CURR_BAL follow.
+  void upSetBegBalCell(int Col, int Row, const std::string& Text);
+  TPartyBeginning& Beginning() { return *begBal_; }
 
   // Header.
   TPanel* pnlCustVendHeader;
@@ -77,6 +86,9 @@ class TfrmCustVentMaster : public TfrmMasterFile {
   TEdit* edtHistBalance;
   TEdit* edtHistCreditLimit;
   TEdit* edtHistCreditAvailable;
+  // Beginning balances.
+  TStringGrid* grdCVBegBal;
+  TEdit* edtBegBalSubTotal;
   // Aging figures.
   TEdit* edtAgeCurrent;
   TEdit* edtAge1To30;
@@ -136,7 +148,13 @@ class TfrmCustVentMaster : public TfrmMasterFile {
     int Row;
   };
   void Place(TControl* Page, TControl* Control, int Row) { placed_.push_back({Page, Control, Row}); }
+  // The rows shown again; a record change drops them and offers the page
+  // only to a party without balance or documents.
+  void upShowBegBalRows();
+  void upResetBegBal();
   TPartyService* party_;
+  std::unique_ptr<TPartyBeginning> begBal_;
+  bool showingBegBal_ = false;
   TCTable* tblGlChart_;
   TCTable* tblCur_;
   std::vector<TPlaced> placed_;
