@@ -105,15 +105,16 @@ TfrmPrintIRSInv::TfrmPrintIRSInv(TComponent* AOwner, const std::string& Code, co
   rgrType->OnClick = Handler(this, &TfrmPrintIRSInv::rgrTypeClick);
   rgrTaxType = MakeControl<TRadioGroup>(this, tshIRSInvoice, "rgrTaxType", 464, 6, 150, 100);
   rgrTaxType->SetCaption("Tax");
-  grpInspectNo = MakeControl<TGroupBox>(this, tshIRSInvoice, "grpInspectNo", 12, 128, 602, 230);
+  grpInspectNo = MakeControl<TGroupBox>(this, tshIRSInvoice, "grpInspectNo", 12, 128, 602, 290);
   grpInspectNo->SetCaption("Inspect No.");
   for (int i = 0; i < 4; ++i) {
-    const int top = 22 + i * 52;
+    const int top = 22 + i * 66;
     rbtnFormula[i] = MakeControl<TRadioButton>(this, grpInspectNo, "rbtnFormula" + std::to_string(i + 1), 10, top,
                                                40, 20);
     rbtnFormula[i]->SetCaption(std::to_string(i + 1));
     rbtnFormula[i]->OnClick = Handler(this, &TfrmPrintIRSInv::upShowInspNo);
-    lblFormula[i] = MakeControl<TLabel>(this, grpInspectNo, "lblFormula" + std::to_string(i + 1), 56, top, 536, 48);
+    lblFormula[i] = MakeControl<TLabel>(this, grpInspectNo, "lblFormula" + std::to_string(i + 1), 56, top, 536, 60);
+    lblFormula[i]->SetAutoSize(false);
     lblFormula[i]->SetWordWrap(true);
   }
   cdtIrsDate->OnExit = Handler(this, &TfrmPrintIRSInv::cdtIrsDateExit);
@@ -146,7 +147,7 @@ void TfrmPrintIRSInv::chkbxIRSInvoiceClick(TComponent*) {
   if (on) {
     pgCtrlPrint->SetActivePage(tshIRSInvoice);
     SetClientWidth(640);
-    SetClientHeight(460);
+    SetClientHeight(520);
   } else {
     pgCtrlPrint->SetActivePage(tshPrintForms);
     SetClientWidth(300);

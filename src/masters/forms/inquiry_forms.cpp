@@ -61,9 +61,10 @@ TfrmInqumst::TfrmInqumst(TComponent* AOwner, TInquiryKind Kind, const std::strin
   btnNext = button("btnNext", "&Next", Handler(this, &TfrmInqumst::btnNextClick));
   btnPrior = button("btnPrior", "&Prior", Handler(this, &TfrmInqumst::btnPriorClick));
   btnDetail = button("btnDetail", "&Details", [this](TComponent* Sender) { btnDetailClick(Sender); });
+  btnClose = button("btnClose", "&Close", Handler(this, &TfrmInqumst::btnCloseClick));
+  // No help topic is written for the lists.
   btnHelp = button("btnHelp", "&Help", nullptr);
   btnHelp->Hide();
-  btnClose = button("btnClose", "&Close", Handler(this, &TfrmInqumst::btnCloseClick));
 
   pnlHeader = MakeControl<TPanel>(this, this, "pnlHeader", 0, 0, 600, kInquiryHeaderHeight);
   pnlHeader->SetAlign(alTop);
