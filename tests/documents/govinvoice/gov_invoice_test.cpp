@@ -300,7 +300,17 @@ TEST_F(GovInvoiceTest, TheRangesFormOpensFromTheMenuInTaiwanAndSavesItsRanges) {
     EXPECT_EQ(form->udbedtNextNum1->Text(), "AB00000000");
     EXPECT_EQ(form->grdIrsdt->Cells(1, 1), "AB00000000");
     upScreenshotForm(form, "gov-invoice-ranges");
-    ClickControl(form->btnClose);  // closing saves
+    ClickControl(form->btnSave);
+    // A new period without a month is not saved, and closing keeps the form open.
+    ClickControl(form->btnNew);
+    answers.Clear();
+    EXPECT_FALSE(form->CloseQuery());
+    EXPECT_EQ(answers.Texts(), std::vector<std::string>{"Please input month!"});
+    EXPECT_TRUE(form->Changed());
+    answers.Answer(mrYes);
+    ClickControl(form->btnCancel);
+    EXPECT_FALSE(form->Changed());
+    ClickControl(form->btnClose);
   });
   Main().upButtonClick(Main().MenuItem("mnuIrs"));
   ProcessEvents();
