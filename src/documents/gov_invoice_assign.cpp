@@ -241,6 +241,7 @@ TGovRefusal TGovInvoiceDocument::Assign(const TGovInvoiceEntry& Entry) {
   if (Entry.IrsDate == 0) return {"Invalid IRS Date Format!", TGovField::Date};
   if (Entry.Kind < 1 || Entry.Kind > kIrsKinds) return {"Please select the IRS Type.", TGovField::Kind};
   const std::string number = Trim(Entry.IrsNo);
+  if (number.empty()) return {"IRS No. has not been set up yet.", TGovField::Number};
   if (std::string format = ufIrsNoFormatRefusal(number); !format.empty()) return {format, TGovField::Number};
   if (TGovRefusal refusal = NoRefusal(number, Entry.IrsDate, Entry.Kind)) return refusal;
   const std::string periodKey = PeriodKey(Entry.IrsDate);

@@ -216,6 +216,8 @@ TEST_F(GovInvoiceTest, NumbersAreAssignedThroughBothRangesOfThePeriod) {
 
   EXPECT_EQ(Assign(third, "AB00000048").Message, "This IRS No already exists!");
   EXPECT_EQ(Assign(third, "AB00000100").Message, "IRS No is not in Valid Range!");
+  EXPECT_EQ(Assign(third, "").Message, "IRS No. has not been set up yet.") << "no number proposed: no range yet";
+  EXPECT_EQ(Assign(third, "ab00000051").Message, "First Char. is not in English UpperCase Letter.");
 
   // Re-confirming the older invoice's own number: no successor test, the next number stays.
   EXPECT_FALSE(Assign(first, "AB00000048"));
