@@ -10,6 +10,7 @@
 #include <string>
 
 #include "documents/forms/bill_form.h"
+#include "documents/forms/gov_invoice_ranges_form.h"
 #include "documents/forms/sale_form.h"
 #include "masters/forms/master_forms.h"
 #include "inventory/forms/inventory_forms.h"
@@ -54,5 +55,6 @@ int main(int argc, char** argv) {
   norvik::upRegisterLedgerForms(services);
   norvik::upRegisterSaleForms(services);
   norvik::upRegisterBillForms(services);
+  norvik::upRegisterGovInvoiceForms(services);
   return norvik::RunProgram(options, services);
 }

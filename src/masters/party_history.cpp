@@ -21,8 +21,9 @@ bool upAddToPeriod(TDateTime Date, TDateTime Today, Currency Amount, Currency& M
   return true;
 }
 
-// A line's open quantity; 0 when a quantity cannot be read.
-double OpenQty(TCTable& Line, const char* DoneField) {
+}  // namespace
+
+double ufOpenOrderQty(TCTable& Line, const char* DoneField) {
   try {
     return Line.FieldByName("QTY")->AsFloat() - Line.FieldByName(DoneField)->AsFloat() -
            Line.FieldByName("QTY_CANCEL")->AsFloat();
@@ -30,8 +31,6 @@ double OpenQty(TCTable& Line, const char* DoneField) {
     return 0;
   }
 }
-
-}  // namespace
 
 THistoryFigures ufPartyHistory(const TPartyTables& Side, const std::string& Id, TDateTime Today) {
   THistoryFigures figures;
@@ -56,7 +55,7 @@ THistoryFigures ufPartyHistory(const TPartyTables& Side, const std::string& Id, 
     return false;
   });
   upForPartyRows(Side.OrderLines, Side.IdField, Id, [&](TCTable& Line) {
-    const double open = OpenQty(Line, Side.DoneQtyField);
+    const double open = ufOpenOrderQty(Line, Side.DoneQtyField);
     if (Line.FieldByName("TRAN_TYPE")->AsString() == Side.OrderType && open > 0) {
       figures.OrdersOpen += Currency::FromDouble(Line.FieldByName("UNIT_PRICE")->AsFloat() * open);
     }

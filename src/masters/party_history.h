@@ -37,6 +37,10 @@ struct THistoryFigures {
   Currency OrdersOpen;
 };
 
+// What an order line still holds open: QTY less what left it (DoneField,
+// QTY_SHIP or QTY_RECE) and QTY_CANCEL; 0 when a quantity cannot be read.
+double ufOpenOrderQty(TCTable& Line, const char* DoneField);
+
 THistoryFigures ufPartyHistory(const TPartyTables& Side, const std::string& Id, TDateTime Today);
 
 // What a customer may still buy: the credit limit less the balance and the

@@ -19,6 +19,7 @@
 #include "common/rights.h"
 #include "common/settings_rows.h"
 #include "common/text_helpers.h"
+#include "documents/forms/gov_invoice_print_form.h"
 #include "documents/forms/line_dialogs.h"
 #include "engine/query/dataset/program_table.h"
 #include "platform/core/conversions.h"
@@ -650,6 +651,7 @@ void TfrmTrans::btnPrintClick(TComponent*) {
 void TfrmTrans::upPrintDocument() {
   const TPrintCode code = TTransPresenter::ufPrintCode(Name());
   if (code.Code == 0) return;
+  if (ufOpenGovInvoicePrint(std::string(1, code.Code), document_->Key())) return;
   // The document print launcher takes the code and the header's key.
   ufInform(T("Printing of documents is not built yet.") + "\r" + std::string(1, code.Code) + " " + document_->Key());
 }

@@ -1,11 +1,14 @@
 #include "inventory/forms/item_pages.h"
 
+#include <tuple>
+
 #include "common/counters.h"
 #include "common/forms/dictionary.h"
 #include "common/program_settings.h"
 #include "common/rights.h"
 #include "engine/query/dataset/program_table.h"
 #include "inventory/item_figures.h"
+#include "masters/forms/inquiry_forms.h"
 #include "masters/forms/inventory_form.h"
 #include "platform/core/conversions.h"
 #include "platform/core/date_time.h"
@@ -74,6 +77,8 @@ TItemPages::TItemPages(TfrmInventory& Form) : TComponent(&Form), form_(Form) {
     *label = MakeControl<TLabel>(&form_, tshHistory, name, 12, top, 580, 22);
     top += 32;
   }
+
+  upAttachInquiries();
 
   TPageControl* pages = form_.pctCust;
   pages->OnChanging = [this](TComponent*, bool& AllowChange) { PageChanging(AllowChange); };
@@ -183,6 +188,47 @@ void TItemPages::upCalcAssemblyCost() {
 void TItemPages::PageChanging(bool& AllowChange) {
   AllowChange = true;
   if (form_.pctCust->ActivePage() == form_.tshBillOfMaterial) upCalcAssemblyCost();
+}
+
+void TItemPages::upAttachInquiries() {
+  // The item's lines behind a figure: the request names the item's id and
+  // part number (and, for open orders, the warehouse of the row).
+  auto request = [this](const char* Kind, const char* Table) {
+    TInquiryRequest r;
+    r.Caller = std::string(kInquiryInventory);
+    r.Kind = Kind;
+    r.Table = Table;
+    r.Index = "cpInveDate";
+    r.Id = ShownId();
+    if (!r.Id.empty()) r.Number = Trim(form_.Service().Table().FieldByName("PART_NO")->AsString());
+    return r;
+  };
+  grdQuantity->OnDblClick = [this, request](TComponent*) {
+    const int col = grdQuantity->Col(), row = grdQuantity->Row();
+    if ((col != 3 && col != 5) || row < 1 || row > static_cast<int>(shownWarehouses_.size())) return;
+    TInquiryRequest r = request("ORD", col == 3 ? "SODT" : "PODT");
+    r.Name = grdQuantity->Cells(0, row);
+    if (!r.Id.empty()) upShowInquiry(TInquiryKind::OpenOrders, r, form_.Service().RightsMenuName());
+  };
+  // The last document lists every line of the item; the totals the year by month.
+  const std::tuple<TLabel*, TInquiryKind, const char*, const char*> figures[] = {
+      {lblLastPurchase, TInquiryKind::MonthToDate, "RECEDT", "RECE_DATE"},
+      {lblPurchaseTotals, TInquiryKind::YearToDate, "RECEDT", "RECE_DATE"},
+      {lblLastSale, TInquiryKind::MonthToDate, "INVODT", "INVO_DATE"},
+      {lblSalesTotals, TInquiryKind::YearToDate, "INVODT", "INVO_DATE"}};
+  for (const auto& [label, kind, table, dateField] : figures) {
+    label->SetHint(ufTranslateText("Double-click to list the documents."));
+    label->SetShowHint(true);
+    label->OnDblClick = [this, request, kind, table, dateField](TComponent*) {
+      TInquiryRequest r = request(kind == TInquiryKind::MonthToDate ? "MTD" : "YTD", table);
+      r.Year = r.Month = "0";
+      if (kind == TInquiryKind::YearToDate) {
+        r.DateField = dateField;
+        r.AmountField = "EXT_PRICE";
+      }
+      if (!r.Id.empty()) upShowInquiry(kind, r, form_.Service().RightsMenuName());
+    };
+  }
 }
 
 TItemPages* upAttachItemPages(TfrmInventory& Form) { return new TItemPages(Form); }

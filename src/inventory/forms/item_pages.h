@@ -43,6 +43,8 @@ class TItemPages : public TComponent {
 
  private:
   void PageChanging(bool& AllowChange);
+  // Double clicks on the figures open the inquiry lists behind them.
+  void upAttachInquiries();
   void RecordShown();
   std::string ShownId();
   std::vector<std::string> shownWarehouses_;  // WHHD_ID by quantity row

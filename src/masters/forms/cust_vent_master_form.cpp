@@ -11,6 +11,7 @@
 #include "common/forms/system_helpers.h"
 #include "common/program_settings.h"
 #include "common/rights.h"
+#include "masters/forms/inquiry_forms.h"
 #include "platform/core/conversions.h"
 #include "platform/core/exceptions.h"
 #include "platform/data/field.h"
@@ -141,6 +142,7 @@ TfrmCustVentMaster::TfrmCustVentMaster(TComponent* AOwner, const std::string& Na
   btnDelete->OnClick = Handler(this, &TfrmCustVentMaster::btnDeleteClick);
   pctCust->OnChange = Handler(this, &TfrmCustVentMaster::pctCustChange);
   OnCreate = Handler(this, &TfrmCustVentMaster::FormCreateParty);
+  upAttachPartyInquiries(*this);
 }
 
 TfrmCustVentMaster::~TfrmCustVentMaster() {

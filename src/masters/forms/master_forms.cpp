@@ -2,6 +2,7 @@
 
 #include "masters/forms/currency_form.h"
 #include "masters/forms/customer_form.h"
+#include "masters/forms/inquiry_forms.h"
 #include "masters/forms/inventory_form.h"
 #include "masters/forms/vendor_form.h"
 #include "masters/forms/warehouse_form.h"
@@ -20,6 +21,7 @@ void upRegisterMasterForms(TShellServices& Services) {
   Services.Forms.Register("frmCurrency", {[](TComponent* Owner) -> TForm* { return new TfrmCurrency(Owner); }, {}, {}});
   Services.Forms.Register("frmCustomer", {[](TComponent* Owner) -> TForm* { return new TfrmCustomer(Owner); }, {}, {}});
   Services.Forms.Register("frmVendor", {[](TComponent* Owner) -> TForm* { return new TfrmVendor(Owner); }, {}, {}});
+  upRegisterInquiryForms(Services);
 }
 
 }  // namespace norvik
