@@ -115,27 +115,18 @@ TLineEditResult TPurchaseTransDocument::SetLineText(std::size_t Line, std::strin
   return result;
 }
 
-bool TPurchaseTransDocument::LineWithoutWarehouse() const {
-  return std::any_of(doc_.Lines.begin(), doc_.Lines.end(), [](const TDocRow& line) {
-    return SameText(ufTrimStr(line.Text("PART_TYPE")), "I") && ufTrimStr(line.Text("WH_NO")).empty();
-  });
-}
+bool TPurchaseTransDocument::LineWithoutWarehouse() const { return ufLineWithoutWarehouse(doc_.Lines); }
 
 void TPurchaseTransDocument::DeleteLine(std::size_t Line) {
   if (!ReadOnly()) upDeletePurchaseLine(doc_, Line);
 }
 
 std::vector<std::pair<std::string, double>> TPurchaseTransDocument::OnHand(std::size_t Line) {
-  if (Line >= doc_.Lines.size()) return {};
-  source_.Refresh();
-  return source_.OnHandRows(doc_.Lines[Line].Text("INVENT_ID"));
+  return ufLineOnHand(source_, doc_.Lines, Line);
 }
 
 std::vector<std::vector<std::string>> TPurchaseTransDocument::GridListRows(const TGridLookup& Lookup) {
-  std::vector<std::string> fields;
-  for (const TGridListColumn& column : Lookup.Shown) fields.push_back(column.Field);
-  source_.Refresh();
-  return source_.ListRows(Lookup.Table, Lookup.Index, fields);
+  return ufGridListRows(source_, Lookup);
 }
 
 void TPurchaseTransDocument::RememberSaved() {
@@ -195,13 +186,11 @@ bool TPurchaseTransDocument::Move(TTransMove Move, bool& AtEnd, bool& AtOtherEnd
 }
 
 bool TPurchaseTransDocument::LocateNumber(const std::string& Number) {
-  for (const auto& [number, key] : StoredKeys()) {
-    if (!SameText(ufTrimStr(number), ufTrimStr(Number))) continue;
-    const bool loaded = static_cast<bool>(store_.Load(kind_, key, doc_));
-    RememberSaved();
-    return loaded;
-  }
-  return false;
+  const std::string key = ufKeyOfNumber(StoredKeys(), Number);
+  if (key.empty()) return false;
+  const bool loaded = static_cast<bool>(store_.Load(kind_, key, doc_));
+  RememberSaved();
+  return loaded;
 }
 
 bool TPurchaseTransDocument::HasDocuments() { return !StoredKeys().empty(); }

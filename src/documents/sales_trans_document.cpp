@@ -143,28 +143,18 @@ void TSalesTransDocument::ApplyEnteredCost(std::size_t Line, double Cost) {
   entry_.upApplyEnteredCost(doc_, Line, Currency::FromDouble(Cost));
 }
 
-bool TSalesTransDocument::LineWithoutWarehouse() const {
-  if (!ProgramSettings().gMultipleWarehouse) return false;
-  return std::any_of(doc_.Lines.begin(), doc_.Lines.end(), [](const TSalesRow& line) {
-    return SameText(ufTrimStr(line.Text("PART_TYPE")), "I") && ufTrimStr(line.Text("WH_NO")).empty();
-  });
-}
+bool TSalesTransDocument::LineWithoutWarehouse() const { return ufLineWithoutWarehouse(doc_.Lines); }
 
 void TSalesTransDocument::DeleteLine(std::size_t Line) {
   if (!ReadOnly()) upDeleteSalesLine(doc_, Line);
 }
 
 std::vector<std::pair<std::string, double>> TSalesTransDocument::OnHand(std::size_t Line) {
-  if (Line >= doc_.Lines.size()) return {};
-  source_.Refresh();
-  return source_.OnHandRows(doc_.Lines[Line].Text("INVENT_ID"));
+  return ufLineOnHand(source_, doc_.Lines, Line);
 }
 
 std::vector<std::vector<std::string>> TSalesTransDocument::GridListRows(const TGridLookup& Lookup) {
-  std::vector<std::string> fields;
-  for (const TGridListColumn& column : Lookup.Shown) fields.push_back(column.Field);
-  source_.Refresh();
-  return source_.ListRows(Lookup.Table, Lookup.Index, fields);
+  return ufGridListRows(source_, Lookup);
 }
 
 bool TSalesTransDocument::RetentionTax() const { return ufSalesTotalsSettings(doc_.Def()).RetentionTax; }
@@ -209,10 +199,8 @@ bool TSalesTransDocument::Move(TTransMove Move, bool& AtEnd, bool& AtOtherEnd) {
 }
 
 bool TSalesTransDocument::LocateNumber(const std::string& Number) {
-  for (const auto& [number, key] : StoredKeys()) {
-    if (SameText(ufTrimStr(number), ufTrimStr(Number))) return static_cast<bool>(store_.Load(kind_, key, doc_));
-  }
-  return false;
+  const std::string key = ufKeyOfNumber(StoredKeys(), Number);
+  return !key.empty() && static_cast<bool>(store_.Load(kind_, key, doc_));
 }
 
 bool TSalesTransDocument::HasDocuments() { return !StoredKeys().empty(); }

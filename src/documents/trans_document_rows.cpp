@@ -118,6 +118,34 @@ std::string ufLineRowText(const TDocRow& Line, std::string_view Field) {
   return Line.Text(Field);
 }
 
+bool ufLineWithoutWarehouse(const std::vector<TDocRow>& Lines) {
+  if (!ProgramSettings().gMultipleWarehouse) return false;
+  return std::any_of(Lines.begin(), Lines.end(), [](const TDocRow& line) {
+    return SameText(ufTrimStr(line.Text("PART_TYPE")), "I") && ufTrimStr(line.Text("WH_NO")).empty();
+  });
+}
+
+std::vector<std::pair<std::string, double>> ufLineOnHand(TTableLineSource& Source, const std::vector<TDocRow>& Lines,
+                                                         std::size_t Line) {
+  if (Line >= Lines.size()) return {};
+  Source.Refresh();
+  return Source.OnHandRows(Lines[Line].Text("INVENT_ID"));
+}
+
+std::vector<std::vector<std::string>> ufGridListRows(TTableLineSource& Source, const TGridLookup& Lookup) {
+  std::vector<std::string> fields;
+  for (const TGridListColumn& column : Lookup.Shown) fields.push_back(column.Field);
+  Source.Refresh();
+  return Source.ListRows(Lookup.Table, Lookup.Index, fields);
+}
+
+std::string ufKeyOfNumber(const std::vector<std::pair<std::string, std::string>>& Keys, const std::string& Number) {
+  for (const auto& [number, key] : Keys) {
+    if (SameText(ufTrimStr(number), ufTrimStr(Number))) return key;
+  }
+  return {};
+}
+
 std::vector<std::pair<std::string, std::string>> ufStoredDocumentKeys(const TDocumentStoreEnv& Env,
                                                                       const TDocTables& Def) {
   std::vector<std::pair<std::string, std::string>> keys;

@@ -14,6 +14,7 @@
 
 #include "documents/document_row.h"
 #include "documents/document_store.h"
+#include "documents/line_source.h"
 #include "documents/trans_document.h"
 
 namespace norvik {
@@ -39,6 +40,17 @@ std::string ufSetLineNumber(TDocRow& Line, std::string_view Field, const std::st
 // returns the refusal.
 std::string ufSetHeaderNumber(TDocRow& Header, std::string_view Field, const std::string& Text,
                               const TTotalsTranslator& Translate);
+
+// Whether a stocked line lacks its warehouse (multiple warehouses on).
+bool ufLineWithoutWarehouse(const std::vector<TDocRow>& Lines);
+// The warehouse rows of a line's item, (WH_NO, on hand), read afresh.
+std::vector<std::pair<std::string, double>> ufLineOnHand(TTableLineSource& Source, const std::vector<TDocRow>& Lines,
+                                                         std::size_t Line);
+// The rows a line grid drop-down offers, read afresh.
+std::vector<std::vector<std::string>> ufGridListRows(TTableLineSource& Source, const TGridLookup& Lookup);
+// The key of the stored document whose number is Number (any case,
+// trimmed); empty when there is none.
+std::string ufKeyOfNumber(const std::vector<std::pair<std::string, std::string>>& Keys, const std::string& Number);
 
 // The stored documents of one kind: (number, key) in number order.
 std::vector<std::pair<std::string, std::string>> ufStoredDocumentKeys(const TDocumentStoreEnv& Env,
