@@ -379,7 +379,7 @@ TStoreResult TPurchaseStore::Delete(TPurchaseDocument& Doc) {
       if (def.LogsDeletion) {
         BeforeWrite("DELHIST.DB");
         upLogDeletion(stored.Text("JOURHD_ID"), stored.Text("JOUR_NO"), ProgramSettings().gUserId,
-                      stored.Text("IRS_NO"), stored.Text(def.NumberField), key, "", "");
+                      stored.Text("IRS_NO"), "", "", stored.Text(def.NumberField), key);
       }
       if (def.MovesVendorBalance) MovePartyBalance("VENDOR.DB", stored.Text("VEND_ID"), -stored.Money("BALANCE"));
       MoveLines(def, stored, storedLines, -1, {});
