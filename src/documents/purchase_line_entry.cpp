@@ -10,7 +10,7 @@ namespace norvik {
 
 namespace {
 
-bool TakesTaxCode(TPurchaseKind Kind) {
+bool PurchaseTakesTaxCode(TPurchaseKind Kind) {
   return Kind == TPurchaseKind::Receiving || Kind == TPurchaseKind::PurchaseOrder ||
          Kind == TPurchaseKind::DebitMemo;
 }
@@ -27,7 +27,7 @@ std::string PurchaseTaxCode(const TPurchaseEntrySettings& Settings, const std::s
   return {};
 }
 
-std::string Number2(double Value) {
+std::string MaximumNumber(double Value) {
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%10.2f", Value);
   return ufTrimStr(buffer);
@@ -72,7 +72,7 @@ TPartNoResult TPurchaseLineEntry::ValidatePartNo(TPurchaseDocument& Doc, std::si
   const TDocRow& item = *found;
   const TDocRow& header = Doc.Header;
   upCopyItemToLine(line, item, header, number);
-  if (settings_.TaxCodeColumn && TakesTaxCode(Doc.Kind)) {
+  if (settings_.TaxCodeColumn && PurchaseTakesTaxCode(Doc.Kind)) {
     const std::string code = PurchaseTaxCode(settings_, item.Text("TAX_CODE"), header.Text("TAX_NO"));
     if (!code.empty() && code != line.Text("TAX_CODE")) {
       line.Set("TAX_CODE", code);
@@ -108,7 +108,7 @@ std::string TPurchaseLineEntry::QtyExitWarning(const TPurchaseDocument& Doc, std
   const double maximum = found->Number("QTY_MAX");
   if (!(maximum < onHand)) return {};
   return T("On hand quantity exceeds maximum.") + "\r" + T("Item") + " " + ufTrimStr(line.Text("PART_NO")) + " " +
-         T("on hand is") + " " + Number2(onHand) + " " + T("and maximum quantity is") + " " + Number2(maximum);
+         T("on hand is") + " " + MaximumNumber(onHand) + " " + T("and maximum quantity is") + " " + MaximumNumber(maximum);
 }
 
 void TPurchaseLineEntry::upWarehouseExit(TPurchaseDocument& Doc, std::size_t Line) {
