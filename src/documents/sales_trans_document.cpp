@@ -189,12 +189,27 @@ std::vector<std::pair<std::string, std::string>> TSalesTransDocument::StoredKeys
 
 bool TSalesTransDocument::Move(TTransMove Move, bool& AtEnd, bool& AtOtherEnd) {
   const auto keys = StoredKeys();
-  const std::ptrdiff_t index = ufMoveIndex(keys, doc_.IsNew ? std::string() : doc_.Key(), Move, AtEnd, AtOtherEnd);
-  if (index < 0) return false;
-  if (!store_.Load(kind_, keys[index].second, doc_)) {
-    AtEnd = AtOtherEnd = true;
+  AtEnd = AtOtherEnd = true;
+  if (keys.empty()) return false;
+  const std::string current = doc_.IsNew ? std::string() : doc_.Key();
+  auto at = std::find_if(keys.begin(), keys.end(), [&](const auto& k) { return k.second == current; });
+  std::ptrdiff_t index = at == keys.end() ? -1 : at - keys.begin();
+  const auto last = static_cast<std::ptrdiff_t>(keys.size()) - 1;
+  switch (Move) {
+    case TTransMove::First: index = 0; break;
+    case TTransMove::Last: index = last; break;
+    case TTransMove::Next: index = index < 0 ? last : index + 1; break;
+    case TTransMove::Prior: index = index < 0 ? last : index - 1; break;
+  }
+  const bool forward = Move == TTransMove::Next || Move == TTransMove::Last;
+  if (index < 0 || index > last) {
+    AtEnd = true;
+    AtOtherEnd = keys.size() <= 1;
     return false;
   }
+  if (!store_.Load(kind_, keys[index].second, doc_)) return false;
+  AtEnd = forward ? index == last : index == 0;
+  AtOtherEnd = forward ? index == 0 : index == last;
   return true;
 }
 
