@@ -10,36 +10,32 @@ namespace norvik {
 
 namespace {
 
-using enum TPurchaseKind;
-constexpr TPurchaseStockRule Receipt = TPurchaseStockRule::Receipt;
-constexpr TPurchaseOrderRule ReceivedOrInvoiced = TPurchaseOrderRule::ReceivedOrInvoiced;
-constexpr TPurchaseOrderRule BorrowingReturned = TPurchaseOrderRule::BorrowingReturned;
 
 const TPurchaseKindDef kPurchaseKinds[] = {
-    {Receiving, "frmReceive", "Receive", "RECEIVE", "RECEHD.DB", "RECEDT.DB", "RECEHD_ID", "RECEDT_ID",
+    {TPurchaseKind::Receiving, "frmReceive", "Receive", "RECEIVE", "RECEHD.DB", "RECEDT.DB", "RECEHD_ID", "RECEDT_ID",
      "RECE_NO", "RECE_DATE", "RECE_NO", "RECEHD_ID", "RECEDT_ID", "RECE_NO", &TProgramSettings::gReceiveNo,
-     "mnuReceive", Receipt, true, true, true, ReceivedOrInvoiced, true, true},
-    {DebitMemo, "frmDbMemo", "Debit Memo", "DEBITMEMO", "RECEHD.DB", "RECEDT.DB", "RECEHD_ID", "RECEDT_ID",
+     "mnuReceive", TPurchaseStockRule::Receipt, true, true, true, TPurchaseOrderRule::ReceivedOrInvoiced, true, true},
+    {TPurchaseKind::DebitMemo, "frmDbMemo", "Debit Memo", "DEBITMEMO", "RECEHD.DB", "RECEDT.DB", "RECEHD_ID", "RECEDT_ID",
      "RECE_NO", "RECE_DATE", "RECE_NO", "RECEHD_ID", "RECEDT_ID", "DEBIT_NO", &TProgramSettings::gReceiveNo,
-     "mnuDbMemo", Receipt, true, true, true, TPurchaseOrderRule::None, false, false},
-    {PurchaseOrder, "frmPO", "Purchase Order", "PO", "POHD.DB", "PODT.DB", "POHD_ID", "PODT_ID", "PO_NO",
+     "mnuDbMemo", TPurchaseStockRule::Receipt, true, true, true, TPurchaseOrderRule::None, false, false},
+    {TPurchaseKind::PurchaseOrder, "frmPO", "Purchase Order", "PO", "POHD.DB", "PODT.DB", "POHD_ID", "PODT_ID", "PO_NO",
      "PO_DATE", "PO_NO", "POHD_ID", "PODT_ID", "PO_NO", &TProgramSettings::gPONo, "mnuPOrder",
      TPurchaseStockRule::None, false, false, false, TPurchaseOrderRule::None, false, false},
-    {Borrowing, "frmBorrow", "Borrow", "BORROW", "POHDLB.DB", "PODTLB.DB", "POHD_ID", "PODT_ID", "PO_NO",
+    {TPurchaseKind::Borrowing, "frmBorrow", "Borrow", "BORROW", "POHDLB.DB", "PODTLB.DB", "POHD_ID", "PODT_ID", "PO_NO",
      "PO_DATE", "PO_NO", "POHDLB_ID", "PODTLB_ID", "BORROW_NO", &TProgramSettings::gBorrowNo, "mnuBLR",
      TPurchaseStockRule::None, false, false, false, TPurchaseOrderRule::None, false, false},
-    {BorrowReturn, "frmRBorrow", "Return Borrow", "RBORROW", "RECEHDLB.DB", "RECEDTLB.DB", "RECEHD_ID",
+    {TPurchaseKind::BorrowReturn, "frmRBorrow", "Return Borrow", "RBORROW", "RECEHDLB.DB", "RECEDTLB.DB", "RECEHD_ID",
      "RECEDT_ID", "RECE_NO", "RECE_DATE", "RECE_NO", "RECEHDLB_ID", "RECEDTLB_ID", "RBORROW_NO",
-     &TProgramSettings::gRBorrowNo, "mnuBLR", TPurchaseStockRule::None, false, false, false, BorrowingReturned,
+     &TProgramSettings::gRBorrowNo, "mnuBLR", TPurchaseStockRule::None, false, false, false, TPurchaseOrderRule::BorrowingReturned,
      false, true},
 };
 
 // Fields the vendor brings into the header, the same name on both sides.
-constexpr const char* kVendorFields[] = {"VEND_ID",    "VEND_NAME",  "VEND_ADD1", "VEND_ADD2", "VEND_ADD3",
+constexpr const char* kPurchaseVendorFields[] = {"VEND_ID",    "VEND_NAME",  "VEND_ADD1", "VEND_ADD2", "VEND_ADD3",
                                          "VEND_ADD4",  "VEND_COUN",  "VEND_PHON1", "VEND_PHON2", "VEND_FAX",
                                          "PURC_ID",    "TERM",       "SHIP_VIA",  "TAX_NO"};
 
-bool IsOrderKind(TPurchaseKind Kind) { return Kind == PurchaseOrder || Kind == Borrowing; }
+bool IsPurchaseOrderKind(TPurchaseKind Kind) { return Kind == TPurchaseKind::PurchaseOrder || Kind == TPurchaseKind::Borrowing; }
 
 }  // namespace
 
@@ -53,7 +49,7 @@ const TPurchaseKindDef& ufPurchaseKind(TPurchaseKind Kind) {
 }
 
 double ufPurchaseStockDelta(const TPurchaseKindDef& Kind, double Qty) {
-  return Kind.Stock == Receipt ? Qty : 0;
+  return Kind.Stock == TPurchaseStockRule::Receipt ? Qty : 0;
 }
 
 TTotalsSettings ufPurchaseTotalsSettings() {
@@ -85,7 +81,7 @@ void upPurchaseHeaderDefaults(TPurchaseDocument& Doc, TDateTime Today) {
   const TPurchaseKindDef& def = Doc.Def();
   h.Set("TRAN_TYPE", def.TranType);
   // Borrowings and returns keep the time of entry too.
-  const bool withTime = Doc.Kind == Borrowing || Doc.Kind == BorrowReturn;
+  const bool withTime = Doc.Kind == TPurchaseKind::Borrowing || Doc.Kind == TPurchaseKind::BorrowReturn;
   h.Set("TRAN_DATE", withTime ? Variant::FromDate(Today) : Variant::FromDate(std::floor(Today)));
   const TDateTime date = ufDefaultDocumentDate(Today, s.gGLClosingDate);
   h.Set(def.DateField, Variant::FromDate(date));
@@ -93,14 +89,14 @@ void upPurchaseHeaderDefaults(TPurchaseDocument& Doc, TDateTime Today) {
   h.Set("TAX_INCL", false);
   h.Set("PAY_TAG", false);
   h.Set("USER_ID", s.gUserId);
-  const bool plainCharge = Doc.Kind == Borrowing || Doc.Kind == BorrowReturn;
+  const bool plainCharge = Doc.Kind == TPurchaseKind::Borrowing || Doc.Kind == TPurchaseKind::BorrowReturn;
   h.Set("CHAR_DESC", plainCharge ? std::string() : s.gReceiveMiscCharge);
   h.Set("FOB", s.gFOB);
   const bool headerRate = s.gTaxMode == 1 || s.gTaxMode == 3 || s.gCountry == 15 || s.gCountry == 19;
   h.Set("TAX_RATE", headerRate ? s.gPurchaseTax : 0.0);
   h.Set("RATE_FR", 1.0);
   h.Set("RATE_TO", 1.0);
-  if (!IsOrderKind(Doc.Kind)) h.Set("POST_FLAG", "");
+  if (!IsPurchaseOrderKind(Doc.Kind)) h.Set("POST_FLAG", "");
 }
 
 TDocRow ufNewPurchaseLine(const TPurchaseDocument& Doc, TDateTime Now) {
@@ -112,7 +108,7 @@ TDocRow ufNewPurchaseLine(const TPurchaseDocument& Doc, TDateTime Now) {
   line.Set("TRAN_DATE", Variant::FromDate(std::floor(Now)));
   line.Set("TRAN_TYPE", def.TranType);
   line.Set("VEND_ID", Doc.Header.Text("VEND_ID"));
-  if (IsOrderKind(Doc.Kind)) {
+  if (IsPurchaseOrderKind(Doc.Kind)) {
     // An order line starts with nothing received, invoiced or cancelled.
     for (const char* field : {"QTY_RECE", "QTY_INVO", "QTY_CANCEL"}) line.Set(field, 0.0);
   }
@@ -123,7 +119,7 @@ void upApplyVendor(TPurchaseDocument& Doc, const TDocRow& VendorRow, std::option
                    bool CopyCurrencyAlways) {
   const TProgramSettings& s = ProgramSettings();
   TDocRow& h = Doc.Header;
-  for (const char* field : kVendorFields) h.Set(field, VendorRow.Text(field));
+  for (const char* field : kPurchaseVendorFields) h.Set(field, VendorRow.Text(field));
   h.Set("VEND_CONT", VendorRow.Text("VEND_CONT1"));
   h.Set("DISC_RATE", VendorRow.Number("DISC_RATE"));
   if (s.gTaxMode == 2) {
@@ -141,7 +137,7 @@ void upApplyVendor(TPurchaseDocument& Doc, const TDocRow& VendorRow, std::option
 
 void upClearVendor(TPurchaseDocument& Doc) {
   TDocRow& h = Doc.Header;
-  for (const char* field : kVendorFields) h.Set(field, "");
+  for (const char* field : kPurchaseVendorFields) h.Set(field, "");
   h.Set("VEND_CONT", "");
   h.Set("DISC_RATE", 0.0);
   if (ProgramSettings().gTaxMode == 2) {

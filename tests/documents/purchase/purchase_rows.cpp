@@ -65,6 +65,15 @@ std::string ufOnHandText(const std::string& InventId, const std::string& WhhdId)
   return value;
 }
 
+int ufRowCount(const char* Table) {
+  TCTable table(nullptr);
+  OpenTable(table, Table);
+  int rows = 0;
+  for (table.First(); !table.Eof(); table.Next()) ++rows;
+  table.Close();
+  return rows;
+}
+
 std::string ufPurchaseSnapshot() {
   std::ostringstream out;
   for (auto [name, id] : {std::pair{"RECEHD.DB", false}, {"RECEDT.DB", false}, {"WHDT.DB", false},

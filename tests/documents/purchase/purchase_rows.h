@@ -20,6 +20,8 @@ std::string upAddNewItem();
 std::string ufRowField(const char* Table, const std::string& Key, const char* Name);
 // QTY_ONHAND of an item in a warehouse; "(none)" without a row.
 std::string ufOnHandText(const std::string& InventId, const std::string& WhhdId);
+// The number of rows of a company table.
+int ufRowCount(const char* Table);
 // Every row of the tables a purchase save may write, field by field.
 std::string ufPurchaseSnapshot();
 

@@ -319,9 +319,73 @@ TEST_F(PurchaseStoreTest, DeletesAreGuardedAndNumbersComeBack) {
   EXPECT_EQ(again.Number(), number);
   // A deleted receiving leaves a deletion-history row and takes its
   // balance off the vendor.
+  // Posted: its journal goes to the deletion history with its number.
+  memo.Header.Set("JOURHD_ID", "J00001");
+  memo.Header.Set("JOUR_NO", "900001");
+  ASSERT_TRUE(store.Save(memo));
   const std::string balance = Balance();
+  const int logged = ufRowCount("DELHIST.DB");
+  const std::string memoNumber = memo.Number();
   ASSERT_TRUE(store.Delete(memo));
   EXPECT_NE(Balance(), balance);
+  EXPECT_EQ(ufRowCount("DELHIST.DB"), logged + 1);
+  EXPECT_EQ(ufRowField("DELHIST.DB", "J00001", "RECE_NO"), memoNumber);
+}
+
+TEST_F(PurchaseStoreTest, BorrowingsAreBoughtByReceivingsAndReturnedByReturns) {
+  ProgramSettings().gBorrowNo = "Sequential";
+  ProgramSettings().gRBorrowNo = "Sequential";
+  TPurchaseStore store;
+  TPurchaseDocument borrowing = NewDoc(store, TPurchaseKind::Borrowing);
+  AddLine(store, borrowing, 10, 5);
+  ASSERT_TRUE(store.Save(borrowing)) << store.Save(borrowing).Message;
+  EXPECT_EQ(ufOnHandText(itemId, mainId), "(none)") << "a borrowing moves no stock";
+  const std::string lineKey = borrowing.Lines[0].Text("PODT_ID");
+
+  // A return of 4.
+  TPurchaseDocument back = NewDoc(store, TPurchaseKind::BorrowReturn);
+  AddLine(store, back, 4, 5);
+  back.Lines[0].Set("POHD_ID", borrowing.Key());
+  back.Lines[0].Set("PODT_ID", lineKey);
+  back.Lines[0].Set("IMPORTED", "BO");
+  ASSERT_TRUE(store.Save(back)) << store.Save(back).Message;
+  EXPECT_EQ(ufRowField("PODTLB.DB", borrowing.Key(), "QTY_RECE"), "4");
+  EXPECT_EQ(ufOnHandText(itemId, mainId), "(none)") << "a return moves no stock";
+
+  // A receiving that buys the borrowing takes the 6 left into stock.
+  ASSERT_EQ(store.OpenOrders(vendorId, true).size(), 1u);
+  TPurchaseDocument bought = NewDoc(store);
+  ASSERT_TRUE(store.ImportOrders(bought, {borrowing.Key()}, true, "Imported from Borrowing"));
+  ASSERT_EQ(bought.Lines.size(), 1u);
+  EXPECT_EQ(bought.Lines[0].Number("QTY"), 6);
+  EXPECT_EQ(bought.Lines[0].Text("IMPORTED"), "BO");
+  EXPECT_EQ(bought.Header.Text("NOTE"), "Imported from Borrowing: " + borrowing.Number());
+  ASSERT_TRUE(store.Save(bought));
+  EXPECT_EQ(ufRowField("PODTLB.DB", borrowing.Key(), "QTY_INVO"), "6");
+  EXPECT_EQ(ufRowField("PODT.DB", borrowing.Key(), "QTY_RECE"), "(none)");
+  EXPECT_EQ(ufOnHandText(itemId, mainId), "6");
+  EXPECT_TRUE(store.OpenOrders(vendorId, true).empty());
+}
+
+TEST_F(PurchaseStoreTest, TheHistoryPricesAreTheItemsReceivingsNewestFirst) {
+  TPurchaseStore store;
+  EXPECT_TRUE(store.HistoryPrices(itemId).empty());
+  TPurchaseDocument older = NewDoc(store);
+  older.Header.Set("RECE_DATE", Variant::FromDate(EncodeDate(2026, 2, 1)));
+  AddLine(store, older, 10, 5);
+  ASSERT_TRUE(store.Save(older));
+  TPurchaseDocument newer = NewDoc(store);
+  AddLine(store, newer, 10, 7);
+  ASSERT_TRUE(store.Save(newer));
+  // A debit memo is no receiving price.
+  TPurchaseDocument memo = NewDoc(store, TPurchaseKind::DebitMemo);
+  AddLine(store, memo, -1, 9);
+  ASSERT_TRUE(store.Save(memo));
+  const std::vector<TDocRow> rows = store.HistoryPrices(itemId);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].Number("UNIT_PRICE"), 7);
+  EXPECT_EQ(rows[1].Number("UNIT_PRICE"), 5);
+  EXPECT_EQ(ufTrimStr(rows[0].Text("VEND_NAME")), vendorName);
 }
 
 TEST(PurchaseCostRules, MovingAverageCostCases) {
