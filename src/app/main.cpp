@@ -9,6 +9,7 @@
 #include <climits>
 #include <string>
 
+#include "documents/forms/order_forms.h"
 #include "documents/forms/sale_form.h"
 #include "masters/forms/master_forms.h"
 #include "inventory/forms/inventory_forms.h"
@@ -52,5 +53,6 @@ int main(int argc, char** argv) {
   norvik::upRegisterPostToGL(services);
   norvik::upRegisterLedgerForms(services);
   norvik::upRegisterSaleForms(services);
+  norvik::upRegisterOrderForms(services);
   return norvik::RunProgram(options, services);
 }
