@@ -26,7 +26,7 @@ const TSalesKindDef kKinds[] = {
     // SODT_ID alone.
     {SalesOrder, "frmSO", "Sales Order", "SO", "SOHD.DB", "SODT.DB", "SOHD_ID", "SODT_ID", "SO_NO",
      "SO_DATE", "SO_NO", "PQHD_ID", "SODT_ID", "SO_NO", &TProgramSettings::gSONo, 'O',
-     TStockRule::None, false, false, false, TOrderLineRule::None, true},
+     TStockRule::None, false, false, false, TOrderLineRule::None, false},
     {Quotation, "frmPQ", "Quotation", "PQ", "SOHD.DB", "SODT.DB", "SOHD_ID", "SODT_ID", "SO_NO",
      "SO_DATE", "SO_NO", "PQHD_ID", "SODT_ID", "PQ_NO", &TProgramSettings::gPQNo, 'Q',
      TStockRule::None, false, false, false, TOrderLineRule::None, true},
