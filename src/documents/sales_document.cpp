@@ -69,48 +69,6 @@ double ufStockDelta(const TSalesKindDef& Kind, double Qty) {
   return Kind.Stock == TStockRule::Issue ? -Qty : 0;
 }
 
-bool TCaseLess::operator()(const std::string& A, const std::string& B) const {
-  return CompareText(A, B) < 0;
-}
-
-bool TSalesRow::Has(std::string_view Field) const {
-  return values_.count(std::string(Field)) != 0;
-}
-
-Variant TSalesRow::Get(std::string_view Field) const {
-  auto it = values_.find(std::string(Field));
-  return it == values_.end() ? Variant() : it->second;
-}
-
-void TSalesRow::Set(std::string_view Field, Variant Value) {
-  values_[std::string(Field)] = std::move(Value);
-}
-
-std::string TSalesRow::Text(std::string_view Field) const {
-  const Variant v = Get(Field);
-  return v.IsNull() || v.IsEmpty() ? std::string() : v.AsString();
-}
-
-double TSalesRow::Number(std::string_view Field) const {
-  const Variant v = Get(Field);
-  return v.IsNull() || v.IsEmpty() ? 0.0 : v.AsFloat();
-}
-
-Currency TSalesRow::Money(std::string_view Field) const {
-  const Variant v = Get(Field);
-  return v.IsNull() || v.IsEmpty() ? Currency(0) : v.AsCurrency();
-}
-
-TDateTime TSalesRow::Date(std::string_view Field) const {
-  const Variant v = Get(Field);
-  return v.IsNull() || v.IsEmpty() ? TDateTime(0) : v.AsDateTime();
-}
-
-bool TSalesRow::Flag(std::string_view Field) const {
-  const Variant v = Get(Field);
-  return !(v.IsNull() || v.IsEmpty()) && v.AsBoolean();
-}
-
 TOldLine ufOldLineOf(const TSalesRow& Line) {
   TOldLine old;
   old.PartNo = Line.Text("PART_NO");
@@ -137,77 +95,12 @@ TTotalsSettings ufSalesTotalsSettings(const TSalesKindDef& Kind) {
 
 namespace {
 
-// The document as the totals engine sees it. A flagged tax item is attached
-// to the taxable line it follows: that is how the lines are stored.
 TDocument TotalsOf(const TSalesDocument& Doc) {
-  TDocument totals;
-  const TSalesRow& h = Doc.Header;
-  totals.Header.TaxRate = h.Number("TAX_RATE");
-  totals.Header.TaxRateRet = h.Number("TAX_RATE_RET");
-  totals.Header.DiscAmt = h.Money("DISC_AMT");
-  totals.Header.CharAmt = h.Money("CHAR_AMT");
-  totals.Header.CharDesc = h.Text("CHAR_DESC");
-  totals.Header.ApplAmt = h.Money("APPL_AMT");
-  totals.Header.CommRate = h.Number("COMM_RATE");
-  totals.Header.TaxIncl = h.Flag("TAX_INCL");
-  totals.SavedChargeAmount = Doc.SavedChargeAmount;
-  const std::string lineKey = Doc.Def().LineKey;
-  std::string lastTaxable;
-  auto given = [](const TSalesRow& Row, const char* Field) {
-    const Variant v = Row.Get(Field);
-    return !v.IsNull() && !v.IsEmpty();
-  };
-  for (const TSalesRow& row : Doc.Lines) {
-    TDocumentLine line;
-    line.Key = row.Text(lineKey);
-    line.PartType = row.Text("PART_TYPE");
-    if (given(row, "QTY")) line.Qty = row.Number("QTY");
-    line.UnitPrice = Currency::FromDouble(row.Number("UNIT_PRICE"));
-    if (given(row, "DISC_PCT")) line.DiscPct = row.Number("DISC_PCT");
-    if (given(row, "PREV_DISC")) line.PrevDisc = row.Number("PREV_DISC");
-    line.LiTaxRate = row.Number("LI_TAX_RATE");
-    line.TaxCode = row.Text("TAX_CODE");
-    line.UnitCost = row.Money("UNIT_COST");
-    if (SameText(line.PartType, "T")) {
-      // The link made in memory holds wherever the item stands; a stored
-      // document links a flagged item to the line before it.
-      if (row.Has(kTaxItemOf)) {
-        line.TaxItemOf = row.Text(kTaxItemOf);
-      } else if (row.Flag("TAX_FLAG")) {
-        line.TaxItemOf = lastTaxable;
-      }
-    } else {
-      lastTaxable = line.Key;
-    }
-    totals.Lines.push_back(std::move(line));
-  }
-  return totals;
+  return ufRowTotals(Doc.Header, Doc.Lines, Doc.Def().LineKey, Doc.SavedChargeAmount);
 }
 
-}  // namespace
-
-namespace {
-
-// Writes the computed amounts, flags, links and totals into the rows.
 void WriteTotals(TSalesDocument& Doc, const TDocument& Totals) {
-  TSalesRow& h = Doc.Header;
-  for (std::size_t i = 0; i < Doc.Lines.size(); ++i) {
-    Doc.Lines[i].Set("EXT_PRICE", Totals.Lines[i].ExtPrice);
-    Doc.Lines[i].Set("TAX_AMT", Totals.Lines[i].TaxAmt);
-    Doc.Lines[i].Set("TAX_FLAG", Totals.Lines[i].TaxFlag);
-    if (SameText(Totals.Lines[i].PartType, "T")) Doc.Lines[i].Set(kTaxItemOf, Totals.Lines[i].TaxItemOf);
-  }
-  const TDocumentHeader& t = Totals.Header;
-  h.Set("SUBTOTAL", t.SubTotal);
-  h.Set("TAX_ABLE", t.TaxAble);
-  h.Set("TAX_EXEMPT", t.TaxExempt);
-  h.Set("Li_Tax_Total", t.LiTaxTotal);
-  h.Set("TAX_TOTAL", t.TaxTotal);
-  h.Set("TAX_TOTAL_RET", t.TaxTotalRet);
-  h.Set("TOTAL", t.Total);
-  h.Set("BALANCE", t.Balance);
-  h.Set("TOTAL_COST", t.TotalCost);
-  h.Set("CHAR_AMT", t.CharAmt);
+  upWriteRowTotals(Doc.Header, Doc.Lines, Totals);
 }
 
 }  // namespace
@@ -230,13 +123,7 @@ std::string ufSetSalesTaxIncluded(TSalesDocument& Doc, bool On, const TTotalsTra
     upTaxIncludedOff(totals, settings);
   }
   WriteTotals(Doc, totals);
-  auto setOptional = [](TSalesRow& Row, const char* Field, const std::optional<double>& Value) {
-    Row.Set(Field, Value ? Variant(*Value) : Variant());
-  };
-  for (std::size_t i = 0; i < Doc.Lines.size(); ++i) {
-    setOptional(Doc.Lines[i], "DISC_PCT", totals.Lines[i].DiscPct);
-    setOptional(Doc.Lines[i], "PREV_DISC", totals.Lines[i].PrevDisc);
-  }
+  upWriteRowDiscounts(Doc.Lines, totals);
   Doc.Header.Set("TAX_INCL", totals.Header.TaxIncl);
   Doc.Header.Set("CHAR_DESC", totals.Header.CharDesc);
   Doc.SavedChargeAmount = totals.SavedChargeAmount;
@@ -256,19 +143,8 @@ std::string ufAttachSalesTaxItem(TSalesDocument& Doc, std::size_t Index,
 
 void upDeleteSalesLine(TSalesDocument& Doc, std::size_t Index) {
   if (Index >= Doc.Lines.size()) return;
-  TDocument totals = TotalsOf(Doc);
-  upDeleteLine(totals, Index, ufSalesTotalsSettings(Doc.Def()));
-  const std::string lineKey = Doc.Def().LineKey;
-  std::vector<TSalesRow> kept;
-  for (const TDocumentLine& line : totals.Lines) {
-    for (TSalesRow& row : Doc.Lines) {
-      if (row.Text(lineKey) != line.Key) continue;
-      row.Set("TAX_FLAG", line.TaxFlag);
-      kept.push_back(std::move(row));
-      break;
-    }
-  }
-  Doc.Lines = std::move(kept);
+  upDeleteRowLine(Doc.Header, Doc.Lines, Doc.Def().LineKey, Doc.SavedChargeAmount, Index,
+                  ufSalesTotalsSettings(Doc.Def()));
   upRecalcSalesDocument(Doc);
 }
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "common/program_settings.h"
+#include "documents/document_row.h"
 #include "documents/totals.h"
 #include "platform/core/currency.h"
 #include "platform/core/date_time.h"
@@ -79,29 +80,8 @@ const TSalesKindDef& ufSalesKind(TSalesKind Kind);
 // On-hand change of a line of Kind with quantity Qty (signed rule).
 double ufStockDelta(const TSalesKindDef& Kind, double Qty);
 
-// A row of a table as field values by field name (any case).
-struct TCaseLess {
-  bool operator()(const std::string& A, const std::string& B) const;
-};
-// The key of the taxable line a tax item belongs to, kept in the tax item's
-// row in memory (no table has this field).
-inline constexpr const char* kTaxItemOf = "~TAX_ITEM_OF";
-
-class TSalesRow {
- public:
-  bool Has(std::string_view Field) const;
-  Variant Get(std::string_view Field) const;  // Unassigned when absent
-  void Set(std::string_view Field, Variant Value);
-  std::string Text(std::string_view Field) const;
-  double Number(std::string_view Field) const;
-  Currency Money(std::string_view Field) const;
-  TDateTime Date(std::string_view Field) const;
-  bool Flag(std::string_view Field) const;
-  const std::map<std::string, Variant, TCaseLess>& Values() const { return values_; }
-
- private:
-  std::map<std::string, Variant, TCaseLess> values_;
-};
+// Sales documents keep their rows as document rows.
+using TSalesRow = TDocRow;
 
 // The line as it stood when the document was loaded (the base for what an
 // edit moves): warehouse, item, quantity, amount, cost, price, tax.
@@ -169,10 +149,6 @@ void upDeleteSalesLine(TSalesDocument& Doc, std::size_t Index);
 // row). In tax mode 2 the customer's tax code and rate go into this document
 // only; the company's sale tax rate is left alone. CurrencyRates: RATE_FR
 // and RATE_TO of the customer's currency, empty when it has none (1 and 1).
-struct TCurrencyRates {
-  double RateFr = 1;
-  double RateTo = 1;
-};
 void upApplyCustomer(TSalesDocument& Doc, const TSalesRow& CustomerRow,
                      std::optional<TCurrencyRates> Rates, double SalesRepCommRate,
                      bool CopyCurrencyAlways = false);

@@ -26,42 +26,12 @@ namespace norvik {
 
 namespace {
 
-constexpr const char* kLockedMessage = "Record locked by another user.";
+using ERefusal = EStoreRefusal;
 
-// A refusal found inside the transaction: rolls it back, then is reported.
-class ERefusal : public EAbort {
- public:
-  explicit ERefusal(TStoreResult Result) : result(std::move(Result)) {}
-  TStoreResult result;
-};
-
-bool IsLockError(int Code) {
-  return Code == kTableLocked || Code == kGeneralLockFailure || Code == kRecordInUse;
+TDocTables Tables(const TSalesKindDef& Def) {
+  return {Def.Caption, Def.TranType, Def.HeaderTable, Def.LineTable, Def.HeaderKey,
+          Def.LineKey, Def.NumberField, Def.NumberIndex, "CUST_NAME"};
 }
-
-// The transaction of one database, whether its tables are bound by name or
-// to an engine directory.
-class TDirectoryTransaction {
- public:
-  explicit TDirectoryTransaction(TCTable& Table)
-      : database_(Table.Database()), directory_(database_ ? nullptr : Table.DataDirectory()) {}
-  bool Active() const {
-    return database_ ? database_->InTransaction() : directory_->InTransaction();
-  }
-  void Start() { database_ ? database_->StartTransaction() : directory_->StartTransaction(); }
-  void Commit() { database_ ? database_->Commit() : directory_->Commit(true); }
-  void Rollback() {
-    try {
-      database_ ? database_->Rollback() : directory_->Rollback();
-    } catch (...) {
-      // The failure that led here is the one reported.
-    }
-  }
-
- private:
-  TTesselDatabase* database_;
-  TDataDirectory* directory_;
-};
 
 bool Blank(const std::string& Text) { return ufTrimStr(Text).empty(); }
 
@@ -79,150 +49,12 @@ void AddStock(std::map<TStockKey, double>& Moves, const TSalesKindDef& Kind,
   }
 }
 
-std::string TimeText() { return TimeToStr(Now(), ProgramSettings().FormatSettings); }
-
 }  // namespace
 
-TSalesStore::TSalesStore(TSalesStoreEnv Env)
-    : env_(std::move(Env)), owner_(std::make_unique<TComponent>(nullptr)) {}
-
-TSalesStore::~TSalesStore() {
-  try {
-    CloseAll();
-  } catch (...) {
-    // A destructor reports nothing.
-  }
-}
-
-std::string TSalesStore::T(const std::string& English) const {
-  return env_.Translate ? env_.Translate(English) : English;
-}
-
-TCTable& TSalesStore::NewTable(std::string_view Name, bool IdDatabase) {
-  auto* table = new TCTable(owner_.get());
-  const std::string name(Name.substr(0, Name.find('|')));
-  if (env_.Bind) {
-    env_.Bind(*table, IdDatabase);
-  } else {
-    table->SetDatabaseName(IdDatabase ? kIdDatabaseName : std::string_view("Norvikdbase"));
-  }
-  table->SetTableName(name);
-  tables_.emplace_back(std::string(Name), table);
-  return *table;
-}
-
-// A table of the store by name, open; "NAME|purpose" names a second cursor.
-TCTable& TSalesStore::Table(std::string_view Name, bool IdDatabase) {
-  TCTable* table = nullptr;
-  for (auto& [name, t] : tables_) {
-    if (name == Name) table = t;
-  }
-  if (table == nullptr) table = &NewTable(Name, IdDatabase);
-  if (!table->Active()) table->Open();
-  return *table;
-}
-
-void TSalesStore::CloseAll() {
-  for (auto& [name, table] : tables_) {
-    if (table->State() == dsEdit || table->State() == dsInsert) table->Cancel();
-    table->Close();
-  }
-}
-
-void upReadTableRow(TCTable& Table, TSalesRow& Row) {
-  for (int i = 0; i < Table.Fields().Count(); ++i) {
-    TField* field = Table.Fields()[i];
-    Row.Set(field->FieldName(), field->AsVariant());
-  }
-}
-
-void TSalesStore::ReadRow(TCTable& Table, TSalesRow& Row) { upReadTableRow(Table, Row); }
-
-void TSalesStore::WriteRow(TCTable& Table, const TSalesRow& Row) { upWriteTableRow(Table, Row); }
-
-void upWriteTableRow(TCTable& Table, const TSalesRow& Row) {
-  for (int i = 0; i < Table.Fields().Count(); ++i) {
-    TField* field = Table.Fields()[i];
-    if (!Row.Has(field->FieldName())) continue;
-    const Variant value = Row.Get(field->FieldName());
-    if (value.IsEmpty()) continue;
-    if (value.IsNull()) {
-      field->Clear();
-    } else {
-      field->SetAsVariant(value);
-    }
-  }
-}
-
-void TSalesStore::BeforeWrite(std::string_view TableName) {
-  if (env_.BeforeWrite) env_.BeforeWrite(std::string(TableName));
-}
-
-void TSalesStore::InTransaction(const std::function<void()>& Work) {
-  TDirectoryTransaction company(Table("INVOHD.DB|tx"));
-  TDirectoryTransaction ids(Table("AUDITLOG.DB", true));
-  const bool ownCompany = !company.Active();
-  const bool ownIds = !ids.Active();
-  try {
-    if (ownCompany) company.Start();
-    try {
-      if (ownIds) ids.Start();
-    } catch (...) {
-      if (ownCompany) company.Rollback();
-      throw;
-    }
-    Work();
-    if (ownCompany) company.Commit();
-    if (ownIds) ids.Commit();
-  } catch (...) {
-    if (ownIds && ids.Active()) ids.Rollback();
-    if (ownCompany && company.Active()) company.Rollback();
-    // Cursors read what the files hold again.
-    CloseAll();
-    throw;
-  }
-}
-
-TStoreResult TSalesStore::Failure(const std::exception& Error) {
-  if (const auto* engine = dynamic_cast<const ETesselEngineError*>(&Error)) {
-    if (IsLockError(engine->ErrorCode())) return {TStoreRefusal::Locked, T(kLockedMessage)};
-  }
-  return {TStoreRefusal::Failed, Error.what()};
-}
-
-bool TSalesStore::ReadStored(const TSalesKindDef& Def, const std::string& Key, TSalesRow& Header,
-                             std::vector<TSalesRow>& Lines) {
-  TCTable& headers = Table(Def.HeaderTable);
-  headers.SetIndexName("");
-  if (Key.empty() || !headers.FindKey({Variant(Key)}) ||
-      !SameText(ufTrimStr(headers.FieldByName("TRAN_TYPE")->AsString()), Def.TranType)) {
-    return false;
-  }
-  ReadRow(headers, Header);
-  TCTable& lines = Table(Def.LineTable);
-  lines.SetIndexName("");
-  if (lines.FindKey({Variant(Key)})) {
-    for (; !lines.Eof() && lines.FieldByName(Def.HeaderKey)->AsString() == Key; lines.Next()) {
-      Lines.emplace_back();
-      ReadRow(lines, Lines.back());
-    }
-  }
-  return true;
-}
+TSalesStore::TSalesStore(TSalesStoreEnv Env) : TDocumentStore(std::move(Env), "INVOHD.DB") {}
 
 bool TSalesStore::ufDocumentNoExists(const TSalesDocument& Doc) {
-  const TSalesKindDef& def = Doc.Def();
-  const std::string number = Doc.Number();
-  TCTable& headers = Table(std::string(def.HeaderTable) + "|no");
-  headers.SetIndexName(def.NumberIndex);
-  if (!headers.FindKey({Variant(number)})) return false;
-  for (; !headers.Eof() && headers.FieldByName(def.NumberField)->AsString() == number;
-       headers.Next()) {
-    // Invoices and credit memos share the table; each kind numbers its own.
-    if (!SameText(ufTrimStr(headers.FieldByName("TRAN_TYPE")->AsString()), def.TranType)) continue;
-    if (headers.FieldByName(def.HeaderKey)->AsString() != Doc.Key()) return true;
-  }
-  return false;
+  return NumberExists(Tables(Doc.Def()), Doc.Number(), Doc.Key());
 }
 
 TStoreResult TSalesStore::NewDocument(TSalesKind Kind, TSalesDocument& Doc) {
@@ -233,12 +65,8 @@ TStoreResult TSalesStore::NewDocument(TSalesKind Kind, TSalesDocument& Doc) {
   try {
     Doc = TSalesDocument{};
     Doc.Kind = Kind;
-    TCTable& ids = Table("ID.DB", true);
-    Doc.Header.Set(def.HeaderKey, ufGetNextNo(ids, def.HeaderCounter));
-    const bool sequential = SameText(ProgramSettings().*def.NumberingSetting, "Sequential") ||
-                            (ProgramSettings().*def.NumberingSetting).empty();
-    Doc.Header.Set(def.NumberField, sequential ? ufGetNextNo(ids, def.NumberCounter)
-                                               : ufGetNextDateNo(ids, def.NumberCounter));
+    Doc.Header.Set(def.HeaderKey, ufGetNextNo(Table("ID.DB", true), def.HeaderCounter));
+    Doc.Header.Set(def.NumberField, DrawNumber(def.NumberCounter, ProgramSettings().*def.NumberingSetting));
     upSalesHeaderDefaults(Doc, Now());
     return {};
   } catch (const std::exception& error) {
@@ -262,7 +90,7 @@ TStoreResult TSalesStore::Load(TSalesKind Kind, std::string_view Key, TSalesDocu
   try {
     TSalesDocument loaded;
     loaded.Kind = Kind;
-    if (!ReadStored(loaded.Def(), std::string(Key), loaded.Header, loaded.Lines)) {
+    if (!ReadStored(Tables(loaded.Def()), std::string(Key), loaded.Header, loaded.Lines)) {
       return {TStoreRefusal::NotFound, T("Cannot drill down to seleted number.")};
     }
     loaded.IsNew = false;
@@ -285,7 +113,7 @@ TStoreResult TSalesStore::SelectCustomer(TSalesDocument& Doc, std::string_view N
       return {TStoreRefusal::NotFound, T("Customer not found.")};
     }
     TSalesRow customer;
-    ReadRow(customers, customer);
+    upReadTableRow(customers, customer);
     double commission = 0;
     if (!customer.Text("SALE_ID").empty()) {
       TCTable& reps = Table("SALESMAN.DB");
@@ -311,60 +139,6 @@ TStoreResult TSalesStore::SelectCustomer(TSalesDocument& Doc, std::string_view N
   }
 }
 
-TStoreResult TSalesStore::CheckWarehouses(TSalesDocument& Doc) {
-  if (!ProgramSettings().gMultipleWarehouse) return {};
-  TCTable& warehouses = Table("WHHD.DB|no");
-  warehouses.SetIndexName("byWH_NO");
-  for (TSalesRow& line : Doc.Lines) {
-    const std::string whNo = ufTrimStr(line.Text("WH_NO"));
-    if (whNo.empty()) {
-      if (SameText(ufTrimStr(line.Text("PART_TYPE")), "I")) {
-        return {TStoreRefusal::WarehouseRequired, T("Please select a Warehouse for this item.")};
-      }
-      continue;
-    }
-    if (!warehouses.FindKey({Variant(whNo)})) {
-      return {TStoreRefusal::UnknownWarehouse, T("Please select a Warehouse for this item.")};
-    }
-    line.Set("WHHD_ID", warehouses.FieldByName("WHHD_ID")->AsString());
-  }
-  return {};
-}
-
-std::string TSalesStore::MoveStock(const std::string& InventId, const std::string& WhhdId,
-                                   double Delta, const std::string& WhdtId) {
-  TCTable& stock = Table("WHDT.DB");
-  stock.SetIndexName("cpWH_PART_ID");
-  if (!stock.FindKey({Variant(InventId), Variant(WhhdId)})) {
-    TCTable& items = Table("INVENTOR.DB");
-    items.SetIndexName("");
-    if (!items.FindKey({Variant(InventId)})) return {};  // no such item: nothing to move
-    TSalesRow row;
-    ReadRow(items, row);
-    row.Set("QTY_ONHAND", 0.0);
-    row.Set("WHHD_ID", WhhdId);
-    row.Set("WHDT_ID", WhdtId);
-    TCTable& warehouses = Table("WHHD.DB");
-    warehouses.SetIndexName("");
-    row.Set("WH_NO", warehouses.FindKey({Variant(WhhdId)})
-                         ? warehouses.FieldByName("WH_NO")->AsString()
-                         : std::string());
-    row.Set("LOCATION", "");
-    stock.Append();
-    WriteRow(stock, row);
-    BeforeWrite("WHDT.DB");
-    stock.Post();
-    if (!stock.FindKey({Variant(InventId), Variant(WhhdId)})) return {};
-  }
-  if (!SameText(ufTrimStr(stock.FieldByName("PART_TYPE")->AsString()), "I")) return {};
-  stock.Edit();
-  TField* onHand = stock.FieldByName("QTY_ONHAND");
-  onHand->SetAsFloat(onHand->AsFloat() + Delta);
-  BeforeWrite("WHDT.DB");
-  stock.Post();
-  return stock.FieldByName("LOCATION")->AsString();
-}
-
 void TSalesStore::MoveOrderLines(const TSalesKindDef& Def, const std::vector<TSalesRow>& Lines,
                                  double Sign) {
   if (Def.OrderLines == TOrderLineRule::None) return;
@@ -388,38 +162,6 @@ void TSalesStore::MoveOrderLines(const TSalesKindDef& Def, const std::vector<TSa
   }
 }
 
-void TSalesStore::MoveCustomerBalance(const std::string& CustId, Currency Delta) {
-  if (CustId.empty() || Delta == Currency(0)) return;
-  TCTable& customers = Table("CUSTOMER.DB");
-  customers.SetIndexName("");
-  if (!customers.FindKey({Variant(CustId)})) return;
-  customers.Edit();
-  TField* balance = customers.FieldByName("CURR_BAL");
-  balance->SetAsCurrency(balance->AsCurrency() + Delta);
-  BeforeWrite("CUSTOMER.DB");
-  customers.Post();
-}
-
-void TSalesStore::WriteAudit(const TSalesKindDef& Def, const TSalesRow& Header, const char* Kind,
-                             const std::string& LogId) {
-  TCTable& audit = Table("AUDITLOG.DB", true);
-  const std::string table(Def.HeaderTable);
-  audit.Append();
-  audit.FieldByName("LOG_ID")->SetAsString(LogId);
-  audit.FieldByName("user_id")->SetAsString(ProgramSettings().gUserId);
-  audit.FieldByName("log_time")->SetAsString(TimeText());
-  audit.FieldByName("log_date")->SetAsDateTime(std::floor(Now()));
-  audit.FieldByName("form_name")->SetAsString(T(Def.Caption));
-  audit.FieldByName("type")->SetAsString(T(Kind));
-  audit.FieldByName("table_name")->SetAsString(UpperCaseText(table.substr(0, table.find('.'))));
-  audit.FieldByName("record_id")->SetAsString(Header.Text(Def.HeaderKey));
-  audit.FieldByName("doc_no")->SetAsString(Header.Text(Def.NumberField));
-  audit.FieldByName("note")->SetAsString(ufLeftStr(Header.Text("CUST_NAME"), 30) + ", " +
-                                         ToString(Header.Money("TOTAL")));
-  BeforeWrite("AUDITLOG.DB");
-  audit.Post();
-}
-
 TStoreResult TSalesStore::Save(TSalesDocument& Doc, const TSaveWriter& AlsoWrite) {
   const TSalesKindDef& def = Doc.Def();
   if (!ufHasModifyRight(def.RightsMenuName(),
@@ -436,7 +178,7 @@ TStoreResult TSalesStore::Save(TSalesDocument& Doc, const TSaveWriter& AlsoWrite
   try {
     // The transaction reads what the files hold, not what earlier reads kept.
     CloseAll();
-    if (TStoreResult refused = CheckWarehouses(Doc); !refused) return refused;
+    if (TStoreResult refused = CheckWarehouses(Doc.Lines); !refused) return refused;
     upRecalcSalesDocument(Doc);
     const std::string key = Doc.Key();
     // Keys come from the id database before the transaction: a failed save
@@ -464,7 +206,7 @@ TStoreResult TSalesStore::Save(TSalesDocument& Doc, const TSaveWriter& AlsoWrite
     InTransaction([&] {
       TSalesRow stored;
       std::vector<TSalesRow> storedLines;
-      const bool exists = ReadStored(def, key, stored, storedLines);
+      const bool exists = ReadStored(Tables(def), key, stored, storedLines);
       if (!Doc.IsNew && !exists) {
         throw ERefusal({TStoreRefusal::NotFound, T("Record was deleted by another user.")});
       }
@@ -478,33 +220,11 @@ TStoreResult TSalesStore::Save(TSalesDocument& Doc, const TSaveWriter& AlsoWrite
       }
 
       // The posting flag: a changed document of a posted kind, dated in the
-      // open year, is marked for the next posting ("" -> "0", "1" -> "2").
-      std::string flag = exists ? stored.Text("POST_FLAG") : Doc.Header.Text("POST_FLAG");
-      if (def.TakesPostFlag && ufTakesPostFlag(Doc.DocDate())) {
-        bool changed = !exists;
-        for (const char* field : {"TOTAL", "SUBTOTAL", "DISC_AMT", "TAX_RATE", "CHAR_AMT", "JOB_NO"}) {
-          if (exists && stored.Text(field) != Doc.Header.Text(field)) changed = true;
-        }
-        std::set<std::string> keys;
-        for (const TSalesRow& line : Doc.Lines) {
-          const std::string lineKey = line.Text(def.LineKey);
-          keys.insert(lineKey);
-          auto old = std::find_if(storedLines.begin(), storedLines.end(), [&](const TSalesRow& s) {
-            return s.Text(def.LineKey) == lineKey;
-          });
-          if (old == storedLines.end()) {
-            changed = true;
-            continue;
-          }
-          for (const char* field : {"PART_NO", "QTY", "UNIT_PRICE", "DISC_PCT"}) {
-            if (old->Text(field) != line.Text(field)) changed = true;
-          }
-        }
-        for (const TSalesRow& s : storedLines) {
-          if (!keys.count(s.Text(def.LineKey))) changed = true;
-        }
-        if (changed) flag = ufRaisedPostFlag(flag);
-      }
+      // open year, is marked for the next posting.
+      const std::string flag =
+          def.TakesPostFlag ? ufPostFlagAfterSave(exists ? &stored : nullptr, storedLines, Doc.Header, Doc.Lines,
+                                                  def.LineKey, Doc.DocDate())
+                            : (exists ? stored.Text("POST_FLAG") : Doc.Header.Text("POST_FLAG"));
       Doc.Header.Set("POST_FLAG", flag);
       const Currency oldBalance = exists ? stored.Money("BALANCE") : Currency(0);
       Doc.Header.Set("OLD_BAL", Doc.Header.Money("BALANCE"));
@@ -528,64 +248,23 @@ TStoreResult TSalesStore::Save(TSalesDocument& Doc, const TSaveWriter& AlsoWrite
       MoveOrderLines(def, Doc.Lines, 1);
 
       if (AlsoWrite) {
-        const TSaveContext context{[this](std::string_view Name) -> TCTable& { return Table(Name); },
-                                   [this](std::string_view Name) { BeforeWrite(Name); }};
-        if (TStoreResult refused = AlsoWrite(Doc, context); !refused) throw ERefusal(refused);
+        if (TStoreResult refused = AlsoWrite(Doc, SaveContext()); !refused) throw ERefusal(refused);
       }
 
       // The header, then its lines carrying every field they share with it.
-      TCTable& headers = Table(def.HeaderTable);
-      if (exists) {
-        headers.Edit();
-      } else {
-        headers.Append();
-      }
-      WriteRow(headers, Doc.Header);
-      BeforeWrite(def.HeaderTable);
-      headers.Post();
-      TSalesRow full;
-      ReadRow(headers, full);
-      TCTable& lines = Table(def.LineTable);
-      lines.SetIndexName("");
-      std::set<std::string> keep;
-      for (TSalesRow& line : Doc.Lines) {
-        for (int i = 0; i < lines.Fields().Count(); ++i) {
-          const std::string& name = lines.Fields()[i]->FieldName();
-          if (full.Has(name)) line.Set(name, full.Get(name));
-        }
-        keep.insert(line.Text(def.LineKey));
-      }
-      for (const TSalesRow& s : storedLines) {
-        const std::string lineKey = s.Text(def.LineKey);
-        if (keep.count(lineKey)) continue;
-        if (lines.FindKey({Variant(key), Variant(lineKey)})) {
-          BeforeWrite(def.LineTable);
-          lines.Delete();
-        }
-      }
-      for (const TSalesRow& line : Doc.Lines) {
-        if (lines.FindKey({Variant(key), Variant(line.Text(def.LineKey))})) {
-          lines.Edit();
-        } else {
-          lines.Append();
-        }
-        WriteRow(lines, line);
-        BeforeWrite(def.LineTable);
-        lines.Post();
-      }
+      WriteDocument(Tables(def), exists, Doc.Header, Doc.Lines, storedLines);
 
       if (def.MovesCustomerBalance) {
         const std::string oldCustomer = exists ? stored.Text("CUST_ID") : std::string();
         const std::string customer = Doc.Header.Text("CUST_ID");
         if (exists && oldCustomer != customer) {
-          MoveCustomerBalance(oldCustomer, -oldBalance);
-          MoveCustomerBalance(customer, Doc.Header.Money("BALANCE"));
+          MovePartyBalance("CUSTOMER.DB", oldCustomer, -oldBalance);
+          MovePartyBalance("CUSTOMER.DB", customer, Doc.Header.Money("BALANCE"));
         } else {
-          MoveCustomerBalance(customer, Doc.Header.Money("BALANCE") - oldBalance);
+          MovePartyBalance("CUSTOMER.DB", customer, Doc.Header.Money("BALANCE") - oldBalance);
         }
       }
-      WriteAudit(def, Doc.Header, exists ? "Edit" : "Add", logId);
-      Doc.Header = std::move(full);
+      WriteAudit(Tables(def), Doc.Header, exists ? "Edit" : "Add", logId);
     });
   } catch (const ERefusal& refusal) {
     return refusal.result;
@@ -628,7 +307,7 @@ TStoreResult TSalesStore::Delete(TSalesDocument& Doc) {
     InTransaction([&] {
       TSalesRow stored;
       std::vector<TSalesRow> storedLines;
-      if (!ReadStored(def, key, stored, storedLines)) {
+      if (!ReadStored(Tables(def), key, stored, storedLines)) {
         throw ERefusal({TStoreRefusal::NotFound, T("Record was deleted by another user.")});
       }
       // Each refusal says its own cause.
@@ -640,14 +319,14 @@ TStoreResult TSalesStore::Delete(TSalesDocument& Doc) {
         throw ERefusal({TStoreRefusal::HasPayments, T("This transaction had payments.") + "\r" +
                                                         T("Please delete the payments first.")});
       }
-      WriteAudit(def, stored, "Delete", logId);
+      WriteAudit(Tables(def), stored, "Delete", logId);
       if (def.LogsDeletion) {
         BeforeWrite("DELHIST.DB");
         upLogDeletion(stored.Text("JOURHD_ID"), stored.Text("JOUR_NO"), ProgramSettings().gUserId,
                       stored.Text("IRS_NO"), stored.Text(def.NumberField), key, "", "");
       }
       if (def.MovesCustomerBalance) {
-        MoveCustomerBalance(stored.Text("CUST_ID"), -stored.Money("BALANCE"));
+        MovePartyBalance("CUSTOMER.DB", stored.Text("CUST_ID"), -stored.Money("BALANCE"));
       }
       std::map<TStockKey, double> moves;
       AddStock(moves, def, storedLines, -1);
@@ -655,18 +334,7 @@ TStoreResult TSalesStore::Delete(TSalesDocument& Doc) {
         if (std::fabs(delta) >= 1e-9) MoveStock(pair.first, pair.second, delta, {});
       }
       MoveOrderLines(def, storedLines, -1);
-      TCTable& lines = Table(def.LineTable);
-      lines.SetIndexName("");
-      while (lines.FindKey({Variant(key)})) {
-        BeforeWrite(def.LineTable);
-        lines.Delete();
-      }
-      TCTable& headers = Table(def.HeaderTable);
-      headers.SetIndexName("");
-      if (headers.FindKey({Variant(key)})) {
-        BeforeWrite(def.HeaderTable);
-        headers.Delete();
-      }
+      DeleteDocument(Tables(def), key);
     });
   } catch (const ERefusal& refusal) {
     return refusal.result;

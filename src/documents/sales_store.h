@@ -14,72 +14,24 @@
 // transaction there that is committed right after the company's.
 
 #include <functional>
-#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "documents/document_store.h"
 #include "documents/sales_document.h"
 
 namespace norvik {
 
-class TCTable;
-class TComponent;
-class TDataDirectory;
-
-// Why an operation did not happen.
-enum class TStoreRefusal {
-  None,
-  NoRight,            // the user lacks the add, modify or delete right
-  ClosedPeriod,       // dated on or before the GL closing date
-  NumberExists,       // another document of the kind has the number
-  WarehouseRequired,  // a stocked line without a warehouse
-  UnknownWarehouse,   // a warehouse number that is not in WHHD.DB
-  HasPayments,        // receipts applied (TOTAL differs from BALANCE)
-  NotFound,           // the document is not (or no longer) stored
-  Locked,             // a row another user holds
-  NoBankAccount,      // a receipt's bank has no GL account
-  Failed,             // any other failure; Message carries it
-};
-
-struct TStoreResult {
-  TStoreRefusal Refusal = TStoreRefusal::None;
-  std::string Message;  // translated; empty on success
-  explicit operator bool() const { return Refusal == TStoreRefusal::None; }
-};
-
-struct TSalesStoreEnv {
-  // Every message passes through it; identity when unset.
-  std::function<std::string(const std::string& English)> Translate;
-  // Binds a table of the store to its database: IdDatabase for ID.DB and
-  // AUDITLOG.DB, the company database otherwise. Unset: by name, the
-  // company database "Norvikdbase" and the id database "dbaseID".
-  std::function<void(TCTable& Table, bool IdDatabase)> Bind;
-  // Called before each row the save or delete writes, with the table's name;
-  // what it raises fails the operation (tests inject failures with it).
-  std::function<void(const std::string& TableName)> BeforeWrite;
-};
-
-// Rows written for a document in its save's transaction, before its header
-// (the receipts entered on it). Table gives a company table of the store,
-// BeforeWrite is called before each row written; a refusal returned rolls
-// the save back and is reported.
-struct TSaveContext {
-  std::function<TCTable&(std::string_view Name)> Table;
-  std::function<void(std::string_view TableName)> BeforeWrite;
-};
-// A table's current row into Row, and Row's values into the table's fields
-// (a Null value clears the field; fields Row lacks are left alone).
-void upReadTableRow(TCTable& Table, TSalesRow& Row);
-void upWriteTableRow(TCTable& Table, const TSalesRow& Row);
+// The sales store's environment: translation, table binding, injected
+// failures (document_store.h).
+using TSalesStoreEnv = TDocumentStoreEnv;
 
 using TSaveWriter = std::function<TStoreResult(TSalesDocument& Doc, const TSaveContext& Context)>;
 
-class TSalesStore {
+class TSalesStore : public TDocumentStore {
  public:
   explicit TSalesStore(TSalesStoreEnv Env = {});
-  ~TSalesStore();
-  TSalesStore(const TSalesStore&) = delete;
-  TSalesStore& operator=(const TSalesStore&) = delete;
 
   // A new document of Kind: its key and number drawn from their counters,
   // the header defaults set. Refused without the add right.
@@ -109,35 +61,7 @@ class TSalesStore {
   bool ufDocumentNoExists(const TSalesDocument& Doc);
 
  private:
-  struct TTables;
-  std::string T(const std::string& English) const;
-  TCTable& NewTable(std::string_view Name, bool IdDatabase);
-  TCTable& Table(std::string_view Name, bool IdDatabase = false);
-  void CloseAll();
-  void ReadRow(TCTable& Table, TSalesRow& Row);
-  void WriteRow(TCTable& Table, const TSalesRow& Row);
-  void BeforeWrite(std::string_view TableName);
-  // The stored header (positions the header table) and its lines.
-  bool ReadStored(const TSalesKindDef& Def, const std::string& Key, TSalesRow& Header,
-                  std::vector<TSalesRow>& Lines);
-  TStoreResult CheckWarehouses(TSalesDocument& Doc);
-  // Moves on-hand of (item, warehouse) by Delta; creates the missing row of
-  // a stocked item. WhdtId: a key drawn for such a row.
-  // Gives the row's bin location (empty when nothing moved).
-  std::string MoveStock(const std::string& InventId, const std::string& WhhdId, double Delta,
-                        const std::string& WhdtId);
   void MoveOrderLines(const TSalesKindDef& Def, const std::vector<TSalesRow>& Lines, double Sign);
-  void MoveCustomerBalance(const std::string& CustId, Currency Delta);
-  void WriteAudit(const TSalesKindDef& Def, const TSalesRow& Header, const char* Kind,
-                  const std::string& LogId);
-  // Runs Work in the transactions of both databases; rolls both back and
-  // closes the tables when it raises.
-  void InTransaction(const std::function<void()>& Work);
-  TStoreResult Failure(const std::exception& Error);
-
-  TSalesStoreEnv env_;
-  std::unique_ptr<TComponent> owner_;
-  std::vector<std::pair<std::string, TCTable*>> tables_;
 };
 
 }  // namespace norvik

@@ -1,0 +1,377 @@
+#include "documents/document_store.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "common/counters.h"
+#include "common/program_settings.h"
+#include "common/table_utils.h"
+#include "common/text_helpers.h"
+#include "engine/query/dataset/database.h"
+#include "engine/query/dataset/program_table.h"
+#include "engine/storage/data_session.h"
+#include "engine/storage/engine_error_codes.h"
+#include "engine/storage/engine_exception.h"
+#include "platform/core/code_page.h"
+#include "platform/core/conversions.h"
+#include "platform/data/component.h"
+#include "platform/data/field.h"
+
+namespace norvik {
+
+namespace {
+
+constexpr const char* kLockedMessage = "Record locked by another user.";
+
+bool IsLockError(int Code) {
+  return Code == kTableLocked || Code == kGeneralLockFailure || Code == kRecordInUse;
+}
+
+// The transaction of one database, whether its tables are bound by name or
+// to an engine directory.
+class TDirectoryTransaction {
+ public:
+  explicit TDirectoryTransaction(TCTable& Table)
+      : database_(Table.Database()), directory_(database_ ? nullptr : Table.DataDirectory()) {}
+  bool Active() const {
+    return database_ ? database_->InTransaction() : directory_->InTransaction();
+  }
+  void Start() { database_ ? database_->StartTransaction() : directory_->StartTransaction(); }
+  void Commit() { database_ ? database_->Commit() : directory_->Commit(true); }
+  void Rollback() {
+    try {
+      database_ ? database_->Rollback() : directory_->Rollback();
+    } catch (...) {
+      // The failure that led here is the one reported.
+    }
+  }
+
+ private:
+  TTesselDatabase* database_;
+  TDataDirectory* directory_;
+};
+
+std::string TimeText() { return TimeToStr(Now(), ProgramSettings().FormatSettings); }
+
+}  // namespace
+
+void upReadTableRow(TCTable& Table, TDocRow& Row) {
+  for (int i = 0; i < Table.Fields().Count(); ++i) {
+    TField* field = Table.Fields()[i];
+    Row.Set(field->FieldName(), field->AsVariant());
+  }
+}
+
+void upWriteTableRow(TCTable& Table, const TDocRow& Row) {
+  for (int i = 0; i < Table.Fields().Count(); ++i) {
+    TField* field = Table.Fields()[i];
+    if (!Row.Has(field->FieldName())) continue;
+    const Variant value = Row.Get(field->FieldName());
+    if (value.IsEmpty()) continue;
+    if (value.IsNull()) {
+      field->Clear();
+    } else {
+      field->SetAsVariant(value);
+    }
+  }
+}
+
+std::string ufPostFlagAfterSave(const TDocRow* Stored, const std::vector<TDocRow>& StoredLines, const TDocRow& Header,
+                                const std::vector<TDocRow>& Lines, const char* LineKey, TDateTime DocDate) {
+  std::string flag = Stored ? Stored->Text("POST_FLAG") : Header.Text("POST_FLAG");
+  if (!ufTakesPostFlag(DocDate)) return flag;
+  bool changed = Stored == nullptr;
+  for (const char* field : {"TOTAL", "SUBTOTAL", "DISC_AMT", "TAX_RATE", "CHAR_AMT", "JOB_NO"}) {
+    if (Stored && Stored->Text(field) != Header.Text(field)) changed = true;
+  }
+  std::set<std::string> keys;
+  for (const TDocRow& line : Lines) {
+    const std::string lineKey = line.Text(LineKey);
+    keys.insert(lineKey);
+    auto old = std::find_if(StoredLines.begin(), StoredLines.end(),
+                            [&](const TDocRow& s) { return s.Text(LineKey) == lineKey; });
+    if (old == StoredLines.end()) {
+      changed = true;
+      continue;
+    }
+    for (const char* field : {"PART_NO", "QTY", "UNIT_PRICE", "DISC_PCT"}) {
+      if (old->Text(field) != line.Text(field)) changed = true;
+    }
+  }
+  for (const TDocRow& s : StoredLines) {
+    if (!keys.count(s.Text(LineKey))) changed = true;
+  }
+  return changed ? ufRaisedPostFlag(flag) : flag;
+}
+
+TDocumentStore::TDocumentStore(TDocumentStoreEnv Env, std::string CompanyTable)
+    : env_(std::move(Env)), owner_(std::make_unique<TComponent>(nullptr)), companyTable_(std::move(CompanyTable)) {}
+
+TDocumentStore::~TDocumentStore() {
+  try {
+    CloseAll();
+  } catch (...) {
+    // A destructor reports nothing.
+  }
+}
+
+std::string TDocumentStore::T(const std::string& English) const {
+  return env_.Translate ? env_.Translate(English) : English;
+}
+
+TCTable& TDocumentStore::NewTable(std::string_view Name, bool IdDatabase) {
+  auto* table = new TCTable(owner_.get());
+  const std::string name(Name.substr(0, Name.find('|')));
+  if (env_.Bind) {
+    env_.Bind(*table, IdDatabase);
+  } else {
+    table->SetDatabaseName(IdDatabase ? kIdDatabaseName : std::string_view("Norvikdbase"));
+  }
+  table->SetTableName(name);
+  tables_.emplace_back(std::string(Name), table);
+  return *table;
+}
+
+TCTable& TDocumentStore::Table(std::string_view Name, bool IdDatabase) {
+  TCTable* table = nullptr;
+  for (auto& [name, t] : tables_) {
+    if (name == Name) table = t;
+  }
+  if (table == nullptr) table = &NewTable(Name, IdDatabase);
+  if (!table->Active()) table->Open();
+  return *table;
+}
+
+void TDocumentStore::CloseAll() {
+  for (auto& [name, table] : tables_) {
+    if (table->State() == dsEdit || table->State() == dsInsert) table->Cancel();
+    table->Close();
+  }
+}
+
+void TDocumentStore::BeforeWrite(std::string_view TableName) {
+  if (env_.BeforeWrite) env_.BeforeWrite(std::string(TableName));
+}
+
+void TDocumentStore::InTransaction(const std::function<void()>& Work) {
+  TDirectoryTransaction company(Table(companyTable_ + "|tx"));
+  TDirectoryTransaction ids(Table("AUDITLOG.DB", true));
+  const bool ownCompany = !company.Active();
+  const bool ownIds = !ids.Active();
+  try {
+    if (ownCompany) company.Start();
+    try {
+      if (ownIds) ids.Start();
+    } catch (...) {
+      if (ownCompany) company.Rollback();
+      throw;
+    }
+    Work();
+    if (ownCompany) company.Commit();
+    if (ownIds) ids.Commit();
+  } catch (...) {
+    if (ownIds && ids.Active()) ids.Rollback();
+    if (ownCompany && company.Active()) company.Rollback();
+    // Cursors read what the files hold again.
+    CloseAll();
+    throw;
+  }
+}
+
+TStoreResult TDocumentStore::Failure(const std::exception& Error) {
+  if (const auto* engine = dynamic_cast<const ETesselEngineError*>(&Error)) {
+    if (IsLockError(engine->ErrorCode())) return {TStoreRefusal::Locked, T(kLockedMessage)};
+  }
+  return {TStoreRefusal::Failed, Error.what()};
+}
+
+TSaveContext TDocumentStore::SaveContext() {
+  return {[this](std::string_view Name) -> TCTable& { return Table(Name); },
+          [this](std::string_view Name) { BeforeWrite(Name); }};
+}
+
+bool TDocumentStore::ReadStored(const TDocTables& Def, const std::string& Key, TDocRow& Header,
+                                std::vector<TDocRow>& Lines) {
+  TCTable& headers = Table(Def.HeaderTable);
+  headers.SetIndexName("");
+  if (Key.empty() || !headers.FindKey({Variant(Key)}) ||
+      !SameText(ufTrimStr(headers.FieldByName("TRAN_TYPE")->AsString()), Def.TranType)) {
+    return false;
+  }
+  upReadTableRow(headers, Header);
+  TCTable& lines = Table(Def.LineTable);
+  lines.SetIndexName("");
+  if (lines.FindKey({Variant(Key)})) {
+    for (; !lines.Eof() && lines.FieldByName(Def.HeaderKey)->AsString() == Key; lines.Next()) {
+      Lines.emplace_back();
+      upReadTableRow(lines, Lines.back());
+    }
+  }
+  return true;
+}
+
+bool TDocumentStore::NumberExists(const TDocTables& Def, const std::string& Number, const std::string& Key) {
+  TCTable& headers = Table(std::string(Def.HeaderTable) + "|no");
+  headers.SetIndexName(Def.NumberIndex);
+  if (!headers.FindKey({Variant(Number)})) return false;
+  for (; !headers.Eof() && headers.FieldByName(Def.NumberField)->AsString() == Number; headers.Next()) {
+    // Kinds that share a table each number their own documents.
+    if (!SameText(ufTrimStr(headers.FieldByName("TRAN_TYPE")->AsString()), Def.TranType)) continue;
+    if (headers.FieldByName(Def.HeaderKey)->AsString() != Key) return true;
+  }
+  return false;
+}
+
+TStoreResult TDocumentStore::CheckWarehouses(std::vector<TDocRow>& Lines) {
+  if (!ProgramSettings().gMultipleWarehouse) return {};
+  TCTable& warehouses = Table("WHHD.DB|no");
+  warehouses.SetIndexName("byWH_NO");
+  for (TDocRow& line : Lines) {
+    const std::string whNo = ufTrimStr(line.Text("WH_NO"));
+    if (whNo.empty()) {
+      if (SameText(ufTrimStr(line.Text("PART_TYPE")), "I")) {
+        return {TStoreRefusal::WarehouseRequired, T("Please select a Warehouse for this item.")};
+      }
+      continue;
+    }
+    if (!warehouses.FindKey({Variant(whNo)})) {
+      return {TStoreRefusal::UnknownWarehouse, T("Please select a Warehouse for this item.")};
+    }
+    line.Set("WHHD_ID", warehouses.FieldByName("WHHD_ID")->AsString());
+  }
+  return {};
+}
+
+std::string TDocumentStore::DrawNumber(const char* Counter, const std::string& Numbering) {
+  TCTable& ids = Table("ID.DB", true);
+  const bool sequential = SameText(Numbering, "Sequential") || Numbering.empty();
+  return sequential ? ufGetNextNo(ids, Counter) : ufGetNextDateNo(ids, Counter);
+}
+
+std::string TDocumentStore::MoveStock(const std::string& InventId, const std::string& WhhdId, double Delta,
+                                      const std::string& WhdtId) {
+  TCTable& stock = Table("WHDT.DB");
+  stock.SetIndexName("cpWH_PART_ID");
+  if (!stock.FindKey({Variant(InventId), Variant(WhhdId)})) {
+    TCTable& items = Table("INVENTOR.DB");
+    items.SetIndexName("");
+    if (!items.FindKey({Variant(InventId)})) return {};  // no such item: nothing to move
+    TDocRow row;
+    upReadTableRow(items, row);
+    row.Set("QTY_ONHAND", 0.0);
+    row.Set("WHHD_ID", WhhdId);
+    row.Set("WHDT_ID", WhdtId);
+    TCTable& warehouses = Table("WHHD.DB");
+    warehouses.SetIndexName("");
+    row.Set("WH_NO", warehouses.FindKey({Variant(WhhdId)}) ? warehouses.FieldByName("WH_NO")->AsString()
+                                                           : std::string());
+    row.Set("LOCATION", "");
+    stock.Append();
+    upWriteTableRow(stock, row);
+    BeforeWrite("WHDT.DB");
+    stock.Post();
+    if (!stock.FindKey({Variant(InventId), Variant(WhhdId)})) return {};
+  }
+  if (!SameText(ufTrimStr(stock.FieldByName("PART_TYPE")->AsString()), "I")) return {};
+  stock.Edit();
+  TField* onHand = stock.FieldByName("QTY_ONHAND");
+  onHand->SetAsFloat(onHand->AsFloat() + Delta);
+  BeforeWrite("WHDT.DB");
+  stock.Post();
+  return stock.FieldByName("LOCATION")->AsString();
+}
+
+void TDocumentStore::MovePartyBalance(const char* PartyTable, const std::string& Id, Currency Delta) {
+  if (Id.empty() || Delta == Currency(0)) return;
+  TCTable& parties = Table(PartyTable);
+  parties.SetIndexName("");
+  if (!parties.FindKey({Variant(Id)})) return;
+  parties.Edit();
+  TField* balance = parties.FieldByName("CURR_BAL");
+  balance->SetAsCurrency(balance->AsCurrency() + Delta);
+  BeforeWrite(PartyTable);
+  parties.Post();
+}
+
+void TDocumentStore::WriteAudit(const TDocTables& Def, const TDocRow& Header, const char* Kind,
+                                const std::string& LogId) {
+  TCTable& audit = Table("AUDITLOG.DB", true);
+  const std::string table(Def.HeaderTable);
+  audit.Append();
+  audit.FieldByName("LOG_ID")->SetAsString(LogId);
+  audit.FieldByName("user_id")->SetAsString(ProgramSettings().gUserId);
+  audit.FieldByName("log_time")->SetAsString(TimeText());
+  audit.FieldByName("log_date")->SetAsDateTime(std::floor(Now()));
+  audit.FieldByName("form_name")->SetAsString(T(Def.Caption));
+  audit.FieldByName("type")->SetAsString(T(Kind));
+  audit.FieldByName("table_name")->SetAsString(UpperCaseText(table.substr(0, table.find('.'))));
+  audit.FieldByName("record_id")->SetAsString(Header.Text(Def.HeaderKey));
+  audit.FieldByName("doc_no")->SetAsString(Header.Text(Def.NumberField));
+  audit.FieldByName("note")->SetAsString(ufLeftStr(Header.Text(Def.PartyName), 30) + ", " +
+                                         ToString(Header.Money("TOTAL")));
+  BeforeWrite("AUDITLOG.DB");
+  audit.Post();
+}
+
+void TDocumentStore::WriteDocument(const TDocTables& Def, bool Exists, TDocRow& Header, std::vector<TDocRow>& Lines,
+                                   const std::vector<TDocRow>& StoredLines) {
+  const std::string key = Header.Text(Def.HeaderKey);
+  TCTable& headers = Table(Def.HeaderTable);
+  if (Exists) {
+    headers.Edit();
+  } else {
+    headers.Append();
+  }
+  upWriteTableRow(headers, Header);
+  BeforeWrite(Def.HeaderTable);
+  headers.Post();
+  TDocRow full;
+  upReadTableRow(headers, full);
+  TCTable& lines = Table(Def.LineTable);
+  lines.SetIndexName("");
+  std::set<std::string> keep;
+  for (TDocRow& line : Lines) {
+    for (int i = 0; i < lines.Fields().Count(); ++i) {
+      const std::string& name = lines.Fields()[i]->FieldName();
+      if (full.Has(name)) line.Set(name, full.Get(name));
+    }
+    keep.insert(line.Text(Def.LineKey));
+  }
+  for (const TDocRow& s : StoredLines) {
+    const std::string lineKey = s.Text(Def.LineKey);
+    if (keep.count(lineKey)) continue;
+    if (lines.FindKey({Variant(key), Variant(lineKey)})) {
+      BeforeWrite(Def.LineTable);
+      lines.Delete();
+    }
+  }
+  for (const TDocRow& line : Lines) {
+    if (lines.FindKey({Variant(key), Variant(line.Text(Def.LineKey))})) {
+      lines.Edit();
+    } else {
+      lines.Append();
+    }
+    upWriteTableRow(lines, line);
+    BeforeWrite(Def.LineTable);
+    lines.Post();
+  }
+  Header = std::move(full);
+}
+
+void TDocumentStore::DeleteDocument(const TDocTables& Def, const std::string& Key) {
+  TCTable& lines = Table(Def.LineTable);
+  lines.SetIndexName("");
+  while (lines.FindKey({Variant(Key)})) {
+    BeforeWrite(Def.LineTable);
+    lines.Delete();
+  }
+  TCTable& headers = Table(Def.HeaderTable);
+  headers.SetIndexName("");
+  if (headers.FindKey({Variant(Key)})) {
+    BeforeWrite(Def.HeaderTable);
+    headers.Delete();
+  }
+}
+
+}  // namespace norvik

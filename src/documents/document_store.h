@@ -1,0 +1,151 @@
+#pragma once
+
+// What the sales and purchase document stores share: their tables bound to
+// the company and id databases, the one transaction over both, reading a
+// stored document, the number check, moving warehouse stock and a party's
+// balance, the audit row, and the refusals they report.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "documents/document_row.h"
+#include "platform/core/currency.h"
+
+namespace norvik {
+
+class TCTable;
+class TComponent;
+
+// Why an operation did not happen.
+enum class TStoreRefusal {
+  None,
+  NoRight,            // the user lacks the add, modify or delete right
+  ClosedPeriod,       // dated on or before the GL closing date
+  NumberExists,       // another document of the kind has the number
+  WarehouseRequired,  // a stocked line without a warehouse
+  UnknownWarehouse,   // a warehouse number that is not in WHHD.DB
+  HasPayments,        // payments applied (TOTAL differs from BALANCE)
+  NotFound,           // the document is not (or no longer) stored
+  Locked,             // a row another user holds
+  NoBankAccount,      // a payment's bank has no GL account
+  Failed,             // any other failure; Message carries it
+};
+
+struct TStoreResult {
+  TStoreRefusal Refusal = TStoreRefusal::None;
+  std::string Message;  // translated; empty on success
+  explicit operator bool() const { return Refusal == TStoreRefusal::None; }
+};
+
+struct TDocumentStoreEnv {
+  // Every message passes through it; identity when unset.
+  std::function<std::string(const std::string& English)> Translate;
+  // Binds a table of the store to its database: IdDatabase for ID.DB and
+  // AUDITLOG.DB, the company database otherwise. Unset: by name, the
+  // company database "Norvikdbase" and the id database "dbaseID".
+  std::function<void(TCTable& Table, bool IdDatabase)> Bind;
+  // Called before each row the save or delete writes, with the table's name;
+  // what it raises fails the operation (tests inject failures with it).
+  std::function<void(const std::string& TableName)> BeforeWrite;
+};
+
+// Rows written for a document in its save's transaction, before its header
+// (the payments entered on it). Table gives a company table of the store,
+// BeforeWrite is called before each row written; a refusal returned rolls
+// the save back and is reported.
+struct TSaveContext {
+  std::function<TCTable&(std::string_view Name)> Table;
+  std::function<void(std::string_view TableName)> BeforeWrite;
+};
+
+// The tables and fields of one document kind.
+struct TDocTables {
+  const char* Caption;      // the audit rows' form name
+  const char* TranType;     // TRAN_TYPE of its rows
+  const char* HeaderTable;  // "INVOHD.DB"
+  const char* LineTable;    // "INVODT.DB"
+  const char* HeaderKey;    // "INVOHD_ID"
+  const char* LineKey;      // "INVODT_ID"
+  const char* NumberField;  // "INVO_NO"
+  const char* NumberIndex;  // index of the header table on the number
+  const char* PartyName;    // "CUST_NAME": the audit row's note
+};
+
+// The posting flag a saved document of a posted kind carries: a new one, or
+// one whose amounts or lines changed, dated in the open year, is marked for
+// the next posting ("" -> "0", "1" -> "2"); otherwise it keeps its flag.
+// Stored: the saved header (null for a new document).
+std::string ufPostFlagAfterSave(const TDocRow* Stored, const std::vector<TDocRow>& StoredLines, const TDocRow& Header,
+                                const std::vector<TDocRow>& Lines, const char* LineKey, TDateTime DocDate);
+
+// A refusal found inside a transaction: rolls it back, then is reported.
+class EStoreRefusal : public std::exception {
+ public:
+  explicit EStoreRefusal(TStoreResult Result) : result(std::move(Result)) {}
+  const char* what() const noexcept override { return result.Message.c_str(); }
+  TStoreResult result;
+};
+
+class TDocumentStore {
+ public:
+  TDocumentStore(const TDocumentStore&) = delete;
+  TDocumentStore& operator=(const TDocumentStore&) = delete;
+
+ protected:
+  // CompanyTable: a table of the company database whose transaction the
+  // store's work runs in.
+  TDocumentStore(TDocumentStoreEnv Env, std::string CompanyTable);
+  ~TDocumentStore();
+
+  std::string T(const std::string& English) const;
+  // A table of the store by name, open; "NAME|purpose" names a second cursor.
+  TCTable& Table(std::string_view Name, bool IdDatabase = false);
+  void CloseAll();
+  void BeforeWrite(std::string_view TableName);
+  // Runs Work in the transactions of both databases; rolls both back and
+  // closes the tables when it raises.
+  void InTransaction(const std::function<void()>& Work);
+  TStoreResult Failure(const std::exception& Error);
+  TSaveContext SaveContext();
+
+  // The stored header Key of the kind (positions the header table) and its
+  // lines; false when there is none.
+  bool ReadStored(const TDocTables& Def, const std::string& Key, TDocRow& Header, std::vector<TDocRow>& Lines);
+  // Whether another document of the kind than Key carries Number.
+  bool NumberExists(const TDocTables& Def, const std::string& Number, const std::string& Key);
+  // Every stocked line has a warehouse number that WHHD.DB knows (with
+  // multiple warehouses on); the lines take its key.
+  TStoreResult CheckWarehouses(std::vector<TDocRow>& Lines);
+  // A document number from Counter: the next value when Numbering is
+  // "Sequential" (or empty), else a date number.
+  std::string DrawNumber(const char* Counter, const std::string& Numbering);
+  // Moves on-hand of (item, warehouse) by Delta; creates the missing row of
+  // an item that exists. WhdtId: a key drawn for such a row.
+  // Gives the row's bin location (empty when nothing moved).
+  std::string MoveStock(const std::string& InventId, const std::string& WhhdId, double Delta,
+                        const std::string& WhdtId);
+  // Moves CURR_BAL of the party row Id of PartyTable (primary key) by Delta.
+  void MovePartyBalance(const char* PartyTable, const std::string& Id, Currency Delta);
+  void WriteAudit(const TDocTables& Def, const TDocRow& Header, const char* Kind, const std::string& LogId);
+  // Writes Header into the header table (edited when Exists, else appended)
+  // and then its lines, each taking the header's fields it shares; deletes
+  // stored lines the document no longer has. Header becomes the written row.
+  void WriteDocument(const TDocTables& Def, bool Exists, TDocRow& Header, std::vector<TDocRow>& Lines,
+                     const std::vector<TDocRow>& StoredLines);
+  // Deletes the stored lines and the header of Key.
+  void DeleteDocument(const TDocTables& Def, const std::string& Key);
+
+  TDocumentStoreEnv env_;
+
+ private:
+  TCTable& NewTable(std::string_view Name, bool IdDatabase);
+  std::unique_ptr<TComponent> owner_;
+  std::vector<std::pair<std::string, TCTable*>> tables_;
+  std::string companyTable_;
+};
+
+}  // namespace norvik
