@@ -18,6 +18,7 @@
 #include "ledger/posting.h"
 #include "platform/core/conversions.h"
 #include "platform/data/field.h"
+#include "order_test_rows.h"
 #include "support/fixture_company.h"
 
 namespace norvik::test {
@@ -26,15 +27,7 @@ namespace {
 class OrderRulesTest : public ::testing::Test {
  protected:
   OrderRulesTest() {
-    TProgramSettings& s = ProgramSettings();
-    s.gUserId = "100001";
-    s.gCountry = 24;
-    s.gTaxMode = 1;
-    s.gSaleTax = 0;
-    s.gMultipleWarehouse = true;
-    for (std::string* numbering : {&s.gInvoiceNo, &s.gSONo, &s.gPQNo, &s.gLendNo, &s.gRLendNo}) {
-      *numbering = "Sequential";
-    }
+    upOrderTestSettings();
     itemId = company.ItemId(fixture::kStockItem);
     mainId = company.WarehouseId(fixture::kMainWarehouse);
     customerId = company.CustomerId();
@@ -79,16 +72,7 @@ class OrderRulesTest : public ::testing::Test {
     lines.Close();
     return qty;
   }
-  double OnHand() {
-    TCTable stock(nullptr);
-    stock.SetDatabaseName("Norvikdbase");
-    stock.SetTableName("WHDT.DB");
-    stock.SetIndexName("cpWH_PART_ID");
-    stock.Open();
-    const double qty = stock.FindKey({Variant(itemId), Variant(mainId)}) ? stock.FieldByName("QTY_ONHAND")->AsFloat() : -9999;
-    stock.Close();
-    return qty;
-  }
+  double OnHand() { return ufStockOnHand(itemId, mainId); }
   Currency Balance() {
     TCTable customers(nullptr);
     customers.SetDatabaseName("Norvikdbase");
