@@ -10,6 +10,7 @@
 #include <string>
 
 #include "documents/forms/order_forms.h"
+#include "documents/forms/purchase_form.h"
 #include "documents/forms/sale_form.h"
 #include "masters/forms/master_forms.h"
 #include "inventory/forms/inventory_forms.h"
@@ -54,5 +55,6 @@ int main(int argc, char** argv) {
   norvik::upRegisterLedgerForms(services);
   norvik::upRegisterSaleForms(services);
   norvik::upRegisterOrderForms(services);
+  norvik::upRegisterPurchaseForms(services);
   return norvik::RunProgram(options, services);
 }

@@ -14,6 +14,18 @@ std::string TSalesLineEntry::T(std::string_view English) const {
   return translate_ ? translate_(English) : std::string(English);
 }
 
+void upCopyItemToLine(TDocRow& Line, const TDocRow& Item, const TDocRow& Header, const std::string& Number) {
+  Line.Set("PART_NO", Item.Text("PART_NO").empty() ? Number : ufTrimStr(Item.Text("PART_NO")));
+  Line.Set("PART_DESC", ufTrimStr(Item.Text("PART_DESC")));
+  Line.Set("INVENT_ID", ufTrimStr(Item.Text("INVENT_ID")));
+  Line.Set("PART_SPEC", Item.Text("PART_SPEC"));
+  Line.Set("PART_TYPE", Item.Text("PART_TYPE"));
+  Line.Set("ASSEMBLY", Item.Text("ASSEMBLY"));
+  Line.Set("UNIT_MEAS", Item.Text("UNIT_MEAS"));
+  const Variant discount = Line.Get("DISC_PCT");
+  if (discount.IsNull() || discount.IsEmpty()) Line.Set("DISC_PCT", Header.Number("DISC_RATE"));
+}
+
 TPartNoResult TSalesLineEntry::ValidatePartNo(TSalesDocument& Doc, std::size_t Line, const std::string& PartNo) {
   TPartNoResult result;
   if (Line >= Doc.Lines.size()) return {TPartNoOutcome::Refused, {}, false};
@@ -33,15 +45,7 @@ TPartNoResult TSalesLineEntry::ValidatePartNo(TSalesDocument& Doc, std::size_t L
   if (SameText(ufTrimStr(item.Text("PART_TYPE")), "T") && header.Flag("TAX_INCL")) {
     return {TPartNoOutcome::Refused, T("You have selected tax included.") + "\r" + T("Cannot add tax item."), false};
   }
-  line.Set("PART_NO", item.Text("PART_NO").empty() ? number : ufTrimStr(item.Text("PART_NO")));
-  line.Set("PART_DESC", ufTrimStr(item.Text("PART_DESC")));
-  line.Set("INVENT_ID", ufTrimStr(item.Text("INVENT_ID")));
-  line.Set("PART_SPEC", item.Text("PART_SPEC"));
-  line.Set("PART_TYPE", item.Text("PART_TYPE"));
-  line.Set("ASSEMBLY", item.Text("ASSEMBLY"));
-  line.Set("UNIT_MEAS", item.Text("UNIT_MEAS"));
-  const Variant discount = line.Get("DISC_PCT");
-  if (discount.IsNull() || discount.IsEmpty()) line.Set("DISC_PCT", header.Number("DISC_RATE"));
+  upCopyItemToLine(line, item, header, number);
 
   const std::string taxCode =
       ufSalesTaxCode(settings_, item.Text("TAX_CODE"), header.Text("TAX_NO"), line.Text("TAX_CODE"));

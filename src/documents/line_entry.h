@@ -56,6 +56,11 @@ struct TPartNoResult {
   bool AskCost = false;
 };
 
+// An item (an INVENTOR.DB row) typed as Number onto a line: its number,
+// description, key, specification, type, assembly mark and unit; a line
+// without a discount takes the header's DISC_RATE.
+void upCopyItemToLine(TDocRow& Line, const TDocRow& Item, const TDocRow& Header, const std::string& Number);
+
 class TSalesLineEntry {
  public:
   TSalesLineEntry(TLineEntrySource& Source, TPricingSettings Settings, TTotalsTranslator Translate = {});

@@ -23,10 +23,7 @@ namespace {
 using TPurchaseStockKey = std::pair<std::string, std::string>;  // INVENT_ID, WHHD_ID
 using TNewStockIds = std::vector<std::pair<TPurchaseStockKey, std::string>>;
 
-TDocTables PurchaseTables(const TPurchaseKindDef& Def) {
-  return {Def.Caption, Def.TranType, Def.HeaderTable, Def.LineTable, Def.HeaderKey,
-          Def.LineKey, Def.NumberField, Def.NumberIndex, "VEND_NAME"};
-}
+TDocTables PurchaseTables(const TPurchaseKindDef& Def) { return ufPurchaseTables(Def); }
 
 std::string Trimmed(const TDocRow& Row, const char* Field) { return ufTrimStr(Row.Text(Field)); }
 
@@ -50,6 +47,11 @@ const TDocRow* FindLine(const std::vector<TDocRow>& Lines, const char* LineKey, 
 }
 
 }  // namespace
+
+TDocTables ufPurchaseTables(const TPurchaseKindDef& Def) {
+  return {Def.Caption, Def.TranType, Def.HeaderTable, Def.LineTable, Def.HeaderKey,
+          Def.LineKey, Def.NumberField, Def.NumberIndex, "VEND_NAME"};
+}
 
 TPurchaseStore::TPurchaseStore(TDocumentStoreEnv Env) : TDocumentStore(std::move(Env), "RECEHD.DB") {}
 
@@ -488,6 +490,39 @@ TStoreResult TPurchaseStore::ImportOrders(TPurchaseDocument& Doc, const std::vec
     CloseAll();
     return Failure(error);
   }
+}
+
+std::vector<TDocRow> TPurchaseStore::HistoryPrices(const std::string& InventId) {
+  std::vector<TDocRow> rows;
+  if (ufTrimStr(InventId).empty()) return rows;
+  try {
+    TCTable& lines = Table("RECEDT.DB|history");
+    lines.Refresh();
+    lines.SetIndexName("INVENT_ID");
+    TCTable& vendors = Table("VENDOR.DB|history");
+    vendors.Refresh();
+    vendors.SetIndexName("");
+    if (!lines.FindKey({Variant(InventId)})) return rows;
+    for (; !lines.Eof() && lines.FieldByName("INVENT_ID")->AsString() == InventId; lines.Next()) {
+      if (!SameText(ufTrimStr(lines.FieldByName("TRAN_TYPE")->AsString()), "RECEIVE")) continue;
+      TDocRow row;
+      upReadTableRow(lines, row);
+      // Lines of a vendor that is gone are left out, as a join leaves them.
+      if (!vendors.FindKey({Variant(row.Text("VEND_ID"))})) continue;
+      row.Set("VEND_NAME", vendors.FieldByName("VEND_NAME")->AsString());
+      rows.push_back(std::move(row));
+    }
+  } catch (const std::exception&) {
+    CloseAll();
+    rows.clear();
+  }
+  std::stable_sort(rows.begin(), rows.end(), [](const TDocRow& A, const TDocRow& B) {
+    if (A.Date("RECE_DATE") != B.Date("RECE_DATE")) return A.Date("RECE_DATE") > B.Date("RECE_DATE");
+    if (A.Text("VEND_NAME") != B.Text("VEND_NAME")) return A.Text("VEND_NAME") < B.Text("VEND_NAME");
+    if (A.Text("RECE_NO") != B.Text("RECE_NO")) return A.Text("RECE_NO") < B.Text("RECE_NO");
+    return A.Number("UNIT_PRICE") < B.Number("UNIT_PRICE");
+  });
+  return rows;
 }
 
 std::vector<TReceivedLine> TPurchaseStore::ReceivedLines(const std::string& PodtId, bool Returns) {

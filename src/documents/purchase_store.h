@@ -26,6 +26,9 @@ namespace norvik {
 // header (the payments entered on the document).
 using TPurchaseSaveWriter = std::function<TStoreResult(TPurchaseDocument& Doc, const TSaveContext& Context)>;
 
+// The tables and fields of a purchase kind.
+TDocTables ufPurchaseTables(const TPurchaseKindDef& Def);
+
 // A receiving line as the received-quantities dialog lists it.
 struct TReceivedLine {
   std::string ReceNo;
@@ -78,6 +81,10 @@ class TPurchaseStore : public TDocumentStore {
   // order quantities move when the receiving is saved.
   TStoreResult ImportOrders(TPurchaseDocument& Doc, const std::vector<std::string>& OrderKeys, bool Borrowing,
                             const std::string& NotePrefix);
+  // The receiving lines of an item, every vendor's, newest first (then by
+  // vendor name, number and price), each with VEND_NAME: the history
+  // prices.
+  std::vector<TDocRow> HistoryPrices(const std::string& InventId);
   // The receiving lines (Returns: the return lines) that point to an order
   // or borrowing line.
   std::vector<TReceivedLine> ReceivedLines(const std::string& PodtId, bool Returns);

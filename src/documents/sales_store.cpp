@@ -28,10 +28,7 @@ namespace {
 
 using ERefusal = EStoreRefusal;
 
-TDocTables Tables(const TSalesKindDef& Def) {
-  return {Def.Caption, Def.TranType, Def.HeaderTable, Def.LineTable, Def.HeaderKey,
-          Def.LineKey, Def.NumberField, Def.NumberIndex, "CUST_NAME"};
-}
+TDocTables Tables(const TSalesKindDef& Def) { return ufSalesTables(Def); }
 
 bool Blank(const std::string& Text) { return ufTrimStr(Text).empty(); }
 
@@ -50,6 +47,11 @@ void AddStock(std::map<TStockKey, double>& Moves, const TSalesKindDef& Kind,
 }
 
 }  // namespace
+
+TDocTables ufSalesTables(const TSalesKindDef& Def) {
+  return {Def.Caption, Def.TranType, Def.HeaderTable, Def.LineTable, Def.HeaderKey,
+          Def.LineKey, Def.NumberField, Def.NumberIndex, "CUST_NAME"};
+}
 
 TSalesStore::TSalesStore(TSalesStoreEnv Env) : TDocumentStore(std::move(Env), "INVOHD.DB") {}
 

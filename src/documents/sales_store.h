@@ -27,6 +27,9 @@ namespace norvik {
 // failures (document_store.h).
 using TSalesStoreEnv = TDocumentStoreEnv;
 
+// The tables and fields of a sales kind.
+TDocTables ufSalesTables(const TSalesKindDef& Def);
+
 using TSaveWriter = std::function<TStoreResult(TSalesDocument& Doc, const TSaveContext& Context)>;
 
 class TSalesStore : public TDocumentStore {

@@ -1,5 +1,7 @@
 #include "documents/sales_trans_document.h"
 
+#include "documents/trans_document_rows.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -17,31 +19,10 @@ namespace norvik {
 namespace {
 
 bool IsOneOf(std::string_view Field, std::initializer_list<const char*> Names) {
-  for (const char* name : Names) {
-    if (SameText(Field, name)) return true;
-  }
-  return false;
+  return ufFieldIsOneOf(Field, Names);
 }
 
-std::string Fixed(double Value, int Decimals) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.*f", std::clamp(Decimals, 0, 6), Value);
-  return buffer;
-}
-
-// A typed number: empty is none; anything else must read whole.
-bool ParseNumber(const std::string& Text, std::optional<double>& Value) {
-  const std::string text = ufTrimStr(Text);
-  if (text.empty()) {
-    Value.reset();
-    return true;
-  }
-  char* end = nullptr;
-  const double v = std::strtod(text.c_str(), &end);
-  if (end == nullptr || *end != '\0') return false;
-  Value = v;
-  return true;
-}
+bool ParseNumber(const std::string& Text, std::optional<double>& Value) { return ufParseTypedNumber(Text, Value); }
 
 }  // namespace
 
@@ -71,22 +52,7 @@ std::string TSalesTransDocument::NumberField() const { return ufSalesKind(kind_)
 std::string TSalesTransDocument::DateField() const { return ufSalesKind(kind_).DateField; }
 
 std::string TSalesTransDocument::HeaderText(std::string_view Field) const {
-  const TSalesRow& h = doc_.Header;
-  if (SameText(Field, DateField())) {
-    const TDateTime date = h.Date(Field);
-    return date == 0 ? std::string() : DateToStr(date, ProgramSettings().FormatSettings);
-  }
-  if (SameText(Field, "TAXABLE")) {
-    // Calculated, never stored.
-    const Currency taxable = h.Money("SUBTOTAL") - h.Money("DISC_AMT") + h.Money("Li_Tax_Total");
-    return Fixed(taxable.ToDouble(), ufMoneyDecimals(TMoneyKind::Amount));
-  }
-  if (IsOneOf(Field, {"SUBTOTAL", "DISC_AMT", "CHAR_AMT", "TAX_TOTAL", "TOTAL", "BALANCE", "TAX_TOTAL_RET",
-                      "APPL_AMT", "Li_Tax_Total", "TAX_ABLE"})) {
-    return Fixed(h.Money(Field).ToDouble(), ufMoneyDecimals(TMoneyKind::Amount));
-  }
-  if (IsOneOf(Field, {"TAX_RATE", "TAX_RATE_RET", "DISC_RATE"})) return Fixed(h.Number(Field), 2);
-  return h.Text(Field);
+  return ufHeaderRowText(doc_.Header, Field, DateField());
 }
 
 std::string TSalesTransDocument::SetHeaderText(std::string_view Field, const std::string& Text) {
@@ -128,34 +94,12 @@ std::string TSalesTransDocument::SetHeaderText(std::string_view Field, const std
 }
 
 std::vector<std::string> TSalesTransDocument::PartyNames() {
-  std::vector<std::string> names;
-  TCTable customers(nullptr);
-  if (env_.Bind) env_.Bind(customers, false); else customers.SetDatabaseName("Norvikdbase");
-  customers.SetTableName("CUSTOMER.DB");
-  customers.Open();
-  customers.SetIndexName("byCust_Name");
-  for (customers.First(); !customers.Eof(); customers.Next()) {
-    names.push_back(ufTrimStr(customers.FieldByName("CUST_NAME")->AsString()));
-  }
-  customers.Close();
-  return names;
+  return ufTableNames(env_, "CUSTOMER.DB", "byCust_Name", "CUST_NAME");
 }
 
 std::string TSalesTransDocument::LineText(std::size_t Line, std::string_view Field) const {
   if (Line >= doc_.Lines.size()) return {};
-  const TSalesRow& line = doc_.Lines[Line];
-  const Variant value = line.Get(Field);
-  if (value.IsNull() || value.IsEmpty()) return {};
-  const TProgramSettings& s = ProgramSettings();
-  if (IsOneOf(Field, {"QTY", "QTY_ORDER", "QTY_SHIP"})) return Fixed(line.Number(Field), s.gDecimal);
-  if (IsOneOf(Field, {"UNIT_PRICE", "UNIT_COST"})) return Fixed(line.Number(Field), ufMoneyDecimals(TMoneyKind::UnitPrice));
-  if (IsOneOf(Field, {"EXT_PRICE", "TAX_AMT"})) return Fixed(line.Money(Field).ToDouble(), ufMoneyDecimals(TMoneyKind::Amount));
-  if (IsOneOf(Field, {"DISC_PCT", "LI_TAX_RATE"})) return Fixed(line.Number(Field), 2);
-  if (SameText(Field, "PART_DESC")) {
-    const std::string text = line.Text(Field);
-    return text.substr(0, text.find_first_of("\r\n"));
-  }
-  return line.Text(Field);
+  return ufLineRowText(doc_.Lines[Line], Field);
 }
 
 TLineEditResult TSalesTransDocument::SetLineText(std::size_t Line, std::string_view Field, const std::string& Text) {
@@ -182,16 +126,9 @@ TLineEditResult TSalesTransDocument::SetLineText(std::size_t Line, std::string_v
     return result;
   }
   if (IsOneOf(Field, {"QTY", "UNIT_PRICE", "DISC_PCT", "QTY_ORDER"})) {
-    std::optional<double> value;
-    if (!ParseNumber(Text, value)) return {true, false, false, T("Invalid number.")};
-    std::string refusal;
-    if (SameText(Field, "DISC_PCT")) refusal = ufDiscountRefusal(value ? value : std::optional<double>(0), totals);
-    if (SameText(Field, "UNIT_PRICE")) refusal = ufUnitPriceRefusal(value.value_or(0), totals);
+    const std::string refusal =
+        ufSetLineNumber(line, Field, Text, totals, [this](std::string_view English) { return T(std::string(English)); });
     if (!refusal.empty()) return {true, false, false, refusal};
-    line.Set(Field, value ? Variant(*value) : Variant::Null());
-    // A line typed here (not taken over from another document) orders what
-    // it ships.
-    if (SameText(Field, "QTY") && ufTrimStr(line.Text("IMPORTED")).empty()) line.Set("QTY_ORDER", line.Get("QTY"));
     upRecalcSalesDocument(doc_);
     if (SameText(Field, "QTY")) result.Message = entry_.QtyExitWarning(doc_, Line);
     return result;
@@ -257,44 +194,17 @@ std::string TSalesTransDocument::Delete() {
 }
 
 std::vector<std::pair<std::string, std::string>> TSalesTransDocument::StoredKeys() {
-  const TSalesKindDef& def = ufSalesKind(kind_);
-  std::vector<std::pair<std::string, std::string>> keys;
-  TCTable headers(nullptr);
-  if (env_.Bind) env_.Bind(headers, false); else headers.SetDatabaseName("Norvikdbase");
-  headers.SetTableName(def.HeaderTable);
-  headers.Open();
-  headers.SetIndexName(def.NumberIndex);
-  for (headers.First(); !headers.Eof(); headers.Next()) {
-    if (!SameText(ufTrimStr(headers.FieldByName("TRAN_TYPE")->AsString()), def.TranType)) continue;
-    keys.emplace_back(headers.FieldByName(def.NumberField)->AsString(), headers.FieldByName(def.HeaderKey)->AsString());
-  }
-  headers.Close();
-  return keys;
+  return ufStoredDocumentKeys(env_, ufSalesTables(ufSalesKind(kind_)));
 }
 
 bool TSalesTransDocument::Move(TTransMove Move, bool& AtEnd, bool& AtOtherEnd) {
   const auto keys = StoredKeys();
-  AtEnd = AtOtherEnd = true;
-  if (keys.empty()) return false;
-  const std::string current = doc_.IsNew ? std::string() : doc_.Key();
-  auto at = std::find_if(keys.begin(), keys.end(), [&](const auto& k) { return k.second == current; });
-  std::ptrdiff_t index = at == keys.end() ? -1 : at - keys.begin();
-  const auto last = static_cast<std::ptrdiff_t>(keys.size()) - 1;
-  switch (Move) {
-    case TTransMove::First: index = 0; break;
-    case TTransMove::Last: index = last; break;
-    case TTransMove::Next: index = index < 0 ? last : index + 1; break;
-    case TTransMove::Prior: index = index < 0 ? last : index - 1; break;
-  }
-  const bool forward = Move == TTransMove::Next || Move == TTransMove::Last;
-  if (index < 0 || index > last) {
-    AtEnd = true;
-    AtOtherEnd = keys.size() <= 1;
+  const std::ptrdiff_t index = ufMoveIndex(keys, doc_.IsNew ? std::string() : doc_.Key(), Move, AtEnd, AtOtherEnd);
+  if (index < 0) return false;
+  if (!store_.Load(kind_, keys[index].second, doc_)) {
+    AtEnd = AtOtherEnd = true;
     return false;
   }
-  if (!store_.Load(kind_, keys[index].second, doc_)) return false;
-  AtEnd = forward ? index == last : index == 0;
-  AtOtherEnd = forward ? index == 0 : index == last;
   return true;
 }
 

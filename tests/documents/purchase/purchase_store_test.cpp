@@ -324,6 +324,27 @@ TEST_F(PurchaseStoreTest, DeletesAreGuardedAndNumbersComeBack) {
   EXPECT_NE(Balance(), balance);
 }
 
+TEST_F(PurchaseStoreTest, TheHistoryPricesAreTheItemsReceivingsNewestFirst) {
+  TPurchaseStore store;
+  EXPECT_TRUE(store.HistoryPrices(itemId).empty());
+  TPurchaseDocument older = NewDoc(store);
+  older.Header.Set("RECE_DATE", Variant::FromDate(EncodeDate(2026, 2, 1)));
+  AddLine(store, older, 10, 5);
+  ASSERT_TRUE(store.Save(older));
+  TPurchaseDocument newer = NewDoc(store);
+  AddLine(store, newer, 10, 7);
+  ASSERT_TRUE(store.Save(newer));
+  // A debit memo is no receiving price.
+  TPurchaseDocument memo = NewDoc(store, TPurchaseKind::DebitMemo);
+  AddLine(store, memo, -1, 9);
+  ASSERT_TRUE(store.Save(memo));
+  const std::vector<TDocRow> rows = store.HistoryPrices(itemId);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].Number("UNIT_PRICE"), 7);
+  EXPECT_EQ(rows[1].Number("UNIT_PRICE"), 5);
+  EXPECT_EQ(ufTrimStr(rows[0].Text("VEND_NAME")), vendorName);
+}
+
 TEST(PurchaseCostRules, MovingAverageCostCases) {
   struct Case {
     double Cost, OnHand, Qty, Amount, Expected;
