@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "common/forms/dictionary.h"
+#include "documents/forms/borrow_forms.h"
 #include "common/forms/message_helpers.h"
 #include "common/text_helpers.h"
 #include "platform/ui/application.h"
@@ -245,6 +246,7 @@ void upRegisterOrderForms(TShellServices& Services) {
   Services.Forms.Register("frmCrMemo", {[](TComponent* Owner) -> TForm* { return new TfrmCrMemo(Owner); }, {}, {}});
   Services.Forms.Register("frmLend", {[](TComponent* Owner) -> TForm* { return new TfrmLend(Owner); }, {}, {}});
   Services.Forms.Register("frmRLend", {[](TComponent* Owner) -> TForm* { return new TfrmRLend(Owner); }, {}, {}});
+  upRegisterBorrowForms(Services);
 }
 
 }  // namespace norvik

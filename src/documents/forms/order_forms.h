@@ -93,8 +93,8 @@ class TfrmRLend : public TfrmSaleDoc {
   void btnPQClick(TComponent* Sender) override;
 };
 
-// Registers the order, quotation, credit memo and lending forms for their
-// menu commands.
+// Registers the order, quotation, credit memo, lending and borrowing forms
+// for their menu commands.
 void upRegisterOrderForms(TShellServices& Services);
 
 }  // namespace norvik

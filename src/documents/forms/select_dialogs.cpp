@@ -93,11 +93,20 @@ std::string TfrmGetOpenDocs::CellText(const TSalesRow& Row, const std::string& F
 void TfrmGetOpenDocs::upLoad(TSourceKind Kind, const std::vector<std::string>& HeaderColumns,
                              const std::vector<std::string>& LineColumns) {
   kind_ = Kind;
-  TBusyCursor wait;
+  std::vector<TSourceDocument> documents;
+  {
+    TBusyCursor wait;
+    TOrderTables tables;
+    documents = ufOpenSourceDocuments(tables.Opener(), Kind, custId_);
+  }
+  upShow(std::move(documents), HeaderColumns, LineColumns);
+}
+
+void TfrmGetOpenDocs::upShow(std::vector<TSourceDocument> Documents, const std::vector<std::string>& HeaderColumns,
+                             const std::vector<std::string>& LineColumns) {
   SetupColumns(grdHeader, HeaderColumns, headerColumns_);
   SetupColumns(grdLines, LineColumns, lineColumns_);
-  TOrderTables tables;
-  documents_ = ufOpenSourceDocuments(tables.Opener(), Kind, custId_);
+  documents_ = std::move(Documents);
   grdHeader->SetRowCount(static_cast<int>(std::max<std::size_t>(documents_.size(), 1)) + 1);
   for (int c = 0; c < grdHeader->ColCount(); ++c) grdHeader->SetCells(c, 1, "");
   for (std::size_t r = 0; r < documents_.size(); ++r) {

@@ -38,6 +38,10 @@ class TfrmGetOpenDocs : public TLineDialog {
   // ("Title:field:width").
   void upLoad(TSourceKind Kind, const std::vector<std::string>& HeaderColumns,
               const std::vector<std::string>& LineColumns);
+  // Shows Documents with these columns.
+  void upShow(std::vector<TSourceDocument> Documents, const std::vector<std::string>& HeaderColumns,
+              const std::vector<std::string>& LineColumns);
+  const std::string& Customer() const { return custId_; }
   void upShowLines();
   TSourceKind kind_ = TSourceKind::SalesOrder;
 

@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "common/program_settings.h"
+#include "documents/forms/borrow_forms.h"
 #include "documents/forms/order_forms.h"
 #include "documents/forms/sale_form.h"
 #include "../../forms/trans_form_driver.h"
@@ -39,6 +40,7 @@ class OrderFormsTest : public ::testing::Test {
     }
     upRegisterSaleForms(services);
     upRegisterOrderForms(services);
+    upRegisterPurchaseForms(services);
     ufTestMainWindow(main_, company.DataModule(), services);
     itemId = company.ItemId(fixture::kStockItem);
   }
@@ -293,6 +295,80 @@ TEST_F(OrderFormsTest, ALendingIsReturnedInPartAndTheRestInvoicedThroughTheForms
   Unhook();
   EXPECT_EQ(returnedRows, 1);
   Close(lend);
+}
+
+TEST_F(OrderFormsTest, BorrowTenReturnFourAndReceiveTheRestThroughTheForms) {
+  TScriptedAnswerer answers;
+  const double stock0 = OnHand();
+  auto chooseVendor = [](TfrmTrans* Form) {
+    Form->dbcboCust_Id->SetText("Fixture Vendor");
+    Form->dbcboCust_IdChange(Form->dbcboCust_Id);
+    ProcessEvents();
+  };
+  auto* borrow = Open<TfrmBorrow>("mnuBorrow", "frmBorrow");
+  ASSERT_NE(borrow, nullptr);
+  EXPECT_EQ(borrow->lblTRAN_NO->Caption(), "Borrow No.");
+  chooseVendor(borrow);
+  TypeTransCell(borrow, 1, "PART_NO", fixture::kStockItem);
+  TypeTransCell(borrow, 1, "QTY", "10");
+  Screenshot(borrow, "orders-frmBorrow");
+  Save(borrow);
+  Close(borrow);
+  EXPECT_DOUBLE_EQ(OnHand(), stock0) << "a borrowing moves no stock";
+
+  auto* back = Open<TfrmRBorrow>("mnuRBorrow", "frmRBorrow");
+  ASSERT_NE(back, nullptr);
+  ASSERT_NE(back->btnPO, nullptr);
+  EXPECT_EQ(back->btnPO->Caption(), "Borrow");
+  chooseVendor(back);
+  PickFirst();
+  answers.Answer(mrYes);
+  ClickControl(back->btnPO);
+  ProcessEvents();
+  Unhook();
+  ASSERT_EQ(answers.Texts(), std::vector<std::string>{"Import selected Borrow to Return Borrowing?"});
+  ASSERT_EQ(back->Document().LineCount(), 1u);
+  EXPECT_EQ(back->Document().LineText(0, "QTY"), "10.00");
+  TypeTransCell(back, 1, "QTY", "4");
+  Screenshot(back, "orders-frmRBorrow");
+  Save(back);
+  Close(back);
+  EXPECT_EQ(LineQtys("PODTLB.DB", "QTY_RECE"), std::vector<double>{4});
+  EXPECT_DOUBLE_EQ(OnHand(), stock0) << "a return of borrowing moves no stock";
+
+  // The receiving buys the 6 left through its Select Orders.
+  auto* receive = Open<TfrmPurchase>("mnuReceive", "frmReceive");
+  ASSERT_NE(receive, nullptr);
+  chooseVendor(receive);
+  hook_ = SetModalHook([](TForm* Dialog) {
+    if (auto* orders = dynamic_cast<TfrmGetPO*>(Dialog)) {
+      orders->rbBO->SetChecked(true);
+      orders->rbPOClick(orders->rbBO);
+      ProcessEvents();
+    }
+    Dialog->SetModalResult(mrOk);
+  });
+  answers.Answer(mrYes);
+  ClickControl(receive->btnPO);
+  ProcessEvents();
+  Unhook();
+  ASSERT_EQ(receive->Document().LineCount(), 1u);
+  EXPECT_EQ(receive->Document().LineText(0, "QTY"), "6.00");
+  Save(receive);
+  Close(receive);
+  EXPECT_DOUBLE_EQ(OnHand(), stock0 + 6);
+  EXPECT_EQ(LineQtys("PODTLB.DB", "QTY_INVO"), std::vector<double>{6});
+
+  // Nothing is open any more.
+  back = Open<TfrmRBorrow>("mnuRBorrow", "frmRBorrow");
+  ASSERT_NE(back, nullptr);
+  chooseVendor(back);
+  const std::size_t shown = answers.Texts().size();
+  ClickControl(back->btnPO);
+  ProcessEvents();
+  ASSERT_EQ(answers.Texts().size(), shown + 1);
+  EXPECT_EQ(answers.Texts().back(), "No open Borrow.");
+  Close(back);
 }
 
 }  // namespace
