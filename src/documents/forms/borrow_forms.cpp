@@ -5,6 +5,7 @@
 #include "common/forms/translator.h"
 #include "common/text_helpers.h"
 #include "documents/borrow_rules.h"
+#include "documents/forms/order_forms.h"
 #include "platform/ui/application.h"
 #include "platform/ui/control_builders.h"
 #include "shell/shell_services.h"
@@ -14,7 +15,7 @@ namespace norvik {
 // ---- Borrowing -----------------------------------------------------------------------------------
 
 TfrmBorrow::TfrmBorrow(TComponent* AOwner) : TfrmPurchase(AOwner, TPurchaseKind::Borrowing) {
-  lblTRAN_NO->SetCaption("Borrow No.");
+  upSetNumberCaption(*this, "Borrow No.");
 }
 
 void TfrmBorrow::ItemsGridDblClick(TComponent* Sender) {
@@ -36,7 +37,7 @@ void TfrmBorrow::ItemsGridDblClick(TComponent* Sender) {
 // ---- Return of borrowing -------------------------------------------------------------------------
 
 TfrmRBorrow::TfrmRBorrow(TComponent* AOwner) : TfrmPurchase(AOwner, TPurchaseKind::BorrowReturn) {
-  lblTRAN_NO->SetCaption("Return No.");
+  upSetNumberCaption(*this, "Return No.");
   btnPO = MakeControl<TButton>(this, pnlHeader, "btnPO", 730, 44, 110, 24);
   btnPO->SetCaption("Borrow");
   btnPO->OnClick = Handler(this, &TfrmRBorrow::btnBorrowClick);
@@ -88,7 +89,7 @@ void TfrmGetBO::upPrepare() {
   }
   upShow(std::move(documents),
          {"PO No.:po_no:10", "Date:po_date:10", "Vendor:vend_name:30", "Term:term:10", "Total:total:10"},
-         {"Items:part_no:12", "Description:part_desc:20", "Quantity:qty:8", "Receive Qty:qty_invo:8",
+         {"Items:part_no:12", "Description:part_desc:20", "Quantity:qty:8", "Receive Qty:qty_invo:10",
           "Returned:qty_rece:8", "Cancel:qty_cancel:8", "Remain:qty_unrece:8", "Unit:unit_meas:5",
           "Price:unit_price:10", "%Disc.:disc_pct:6", "Amount:ext_price:10"});
 }

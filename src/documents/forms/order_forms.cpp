@@ -79,6 +79,12 @@ void FocusParty(TfrmTrans& Form) {
 
 }  // namespace
 
+void upSetNumberCaption(TfrmTrans& Form, const char* Caption) {
+  Form.lblTRAN_NO->SetCaption(Caption);
+  Form.lblTRAN_NO->SetBounds(380, 47, 76, 18);
+  Form.dbedtTRAN_NO->SetBounds(458, 44, 100, 24);
+}
+
 bool ufImportButtonEnabled(TfrmTrans& Form) {
   return Form.Presenter().State() == TTransState::Insert &&
          !ufTrimStr(Form.Document().HeaderText(Form.Document().NameField())).empty();
@@ -108,10 +114,7 @@ TfrmSaleDoc::TfrmSaleDoc(TComponent* AOwner, TSalesKind Kind, const char* Number
                          const std::string& ItemsFields, const std::string& ItemsTitles)
     : TfrmTrans(AOwner, std::make_unique<TOrderTransDocument>(Kind, OrderStoreEnv())) {
   order_ = static_cast<TOrderTransDocument*>(&Document());
-  // Room for the longer number captions ("Return No.").
-  lblTRAN_NO->SetCaption(NumberCaption);
-  lblTRAN_NO->SetBounds(380, 47, 76, 18);
-  dbedtTRAN_NO->SetBounds(458, 44, 100, 24);
+  upSetNumberCaption(*this, NumberCaption);
   // Receipts and history belong to invoices.
   tsPayment->SetTabVisible(false);
   tsHistory->SetTabVisible(false);
