@@ -11,6 +11,7 @@
 
 #include "documents/forms/bill_form.h"
 #include "documents/forms/gov_invoice_ranges_form.h"
+#include "documents/forms/order_forms.h"
 #include "documents/forms/purchase_form.h"
 #include "documents/forms/sale_form.h"
 #include "masters/forms/master_forms.h"
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
   norvik::upRegisterSaleForms(services);
   norvik::upRegisterBillForms(services);
   norvik::upRegisterGovInvoiceForms(services);
+  norvik::upRegisterOrderForms(services);
   norvik::upRegisterPurchaseForms(services);
   return norvik::RunProgram(options, services);
 }

@@ -2,6 +2,7 @@
 
 #include "common/money.h"
 #include "common/text_helpers.h"
+#include "documents/order_rules.h"
 #include "platform/core/conversions.h"
 
 namespace norvik {
@@ -71,6 +72,7 @@ TPartNoResult TSalesLineEntry::ValidatePartNo(TSalesDocument& Doc, std::size_t L
   result.AskCost = stocked &&
                    ufAsksForCost(Doc.Kind, item.Text("PART_TYPE"), line.Text("PART_NO"), settings_.CostingMethod, cost,
                                  cost > Currency(0) ? source_.ItemOnHand(line.Text("INVENT_ID")) : 0);
+  upBarCodeDefaultQty(Doc, Line);
   upRecalcSalesDocument(Doc);
   return result;
 }

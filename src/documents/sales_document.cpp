@@ -21,11 +21,14 @@ const TSalesKindDef kKinds[] = {
      "INVODT_ID", "INVO_NO", "INVO_DATE", "INVO_NO", "INVOHD_ID", "INVODT_ID", "CREDIT_NO",
      &TProgramSettings::gInvoiceNo, 'C', TStockRule::Issue, true, true, true, TOrderLineRule::None,
      true},
+    // Orders and quotations share SOHD.DB and SODT.DB, so they draw their
+    // keys from the same counters: an invoice line finds its source line by
+    // SODT_ID alone.
     {SalesOrder, "frmSO", "Sales Order", "SO", "SOHD.DB", "SODT.DB", "SOHD_ID", "SODT_ID", "SO_NO",
-     "SO_DATE", "SO_NO", "SOHD_ID", "SODT_ID", "SO_NO", &TProgramSettings::gSONo, 'O',
+     "SO_DATE", "SO_NO", "PQHD_ID", "SODT_ID", "SO_NO", &TProgramSettings::gSONo, 'O',
      TStockRule::None, false, false, false, TOrderLineRule::None, false},
     {Quotation, "frmPQ", "Quotation", "PQ", "SOHD.DB", "SODT.DB", "SOHD_ID", "SODT_ID", "SO_NO",
-     "SO_DATE", "SO_NO", "SOHD_ID", "SODT_ID", "PQ_NO", &TProgramSettings::gPQNo, 'Q',
+     "SO_DATE", "SO_NO", "PQHD_ID", "SODT_ID", "PQ_NO", &TProgramSettings::gPQNo, 'Q',
      TStockRule::None, false, false, false, TOrderLineRule::None, true},
     {Lending, "frmLend", "Lending", "LEND", "SOHDLB.DB", "SODTLB.DB", "SOHD_ID", "SODT_ID", "SO_NO",
      "SO_DATE", "SO_NO", "SOHDLB_ID", "SODTLB_ID", "LEND_NO", &TProgramSettings::gLendNo, 'L',

@@ -8,6 +8,7 @@
 #include "common/forms/message_helpers.h"
 #include "common/text_helpers.h"
 #include "documents/forms/line_dialogs.h"
+#include "documents/forms/order_forms.h"
 #include "documents/section_arranger.h"
 #include "engine/query/dataset/program_table.h"
 #include "platform/core/conversions.h"
@@ -136,7 +137,12 @@ TfrmSale::TfrmSale(TComponent* AOwner, TSalesKind Kind)
   }
   ReceiptsGrid->OnClick = Handler(this, &TfrmSale::ReceiptsGridClick);
   for (const std::string& type : sale_->ReceiptEnv().TypeList) cboReceiptType->Items().Add(ufTranslateText(type));
+  btnPQ = MakeControl<TButton>(this, pnlHeader, "btnPQ", 730, 44, 120, 25);
+  btnPQ->SetCaption("Select Orders");
+  btnPQ->OnClick = Handler(this, &TfrmSale::btnPQClick);
 }
+
+void TfrmSale::btnPQClick(TComponent*) { upSelectOrders(*this, *sale_); }
 
 int TfrmSale::CurrentReceipt() const {
   const int index = ReceiptsGrid->Row() - 1;
@@ -168,6 +174,7 @@ void TfrmSale::FillReceipts() {
 void TfrmSale::upRefresh() {
   TfrmTrans::upRefresh();
   FillReceipts();
+  btnPQ->SetEnabled(ufImportButtonEnabled(*this));
 }
 
 void TfrmSale::btnNewReceiptClick(TComponent*) {

@@ -55,6 +55,8 @@ class TfrmSale : public TfrmTrans {
   void cboReceiptTypeChange(TComponent* Sender);
   void edtReceiptAmountExit(TComponent* Sender);
   void ReceiptsGridClick(TComponent* Sender);
+  // "Select Orders": the open quotations, orders and lendings of the customer.
+  void btnPQClick(TComponent* Sender);
 
   TPanel* pnlReceipts;
   TButton* btnNewReceipt;
@@ -64,6 +66,7 @@ class TfrmSale : public TfrmTrans {
   TLabel* lblReceiptAmount;
   TEdit* edtReceiptAmount;
   TStringGrid* ReceiptsGrid;
+  TButton* btnPQ;
 
  private:
   int CurrentReceipt() const;
