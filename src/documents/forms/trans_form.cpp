@@ -28,6 +28,7 @@
 #include "platform/ui/control_builders.h"
 #include "platform/ui/message_service.h"
 #include "platform/ui/qt_text.h"
+#include "shell/data_module.h"
 #include "shell/main_window.h"
 
 namespace norvik {
