@@ -324,6 +324,20 @@ void upLogDeletion(std::string_view JourHdId, std::string_view JourNo, std::stri
   }
 }
 
+std::string ufRowText(const TDataSet& DataSet, std::string_view FieldName) {
+  return DataSet.FieldByName(FieldName)->AsString();
+}
+
+double ufRowNumber(const TDataSet& DataSet, std::string_view FieldName) {
+  const TField* field = DataSet.FieldByName(FieldName);
+  return field->IsNull() ? 0.0 : field->AsFloat();
+}
+
+Currency ufRowMoney(const TDataSet& DataSet, std::string_view FieldName) {
+  const TField* field = DataSet.FieldByName(FieldName);
+  return field->IsNull() ? Currency() : field->AsCurrency();
+}
+
 Currency ufSumField(std::string_view FieldName, TDataSet* DataSet) {
   if (DataSet == nullptr || FieldName.empty()) return Currency(0);
   if (DataSet->State() == dsEdit || DataSet->State() == dsInsert) DataSet->Post();

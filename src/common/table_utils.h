@@ -109,6 +109,12 @@ void upLogDeletion(std::string_view JourHdId, std::string_view JourNo, std::stri
 // without a dataset or field name. The position is kept.
 Currency ufSumField(std::string_view FieldName, TDataSet* DataSet);
 
+// A field of the data set's current row: its text, its number (a null reads
+// 0) and its amount (a null reads 0).
+std::string ufRowText(const TDataSet& DataSet, std::string_view FieldName);
+double ufRowNumber(const TDataSet& DataSet, std::string_view FieldName);
+Currency ufRowMoney(const TDataSet& DataSet, std::string_view FieldName);
+
 // ---- Tables ----
 
 // Copies every record of Source into Destination, field by field in order

@@ -80,15 +80,6 @@ TCostRunCounter ufCostRunCounter() {
 
 namespace {
 
-std::string CostText(TCTable& T, std::string_view Field) { return T.FieldByName(Field)->AsString(); }
-double CostNumber(TCTable& T, std::string_view Field) {
-  TField* f = T.FieldByName(Field);
-  return f->IsNull() ? 0.0 : f->AsFloat();
-}
-Currency CostMoney(TCTable& T, std::string_view Field) {
-  TField* f = T.FieldByName(Field);
-  return f->IsNull() ? Currency() : f->AsCurrency();
-}
 // A rate of a line; an empty one counts 1.
 double CostRate(TCTable& T, std::string_view Field) {
   TField* f = T.FieldByName(Field);
@@ -102,11 +93,11 @@ TDateTime CostDay(TCTable& T, std::string_view Field) {
 Currency CostTimes(double Unit, double Qty) { return ufRoundTo(4, Currency::FromDouble(Unit * Qty)); }
 // An amount of the current line's currency in home currency.
 Currency CostToHome(TCTable& Line, Currency Amount) {
-  return ufExchangeAmountBack(CostText(Line, "CUR_ID"), Amount, CostRate(Line, "RATE_FR"), CostRate(Line, "RATE_TO"));
+  return ufExchangeAmountBack(ufRowText(Line, "CUR_ID"), Amount, CostRate(Line, "RATE_FR"), CostRate(Line, "RATE_TO"));
 }
 // A unit cost of home currency in the current line's currency.
 Currency CostToLine(TCTable& Line, double HomeCost) {
-  return ufExchangeAmount(CostText(Line, "CUR_ID"), Currency::FromDouble(HomeCost), CostRate(Line, "RATE_FR"),
+  return ufExchangeAmount(ufRowText(Line, "CUR_ID"), Currency::FromDouble(HomeCost), CostRate(Line, "RATE_FR"),
                           CostRate(Line, "RATE_TO"), TMoneyKind::UnitPrice);
 }
 bool InCostPeriod(TDateTime Day, const TCostPeriod& Days) { return Day >= Days.First && Day <= Days.Last; }
@@ -148,17 +139,17 @@ std::vector<TCostRow> ufCalculateCost(int Method, const TCostPeriod& Days, int D
   std::map<std::string, std::size_t> rowOf;
   for (items.First(); !items.Eof(); items.Next()) {
     TCostRow row;
-    row.InventId = CostText(items, "INVENT_ID");
-    row.PartNo = CostText(items, "PART_NO");
-    row.Assembly = CostText(items, "ASSEMBLY") == "Y";
+    row.InventId = ufRowText(items, "INVENT_ID");
+    row.PartNo = ufRowText(items, "PART_NO");
+    row.Assembly = ufRowText(items, "ASSEMBLY") == "Y";
     TCostFigures& f = row.Figures;
     Currency inAmt, adjAmt;
     TCostBefore before;
     ForEachRowOfItem(receiving, row.InventId, [&] {
       const TDateTime day = CostDay(receiving, "RECE_DATE");
       if (day > Days.Last) return;
-      const double qty = CostNumber(receiving, "QTY");
-      const Currency amount = CostToHome(receiving, CostMoney(receiving, "EXT_PRICE"));
+      const double qty = ufRowNumber(receiving, "QTY");
+      const Currency amount = CostToHome(receiving, ufRowMoney(receiving, "EXT_PRICE"));
       if (day < Days.First) {
         before.Qty += qty;
         before.Amount += amount;
@@ -169,24 +160,24 @@ std::vector<TCostRow> ufCalculateCost(int Method, const TCostPeriod& Days, int D
     });
     ForEachRowOfItem(invoice, row.InventId, [&] {
       const TDateTime day = CostDay(invoice, "INVO_DATE");
-      const double qty = CostNumber(invoice, "QTY");
+      const double qty = ufRowNumber(invoice, "QTY");
       if (day < Days.First) {
         // What was sold before leaves at its cost of sales, not at its price.
         before.Qty -= qty;
-        before.Amount -= CostToHome(invoice, CostTimes(CostMoney(invoice, "UNIT_COST").ToDouble(), qty));
+        before.Amount -= CostToHome(invoice, CostTimes(ufRowMoney(invoice, "UNIT_COST").ToDouble(), qty));
       } else if (day <= Days.Last) {
         f.Out += qty;
       }
     });
     ForEachRowOfItem(movements, row.InventId, [&] {
-      const std::string kind = Trim(CostText(movements, "TRAN_TYPE"));
+      const std::string kind = Trim(ufRowText(movements, "TRAN_TYPE"));
       // A transfer moves stock between warehouses: the item's totals stay.
       if (kind == "TRANSFER") return;
       const TDateTime day = CostDay(movements, "ADJ_DATE");
       if (day > Days.Last) return;
-      const double qty = CostNumber(movements, "QTY_ADJ");
+      const double qty = ufRowNumber(movements, "QTY_ADJ");
       // A receipt carries its cost in the unit price, other movements in the part cost.
-      const double unit = CostNumber(movements, kind == "RECEIPT" ? "UNIT_PRICE" : "PART_COST");
+      const double unit = ufRowNumber(movements, kind == "RECEIPT" ? "UNIT_PRICE" : "PART_COST");
       const Currency amount = CostTimes(unit, qty);
       if (day < Days.First) {
         before.Qty += qty;
@@ -199,8 +190,8 @@ std::vector<TCostRow> ufCalculateCost(int Method, const TCostPeriod& Days, int D
     f.InAmt = inAmt.ToDouble();
     f.AdjAmt = adjAmt.ToDouble();
     row.Begin = before.Qty;
-    const double endQty = CostNumber(items, "END_QTY");
-    const double endCost = CostNumber(items, "END_COST");
+    const double endQty = ufRowNumber(items, "END_QTY");
+    const double endCost = ufRowNumber(items, "END_COST");
     f.BeginQty = endQty != 0 ? endQty : row.Begin;
     if (endCost != 0) {
       f.BeginCost = endCost;
@@ -215,7 +206,7 @@ std::vector<TCostRow> ufCalculateCost(int Method, const TCostPeriod& Days, int D
   auto components = [&](const std::string& AssemblyId) {
     std::vector<std::pair<std::string, double>> found;
     ForEachRowOfItem(bills, AssemblyId, [&] {
-      found.emplace_back(CostText(bills, "INVENT_ID"), CostNumber(bills, "QTY"));
+      found.emplace_back(ufRowText(bills, "INVENT_ID"), ufRowNumber(bills, "QTY"));
     });
     return found;
   };
@@ -278,12 +269,12 @@ TCostUpdateResult ufUpdateCost(const std::vector<TCostRow>& Rows, const TCostPer
           return;
         }
         const Currency cost = CostToLine(lines, homeCost);
-        if (!lines.FieldByName("UNIT_COST")->IsNull() && CostMoney(lines, "UNIT_COST") == cost) return;
+        if (!lines.FieldByName("UNIT_COST")->IsNull() && ufRowMoney(lines, "UNIT_COST") == cost) return;
         lines.Edit();
         lines.FieldByName("UNIT_COST")->SetAsCurrency(cost);
         lines.Post();
         ++result.LinesCosted;
-        if (headers.FindKey({Variant(CostText(lines, "INVOHD_ID"))}) && CostText(headers, "POST_FLAG") == "1") {
+        if (headers.FindKey({Variant(ufRowText(lines, "INVOHD_ID"))}) && ufRowText(headers, "POST_FLAG") == "1") {
           headers.Edit();
           headers.FieldByName("POST_FLAG")->SetAsString("2");
           headers.Post();
@@ -292,21 +283,21 @@ TCostUpdateResult ufUpdateCost(const std::vector<TCostRow>& Rows, const TCostPer
       });
     }
     for (headers.First(); !headers.Eof(); headers.Next()) {
-      const std::string flag = CostText(headers, "POST_FLAG");
+      const std::string flag = ufRowText(headers, "POST_FLAG");
       if (flag != "0" && flag != "2") continue;
-      const std::string key = CostText(headers, "INVOHD_ID");
+      const std::string key = ufRowText(headers, "INVOHD_ID");
       documentLines.SetRange({Variant(key)}, {Variant(key)});
       Currency total;
       bool any = false;
       for (documentLines.First(); !documentLines.Eof(); documentLines.Next()) {
-        total += CostTimes(CostMoney(documentLines, "UNIT_COST").ToDouble(), CostNumber(documentLines, "QTY"));
+        total += CostTimes(ufRowMoney(documentLines, "UNIT_COST").ToDouble(), ufRowNumber(documentLines, "QTY"));
         any = true;
       }
       documentLines.CancelRange();
       // A header without lines (a beginning balance) has no cost to total.
       if (!any) continue;
       total = ufRoundMoney(total);
-      if (!headers.FieldByName("TOTAL_COST")->IsNull() && CostMoney(headers, "TOTAL_COST") == total) continue;
+      if (!headers.FieldByName("TOTAL_COST")->IsNull() && ufRowMoney(headers, "TOTAL_COST") == total) continue;
       headers.Edit();
       headers.FieldByName("TOTAL_COST")->SetAsCurrency(total);
       headers.Post();

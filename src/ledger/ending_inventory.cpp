@@ -39,20 +39,11 @@ class TEndingTables {
   std::unique_ptr<TComponent> owner_;
 };
 
-std::string EndingText(TCTable& T, std::string_view Field) { return T.FieldByName(Field)->AsString(); }
-double EndingNumber(TCTable& T, std::string_view Field) {
-  TField* f = T.FieldByName(Field);
-  return f->IsNull() ? 0.0 : f->AsFloat();
-}
-Currency EndingMoney(TCTable& T, std::string_view Field) {
-  TField* f = T.FieldByName(Field);
-  return f->IsNull() ? Currency() : f->AsCurrency();
-}
 Currency CostTimesQty(double Cost, double Qty) { return ufRoundTo(4, Currency::FromDouble(Cost * Qty)); }
 
 bool InChart(TCTable& Chart, const std::string& AcctNo) {
   for (Chart.First(); !Chart.Eof(); Chart.Next()) {
-    if (EndingText(Chart, "ACCT_NO") == AcctNo) return true;
+    if (ufRowText(Chart, "ACCT_NO") == AcctNo) return true;
   }
   return false;
 }
@@ -76,15 +67,15 @@ std::vector<TEndingRow> ufEndingRows() {
   std::map<std::string, std::pair<std::string, double>> sortedItems;  // part no -> desc, cost
   std::map<std::string, std::string> itemByKey;
   for (items.First(); !items.Eof(); items.Next()) {
-    if (EndingText(items, "PART_TYPE") != "I") continue;
-    sortedItems[EndingText(items, "PART_NO")] = {EndingText(items, "PART_DESC"), EndingNumber(items, "UNIT_COST")};
+    if (ufRowText(items, "PART_TYPE") != "I") continue;
+    sortedItems[ufRowText(items, "PART_NO")] = {ufRowText(items, "PART_DESC"), ufRowNumber(items, "UNIT_COST")};
   }
   std::vector<std::string> whNos;
-  for (warehouses.First(); !warehouses.Eof(); warehouses.Next()) whNos.push_back(EndingText(warehouses, "WH_NO"));
+  for (warehouses.First(); !warehouses.Eof(); warehouses.Next()) whNos.push_back(ufRowText(warehouses, "WH_NO"));
   std::sort(whNos.begin(), whNos.end());
   std::map<std::pair<std::string, std::string>, double> onHand;
   for (stock.First(); !stock.Eof(); stock.Next()) {
-    onHand[{EndingText(stock, "PART_NO"), EndingText(stock, "WH_NO")}] += EndingNumber(stock, "QTY_ONHAND");
+    onHand[{ufRowText(stock, "PART_NO"), ufRowText(stock, "WH_NO")}] += ufRowNumber(stock, "QTY_ONHAND");
   }
   std::vector<TEndingRow> rows;
   for (const auto& [partNo, item] : sortedItems) {
@@ -107,9 +98,9 @@ std::optional<TEndingJournal> ufLastEndingJournal() {
   TCTable& headers = tables.Open("JOURHD.DB");
   std::optional<TEndingJournal> last;
   for (headers.First(); !headers.Eof(); headers.Next()) {
-    if (EndingText(headers, "POST_CODE") != kPostCodeEndingInventory) continue;
+    if (ufRowText(headers, "POST_CODE") != kPostCodeEndingInventory) continue;
     const TDateTime date = headers.FieldByName("JOUR_DATE")->AsDateTime();
-    if (!last || date >= last->JourDate) last = TEndingJournal{EndingText(headers, "JOURHD_ID"), date};
+    if (!last || date >= last->JourDate) last = TEndingJournal{ufRowText(headers, "JOURHD_ID"), date};
   }
   return last;
 }
@@ -170,13 +161,13 @@ Currency PreviousEndingValue(TCTable& Lines, const std::optional<TEndingJournal>
   const TProgramSettings& s = ProgramSettings();
   Currency value;
   for (Lines.First(); !Lines.Eof(); Lines.Next()) {
-    const std::string acct = EndingText(Lines, "ACCT_NO");
+    const std::string acct = ufRowText(Lines, "ACCT_NO");
     if (Last) {
-      if (EndingText(Lines, "JOURHD_ID") == Last->JourHdId && acct == s.gAcctEndInventory) {
-        value += EndingMoney(Lines, "CREDIT_AMT");
+      if (ufRowText(Lines, "JOURHD_ID") == Last->JourHdId && acct == s.gAcctEndInventory) {
+        value += ufRowMoney(Lines, "CREDIT_AMT");
       }
     } else if (acct == s.gAcctInventory && Lines.FieldByName("JOUR_DATE")->AsDateTime() <= AsOf) {
-      value += EndingMoney(Lines, "DEBIT_AMT") - EndingMoney(Lines, "CREDIT_AMT");
+      value += ufRowMoney(Lines, "DEBIT_AMT") - ufRowMoney(Lines, "CREDIT_AMT");
     }
   }
   return value;
@@ -201,23 +192,23 @@ TEndingResult ufSaveEndingInventory(TDateTime AsOf, const std::vector<TEndingRow
   TCTable& lines = tables.Open("JOURDT.DB");
   std::string defaultWhNo;
   for (warehouses.First(); !warehouses.Eof(); warehouses.Next()) {
-    if (EndingText(warehouses, "WHHD_ID") == s.gDefaultWarehouse) defaultWhNo = EndingText(warehouses, "WH_NO");
+    if (ufRowText(warehouses, "WHHD_ID") == s.gDefaultWarehouse) defaultWhNo = ufRowText(warehouses, "WH_NO");
   }
   auto findItem = [&](const std::string& PartNo) {
     for (items.First(); !items.Eof(); items.Next()) {
-      if (EndingText(items, "PART_NO") == PartNo && EndingText(items, "PART_TYPE") == "I") return true;
+      if (ufRowText(items, "PART_NO") == PartNo && ufRowText(items, "PART_TYPE") == "I") return true;
     }
     return false;
   };
   auto findWarehouse = [&](const std::string& WhNo) {
     for (warehouses.First(); !warehouses.Eof(); warehouses.Next()) {
-      if (EndingText(warehouses, "WH_NO") == WhNo) return true;
+      if (ufRowText(warehouses, "WH_NO") == WhNo) return true;
     }
     return false;
   };
   auto findStock = [&](const std::string& PartNo, const std::string& WhNo) {
     for (stock.First(); !stock.Eof(); stock.Next()) {
-      if (EndingText(stock, "PART_NO") == PartNo && EndingText(stock, "WH_NO") == WhNo) return true;
+      if (ufRowText(stock, "PART_NO") == PartNo && ufRowText(stock, "WH_NO") == WhNo) return true;
     }
     return false;
   };
@@ -234,11 +225,11 @@ TEndingResult ufSaveEndingInventory(TDateTime AsOf, const std::vector<TEndingRow
     for (const TEndingRow& row : Rows) {
       result.Ending += CostTimesQty(row.UnitCost, row.QtyOnHand);
       if (!findItem(row.PartNo) || !findWarehouse(row.WhNo)) continue;
-      const std::string whhdId = EndingText(warehouses, "WHHD_ID");
+      const std::string whhdId = ufRowText(warehouses, "WHHD_ID");
       double old = 0;
       bool changed = false;
       if (findStock(row.PartNo, row.WhNo)) {
-        old = EndingNumber(stock, "QTY_ONHAND");
+        old = ufRowNumber(stock, "QTY_ONHAND");
         if (old != row.QtyOnHand) {
           stock.Edit();
           stock.FieldByName("QTY_ONHAND")->SetAsFloat(row.QtyOnHand);
@@ -252,7 +243,7 @@ TEndingResult ufSaveEndingInventory(TDateTime AsOf, const std::vector<TEndingRow
         stock.FieldByName("WH_NO")->SetAsString(row.WhNo);
         stock.FieldByName("QTY_ONHAND")->SetAsFloat(row.QtyOnHand);
         for (const char* f : {"INVENT_ID", "PART_NO", "PART_TYPE", "ASSEMBLY"}) {
-          stock.FieldByName(f)->SetAsString(EndingText(items, f));
+          stock.FieldByName(f)->SetAsString(ufRowText(items, f));
         }
         stock.Post();
         changed = true;
@@ -261,9 +252,9 @@ TEndingResult ufSaveEndingInventory(TDateTime AsOf, const std::vector<TEndingRow
         adjust.Append();
         adjust.FieldByName("ADJ_ID")->SetAsString(ufGetNextNo(ids, "cust_id"));
         for (const char* f : {"INVENT_ID", "PART_NO", "PART_DESC", "PART_TYPE", "UNIT_MEAS"}) {
-          adjust.FieldByName(f)->SetAsString(EndingText(items, f));
+          adjust.FieldByName(f)->SetAsString(ufRowText(items, f));
         }
-        adjust.FieldByName("UNIT_PRICE")->SetAsFloat(EndingNumber(items, "UNIT_PRICE"));
+        adjust.FieldByName("UNIT_PRICE")->SetAsFloat(ufRowNumber(items, "UNIT_PRICE"));
         adjust.FieldByName("OLD_ONHA")->SetAsFloat(ufRoundTo(qtyDecimals, old));
         adjust.FieldByName("QTY_ADJ")->SetAsFloat(ufRoundTo(qtyDecimals, row.QtyOnHand - old));
         adjust.FieldByName("NEW_ONHA")->SetAsFloat(row.QtyOnHand);

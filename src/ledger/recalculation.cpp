@@ -38,17 +38,6 @@ constexpr TBalanceSide kRecalcCustomers{"CUSTOMER.DB", "CUST_ID",   "CUST_NAME",
 constexpr TBalanceSide kRecalcVendors{"VENDOR.DB", "VEND_ID",   "VEND_NAME", "RECEHD.DB", "RECEHD_ID",
                                       "RECE_NO",   "RECEDT.DB", "APPHD.DB",  "APPDT.DB"};
 
-Currency RecalcMoney(TCTable& T, const char* Field) {
-  TField* f = T.FieldByName(Field);
-  return f->IsNull() ? Currency() : f->AsCurrency();
-}
-
-double RecalcNumber(TCTable& T, const char* Field) {
-  TField* f = T.FieldByName(Field);
-  return f->IsNull() ? 0.0 : f->AsFloat();
-}
-
-std::string RecalcText(TCTable& T, const char* Field) { return T.FieldByName(Field)->AsString(); }
 
 // What a run reports and calls before each write.
 class TRecalcRun {
@@ -95,7 +84,7 @@ bool RecalcSameValue(TField& A, TField& B) {
 // they share; the number of lines changed.
 int CopyHeaderIntoLines(TRecalcRun& Run, const TBalanceSide& Side, TCTable& Header, TCTable& Lines,
                         const std::vector<std::string>& Shared) {
-  const Variant key(RecalcText(Header, Side.DocKey));
+  const Variant key(ufRowText(Header, Side.DocKey));
   int changed = 0;
   Lines.SetRange({key}, {key});
   for (Lines.First(); !Lines.Eof(); Lines.Next()) {
@@ -130,21 +119,21 @@ TRecalcSideCounts RecalculateSide(TRecalcRun& Run, TLedgerTableSet& Set, const T
   // (memos carry negative totals), payments not applied, and applications.
   std::map<std::string, Currency> documentTotals, credits, applied;
   for (payments.First(); !payments.Eof(); payments.Next()) {
-    credits[RecalcText(payments, Side.IdField)] += RecalcMoney(payments, "PAID_AMT") - RecalcMoney(payments, "APPLIED");
+    credits[ufRowText(payments, Side.IdField)] += ufRowMoney(payments, "PAID_AMT") - ufRowMoney(payments, "APPLIED");
   }
   for (applications.First(); !applications.Eof(); applications.Next()) {
-    const Currency amount = RecalcMoney(applications, "APPL_AMT") + RecalcMoney(applications, "ADJ_AMT");
-    credits[RecalcText(applications, Side.IdField)] += amount;
-    applied[RecalcText(applications, Side.DocKey)] += amount;
+    const Currency amount = ufRowMoney(applications, "APPL_AMT") + ufRowMoney(applications, "ADJ_AMT");
+    credits[ufRowText(applications, Side.IdField)] += amount;
+    applied[ufRowText(applications, Side.DocKey)] += amount;
   }
 
   TRecalcSideCounts counts;
   const std::vector<std::string> shared = RecalcSharedFields(documents, lines);
   for (documents.First(); !documents.Eof(); documents.Next()) {
-    Run.Step(RecalcText(documents, Side.DocNo));
-    const Currency total = RecalcMoney(documents, "TOTAL");
-    documentTotals[RecalcText(documents, Side.IdField)] += total;
-    const auto found = applied.find(RecalcText(documents, Side.DocKey));
+    Run.Step(ufRowText(documents, Side.DocNo));
+    const Currency total = ufRowMoney(documents, "TOTAL");
+    documentTotals[ufRowText(documents, Side.IdField)] += total;
+    const auto found = applied.find(ufRowText(documents, Side.DocKey));
     const Currency balance = total - (found == applied.end() ? Currency() : found->second);
     TField* balanceField = documents.FieldByName("BALANCE");
     TField* oldField = documents.FieldByName("OLD_BAL");
@@ -161,8 +150,8 @@ TRecalcSideCounts RecalculateSide(TRecalcRun& Run, TLedgerTableSet& Set, const T
   }
 
   for (masters.First(); !masters.Eof(); masters.Next()) {
-    Run.Step(RecalcText(masters, Side.NameField));
-    const std::string id = RecalcText(masters, Side.IdField);
+    Run.Step(ufRowText(masters, Side.NameField));
+    const std::string id = ufRowText(masters, Side.IdField);
     Currency balance;
     if (auto d = documentTotals.find(id); d != documentTotals.end()) balance += d->second;
     if (auto c = credits.find(id); c != credits.end()) balance -= c->second;
@@ -228,15 +217,15 @@ TOnHandRecalcResult ufRecalculateOnHand(const TRecalcHooks& Hooks) {
   // Every movement on record, signed as it moves the warehouse's stock.
   std::map<TRecalcStockKey, double> moved;
   auto add = [&](TCTable& T, const char* Warehouse, double Qty) {
-    moved[{RecalcText(T, "INVENT_ID"), RecalcText(T, Warehouse)}] += Qty;
+    moved[{ufRowText(T, "INVENT_ID"), ufRowText(T, Warehouse)}] += Qty;
   };
-  for (received.First(); !received.Eof(); received.Next()) add(received, "WHHD_ID", RecalcNumber(received, "QTY"));
-  for (sold.First(); !sold.Eof(); sold.Next()) add(sold, "WHHD_ID", -RecalcNumber(sold, "QTY"));
+  for (received.First(); !received.Eof(); received.Next()) add(received, "WHHD_ID", ufRowNumber(received, "QTY"));
+  for (sold.First(); !sold.Eof(); sold.Next()) add(sold, "WHHD_ID", -ufRowNumber(sold, "QTY"));
   // Adjustments count for assemblies too: a count of assembled stock is
   // recorded as an adjustment and must survive the recalculation.
   for (adjust.First(); !adjust.Eof(); adjust.Next()) {
-    const double qty = RecalcNumber(adjust, "QTY_ADJ");
-    if (RecalcText(adjust, "TRAN_TYPE") == "TRANSFER") {
+    const double qty = ufRowNumber(adjust, "QTY_ADJ");
+    if (ufRowText(adjust, "TRAN_TYPE") == "TRANSFER") {
       add(adjust, "WHHD_ID", -qty);
       add(adjust, "TO_WHHD_ID", qty);
     } else {
@@ -244,21 +233,21 @@ TOnHandRecalcResult ufRecalculateOnHand(const TRecalcHooks& Hooks) {
     }
   }
   for (builds.First(); !builds.Eof(); builds.Next()) {
-    const double qty = RecalcNumber(builds, "QTY_BUILD");
-    add(builds, "WHHD_ID", RecalcText(builds, "TRAN_TYPE") == "BUILD" ? qty : -qty);
+    const double qty = ufRowNumber(builds, "QTY_BUILD");
+    add(builds, "WHHD_ID", ufRowText(builds, "TRAN_TYPE") == "BUILD" ? qty : -qty);
   }
   for (components.First(); !components.Eof(); components.Next()) {
-    const double qty = RecalcNumber(components, "QTY_REQ");
-    add(components, "WHHD_ID", RecalcText(components, "TRAN_TYPE") == "BUILD" ? -qty : qty);
+    const double qty = ufRowNumber(components, "QTY_REQ");
+    add(components, "WHHD_ID", ufRowText(components, "TRAN_TYPE") == "BUILD" ? -qty : qty);
   }
 
   run.SetMax(RecalcRowCount(stock) + 1);
   upRunInTransaction(*stock.Database(), [&] {
     for (stock.First(); !stock.Eof(); stock.Next()) {
-      run.Step(RecalcText(stock, "PART_NO") + " " + RecalcText(stock, "WH_NO"));
-      if (RecalcText(stock, "PART_TYPE") != "I") continue;
+      run.Step(ufRowText(stock, "PART_NO") + " " + ufRowText(stock, "WH_NO"));
+      if (ufRowText(stock, "PART_TYPE") != "I") continue;
       ++result.Rows;
-      const auto found = moved.find({RecalcText(stock, "INVENT_ID"), RecalcText(stock, "WHHD_ID")});
+      const auto found = moved.find({ufRowText(stock, "INVENT_ID"), ufRowText(stock, "WHHD_ID")});
       // The sum of many floating-point quantities is kept to the quantity decimals.
       const double qty = ufRoundQty(found == moved.end() ? 0.0 : found->second);
       TField* field = stock.FieldByName("QTY_ONHAND");
