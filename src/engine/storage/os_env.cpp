@@ -64,7 +64,10 @@ class PosixEnv final : public OsEnv {
   // times: no one reads a table file's times, and leaving them out spares a
   // metadata write per flush of a file overwritten in place.
   int Flush(int Descriptor) override { return ::fdatasync(Descriptor) == 0 ? 0 : errno; }
-  bool FlushesConcurrently() const override { return true; }
+  // Flushes from several threads measured slower than one after the other on
+  // the file systems tried (ext4 without a journal, each flush writing its
+  // inode and folder blocks synchronously): one at a time.
+  bool FlushesConcurrently() const override { return false; }
 
   int FlushDirectory(const std::string& Path) override {
     const int fd = ::open(Path.empty() ? "." : Path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
