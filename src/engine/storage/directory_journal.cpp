@@ -144,7 +144,9 @@ class THeldDirectoryJournal {
       Drop();
       return EAGAIN;
     }
-    if (int error = PutJournalBytes(env_, descriptor_, path_, Encode(number_, names_))) {
+    // Its name is made durable with the table journals' (CommitTables).
+    if (int error = PutJournalBytes(env_, descriptor_, path_, Encode(number_, names_),
+                                    TFolderFlush::ByCaller)) {
       Drop();
       return error == EAGAIN ? EIO : error;
     }
@@ -249,9 +251,22 @@ void CommitTables(OsEnv& Env, const std::string& Folder, const std::vector<TComm
     if (removed) RemoveJournalFile(Env, path);
   };
   try {
+    // Each journal is flushed as it is written; their names (and the
+    // directory journal's) are made durable by one flush of the folder. Until
+    // then no table file is touched, so a crash before it leaves nothing to
+    // undo: whatever journals survive are replayed onto files that still
+    // hold their before-images, or taken as committed and deleted.
     for (const TCommitTable* part : parts) {
       journals.push_back(std::make_unique<TTableJournal>(Env, part->JournalPath));
-      journals.back()->Write(part->Files, number);
+      journals.back()->Write(part->Files, number, TFolderFlush::ByCaller);
+    }
+    std::vector<std::string> folders{FolderOf(path)};
+    for (const TCommitTable* part : parts) {
+      const std::string folder = FolderOf(part->JournalPath);
+      if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+    }
+    for (const std::string& folder : folders) {
+      if (Env.FlushDirectory(folder) != 0) RaiseWriteError(first);
     }
   } catch (...) {
     // No table file was touched yet.
@@ -259,7 +274,9 @@ void CommitTables(OsEnv& Env, const std::string& Folder, const std::vector<TComm
     throw;
   }
   try {
-    for (const auto& journal : journals) journal->Apply();
+    std::vector<TTableJournal*> applied;
+    for (const auto& journal : journals) applied.push_back(journal.get());
+    TTableJournal::ApplyTogether(applied);
     if (RemoveJournalFile(Env, path) != 0) RaiseWriteError(first);
   } catch (...) {
     // Every table back to its before-images at once; what cannot be put back
@@ -275,8 +292,10 @@ void CommitTables(OsEnv& Env, const std::string& Folder, const std::vector<TComm
     if (restored) removeJournals();
     throw;
   }
-  // Past the commit point: a journal that stays is deleted by the next opener.
-  for (const auto& journal : journals) journal->Remove();
+  // Past the commit point: a journal that stays, or comes back after a crash
+  // because its deletion was not flushed, belongs to a directory journal that
+  // is gone for good, so the next opener deletes it without replaying it.
+  for (const auto& journal : journals) journal->Remove(TFolderFlush::ByCaller);
 }
 
 namespace {

@@ -8,15 +8,15 @@
 //     reader or writer of any of the tables sees a step in between.
 //  2. The directory journal XXXXXXXX.CJN (the commit number in hex; no table
 //     file has that extension) lists the tables. It is created exclusively
-//     and flushed with its folder before anything else is written, and held
-//     open under a lock until the commit ends.
+//     and flushed, and held open under a lock until the commit ends.
 //  3. Each table's journal NAME.JNL is written and flushed, its header
-//     carrying the commit number. Until all of them are safe, no table file
-//     is touched.
+//     carrying the commit number; then the folder is flushed once for all of
+//     them and the directory journal. Until then no table file is touched.
 //  4. The tables' files are written and flushed.
 //  5. The directory journal is deleted and the folder flushed: the commit
 //     point.
-//  6. The table journals are deleted.
+//  6. The table journals are deleted, without another flush of the folder:
+//     one that a crash brings back is taken as committed (below).
 //
 // A failure in steps 2 to 5 puts every table back from the before-images at
 // once and deletes the journals, the directory journal last; what cannot be

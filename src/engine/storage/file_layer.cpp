@@ -8,6 +8,8 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <thread>
+#include <vector>
 
 #include "engine/storage/engine_error_codes.h"
 #include "engine/storage/engine_errors.h"
@@ -1024,9 +1026,13 @@ void TFileHandler::SetDeleteOnClose(bool Flag) {
 }
 
 void TFileHandler::Flush() {
+  if (!TryFlush()) RaiseEngineError(kWriteError, FileName);
+}
+
+bool TFileHandler::TryFlush() {
   // A held commit reaches the disk, and is flushed, only when it is applied.
-  if (capture_) return;
-  if (Object && !Object->Flush()) RaiseEngineError(kWriteError, FileName);
+  if (capture_) return true;
+  return !Object || Object->Flush();
 }
 
 void TFileHandler::BeginCapture() {
@@ -1044,11 +1050,47 @@ void TFileHandler::ShowThrough(std::unique_ptr<TFileCapture> View) {
 }
 
 void TFileHandler::ApplyCapture(const TFileCapture& Capture) {
+  WriteCapture(Capture);
+  Flush();
+}
+
+void TFileHandler::WriteCapture(const TFileCapture& Capture) {
   for (const TFileCapture::TOperation& operation : Capture.Operations()) {
     WriteAt(operation.Offset, operation.Bytes.data(),
             static_cast<std::int32_t>(operation.Bytes.size()));
   }
-  Flush();
+}
+
+void FlushTogether(const std::vector<TFileHandler*>& Files) {
+  std::vector<TFileHandler*> files;
+  for (TFileHandler* file : Files) {
+    if (file) files.push_back(file);
+  }
+  const bool together =
+      files.size() > 1 && std::all_of(files.begin(), files.end(), [](TFileHandler* File) {
+        return File->Registry().Env().FlushesConcurrently();
+      });
+  if (!together) {
+    for (TFileHandler* file : files) file->Flush();
+    return;
+  }
+  // The helpers only flush; a failure is raised here, on the caller's thread.
+  std::vector<char> flushed(files.size(), 0);
+  const auto flush = [&](std::size_t Index) { flushed[Index] = files[Index]->TryFlush() ? 1 : 0; };
+  std::vector<std::thread> helpers;
+  helpers.reserve(files.size() - 1);
+  std::size_t next = 1;
+  try {
+    for (; next < files.size(); ++next) helpers.emplace_back(flush, next);
+  } catch (...) {
+    // No thread to be had: the rest are flushed here, one after the other.
+    for (; next < files.size(); ++next) flush(next);
+  }
+  flush(0);
+  for (std::thread& helper : helpers) helper.join();
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (!flushed[i]) RaiseEngineError(kWriteError, files[i]->FileName);
+  }
 }
 
 std::int64_t TFileHandler::Seek(std::int64_t Offset, int Origin) {

@@ -313,6 +313,8 @@ class TFileHandler {
   // Count 0 cuts the file at the current position.
   virtual std::int32_t Write(const void* Buffer, std::int32_t Count);
   virtual void Flush();
+  // The same, answering false instead of raising when the flush fails.
+  bool TryFlush();
 
   // From now on writes, cuts and flushes of this handler are held in memory
   // (reads see them) until EndCapture hands them over; nothing reaches the file.
@@ -328,6 +330,8 @@ class TFileHandler {
   void ShowThrough(std::unique_ptr<TFileCapture> View);
   // Carries the held operations out on the file, in order, and flushes it.
   void ApplyCapture(const TFileCapture& Capture);
+  // The same without the flush, for a caller that flushes several files at once.
+  void WriteCapture(const TFileCapture& Capture);
 
   // The open file goes (or stays) when its last handle closes.
   void SetDeleteOnClose(bool Flag);
@@ -398,6 +402,13 @@ std::string GetUniversalName(const std::string& LocalPath, OsEnv& Env = OsEnv::D
 
 // The folder part of a path ("." when it has none), for flushing its entries.
 std::string FolderOf(const std::string& Path);
+
+// Flushes every file (nullptr entries are skipped) and returns when all are
+// on disk. Where the system allows, the flushes run at the same time, so
+// that the file system can put them into one write to the disk instead of
+// one after the other. Raises the first file's write error (9218) when any
+// flush fails, after all have ended.
+void FlushTogether(const std::vector<TFileHandler*>& Files);
 
 // A new temporary file name Directory/<first five digits of the thread id><N>
 // <Extension>. The file is created empty and exclusively (on disk and in the

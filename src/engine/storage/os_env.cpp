@@ -60,7 +60,14 @@ class PosixEnv final : public OsEnv {
     });
   }
 
-  int Flush(int Descriptor) override { return ::fsync(Descriptor) == 0 ? 0 : errno; }
+  // The data and what is needed to read it back (the file's length), not the
+  // times: no one reads a table file's times, and leaving them out spares a
+  // metadata write per flush of a file overwritten in place.
+  int Flush(int Descriptor) override { return ::fdatasync(Descriptor) == 0 ? 0 : errno; }
+  // Flushes from several threads measured slower than one after the other on
+  // the file systems tried (ext4 without a journal, each flush writing its
+  // inode and folder blocks synchronously): one at a time.
+  bool FlushesConcurrently() const override { return false; }
 
   int FlushDirectory(const std::string& Path) override {
     const int fd = ::open(Path.empty() ? "." : Path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

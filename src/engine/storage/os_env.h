@@ -58,6 +58,10 @@ class OsEnv {
   // Makes the folder's entries durable: a file created, renamed or deleted in
   // it survives a crash only after this.
   virtual int FlushDirectory(const std::string& Path) = 0;
+  // Whether Flush may run for several descriptors on several threads at
+  // once. The real system's may; a wrapper that keeps books of the flushes
+  // (a test's) says no, and is called one flush at a time.
+  virtual bool FlushesConcurrently() const { return false; }
   virtual int Truncate(int Descriptor, std::int64_t Size) = 0;
   virtual int GetSize(int Descriptor, std::int64_t& Size) = 0;
 

@@ -179,18 +179,19 @@ int CreateJournalFile(OsEnv& Env, const std::string& Path, int& Descriptor) {
 }
 
 int PutJournalBytes(OsEnv& Env, int Descriptor, const std::string& Path,
-                    const std::vector<std::uint8_t>& Bytes) {
+                    const std::vector<std::uint8_t>& Bytes, TFolderFlush Folder) {
   const ssize_t put = Env.Write(Descriptor, Bytes.data(), Bytes.size(), 0);
   if (put < 0) return static_cast<int>(-put);
   if (static_cast<std::size_t>(put) != Bytes.size()) return EIO;
   if (int error = Env.Flush(Descriptor)) return error;
-  return Env.FlushDirectory(FolderOf(Path));
+  return Folder == TFolderFlush::WithFile ? Env.FlushDirectory(FolderOf(Path)) : 0;
 }
 
-int WriteJournalFile(OsEnv& Env, const std::string& Path, const std::vector<std::uint8_t>& Bytes) {
+int WriteJournalFile(OsEnv& Env, const std::string& Path, const std::vector<std::uint8_t>& Bytes,
+                     TFolderFlush Folder) {
   int descriptor = -1;
   if (int error = CreateJournalFile(Env, Path, descriptor)) return error;
-  const int error = PutJournalBytes(Env, descriptor, Path, Bytes);
+  const int error = PutJournalBytes(Env, descriptor, Path, Bytes, Folder);
   Env.Close(descriptor);
   if (error) Env.Delete(Path);
   return error;
@@ -215,21 +216,21 @@ int ReadJournalFile(OsEnv& Env, const std::string& Path, std::vector<std::uint8_
   return error;
 }
 
-int RemoveJournalFile(OsEnv& Env, const std::string& Path) {
+int RemoveJournalFile(OsEnv& Env, const std::string& Path, TFolderFlush Folder) {
   if (int error = Env.Delete(Path)) return error == ENOENT ? 0 : error;
-  return Env.FlushDirectory(FolderOf(Path));
+  return Folder == TFolderFlush::WithFile ? Env.FlushDirectory(FolderOf(Path)) : 0;
 }
 
-int TTableJournal::WriteFile(const std::vector<std::uint8_t>& Bytes) {
-  return WriteJournalFile(env_, path_, Bytes);
+int TTableJournal::WriteFile(const std::vector<std::uint8_t>& Bytes, TFolderFlush Folder) {
+  return WriteJournalFile(env_, path_, Bytes, Folder);
 }
 
 int TTableJournal::ReadFile(std::vector<std::uint8_t>& Bytes) {
   return ReadJournalFile(env_, path_, Bytes);
 }
 
-int TTableJournal::Remove() {
-  return RemoveJournalFile(env_, path_);
+int TTableJournal::Remove(TFolderFlush Folder) {
+  return RemoveJournalFile(env_, path_, Folder);
 }
 
 void TTableJournal::Restore(const TContent& Content,
@@ -255,7 +256,8 @@ TJournalFiles TCommitCaptures::Parts() const {
   return parts;
 }
 
-bool TTableJournal::Write(const TJournalFiles& Files, std::uint32_t CommitNumber) {
+bool TTableJournal::Write(const TJournalFiles& Files, std::uint32_t CommitNumber,
+                          TFolderFlush Folder) {
   files_ = Files;
   handlers_ = {};
   journal_.clear();
@@ -295,18 +297,29 @@ bool TTableJournal::Write(const TJournalFiles& Files, std::uint32_t CommitNumber
   }
   AppendCommitMark(journal_, static_cast<std::uint32_t>(places.size()));
   // Until the journal is safe on disk nothing of the files is touched.
-  if (WriteFile(journal_) != 0) RaiseWriteError(handlers_);
+  if (WriteFile(journal_, Folder) != 0) RaiseWriteError(handlers_);
   return true;
 }
 
 void TTableJournal::Apply() {
-  try {
-    for (std::size_t i = 0; i < handlers_.size(); ++i) {
-      if (handlers_[i]) handlers_[i]->ApplyCapture(*files_[i].Capture);
+  ApplyTogether({this});
+}
+
+void TTableJournal::ApplyTogether(const std::vector<TTableJournal*>& Journals) {
+  // Every file is written first and then all are flushed at once.
+  std::vector<TFileHandler*> written;
+  for (TTableJournal* journal : Journals) {
+    try {
+      for (std::size_t i = 0; i < journal->handlers_.size(); ++i) {
+        if (!journal->handlers_[i]) continue;
+        journal->handlers_[i]->WriteCapture(*journal->files_[i].Capture);
+        written.push_back(journal->handlers_[i]);
+      }
+    } catch (...) {
+      RaiseWriteError(journal->handlers_);
     }
-  } catch (...) {
-    RaiseWriteError(handlers_);
   }
+  FlushTogether(written);
 }
 
 void TTableJournal::Undo() {

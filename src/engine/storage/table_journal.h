@@ -62,19 +62,28 @@ void AppendCommitMark(std::vector<std::uint8_t>& Out, std::uint32_t Count);
 // Whether Bytes end with a sound mark giving Count.
 bool CommitMarkSound(const std::vector<std::uint8_t>& Bytes, std::uint32_t Count);
 
+// Whether writing or deleting a journal file also flushes its folder (so the
+// file's name is there, or gone, after a crash), or leaves that to the caller:
+// a commit over several tables writes all its journals and then flushes their
+// folder once, before any table file is touched.
+enum class TFolderFlush { WithFile, ByCaller };
+
 // A journal file's whole content: created exclusively (never through a
 // symbolic link) and flushed with its folder, deleted again when that fails;
 // read; deleted with its folder flushed (one not there counts as deleted).
 // 0 or an errno value.
-int WriteJournalFile(OsEnv& Env, const std::string& Path, const std::vector<std::uint8_t>& Bytes);
+int WriteJournalFile(OsEnv& Env, const std::string& Path, const std::vector<std::uint8_t>& Bytes,
+                     TFolderFlush Folder = TFolderFlush::WithFile);
 // The steps of WriteJournalFile for a caller that keeps the file open:
 // created as above (Descriptor -1 on failure); the bytes written and flushed
-// with the folder.
+// (with the folder unless the caller flushes it).
 int CreateJournalFile(OsEnv& Env, const std::string& Path, int& Descriptor);
 int PutJournalBytes(OsEnv& Env, int Descriptor, const std::string& Path,
-                    const std::vector<std::uint8_t>& Bytes);
+                    const std::vector<std::uint8_t>& Bytes,
+                    TFolderFlush Folder = TFolderFlush::WithFile);
 int ReadJournalFile(OsEnv& Env, const std::string& Path, std::vector<std::uint8_t>& Bytes);
-int RemoveJournalFile(OsEnv& Env, const std::string& Path);
+int RemoveJournalFile(OsEnv& Env, const std::string& Path,
+                      TFolderFlush Folder = TFolderFlush::WithFile);
 
 // What a journal found on disk came to.
 enum class TJournalRecovery { None, Replayed, Discarded };
@@ -88,9 +97,9 @@ class TTableJournal {
   bool Exists() const;
   // The same for a journal path made before (Path()), without making it again.
   static bool ExistsAt(OsEnv& Env, const std::string& JournalPath);
-  // Deletes the journal (and flushes its folder): 0 or an errno value; a
-  // journal that is not there counts as deleted.
-  int Remove();
+  // Deletes the journal (and flushes its folder unless the caller does): 0 or
+  // an errno value; a journal that is not there counts as deleted.
+  int Remove(TFolderFlush Folder = TFolderFlush::WithFile);
 
   // Applies the held operations of Files all or none: journal written and
   // flushed, files written and flushed, journal deleted. Raises 9218 (write
@@ -100,12 +109,16 @@ class TTableJournal {
 
   // A commit in steps. Write puts the before-images of Files' held operations
   // into the journal, marked with CommitNumber (0: a commit of this table
-  // alone), and flushes it; false when Files hold nothing, and then nothing
-  // is written. Apply writes and flushes the files; Undo puts the
-  // before-images back. Each raises 9218 when it fails.
-  bool Write(const TJournalFiles& Files, std::uint32_t CommitNumber);
+  // alone), and flushes it (its folder too unless the caller flushes that);
+  // false when Files hold nothing, and then nothing is written. Apply writes
+  // and flushes the files; Undo puts the before-images back. Each raises 9218
+  // when it fails.
+  bool Write(const TJournalFiles& Files, std::uint32_t CommitNumber,
+             TFolderFlush Folder = TFolderFlush::WithFile);
   void Apply();
   void Undo();
+  // Apply for the journals of several tables, their files flushed together.
+  static void ApplyTogether(const std::vector<TTableJournal*>& Journals);
 
   // The commit number in the header of the journal on disk: 0 for a table's
   // own commit, also when there is no journal or its header is not sound.
@@ -146,7 +159,7 @@ class TTableJournal {
   // False when the bytes are not a complete, sound journal.
   static bool Decode(const std::vector<std::uint8_t>& Bytes, TContent& Content);
   // 0 or an errno value.
-  int WriteFile(const std::vector<std::uint8_t>& Bytes);
+  int WriteFile(const std::vector<std::uint8_t>& Bytes, TFolderFlush Folder);
   int ReadFile(std::vector<std::uint8_t>& Bytes);
   // Puts the before-images back, restores the lengths and flushes.
   static void Restore(const TContent& Content,

@@ -158,12 +158,16 @@ class DirectoryCommitTest : public ::testing::Test {
     return names;
   }
   std::string JournalOf(int Which) const { return dir.file(std::string(kTables[Which]) + ".JNL"); }
+  void CrashAtEveryStep(bool LoseEntries);
 
   test::TempDir dir;
   const std::string folder = dir.path().string();
 };
 
-TEST_F(DirectoryCommitTest, ACrashAtAnyStepLeavesBothTablesOldOrBothNew) {
+// Crashes the commit of version 1 after every step in turn (LoseEntries: also
+// after each delete and folder flush, with the folder entries not flushed yet
+// lost), repairs, and checks that both tables are old or both new.
+void DirectoryCommitTest::CrashAtEveryStep(bool LoseEntries) {
   const TFolderBytes original = Folder();
   int crashes = 0;
   int recoveredTogether = 0;
@@ -177,6 +181,7 @@ TEST_F(DirectoryCommitTest, ACrashAtAnyStepLeavesBothTablesOldOrBothNew) {
     ASSERT_EQ(bystander->Versions(), "0 0");
 
     test::FaultyEnv env;
+    env.LoseUnflushedEntries = LoseEntries;
     {
       TUser writer(env, folder);
       writer.WriteVersion(1);
@@ -220,7 +225,11 @@ TEST_F(DirectoryCommitTest, ACrashAtAnyStepLeavesBothTablesOldOrBothNew) {
     // The first to reach one of the tables, by reading it or by opening it,
     // repairs both when that table's journal belongs to the commit.
     const int which = steps % 2;
-    const bool ofTheCommit = TTableJournal(clean, JournalOf(which)).CommitNumber() != 0;
+    // A journal of the commit whose directory journal is gone was left past
+    // the commit point: it goes alone.
+    const std::uint32_t number = TTableJournal(clean, JournalOf(which)).CommitNumber();
+    const bool ofTheCommit =
+        number != 0 && std::filesystem::exists(DirectoryJournalPath(folder, number));
     std::string seen;
     if (steps % 4 < 2) {
       seen = VersionOf(bystander->Open(which));
@@ -244,6 +253,14 @@ TEST_F(DirectoryCommitTest, ACrashAtAnyStepLeavesBothTablesOldOrBothNew) {
   }
   EXPECT_GT(crashes, 10);
   EXPECT_GT(recoveredTogether, 3) << "crashes must also come while the files are written";
+}
+
+TEST_F(DirectoryCommitTest, ACrashAtAnyStepLeavesBothTablesOldOrBothNew) {
+  CrashAtEveryStep(false);
+}
+
+TEST_F(DirectoryCommitTest, ACrashThatLosesUnflushedFolderEntriesLeavesBothTablesOldOrBothNew) {
+  CrashAtEveryStep(true);
 }
 
 // A directory journal as the commit writes it, with sound checksums.

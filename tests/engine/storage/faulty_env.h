@@ -9,11 +9,13 @@
 // operation that would change a file fails, as nothing of a dead process
 // reaches the disk. Revive lets the files be opened and written again.
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -46,6 +48,11 @@ class FaultyEnv : public OsEnv {
   int CrashAfterSteps = -1;
   // A crash keeps this many leading bytes of the last unflushed write.
   std::size_t TornWriteBytes = 0;
+  // While a crash is armed: files created or deleted since the last flush of
+  // their folder are deleted or put back by the crash, as a machine that dies
+  // keeps only the folder entries that were flushed; and deletes and folder
+  // flushes count as steps, so that a crash can come between them.
+  bool LoseUnflushedEntries = false;
   int Writes = 0;
   int Steps = 0;
   int Flushes = 0;
@@ -82,6 +89,18 @@ class FaultyEnv : public OsEnv {
       if (::ftruncate(state.Descriptor, size) != 0) continue;
     }
     undo_.clear();
+    for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
+      if (it->Created) {
+        ::unlink(it->Path.c_str());
+      } else {
+        const int fd = ::open(it->Path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        if (fd < 0) continue;
+        if (::pwrite(fd, it->Bytes.data(), it->Bytes.size(), 0) < 0) {
+        }
+        ::close(fd);
+      }
+    }
+    entries_.clear();
   }
 
   void Revive() {
@@ -94,7 +113,10 @@ class FaultyEnv : public OsEnv {
     if (ReadOnlyFiles && Flags.Write) return EACCES;
     if (crashed_ && (Flags.Write || Flags.Create)) return EIO;
     if (Flags.Create && BeforeCreate) BeforeCreate(Path);
-    return base().Open(Path, Flags, Descriptor);
+    const bool created = Flags.Create && TracksEntries() && base().Exists(Path) != 0;
+    const int error = base().Open(Path, Flags, Descriptor);
+    if (error == 0 && created) entries_.push_back({Path, true, {}});
+    return error;
   }
   int Close(int Descriptor) override { return base().Close(Descriptor); }
   ssize_t Read(int Descriptor, void* Buffer, std::size_t Count, std::int64_t Offset) override {
@@ -130,6 +152,10 @@ class FaultyEnv : public OsEnv {
   }
   int FlushDirectory(const std::string& Path) override {
     if (crashed_) return EIO;
+    if (TracksEntries()) {
+      if (Step()) return EIO;
+      std::erase_if(entries_, [&](const TEntry& Entry) { return SameFolder(Entry.Path, Path); });
+    }
     if (CrashAfterSteps >= 0) return 0;
     return base().FlushDirectory(Path);
   }
@@ -155,7 +181,12 @@ class FaultyEnv : public OsEnv {
   int Delete(const std::string& Path) override {
     if (crashed_) return EIO;
     if (FailDeletes) return EACCES;
-    return base().Delete(Path);
+    if (!TracksEntries()) return base().Delete(Path);
+    if (Step()) return EIO;
+    TEntry entry{Path, false, ReadWhole(Path)};
+    const int error = base().Delete(Path);
+    if (error == 0) entries_.push_back(std::move(entry));
+    return error;
   }
   int Exists(const std::string& Path) override { return base().Exists(Path); }
   int CanWrite(const std::string& Path) override {
@@ -183,7 +214,37 @@ class FaultyEnv : public OsEnv {
     bool Cut = false;
   };
 
+  // A folder entry created or deleted since its folder was last flushed.
+  struct TEntry {
+    std::string Path;
+    bool Created = false;
+    std::string Bytes;  // a deleted file's content
+  };
+
   static OsEnv& base() { return OsEnv::Default(); }
+
+  bool TracksEntries() const { return LoseUnflushedEntries && CrashAfterSteps >= 0 && !crashed_; }
+
+  static std::string FolderName(const std::string& Path) {
+    std::error_code error;
+    std::string name = std::filesystem::weakly_canonical(Path.empty() ? "." : Path, error).string();
+    if (error) name = Path;
+    while (name.size() > 1 && name.back() == '/') name.pop_back();
+    return name;
+  }
+  static bool SameFolder(const std::string& File, const std::string& Folder) {
+    return FolderName(std::filesystem::path(File).parent_path().string()) == FolderName(Folder);
+  }
+
+  static std::string ReadWhole(const std::string& Path) {
+    std::string bytes;
+    const int fd = ::open(Path.c_str(), O_RDONLY);
+    if (fd < 0) return bytes;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) bytes.append(buffer, got);
+    ::close(fd);
+    return bytes;
+  }
 
   // True when this step is the crash (or comes after it).
   bool Step() {
@@ -227,6 +288,7 @@ class FaultyEnv : public OsEnv {
 
   void ForgetUnflushed() {
     undo_.clear();
+    entries_.clear();
     for (auto& [id, state] : files_) {
       if (state.Descriptor >= 0) ::close(state.Descriptor);
     }
@@ -234,6 +296,7 @@ class FaultyEnv : public OsEnv {
   }
 
   bool crashed_ = false;
+  std::vector<TEntry> entries_;
   std::map<TFileId, TFileState> files_;
   std::vector<TUndo> undo_;
 };
