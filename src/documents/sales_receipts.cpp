@@ -4,11 +4,13 @@
 #include <memory>
 #include <utility>
 
+#include "common/counters.h"
 #include "common/money.h"
 #include "common/program_settings.h"
 #include "common/table_utils.h"
 #include "common/text_helpers.h"
 #include "engine/query/dataset/program_table.h"
+#include "platform/core/code_page.h"
 #include "platform/core/conversions.h"
 #include "platform/data/field.h"
 
@@ -19,6 +21,10 @@ namespace {
 constexpr const char* kQuickBatch = "Q";  // a receipt entered on a document
 
 Currency AbsMoney(Currency Value) { return Value < Currency(0) ? -Value : Value; }
+Currency Signed(Currency Value, int Sign) { return Sign < 0 ? -Value : Value; }
+
+// +1 on documents whose amounts run positive, -1 on credit memos.
+int DocumentSign(const TSalesDocument& Doc) { return Doc.Kind == TSalesKind::CreditMemo ? -1 : 1; }
 
 std::string Tr(const std::function<std::string(const std::string&)>& Translate, const std::string& English) {
   return Translate ? Translate(English) : English;
@@ -53,8 +59,9 @@ void ClearHeaderAmounts(TSalesRow& Header, bool AlsoCashCheck) {
 }
 
 // The receipt header follows a changed amount A of its line, whose amount
-// before the change was Old.
-void AdjustReceiptHeader(TReceiptEntry& E, Currency A, Currency Old) {
+// before the change was Old. Sign is -1 on a credit memo, whose amounts
+// run negative: "more" is then further below zero.
+void AdjustReceiptHeader(TReceiptEntry& E, Currency A, Currency Old, int Sign) {
   TSalesRow& h = E.Header;
   const bool cash = ufReceiptKindAt(E.TypeIndex) == TReceiptKind::Cash;
   if (AbsMoney(h.Money("PAID_AMT")) == AbsMoney(Old)) {
@@ -65,7 +72,7 @@ void AdjustReceiptHeader(TReceiptEntry& E, Currency A, Currency Old) {
     } else {
       ClearHeaderAmounts(h, false);
     }
-  } else if (A > h.Money("BALANCE") + Old) {
+  } else if (Signed(A, Sign) > Signed(h.Money("BALANCE") + Old, Sign)) {
     const Currency others = h.Money("APPLIED") - Old;
     if (cash) {
       h.Set("PAID_AMT", A + others);
@@ -89,6 +96,28 @@ TReceiptKind ufReceiptKindAt(int Index) {
   return TReceiptKind::Positive;
 }
 
+void upReceiptLists(TReceiptEnv& Env, int Country, std::vector<std::string> TypeRow,
+                    std::vector<std::string> PayByRow) {
+  if (Country == 14) {
+    TypeRow = {"Payment"};
+    PayByRow = {"Cash"};
+  }
+  Env.TypeList = std::move(TypeRow);
+  Env.FirstPaidType = PayByRow.empty() ? std::string() : PayByRow.front();
+}
+
+const char* ufReceiptHeaderTable(TSalesKind Kind) {
+  return Kind == TSalesKind::CreditMemo ? "REFUND.DB" : "ARPHD.DB";
+}
+
+std::optional<TCurrencyRates> ufReceiptRates(const TSalesDocument& Doc, TCTable& Currencies) {
+  const std::string currency = ufTrimStr(Doc.Header.Text("CUR_ID"));
+  if (currency.empty()) return std::nullopt;
+  Currencies.SetIndexName("");
+  if (!Currencies.FindKey({Variant(currency)})) return std::nullopt;
+  return TCurrencyRates{Currencies.FieldByName("RATE_FR")->AsFloat(), Currencies.FieldByName("RATE_TO")->AsFloat()};
+}
+
 int ufReceiptTypeIndex(std::string_view TranType, const std::vector<std::string>& List,
                        const std::function<std::string(const std::string&)>& Translate) {
   const std::string value = ufTrimStr(std::string(TranType));
@@ -102,7 +131,7 @@ int ufReceiptTypeIndex(std::string_view TranType, const std::vector<std::string>
 }
 
 std::size_t upNewReceipt(const TSalesDocument& Doc, TSalesReceipts& Receipts, const TReceiptKeys& Keys,
-                         const TReceiptEnv& Env, double RateFr, double RateTo) {
+                         const TReceiptEnv& Env, std::optional<TCurrencyRates> Rates) {
   const TSalesRow& d = Doc.Header;
   TReceiptEntry e;
   TSalesRow& l = e.Line;
@@ -119,8 +148,8 @@ std::size_t upNewReceipt(const TSalesDocument& Doc, TSalesReceipts& Receipts, co
   l.Set("DUE_AMT", d.Money("BALANCE"));
   l.Set("INVO_DATE", Variant::FromDate(Doc.DocDate()));
   CopyFields(l, d, {"DUE_DATE", "DISC_DATE", "CUR_ID"});
-  l.Set("RATE_FR", RateFr);
-  l.Set("RATE_TO", RateTo);
+  l.Set("RATE_FR", Rates ? Variant(Rates->RateFr) : Variant::Null());
+  l.Set("RATE_TO", Rates ? Variant(Rates->RateTo) : Variant::Null());
   l.Set("APPL_AMT", Currency(0));
   l.Set("ADJ_AMT", Currency(0));
   l.Set("OLD_APPL_AMT", Currency(0));
@@ -152,17 +181,27 @@ void upSetReceiptType(TSalesDocument& Doc, TSalesReceipts& Receipts, std::size_t
   upEnterReceiptAmount(Doc, Receipts, Index, e.Line.Money("APPL_AMT"));
 }
 
-void upEnterReceiptAmount(TSalesDocument& Doc, TSalesReceipts& Receipts, std::size_t Index, Currency Amount) {
+std::string ufReceiptEditRefusal(const TSalesReceipts& Receipts, std::size_t Index,
+                                 const std::function<std::string(const std::string&)>& Translate) {
+  const TReceiptEntry& e = Receipts.Entries.at(Index);
+  if (e.IsNew || SameText(ufTrimStr(e.Header.Text("BAT")), kQuickBatch)) return {};
+  return Tr(Translate, "Please go to Receipts option to modify.");
+}
+
+std::string upEnterReceiptAmount(TSalesDocument& Doc, TSalesReceipts& Receipts, std::size_t Index, Currency Amount,
+                                 const std::function<std::string(const std::string&)>& Translate) {
+  if (std::string refusal = ufReceiptEditRefusal(Receipts, Index, Translate); !refusal.empty()) return refusal;
   TReceiptEntry& e = Receipts.Entries.at(Index);
   const TReceiptKind kind = ufReceiptKindAt(e.TypeIndex);
+  const int sign = DocumentSign(Doc);
   const Currency old = e.Line.Money("APPL_AMT");
-  const Currency a = kind == TReceiptKind::Negative ? -AbsMoney(Amount) : AbsMoney(Amount);
+  const Currency a = Signed(kind == TReceiptKind::Negative ? -AbsMoney(Amount) : AbsMoney(Amount), sign);
   e.Line.Set("APPL_AMT", a);
   const Currency limit = ufRoundMoney(Doc.Header.Money("BALANCE") + old);
   TSalesRow& h = e.Header;
-  if (a > limit) {
+  if (Signed(a, sign) > Signed(limit, sign)) {
     Receipts.ExcessAmount = Currency(0);
-    AdjustReceiptHeader(e, a, old);
+    AdjustReceiptHeader(e, a, old, sign);
     e.Line.Set("APPL_AMT", limit);
     if (kind == TReceiptKind::Cash) {
       h.Set("PAID_AMT", limit);
@@ -176,10 +215,11 @@ void upEnterReceiptAmount(TSalesDocument& Doc, TSalesReceipts& Receipts, std::si
       ClearHeaderAmounts(h, false);
     }
   } else {
-    AdjustReceiptHeader(e, a, old);
+    AdjustReceiptHeader(e, a, old, sign);
   }
   PostIntoHeader(e);
   MoveDocumentApplied(Doc, e.Line.Money("APPL_AMT") - old);
+  return {};
 }
 
 std::string ufDeleteReceipt(TSalesDocument& Doc, TSalesReceipts& Receipts, std::size_t Index,
@@ -209,7 +249,7 @@ void upLoadReceipts(const TSalesDocument& Doc, TSalesReceipts& Receipts, const T
   if (Doc.IsNew) return;
   TCTable& lines = Table("ARPDT.DB");
   lines.SetIndexName("INVOHD_ID");
-  TCTable& headers = Table("ARPHD.DB");
+  TCTable& headers = Table(ufReceiptHeaderTable(Doc.Kind));
   headers.SetIndexName("");
   const std::string key = Doc.Key();
   if (!lines.FindKey({Variant(key)})) return;
@@ -226,6 +266,42 @@ void upLoadReceipts(const TSalesDocument& Doc, TSalesReceipts& Receipts, const T
 
 namespace {
 
+// The audit rows of the receipts, written in the save's transaction: the
+// store keeps the audit table and the counters in the id database under the
+// names "AUDITLOG.DB" and "ID.DB".
+class TReceiptAudit {
+ public:
+  TReceiptAudit(const TSalesDocument& Doc, const TSaveContext& C,
+                const std::function<std::string(const std::string&)>& Translate)
+      : c_(C), translate_(Translate), form_(Tr(Translate, Doc.Def().Caption)),
+        customer_(ufLeftStr(Doc.Header.Text("CUST_NAME"), 30)) {}
+
+  // Kind "Add", "Edit" or "Delete"; Row a receipt line or header of Table.
+  void Log(const char* Kind, const std::string& Table, const TSalesRow& Row, const char* KeyField,
+           const char* AmountField) {
+    TCTable& audit = c_.Table("AUDITLOG.DB");
+    const std::string logId = ufGetNextNo(c_.Table("ID.DB"), "LOG_ID");
+    audit.Append();
+    audit.FieldByName("LOG_ID")->SetAsString(logId);
+    audit.FieldByName("user_id")->SetAsString(ProgramSettings().gUserId);
+    audit.FieldByName("log_time")->SetAsString(TimeToStr(Now(), ProgramSettings().FormatSettings));
+    audit.FieldByName("log_date")->SetAsDateTime(std::floor(Now()));
+    audit.FieldByName("form_name")->SetAsString(form_);
+    audit.FieldByName("type")->SetAsString(Tr(translate_, Kind));
+    audit.FieldByName("table_name")->SetAsString(UpperCaseText(Table.substr(0, Table.find('.'))));
+    audit.FieldByName("record_id")->SetAsString(Row.Text(KeyField));
+    audit.FieldByName("doc_no")->SetAsString(Row.Text("REF_NO"));
+    audit.FieldByName("note")->SetAsString(customer_ + ", " + ToString(Row.Money(AmountField)));
+    c_.BeforeWrite("AUDITLOG.DB");
+    audit.Post();
+  }
+
+ private:
+  const TSaveContext& c_;
+  const std::function<std::string(const std::string&)>& translate_;
+  std::string form_, customer_;
+};
+
 // Writes the receipts of Doc in the save's transaction; Written receives the
 // entries as stored.
 TStoreResult WriteReceipts(TSalesDocument& Doc, const TSaveContext& C, const TSalesReceipts& Receipts,
@@ -233,8 +309,10 @@ TStoreResult WriteReceipts(TSalesDocument& Doc, const TSaveContext& C, const TSa
                            const std::function<std::string(const std::string&)>& Translate) {
   TCTable& lines = C.Table("ARPDT.DB");
   lines.SetIndexName("");
-  TCTable& headers = C.Table("ARPHD.DB");
+  const std::string headerTable = ufReceiptHeaderTable(Doc.Kind);
+  TCTable& headers = C.Table(headerTable);
   headers.SetIndexName("");
+  TReceiptAudit audit(Doc, C, Translate);
 
   const bool logsDeletion = Doc.Def().LogsDeletion;
   for (const TReceiptEntry& e : Receipts.Deleted) {
@@ -243,6 +321,7 @@ TStoreResult WriteReceipts(TSalesDocument& Doc, const TSaveContext& C, const TSa
     upReadTableRow(lines, stored);
     C.BeforeWrite("ARPDT.DB");
     lines.Delete();
+    audit.Log("Delete", "ARPDT.DB", stored, "ARPDT_ID", "APPL_AMT");
     // A posted line's journal goes to the deletion history, for the posting
     // to take it out of the ledger.
     if (logsDeletion) {
@@ -252,8 +331,13 @@ TStoreResult WriteReceipts(TSalesDocument& Doc, const TSaveContext& C, const TSa
     if (!headers.FindKey({Variant(stored.Text("ARPHD_ID"))})) continue;
     const Currency d = stored.Money("APPL_AMT") + stored.Money("ADJ_AMT");
     TField* paid = headers.FieldByName("PAID_AMT");
-    C.BeforeWrite("ARPHD.DB");
+    C.BeforeWrite(headerTable);
     if (paid->AsCurrency() == d) {
+      if (paid->AsCurrency() != Currency(0)) {
+        TSalesRow header;
+        upReadTableRow(headers, header);
+        audit.Log("Delete", headerTable, header, "ARPHD_ID", "PAID_AMT");
+      }
       if (logsDeletion) {
         upLogDeletion(headers.FieldByName("JOURHD_ID")->AsString(), headers.FieldByName("JOUR_NO")->AsString(),
                       ProgramSettings().gUserId, "", "", "", "", "");
@@ -296,16 +380,20 @@ TStoreResult WriteReceipts(TSalesDocument& Doc, const TSaveContext& C, const TSa
       h.Set("ACCT_NO", account);
     }
 
+    // Receipts taken on a document count as cash in country 14.
+    if (country14) {
+      h.Set("CHECK_AMT", Currency(0));
+      h.Set("CASH_AMT", h.Money("PAID_AMT"));
+    }
+
+    bool changed = !lineStored;
+    for (const char* field : {"REF_NO", "APPL_AMT", "PAID_TYPE", "PAID_DATE", "BANK_NO"}) {
+      if (lineStored && stored.Text(field) != l.Text(field)) changed = true;
+    }
     // Changed receipts of an invoice dated in the open year go to the next posting.
-    if (invoice && ufTakesPostFlag(l.Date("PAID_DATE"))) {
-      bool changed = !lineStored;
-      for (const char* field : {"REF_NO", "APPL_AMT", "PAID_TYPE", "PAID_DATE", "BANK_NO"}) {
-        if (lineStored && stored.Text(field) != l.Text(field)) changed = true;
-      }
-      if (changed) {
-        h.Set("POST_FLAG", ufRaisedPostFlag(h.Text("POST_FLAG")));
-        if (!cash) l.Set("POST_FLAG", ufRaisedPostFlag(l.Text("POST_FLAG")));
-      }
+    if (changed && invoice && ufTakesPostFlag(l.Date("PAID_DATE"))) {
+      h.Set("POST_FLAG", ufRaisedPostFlag(h.Text("POST_FLAG")));
+      if (!cash) l.Set("POST_FLAG", ufRaisedPostFlag(l.Text("POST_FLAG")));
     }
 
     CopyFields(h, l, {"ARPHD_ID", "PAID_NO", "PAID_TYPE", "REF_NO", "PAID_DATE", "CUST_ID", "TRAN_DATE",
@@ -337,11 +425,14 @@ TStoreResult WriteReceipts(TSalesDocument& Doc, const TSaveContext& C, const TSa
     upWriteTableRow(lines, l);
     C.BeforeWrite("ARPDT.DB");
     lines.Post();
+    const char* kind = lineStored ? "Edit" : "Add";
+    if (changed && h.Money("PAID_AMT") != Currency(0)) audit.Log(kind, headerTable, h, "ARPHD_ID", "PAID_AMT");
+    if (changed) audit.Log(kind, "ARPDT.DB", l, "ARPDT_ID", "APPL_AMT");
 
     // A receipt header that took no money (an adjustment) is not kept.
     if (h.Money("PAID_AMT") == Currency(0)) {
       if (headerStored && headers.FindKey({Variant(l.Text("ARPHD_ID"))})) {
-        C.BeforeWrite("ARPHD.DB");
+        C.BeforeWrite(headerTable);
         headers.Delete();
       }
     } else {
@@ -351,7 +442,7 @@ TStoreResult WriteReceipts(TSalesDocument& Doc, const TSaveContext& C, const TSa
         headers.Append();
       }
       upWriteTableRow(headers, h);
-      C.BeforeWrite("ARPHD.DB");
+      C.BeforeWrite(headerTable);
       headers.Post();
     }
     e.IsNew = false;
