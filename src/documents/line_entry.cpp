@@ -2,9 +2,19 @@
 
 #include "common/money.h"
 #include "common/text_helpers.h"
+#include "documents/trans_presenter.h"
 #include "platform/core/conversions.h"
 
 namespace norvik {
+
+void upBarCodeDefaultQty(TSalesDocument& Doc, std::size_t Line) {
+  if (Line >= Doc.Lines.size() || !TTransPresenter::ufBarCodeSwitch(Doc.Def().FormName)) return;
+  TSalesRow& line = Doc.Lines[Line];
+  const Variant qty = line.Get("QTY");
+  if (!qty.IsNull() && !qty.IsEmpty()) return;
+  line.Set("QTY", 1.0);
+  line.Set("QTY_ORDER", 1.0);
+}
 
 TSalesLineEntry::TSalesLineEntry(TLineEntrySource& Source, TPricingSettings Settings, TTotalsTranslator Translate)
     : source_(Source), settings_(Settings), translate_(std::move(Translate)) {}
@@ -67,6 +77,7 @@ TPartNoResult TSalesLineEntry::ValidatePartNo(TSalesDocument& Doc, std::size_t L
   result.AskCost = stocked &&
                    ufAsksForCost(Doc.Kind, item.Text("PART_TYPE"), line.Text("PART_NO"), settings_.CostingMethod, cost,
                                  cost > Currency(0) ? source_.ItemOnHand(line.Text("INVENT_ID")) : 0);
+  upBarCodeDefaultQty(Doc, Line);
   upRecalcSalesDocument(Doc);
   return result;
 }

@@ -56,6 +56,10 @@ struct TPartNoResult {
   bool AskCost = false;
 };
 
+// A line whose item came by bar code (the form's bar-code switch is on)
+// takes QTY and QTY_ORDER 1 while its quantity is still empty.
+void upBarCodeDefaultQty(TSalesDocument& Doc, std::size_t Line);
+
 class TSalesLineEntry {
  public:
   TSalesLineEntry(TLineEntrySource& Source, TPricingSettings Settings, TTotalsTranslator Translate = {});

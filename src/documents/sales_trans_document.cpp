@@ -8,6 +8,7 @@
 #include "common/program_settings.h"
 #include "common/rights.h"
 #include "common/text_helpers.h"
+#include "documents/sales_invoice.h"
 #include "engine/query/dataset/program_table.h"
 #include "platform/core/conversions.h"
 #include "platform/data/field.h"
@@ -266,6 +267,7 @@ std::vector<std::pair<std::string, std::string>> TSalesTransDocument::StoredKeys
   headers.SetIndexName(def.NumberIndex);
   for (headers.First(); !headers.Eof(); headers.Next()) {
     if (!SameText(ufTrimStr(headers.FieldByName("TRAN_TYPE")->AsString()), def.TranType)) continue;
+    if (!ufSalesBrowsable(kind_, ProgramSettings().gCountry, headers)) continue;
     keys.emplace_back(headers.FieldByName(def.NumberField)->AsString(), headers.FieldByName(def.HeaderKey)->AsString());
   }
   headers.Close();
