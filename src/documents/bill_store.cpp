@@ -118,17 +118,11 @@ TStoreResult TBillStore::NewPayment(TBill& Bill, const TPaymentEnv& Env, std::si
   try {
     TCTable& ids = Table("ID.DB", true);
     const TPaymentKeys keys{ufGetNextNo(ids, "APPDT_ID"), ufGetNextNo(ids, "APPHD_ID")};
-    double rateFr = Bill.Header.Number("RATE_FR"), rateTo = Bill.Header.Number("RATE_TO");
-    const std::string currency = Bill.Header.Text("CUR_ID");
-    if (!currency.empty()) {
-      TCTable& currencies = Table("CUR.DB");
-      currencies.SetIndexName("");
-      if (currencies.Locate("CUR_ID", Variant(currency), {})) {
-        rateFr = currencies.FieldByName("RATE_FR")->AsFloat();
-        rateTo = currencies.FieldByName("RATE_TO")->AsFloat();
-      }
-    }
-    Index = upNewPayment(Bill.Header, Bill.Payments, keys, Env, rateFr, rateTo);
+    // The currency's rates, the bill's own when the currency table lacks them.
+    const TCurrencyRates rates =
+        ufCurrencyRates(Bill.Header.Text("CUR_ID"), Table("CUR.DB"))
+            .value_or(TCurrencyRates{Bill.Header.Number("RATE_FR"), Bill.Header.Number("RATE_TO")});
+    Index = upNewPayment(Bill.Header, Bill.Payments, keys, Env, rates.RateFr, rates.RateTo);
     return {};
   } catch (const std::exception& error) {
     return Failure(error);

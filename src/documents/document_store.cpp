@@ -188,7 +188,8 @@ TStoreResult TDocumentStore::Failure(const std::exception& Error) {
 
 TSaveContext TDocumentStore::SaveContext() {
   return {[this](std::string_view Name) -> TCTable& { return Table(Name); },
-          [this](std::string_view Name) { BeforeWrite(Name); }};
+          [this](std::string_view Name) { BeforeWrite(Name); },
+          [this](const TStoreAuditRow& Row) { WriteAudit(Row, ufGetNextNo(Table("ID.DB", true), "LOG_ID")); }};
 }
 
 bool TDocumentStore::ReadStored(const TDocTables& Def, const std::string& Key, TDocRow& Header,
@@ -296,20 +297,24 @@ void TDocumentStore::MovePartyBalance(const char* PartyTable, const std::string&
 
 void TDocumentStore::WriteAudit(const TDocTables& Def, const TDocRow& Header, const char* Kind,
                                 const std::string& LogId) {
+  WriteAudit({Def.Caption, Kind, Def.HeaderTable, Header.Text(Def.HeaderKey), Header.Text(Def.NumberField),
+              ufLeftStr(Header.Text(Def.PartyName), 30) + ", " + ToString(Header.Money("TOTAL"))},
+             LogId);
+}
+
+void TDocumentStore::WriteAudit(const TStoreAuditRow& Row, const std::string& LogId) {
   TCTable& audit = Table("AUDITLOG.DB", true);
-  const std::string table(Def.HeaderTable);
   audit.Append();
   audit.FieldByName("LOG_ID")->SetAsString(LogId);
   audit.FieldByName("user_id")->SetAsString(ProgramSettings().gUserId);
   audit.FieldByName("log_time")->SetAsString(TimeText());
   audit.FieldByName("log_date")->SetAsDateTime(std::floor(Now()));
-  audit.FieldByName("form_name")->SetAsString(T(Def.Caption));
-  audit.FieldByName("type")->SetAsString(T(Kind));
-  audit.FieldByName("table_name")->SetAsString(UpperCaseText(table.substr(0, table.find('.'))));
-  audit.FieldByName("record_id")->SetAsString(Header.Text(Def.HeaderKey));
-  audit.FieldByName("doc_no")->SetAsString(Header.Text(Def.NumberField));
-  audit.FieldByName("note")->SetAsString(ufLeftStr(Header.Text(Def.PartyName), 30) + ", " +
-                                         ToString(Header.Money("TOTAL")));
+  audit.FieldByName("form_name")->SetAsString(T(Row.FormName));
+  audit.FieldByName("type")->SetAsString(T(Row.Kind));
+  audit.FieldByName("table_name")->SetAsString(UpperCaseText(Row.Table.substr(0, Row.Table.find('.'))));
+  audit.FieldByName("record_id")->SetAsString(Row.RecordId);
+  audit.FieldByName("doc_no")->SetAsString(Row.DocNo);
+  audit.FieldByName("note")->SetAsString(Row.Note);
   BeforeWrite("AUDITLOG.DB");
   audit.Post();
 }

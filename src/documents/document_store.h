@@ -53,6 +53,13 @@ struct TDocumentStoreEnv {
   std::function<void(const std::string& TableName)> BeforeWrite;
 };
 
+// An audit row: what the form FormName did (Kind "Add", "Edit" or
+// "Delete"; both in English, translated when written) to the record
+// RecordId of Table ("ARPDT.DB"), with the document number and a note.
+struct TStoreAuditRow {
+  std::string FormName, Kind, Table, RecordId, DocNo, Note;
+};
+
 // Rows written for a document in its save's transaction, before its header
 // (the payments entered on it). Table gives a company table of the store,
 // BeforeWrite is called before each row written; a refusal returned rolls
@@ -60,6 +67,8 @@ struct TDocumentStoreEnv {
 struct TSaveContext {
   std::function<TCTable&(std::string_view Name)> Table;
   std::function<void(std::string_view TableName)> BeforeWrite;
+  // Writes an audit row in the save's transaction (unset: none is written).
+  std::function<void(const TStoreAuditRow& Row)> Audit;
 };
 
 // The tables and fields of one document kind.
@@ -131,6 +140,7 @@ class TDocumentStore {
   // Moves CURR_BAL of the party row Id of PartyTable (primary key) by Delta.
   void MovePartyBalance(const char* PartyTable, const std::string& Id, Currency Delta);
   void WriteAudit(const TDocTables& Def, const TDocRow& Header, const char* Kind, const std::string& LogId);
+  void WriteAudit(const TStoreAuditRow& Row, const std::string& LogId);
   // Writes Header into the header table (edited when Exists, else appended)
   // and then its lines, each taking the header's fields it shares; deletes
   // stored lines the document no longer has. Header becomes the written row.

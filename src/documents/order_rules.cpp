@@ -6,6 +6,7 @@
 #include "common/program_settings.h"
 #include "common/text_helpers.h"
 #include "documents/sales_store.h"
+#include "documents/trans_presenter.h"
 #include "engine/query/dataset/program_table.h"
 #include "platform/core/conversions.h"
 #include "platform/data/field.h"
@@ -250,16 +251,8 @@ std::optional<double> ufCreditMemoFigure(std::optional<double> Typed, int Decima
 }
 
 std::optional<double> ufBarCodeQty(TSalesKind Kind) {
-  const TProgramSettings& s = ProgramSettings();
-  bool on = false;
-  switch (Kind) {
-    case TSalesKind::Invoice:
-    case TSalesKind::CreditMemo:
-    case TSalesKind::LendReturn: on = s.gBarCodeInvoice; break;
-    case TSalesKind::SalesOrder:
-    case TSalesKind::Lending: on = s.gBarCodeSaleOrder; break;
-    case TSalesKind::Quotation: on = s.gBarCodeQuotation; break;
-  }
+  // Each form has its own switch (the credit memo shares the invoice's).
+  const bool on = TTransPresenter::ufBarCodeSwitch(ufSalesKind(Kind).FormName);
   if (!on) return std::nullopt;
   // A credit memo stores its quantities negative; a scanned unit is one
   // returned, not one sold.

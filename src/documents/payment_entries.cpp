@@ -16,6 +16,7 @@ namespace norvik {
 namespace {
 
 Currency AbsAmount(Currency Value) { return Value < Currency(0) ? -Value : Value; }
+Currency Signed(Currency Value, int Sign) { return Sign < 0 ? -Value : Value; }
 
 // The line's change moved into its header's APPLIED, then BALANCE.
 void PostIntoHeader(TPaymentEntry& E) {
@@ -26,8 +27,9 @@ void PostIntoHeader(TPaymentEntry& E) {
 }
 
 // The header follows a changed amount A of its line, whose amount before
-// the change was Old.
-void AdjustEntryHeader(TPaymentEntry& E, Currency A, Currency Old) {
+// the change was Old; Sign is the document's (-1: "more" is further below
+// zero).
+void AdjustEntryHeader(TPaymentEntry& E, Currency A, Currency Old, int Sign) {
   TDocRow& h = E.Header;
   const bool cash = ufPaymentKindAt(E.TypeIndex) == TPaymentKind::Cash;
   if (AbsAmount(h.Money("PAID_AMT")) == AbsAmount(Old)) {
@@ -38,7 +40,7 @@ void AdjustEntryHeader(TPaymentEntry& E, Currency A, Currency Old) {
     } else {
       upClearEntryHeader(h, false);
     }
-  } else if (A > h.Money("BALANCE") + Old) {
+  } else if (Signed(A, Sign) > Signed(h.Money("BALANCE") + Old, Sign)) {
     const Currency others = h.Money("APPLIED") - Old;
     if (cash) {
       h.Set("PAID_AMT", A + others);
@@ -94,8 +96,16 @@ void upClearEntryHeader(TDocRow& Header, bool AlsoCashCheck) {
   }
 }
 
+std::optional<TCurrencyRates> ufCurrencyRates(const std::string& CurId, TCTable& Currencies) {
+  const std::string currency = ufTrimStr(CurId);
+  if (currency.empty()) return std::nullopt;
+  Currencies.SetIndexName("");
+  if (!Currencies.FindKey({Variant(currency)})) return std::nullopt;
+  return TCurrencyRates{Currencies.FieldByName("RATE_FR")->AsFloat(), Currencies.FieldByName("RATE_TO")->AsFloat()};
+}
+
 TPaymentEntry ufNewEntry(TDateTime Now, const std::vector<std::string>& TypeList, const std::string& FirstPaidType,
-                         double RateFr, double RateTo) {
+                         const std::optional<TCurrencyRates>& Rates) {
   TPaymentEntry e;
   TDocRow& l = e.Line;
   l.Set("TRAN_DATE", Variant::FromDate(Now));
@@ -103,8 +113,8 @@ TPaymentEntry ufNewEntry(TDateTime Now, const std::vector<std::string>& TypeList
   l.Set("TRAN_TYPE", TypeList.empty() ? std::string() : TypeList.front());
   l.Set("PAID_TYPE", FirstPaidType);
   l.Set("USER_ID", ProgramSettings().gUserId);
-  l.Set("RATE_FR", RateFr);
-  l.Set("RATE_TO", RateTo);
+  l.Set("RATE_FR", Rates ? Variant(Rates->RateFr) : Variant::Null());
+  l.Set("RATE_TO", Rates ? Variant(Rates->RateTo) : Variant::Null());
   l.Set("APPL_AMT", Currency(0));
   l.Set("ADJ_AMT", Currency(0));
   l.Set("OLD_APPL_AMT", Currency(0));
@@ -118,14 +128,15 @@ TPaymentEntry ufNewEntry(TDateTime Now, const std::vector<std::string>& TypeList
 
 void upEnterEntryAmount(TAppliedDocument Doc, TPaymentEntry& E, Currency Amount, Currency* Excess) {
   const TPaymentKind kind = ufPaymentKindAt(E.TypeIndex);
+  const int sign = Doc.Sign;
   const Currency old = E.Line.Money("APPL_AMT");
-  const Currency a = kind == TPaymentKind::Negative ? -AbsAmount(Amount) : AbsAmount(Amount);
+  const Currency a = Signed(kind == TPaymentKind::Negative ? -AbsAmount(Amount) : AbsAmount(Amount), sign);
   E.Line.Set("APPL_AMT", a);
   const Currency limit = ufRoundMoney(Doc.Header.Money("BALANCE") + old);
   TDocRow& h = E.Header;
-  if (a > limit) {
+  if (Signed(a, sign) > Signed(limit, sign)) {
     if (Excess != nullptr) *Excess = Currency(0);
-    AdjustEntryHeader(E, a, old);
+    AdjustEntryHeader(E, a, old, sign);
     E.Line.Set("APPL_AMT", limit);
     if (kind == TPaymentKind::Cash) {
       h.Set("PAID_AMT", limit);
@@ -139,7 +150,7 @@ void upEnterEntryAmount(TAppliedDocument Doc, TPaymentEntry& E, Currency Amount,
       upClearEntryHeader(h, false);
     }
   } else {
-    AdjustEntryHeader(E, a, old);
+    AdjustEntryHeader(E, a, old, sign);
   }
   PostIntoHeader(E);
   MoveDocumentApplied(Doc, E.Line.Money("APPL_AMT") - old);
@@ -204,6 +215,13 @@ TStoreResult ufWriteEntries(const TPaymentTables& Tables, const TSaveContext& C,
   lines.SetIndexName("");
   TCTable& headers = C.Table(Tables.HeaderTable);
   headers.SetIndexName("");
+  // An audit row of Kind for Row, a line or header of Table keyed by Key.
+  const auto audit = [&](const char* Kind, const char* Table, const TDocRow& Row, const char* Key,
+                         const char* AmountField) {
+    if (!C.Audit) return;
+    C.Audit({Hooks.AuditForm, Kind, Table, Row.Text(Key), Row.Text("REF_NO"),
+             ufLeftStr(Hooks.AuditParty, 30) + ", " + ToString(Row.Money(AmountField))});
+  };
 
   for (const TPaymentEntry& e : Deleted) {
     if (!lines.FindKey({Variant(e.Line.Text(Tables.LineKey))})) continue;  // gone already
@@ -211,6 +229,7 @@ TStoreResult ufWriteEntries(const TPaymentTables& Tables, const TSaveContext& C,
     upReadTableRow(lines, stored);
     C.BeforeWrite(Tables.LineTable);
     lines.Delete();
+    audit("Delete", Tables.LineTable, stored, Tables.LineKey, "APPL_AMT");
     // A posted line's journal goes to the deletion history, for the posting
     // to take it out of the ledger.
     if (Hooks.LogDeletion) {
@@ -222,6 +241,11 @@ TStoreResult ufWriteEntries(const TPaymentTables& Tables, const TSaveContext& C,
     TField* paid = headers.FieldByName("PAID_AMT");
     C.BeforeWrite(Tables.HeaderTable);
     if (paid->AsCurrency() == d) {
+      if (paid->AsCurrency() != Currency(0)) {
+        TDocRow header;
+        upReadTableRow(headers, header);
+        audit("Delete", Tables.HeaderTable, header, Tables.HeaderKey, "PAID_AMT");
+      }
       if (Hooks.LogDeletion && paid->AsCurrency() != Currency(0)) {
         Hooks.LogDeletion(headers.FieldByName("JOURHD_ID")->AsString(), headers.FieldByName("JOUR_NO")->AsString());
       }
@@ -259,6 +283,16 @@ TStoreResult ufWriteEntries(const TPaymentTables& Tables, const TSaveContext& C,
       }
       h.Set("ACCT_NO", account);
     }
+    // Money taken on a document counts as cash in country 14.
+    if (country14) {
+      h.Set("CHECK_AMT", Currency(0));
+      h.Set("CASH_AMT", h.Money("PAID_AMT"));
+    }
+    bool changed = !lineStored;
+    for (const char* field : Tables.EditedFields) {
+      // A field the line table lacks is not stored, so never changes there.
+      if (lineStored && stored.Has(field) && stored.Text(field) != l.Text(field)) changed = true;
+    }
 
     if (Hooks.Flags) Hooks.Flags(e, lineStored ? &stored : nullptr);
     for (const char* field : Tables.HeaderFromLine) {
@@ -284,6 +318,11 @@ TStoreResult ufWriteEntries(const TPaymentTables& Tables, const TSaveContext& C,
     upWriteTableRow(lines, l);
     C.BeforeWrite(Tables.LineTable);
     lines.Post();
+    if (changed) {
+      const char* kind = lineStored ? "Edit" : "Add";
+      if (h.Money("PAID_AMT") != Currency(0)) audit(kind, Tables.HeaderTable, h, Tables.HeaderKey, "PAID_AMT");
+      audit(kind, Tables.LineTable, l, Tables.LineKey, "APPL_AMT");
+    }
 
     // A header that took no money (an adjustment) is not kept.
     if (h.Money("PAID_AMT") == Currency(0)) {

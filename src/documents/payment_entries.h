@@ -14,6 +14,7 @@
 // same stored word, so the form and the posting agree.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,18 +50,28 @@ inline constexpr const char* kEntryQuickBatch = "Q";
 // in memory only (no table has this field).
 inline constexpr const char* kEntryInHeader = "~IN_HEADER";
 
-// The document an entry applies to: its header row, and how its balance
-// follows a changed APPL_AMT.
+// The document an entry applies to: its header row, how its balance
+// follows a changed APPL_AMT, and the sign its amounts run by: -1 on a
+// document stored negative (a credit memo), whose entries are mirrored (an
+// amount typed 30 on a balance of -100 applies -30; "more" is further
+// below zero).
 struct TAppliedDocument {
   TDocRow& Header;
   std::function<void()> Recalc;
+  int Sign = 1;
 };
 
+// The rates of the currency CurId as the currency table Currencies (CUR.DB)
+// holds them; none for the home currency (CurId empty) or a currency the
+// table lacks.
+std::optional<TCurrencyRates> ufCurrencyRates(const std::string& CurId, TCTable& Currencies);
+
 // A new entry's defaults on either side: dated Now (PAID_DATE its day), the
-// first kind and pay-by, the user, the rates, no amounts; its header BAT
-// "Q", no amounts, the user. The caller adds the keys and the party.
+// first kind and pay-by, the user, the rates (empty without), no amounts;
+// its header BAT "Q", no amounts, the user. The caller adds the keys and
+// the party.
 TPaymentEntry ufNewEntry(TDateTime Now, const std::vector<std::string>& TypeList, const std::string& FirstPaidType,
-                         double RateFr, double RateTo);
+                         const std::optional<TCurrencyRates>& Rates);
 
 // The amount typed into an entry: signed by the kind, cut to the document's
 // balance (plus what the entry already applied), the header's paid amount
@@ -93,6 +104,9 @@ struct TPaymentTables {
   const char* PartyName;    // "CUST_NAME"
   // The fields the header takes from its line at save.
   std::vector<const char*> HeaderFromLine;
+  // The fields the page edits: a stored line with none of them changed (as
+  // the line table holds them) is written again without an audit row.
+  std::vector<const char*> EditedFields;
 };
 
 // The stored entries of the document Key (its lines and their headers).
@@ -117,15 +131,22 @@ struct TEntryWriteHooks {
   std::function<void(TPaymentEntry& Entry, const TDocRow* Stored)> Flags;
   // The line and header take the document's fields.
   std::function<void(TPaymentEntry& Entry)> FromDocument;
+  // The audit rows' form name (the form's caption, in English) and the
+  // party's name their notes begin with.
+  std::string AuditForm;
+  std::string AuditParty;
 };
 
 // Writes the entries in the save's transaction: the deleted lines and their
 // headers (a shared header keeps its other lines with APPLIED lowered), then
 // every entry's line and header (APPLIED moved by the line's change since
 // its last save over what the file holds, BALANCE = PAID_AMT - APPLIED, the
-// bank's GL account; a header with PAID_AMT 0 is not kept). Outside country
-// 14 a bank without a GL account refuses the save. Written receives the
-// entries as stored.
+// bank's GL account; a header with PAID_AMT 0 is not kept). Each new,
+// changed or deleted line, and its header when that took money, gets an
+// audit row through Context.Audit (note: the party's name, 30 characters,
+// ", " and the amount). In country 14 an entry on a document is cash
+// (CASH_AMT = PAID_AMT, CHECK_AMT 0); elsewhere a bank without a GL account
+// refuses the save. Written receives the entries as stored.
 TStoreResult ufWriteEntries(const TPaymentTables& Tables, const TSaveContext& Context,
                             const std::vector<TPaymentEntry>& Entries, const std::vector<TPaymentEntry>& Deleted,
                             const TEntryWriteHooks& Hooks,

@@ -15,7 +15,9 @@ namespace {
 
 const TPaymentTables kPaymentTables{"APPDT.DB", "APPHD.DB", "APPDT_ID", "APPHD_ID", "RECEHD_ID", "VEND_NAME",
                                     {"APPHD_ID", "PAID_DATE", "PAID_TYPE", "REF_NO", "VEND_ID", "TRAN_DATE",
-                                     "TRAN_TYPE", "BANK_NO", "BANK_ACCT", "NOTE", "PAY_NAME"}};
+                                     "TRAN_TYPE", "BANK_NO", "BANK_ACCT", "NOTE", "PAY_NAME"},
+                                    {"TRAN_TYPE", "PAID_TYPE", "REF_NO", "PAID_DATE", "APPL_AMT", "NOTE", "BANK_NO",
+                                     "BANK_ACCT", "PAY_NAME"}};
 
 constexpr const char* kPayeeAddress[] = {"PAY_ADD1", "PAY_ADD2", "PAY_ADD3", "PAY_ADD4"};
 constexpr const char* kVendorAddress[] = {"VEND_ADD1", "VEND_ADD2", "VEND_ADD3", "VEND_ADD4"};
@@ -38,7 +40,7 @@ std::vector<std::string> ufPaymentTypeList(const std::string& Memo) {
 
 std::size_t upNewPayment(const TDocRow& Document, TPurchasePayments& Payments, const TPaymentKeys& Keys,
                          const TPaymentEnv& Env, double RateFr, double RateTo) {
-  TPaymentEntry e = ufNewEntry(Env.Now, Env.TypeList, Env.FirstPaidType, RateFr, RateTo);
+  TPaymentEntry e = ufNewEntry(Env.Now, Env.TypeList, Env.FirstPaidType, TCurrencyRates{RateFr, RateTo});
   TDocRow& l = e.Line;
   l.Set("APPDT_ID", Keys.AppdtId);
   l.Set("APPHD_ID", Keys.ApphdId);
@@ -144,15 +146,17 @@ TStoreResult ufWritePayments(const TDocRow& Document, TPaymentDocument Kind, con
       }
     };
   }
+  // The form's caption: a bill's, or the purchase kind's.
+  hooks.AuditForm = bill ? "Bill"
+                         : ufPurchaseKind(Kind == TPaymentDocument::DebitMemo ? TPurchaseKind::DebitMemo
+                                                                              : TPurchaseKind::Receiving)
+                               .Caption;
+  hooks.AuditParty = Document.Text("VEND_NAME");
   hooks.FromDocument = [&Document](TPaymentEntry& E) {
     TDocRow& l = E.Line;
     TDocRow& h = E.Header;
     h.Set("VEND_NAME", Document.Text("VEND_NAME"));
     h.Set("BAT", h.Text("BAT").empty() ? std::string(kEntryQuickBatch) : h.Text("BAT"));
-    if (ProgramSettings().gCountry == 14) {
-      h.Set("CHECK_AMT", Currency(0));
-      h.Set("CASH_AMT", h.Money("PAID_AMT"));
-    }
     l.Set("RECEHD_ID", Document.Text("RECEHD_ID"));
     l.Set("VEND_ID", Document.Text("VEND_ID"));
     l.Set("INVO_NO", Document.Text("INVO_NO"));

@@ -15,20 +15,49 @@ namespace norvik {
 
 namespace {
 
-const TPaymentTables kReceiptTables{"ARPDT.DB", "ARPHD.DB", "ARPDT_ID", "ARPHD_ID", "INVOHD_ID", "CUST_NAME",
-                                    {"ARPHD_ID", "PAID_NO", "PAID_TYPE", "REF_NO", "PAID_DATE", "CUST_ID",
-                                     "TRAN_DATE", "TRAN_TYPE", "NOTE", "BANK_NO"}};
+// The receipt lines with their headers; a credit memo's refunds keep their
+// headers in the refund table.
+TPaymentTables ReceiptTables(TSalesKind Kind) {
+  return {"ARPDT.DB",
+          ufReceiptHeaderTable(Kind),
+          "ARPDT_ID",
+          "ARPHD_ID",
+          "INVOHD_ID",
+          "CUST_NAME",
+          {"ARPHD_ID", "PAID_NO", "PAID_TYPE", "REF_NO", "PAID_DATE", "CUST_ID", "TRAN_DATE", "TRAN_TYPE", "NOTE",
+           "BANK_NO"},
+          {"REF_NO", "APPL_AMT", "PAID_TYPE", "PAID_DATE", "BANK_NO"}};
+}
 
+// A credit memo's amounts run negative, its refunds mirrored.
 TAppliedDocument AppliedSales(TSalesDocument& Doc) {
-  return {Doc.Header, [&Doc] { upRecalcSalesDocument(Doc); }};
+  return {Doc.Header, [&Doc] { upRecalcSalesDocument(Doc); }, Doc.Kind == TSalesKind::CreditMemo ? -1 : 1};
 }
 
 }  // namespace
 
+void upReceiptLists(TReceiptEnv& Env, int Country, std::vector<std::string> TypeRow,
+                    std::vector<std::string> PayByRow) {
+  if (Country == 14) {
+    TypeRow = {"Payment"};
+    PayByRow = {"Cash"};
+  }
+  Env.TypeList = std::move(TypeRow);
+  Env.FirstPaidType = PayByRow.empty() ? std::string() : PayByRow.front();
+}
+
+const char* ufReceiptHeaderTable(TSalesKind Kind) {
+  return Kind == TSalesKind::CreditMemo ? "REFUND.DB" : "ARPHD.DB";
+}
+
+std::optional<TCurrencyRates> ufReceiptRates(const TSalesDocument& Doc, TCTable& Currencies) {
+  return ufCurrencyRates(Doc.Header.Text("CUR_ID"), Currencies);
+}
+
 std::size_t upNewReceipt(const TSalesDocument& Doc, TSalesReceipts& Receipts, const TReceiptKeys& Keys,
-                         const TReceiptEnv& Env, double RateFr, double RateTo) {
+                         const TReceiptEnv& Env, std::optional<TCurrencyRates> Rates) {
   const TSalesRow& d = Doc.Header;
-  TReceiptEntry e = ufNewEntry(Env.Now, Env.TypeList, Env.FirstPaidType, RateFr, RateTo);
+  TReceiptEntry e = ufNewEntry(Env.Now, Env.TypeList, Env.FirstPaidType, Rates);
   TSalesRow& l = e.Line;
   l.Set("ARPDT_ID", Keys.ArpdtId);
   l.Set("ARPHD_ID", Keys.ArphdId);
@@ -46,6 +75,12 @@ std::size_t upNewReceipt(const TSalesDocument& Doc, TSalesReceipts& Receipts, co
   return Receipts.Entries.size() - 1;
 }
 
+std::string ufReceiptEditRefusal(const TSalesReceipts& Receipts, std::size_t Index,
+                                 const std::function<std::string(const std::string&)>& Translate) {
+  if (!ufEntryFromOtherForm(Receipts.Entries.at(Index))) return {};
+  return ufEntryText(Translate, "Please go to Receipts option to modify.");
+}
+
 void upSetReceiptType(TSalesDocument& Doc, TSalesReceipts& Receipts, std::size_t Index, int TypeIndex,
                       const TReceiptEnv& Env) {
   TReceiptEntry& e = Receipts.Entries.at(Index);
@@ -61,8 +96,11 @@ void upSetReceiptType(TSalesDocument& Doc, TSalesReceipts& Receipts, std::size_t
   upEnterReceiptAmount(Doc, Receipts, Index, e.Line.Money("APPL_AMT"));
 }
 
-void upEnterReceiptAmount(TSalesDocument& Doc, TSalesReceipts& Receipts, std::size_t Index, Currency Amount) {
+std::string upEnterReceiptAmount(TSalesDocument& Doc, TSalesReceipts& Receipts, std::size_t Index, Currency Amount,
+                                 const std::function<std::string(const std::string&)>& Translate) {
+  if (std::string refusal = ufReceiptEditRefusal(Receipts, Index, Translate); !refusal.empty()) return refusal;
   upEnterEntryAmount(AppliedSales(Doc), Receipts.Entries.at(Index), Amount, &Receipts.ExcessAmount);
+  return {};
 }
 
 std::string ufDeleteReceipt(TSalesDocument& Doc, TSalesReceipts& Receipts, std::size_t Index,
@@ -82,7 +120,7 @@ void upLoadReceipts(const TSalesDocument& Doc, TSalesReceipts& Receipts, const T
                     const std::function<TCTable&(std::string_view)>& Table) {
   Receipts = TSalesReceipts{};
   if (Doc.IsNew) return;
-  upLoadEntries(kReceiptTables, Doc.Key(), Env.TypeList, Env.Translate, Table, Receipts.Entries);
+  upLoadEntries(ReceiptTables(Doc.Kind), Doc.Key(), Env.TypeList, Env.Translate, Table, Receipts.Entries);
 }
 
 namespace {
@@ -116,7 +154,9 @@ TStoreResult WriteReceipts(TSalesDocument& Doc, const TSaveContext& C, const TSa
     l.Set("INVO_DATE", Variant::FromDate(Doc.DocDate()));
     upCopyRowFields(l, d, {"DUE_DATE", "DISC_DATE"});
   };
-  return ufWriteEntries(kReceiptTables, C, Receipts.Entries, Receipts.Deleted, hooks, Translate, Written);
+  hooks.AuditForm = Doc.Def().Caption;
+  hooks.AuditParty = Doc.Header.Text("CUST_NAME");
+  return ufWriteEntries(ReceiptTables(Doc.Kind), C, Receipts.Entries, Receipts.Deleted, hooks, Translate, Written);
 }
 
 }  // namespace

@@ -2,9 +2,14 @@
 
 // Receipts entered on a sales document: each entry is a receipt line
 // (ARPDT.DB) applied to the document with its own receipt header (ARPHD.DB,
-// BAT "Q"). Entries are edited in memory next to the document, per document,
-// and written in the document's save transaction (TSalesStore::Save with the
-// writer ufReceiptsWriter gives), so a failed save leaves no receipt behind.
+// BAT "Q"; on a credit memo a refund header in REFUND.DB). Entries are
+// edited in memory next to the document, per document, and written in the
+// document's save transaction (ufSaveWithReceipts), so a failed save leaves
+// no receipt behind.
+//
+// A credit memo's amounts are stored negative, so are its refunds: what a
+// receipt does to an invoice's balance, a refund does mirrored to a credit
+// memo's (a refund typed 30 on a balance of -100 applies -30).
 //
 // Receipt kinds are positions in the company's list "AR_TRAN_TYPE": 0 is a
 // cash receipt, 2 and 4 are negative kinds (stored negative, they raise the
@@ -15,6 +20,7 @@
 // the posting agree whatever the user's language.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,11 +68,33 @@ struct TReceiptEnv {
   TDateTime Now = 0;
 };
 
+// The receipt kinds and pay-by kinds a company's lists offer: TypeRow and
+// PayByRow are the items of "AR_TRAN_TYPE" and "ArPaidType". In country 14
+// every receipt on a document is a cash payment: the kinds are only
+// "Payment" and the pay-by kinds only "Cash".
+void upReceiptLists(TReceiptEnv& Env, int Country, std::vector<std::string> TypeRow,
+                    std::vector<std::string> PayByRow);
+
+// The table of the receipt headers of a document of Kind: "REFUND.DB" for
+// credit memos, "ARPHD.DB" otherwise.
+const char* ufReceiptHeaderTable(TSalesKind Kind);
+
+// The rates of the document's currency as the currency table Currencies
+// (CUR.DB) holds them; none for a document in the home currency or a
+// currency the table lacks (the receipt's rates then stay empty).
+std::optional<TCurrencyRates> ufReceiptRates(const TSalesDocument& Doc, TCTable& Currencies);
+
 // A new entry of Doc: the line's defaults from the document (amounts, dates,
-// currency and its rates), TRAN_TYPE the first type; its header copies the
-// line, BAT "Q", PAID_AMT, APPLIED and BALANCE 0. Returns its index.
+// currency and the rates given, empty without), TRAN_TYPE the first type;
+// its header copies the line, BAT "Q", PAID_AMT, APPLIED and BALANCE 0.
+// Returns its index.
 std::size_t upNewReceipt(const TSalesDocument& Doc, TSalesReceipts& Receipts, const TReceiptKeys& Keys,
-                         const TReceiptEnv& Env, double RateFr, double RateTo);
+                         const TReceiptEnv& Env, std::optional<TCurrencyRates> Rates);
+
+// Why the entry at Index may not be changed here: a receipt entered in the
+// receipts form (BAT not "Q") is changed there. Empty when it may.
+std::string ufReceiptEditRefusal(const TSalesReceipts& Receipts, std::size_t Index,
+                                 const std::function<std::string(const std::string&)>& Translate = {});
 
 // Changes the type of the entry at Index (a new entry only): TRAN_TYPE the
 // list's word, PAID_TYPE cleared for a non-cash kind; the amount is taken
@@ -77,8 +105,10 @@ void upSetReceiptType(TSalesDocument& Doc, TSalesReceipts& Receipts, std::size_t
 // The amount typed into the entry at Index: signed by the kind, cut to the
 // document's balance (plus what the entry already applied), the receipt
 // header's paid amount following it for a cash receipt; the document's
-// applied amount and balance move by the difference.
-void upEnterReceiptAmount(TSalesDocument& Doc, TSalesReceipts& Receipts, std::size_t Index, Currency Amount);
+// applied amount and balance move by the difference. Returns the refusal of
+// ufReceiptEditRefusal (nothing changed), empty when taken.
+std::string upEnterReceiptAmount(TSalesDocument& Doc, TSalesReceipts& Receipts, std::size_t Index, Currency Amount,
+                                 const std::function<std::string(const std::string&)>& Translate = {});
 
 // Deletes the entry at Index. In countries 8 and 14 a receipt entered in the
 // receipts form (BAT not "Q") is refused with the message returned. The
@@ -97,8 +127,10 @@ void upLoadReceipts(const TSalesDocument& Doc, TSalesReceipts& Receipts, const T
 // then every entry's line and header (APPLIED moved by the line's change
 // since its last save, BALANCE = PAID_AMT - APPLIED, the bank's GL account,
 // the posting flags on invoices; a header with PAID_AMT 0 is not kept).
-// Outside country 14 a bank without a GL account refuses the save. On
-// success Receipts holds what was written.
+// Each new, changed or deleted line and each header that took money gets
+// an audit row. In country 14 a receipt counts as cash (CASH_AMT =
+// PAID_AMT, CHECK_AMT 0); elsewhere a bank without a GL account refuses the
+// save. On success Receipts holds what was written.
 TStoreResult ufSaveWithReceipts(TSalesStore& Store, TSalesDocument& Doc, TSalesReceipts& Receipts,
                                 const std::function<std::string(const std::string&)>& Translate = {});
 

@@ -10,6 +10,7 @@
 #include "common/program_settings.h"
 #include "common/rights.h"
 #include "common/text_helpers.h"
+#include "documents/sales_invoice.h"
 #include "engine/query/dataset/program_table.h"
 #include "platform/core/conversions.h"
 #include "platform/data/field.h"
@@ -184,7 +185,10 @@ std::string TSalesTransDocument::Delete() {
 }
 
 std::vector<std::pair<std::string, std::string>> TSalesTransDocument::StoredKeys() {
-  return ufStoredDocumentKeys(env_, ufSalesTables(ufSalesKind(kind_)));
+  const TSalesKind kind = kind_;
+  return ufStoredDocumentKeys(env_, ufSalesTables(ufSalesKind(kind_)), [kind](TCTable& Headers) {
+    return ufSalesBrowsable(kind, ProgramSettings().gCountry, Headers);
+  });
 }
 
 bool TSalesTransDocument::Move(TTransMove Move, bool& AtEnd, bool& AtOtherEnd) {

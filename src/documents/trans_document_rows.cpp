@@ -146,14 +146,15 @@ std::string ufKeyOfNumber(const std::vector<std::pair<std::string, std::string>>
   return {};
 }
 
-std::vector<std::pair<std::string, std::string>> ufStoredDocumentKeys(const TDocumentStoreEnv& Env,
-                                                                      const TDocTables& Def) {
+std::vector<std::pair<std::string, std::string>> ufStoredDocumentKeys(
+    const TDocumentStoreEnv& Env, const TDocTables& Def, const std::function<bool(TCTable& Headers)>& Browsable) {
   std::vector<std::pair<std::string, std::string>> keys;
   TCTable headers(nullptr);
   OpenCompanyTable(Env, headers, Def.HeaderTable);
   headers.SetIndexName(Def.NumberIndex);
   for (headers.First(); !headers.Eof(); headers.Next()) {
     if (!SameText(ufTrimStr(headers.FieldByName("TRAN_TYPE")->AsString()), Def.TranType)) continue;
+    if (Browsable && !Browsable(headers)) continue;
     keys.emplace_back(headers.FieldByName(Def.NumberField)->AsString(),
                       headers.FieldByName(Def.HeaderKey)->AsString());
   }

@@ -6,6 +6,7 @@
 // names the party combo offers.
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,8 +54,10 @@ std::vector<std::vector<std::string>> ufGridListRows(TTableLineSource& Source, c
 std::string ufKeyOfNumber(const std::vector<std::pair<std::string, std::string>>& Keys, const std::string& Number);
 
 // The stored documents of one kind: (number, key) in number order.
-std::vector<std::pair<std::string, std::string>> ufStoredDocumentKeys(const TDocumentStoreEnv& Env,
-                                                                      const TDocTables& Def);
+// Browsable: which stored headers (the table's current row) are listed; all
+// of the kind when unset.
+std::vector<std::pair<std::string, std::string>> ufStoredDocumentKeys(
+    const TDocumentStoreEnv& Env, const TDocTables& Def, const std::function<bool(TCTable& Headers)>& Browsable = {});
 // The index of the document a move goes to among Keys from the one whose
 // key is Current (empty: none shown); -1 when there is none that way. AtEnd:
 // no further one in that direction; AtOtherEnd: none the other way.

@@ -7,13 +7,19 @@
 #include "common/forms/dictionary.h"
 #include "common/forms/message_helpers.h"
 #include "common/text_helpers.h"
+#include "common/forms/settings_lists.h"
+#include "common/settings_rows.h"
 #include "documents/forms/line_dialogs.h"
 #include "documents/forms/order_forms.h"
+#include "documents/sales_invoice.h"
 #include "documents/section_arranger.h"
 #include "engine/query/dataset/program_table.h"
 #include "platform/core/conversions.h"
 #include "platform/data/field.h"
 #include "platform/ui/control_builders.h"
+#include "platform/ui/application.h"
+#include "shell/data_module.h"
+#include "shell/main_window.h"
 #include "shell/shell_services.h"
 
 namespace norvik {
@@ -39,9 +45,8 @@ TSalesStoreEnv SaleStoreEnv() {
 TSaleReceiptsDocument::TSaleReceiptsDocument(TSalesKind Kind)
     : TSalesTransDocument(Kind, SaleStoreEnv()), store_(SaleStoreEnv()) {
   env_.Translate = [](const std::string& English) { return ufTranslateText(English); };
-  env_.TypeList = ufListItems(ufSettingsMemo("AR_TRAN_TYPE"));
-  const std::vector<std::string> payBy = ufListItems(ufSettingsMemo("ArPaidType"));
-  if (!payBy.empty()) env_.FirstPaidType = payBy.front();
+  upReceiptLists(env_, ProgramSettings().gCountry, ufListItems(ufSettingsMemo("AR_TRAN_TYPE")),
+                 ufListItems(ufSettingsMemo("ArPaidType")));
 }
 
 std::string TSaleReceiptsDocument::New() {
@@ -96,7 +101,13 @@ std::size_t TSaleReceiptsDocument::AddReceipt() {
   TReceiptKeys keys{ufGetNextNo(ids, "ARPDT_ID"), ufGetNextNo(ids, "ARPHD_ID"), ufGetNextNo(ids, "PAID_NO")};
   ids.Close();
   env_.Now = Now();
-  return upNewReceipt(Document(), receipts_, keys, env_, 1, 1);
+  TCTable currencies(nullptr);
+  currencies.SetDatabaseName("Norvikdbase");
+  currencies.SetTableName("CUR.DB");
+  currencies.Open();
+  const std::optional<TCurrencyRates> rates = ufReceiptRates(Document(), currencies);
+  currencies.Close();
+  return upNewReceipt(Document(), receipts_, keys, env_, rates);
 }
 
 // ---- The form ----------------------------------------------------------------------------------
@@ -140,6 +151,35 @@ TfrmSale::TfrmSale(TComponent* AOwner, TSalesKind Kind)
   btnPQ = MakeControl<TButton>(this, pnlHeader, "btnPQ", 730, 44, 120, 25);
   btnPQ->SetCaption("Select Orders");
   btnPQ->OnClick = Handler(this, &TfrmSale::btnPQClick);
+  if (Kind == TSalesKind::CreditMemo) {
+    // Refunds are not entered on the credit memo: its page stays hidden.
+    tsPayment->SetCaption("Refund");
+    tsPayment->SetTabVisible(false);
+  }
+
+  // Beside the title: the document type in Chile, the customer closing
+  // date in Taiwan (the number is never typed in Chile).
+  const TCountry country = ProgramSettings().gCountry;
+  lblDOC_TYPE = MakeControl<TLabel>(this, pnlHeader, "lblDOC_TYPE", 430, 11, 76, 18);
+  lblDOC_TYPE->SetCaption("Doc. Type");
+  dbcboDOC_TYPE = MakeControl<TComboBox>(this, pnlHeader, "dbcboDOC_TYPE", 510, 8, 180, 24);
+  dbcboDOC_TYPE->OnChange = Handler(this, &TfrmSale::dbcboDOC_TYPEChange);
+  const bool docTypes = ufUsesDocTypes(Kind, country);
+  lblDOC_TYPE->SetVisible(docTypes);
+  dbcboDOC_TYPE->SetVisible(docTypes);
+  if (docTypes) {
+    dbcboDOC_TYPE->Items().Assign(ufListItems(ufSettingsMemo("DOC_TYPE")));
+    dbedtTRAN_NO->SetEnabled(false);
+  }
+  lblCLOSE_DATE = MakeControl<TLabel>(this, pnlHeader, "lblCLOSE_DATE", 430, 11, 76, 18);
+  lblCLOSE_DATE->SetCaption("Closing Date");
+  dbedtCLOSE_DATE = MakeControl<TComboBox>(this, pnlHeader, "dbedtCLOSE_DATE", 510, 8, 100, 24);
+  dbedtCLOSE_DATE->OnDropDown = Handler(this, &TfrmSale::dbedtCLOSE_DATEDropDown);
+  dbedtCLOSE_DATE->OnExit = Handler(this, &TfrmSale::dbedtCLOSE_DATEExit);
+  const bool closeDates = ufUsesCloseDateList(Kind, country);
+  lblCLOSE_DATE->SetVisible(closeDates);
+  dbedtCLOSE_DATE->SetVisible(closeDates);
+  if (closeDates) dbedtCLOSE_DATE->Items().Assign(ufListItems(ufSettingsMemo("CustClosingDate")));
 }
 
 void TfrmSale::btnPQClick(TComponent*) { upSelectOrders(*this, *sale_); }
@@ -175,6 +215,46 @@ void TfrmSale::upRefresh() {
   TfrmTrans::upRefresh();
   FillReceipts();
   btnPQ->SetEnabled(ufImportButtonEnabled(*this));
+  showing_ = true;
+  if (dbcboDOC_TYPE->Visible() && dbcboDOC_TYPE->Text() != Document().HeaderText("DOC_TYPE")) {
+    dbcboDOC_TYPE->SetText(Document().HeaderText("DOC_TYPE"));
+  }
+  if (dbedtCLOSE_DATE->Visible()) dbedtCLOSE_DATE->SetText(Document().HeaderText("CLOSE_DATE"));
+  showing_ = false;
+}
+
+void TfrmSale::dbcboDOC_TYPEChange(TComponent*) {
+  if (showing_ || Document().ReadOnly()) return;
+  if (dbcboDOC_TYPE->Text() == Document().HeaderText("DOC_TYPE")) return;
+  upSetDocType(sale_->Document(), dbcboDOC_TYPE->Text(), dbcboDOC_TYPE->Items().ToVector());
+  DocumentChanged();
+}
+
+void TfrmSale::dbedtCLOSE_DATEDropDown(TComponent*) {
+  // The list as the settings row holds it now; the text stays.
+  const std::string text = dbedtCLOSE_DATE->Text();
+  dbedtCLOSE_DATE->Items().Assign(ufListItems(ufSettingsMemo("CustClosingDate")));
+  dbedtCLOSE_DATE->SetText(text);
+}
+
+void TfrmSale::dbedtCLOSE_DATEExit(TComponent*) {
+  if (showing_ || Document().ReadOnly()) return;
+  const std::string text = ufTrimStr(dbedtCLOSE_DATE->Text());
+  if (text == Document().HeaderText("CLOSE_DATE")) return;
+  const std::string refusal = upSetCloseDate(sale_->Document(), text, [](const std::string& English) {
+    return ufTranslateText(English);
+  });
+  if (!refusal.empty()) {
+    ufInform(refusal);
+    dbedtCLOSE_DATE->SetText(Document().HeaderText("CLOSE_DATE"));
+    return;
+  }
+  DocumentChanged();
+  // A date the list lacks may join it.
+  auto* main = dynamic_cast<TfrmMain*>(Application->MainForm());
+  if (main != nullptr && main->DataModule().tblSysRsc != nullptr && ufConfirmAddItem(*dbedtCLOSE_DATE)) {
+    upSetRsc(*main->DataModule().tblSysRsc, "CustClosingDate", "RscMemo", ufComboItemsToText(*dbedtCLOSE_DATE));
+  }
 }
 
 void TfrmSale::btnNewReceiptClick(TComponent*) {
@@ -219,37 +299,40 @@ void TfrmSale::edtReceiptAmountExit(TComponent*) {
     ufInform(ufTranslateText("Invalid number."));
     return;
   }
-  upEnterReceiptAmount(sale_->Document(), sale_->Receipts(), static_cast<std::size_t>(current),
-                       Currency::FromDouble(value));
+  const std::string refusal =
+      upEnterReceiptAmount(sale_->Document(), sale_->Receipts(), static_cast<std::size_t>(current),
+                           Currency::FromDouble(value), [](const std::string& English) { return ufTranslateText(English); });
+  if (!refusal.empty()) {
+    ufInform(refusal);
+    FillReceipts();
+    return;
+  }
   DocumentChanged();
   upRefresh();
 }
 
 void TfrmSale::ReceiptsGridClick(TComponent*) { FillReceipts(); }
 
+bool TfrmSale::ufSaveAccepted() { return ufCreditLimitAccepted(); }
+
 bool TfrmSale::ufCreditLimitAccepted() {
-  TSalesDocument& doc = sale_->Document();
-  if (doc.Kind != TSalesKind::Invoice) return true;
-  const std::string custId = ufTrimStr(doc.Header.Text("CUST_ID"));
-  if (custId.empty()) return true;
+  // A question already showing (the form loses the focus to it) answers for both.
+  if (askingCredit_) return false;
   TCTable customers(nullptr);
   customers.SetDatabaseName("Norvikdbase");
   customers.SetTableName("CUSTOMER.DB");
   customers.Open();
-  const bool found = customers.Locate("CUST_ID", Variant(custId), {});
-  const Currency balance = found ? customers.FieldByName("CURR_BAL")->AsCurrency() : Currency();
-  const Currency limit = found ? customers.FieldByName("CRED_LIMI")->AsCurrency() : Currency();
+  const bool exceeded = ufCreditLimitExceeded(sale_->Document(), customers);
   customers.Close();
-  if (!found) return true;
-  if (doc.Header.Money("BALANCE") + balance - doc.Header.Money("OLD_BAL") <= limit) return true;
-  return ufConfirm(ufTranslateText("The sum of the customer's current balance") + " " +
-                   ufTranslateText("plus the amount of this invoice") + " " +
-                   ufTranslateText("exceeds the credit limit assigned to the customer.") + "\r" + ufTranslateText("Continue?"));
+  if (!exceeded) return true;
+  askingCredit_ = true;
+  const bool yes = ufConfirm(ufCreditLimitQuestion([](const std::string& English) { return ufTranslateText(English); }));
+  askingCredit_ = false;
+  return yes;
 }
 
 void TfrmSale::btnSaveClick(TComponent* Sender) {
   if (auto* edit = dynamic_cast<TEdit*>(ActiveControl()); edit == edtReceiptAmount) edtReceiptAmountExit(edit);
-  if (!ufCreditLimitAccepted()) return;
   TfrmTrans::btnSaveClick(Sender);
 }
 

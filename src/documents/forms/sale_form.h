@@ -1,8 +1,10 @@
 #pragma once
 
 // TfrmSale: the sales document form over the document base form. It adds
-// the receipts page (receipts entered on the document, saved with it) and,
-// on invoices, the credit-limit question before a save.
+// the receipts page (receipts entered on the document, saved with it; a
+// credit memo's refund page is hidden) and, on invoices, the credit-limit
+// question before every save, the document type in Chile and the customer
+// closing date in Taiwan.
 
 #include <memory>
 
@@ -48,6 +50,7 @@ class TfrmSale : public TfrmTrans {
   void upRefresh() override;
   // Whether the save may go on: on an invoice whose customer would pass
   // the credit limit, the user is asked.
+  bool ufSaveAccepted() override;
   bool ufCreditLimitAccepted();
 
   void btnNewReceiptClick(TComponent* Sender);
@@ -57,6 +60,9 @@ class TfrmSale : public TfrmTrans {
   void ReceiptsGridClick(TComponent* Sender);
   // "Select Orders": the open quotations, orders and lendings of the customer.
   void btnPQClick(TComponent* Sender);
+  void dbcboDOC_TYPEChange(TComponent* Sender);
+  void dbedtCLOSE_DATEDropDown(TComponent* Sender);
+  void dbedtCLOSE_DATEExit(TComponent* Sender);
 
   TPanel* pnlReceipts;
   TButton* btnNewReceipt;
@@ -67,11 +73,18 @@ class TfrmSale : public TfrmTrans {
   TEdit* edtReceiptAmount;
   TStringGrid* ReceiptsGrid;
   TButton* btnPQ;
+  // Chile: the document type; Taiwan: the customer closing date.
+  TLabel* lblDOC_TYPE;
+  TComboBox* dbcboDOC_TYPE;
+  TLabel* lblCLOSE_DATE;
+  TComboBox* dbedtCLOSE_DATE;
 
  private:
   int CurrentReceipt() const;
   void FillReceipts();
   TSaleReceiptsDocument* sale_;
+  bool askingCredit_ = false;
+  bool showing_ = false;
 };
 
 // Registers the sales invoice form for its menu command.

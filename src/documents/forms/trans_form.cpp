@@ -482,6 +482,11 @@ void TfrmTrans::FormClose(TComponent*, TCloseAction& Action) {
   closing_ = true;
   if (presenter_.Pending()) {
     if (!NameEmpty()) {
+      if (!ufSaveAccepted()) {
+        closing_ = false;
+        Action = caNone;
+        return;
+      }
       const std::string failure = document_->Save();
       if (!failure.empty()) {
         ufInform(failure);
@@ -526,6 +531,7 @@ void TfrmTrans::btnNewClick(TComponent*) {
 bool TfrmTrans::SettlePending() {
   switch (presenter_.LeaveAction(NameEmpty())) {
     case TPendingAction::Save: {
+      if (!ufSaveAccepted()) return false;
       const std::string failure = document_->Save();
       if (!failure.empty()) {
         ufInform(failure);
@@ -549,6 +555,7 @@ bool TfrmTrans::SettlePending() {
 void TfrmTrans::btnSaveClick(TComponent*) {
   // A value still in an edit goes into the document first.
   if (auto* edit = dynamic_cast<TEdit*>(ActiveControl())) HeaderEditExit(edit);
+  if (!ufSaveAccepted()) return;
   const std::string failure = document_->Save();
   if (!failure.empty()) {
     ufInform(failure);

@@ -40,6 +40,10 @@ class TfrmTrans : public TForm {
   // a sender.
   virtual void upSaveDocument();
   virtual void upCancelDocument();
+  // Whether a save (by the Save button, or when the form moves to another
+  // document, loses the focus or closes) may go on; a derived form asks its
+  // questions here. A refused save leaves the document pending.
+  virtual bool ufSaveAccepted() { return true; }
 
   // --- Events (Sender: the control, or nullptr from code) ---
   void FormCreate(TComponent* Sender);

@@ -328,6 +328,44 @@ TEST_F(BillStoreTest, DeletingABillTakesItsLinesBalanceAndJournal) {
   EXPECT_EQ(Field("JOURHD.DB", journal, "JourHd_Id"), "(none)");
 }
 
+TEST_F(BillStoreTest, PaymentsWriteAuditRowsWhenTheyAreAddedChangedOrDeleted) {
+  auto rows = [this] {
+    std::vector<std::string> out;
+    TCTable& audit = Open("AUDITLOG.DB", true);
+    for (audit.First(); !audit.Eof(); audit.Next()) {
+      const std::string table = audit.FieldByName("table_name")->AsString();
+      if (table != "APPHD" && table != "APPDT") continue;
+      out.push_back(audit.FieldByName("type")->AsString() + " " + table + " " +
+                    audit.FieldByName("doc_no")->AsString() + " " + audit.FieldByName("note")->AsString() + " " +
+                    audit.FieldByName("form_name")->AsString());
+    }
+    return out;
+  };
+  const std::string note = vendorName.substr(0, 30) + ", ";
+  TBill bill = NewBill("100", {{"6100", "100", ""}});
+  Pay(bill, 0, "40");
+  Pay(bill, 3, "10");  // a discount: no money, no payment header
+  ASSERT_TRUE(store.Save(bill));
+  std::vector<std::string> expected{"Add APPHD CHK1 " + note + "40 Bill", "Add APPDT CHK1 " + note + "40 Bill",
+                                    "Add APPDT CHK2 " + note + "10 Bill"};
+  EXPECT_EQ(rows(), expected);
+
+  // Saved again unchanged: nothing more; a changed amount: that payment.
+  ASSERT_TRUE(store.Save(bill));
+  EXPECT_EQ(rows().size(), 3u);
+  upEnterPaymentAmount(ufPaidBill(bill), bill.Payments, 0, Amt("30"));
+  ASSERT_TRUE(store.Save(bill));
+  expected.push_back("Edit APPHD CHK1 " + note + "30 Bill");
+  expected.push_back("Edit APPDT CHK1 " + note + "30 Bill");
+  EXPECT_EQ(rows(), expected);
+
+  ASSERT_EQ(ufDeletePayment(ufPaidBill(bill), bill.Payments, 0), "");
+  ASSERT_TRUE(store.Save(bill));
+  expected.push_back("Delete APPDT CHK1 " + note + "30 Bill");
+  expected.push_back("Delete APPHD CHK1 " + note + "30 Bill");
+  EXPECT_EQ(rows(), expected);
+}
+
 TEST_F(BillStoreTest, AFailedSaveLeavesNoBillPaymentOrBalanceBehind) {
   TBillStore failing({{}, {}, [](const std::string& Table) {
                         if (Table == "VENDOR.DB") throw std::runtime_error("disk full");

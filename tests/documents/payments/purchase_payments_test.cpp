@@ -79,7 +79,7 @@ class PurchasePaymentsTest : public ::testing::Test {
 
   TStoreResult Write(TPaymentDocument Kind) {
     const TSaveContext context{[this](std::string_view Name) -> TCTable& { return Open(Name); },
-                               [](std::string_view) {}};
+                               [](std::string_view) {}, {}};
     std::vector<TPaymentEntry> written;
     TStoreResult result = ufWritePayments(doc, Kind, context, payments, written);
     if (result) upPaymentsSaved(payments, std::move(written));

@@ -11,122 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "common/program_settings.h"
-#include "engine/query/dataset/program_table.h"
-#include "platform/core/conversions.h"
-#include "platform/data/field.h"
-#include "support/fixture_company.h"
+#include "sales_fixture.h"
 
 namespace norvik::test {
 namespace {
 
-Currency Amount(const char* Text) { return StrToCurr(Text, DefaultFormatSettings()); }
-
-const std::vector<std::string> kTypes{"Payment", "Credit Adjust", "Debit Adjust", "Discount", "Financial Charge"};
-
-class SalesReceiptsTest : public ::testing::Test {
- protected:
-  SalesReceiptsTest() {
-    TProgramSettings& s = ProgramSettings();
-    s.gUserId = "100001";
-    s.gCountry = 24;
-    s.gTaxMode = 1;
-    s.gSaleTax = 0;
-    s.gMultipleWarehouse = true;
-    s.gInvoiceNo = "Sequential";
-    env.TypeList = kTypes;
-    env.FirstPaidType = "Cash";
-    env.Now = EncodeDate(2026, 3, 10);
-    customerId = company.CustomerId();
-  }
-  ~SalesReceiptsTest() override {
-    for (TCTable* t : open) {
-      t->Close();
-      delete t;
-    }
-  }
-
-  TCTable& Open(std::string_view Name) {
-    for (TCTable* t : open) {
-      if (t->TableName() == Name) return *t;
-    }
-    auto* t = new TCTable(nullptr);
-    t->SetDatabaseName("Norvikdbase");
-    t->SetTableName(std::string(Name));
-    t->Open();
-    open.push_back(t);
-    return *t;
-  }
-
-  // A field of the row Key of a company table (primary index), as text.
-  std::string Field(const char* Table, const std::string& Key, const char* Name) {
-    TCTable& t = Open(Table);
-    t.SetIndexName("");
-    t.Refresh();
-    if (!t.FindKey({Variant(Key)})) return "(none)";
-    TField* f = t.FieldByName(Name);
-    return f->DataType() == ftCurrency ? ToString(f->AsCurrency()) : f->AsString();
-  }
-  Currency CustomerBalance() { return Amount(Field("CUSTOMER.DB", customerId, "CURR_BAL").c_str()); }
-
-  void Write(const char* Table, const std::vector<std::pair<const char*, Variant>>& Values,
-             const std::string& Key = {}) {
-    TCTable& t = Open(Table);
-    t.SetIndexName("");
-    if (!Key.empty() && t.FindKey({Variant(Key)})) {
-      t.Edit();
-    } else {
-      t.Append();
-    }
-    for (const auto& [name, value] : Values) t.FieldByName(name)->SetAsVariant(value);
-    t.Post();
-  }
-
-  // A new invoice of the fixture customer: 10 of the stock item at 10.
-  TSalesDocument NewInvoice() {
-    TSalesDocument doc;
-    EXPECT_TRUE(store.NewDocument(TSalesKind::Invoice, doc));
-    doc.Header.Set("INVO_DATE", Variant::FromDate(EncodeDate(2026, 3, 10)));
-    EXPECT_TRUE(store.SelectCustomer(doc, Field("CUSTOMER.DB", customerId, "CUST_NAME")));
-    TSalesRow line = ufNewSalesLine(doc, EncodeDate(2026, 3, 10));
-    line.Set("PART_NO", fixture::kStockItem);
-    line.Set("INVENT_ID", company.ItemId(fixture::kStockItem));
-    line.Set("PART_TYPE", "I");
-    line.Set("QTY", 10.0);
-    line.Set("UNIT_PRICE", 10.0);
-    line.Set("WH_NO", fixture::kMainWarehouse);
-    doc.Lines.push_back(line);
-    upRecalcSalesDocument(doc);
-    return doc;
-  }
-
-  std::size_t AddReceipt(TSalesDocument& Doc, TSalesReceipts& R, int Type, const char* Typed) {
-    const std::string n = std::to_string(++keys);
-    const std::size_t i = upNewReceipt(Doc, R, {"D" + n, "H" + n, "P" + n}, env, 1, 1);
-    R.Entries[i].Line.Set("REF_NO", "R" + n);
-    if (Type != 0) upSetReceiptType(Doc, R, i, Type, env);
-    upEnterReceiptAmount(Doc, R, i, Amount(Typed));
-    return i;
-  }
-
-  TSalesReceipts Reload(TSalesDocument& Doc) {
-    TSalesReceipts r;
-    EXPECT_TRUE(store.Load(TSalesKind::Invoice, Doc.Key(), Doc));
-    upLoadReceipts(Doc, r, env, [this](std::string_view Name) -> TCTable& {
-      TCTable& t = Open(Name);
-      t.Refresh();
-      return t;
-    });
-    return r;
-  }
-
-  TFixtureCompany company;
-  TSalesStore store;
-  TReceiptEnv env;
-  std::string customerId;
-  std::vector<TCTable*> open;
-  int keys = 0;
-};
+using SalesReceiptsTest = SalesFixture;
+const std::vector<std::string>& kTypes = kReceiptTypes;
 
 TEST_F(SalesReceiptsTest, ACashReceiptAboveTheBalanceIsCutToItAndSavedWithItsOwnHeader) {
   const Currency balance0 = CustomerBalance();
@@ -316,6 +207,156 @@ TEST_F(SalesReceiptsTest, CountriesEightAndFourteenKeepReceiptsOfTheReceiptsForm
     EXPECT_EQ(r.Entries.size(), c.Refused ? 1u : 0u) << c.Country;
     EXPECT_EQ(doc.Header.Money("BALANCE"), c.Refused ? Amount("70") : Amount("100")) << c.Country;
   }
+}
+
+TEST_F(SalesReceiptsTest, AReceiptOfTheReceiptsFormIsChangedThereOnly) {
+  TSalesDocument doc = NewInvoice();
+  TSalesReceipts r;
+  AddReceipt(doc, r, 0, "30");
+  ASSERT_TRUE(ufSaveWithReceipts(store, doc, r));
+  // H1 was entered in the receipts form.
+  Write("ARPHD.DB", {{"BAT", Variant("")}}, "H1");
+  TSalesReceipts again = Reload(doc);
+  ASSERT_EQ(again.Entries.size(), 1u);
+  EXPECT_EQ(upEnterReceiptAmount(doc, again, 0, Amount("50")), "Please go to Receipts option to modify.");
+  EXPECT_EQ(again.Entries[0].Line.Money("APPL_AMT"), Amount("30"));
+  EXPECT_EQ(doc.Header.Money("BALANCE"), Amount("70"));
+  // One entered on the document may change.
+  Write("ARPHD.DB", {{"BAT", Variant("Q")}}, "H1");
+  again = Reload(doc);
+  EXPECT_EQ(upEnterReceiptAmount(doc, again, 0, Amount("50")), "");
+  EXPECT_EQ(doc.Header.Money("BALANCE"), Amount("50"));
+}
+
+TEST_F(SalesReceiptsTest, AReceiptTakesTheRatesOfTheInvoicesCurrency) {
+  Write("CUSTOMER.DB", {{"CUR_ID", Variant(std::string(fixture::kForeignCurrency))}}, customerId);
+  TSalesDocument doc = NewInvoice();
+  ASSERT_EQ(doc.Header.Text("CUR_ID"), fixture::kForeignCurrency);
+  TSalesReceipts r;
+  AddReceipt(doc, r, 0, "40", ufReceiptRates(doc, Open("CUR.DB")));
+  ASSERT_TRUE(ufSaveWithReceipts(store, doc, r));
+  EXPECT_EQ(Field("ARPDT.DB", "D1", "CUR_ID"), fixture::kForeignCurrency);
+  EXPECT_EQ(Field("ARPDT.DB", "D1", "RATE_FR"), "30");
+  EXPECT_EQ(Field("ARPDT.DB", "D1", "RATE_TO"), "1");
+  EXPECT_EQ(Field("ARPHD.DB", "H1", "RATE_FR"), "30");
+  EXPECT_EQ(Field("ARPHD.DB", "H1", "CUR_ID"), fixture::kForeignCurrency);
+
+  // In the home currency the rates stay empty.
+  Write("CUSTOMER.DB", {{"CUR_ID", Variant("")}}, customerId);
+  TSalesDocument home = NewInvoice();
+  EXPECT_FALSE(ufReceiptRates(home, Open("CUR.DB")).has_value());
+  AddReceipt(home, r, 0, "40", ufReceiptRates(home, Open("CUR.DB")));
+  EXPECT_TRUE(r.Entries.back().Line.Get("RATE_FR").IsNull());
+}
+
+TEST_F(SalesReceiptsTest, ReceiptsWriteAuditRowsWhenTheyAreAddedChangedOrDeleted) {
+  auto rows = [this] {
+    std::vector<std::string> out;
+    TCTable& audit = Open("AUDITLOG.DB");
+    audit.Refresh();
+    for (audit.First(); !audit.Eof(); audit.Next()) {
+      const std::string table = audit.FieldByName("table_name")->AsString();
+      if (table != "ARPHD" && table != "ARPDT") continue;
+      out.push_back(audit.FieldByName("type")->AsString() + " " + table + " " +
+                    audit.FieldByName("record_id")->AsString() + " " + audit.FieldByName("doc_no")->AsString() +
+                    " " + audit.FieldByName("note")->AsString() + " " + audit.FieldByName("form_name")->AsString());
+    }
+    return out;
+  };
+  TSalesDocument doc = NewInvoice();
+  TSalesReceipts r;
+  AddReceipt(doc, r, 0, "30");
+  AddReceipt(doc, r, 1, "5");  // an adjustment: no money, no header row
+  ASSERT_TRUE(ufSaveWithReceipts(store, doc, r));
+  const std::vector<std::string> added{"Add ARPHD H1 R1 Fixture Customer, 30 Invoice",
+                                       "Add ARPDT D1 R1 Fixture Customer, 30 Invoice",
+                                       "Add ARPDT D2 R2 Fixture Customer, 5 Invoice"};
+  EXPECT_EQ(rows(), added);
+
+  // Saved again unchanged: nothing more; one amount changed: that receipt.
+  ASSERT_TRUE(ufSaveWithReceipts(store, doc, r));
+  EXPECT_EQ(rows().size(), 3u);
+  upEnterReceiptAmount(doc, r, 0, Amount("20"));
+  ASSERT_TRUE(ufSaveWithReceipts(store, doc, r));
+  std::vector<std::string> expected = added;
+  expected.push_back("Edit ARPHD H1 R1 Fixture Customer, 20 Invoice");
+  expected.push_back("Edit ARPDT D1 R1 Fixture Customer, 20 Invoice");
+  EXPECT_EQ(rows(), expected);
+
+  ASSERT_EQ(ufDeleteReceipt(doc, r, 0), "");
+  ASSERT_TRUE(ufSaveWithReceipts(store, doc, r));
+  expected.push_back("Delete ARPDT D1 R1 Fixture Customer, 20 Invoice");
+  expected.push_back("Delete ARPHD H1 R1 Fixture Customer, 20 Invoice");
+  EXPECT_EQ(rows(), expected);
+}
+
+TEST_F(SalesReceiptsTest, InTaiwanAReceiptOnADocumentIsCashAndNeedsNoBankAccount) {
+  struct Case {
+    int Country;
+    std::vector<std::string> Types;
+    const char* PayBy;
+  };
+  for (const Case& c : {Case{14, {"Payment"}, "Cash"}, Case{24, kReceiptTypes, "Check"}}) {
+    TReceiptEnv lists;
+    upReceiptLists(lists, c.Country, kReceiptTypes, {"Check", "Cash"});
+    EXPECT_EQ(lists.TypeList, c.Types) << c.Country;
+    EXPECT_EQ(lists.FirstPaidType, c.PayBy) << c.Country;
+  }
+
+  ProgramSettings().gCountry = 14;
+  upReceiptLists(env, 14, kReceiptTypes, {"Check", "Cash"});
+  Write("BANK.DB", {{"BANK_ID", Variant("B1")}, {"BANK_NO", Variant("NOGL")}, {"BANK_NAME", Variant("No GL")}});
+  TSalesDocument doc = NewInvoice();
+  TSalesReceipts r;
+  AddReceipt(doc, r, 0, "40");
+  r.Entries[0].Line.Set("BANK_NO", "NOGL");
+  r.Entries[0].Header.Set("CHECK_AMT", Amount("40"));
+  TStoreResult saved = ufSaveWithReceipts(store, doc, r);
+  ASSERT_TRUE(saved) << saved.Message;
+  EXPECT_EQ(Field("ARPHD.DB", "H1", "CASH_AMT"), "40");
+  EXPECT_EQ(Field("ARPHD.DB", "H1", "CHECK_AMT"), "0");
+  EXPECT_EQ(Field("ARPHD.DB", "H1", "PAID_TYPE"), "Cash");
+  EXPECT_EQ(Field("ARPHD.DB", "H1", "TRAN_TYPE"), "Payment");
+}
+
+TEST_F(SalesReceiptsTest, RefundsOnACreditMemoRunNegativeAndAreKeptInTheRefundTable) {
+  const Currency balance0 = CustomerBalance();
+  TSalesDocument memo = NewDocument(TSalesKind::CreditMemo, -10);
+  ASSERT_EQ(memo.Header.Money("BALANCE"), Amount("-100"));
+  TSalesReceipts r;
+  AddReceipt(memo, r, 0, "30");
+  EXPECT_EQ(r.Entries[0].Line.Money("APPL_AMT"), Amount("-30"));
+  EXPECT_EQ(r.Entries[0].Header.Money("PAID_AMT"), Amount("-30"));
+  EXPECT_EQ(memo.Header.Money("BALANCE"), Amount("-70"));
+  // More than is owed to the customer is cut to it.
+  AddReceipt(memo, r, 0, "150");
+  EXPECT_EQ(r.Entries[1].Line.Money("APPL_AMT"), Amount("-70"));
+  EXPECT_EQ(memo.Header.Money("BALANCE"), Amount("0"));
+  ASSERT_EQ(ufDeleteReceipt(memo, r, 1), "");
+  EXPECT_EQ(memo.Header.Money("BALANCE"), Amount("-70"));
+
+  TStoreResult saved = ufSaveWithReceipts(store, memo, r);
+  ASSERT_TRUE(saved) << saved.Message;
+  EXPECT_EQ(Field("REFUND.DB", "H1", "PAID_AMT"), "-30");
+  EXPECT_EQ(Field("REFUND.DB", "H1", "APPLIED"), "-30");
+  EXPECT_EQ(Field("REFUND.DB", "H1", "BAT"), "Q");
+  EXPECT_EQ(Field("ARPHD.DB", "H1", "ARPHD_ID"), "(none)");
+  EXPECT_EQ(Field("ARPDT.DB", "D1", "INVOHD_ID"), memo.Key());
+  EXPECT_EQ(Field("ARPDT.DB", "D1", "APPL_AMT"), "-30");
+  // Refunds wait for no posting.
+  EXPECT_EQ(Field("REFUND.DB", "H1", "POST_FLAG"), "");
+  EXPECT_EQ(Field("INVOHD.DB", memo.Key(), "BALANCE"), "-70");
+  EXPECT_EQ(CustomerBalance(), balance0 - Amount("70"));
+
+  // Reopened with its refund; deleting it takes the refund header along.
+  TSalesReceipts again = Reload(memo);
+  ASSERT_EQ(again.Entries.size(), 1u);
+  EXPECT_EQ(again.Entries[0].Header.Money("PAID_AMT"), Amount("-30"));
+  ASSERT_EQ(ufDeleteReceipt(memo, again, 0), "");
+  ASSERT_TRUE(ufSaveWithReceipts(store, memo, again));
+  EXPECT_EQ(Field("REFUND.DB", "H1", "ARPHD_ID"), "(none)");
+  EXPECT_EQ(Field("ARPDT.DB", "D1", "ARPDT_ID"), "(none)");
+  EXPECT_EQ(CustomerBalance(), balance0 - Amount("100"));
 }
 
 }  // namespace

@@ -370,6 +370,8 @@ TEST(OrderEntryRules, CreditMemoFiguresAndBarCodeQuantities) {
   s.gBarCodeInvoice = true;
   s.gBarCodeSaleOrder = false;
   s.gBarCodeQuotation = true;
+  s.gBarCodeLend = false;
+  s.gBarCodeRLend = true;
   EXPECT_EQ(ufBarCodeQty(TSalesKind::Invoice), 1.0);
   EXPECT_EQ(ufBarCodeQty(TSalesKind::CreditMemo), -1.0);
   EXPECT_EQ(ufBarCodeQty(TSalesKind::LendReturn), 1.0);
