@@ -5,7 +5,9 @@
 #include <set>
 
 #include "common/counters.h"
+#include "common/money.h"
 #include "common/program_settings.h"
+#include "common/rights.h"
 #include "common/table_utils.h"
 #include "common/text_helpers.h"
 #include "engine/query/dataset/database.h"
@@ -248,6 +250,119 @@ std::string TDocumentStore::DrawNumber(const char* Counter, const std::string& N
   TCTable& ids = Table("ID.DB", true);
   const bool sequential = SameText(Numbering, "Sequential") || Numbering.empty();
   return sequential ? ufGetNextNo(ids, Counter) : ufGetNextDateNo(ids, Counter);
+}
+
+std::string TDocumentStore::DrawNumber(const char* Counter, std::string TProgramSettings::*Numbering) {
+  return DrawNumber(Counter, ProgramSettings().*Numbering);
+}
+
+std::string TDocumentStore::NextId(const char* Counter) { return ufGetNextNo(Table("ID.DB", true), Counter); }
+
+void TDocumentStore::ReturnNumber(const char* Counter, const std::string& Number) {
+  ufSalvageLastNo("Set", Table("ID.DB", true), Counter, Number);
+}
+
+TStoreResult TDocumentStore::Guarded(const std::function<TStoreResult()>& Work) {
+  try {
+    return Work();
+  } catch (const std::exception& error) {
+    return Failure(error);
+  }
+}
+
+TStoreResult TDocumentStore::CheckModifyRight(const std::string& Rights, bool IsNew) {
+  if (ufHasModifyRight(Rights, IsNew ? TRightAdd::AlsoAdd : TRightAdd::ModifyOnly)) return {};
+  return {TStoreRefusal::NoRight,
+          T(IsNew ? "You do not have the access right to add." : "You do not have the access right to modify.")};
+}
+
+TStoreResult TDocumentStore::ClosedPeriodRefusal(const char* Action) {
+  return {TStoreRefusal::ClosedPeriod, T(Action) + "\r" + T("Transaction date is prior to GL closing date.")};
+}
+
+TStoreResult TDocumentStore::CheckSave(const std::string& Rights, bool IsNew, TDateTime DocDate) {
+  if (TStoreResult refused = CheckModifyRight(Rights, IsNew); !refused) return refused;
+  if (ufInClosedPeriod(DocDate)) return ClosedPeriodRefusal("You cannot change this record.");
+  return {};
+}
+
+std::string TDocumentStore::DrawSaveKeys(std::vector<TDocRow>& Lines, const char* LineKey, const char* LineCounter,
+                                         const char* HeaderKey, const std::string& Key) {
+  TCTable& ids = Table("ID.DB", true);
+  for (TDocRow& line : Lines) {
+    if (ufTrimStr(line.Text(LineKey)).empty()) line.Set(LineKey, ufGetNextNo(ids, LineCounter));
+    line.Set(HeaderKey, Key);
+  }
+  return ufGetNextNo(ids, "LOG_ID");
+}
+
+bool TDocumentStore::ReadForSave(const TDocTables& Def, const char* DateField, bool IsNew, const std::string& Key,
+                                 const std::string& Number, TDocRow& Stored, std::vector<TDocRow>& StoredLines) {
+  const bool exists = ReadStored(Def, Key, Stored, StoredLines);
+  if (!IsNew && !exists) {
+    throw EStoreRefusal({TStoreRefusal::NotFound, T("Record was deleted by another user.")});
+  }
+  // Keys come from a counter, so a stored row of a new document's key is
+  // this document, written by a save whose audit commit then failed.
+  if (exists && ufInClosedPeriod(Stored.Date(DateField))) {
+    throw EStoreRefusal(ClosedPeriodRefusal("You cannot change this record."));
+  }
+  if (NumberExists(Def, Number, Key)) {
+    throw EStoreRefusal({TStoreRefusal::NumberExists, T("No.") + " " + ufTrimStr(Number) + " " +
+                                                          T("already exist.") + "\r" +
+                                                          T("Please enter a different number.")});
+  }
+  return exists;
+}
+
+void TDocumentStore::MoveBalanceAfterSave(const char* PartyTable, const char* PartyField, bool Exists,
+                                          const TDocRow& Stored, const TDocRow& Header, Currency OldBalance) {
+  const std::string oldParty = Exists ? Stored.Text(PartyField) : std::string();
+  const std::string party = Header.Text(PartyField);
+  if (Exists && oldParty != party) {
+    MovePartyBalance(PartyTable, oldParty, -OldBalance);
+    MovePartyBalance(PartyTable, party, Header.Money("BALANCE"));
+  } else {
+    MovePartyBalance(PartyTable, party, Header.Money("BALANCE") - OldBalance);
+  }
+}
+
+TStoreResult TDocumentStore::DeleteStored(
+    const TDocTables& Def, const std::string& Rights, const char* DateField, bool IsNew, const std::string& Key,
+    bool RoundTotal, const std::function<void(const TDocRow& Stored, const std::vector<TDocRow>& Lines)>& TakeBack) {
+  if (!ufHasDeleteRight(Rights)) {
+    return {TStoreRefusal::NoRight, T("You do not have the access right to delete.")};
+  }
+  if (IsNew) return {TStoreRefusal::NotFound, T("Record was deleted by another user.")};
+  try {
+    CloseAll();
+    const std::string logId = NextId("LOG_ID");
+    Table("ID.DB", true).Close();
+    InTransaction([&] {
+      TDocRow stored;
+      std::vector<TDocRow> storedLines;
+      if (!ReadStored(Def, Key, stored, storedLines)) {
+        throw EStoreRefusal({TStoreRefusal::NotFound, T("Record was deleted by another user.")});
+      }
+      // Each refusal says its own cause.
+      if (ufInClosedPeriod(stored.Date(DateField))) {
+        throw EStoreRefusal(ClosedPeriodRefusal("You cannot delete this record."));
+      }
+      const Currency total = RoundTotal ? ufRoundMoney(stored.Money("TOTAL")) : stored.Money("TOTAL");
+      if (total != stored.Money("BALANCE")) {
+        throw EStoreRefusal({TStoreRefusal::HasPayments,
+                             T("This transaction had payments.") + "\r" + T("Please delete the payments first.")});
+      }
+      WriteAudit(Def, stored, "Delete", logId);
+      TakeBack(stored, storedLines);
+      DeleteDocument(Def, Key);
+    });
+  } catch (const EStoreRefusal& refusal) {
+    return refusal.result;
+  } catch (const std::exception& error) {
+    return Failure(error);
+  }
+  return {};
 }
 
 std::string TDocumentStore::MoveStock(const std::string& InventId, const std::string& WhhdId, double Delta,

@@ -19,6 +19,7 @@ namespace norvik {
 
 class TCTable;
 class TComponent;
+struct TProgramSettings;
 
 // Why an operation did not happen.
 enum class TStoreRefusal {
@@ -84,6 +85,14 @@ struct TDocTables {
   const char* PartyName;    // "CUST_NAME": the audit row's note
 };
 
+// The tables and fields of a document kind whose definition names them;
+// PartyName: the party's name field.
+template <class TKindDef>
+TDocTables ufKindTables(const TKindDef& Def, const char* PartyName) {
+  return {Def.Caption, Def.TranType, Def.HeaderTable, Def.LineTable, Def.HeaderKey,
+          Def.LineKey, Def.NumberField, Def.NumberIndex, PartyName};
+}
+
 // The posting flag a saved document of a posted kind carries: a new one, or
 // one whose amounts or lines changed, dated in the open year, is marked for
 // the next posting ("" -> "0", "1" -> "2"); otherwise it keeps its flag.
@@ -132,6 +141,100 @@ class TDocumentStore {
   // A document number from Counter: the next value when Numbering is
   // "Sequential" (or empty), else a date number.
   std::string DrawNumber(const char* Counter, const std::string& Numbering);
+  // The same, numbering as the program setting Numbering says.
+  std::string DrawNumber(const char* Counter, std::string TProgramSettings::*Numbering);
+  // The next key of Counter in ID.DB.
+  std::string NextId(const char* Counter);
+
+  // Runs Work; a failure it raises is reported.
+  TStoreResult Guarded(const std::function<TStoreResult()>& Work);
+  // Refused without the right of Rights to add (IsNew) or to modify.
+  TStoreResult CheckModifyRight(const std::string& Rights, bool IsNew);
+  // The refusal of a document dated on or before the GL closing date.
+  TStoreResult ClosedPeriodRefusal(const char* Action);
+  // What a save checks before anything else: the right, and a date in the
+  // open period.
+  TStoreResult CheckSave(const std::string& Rights, bool IsNew, TDateTime DocDate);
+  // Gives lines without a key one from LineCounter, ties every line to the
+  // header Key and draws the audit row's key, all before the transaction:
+  // a failed save leaves them used, never handed out twice.
+  std::string DrawSaveKeys(std::vector<TDocRow>& Lines, const char* LineKey, const char* LineCounter,
+                           const char* HeaderKey, const std::string& Key);
+  // Inside a save's transaction: reads the stored version of Key and raises
+  // the refusals of a save (deleted by another user, stored in a closed
+  // period, the number taken). Gives whether it is stored.
+  bool ReadForSave(const TDocTables& Def, const char* DateField, bool IsNew, const std::string& Key,
+                   const std::string& Number, TDocRow& Stored, std::vector<TDocRow>& StoredLines);
+  // Moves the party balance by what a save changed: the whole balance from
+  // the old party to the new one when the party changed, else the difference.
+  void MoveBalanceAfterSave(const char* PartyTable, const char* PartyField, bool Exists, const TDocRow& Stored,
+                            const TDocRow& Header, Currency OldBalance);
+  // Deletes the stored document Key with its lines and an audit row, once
+  // the right, the open period and the absence of payments (RoundTotal:
+  // TOTAL rounded to money first) are checked; TakeBack undoes in the same
+  // transaction what the stored document moved.
+  TStoreResult DeleteStored(const TDocTables& Def, const std::string& Rights, const char* DateField, bool IsNew,
+                            const std::string& Key, bool RoundTotal,
+                            const std::function<void(const TDocRow& Stored, const std::vector<TDocRow>& Lines)>& TakeBack);
+
+  // A new document of Kind in Doc with its key and number drawn; Defaults
+  // sets the rest of its header. Refused without the add right.
+  template <class TDoc, class TKind, class TDefaults>
+  TStoreResult NewDocumentOf(TKind Kind, const std::string& Rights, TDoc& Doc, TDefaults Defaults) {
+    if (TStoreResult refused = CheckModifyRight(Rights, true); !refused) return refused;
+    return Guarded([&] {
+      Doc = TDoc{};
+      Doc.Kind = Kind;
+      const auto& def = Doc.Def();
+      Doc.Header.Set(def.HeaderKey, NextId(def.HeaderCounter));
+      Doc.Header.Set(def.NumberField, DrawNumber(def.NumberCounter, def.NumberingSetting));
+      Defaults(Doc);
+      return TStoreResult{};
+    });
+  }
+  // Appends the line MakeLine gives to Doc, with its key drawn; Line points
+  // to it.
+  template <class TDoc, class TMakeLine>
+  TStoreResult NewLineOf(TDoc& Doc, TDocRow*& Line, TMakeLine MakeLine) {
+    return Guarded([&] {
+      TDocRow line = MakeLine();
+      line.Set(Doc.Def().LineKey, NextId(Doc.Def().LineCounter));
+      Doc.Lines.push_back(std::move(line));
+      Line = &Doc.Lines.back();
+      return TStoreResult{};
+    });
+  }
+  // The stored document Key of Kind into Doc (NotFound when there is none);
+  // Loaded completes it before it replaces Doc.
+  template <class TDoc, class TKind, class TLoaded>
+  TStoreResult LoadOf(const TDocTables& Def, TKind Kind, std::string_view Key, TDoc& Doc, TLoaded Loaded) {
+    return Guarded([&] {
+      TDoc loaded;
+      loaded.Kind = Kind;
+      if (!ReadStored(Def, std::string(Key), loaded.Header, loaded.Lines)) {
+        return TStoreResult{TStoreRefusal::NotFound, T("Cannot drill down to seleted number.")};
+      }
+      loaded.IsNew = false;
+      Loaded(loaded);
+      Doc = std::move(loaded);
+      return TStoreResult{};
+    });
+  }
+  // Gives up Doc's changes: a new document's number goes back to its
+  // counter; a stored one is loaded again by Load(Kind, Key, Doc).
+  template <class TDoc, class TLoad>
+  TStoreResult CancelOf(TDoc& Doc, TLoad Load) {
+    const auto& def = Doc.Def();
+    return Guarded([&] {
+      if (Doc.IsNew) {
+        ReturnNumber(def.NumberCounter, Doc.Number());
+        Doc = TDoc{};
+        Doc.Kind = def.Kind;
+        return TStoreResult{};
+      }
+      return Load(def.Kind, Doc.Key(), Doc);
+    });
+  }
   // Moves on-hand of (item, warehouse) by Delta; creates the missing row of
   // an item that exists. WhdtId: a key drawn for such a row.
   // Gives the row's bin location (empty when nothing moved).
@@ -153,6 +256,8 @@ class TDocumentStore {
 
  private:
   TCTable& NewTable(std::string_view Name, bool IdDatabase);
+  // Gives Number, the last drawn from Counter, back for the next document.
+  void ReturnNumber(const char* Counter, const std::string& Number);
   std::unique_ptr<TComponent> owner_;
   std::vector<std::pair<std::string, TCTable*>> tables_;
   std::string companyTable_;

@@ -48,10 +48,7 @@ const TDocRow* FindLine(const std::vector<TDocRow>& Lines, const char* LineKey, 
 
 }  // namespace
 
-TDocTables ufPurchaseTables(const TPurchaseKindDef& Def) {
-  return {Def.Caption, Def.TranType, Def.HeaderTable, Def.LineTable, Def.HeaderKey,
-          Def.LineKey, Def.NumberField, Def.NumberIndex, "VEND_NAME"};
-}
+TDocTables ufPurchaseTables(const TPurchaseKindDef& Def) { return ufKindTables(Def, "VEND_NAME"); }
 
 TPurchaseStore::TPurchaseStore(TDocumentStoreEnv Env) : TDocumentStore(std::move(Env), "RECEHD.DB") {}
 
@@ -60,49 +57,19 @@ bool TPurchaseStore::ufDocumentNoExists(const TPurchaseDocument& Doc) {
 }
 
 TStoreResult TPurchaseStore::NewDocument(TPurchaseKind Kind, TPurchaseDocument& Doc) {
-  const TPurchaseKindDef& def = ufPurchaseKind(Kind);
-  if (!ufHasModifyRight(def.RightsName, TRightAdd::AlsoAdd)) {
-    return {TStoreRefusal::NoRight, T("You do not have the access right to add.")};
-  }
-  try {
-    Doc = TPurchaseDocument{};
-    Doc.Kind = Kind;
-    Doc.Header.Set(def.HeaderKey, ufGetNextNo(Table("ID.DB", true), def.HeaderCounter));
-    Doc.Header.Set(def.NumberField, DrawNumber(def.NumberCounter, ProgramSettings().*def.NumberingSetting));
-    upPurchaseHeaderDefaults(Doc, Now());
-    return {};
-  } catch (const std::exception& error) {
-    return Failure(error);
-  }
+  return NewDocumentOf(Kind, ufPurchaseKind(Kind).RightsName, Doc,
+                       [](TPurchaseDocument& D) { upPurchaseHeaderDefaults(D, Now()); });
 }
 
 TStoreResult TPurchaseStore::NewLine(TPurchaseDocument& Doc, TDocRow*& Line) {
-  try {
-    TDocRow line = ufNewPurchaseLine(Doc, Now());
-    line.Set(Doc.Def().LineKey, ufGetNextNo(Table("ID.DB", true), Doc.Def().LineCounter));
-    Doc.Lines.push_back(std::move(line));
-    Line = &Doc.Lines.back();
-    return {};
-  } catch (const std::exception& error) {
-    return Failure(error);
-  }
+  return NewLineOf(Doc, Line, [&] { return ufNewPurchaseLine(Doc, Now()); });
 }
 
 TStoreResult TPurchaseStore::Load(TPurchaseKind Kind, std::string_view Key, TPurchaseDocument& Doc) {
-  try {
-    TPurchaseDocument loaded;
-    loaded.Kind = Kind;
-    if (!ReadStored(PurchaseTables(loaded.Def()), std::string(Key), loaded.Header, loaded.Lines)) {
-      return {TStoreRefusal::NotFound, T("Cannot drill down to seleted number.")};
-    }
-    loaded.IsNew = false;
+  return LoadOf(PurchaseTables(ufPurchaseKind(Kind)), Kind, Key, Doc, [](TPurchaseDocument& Loaded) {
     // While it is edited the applied amount is what its payments took.
-    loaded.Header.Set("APPL_AMT", loaded.Header.Money("TOTAL") - loaded.Header.Money("BALANCE"));
-    Doc = std::move(loaded);
-    return {};
-  } catch (const std::exception& error) {
-    return Failure(error);
-  }
+    Loaded.Header.Set("APPL_AMT", Loaded.Header.Money("TOTAL") - Loaded.Header.Money("BALANCE"));
+  });
 }
 
 TStoreResult TPurchaseStore::SelectVendor(TPurchaseDocument& Doc, std::string_view Name) {
@@ -215,29 +182,15 @@ void TPurchaseStore::MoveOrderLines(const TPurchaseKindDef& Def, const std::vect
 TStoreResult TPurchaseStore::Save(TPurchaseDocument& Doc, const TPurchaseSaveWriter& AlsoWrite) {
   const TPurchaseKindDef& def = Doc.Def();
   const TDocTables tables = PurchaseTables(def);
-  if (!ufHasModifyRight(def.RightsName, Doc.IsNew ? TRightAdd::AlsoAdd : TRightAdd::ModifyOnly)) {
-    return {TStoreRefusal::NoRight, T(Doc.IsNew ? "You do not have the access right to add."
-                                                : "You do not have the access right to modify.")};
-  }
-  const auto closed = [&] {
-    return TStoreResult{TStoreRefusal::ClosedPeriod, T("You cannot change this record.") + "\r" +
-                                                         T("Transaction date is prior to GL closing date.")};
-  };
-  if (ufInClosedPeriod(Doc.DocDate())) return closed();
+  if (TStoreResult refused = CheckSave(def.RightsName, Doc.IsNew, Doc.DocDate()); !refused) return refused;
   try {
     // The transaction reads what the files hold, not what earlier reads kept.
     CloseAll();
     if (TStoreResult refused = CheckWarehouses(Doc.Lines); !refused) return refused;
     upRecalcPurchaseDocument(Doc);
     const std::string key = Doc.Key();
-    // Keys come from the id database before the transaction: a failed save
-    // leaves them used, never handed out twice.
+    const std::string logId = DrawSaveKeys(Doc.Lines, def.LineKey, def.LineCounter, def.HeaderKey, key);
     TCTable& ids = Table("ID.DB", true);
-    for (TDocRow& line : Doc.Lines) {
-      if (ufTrimStr(line.Text(def.LineKey)).empty()) line.Set(def.LineKey, ufGetNextNo(ids, def.LineCounter));
-      line.Set(def.HeaderKey, key);
-    }
-    const std::string logId = ufGetNextNo(ids, "LOG_ID");
     TNewStockIds newStockIds;
     if (def.Stock != TPurchaseStockRule::None) {
       TCTable& stock = Table("WHDT.DB");
@@ -257,16 +210,7 @@ TStoreResult TPurchaseStore::Save(TPurchaseDocument& Doc, const TPurchaseSaveWri
     InTransaction([&] {
       TDocRow stored;
       std::vector<TDocRow> storedLines;
-      const bool exists = ReadStored(tables, key, stored, storedLines);
-      if (!Doc.IsNew && !exists) {
-        throw EStoreRefusal({TStoreRefusal::NotFound, T("Record was deleted by another user.")});
-      }
-      if (exists && ufInClosedPeriod(stored.Date(def.DateField))) throw EStoreRefusal(closed());
-      if (ufDocumentNoExists(Doc)) {
-        throw EStoreRefusal({TStoreRefusal::NumberExists, T("No.") + " " + ufTrimStr(Doc.Number()) + " " +
-                                                              T("already exist.") + "\r" +
-                                                              T("Please enter a different number.")});
-      }
+      const bool exists = ReadForSave(tables, def.DateField, Doc.IsNew, key, Doc.Number(), stored, storedLines);
       if (def.TakesPostFlag) {
         Doc.Header.Set("POST_FLAG", ufPostFlagAfterSave(exists ? &stored : nullptr, storedLines, Doc.Header,
                                                         Doc.Lines, def.LineKey, Doc.DocDate()));
@@ -312,14 +256,7 @@ TStoreResult TPurchaseStore::Save(TPurchaseDocument& Doc, const TPurchaseSaveWri
       Doc.Header.Set("APPL_AMT", applied);
 
       if (def.MovesVendorBalance) {
-        const std::string oldVendor = exists ? stored.Text("VEND_ID") : std::string();
-        const std::string vendor = Doc.Header.Text("VEND_ID");
-        if (exists && oldVendor != vendor) {
-          MovePartyBalance("VENDOR.DB", oldVendor, -oldBalance);
-          MovePartyBalance("VENDOR.DB", vendor, Doc.Header.Money("BALANCE"));
-        } else {
-          MovePartyBalance("VENDOR.DB", vendor, Doc.Header.Money("BALANCE") - oldBalance);
-        }
+        MoveBalanceAfterSave("VENDOR.DB", "VEND_ID", exists, stored, Doc.Header, oldBalance);
       }
       WriteAudit(tables, Doc.Header, exists ? "Edit" : "Add", logId);
     });
@@ -333,64 +270,27 @@ TStoreResult TPurchaseStore::Save(TPurchaseDocument& Doc, const TPurchaseSaveWri
 }
 
 TStoreResult TPurchaseStore::Cancel(TPurchaseDocument& Doc) {
-  const TPurchaseKindDef& def = Doc.Def();
-  try {
-    if (Doc.IsNew) {
-      // The number drawn for the document goes back for the next one.
-      ufSalvageLastNo("Set", Table("ID.DB", true), def.NumberCounter, Doc.Number());
-      Doc = TPurchaseDocument{};
-      Doc.Kind = def.Kind;
-      return {};
-    }
-    return Load(def.Kind, Doc.Key(), Doc);
-  } catch (const std::exception& error) {
-    return Failure(error);
-  }
+  return CancelOf(Doc, [this](TPurchaseKind Kind, const std::string& Key, TPurchaseDocument& D) {
+    return Load(Kind, Key, D);
+  });
 }
 
 TStoreResult TPurchaseStore::Delete(TPurchaseDocument& Doc) {
   const TPurchaseKindDef& def = Doc.Def();
-  const TDocTables tables = PurchaseTables(def);
-  if (!ufHasDeleteRight(def.RightsName)) {
-    return {TStoreRefusal::NoRight, T("You do not have the access right to delete.")};
-  }
-  if (Doc.IsNew) return {TStoreRefusal::NotFound, T("Record was deleted by another user.")};
-  try {
-    CloseAll();
-    const std::string key = Doc.Key();
-    const std::string logId = ufGetNextNo(Table("ID.DB", true), "LOG_ID");
-    Table("ID.DB", true).Close();
-    InTransaction([&] {
-      TDocRow stored;
-      std::vector<TDocRow> storedLines;
-      if (!ReadStored(tables, key, stored, storedLines)) {
-        throw EStoreRefusal({TStoreRefusal::NotFound, T("Record was deleted by another user.")});
-      }
-      // Each refusal says its own cause.
-      if (ufInClosedPeriod(stored.Date(def.DateField))) {
-        throw EStoreRefusal({TStoreRefusal::ClosedPeriod, T("You cannot delete this record.") + "\r" +
-                                                              T("Transaction date is prior to GL closing date.")});
-      }
-      if (ufRoundMoney(stored.Money("TOTAL")) != stored.Money("BALANCE")) {
-        throw EStoreRefusal({TStoreRefusal::HasPayments,
-                             T("This transaction had payments.") + "\r" + T("Please delete the payments first.")});
-      }
-      WriteAudit(tables, stored, "Delete", logId);
-      if (def.LogsDeletion) {
-        BeforeWrite("DELHIST.DB");
-        upLogDeletion(stored.Text("JOURHD_ID"), stored.Text("JOUR_NO"), ProgramSettings().gUserId,
-                      stored.Text("IRS_NO"), "", "", stored.Text(def.NumberField), key);
-      }
-      if (def.MovesVendorBalance) MovePartyBalance("VENDOR.DB", stored.Text("VEND_ID"), -stored.Money("BALANCE"));
-      MoveLines(def, stored, storedLines, -1, {});
-      MoveOrderLines(def, storedLines, -1);
-      DeleteDocument(tables, key);
-    });
-  } catch (const EStoreRefusal& refusal) {
-    return refusal.result;
-  } catch (const std::exception& error) {
-    return Failure(error);
-  }
+  const std::string key = Doc.Key();
+  const TStoreResult deleted = DeleteStored(
+      PurchaseTables(def), def.RightsName, def.DateField, Doc.IsNew, key, true,
+      [&](const TDocRow& Stored, const std::vector<TDocRow>& StoredLines) {
+        if (def.LogsDeletion) {
+          BeforeWrite("DELHIST.DB");
+          upLogDeletion(Stored.Text("JOURHD_ID"), Stored.Text("JOUR_NO"), ProgramSettings().gUserId,
+                        Stored.Text("IRS_NO"), "", "", Stored.Text(def.NumberField), key);
+        }
+        if (def.MovesVendorBalance) MovePartyBalance("VENDOR.DB", Stored.Text("VEND_ID"), -Stored.Money("BALANCE"));
+        MoveLines(def, Stored, StoredLines, -1, {});
+        MoveOrderLines(def, StoredLines, -1);
+      });
+  if (!deleted) return deleted;
   Doc = TPurchaseDocument{};
   Doc.Kind = def.Kind;
   return {};

@@ -30,8 +30,6 @@ using ERefusal = EStoreRefusal;
 
 TDocTables Tables(const TSalesKindDef& Def) { return ufSalesTables(Def); }
 
-bool Blank(const std::string& Text) { return ufTrimStr(Text).empty(); }
-
 using TStockKey = std::pair<std::string, std::string>;  // INVENT_ID, WHHD_ID
 
 // Net on-hand change per item and warehouse of Lines under Kind's rule.
@@ -48,10 +46,7 @@ void AddStock(std::map<TStockKey, double>& Moves, const TSalesKindDef& Kind,
 
 }  // namespace
 
-TDocTables ufSalesTables(const TSalesKindDef& Def) {
-  return {Def.Caption, Def.TranType, Def.HeaderTable, Def.LineTable, Def.HeaderKey,
-          Def.LineKey, Def.NumberField, Def.NumberIndex, "CUST_NAME"};
-}
+TDocTables ufSalesTables(const TSalesKindDef& Def) { return ufKindTables(Def, "CUST_NAME"); }
 
 TSalesStore::TSalesStore(TSalesStoreEnv Env) : TDocumentStore(std::move(Env), "INVOHD.DB") {}
 
@@ -60,50 +55,18 @@ bool TSalesStore::ufDocumentNoExists(const TSalesDocument& Doc) {
 }
 
 TStoreResult TSalesStore::NewDocument(TSalesKind Kind, TSalesDocument& Doc) {
-  const TSalesKindDef& def = ufSalesKind(Kind);
-  if (!ufHasModifyRight(def.RightsMenuName(), TRightAdd::AlsoAdd)) {
-    return {TStoreRefusal::NoRight, T("You do not have the access right to add.")};
-  }
-  try {
-    Doc = TSalesDocument{};
-    Doc.Kind = Kind;
-    Doc.Header.Set(def.HeaderKey, ufGetNextNo(Table("ID.DB", true), def.HeaderCounter));
-    Doc.Header.Set(def.NumberField, DrawNumber(def.NumberCounter, ProgramSettings().*def.NumberingSetting));
-    upSalesHeaderDefaults(Doc, Now());
-    return {};
-  } catch (const std::exception& error) {
-    return Failure(error);
-  }
+  return NewDocumentOf(Kind, ufSalesKind(Kind).RightsMenuName(), Doc,
+                       [](TSalesDocument& D) { upSalesHeaderDefaults(D, Now()); });
 }
 
 TStoreResult TSalesStore::NewLine(TSalesDocument& Doc, TSalesRow*& Line) {
-  try {
-    TSalesRow line = ufNewSalesLine(Doc, Now());
-    line.Set(Doc.Def().LineKey, ufGetNextNo(Table("ID.DB", true), Doc.Def().LineCounter));
-    Doc.Lines.push_back(std::move(line));
-    Line = &Doc.Lines.back();
-    return {};
-  } catch (const std::exception& error) {
-    return Failure(error);
-  }
+  return NewLineOf(Doc, Line, [&] { return ufNewSalesLine(Doc, Now()); });
 }
 
 TStoreResult TSalesStore::Load(TSalesKind Kind, std::string_view Key, TSalesDocument& Doc) {
-  try {
-    TSalesDocument loaded;
-    loaded.Kind = Kind;
-    if (!ReadStored(Tables(loaded.Def()), std::string(Key), loaded.Header, loaded.Lines)) {
-      return {TStoreRefusal::NotFound, T("Cannot drill down to seleted number.")};
-    }
-    loaded.IsNew = false;
-    for (const TSalesRow& line : loaded.Lines) {
-      loaded.OldLines[line.Text(loaded.Def().LineKey)] = ufOldLineOf(line);
-    }
-    Doc = std::move(loaded);
-    return {};
-  } catch (const std::exception& error) {
-    return Failure(error);
-  }
+  return LoadOf(Tables(ufSalesKind(Kind)), Kind, Key, Doc, [](TSalesDocument& Loaded) {
+    for (const TSalesRow& line : Loaded.Lines) Loaded.OldLines[line.Text(Loaded.Def().LineKey)] = ufOldLineOf(line);
+  });
 }
 
 TStoreResult TSalesStore::SelectCustomer(TSalesDocument& Doc, std::string_view Name) {
@@ -166,31 +129,15 @@ void TSalesStore::MoveOrderLines(const TSalesKindDef& Def, const std::vector<TSa
 
 TStoreResult TSalesStore::Save(TSalesDocument& Doc, const TSaveWriter& AlsoWrite) {
   const TSalesKindDef& def = Doc.Def();
-  if (!ufHasModifyRight(def.RightsMenuName(),
-                        Doc.IsNew ? TRightAdd::AlsoAdd : TRightAdd::ModifyOnly)) {
-    return {TStoreRefusal::NoRight, T(Doc.IsNew ? "You do not have the access right to add."
-                                                : "You do not have the access right to modify.")};
-  }
-  const auto closed = [&] {
-    return TStoreResult{TStoreRefusal::ClosedPeriod,
-                        T("You cannot change this record.") + "\r" +
-                            T("Transaction date is prior to GL closing date.")};
-  };
-  if (ufInClosedPeriod(Doc.DocDate())) return closed();
+  if (TStoreResult refused = CheckSave(def.RightsMenuName(), Doc.IsNew, Doc.DocDate()); !refused) return refused;
   try {
     // The transaction reads what the files hold, not what earlier reads kept.
     CloseAll();
     if (TStoreResult refused = CheckWarehouses(Doc.Lines); !refused) return refused;
     upRecalcSalesDocument(Doc);
     const std::string key = Doc.Key();
-    // Keys come from the id database before the transaction: a failed save
-    // leaves them used, never handed out twice.
+    const std::string logId = DrawSaveKeys(Doc.Lines, def.LineKey, def.LineCounter, def.HeaderKey, key);
     TCTable& ids = Table("ID.DB", true);
-    for (TSalesRow& line : Doc.Lines) {
-      if (Blank(line.Text(def.LineKey))) line.Set(def.LineKey, ufGetNextNo(ids, def.LineCounter));
-      line.Set(def.HeaderKey, key);
-    }
-    const std::string logId = ufGetNextNo(ids, "LOG_ID");
     std::map<TStockKey, double> moves;
     AddStock(moves, def, Doc.Lines, 1);
     std::map<TStockKey, std::string> newStockIds;
@@ -208,18 +155,8 @@ TStoreResult TSalesStore::Save(TSalesDocument& Doc, const TSaveWriter& AlsoWrite
     InTransaction([&] {
       TSalesRow stored;
       std::vector<TSalesRow> storedLines;
-      const bool exists = ReadStored(Tables(def), key, stored, storedLines);
-      if (!Doc.IsNew && !exists) {
-        throw ERefusal({TStoreRefusal::NotFound, T("Record was deleted by another user.")});
-      }
-      // Keys come from a counter, so a stored row of a new document's key is
-      // this document, written by a save whose audit commit then failed.
-      if (exists && ufInClosedPeriod(stored.Date(def.DateField))) throw ERefusal(closed());
-      if (ufDocumentNoExists(Doc)) {
-        throw ERefusal({TStoreRefusal::NumberExists,
-                        T("No.") + " " + ufTrimStr(Doc.Number()) + " " + T("already exist.") +
-                            "\r" + T("Please enter a different number.")});
-      }
+      const bool exists =
+          ReadForSave(Tables(def), def.DateField, Doc.IsNew, key, Doc.Number(), stored, storedLines);
 
       // The posting flag: a changed document of a posted kind, dated in the
       // open year, is marked for the next posting.
@@ -257,14 +194,7 @@ TStoreResult TSalesStore::Save(TSalesDocument& Doc, const TSaveWriter& AlsoWrite
       WriteDocument(Tables(def), exists, Doc.Header, Doc.Lines, storedLines);
 
       if (def.MovesCustomerBalance) {
-        const std::string oldCustomer = exists ? stored.Text("CUST_ID") : std::string();
-        const std::string customer = Doc.Header.Text("CUST_ID");
-        if (exists && oldCustomer != customer) {
-          MovePartyBalance("CUSTOMER.DB", oldCustomer, -oldBalance);
-          MovePartyBalance("CUSTOMER.DB", customer, Doc.Header.Money("BALANCE"));
-        } else {
-          MovePartyBalance("CUSTOMER.DB", customer, Doc.Header.Money("BALANCE") - oldBalance);
-        }
+        MoveBalanceAfterSave("CUSTOMER.DB", "CUST_ID", exists, stored, Doc.Header, oldBalance);
       }
       WriteAudit(Tables(def), Doc.Header, exists ? "Edit" : "Add", logId);
     });
@@ -280,69 +210,31 @@ TStoreResult TSalesStore::Save(TSalesDocument& Doc, const TSaveWriter& AlsoWrite
 }
 
 TStoreResult TSalesStore::Cancel(TSalesDocument& Doc) {
-  const TSalesKindDef& def = Doc.Def();
-  try {
-    if (Doc.IsNew) {
-      // The number drawn for the document goes back for the next one.
-      ufSalvageLastNo("Set", Table("ID.DB", true), def.NumberCounter, Doc.Number());
-      Doc = TSalesDocument{};
-      Doc.Kind = def.Kind;
-      return {};
-    }
-    return Load(def.Kind, Doc.Key(), Doc);
-  } catch (const std::exception& error) {
-    return Failure(error);
-  }
+  return CancelOf(Doc, [this](TSalesKind Kind, const std::string& Key, TSalesDocument& D) { return Load(Kind, Key, D); });
 }
 
 TStoreResult TSalesStore::Delete(TSalesDocument& Doc) {
   const TSalesKindDef& def = Doc.Def();
-  if (!ufHasDeleteRight(def.RightsMenuName())) {
-    return {TStoreRefusal::NoRight, T("You do not have the access right to delete.")};
-  }
-  if (Doc.IsNew) return {TStoreRefusal::NotFound, T("Record was deleted by another user.")};
-  try {
-    CloseAll();
-    const std::string key = Doc.Key();
-    const std::string logId = ufGetNextNo(Table("ID.DB", true), "LOG_ID");
-    Table("ID.DB", true).Close();
-    InTransaction([&] {
-      TSalesRow stored;
-      std::vector<TSalesRow> storedLines;
-      if (!ReadStored(Tables(def), key, stored, storedLines)) {
-        throw ERefusal({TStoreRefusal::NotFound, T("Record was deleted by another user.")});
-      }
-      // Each refusal says its own cause.
-      if (ufInClosedPeriod(stored.Date(def.DateField))) {
-        throw ERefusal({TStoreRefusal::ClosedPeriod, T("You cannot delete this record.") + "\r" +
-                                                         T("Transaction date is prior to GL closing date.")});
-      }
-      if (stored.Money("TOTAL") != stored.Money("BALANCE")) {
-        throw ERefusal({TStoreRefusal::HasPayments, T("This transaction had payments.") + "\r" +
-                                                        T("Please delete the payments first.")});
-      }
-      WriteAudit(Tables(def), stored, "Delete", logId);
-      if (def.LogsDeletion) {
-        BeforeWrite("DELHIST.DB");
-        upLogDeletion(stored.Text("JOURHD_ID"), stored.Text("JOUR_NO"), ProgramSettings().gUserId,
-                      stored.Text("IRS_NO"), stored.Text(def.NumberField), key, "", "");
-      }
-      if (def.MovesCustomerBalance) {
-        MovePartyBalance("CUSTOMER.DB", stored.Text("CUST_ID"), -stored.Money("BALANCE"));
-      }
-      std::map<TStockKey, double> moves;
-      AddStock(moves, def, storedLines, -1);
-      for (const auto& [pair, delta] : moves) {
-        if (std::fabs(delta) >= 1e-9) MoveStock(pair.first, pair.second, delta, {});
-      }
-      MoveOrderLines(def, storedLines, -1);
-      DeleteDocument(Tables(def), key);
-    });
-  } catch (const ERefusal& refusal) {
-    return refusal.result;
-  } catch (const std::exception& error) {
-    return Failure(error);
-  }
+  const std::string key = Doc.Key();
+  const TStoreResult deleted = DeleteStored(
+      Tables(def), def.RightsMenuName(), def.DateField, Doc.IsNew, key, false,
+      [&](const TSalesRow& Stored, const std::vector<TSalesRow>& StoredLines) {
+        if (def.LogsDeletion) {
+          BeforeWrite("DELHIST.DB");
+          upLogDeletion(Stored.Text("JOURHD_ID"), Stored.Text("JOUR_NO"), ProgramSettings().gUserId,
+                        Stored.Text("IRS_NO"), Stored.Text(def.NumberField), key, "", "");
+        }
+        if (def.MovesCustomerBalance) {
+          MovePartyBalance("CUSTOMER.DB", Stored.Text("CUST_ID"), -Stored.Money("BALANCE"));
+        }
+        std::map<TStockKey, double> moves;
+        AddStock(moves, def, StoredLines, -1);
+        for (const auto& [pair, delta] : moves) {
+          if (std::fabs(delta) >= 1e-9) MoveStock(pair.first, pair.second, delta, {});
+        }
+        MoveOrderLines(def, StoredLines, -1);
+      });
+  if (!deleted) return deleted;
   Doc = TSalesDocument{};
   Doc.Kind = def.Kind;
   return {};
