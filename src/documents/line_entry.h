@@ -57,8 +57,8 @@ struct TPartNoResult {
 };
 
 // An item (an INVENTOR.DB row) typed as Number onto a line: its number,
-// description, key, specification, type, assembly mark and unit; a line
-// without a discount takes the header's DISC_RATE.
+// description, key, short description (PART_SPEC), type, assembly mark and
+// unit; a line without a discount takes the header's DISC_RATE.
 void upCopyItemToLine(TDocRow& Line, const TDocRow& Item, const TDocRow& Header, const std::string& Number);
 
 class TSalesLineEntry {
