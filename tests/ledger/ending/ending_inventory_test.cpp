@@ -9,6 +9,7 @@
 #include "common/company_lock.h"
 #include "ledger/ending_inventory.h"
 #include "ledger/journal_writer.h"
+#include "ledger/rules/hand_journal.h"
 #include "ledger/rules/ledger_company.h"
 
 namespace norvik::test {
@@ -22,20 +23,7 @@ class EndingInventoryTest : public LedgerCompanyTest {
 
   // A hand journal of two lines.
   void Book(TDateTime Date, const char* DebitAcct, const char* CreditAcct, int Amount) {
-    TJournal j;
-    j.PostCode = std::string(kPostCodeHand);
-    j.Note = "seed";
-    j.JourDate = Date;
-    j.TranDate = Date;
-    j.CurId = fixture::kHomeCurrency;
-    TJournalLine dr;
-    dr.AcctNo = DebitAcct;
-    dr.Amount = Amount;
-    TJournalLine cr = dr;
-    cr.AcctNo = CreditAcct;
-    cr.Side = TJournalSide::Credit;
-    j.Lines = {dr, cr};
-    TJournalWriter().Write(j);
+    upBookHandJournal(Date, DebitAcct, CreditAcct, Amount);
   }
 
   // The inventory account Dr 600 / Cr 100 before the count.

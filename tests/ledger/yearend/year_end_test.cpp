@@ -15,6 +15,7 @@
 #include "common/company_lock.h"
 #include "ledger/journal_writer.h"
 #include "ledger/ledger_tables.h"
+#include "ledger/rules/hand_journal.h"
 #include "ledger/rules/ledger_company.h"
 #include "ledger/year_end.h"
 #include "ledger/recalc/run_lock_holder.h"
@@ -38,20 +39,7 @@ class YearEndTest : public LedgerCompanyTest {
   }
 
   void Book(TDateTime Date, const char* DebitAcct, const char* CreditAcct, int Amount) {
-    TJournal j;
-    j.PostCode = std::string(kPostCodeHand);
-    j.Note = "seed";
-    j.JourDate = Date;
-    j.TranDate = Date;
-    j.CurId = fixture::kHomeCurrency;
-    TJournalLine dr;
-    dr.AcctNo = DebitAcct;
-    dr.Amount = Amount;
-    TJournalLine cr = dr;
-    cr.AcctNo = CreditAcct;
-    cr.Side = TJournalSide::Credit;
-    j.Lines = {dr, cr};
-    TJournalWriter().Write(j);
+    upBookHandJournal(Date, DebitAcct, CreditAcct, Amount);
   }
 
   // FY2004: a loan, a sale, an expense, a collection (profit 1,100); FY2005
