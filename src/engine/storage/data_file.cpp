@@ -345,9 +345,10 @@ void TDataFile::ReadHeader() {
 bool TDataFile::ReadHeaderIfChanged() {
   std::uint8_t image[kDataHeaderSize];
   ReadAt(0, image, kDataHeaderSize);
-  TDataFileHeader stored = TDataFileHeader::LoadFrom(image);
-  if (stored.ChangeCount == header_.ChangeCount) return false;
-  header_ = std::move(stored);
+  // Every read lock looks: the counter alone decides, before the texts of
+  // the header are taken apart.
+  if (static_cast<std::int32_t>(Get32(image)) == header_.ChangeCount) return false;
+  header_ = TDataFileHeader::LoadFrom(image);
   return true;
 }
 

@@ -69,7 +69,12 @@ void TRecordFields::Assign(std::vector<TFieldDescriptor> Fields, std::int32_t Re
   sortId_ = SortId;
   tableName_ = std::move(TableName);
   hasAutoInc_ = hasValidityChecks_ = hasDefaults_ = hasComputedFields_ = false;
+  places_.clear();
+  places_.reserve(fields_.size());
   for (const TFieldDescriptor& field : fields_) {
+    places_.push_back({.Offset = field.FieldOffset,
+                       .Size = field.PhysicalSize,
+                       .Plain = !field.IsAutoInc() && field.FieldType != kFieldBlob});
     if (field.IsAutoInc()) hasAutoInc_ = true;
     if (field.Required != 0 || !field.MinValue.empty() || !field.MaxValue.empty()) {
       hasValidityChecks_ = true;
@@ -81,6 +86,7 @@ void TRecordFields::Assign(std::vector<TFieldDescriptor> Fields, std::int32_t Re
 
 void TRecordFields::Clear() {
   fields_.clear();
+  places_.clear();
   recordSize_ = 0;
   languageId_ = sortId_ = 0;
   settings_.reset();
@@ -121,8 +127,26 @@ int TRecordFields::FieldPlace(std::string_view Name) const {
   return 0;
 }
 
-void TRecordFields::GetField(int FieldNo, const std::uint8_t* Buffer, bool& IsNull,
-                             std::uint8_t* Value) const {
+void TRecordFields::CopyOtherSize(std::uint8_t* Target, const std::uint8_t* Source,
+                                  std::size_t Size) {
+  // Short texts as two overlapping moves of a word or two: an inlined copy
+  // of a size known only at run time is a string move, slow to start.
+  if (Size >= 16 && Size <= 32) {
+    std::memcpy(Target, Source, 16);
+    std::memcpy(Target + Size - 16, Source + Size - 16, 16);
+  } else if (Size >= 8 && Size < 16) {
+    std::memcpy(Target, Source, 8);
+    std::memcpy(Target + Size - 8, Source + Size - 8, 8);
+  } else if (Size >= 4 && Size < 8) {
+    std::memcpy(Target, Source, 4);
+    std::memcpy(Target + Size - 4, Source + Size - 4, 4);
+  } else {
+    std::memcpy(Target, Source, Size);
+  }
+}
+
+void TRecordFields::GetFieldOther(int FieldNo, const std::uint8_t* Buffer, bool& IsNull,
+                                  std::uint8_t* Value) const {
   ReadField(GetFieldDesc(FieldNo), Buffer, IsNull, Value);
 }
 

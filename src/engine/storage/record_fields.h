@@ -12,6 +12,7 @@
 // reference that follows its has-value byte.
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -76,7 +77,19 @@ class TRecordFields {
 
   // Reads one field of Buffer. Value, when given, receives the field's bytes
   // (PhysicalSize; zeros for a null field; the 4-byte reference of a BLOB).
-  void GetField(int FieldNo, const std::uint8_t* Buffer, bool& IsNull, std::uint8_t* Value) const;
+  // A plain field (neither auto-increment nor BLOB) is read here, without a
+  // call: a scan reads every field of every record this way.
+  void GetField(int FieldNo, const std::uint8_t* Buffer, bool& IsNull, std::uint8_t* Value) const {
+    const auto index = static_cast<std::size_t>(FieldNo) - 1;
+    if (index < places_.size() && places_[index].Plain) {
+      const TFieldPlace place = places_[index];
+      const std::uint8_t* at = Buffer + place.Offset;
+      IsNull = at[0] == 0;
+      if (Value != nullptr) CopyFieldBytes(Value, IsNull ? nullptr : at + 1, place.Size);
+      return;
+    }
+    GetFieldOther(FieldNo, Buffer, IsNull, Value);
+  }
   void GetTableField(int TableFieldNo, const std::uint8_t* Buffer, bool& IsNull,
                      std::uint8_t* Value) const;
   // Writes one field into Buffer; Value nullptr writes null. A string value
@@ -102,6 +115,29 @@ class TRecordFields {
   void ValidateRecord(const std::uint8_t* Buffer);
 
  private:
+  // Where a field lies in the record, kept apart from the descriptors (which
+  // take 768 bytes each) so that reading a field touches a few bytes.
+  struct TFieldPlace {
+    std::uint16_t Offset = 0;
+    std::uint8_t Size = 0;
+    bool Plain = false;
+  };
+  // Size bytes of Source (zeros when nullptr) into Target; the sizes of
+  // numbers and dates as one word move.
+  static void CopyFieldBytes(std::uint8_t* Target, const std::uint8_t* Source, std::size_t Size) {
+    if (Source == nullptr) {
+      std::memset(Target, 0, Size);
+    } else if (Size == 8) {
+      std::memcpy(Target, Source, 8);
+    } else if (Size == 4) {
+      std::memcpy(Target, Source, 4);
+    } else {
+      CopyOtherSize(Target, Source, Size);
+    }
+  }
+  static void CopyOtherSize(std::uint8_t* Target, const std::uint8_t* Source, std::size_t Size);
+  // GetField of a field that is not plain, or of a number out of range.
+  void GetFieldOther(int FieldNo, const std::uint8_t* Buffer, bool& IsNull, std::uint8_t* Value) const;
   const TLanguageSettings& Settings();
   // The stored form of a default or limit text for Field into Value.
   void ConvertText(const TFieldDescriptor& Field, std::string_view Text, std::uint8_t* Value);
@@ -110,6 +146,7 @@ class TRecordFields {
                        std::string_view Limit);
 
   std::vector<TFieldDescriptor> fields_;
+  std::vector<TFieldPlace> places_;
   std::int32_t recordSize_ = 0;
   std::uint16_t languageId_ = 0;
   std::uint16_t sortId_ = 0;
