@@ -199,8 +199,10 @@ bool TDataCursor::RecordVisible(std::int32_t RecordNo) const {
 // --- Search ---
 
 bool TDataCursor::SearchKey(const std::uint8_t* Key, TSearchOptions Options) {
-  // A copy: the key may be the cursor's own current key.
-  std::vector<std::uint8_t> key(Key, Key + keyLength_);
+  // A copy: the key may be the cursor's own current key. Key searches come
+  // once per joined row, so the copies live on the stack.
+  std::array<std::uint8_t, kRangeKeySize> key{};
+  std::memcpy(key.data(), Key, keyLength_);
   for (;;) {
     if (GetRecordCount() == 0) {
       ClearPosition();
@@ -215,12 +217,13 @@ bool TDataCursor::SearchKey(const std::uint8_t* Key, TSearchOptions Options) {
       GoLast();
     } else {
       const TEntryPlace savedPlace = current_;
-      const std::vector<std::uint8_t> savedKey = currentKey_;
+      std::array<std::uint8_t, kRangeKeySize> savedKey;
+      std::memcpy(savedKey.data(), currentKey_.data(), kRangeKeySize);
       const std::int32_t savedRecord = currentRecordNo_;
       const std::int32_t savedPosition = position_;
       const auto restore = [&] {
         current_ = savedPlace;
-        currentKey_ = savedKey;
+        std::memcpy(currentKey_.data(), savedKey.data(), kRangeKeySize);
         currentRecordNo_ = savedRecord;
         position_ = savedPosition;
         atBOF_ = wasBOF;
@@ -291,7 +294,7 @@ bool TDataCursor::FindKey(const TKeySearch& Search, std::uint8_t* Out) {
   // The record found is the one last committed, also when it and its index
   // pages are cached (with strict detection the bracket looked already).
   if (!*strictChangeDetection_) LookForChanges();
-  std::vector<std::uint8_t> key(kRangeKeySize, 0);
+  std::array<std::uint8_t, kRangeKeySize> key{};
   if (Search.Source == TKeySource::RawKey) {
     std::memcpy(key.data(), Search.Data, keyLength_);
   } else {

@@ -385,13 +385,51 @@ bool RangeCheckHolds(const TJoinRange& Range, TSelectContext& Context) {
   return Range.CompiledCheck.Compiled() ? Range.CompiledCheck.Holds() : Context.Holds(Range.Check.get());
 }
 
+// The target's table as it stands for this process: no other process can
+// commit while the statement holds its read lock, and every write of this
+// one raises the change counts.
+bool SameTableState(const TDataCursor& Cursor, const TJoinRange::TLastSingle& Last) {
+  const TDataTable& Data = *Cursor.Table();
+  return Data.HeldReadLock() && Last.DataChanges == Data.DataChangeCount() &&
+         Last.IndexChanges == Data.IndexChangeCount() && Last.Records == Data.RecordCount();
+}
+
+// The last search of Range, when it was made for the same key on the table
+// as it still is.
+bool RepeatsLastSingle(const TDataCursor& Cursor, const TJoinRange& Range) {
+  const TJoinRange::TLastSingle& Last = Range.LastSingle;
+  return Last.Valid && Last.Key == Range.Key && SameTableState(Cursor, Last);
+}
+
+void RememberSingle(const TDataCursor& Cursor, TJoinRange& Range, const TSourceTable& Table, bool Found) {
+  TJoinRange::TLastSingle& Last = Range.LastSingle;
+  const TDataTable& Data = *Cursor.Table();
+  Last.Valid = Data.HeldReadLock();
+  if (!Last.Valid) return;
+  Last.Found = Found;
+  Last.Key = Range.Key;
+  if (Found) Last.Record.assign(Table.RecordBuffer.begin(), Table.RecordBuffer.end());
+  Last.DataChanges = Data.DataChangeCount();
+  Last.IndexChanges = Data.IndexChangeCount();
+  Last.Records = Data.RecordCount();
+}
+
 // The one record of a unique key, read by a key search instead of a range:
-// one descent of the index against a range's two counts and its walk.
+// one descent of the index against a range's two counts and its walk. The
+// same key again (a sibling join moved on) takes the record found last.
 bool StepSingle(TSourceTable& Table, bool First, TJoinRange& Range, TSelectContext& Context) {
   TDataCursor& Cursor = *Table.Cursor;
-  const bool Found = First && Cursor.FindKey({.Source = TKeySource::Record, .Data = Range.Key.data()}) &&
-                     Cursor.GetCurrentRecord(Table.RecordBuffer.data()) == 0 &&
-                     RangeCheckHolds(Range, Context);
+  bool Found = false;
+  if (First && RepeatsLastSingle(Cursor, Range)) {
+    if (Range.LastSingle.Found) {
+      std::copy(Range.LastSingle.Record.begin(), Range.LastSingle.Record.end(), Table.RecordBuffer.begin());
+    }
+    Found = Range.LastSingle.Found && RangeCheckHolds(Range, Context);
+  } else if (First) {
+    Found = Cursor.FindKey({.Source = TKeySource::Record, .Data = Range.Key.data()}) &&
+            Cursor.GetCurrentRecord(Table.RecordBuffer.data()) == 0 && RangeCheckHolds(Range, Context);
+    RememberSingle(Cursor, Range, Table, Found);
+  }
   Table.AtEnd = Found ? 0 : 1;
   if (!Found) Cursor.ClearRecordBuffer(Table.RecordBuffer.data());
   return Found;

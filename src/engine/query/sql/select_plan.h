@@ -123,6 +123,20 @@ struct TJoinRange {
   std::vector<std::uint8_t> Key;  // a target record holding the key value
   TTokenHolder Check;             // the condition for the current outer row
   TCompiledTest CompiledCheck;    // Check without the evaluator, when it compiles
+  // The last key search of a Single row: its key, the record it gave (none
+  // when Found is false) and the target table's change counts after it. A
+  // sibling join that moves on re-opens this one with the same outer value;
+  // while the statement holds the table's read lock and the counts stand,
+  // the search would find the same record, so it is not made again.
+  struct TLastSingle {
+    bool Valid = false;
+    bool Found = false;
+    std::vector<std::uint8_t> Key;
+    std::vector<std::uint8_t> Record;
+    std::int32_t DataChanges = 0;
+    std::int32_t IndexChanges = 0;
+    std::int32_t Records = 0;
+  } LastSingle;
 };
 
 // What every step of one SELECT reads its values with.
