@@ -209,6 +209,11 @@ class TIndexFile : public TFileHandler {
     TWriteBackCache<TPage, TPageCacheTraits> Pages;
     // When the slot last took a new page (missesSoFar_ then).
     std::uint64_t LastMiss = 0;
+    // The slot's descriptor as last decoded, and the image it came from:
+    // every key edit asks for it, and it changes far less often.
+    bool DefKnown = false;
+    TIndexDescriptorImage DefImage{};
+    TIndexDef Def;
   };
   // An index at its share of the table's budget takes a page from the index
   // that took one longest ago (above the file's own capacity), so that the
