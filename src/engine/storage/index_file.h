@@ -200,8 +200,10 @@ class TIndexFile : public TFileHandler {
   static constexpr int kNoPrimaryIndexOffset = 3978;
   static constexpr int kHeaderChangedOffset = 3979;
 
-  // One slot's cache of pages; the two most recent pages (a descent and its
-  // leaf) are looked at before the binary search. TPageCacheTraits is
+  // One slot's cache of pages; the four most recent pages are looked at
+  // before the search of the tree: a descent finds the root, the inner pages
+  // and the leaf of the one before it there (each found page becomes the
+  // most recent, so a path of three pages needs three). TPageCacheTraits is
   // page_cache.cpp's.
   struct TSlotCache {
     TSlotCache();
