@@ -12,6 +12,7 @@
 // transaction can then only be rolled back: its commit is refused.
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -35,15 +36,24 @@ std::int32_t FollowingAutoInc(std::int32_t Value) {
 }
 
 // The slots of the indexes a record has keys in: the primary index when the
-// table has one, then every secondary index.
-std::vector<std::uint8_t> KeyedIndexes(const TDataTable& Table) {
-  std::vector<std::uint8_t> slots;
-  if (!Table.IndexFile().NoPrimaryIndex()) slots.push_back(0);
-  for (int n = 1; n <= Table.SecondaryIndexCount(); ++n) {
-    slots.push_back(static_cast<std::uint8_t>(n));
+// table has one, then every secondary index. Kept in place, as every edit
+// asks for them.
+class TKeyedIndexes {
+ public:
+  explicit TKeyedIndexes(const TDataTable& Table) {
+    if (!Table.IndexFile().NoPrimaryIndex()) slots_[count_++] = 0;
+    const int secondary = std::min(Table.SecondaryIndexCount(), kIndexSlotCount - 1);
+    for (int n = 1; n <= secondary; ++n) slots_[count_++] = static_cast<std::uint8_t>(n);
   }
-  return slots;
-}
+  std::size_t size() const { return count_; }
+  std::uint8_t operator[](std::size_t I) const { return slots_[I]; }
+  const std::uint8_t* begin() const { return slots_.data(); }
+  const std::uint8_t* end() const { return slots_.data() + count_; }
+
+ private:
+  std::array<std::uint8_t, kIndexSlotCount> slots_{};
+  std::size_t count_ = 0;
+};
 
 // Commits the BLOBs opened for change into the record's image (references
 // and stamps in the table's numbering); true when one was written.
@@ -138,20 +148,21 @@ void TDataCursor::InsertRecord(std::uint8_t* Buffer, TEditOptions Options) {
   ValidateRecord(Buffer);
   if (!noAutoInc_) SetRecordAutoIncValue(Buffer, FollowingAutoInc(file.LastAutoIncValue()));
   const std::int32_t autoInc = GetRecordAutoIncValue(Buffer);
-  const std::vector<std::uint8_t> slots = KeyedIndexes(*table_);
-  std::vector<std::vector<std::uint8_t>> keys;
+  const TKeyedIndexes slots(*table_);
+  // The record's key in each of them, one after the other.
+  std::vector<std::uint8_t> keys(slots.size() * kRangeKeySize, 0);
+  const auto keyOf = [&](std::size_t I) { return keys.data() + I * kRangeKeySize; };
   const bool checkUnique = !resultSetMode_ || sourceTableMode_;
-  for (const std::uint8_t slot : slots) {
-    index.Switch(slot);
-    std::vector<std::uint8_t>& key = keys.emplace_back(kRangeKeySize, 0);
-    BuildKey(Buffer, key.data());
-    if (checkUnique && IsDuplicateKey(key.data())) RaiseDuplicateKey();
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    index.Switch(slots[i]);
+    BuildKey(Buffer, keyOf(i));
+    if (checkUnique && IsDuplicateKey(keyOf(i))) RaiseDuplicateKey();
   }
 
   const auto apply = [&] {
     for (std::size_t i = 0; i < slots.size(); ++i) {
       index.Switch(slots[i]);
-      InsertKey(keys[i].data(), number);
+      InsertKey(keyOf(i), number);
     }
     TRecordPin record(file);
     while (!file.NewRecord(this, record.Slot())) {
@@ -190,7 +201,8 @@ void TDataCursor::InsertRecord(std::uint8_t* Buffer, TEditOptions Options) {
     record.Release();
     WriteChanges({.Blob = blobWritten, .Index = true, .Data = true});
   };
-  ApplyEdit(apply, [&] { index.Restore(); }, [&] { FollowWrittenRecord(number); },
+  // Handed over by reference: the edit's captures are not copied to the heap.
+  ApplyEdit(std::ref(apply), [&] { index.Restore(); }, [&] { FollowWrittenRecord(number); },
             Options.Resync);
   if (recordLock) recordLock->Release();
   writeLock.Release();
@@ -210,7 +222,7 @@ void TDataCursor::ModifyRecord(std::uint8_t* Buffer, TEditOptions Options) {
   const std::int32_t oldAutoInc = GetRecordAutoIncValue(recordBuffer_->Data());
   if (!noAutoInc_) SetRecordAutoIncValue(Buffer, oldAutoInc);
   const std::int32_t autoInc = GetRecordAutoIncValue(Buffer);
-  const std::vector<std::uint8_t> slots = KeyedIndexes(*table_);
+  const TKeyedIndexes slots(*table_);
   struct TKeyChange {
     std::uint8_t Slot;
     std::vector<std::uint8_t> Old;
@@ -269,7 +281,7 @@ void TDataCursor::ModifyRecord(std::uint8_t* Buffer, TEditOptions Options) {
       throw;
     }
   };
-  ApplyEdit(apply, [&] { index.Restore(); }, [&] { FollowWrittenRecord(number); },
+  ApplyEdit(std::ref(apply), [&] { index.Restore(); }, [&] { FollowWrittenRecord(number); },
             Options.Resync);
   if (Options.Unlock && HoldsRecordLock(number)) UnlockRecord(number);
   writeLock.Release();
@@ -296,7 +308,7 @@ void TDataCursor::DeleteRecord(const std::uint8_t* Buffer, TEditOptions Options)
     }
     if (record->Deleted()) RaiseEngineError(kRecordBuffersCorrupt, ErrorName());
     std::vector<std::uint8_t> key(kRangeKeySize, 0);
-    for (const std::uint8_t slot : KeyedIndexes(*table_)) {
+    for (const std::uint8_t slot : TKeyedIndexes(*table_)) {
       index.Switch(slot);
       BuildKey(record->Data(), key.data());
       DeleteKeyChecked(key.data(), number);
@@ -322,7 +334,7 @@ void TDataCursor::DeleteRecord(const std::uint8_t* Buffer, TEditOptions Options)
     record.Release();
     WriteChanges({.Blob = blobWritten, .Index = true, .Data = true});
   };
-  ApplyEdit(apply, [&] { index.Restore(); }, [&] { RemoveRecordFromBitmaps(number); },
+  ApplyEdit(std::ref(apply), [&] { index.Restore(); }, [&] { RemoveRecordFromBitmaps(number); },
             Options.Resync);
   recordLock.Release();
   writeLock.Release();

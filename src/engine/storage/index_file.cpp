@@ -1,6 +1,7 @@
 #include "engine/storage/index_file.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "engine/storage/btree_page.h"
@@ -379,7 +380,12 @@ void TIndexFile::GetIndexDescriptor(int Slot, TIndexDescriptorImage& D) const {
 TIndexDef TIndexFile::GetIndexDef(int Slot) const {
   CheckSlot(Slot);
   const std::uint8_t* d = Descriptor(Slot);
-  TIndexDef def;
+  TSlotCache& cache = Cache(Slot);
+  if (cache.DefKnown && std::memcmp(cache.DefImage.data(), d, kIndexDescriptorSize) == 0) {
+    return cache.Def;
+  }
+  cache.DefKnown = false;
+  TIndexDef& def = cache.Def;
   def.IndexName = LoadShortString(d + kNameOffset, kMaxIndexNameLength);
   def.KeyLength = GetLittleEndian<std::uint16_t>(d + kKeyLengthOffset);
   def.Descending = d[kDescendingOffset] != 0;
@@ -387,12 +393,15 @@ TIndexDef TIndexFile::GetIndexDef(int Slot) const {
   def.Unique = d[kUniqueOffset] != 0;
   def.Compression = d[kCompressionOffset];
   def.IndexFieldCount = d[kFieldCountOffset];
+  def.FieldTypes.fill(0);
   for (std::size_t i = 0; i < kMaxKeyFields; ++i) {
     def.FieldDescending[i] = d[kFieldDescendingOffset + i] != 0;
     def.FieldNumbers[i] = GetLittleEndian<std::uint16_t>(d + kFieldNumbersOffset + 2 * i);
   }
   def.RootPage = GetLittleEndian<std::int32_t>(d + kRootPageOffset);
   def.FreePageHead = GetLittleEndian<std::int32_t>(d + kFreePageOffset);
+  std::memcpy(cache.DefImage.data(), d, kIndexDescriptorSize);
+  cache.DefKnown = true;
   return def;
 }
 

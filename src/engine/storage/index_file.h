@@ -200,8 +200,10 @@ class TIndexFile : public TFileHandler {
   static constexpr int kNoPrimaryIndexOffset = 3978;
   static constexpr int kHeaderChangedOffset = 3979;
 
-  // One slot's cache of pages; the two most recent pages (a descent and its
-  // leaf) are looked at before the binary search. TPageCacheTraits is
+  // One slot's cache of pages; the four most recent pages are looked at
+  // before the search of the tree: a descent finds the root, the inner pages
+  // and the leaf of the one before it there (each found page becomes the
+  // most recent, so a path of three pages needs three). TPageCacheTraits is
   // page_cache.cpp's.
   struct TSlotCache {
     TSlotCache();
@@ -209,6 +211,11 @@ class TIndexFile : public TFileHandler {
     TWriteBackCache<TPage, TPageCacheTraits> Pages;
     // When the slot last took a new page (missesSoFar_ then).
     std::uint64_t LastMiss = 0;
+    // The slot's descriptor as last decoded, and the image it came from:
+    // every key edit asks for it, and it changes far less often.
+    bool DefKnown = false;
+    TIndexDescriptorImage DefImage{};
+    TIndexDef Def;
   };
   // An index at its share of the table's budget takes a page from the index
   // that took one longest ago (above the file's own capacity), so that the

@@ -25,7 +25,7 @@ constexpr std::size_t kMaxFlushRun = 256;
 }  // namespace
 
 TIndexFile::TSlotCache::TSlotCache()
-    : Pages({.RecentLookups = 2, .Growth = kPageCacheGrowth, .Capacity = kPageCacheCapacity}) {}
+    : Pages({.RecentLookups = 4, .Growth = kPageCacheGrowth, .Capacity = kPageCacheCapacity}) {}
 
 TIndexFile::TSlotCache::~TSlotCache() = default;
 
