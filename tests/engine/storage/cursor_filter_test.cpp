@@ -23,7 +23,7 @@
 namespace norvik::test {
 namespace {
 
-constexpr std::uint16_t kGerman = 0x0407;
+constexpr std::uint16_t kGermanFilterLanguage = 0x0407;
 
 // ---- Generated filter expressions ----
 
@@ -272,8 +272,8 @@ TEST_F(CursorFilterTest, GeneratedFiltersShowWhatRecordByRecordEvaluationSelects
       {"PLAIN", 0, {}},
       {"ASC", 0, AscendingIndexes()},
       {"DESC", 0, DescendingIndexes()},
-      {"LANGASC", kGerman, AscendingIndexes()},
-      {"LANGDESC", kGerman, DescendingIndexes()},
+      {"LANGASC", kGermanFilterLanguage, AscendingIndexes()},
+      {"LANGDESC", kGermanFilterLanguage, DescendingIndexes()},
   };
   unsigned seed = 1500;
   for (const TTableSetup& setup : setups) {

@@ -9,8 +9,8 @@
 namespace norvik {
 namespace {
 
-constexpr std::uint16_t kEnglish = 0x0409;
-constexpr std::uint16_t kGerman = 0x0407;
+constexpr std::uint16_t kEnglishTextLanguage = 0x0409;
+constexpr std::uint16_t kGermanTextLanguage = 0x0407;
 constexpr std::uint16_t kSpanishTraditional = 0x040A;
 constexpr std::uint16_t kSpanishModern = 0x0C0A;
 constexpr std::uint16_t kRussian = 0x0419;
@@ -22,20 +22,20 @@ class LocaleTextTest : public ::testing::Test {
 };
 
 TEST_F(LocaleTextTest, LocaleAndLanguageIds) {
-  EXPECT_EQ(MakeLocaleId(kGerman, 1), 0x10407u);
-  EXPECT_EQ(MakeLocaleId(kEnglish, 0), 0x0409u);
-  EXPECT_EQ(MakeLangId(0x09, 0x01), kEnglish);
+  EXPECT_EQ(MakeLocaleId(kGermanTextLanguage, 1), 0x10407u);
+  EXPECT_EQ(MakeLocaleId(kEnglishTextLanguage, 0), 0x0409u);
+  EXPECT_EQ(MakeLangId(0x09, 0x01), kEnglishTextLanguage);
   EXPECT_EQ(MakeLangId(0x0A, 0x03), kSpanishModern);
-  EXPECT_EQ(MakeLangId(0x109, 0x01), kEnglish);  // only the primary's low byte counts
+  EXPECT_EQ(MakeLangId(0x109, 0x01), kEnglishTextLanguage);  // only the primary's low byte counts
 
   EXPECT_TRUE(IsLocaleInstalled(0, 0));
-  EXPECT_TRUE(IsLocaleInstalled(kEnglish, 0));
-  EXPECT_TRUE(IsLocaleInstalled(kGerman, 1));
+  EXPECT_TRUE(IsLocaleInstalled(kEnglishTextLanguage, 0));
+  EXPECT_TRUE(IsLocaleInstalled(kGermanTextLanguage, 1));
   EXPECT_TRUE(IsLocaleInstalled(0x0C07, 1));  // German (Austrian), phone book
-  EXPECT_FALSE(IsLocaleInstalled(kEnglish, 1));
+  EXPECT_FALSE(IsLocaleInstalled(kEnglishTextLanguage, 1));
   EXPECT_FALSE(IsLocaleInstalled(0x00FF, 0));
 
-  EXPECT_EQ(LanguageCodePage(kEnglish), 1252u);
+  EXPECT_EQ(LanguageCodePage(kEnglishTextLanguage), 1252u);
   EXPECT_EQ(LanguageCodePage(kRussian), 1251u);
   EXPECT_EQ(LanguageCodePage(0x081A), 1250u);  // Serbian (Latin)
   EXPECT_EQ(LanguageCodePage(0x0C1A), 1251u);  // Serbian (Cyrillic)
@@ -73,19 +73,19 @@ TEST_F(LocaleTextTest, CompareStrLocaleTable) {
       {"long strings no case", 0, 0, Long + "c", true, 0, Long + "B", 1},
       {"long prefix", 0, 0, Long, false, 0, Long + "a", -1},
       // A language: its collation, accents ignored, punctuation counted.
-      {"collation", kEnglish, 0, "a", false, 0, "B", -1},
-      {"accents ignored", kEnglish, 0, "r\xE9sum\xE9", false, 0, "resume", 0},
-      {"case counts", kEnglish, 0, "abc", false, 0, "ABC", -1},
-      {"case ignored", kEnglish, 0, "abc", true, 0, "ABC", 0},
-      {"accents and case ignored", kEnglish, 0, "\xC9t\xE9", true, 0, "ete", 0},
-      {"prefix", kEnglish, 0, "ab", false, 0, "abc", -1},
-      {"punctuation", kEnglish, 0, "a-b", false, 0, "ab", -1},
-      {"blank", kEnglish, 0, "ab", false, 0, "a b", 1},
-      {"max length", kEnglish, 0, "abcX", false, 3, "abcY", 0},
-      {"long strings", kEnglish, 0, Long + "b", false, 0, Long + "c", -1},
-      {"terminator", kEnglish, 0, std::string("ab\0c", 4), false, 0, "ab", 0},
-      {"german default", kGerman, 0, "M\xFCller", false, 0, "Mueller", 1},
-      {"german phone book", kGerman, 1, "M\xFCller", false, 0, "Mueller", 0},
+      {"collation", kEnglishTextLanguage, 0, "a", false, 0, "B", -1},
+      {"accents ignored", kEnglishTextLanguage, 0, "r\xE9sum\xE9", false, 0, "resume", 0},
+      {"case counts", kEnglishTextLanguage, 0, "abc", false, 0, "ABC", -1},
+      {"case ignored", kEnglishTextLanguage, 0, "abc", true, 0, "ABC", 0},
+      {"accents and case ignored", kEnglishTextLanguage, 0, "\xC9t\xE9", true, 0, "ete", 0},
+      {"prefix", kEnglishTextLanguage, 0, "ab", false, 0, "abc", -1},
+      {"punctuation", kEnglishTextLanguage, 0, "a-b", false, 0, "ab", -1},
+      {"blank", kEnglishTextLanguage, 0, "ab", false, 0, "a b", 1},
+      {"max length", kEnglishTextLanguage, 0, "abcX", false, 3, "abcY", 0},
+      {"long strings", kEnglishTextLanguage, 0, Long + "b", false, 0, Long + "c", -1},
+      {"terminator", kEnglishTextLanguage, 0, std::string("ab\0c", 4), false, 0, "ab", 0},
+      {"german default", kGermanTextLanguage, 0, "M\xFCller", false, 0, "Mueller", 1},
+      {"german phone book", kGermanTextLanguage, 1, "M\xFCller", false, 0, "Mueller", 0},
       {"spanish traditional", kSpanishTraditional, 0, "chico", false, 0, "czar", 1},
       {"spanish modern", kSpanishModern, 0, "chico", false, 0, "czar", -1},
       // Russian text is windows-1251: a, A, be.
@@ -138,7 +138,7 @@ TEST_F(LocaleTextTest, CaseMappingTable) {
   };
   const Case Cases[] = {
       {0, "abc \xE0\xFF\x9A 1", "ABC \xC0\x9F\x8A 1", "abc \xE0\xFF\x9A 1"},
-      {kEnglish,
+      {kEnglishTextLanguage,
        "Stra\xDF"
        "e",
        "STRA\xDF"
@@ -178,11 +178,11 @@ TEST_F(LocaleTextTest, CharacterComparisons) {
        "b",
        -1, -1},
       {0, "e", "\xE9", -1, -1},
-      {kEnglish, "a", "B", -1, -1},
-      {kEnglish, "a", "A", -1, -1},
-      {kEnglish, "e", "\xE9", 0, -1},  // accents ignored, but not in a character map
-      {kEnglish, "a", "a", 0, 0},
-      {kEnglish, "9", "a", -1, -1},
+      {kEnglishTextLanguage, "a", "B", -1, -1},
+      {kEnglishTextLanguage, "a", "A", -1, -1},
+      {kEnglishTextLanguage, "e", "\xE9", 0, -1},  // accents ignored, but not in a character map
+      {kEnglishTextLanguage, "a", "a", 0, 0},
+      {kEnglishTextLanguage, "9", "a", -1, -1},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.C1 + " vs " + C.C2);
