@@ -22,7 +22,9 @@
 // ../shared/testdata/sql-conformance from the project's root (or further up
 // for a work tree beside the main one); NORVIK_SQL_CONFORMANCE_DIR names
 // another folder. NORVIK_BENCH_CONFORMANCE_SAMPLE=n times only every n-th
-// case (the setups are built whole).
+// case (the setups are built whole); NORVIK_BENCH_CONFORMANCE_ONLY=id,id,...
+// times only the cases named. NORVIK_BENCH_CONFORMANCE_TOP=n lists the n
+// cases with the largest engine medians, with SQLite's and their ratios.
 //
 // NORVIK_BENCH_PERF_CONTROL and NORVIK_BENCH_PERF_ACK name the control and
 // acknowledgement FIFOs of a `perf record --control` started with its events
@@ -263,6 +265,13 @@ class TSqliteSide {
   sqlite3* db_;
 };
 
+struct TCaseTime {
+  std::string Id;
+  std::string Query;
+  double Engine = 0;
+  double Sqlite = 0;
+};
+
 struct TTally {
   int Timed = 0;
   int Known = 0;
@@ -273,6 +282,7 @@ struct TTally {
   double EngineSeconds = 0;
   double SqliteSeconds = 0;
   std::vector<double> Ratios;
+  std::vector<TCaseTime> Cases;
 };
 
 class TConformanceBench {
@@ -280,7 +290,13 @@ class TConformanceBench {
   TConformanceBench(fs::path Corpus, fs::path Work)
       : corpus_(std::move(Corpus)), work_(std::move(Work)), known_(KnownFailures()) {}
 
-  void Load(int Sample) {
+  void Load(int Sample, const std::string& Only) {
+    std::set<std::string> only;
+    for (std::size_t start = 0; start < Only.size();) {
+      const std::size_t end = std::min(Only.find(',', start), Only.size());
+      if (end > start) only.insert(Only.substr(start, end - start));
+      start = end + 1;
+    }
     ForEachLine(corpus_ / "setups.jsonl", [&](const TJsonValue& Line) {
       TSetup& setup = setups_[Line["id"].String];
       setup.Base = Line["base"].String;
@@ -301,6 +317,7 @@ class TConformanceBench {
     for (const char* file : kCaseFiles) {
       ForEachLine(corpus_ / file, [&](const TJsonValue& Line) {
         if (index++ % Sample != 0) return;
+        if (!only.empty() && only.count(Line["id"].String) == 0) return;
         casesBySetup_[Line["setup"].String].push_back({Line["id"].String, Line["query"].String});
       });
     }
@@ -398,6 +415,7 @@ class TConformanceBench {
     tally_.EngineSeconds += engine;
     tally_.SqliteSeconds += sqlite;
     if (sqlite > 0) tally_.Ratios.push_back(engine / sqlite);
+    tally_.Cases.push_back({Case.Id, Case.Query, engine, sqlite});
   }
 
   fs::path corpus_;
@@ -425,7 +443,8 @@ int main() {
   const auto started = std::chrono::steady_clock::now();
   TTempFolder work("norvik_conformance_bench_");
   TConformanceBench bench(corpus, work.Path());
-  bench.Load(EnvInt("NORVIK_BENCH_CONFORMANCE_SAMPLE", 1));
+  const char* only = std::getenv("NORVIK_BENCH_CONFORMANCE_ONLY");
+  bench.Load(EnvInt("NORVIK_BENCH_CONFORMANCE_SAMPLE", 1), only != nullptr ? only : "");
   bench.Run(EnvInt("NORVIK_BENCH_CONFORMANCE_RUNS", 3));
   const TTally& tally = bench.Tally();
   std::printf("SQL conformance corpus %s\n", corpus.string().c_str());
@@ -437,6 +456,17 @@ int main() {
               tally.EngineSeconds * 1000, tally.SqliteSeconds * 1000, Median(tally.Ratios));
   std::printf("conformance engine/SQLite time = %.2f\n",
               tally.SqliteSeconds > 0 ? tally.EngineSeconds / tally.SqliteSeconds : 0.0);
+  if (const int top = EnvInt("NORVIK_BENCH_CONFORMANCE_TOP", 0); top > 0) {
+    std::vector<TCaseTime> cases = tally.Cases;
+    std::sort(cases.begin(), cases.end(), [](const TCaseTime& A, const TCaseTime& B) { return A.Engine > B.Engine; });
+    if (cases.size() > static_cast<std::size_t>(top)) cases.resize(static_cast<std::size_t>(top));
+    std::printf("largest engine medians (engine ms, SQLite ms, ratio, case, query):\n");
+    for (TCaseTime& c : cases) {
+      std::replace(c.Query.begin(), c.Query.end(), '\n', ' ');
+      std::printf("%9.3f %9.3f %7.2f  %s  %.160s\n", c.Engine * 1000, c.Sqlite * 1000,
+                  c.Sqlite > 0 ? c.Engine / c.Sqlite : 0.0, c.Id.c_str(), c.Query.c_str());
+    }
+  }
   std::printf("took %.1f s\n",
               std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
   return 0;

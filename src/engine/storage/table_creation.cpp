@@ -242,8 +242,9 @@ void TDataCursor::CreateTable(std::uint16_t LanguageId, std::uint16_t SortId,
     SecureWipe(definition.Password);
     CheckResult(result);
     table_ = table;
-    if (openOnCreate_ && temporary_ && !inMemory_) {
-      // Nothing is read back: the table's state is what the files will hold.
+    if (openOnCreate_ && temporary_) {
+      // Nothing is read back: the table's state is what the files (on disk
+      // or in memory) will hold.
       table->DeleteCreatedFilesOnClose();
       SetUpOpenTable();
       return;

@@ -218,9 +218,15 @@ void ExecuteSelect(TDataQuery& Query, TDataCursor*& Cursor) {
   }
   {
     TSourceReadLocks Locks(Query);
-    if (Query.Executed) RenewResultTable(Query);
-    Query.ResultCursor->DropFilter(nullptr);
-    Query.ResultCursor->EmptyTable();
+    // The preparation made the result table new, and so does a renewal; only
+    // a fill that failed part way left rows in it.
+    if (Query.Executed) {
+      RenewResultTable(Query);
+    } else if (Query.FillStarted) {
+      Query.ResultCursor->DropFilter(nullptr);
+      Query.ResultCursor->EmptyTable();
+    }
+    Query.FillStarted = 1;
     Query.ResultBytes = 0;
     TInstalledConditions Installed;
     if (Query.HasCondition) DistributeCondition(Context, 1, Installed);

@@ -366,6 +366,8 @@ class TDataQuery : public TEngineObject {
   TQueryStatement* Statement = nullptr;
   TDataDirectory* ResultDirectory = nullptr;  // a reference is held while set
   std::uint8_t Executed = 0;
+  // A fill of the result table began (it may have failed part way).
+  std::uint8_t FillStarted = 0;
   std::uint8_t Nested = 0;
   std::uint8_t StatementKind = 0;
   double ExecutionTime = 0;

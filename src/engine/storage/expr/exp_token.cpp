@@ -10,6 +10,11 @@ namespace norvik {
 
 namespace {
 
+// glibc's memset, called: the compiler expands a memset of a token buffer
+// inline as a string instruction whose start-up cost dominates for buffers
+// this small.
+void* (*volatile ZeroFill)(void*, int, std::size_t) = std::memset;
+
 bool SameNameIgnoringCase(const std::string& A, const std::string& B) {
   if (A.size() != B.size()) return false;
   return CompareStrLocale(0, 0, A, true, 0, B) == 0;
@@ -26,6 +31,9 @@ TExpToken::~TExpToken() {
 }
 
 void TExpToken::EnsureCapacity(std::int32_t Need) {
+  // Capacities are whole steps, so a buffer at least Need long already holds
+  // Need rounded up.
+  if (Need >= 1 && Need <= DataCapacity) return;
   std::size_t Capacity = static_cast<std::size_t>(DataCapacity);
   EnsureBufferSize(Need < 1 ? 0 : static_cast<std::size_t>(Need), kTokenBufferStep, Data, Capacity);
   DataCapacity = static_cast<std::int32_t>(Capacity);
@@ -35,6 +43,10 @@ void TExpToken::SetDataSize(std::int32_t Size) {
   if (Size == DataSize) return;
   EnsureCapacity(Size);
   DataSize = Size;
+}
+
+void TExpToken::ClearData() {
+  if (DataCapacity > 0) ZeroFill(Data, 0, static_cast<std::size_t>(DataCapacity));
 }
 
 void TExpToken::Reset() {
@@ -59,8 +71,8 @@ void TExpToken::Reset() {
   if (DataCapacity > kTokenBufferStep) {
     EnsureCapacity(0);
     EnsureCapacity(251);
-  } else if (DataCapacity > 0) {
-    std::memset(Data, 0, static_cast<std::size_t>(DataCapacity));
+  } else {
+    ClearData();
   }
 }
 
@@ -101,8 +113,7 @@ void TExpToken::Assign(const TExpToken& Source) {
   }
   // Bytes beyond the source's capacity would keep an older, longer value.
   if (DataCapacity > Source.DataCapacity) {
-    std::memset(Data + Source.DataCapacity, 0,
-                static_cast<std::size_t>(DataCapacity - Source.DataCapacity));
+    ZeroFill(Data + Source.DataCapacity, 0, static_cast<std::size_t>(DataCapacity - Source.DataCapacity));
   }
 }
 
@@ -164,6 +175,27 @@ TExpToken* TExpTokenStack::Pop() {
   return new TExpToken();
 }
 
+TExpToken* TExpTokenStack::PopCopy(const TExpToken& Source) {
+  TExpToken* Token = nullptr;
+  {
+    std::lock_guard<std::mutex> Guard(Lock);
+    if (!Items.empty()) {
+      Token = Items.back();
+      Items.pop_back();
+    }
+  }
+  if (Token == nullptr) {
+    Token = new TExpToken();
+  } else if (Token->DataCapacity > kTokenBufferStep) {
+    Token->Reset();  // a grown buffer goes back to the standard size first
+  }
+  // Assign sets every field and every value byte, so the reset's clearing
+  // is not needed.
+  Token->Assign(Source);
+  Token->Left = Token->Right = Token->Third = Token->Next = nullptr;
+  return Token;
+}
+
 void TExpTokenStack::Push(TExpToken*& Token) {
   if (Token == nullptr) return;
   {
@@ -185,6 +217,10 @@ TExpTokenStack& ExpTokenStack() {
 
 TExpToken* AcquireToken() {
   return ExpTokenStack().Pop();
+}
+
+TExpToken* AcquireCopy(const TExpToken& Source) {
+  return ExpTokenStack().PopCopy(Source);
 }
 
 void ReleaseToken(TExpToken*& Token) {

@@ -115,6 +115,8 @@ class TExpToken : public TEngineObject {
 
   // The value bytes as text, up to the first zero byte within DataSize.
   std::string_view AsText() const;
+  // Zero-fills the whole value buffer.
+  void ClearData();
 
   std::int32_t DataCapacity = 0;
   std::string Text;
@@ -168,6 +170,9 @@ class TExpTokenStack : public TEngineObject {
   void Clear();
   // A reset token: the last pooled one, or a new one when the pool is empty.
   TExpToken* Pop();
+  // A token holding a copy of Source's fields and value bytes, without
+  // operand and list links.
+  TExpToken* PopCopy(const TExpToken& Source);
   // Gives a token back and clears the caller's reference; nil does nothing.
   void Push(TExpToken*& Token);
   // Number of tokens waiting in the pool.
@@ -182,6 +187,9 @@ class TExpTokenStack : public TEngineObject {
 TExpTokenStack& ExpTokenStack();
 
 TExpToken* AcquireToken();
+// A token from the pool holding Source's fields and value bytes, its operand
+// and list links cleared: the value cell of an evaluation.
+TExpToken* AcquireCopy(const TExpToken& Source);
 void ReleaseToken(TExpToken*& Token);
 // Returns every node of a tree to the pool (operands and list elements first)
 // and clears the reference; nil is allowed.

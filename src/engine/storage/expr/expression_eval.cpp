@@ -333,8 +333,8 @@ void Negate(TExpToken* Result, const TExpToken* Operand) {
   }
 }
 
-void EvaluatePredicate(TExpToken* Result, const TExpToken* Node, const std::uint8_t* Record,
-                       const TEvaluationContext& Context) {
+bool PredicateValue(const TExpToken* Node, const std::uint8_t* Record,
+                    const TEvaluationContext& Context) {
   bool Value = false;
   bool Negated = false;
   switch (Node->Operator) {
@@ -387,7 +387,7 @@ void EvaluatePredicate(TExpToken* Result, const TExpToken* Node, const std::uint
       break;
     }
   }
-  SetBooleanResult(Result, Negated ? !Value : Value);
+  return Negated ? !Value : Value;
 }
 
 bool IsLogicalLink(const TExpToken* Node) {
@@ -400,26 +400,76 @@ bool IsValueLink(const TExpToken* Node) {
          !IsLogicalLink(Node);
 }
 
-// AND and OR, along the chain of them down the left operands (a AND b AND c
-// is ((a AND b) AND c)) without recursing. Each right operand is evaluated
-// first; when it decides its node, the left side is not evaluated. Only the
-// top node passes the deciding value on as it is; below it a node's value is
-// only asked whether it is true.
-void EvaluateLogicalChain(TExpToken* Result, const TExpToken* Node, const std::uint8_t* Record,
-                          const TEvaluationContext& Context) {
+bool CompareOperands(const TExpToken* Node, const TExpToken* Left, const TExpToken* Right,
+                     const TEvaluationContext& Context) {
+  if (Node->Kind == kTokenStringCompare && IsTextValue(Left)) {
+    return CompareWithOptions(Node, Left, Right, Context);
+  }
+  return Compare(Node->Operator, Left, Right, Context);
+}
+
+// A comparison whose left operand is no chain of comparisons or arithmetic.
+bool IsPlainComparison(const TExpToken* Node) {
+  return (Node->Kind == kTokenBinary || Node->Kind == kTokenStringCompare) &&
+         Node->Operator >= kOpEqual && Node->Operator <= kOpLessEqual && !IsValueLink(Node->Left);
+}
+
+// The nodes whose value is a boolean and never NULL: plain comparisons,
+// predicates and NOT.
+bool NeverNullTruth(const TExpToken* Node) {
+  return Node != nullptr && (IsPlainComparison(Node) || Node->Kind == kTokenPredicate ||
+                             (Node->Kind == kTokenUnary && Node->Operator == kOpNot));
+}
+
+bool IsTrue(const TExpToken* Node, const std::uint8_t* Record, const TEvaluationContext& Context);
+
+// The truth of a chain of AND and OR (a AND b AND c is ((a AND b) AND c)),
+// down the left operands without recursing. Each right operand is evaluated
+// first; when it decides its node, the left side is not evaluated.
+bool LogicalChainTruth(const TExpToken* Node, const std::uint8_t* Record,
+                       const TEvaluationContext& Context) {
   for (const TExpToken* Link = Node;; Link = Link->Left) {
-    {
-      TOperandValue Right(Link->Right, Record, Context);
-      if (IsTrueValue(Right.get()) != (Link->Operator == kOpAnd)) {
-        if (Link == Node) return CopyValue(Result, Right.get());
-        return SetBooleanResult(Result, IsTrueValue(Right.get()));
-      }
+    const bool Right = IsTrue(Link->Right, Record, Context);
+    if (Right != (Link->Operator == kOpAnd)) return Right;
+    if (!IsLogicalLink(Link->Left)) return IsTrue(Link->Left, Record, Context);
+  }
+}
+
+// Whether a node's value is true (NULL is not), without a value token for the
+// conditions that need none: comparisons of plain operands, predicates, NOT,
+// AND and OR.
+bool IsTrue(const TExpToken* Node, const std::uint8_t* Record, const TEvaluationContext& Context) {
+  if (Node != nullptr) {
+    if (IsLogicalLink(Node)) return LogicalChainTruth(Node, Record, Context);
+    if (IsPlainComparison(Node)) {
+      TOperandValue Left(Node->Left, Record, Context);
+      TOperandValue Right(Node->Right, Record, Context);
+      return CompareOperands(Node, Left.get(), Right.get(), Context);
     }
-    if (!IsLogicalLink(Link->Left)) {
-      TOperandValue Left(Link->Left, Record, Context);
-      return SetBooleanResult(Result, IsTrueValue(Left.get()));
+    if (Node->Kind == kTokenPredicate) return PredicateValue(Node, Record, Context);
+    if (Node->Kind == kTokenUnary && Node->Operator == kOpNot) {
+      return !IsTrue(Node->Left, Record, Context);
     }
   }
+  TOperandValue Value(Node, Record, Context);
+  return IsTrueValue(Value.get());
+}
+
+// AND and OR at the top of a tree: as LogicalChainTruth, except that the top
+// node passes the deciding value on as it is (a NULL stays NULL); below it a
+// node's value is only asked whether it is true.
+void EvaluateLogicalChain(TExpToken* Result, const TExpToken* Node, const std::uint8_t* Record,
+                          const TEvaluationContext& Context) {
+  const bool And = Node->Operator == kOpAnd;
+  if (NeverNullTruth(Node->Right)) {
+    // The deciding value would be a boolean: its truth is the value.
+    const bool Right = IsTrue(Node->Right, Record, Context);
+    if (Right != And) return WriteValue<std::uint16_t>(Result, NormalizeBoolean(Right ? 1 : 0));
+  } else {
+    TOperandValue Right(Node->Right, Record, Context);
+    if (IsTrueValue(Right.get()) != And) return CopyValue(Result, Right.get());
+  }
+  SetBooleanResult(Result, IsTrue(Node->Left, Record, Context));
 }
 
 // The value of one comparison or arithmetic node from its operands' values.
@@ -474,9 +524,7 @@ void EvaluateBinaryChain(TExpToken* Result, const TExpToken* Node, const std::ui
   std::int64_t TextBytes = 0;
   for (std::size_t I = Chain.Size() - 1; I > 0; --I) {
     const TExpToken* Link = Chain[I];
-    TTokenHolder Next(AcquireToken());
-    Next->Assign(*Link);
-    Next->Left = Next->Right = Next->Third = Next->Next = nullptr;
+    TTokenHolder Next(AcquireCopy(*Link));
     {
       TOperandValue Right(Link->Right, Record, Context);
       ApplyBinary(Next.get(), Link, Value.get(), Right.get(), Context);
@@ -499,8 +547,8 @@ void EvaluateInto(TExpToken* Result, const TExpToken* Node, const std::uint8_t* 
                   const TEvaluationContext& Context) {
   switch (Node->Kind) {
     case kTokenUnary: {
+      if (Node->Operator == kOpNot) return SetBooleanResult(Result, !IsTrue(Node->Left, Record, Context));
       TOperandValue Operand(Node->Left, Record, Context);
-      if (Node->Operator == kOpNot) return SetBooleanResult(Result, !IsTrueValue(Operand.get()));
       if (Node->Operator == kOpNegate) return Negate(Result, Operand.get());
       return CopyValue(Result, Operand.get());
     }
@@ -520,7 +568,7 @@ void EvaluateInto(TExpToken* Result, const TExpToken* Node, const std::uint8_t* 
     case kTokenFunction:
       return EvaluateFunction(Result, Node, Record, Context);
     case kTokenPredicate:
-      return EvaluatePredicate(Result, Node, Record, Context);
+      return SetBooleanResult(Result, PredicateValue(Node, Record, Context));
     default:
       return;
   }
@@ -566,10 +614,7 @@ const TExpToken* RightStringConstant(const TExpToken* Right) {
 }
 
 TExpToken* CopyNodeOnly(const TExpToken* Node) {
-  TExpToken* Copy = AcquireToken();
-  Copy->Assign(*Node);
-  Copy->Left = Copy->Right = Copy->Third = Copy->Next = nullptr;
-  return Copy;
+  return AcquireCopy(*Node);
 }
 
 // A copy of a string constant without its last character, made a string
@@ -590,9 +635,7 @@ void RaiseEvaluationError(const TEvaluationContext& Context, const std::string& 
 TExpToken* EvaluateExpression(const TExpToken* Node, const std::uint8_t* Record,
                               const TEvaluationContext& Context) {
   if (Node == nullptr) return nullptr;
-  TTokenHolder Result(AcquireToken());
-  Result->Assign(*Node);
-  Result->Left = Result->Right = Result->Third = Result->Next = nullptr;
+  TTokenHolder Result(AcquireCopy(*Node));
   EvaluateInto(Result.get(), Node, Record, Context);
   Result->Kind = Node->Kind == kTokenSubSelect ? kTokenColumn : kTokenConstant;
   return Result.release();

@@ -69,18 +69,15 @@ void SetBooleanResult(TExpToken* Result, bool Value) {
 }
 
 void SetNullResult(TExpToken* Result) {
-  if (Result->DataCapacity > 0) {
-    std::memset(Result->Data, 0, static_cast<std::size_t>(Result->DataCapacity));
-  }
+  Result->ClearData();
   Result->IsNull = 1;
 }
 
 void CopyValue(TExpToken* Result, const TExpToken* Source) {
   Result->SetDataSize(Source->DataSize);
   Result->EnsureCapacity(Source->DataCapacity);
-  if (Result->DataCapacity > 0) {
-    std::memset(Result->Data, 0, static_cast<std::size_t>(Result->DataCapacity));
-  }
+  // The copy overwrites the buffer unless it is the longer one.
+  if (Result->DataCapacity != Source->DataCapacity) Result->ClearData();
   if (Source->DataCapacity > 0) {
     std::memcpy(Result->Data, Source->Data, static_cast<std::size_t>(Source->DataCapacity));
   }
@@ -105,6 +102,8 @@ bool SameWordIgnoringCase(std::string_view A, std::string_view B) {
 
 TOperandValue::TOperandValue(const TExpToken* Node, const std::uint8_t* Record,
                              const TEvaluationContext& Context)
-    : Token(EvaluateExpression(Node, Record, Context)) {}
+    : Owned(Node != nullptr && Node->Kind == kTokenConstant ? nullptr
+                                                           : EvaluateExpression(Node, Record, Context)),
+      Value(Owned != nullptr ? Owned : Node) {}
 
 }  // namespace norvik

@@ -28,7 +28,7 @@ T ReadValue(const TExpToken* Value) {
 template <typename T>
 void WriteValue(TExpToken* Result, T Value) {
   Result->SetDataSize(static_cast<std::int32_t>(sizeof(T)));
-  std::memset(Result->Data, 0, static_cast<std::size_t>(Result->DataCapacity));
+  Result->ClearData();
   std::memcpy(Result->Data, &Value, sizeof(T));
   Result->IsNull = 0;
 }
@@ -59,19 +59,21 @@ const TLanguageSettings& LanguageZeroSettings();
 // Equal ignoring the case of ASCII letters: keywords and function names.
 bool SameWordIgnoringCase(std::string_view A, std::string_view B);
 
-// The value of an operand, returned to the pool on every path.
+// The value of an operand, returned to the pool on every path. A constant
+// operand is its own value: it is read in place instead of copied.
 class TOperandValue {
  public:
   TOperandValue(const TExpToken* Node, const std::uint8_t* Record,
                 const TEvaluationContext& Context);
-  ~TOperandValue() { ReleaseToken(Token); }
+  ~TOperandValue() { ReleaseToken(Owned); }
   TOperandValue(const TOperandValue&) = delete;
   TOperandValue& operator=(const TOperandValue&) = delete;
-  TExpToken* operator->() const { return Token; }
-  TExpToken* get() const { return Token; }
+  const TExpToken* operator->() const { return Value; }
+  const TExpToken* get() const { return Value; }
 
  private:
-  TExpToken* Token;
+  TExpToken* Owned = nullptr;
+  const TExpToken* Value = nullptr;
 };
 
 }  // namespace norvik

@@ -281,6 +281,38 @@ TEST_F(ExpressionEval, AndLooksAtItsRightOperandFirst) {
   FreeExpressionTree(Tree);
 }
 
+// AND, OR and NOT over comparisons, predicates, boolean columns and nested
+// chains, at the top of a condition and below it, on a full row and an empty one.
+TEST_F(ExpressionEval, LogicalChainsOverEveryKindOfOperand) {
+  struct RowCase {
+    const char* Text;
+    bool OnRowA;
+    const char* Expected;
+  };
+  const RowCase Cases[] = {
+      {"NAME IS NULL AND ACTIVE", false, "FALSE"},
+      {"NAME IS NULL AND ACTIVE", true, "FALSE"},
+      {"NAME IS NOT NULL AND ACTIVE", true, "TRUE"},
+      {"ACTIVE AND NAME IS NULL", false, "FALSE"},
+      {"QTY = 1 OR ACTIVE", false, "FALSE"},
+      {"ACTIVE OR QTY = 1", false, "FALSE"},
+      {"(QTY = 1 OR ACTIVE) AND NAME IS NULL", false, "FALSE"},
+      {"NAME IS NULL AND (QTY = 1 OR NOT ACTIVE)", false, "TRUE"},
+      {"NOT (ACTIVE AND NAME IS NULL)", false, "TRUE"},
+      {"NOT (ACTIVE AND QTY = 7)", true, "FALSE"},
+      {"QTY = 1 AND ACTIVE", true, "FALSE"},
+      {"QTY = 7 AND ACTIVE", true, "TRUE"},
+      {"QTY IN (1, 7) AND NAME LIKE 'SM%' AND NOT QTY BETWEEN 8 AND 9", true, "TRUE"},
+      {"QTY IN (1, 2) OR NAME = 'SMITH' AND CITY <> 'PARIS'", true, "FALSE"},
+      {"QTY + 1 = 8 AND QTY * 2 = 14 AND F < 3", true, "TRUE"},
+      {"QTY = 7 AND (NAME = 'X' OR (CITY = 'PARIS' AND NOT QTY > 7))", true, "TRUE"},
+  };
+  for (const auto& C : Cases) {
+    EXPECT_EQ(Eval(C.Text, C.OnRowA ? RowA : RowN), C.Expected) << C.Text;
+    EXPECT_EQ(EvalFiltered(C.Text, C.OnRowA ? RowA : RowN), C.Expected) << C.Text;
+  }
+}
+
 TEST_F(ExpressionEval, AColumnWithoutAReaderIsAnInternalError) {
   TExpToken* Tree = Typed("QTY = 1");
   const TEvaluationContext NoReader;
