@@ -65,7 +65,9 @@ std::unique_ptr<TPage> TIndexFile::PopSparePage() {
 }
 
 void TIndexFile::PushSparePage(std::unique_ptr<TPage> Page) {
-  if (spare_.Capacity() == 0) spare_.SetCapacity(4095);
+  // The list grows with the pages it holds: a short-lived table (a SELECT's
+  // result) drops a few pages, and a list sized for thousands up front was a
+  // zero-filled allocation on every close.
   spare_.Add(Page.get());
   Page.release();
 }
