@@ -41,8 +41,9 @@
 //   commit of the writer.
 // - Warmth: the SQL statements are parsed and prepared every iteration on
 //   both sides; the engine keeps a cursor open on each table a statement
-//   reads, so its tables and their caches stay open between statements as
-//   SQLite's connection keeps its page cache. Both sides run on files.
+//   reads, from the case's first repetition to its last, so its tables and
+//   their caches stay open between statements and repetitions as SQLite's
+//   connection keeps its page cache. Both sides run on files.
 // - Reads: SQLite's columns are read by their declared type
 //   (sqlite3_column_int64, _double, _text), the engine's fields by GetField.
 // - Checks: after its timed loop every case computes untimed the rows it
@@ -531,11 +532,37 @@ TDataCursor* RunEngineSql(TQueryStatement& Statement, const std::string& Sql) {
   return result;
 }
 
+// The engine's tables of the SELECT case running: opened at its first
+// repetition and kept open (their caches warm) through the others, as
+// SQLite's connection keeps its page cache from one repetition to the next.
+// Another case, or the SQLite side of this one, closes them.
+class TKeptTables {
+ public:
+  static void Keep(const std::string& Case, const std::vector<TBooksTable>& Tables) {
+    TKeptTables& kept = Instance();
+    if (kept.case_ == Case) return;
+    kept.open_.clear();
+    for (TBooksTable table : Tables) kept.open_.push_back(Engine().Open(table));
+    kept.case_ = Case;
+  }
+  static void Release() {
+    Instance().open_.clear();
+    Instance().case_.clear();
+  }
+
+ private:
+  static TKeptTables& Instance() {
+    Engine();  // the books outlive the cursors kept on them
+    static TKeptTables kept;
+    return kept;
+  }
+  std::string case_;
+  std::vector<std::unique_ptr<TDataCursor>> open_;
+};
+
 void SelectEngine(benchmark::State& State, const std::string& Case, const TQuery& Query) {
   Guarded(State, [&] {
-    // The tables stay open (and their caches warm) between the statements.
-    std::vector<std::unique_ptr<TDataCursor>> open;
-    for (TBooksTable table : Query.Tables) open.push_back(Engine().Open(table));
+    TKeptTables::Keep(Case, Query.Tables);
     {
       TProfile profile(Case);
       for (auto _ : State) {
@@ -554,6 +581,7 @@ void SelectEngine(benchmark::State& State, const std::string& Case, const TQuery
 }
 
 void SelectSqlite(benchmark::State& State, const std::string& Case, const TQuery& Query) {
+  TKeptTables::Release();
   Guarded(State, [&] {
     {
       TProfile profile(Case);

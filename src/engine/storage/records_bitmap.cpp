@@ -2,12 +2,64 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 namespace norvik {
+
+// Set bits of Pairs 64-bit words read from Words (two 32-bit words each; the
+// order of the halves does not matter to a count). Without the processor's
+// population count the compiler calls a library routine per word, so the
+// portable form counts in registers: per word down to byte counts, summed
+// over up to 31 words (at most 248 a byte) before one fold.
+std::int32_t CountWordPairsPortable(const std::uint32_t* Words, std::int32_t Pairs) {
+  constexpr std::uint64_t k1 = 0x5555555555555555ull;
+  constexpr std::uint64_t k2 = 0x3333333333333333ull;
+  constexpr std::uint64_t k4 = 0x0F0F0F0F0F0F0F0Full;
+  constexpr std::uint64_t kBytes = 0x00FF00FF00FF00FFull;
+  std::int64_t count = 0;
+  std::int32_t p = 0;
+  while (p < Pairs) {
+    const std::int32_t end = std::min(Pairs, p + 31);
+    std::uint64_t bytes = 0;
+    for (; p < end; ++p) {
+      std::uint64_t x;
+      std::memcpy(&x, Words + 2 * static_cast<std::ptrdiff_t>(p), sizeof x);
+      x -= (x >> 1) & k1;
+      x = (x & k2) + ((x >> 2) & k2);
+      bytes += (x + (x >> 4)) & k4;
+    }
+    const std::uint64_t halves = (bytes & kBytes) + ((bytes >> 8) & kBytes);
+    count += static_cast<std::int64_t>((halves * 0x0001000100010001ull) >> 48);
+  }
+  return static_cast<std::int32_t>(count);
+}
+
 namespace {
 
 constexpr std::size_t kWordsPerStep = 1024 / 4;
 constexpr std::uint32_t kAllOnes = 0xFFFFFFFFu;
+
+#if defined(__GNUC__) && defined(__x86_64__)
+__attribute__((target("popcnt"))) std::int32_t CountPairsPopcnt(const std::uint32_t* Words,
+                                                                std::int32_t Pairs) {
+  std::int64_t count = 0;
+  for (std::int32_t p = 0; p < Pairs; ++p) {
+    std::uint64_t x;
+    std::memcpy(&x, Words + 2 * static_cast<std::ptrdiff_t>(p), sizeof x);
+    count += __builtin_popcountll(x);
+  }
+  return static_cast<std::int32_t>(count);
+}
+
+std::int32_t CountPairs(const std::uint32_t* Words, std::int32_t Pairs) {
+  static const bool Hardware = __builtin_cpu_supports("popcnt");
+  return Hardware ? CountPairsPopcnt(Words, Pairs) : CountWordPairsPortable(Words, Pairs);
+}
+#else
+std::int32_t CountPairs(const std::uint32_t* Words, std::int32_t Pairs) {
+  return CountWordPairsPortable(Words, Pairs);
+}
+#endif
 
 }  // namespace
 
@@ -36,9 +88,9 @@ std::int32_t TRecordsBitmap::CountSet() const {
 std::int32_t TRecordsBitmap::CountSetBefore(std::int32_t N) const {
   const std::int32_t last = std::min(N - 1, size_);  // records 1..last
   if (last < 1) return 0;
-  std::int32_t count = 0;
   const std::int32_t fullWords = last / 32;
-  for (std::int32_t w = 0; w < fullWords; ++w) count += std::popcount(words_[w]);
+  std::int32_t count = CountPairs(words_.data(), fullWords / 2);
+  if (fullWords % 2) count += std::popcount(words_[fullWords - 1]);
   const std::int32_t rest = last % 32;
   if (rest) count += std::popcount(words_[fullWords] & ((1u << rest) - 1));
   return count;

@@ -15,6 +15,10 @@
 
 namespace norvik {
 
+// Set bits of Pairs 64-bit words at Words, counted in registers without the
+// processor's population count instruction (the form used where it lacks one).
+std::int32_t CountWordPairsPortable(const std::uint32_t* Words, std::int32_t Pairs);
+
 class TRecordsBitmap {
  public:
   TRecordsBitmap() = default;

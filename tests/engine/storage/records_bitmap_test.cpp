@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <random>
+#include <vector>
 
 namespace norvik {
 namespace {
@@ -190,6 +193,43 @@ TEST(RecordsBitmapTest, SearchesAndCountsAgreeWithABitByBitModel) {
       }
       EXPECT_EQ(bitmap.CountRun(from, count, forward), expectRun)
           << "size " << size << " from " << from << " forward " << forward;
+    }
+  }
+}
+
+// Long bitmaps: counts cross the 64-bit steps and the register form's
+// 31-word folds, on random, full and empty words, with and without the
+// processor's own count.
+TEST(RecordsBitmapTest, CountsOverLongBitmapsAreExact) {
+  std::mt19937 random(1234);
+  for (const std::int32_t size : {31 * 64 * 2 + 5, 4000, 64 * 64}) {
+    for (const int fill : {0, 1, 2}) {  // random, all set, none set
+      TRecordsBitmap bitmap;
+      bitmap.SetSize(size);
+      bitmap.ClearAll();
+      std::vector<std::int32_t> before(static_cast<std::size_t>(size) + 2, 0);
+      for (std::int32_t r = 1; r <= size; ++r) {
+        const bool set = fill == 1 || (fill == 0 && random() % 3 != 0);
+        if (set) bitmap.SetBit(r);
+        before[static_cast<std::size_t>(r) + 1] = before[static_cast<std::size_t>(r)] + set;
+      }
+      for (std::int32_t n = 0; n <= size + 1; ++n) {
+        ASSERT_EQ(bitmap.CountSetBefore(n), before[static_cast<std::size_t>(std::max(n, 1))])
+            << "size " << size << " fill " << fill << " n " << n;
+      }
+      EXPECT_EQ(bitmap.CountSet(), before[static_cast<std::size_t>(size) + 1]);
+    }
+  }
+  std::vector<std::uint32_t> words(2 * 100);
+  for (const int fill : {0, 1}) {
+    for (std::uint32_t& w : words) w = fill == 1 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(random());
+    std::int32_t expected = 0;
+    for (std::int32_t pairs = 0; pairs <= 100; ++pairs) {
+      EXPECT_EQ(CountWordPairsPortable(words.data(), pairs), expected) << "pairs " << pairs;
+      if (pairs < 100) {
+        expected += std::popcount(words[2 * static_cast<std::size_t>(pairs)]) +
+                    std::popcount(words[2 * static_cast<std::size_t>(pairs) + 1]);
+      }
     }
   }
 }

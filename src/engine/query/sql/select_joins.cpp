@@ -345,15 +345,36 @@ bool TextValueKeyed(const TExpToken& Value, std::int32_t FieldSize) {
   return static_cast<std::int32_t>(Text.size()) < FieldSize;
 }
 
+// The condition of a range on a column other than text, for the current
+// outer row: copied from the join's condition for the first row; later rows
+// only put their outer value into its constant, the condition's one
+// comparison being "target column = outer value".
+const TExpToken* BindOuterValue(TTableJoin& Join, TJoinRange& Range, TSelectContext& Context) {
+  if (Range.Check.get() == nullptr) {
+    Range.Check.reset(TargetCondition(Join.Condition.get(), Context));
+    return Range.Check->Right;
+  }
+  TTokenHolder Value(EvaluateExpression(Join.Condition->Left, nullptr, Context.Evaluation));
+  // The value's links are not its own (as in TargetCondition).
+  Value->Left = Value->Right = Value->Third = Value->Next = Value->Parent = nullptr;
+  TExpToken* Constant = Range.Check->Right;
+  Constant->Assign(*Value.get());
+  Constant->Kind = kTokenConstant;
+  Constant->Left = Constant->Right = Constant->Third = Constant->Next = Constant->Parent = nullptr;
+  return Constant;
+}
+
 // Limits the target to the records whose join column equals the outer
 // value of the current outer row, and binds the condition each of them is
 // tested with. Text is tested as the join's filter would test it.
 void BindRange(TTableJoin& Join, TJoinRange& Range, TSelectContext& Context) {
   TDataCursor& Cursor = *Join.Target->Cursor;
-  TTokenHolder Check(TargetCondition(Join.Condition.get(), Context));
-  const TExpToken* Value = Check->Right;
+  TTokenHolder Check;
+  const TExpToken* Value = nullptr;
   Range.Single = Range.Seek = false;
   if (Range.Text) {
+    Check.reset(TargetCondition(Join.Condition.get(), Context));
+    Value = Check->Right;
     const bool Keyed = TextValueKeyed(*Value, Cursor.FieldSize(Range.FieldNo));
     Range.Check.reset(BuildFilterTree(Check.get(), Context.Evaluation, false, false));
     if (!Keyed) {
@@ -362,8 +383,7 @@ void BindRange(TTableJoin& Join, TJoinRange& Range, TSelectContext& Context) {
       return;
     }
   } else {
-    Range.Check.reset(Check.release());
-    Value = Range.Check->Right;
+    Value = BindOuterValue(Join, Range, Context);
   }
   Range.CompiledCheck.Compile(Range.Check.get());
   Cursor.InitRecord(Range.Key.data());

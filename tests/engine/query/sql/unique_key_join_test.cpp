@@ -116,5 +116,46 @@ TEST_F(UniqueKeyJoin, AnotherProcessRenamesTheCustomer) {
   for (std::size_t Row : {4u, 5u, 9u, 10u, 11u}) EXPECT_EQ(Rows[Row].substr(5), "P1") << Rows[Row];
 }
 
+// A join read through its target's index takes each outer row's own value:
+// the values change from row to row, pass through null and come back, on a
+// unique key, a repeated key and a key with a condition on the target.
+class JoinOuterValues : public SelectTest {
+ protected:
+  JoinOuterValues() {
+    CreateTable("O", {Field("ID", kFieldInteger), Field("REF", kFieldInteger)}, {KeyOn("", {1}, true)});
+    CreateTable("U", {Field("ID", kFieldInteger), Field("NAME", kFieldString, 10)}, {KeyOn("", {1}, true)});
+    CreateTable("M", {Field("ID", kFieldInteger), Field("REF", kFieldInteger)},
+                {KeyOn("", {1}, true), KeyOn("ByRef", {2})});
+    // Outer references: found, null, found again, missing, found again.
+    Insert("O", {{1, 3}, {2, std::nullopt}, {3, 1}, {4, 7}, {5, 3}, {6, 2}});
+    Insert("U", {{1, "A"}, {2, "B"}, {3, "C"}});
+    Insert("M", {{10, 1}, {11, 3}, {12, 3}, {13, 2}, {14, std::nullopt}});
+  }
+};
+
+TEST_F(JoinOuterValues, EachOuterRowFindsItsOwnRows) {
+  struct Case {
+    const char* sql;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"SELECT O.ID, U.NAME FROM O JOIN U ON O.REF = U.ID", {"1|C", "3|A", "5|C", "6|B"}},
+      {"SELECT O.ID, U.NAME FROM O LEFT JOIN U ON O.REF = U.ID",
+       {"1|C", "2|NULL", "3|A", "4|NULL", "5|C", "6|B"}},
+      // The engine's = takes a null outer value as equal to a null column.
+      {"SELECT O.ID, M.ID FROM O JOIN M ON O.REF = M.REF",
+       {"1|11", "1|12", "2|14", "3|10", "5|11", "5|12", "6|13"}},
+      {"SELECT O.ID, M.ID FROM O LEFT JOIN M ON O.REF = M.REF",
+       {"1|11", "1|12", "2|14", "3|10", "4|NULL", "5|11", "5|12", "6|13"}},
+      {"SELECT O.ID, M.ID FROM O JOIN M ON O.REF = M.REF WHERE M.ID > 10",
+       {"1|11", "1|12", "2|14", "5|11", "5|12", "6|13"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Select(c.sql), c.expected) << c.sql;
+    // The same statement again starts from the first outer row's value.
+    EXPECT_EQ(Select(c.sql), c.expected) << c.sql << " (again)";
+  }
+}
+
 }  // namespace
 }  // namespace norvik::test
