@@ -174,9 +174,14 @@ void TDataCursor::WriteDeferredLiveKeys() {
       // Equal keys keep the order they were appended in, as inserts leave them.
       std::vector<std::uint32_t> order(count);
       std::iota(order.begin(), order.end(), 0u);
-      std::stable_sort(order.begin(), order.end(), [&](std::uint32_t A, std::uint32_t B) {
+      // The keys mostly arrive in order already (records appended one after
+      // the other): one pass tells, and the sort is left out.
+      const auto before = [&](std::uint32_t A, std::uint32_t B) {
         return CompareKeys(entry(A), entry(B), kDeferredKeySize) < 0;
-      });
+      };
+      if (!std::is_sorted(order.begin(), order.end(), before)) {
+        std::stable_sort(order.begin(), order.end(), before);
+      }
       TBTree(table_->IndexFile(), *this)
           .LoadSorted({.Entries = entries.data(), .Stride = kDeferredEntrySize, .Order = order});
       written = count;
