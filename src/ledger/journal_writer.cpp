@@ -68,11 +68,13 @@ TJournalWriter::TJournalWriter() : owner_(std::make_unique<TComponent>(nullptr))
   jourDt_ = NewLedgerTable(owner_.get(), "Norvikdbase", "JOURDT.DB");
   chart_ = NewLedgerTable(owner_.get(), "Norvikdbase", "GLCHART.DB");
   ids_ = NewLedgerTable(owner_.get(), kIdDatabaseName, "ID.DB");
+  idsHeld_ = NewLedgerTable(owner_.get(), kIdDatabaseName, "ID.DB");
 }
 
 TJournalWriter::~TJournalWriter() {
   try {
     CloseTables();
+    idsHeld_->Close();
   } catch (...) {
     // A destructor reports nothing.
   }
@@ -83,6 +85,7 @@ std::vector<std::string> TJournalWriter::TakeKeys(TKeyPool& Pool, std::string_vi
   constexpr std::size_t kLargestBlock = 256;
   const std::size_t left = Pool.Keys.size() - Pool.Next;
   if (left < Count) {
+    KeepCountersOpen();
     const std::size_t draw = std::max(Count - left, std::min(kLargestBlock, Pool.LastDraw * 2));
     std::vector<std::string> drawn = ufGetNextNos(*ids_, Counter, static_cast<int>(draw));
     Pool.Keys.erase(Pool.Keys.begin(), Pool.Keys.begin() + static_cast<std::ptrdiff_t>(Pool.Next));
@@ -96,6 +99,10 @@ std::vector<std::string> TJournalWriter::TakeKeys(TKeyPool& Pool, std::string_vi
                                                         static_cast<std::ptrdiff_t>(Pool.Next + Count)));
   Pool.Next += Count;
   return keys;
+}
+
+void TJournalWriter::KeepCountersOpen() {
+  if (!idsHeld_->Active()) idsHeld_->Open();
 }
 
 void TJournalWriter::OpenTables() {
@@ -177,6 +184,7 @@ TWrittenJournal TJournalWriter::Write(const TJournal& Journal) {
   // Keys and numbers come from the id database, outside the company's
   // transaction; a failed write leaves them used, never handed out twice.
   written.JourHdId = rewrite ? Journal.JourHdId : std::move(TakeKeys(headerKeys_, kJourHdCounter, 1).front());
+  if (!rewrite) KeepCountersOpen();
   written.JourNo = rewrite ? Journal.JourNo : NextJournalNo(*ids_);
   const std::string typeDesc =
       Journal.JourTypeDesc.empty() ? std::string(ufJournalTypeDesc(Journal.JourType)) : Journal.JourTypeDesc;

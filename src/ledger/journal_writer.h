@@ -95,12 +95,17 @@ class TJournalWriter {
   void InTransaction(const std::function<void()>& Work);
   void OpenTables();
   void CloseTables();
+  // The counters' table is opened and closed by every draw; a second
+  // component keeps it open from the first draw to the writer's end, so that
+  // a writer of many journals does not open its files once per journal.
+  void KeepCountersOpen();
 
   std::unique_ptr<TComponent> owner_;
   TCTable* jourHd_ = nullptr;
   TCTable* jourDt_ = nullptr;
   TCTable* chart_ = nullptr;
   TCTable* ids_ = nullptr;
+  TCTable* idsHeld_ = nullptr;
   TKeyPool headerKeys_;
   TKeyPool lineKeys_;
 };

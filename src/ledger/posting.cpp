@@ -58,6 +58,8 @@ struct TDocHead : TPostingRow {
 // the line has no item or the item no category).
 struct TDocLine {
   Currency ExtPrice, Cost, StdCost;
+  // The item number the line names; its item and category are checked.
+  std::string PartNo;
   std::string Inventory, Revenue, COGS, SalesReturn;
   // Bill expense lines.
   std::string Expense, ExpenseDesc, JobNo;
@@ -229,40 +231,50 @@ std::vector<TDocLine> TPostingRun::ReadLines(const TDocKind& Kind, const TDocHea
       t.Open();
     }
     t.SetRange({Variant(Doc.Key)}, {Variant(Doc.Key)});
+    TField* amount = t.FieldByName("AMOUNT");
+    TField* acctNo = t.FieldByName("ACCT_NO");
+    TField* acctDesc = t.FieldByName("ACCT_DESC");
+    TField* jobNo = t.FieldByName("JOB_NO");
     for (t.First(); !t.Eof(); t.Next()) {
       TDocLine l;
-      l.ExtPrice = t.FieldByName("AMOUNT")->AsCurrency();
-      l.Expense = t.FieldByName("ACCT_NO")->AsString();
-      l.ExpenseDesc = t.FieldByName("ACCT_DESC")->AsString();
-      l.JobNo = t.FieldByName("JOB_NO")->AsString();
+      l.ExtPrice = amount->AsCurrency();
+      l.Expense = acctNo->AsString();
+      l.ExpenseDesc = acctDesc->AsString();
+      l.JobNo = jobNo->AsString();
       lines.push_back(std::move(l));
     }
     t.CancelRange();
     return lines;
   }
   TCTable& t = DocumentLines(Kind, Doc);
+  TField* qtyField = t.FieldByName("QTY");
+  TField* extPrice = t.FieldByName("EXT_PRICE");
+  TField* unitCost = Kind.Purchase ? nullptr : t.FieldByName("UNIT_COST");
+  TField* inventIdField = t.FieldByName("INVENT_ID");
+  TField* partNoField = t.FieldByName("PART_NO");
   for (t.First(); !t.Eof(); t.Next()) {
     TDocLine l;
-    const double qty = t.FieldByName("QTY")->AsFloat();
-    l.ExtPrice = t.FieldByName("EXT_PRICE")->AsCurrency();
-    if (!Kind.Purchase) l.Cost = Times(t.FieldByName("UNIT_COST")->AsCurrency().ToDouble(), qty);
-    const std::string inventId = t.FieldByName("INVENT_ID")->AsString();
-    const std::string partNo = t.FieldByName("PART_NO")->AsString();
-    TCTable* item = nullptr;
-    if (!inventId.empty() && items_->FindKey({Variant(inventId)})) {
-      item = items_;
-    } else if (!partNo.empty() && itemsByNo_->FindKey({Variant(partNo)})) {
-      item = itemsByNo_;
+    const double qty = qtyField->AsFloat();
+    l.ExtPrice = extPrice->AsCurrency();
+    if (unitCost != nullptr) l.Cost = Times(unitCost->AsCurrency().ToDouble(), qty);
+    const std::string inventId = inventIdField->AsString();
+    l.PartNo = partNoField->AsString();
+    const TItemRow* item = nullptr;
+    if (!inventId.empty() && ItemById(inventId).Found) {
+      item = &ItemById(inventId);
+    } else if (!l.PartNo.empty() && ItemByNo(l.PartNo).Found) {
+      item = &ItemByNo(l.PartNo);
     }
     if (item != nullptr) {
-      l.StdCost = Times(item->FieldByName("STANDARD_COST")->AsFloat(), qty);
-      const std::string glcat = item->FieldByName("GLCAT")->AsString();
-      if (!glcat.empty() && categories_->FindKey({Variant(glcat)})) {
-        auto acct = [&](const char* Name) { return categories_->FieldByName(Name)->AsString(); };
-        l.Inventory = acct("AcctInventory");
-        l.Revenue = acct("AcctRevenue");
-        l.COGS = acct("AcctCOGS");
-        l.SalesReturn = acct("AcctSalesReturn");
+      l.StdCost = Times(item->StandardCost, qty);
+      if (!item->GlCat.empty()) {
+        const TCategoryRow& category = Category(item->GlCat);
+        if (category.Found) {
+          l.Inventory = category.Inventory;
+          l.Revenue = category.Revenue;
+          l.COGS = category.COGS;
+          l.SalesReturn = category.SalesReturn;
+        }
       }
     }
     lines.push_back(std::move(l));
@@ -271,30 +283,27 @@ std::vector<TDocLine> TPostingRun::ReadLines(const TDocKind& Kind, const TDocHea
   return lines;
 }
 
-bool TPostingRun::CheckDocumentItems(const TDocKind& Kind, const TDocHead& Doc) {
-  TCTable& t = DocumentLines(Kind, Doc);
+bool TPostingRun::CheckDocumentItems(const TDocKind& Kind, const TDocHead& Doc, const std::vector<TDocLine>& Lines) {
   bool ok = true;
-  for (t.First(); !t.Eof(); t.Next()) {
-    const std::string partNo = t.FieldByName("PART_NO")->AsString();
-    if (partNo.empty()) continue;
-    if (!itemsByNo_->FindKey({Variant(partNo)})) {
-      log_.Write({Kind.Module, "Item No.", partNo, kMsgItemMissing, Doc.No});
+  for (const TDocLine& l : Lines) {
+    if (l.PartNo.empty()) continue;
+    const TItemRow& item = ItemByNo(l.PartNo);
+    if (!item.Found) {
+      log_.Write({Kind.Module, "Item No.", l.PartNo, kMsgItemMissing, Doc.No});
       ok = false;
       continue;
     }
-    const std::string glcat = itemsByNo_->FieldByName("GLCAT")->AsString();
-    if (!categories_->FindKey({Variant(glcat)})) {
-      log_.Write({"Inventory", "Category", glcat, kMsgCategoryMissing, partNo});
+    if (!Category(item.GlCat).Found) {
+      log_.Write({"Inventory", "Category", item.GlCat, kMsgCategoryMissing, l.PartNo});
       ok = false;
     }
   }
-  t.CancelRange();
   return ok;
 }
 
-bool TPostingRun::CheckExpenseAccounts(const TDocHead& Doc) {
+bool TPostingRun::CheckExpenseAccounts(const TDocHead& Doc, const std::vector<TDocLine>& Lines) {
   bool ok = true;
-  for (const TDocLine& l : ReadLines(kBill, Doc)) {
+  for (const TDocLine& l : Lines) {
     if (chart_.Has(l.Expense)) continue;
     log_.Write({kBill.Module, "Expenses", l.Expense, kMsgNotDetailAccount, Doc.No});
     ok = false;
@@ -313,14 +322,81 @@ bool TPostingRun::SkippedForGovernmentNo(const TDocKind& Kind, const TDocHead& D
   return true;
 }
 
-std::string TPostingRun::PartyAccount(bool Vendor, const std::string& PartyId) {
+std::string TPostingRun::OwnPartyAccount(bool Vendor, const std::string& PartyId) {
   TCTable& parties = Vendor ? *vendors_ : *customers_;
-  std::string acct;
-  if (!PartyId.empty() && parties.FindKey({Variant(PartyId)})) {
-    acct = Trim(Text(parties, Vendor ? "AcctAccountsPayable" : "AcctAccountsReceivable"));
-  }
-  if (!acct.empty()) return acct;
+  if (PartyId.empty() || !parties.FindKey({Variant(PartyId)})) return {};
+  return Trim(Text(parties, Vendor ? "AcctAccountsPayable" : "AcctAccountsReceivable"));
+}
+
+namespace {
+
+std::string DefaultPartyAccount(bool Vendor) {
   return Vendor ? ProgramSettings().gAcctAccountsPayable : ProgramSettings().gAcctAccountsReceivable;
+}
+
+}  // namespace
+
+std::string TPostingRun::PartyAccount(bool Vendor, const std::string& PartyId) {
+  std::string acct = OwnPartyAccount(Vendor, PartyId);
+  return acct.empty() ? DefaultPartyAccount(Vendor) : acct;
+}
+
+std::string TPostingRun::KeptPartyAccount(bool Vendor, const std::string& PartyId) {
+  auto& kept = partyAccounts_[Vendor ? 1 : 0];
+  auto it = kept.find(PartyId);
+  if (it == kept.end()) it = kept.emplace(PartyId, OwnPartyAccount(Vendor, PartyId)).first;
+  return it->second.empty() ? DefaultPartyAccount(Vendor) : it->second;
+}
+
+void TPostingRun::DropChangedMasterRows() {
+  // Only tables with kept rows are asked: the question costs a read lock.
+  if ((!itemsById_.empty() || !itemRowsByNo_.empty()) && items_->TableChanged()) {
+    itemsById_.clear();
+    itemRowsByNo_.clear();
+  }
+  if (!categoryRows_.empty() && categories_->TableChanged()) categoryRows_.clear();
+  if (!partyAccounts_[0].empty() && customers_->TableChanged()) partyAccounts_[0].clear();
+  if (!partyAccounts_[1].empty() && vendors_->TableChanged()) partyAccounts_[1].clear();
+}
+
+namespace {
+
+template <typename TRow, typename TRead>
+const TRow& KeptRow(std::map<std::string, TRow>& Kept, const std::string& Key, TRead Read) {
+  auto it = Kept.find(Key);
+  if (it == Kept.end()) it = Kept.emplace(Key, Read()).first;
+  return it->second;
+}
+
+}  // namespace
+
+const TPostingRun::TItemRow& TPostingRun::ItemById(const std::string& InventId) {
+  return KeptRow(itemsById_, InventId, [&] {
+    TItemRow row;
+    if (!items_->FindKey({Variant(InventId)})) return row;
+    return TItemRow{true, items_->FieldByName("STANDARD_COST")->AsFloat(), Text(*items_, "GLCAT")};
+  });
+}
+
+const TPostingRun::TItemRow& TPostingRun::ItemByNo(const std::string& PartNo) {
+  return KeptRow(itemRowsByNo_, PartNo, [&] {
+    TItemRow row;
+    if (!itemsByNo_->FindKey({Variant(PartNo)})) return row;
+    return TItemRow{true, itemsByNo_->FieldByName("STANDARD_COST")->AsFloat(), Text(*itemsByNo_, "GLCAT")};
+  });
+}
+
+const TPostingRun::TCategoryRow& TPostingRun::Category(const std::string& GlCat) {
+  return KeptRow(categoryRows_, GlCat, [&] {
+    TCategoryRow row;
+    if (!categories_->FindKey({Variant(GlCat)})) return row;
+    row.Found = true;
+    row.Inventory = Text(*categories_, "AcctInventory");
+    row.Revenue = Text(*categories_, "AcctRevenue");
+    row.COGS = Text(*categories_, "AcctCOGS");
+    row.SalesReturn = Text(*categories_, "AcctSalesReturn");
+    return row;
+  });
 }
 
 std::string TPostingRun::PartyName(bool Vendor, const std::string& PartyId) {
@@ -390,7 +466,7 @@ void AddLinesFromQuery(TJournal& Journal, const std::vector<TGroup>& Groups, TJo
 
 }  // namespace
 
-TJournal TPostingRun::BuildJournal(const TDocKind& Kind, const TDocHead& Doc) {
+TJournal TPostingRun::BuildJournal(const TDocKind& Kind, const TDocHead& Doc, const std::vector<TDocLine>& Lines) {
   const TProgramSettings& s = ProgramSettings();
   const bool perpetual = s.gInventoryMethod == 0;
   TJournal j = NewJournal(Doc, kJourTypeGeneral, Kind.PostCode,
@@ -400,8 +476,8 @@ TJournal TPostingRun::BuildJournal(const TDocKind& Kind, const TDocHead& Doc) {
   j.RateTo = Doc.RateTo;
   // In tax modes 1 to 3 the line taxes are part of the total: they post with the header tax.
   const Currency tax = Doc.Tax + (s.gTaxMode >= 1 && s.gTaxMode <= 3 ? Doc.LineTax : Currency(0));
-  const std::string party = PartyAccount(Kind.Purchase, Doc.PartyId);
-  const std::vector<TDocLine> lines = ReadLines(Kind, Doc);
+  const std::string party = KeptPartyAccount(Kind.Purchase, Doc.PartyId);
+  const std::vector<TDocLine>& lines = Lines;
   constexpr TJournalSide Dr = TJournalSide::Debit;
   constexpr TJournalSide Cr = TJournalSide::Credit;
   auto ext = [](const TDocLine& l) { return l.ExtPrice; };
@@ -572,10 +648,12 @@ bool TPostingRun::PostRow(TCTable& Table, const TPostingRow& Row, const TJournal
 }
 
 void TPostingRun::PostDocument(const TDocKind& Kind, const TDocHead& Doc) {
+  DropChangedMasterRows();
+  const std::vector<TDocLine> lines = ReadLines(Kind, Doc);
   // Checks first: a document that fails keeps its old journal and its flag.
-  const bool itemsOk = &Kind == &kBill ? CheckExpenseAccounts(Doc) : CheckDocumentItems(Kind, Doc);
+  const bool itemsOk = &Kind == &kBill ? CheckExpenseAccounts(Doc, lines) : CheckDocumentItems(Kind, Doc, lines);
   if (!itemsOk) return;
-  const TJournal journal = BuildJournal(Kind, Doc);
+  const TJournal journal = BuildJournal(Kind, Doc, lines);
   Currency debit, credit;
   for (const TJournalLine& l : journal.Lines) (l.Side == TJournalSide::Debit ? debit : credit) += l.Amount;
   const TPostingError refusal{Kind.Module, Kind.FieldName, Doc.No, "", Doc.No};

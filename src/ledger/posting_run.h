@@ -91,12 +91,37 @@ class TPostingRun {
   // ---- Sales and purchase documents ----
   std::vector<TDocHead> DocumentsToPost(const TDocKind& Kind);
   TCTable& DocumentLines(const TDocKind& Kind, const TDocHead& Doc);
+  // The document's lines, read once for its checks and its journal.
   std::vector<TDocLine> ReadLines(const TDocKind& Kind, const TDocHead& Doc);
-  bool CheckDocumentItems(const TDocKind& Kind, const TDocHead& Doc);
-  bool CheckExpenseAccounts(const TDocHead& Doc);
+  bool CheckDocumentItems(const TDocKind& Kind, const TDocHead& Doc, const std::vector<TDocLine>& Lines);
+  bool CheckExpenseAccounts(const TDocHead& Doc, const std::vector<TDocLine>& Lines);
   bool SkippedForGovernmentNo(const TDocKind& Kind, const TDocHead& Doc);
-  TJournal BuildJournal(const TDocKind& Kind, const TDocHead& Doc);
+  TJournal BuildJournal(const TDocKind& Kind, const TDocHead& Doc, const std::vector<TDocLine>& Lines);
   void PostDocument(const TDocKind& Kind, const TDocHead& Doc);
+
+  // ---- Master rows of the documents ----
+  // What posting reads of an item and of a category; Found false when the
+  // lookup found no row.
+  struct TItemRow {
+    bool Found = false;
+    double StandardCost = 0;
+    std::string GlCat;
+  };
+  struct TCategoryRow {
+    bool Found = false;
+    std::string Inventory, Revenue, COGS, SalesReturn;
+  };
+  // A run posts many documents of the same items, categories and parties:
+  // their rows are read once and kept while their tables stay unchanged.
+  // Before each document the kept rows of a table that changed since (a
+  // commit of another workstation, a write of this one) are dropped, so a
+  // document reads the rows as they are when it is posted.
+  void DropChangedMasterRows();
+  const TItemRow& ItemById(const std::string& InventId);
+  const TItemRow& ItemByNo(const std::string& PartNo);
+  const TCategoryRow& Category(const std::string& GlCat);
+  // PartyAccount through the kept rows.
+  std::string KeptPartyAccount(bool Vendor, const std::string& PartyId);
 
   // ---- Receipts and payments ----
   // The amount the lines of the receipt or payment Key applied to documents,
@@ -112,6 +137,8 @@ class TPostingRun {
   // The party's own receivable (customer) or payable (vendor) account, the
   // default of the settings when it has none.
   std::string PartyAccount(bool Vendor, const std::string& PartyId);
+  // The party's own account, trimmed; empty when it has none or is not found.
+  std::string OwnPartyAccount(bool Vendor, const std::string& PartyId);
   std::string PartyName(bool Vendor, const std::string& PartyId);
   // True when Acct is a detail account; otherwise an error row (empty or
   // invalid) with Refusal's module, field name and transaction number.
@@ -144,6 +171,10 @@ class TPostingRun {
   std::map<std::string, TCTable*> named_;
   TCTable *invoHd_, *invoDt_, *receHd_, *receDt_, *expeDt_, *items_, *itemsByNo_, *categories_,
       *customers_, *vendors_;
+  std::map<std::string, TItemRow> itemsById_, itemRowsByNo_;
+  std::map<std::string, TCategoryRow> categoryRows_;
+  // The own accounts of customers [0] and vendors [1].
+  std::map<std::string, std::string> partyAccounts_[2];
 };
 
 }  // namespace posting

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "common/company_lock.h"
+#include "engine/storage/data_session.h"
 #include "posting_fixture.h"
 #include "support/forked_process.h"
 
@@ -277,6 +278,77 @@ TEST_F(PostingTest, ASecondRunFromAnotherProcessIsRefusedWhileOneRuns) {
   });
   EXPECT_EQ(seen, "refused");
   EXPECT_EQ(JournalsOf(inv), 1);
+}
+
+// Sets Field of the row of Table whose KeyField is Key, in a process of its
+// own: another workstation.
+void ChangeElsewhere(const std::string& Folder, const char* Table, const char* KeyField, const char* Key,
+                     const char* Field, const char* Value) {
+  ForkedProcess other([&](StepChannel& Channel) {
+    TDataSession session;
+    TCTable t(nullptr);
+    t.SetDataDirectory(session.OpenDirectory("Company", Folder));
+    t.SetTableName(Table);
+    t.Open();
+    for (t.First(); !t.Eof(); t.Next()) {
+      if (t.FieldByName(KeyField)->AsString() != Key) continue;
+      t.Edit();
+      t.FieldByName(Field)->SetAsString(Value);
+      t.Post();
+    }
+    t.Close();
+    Channel.Send("changed");
+  });
+  ASSERT_EQ(other.Receive(), "changed");
+  EXPECT_EQ(other.Wait(), 0);
+}
+
+// The run reads an item or category once for many documents; a change made
+// between two documents, by another workstation or by this one, reaches the
+// documents posted after it.
+TEST_F(PostingTest, AMasterRowChangedDuringTheRunReachesTheLaterDocuments) {
+  const std::string folder = ProgramSettings().gCompanyDir;
+  struct TCase {
+    const char* Name;
+    bool Elsewhere;
+    const char* Table;
+    const char* KeyField;
+    const char* Key;
+    const char* Field;
+  };
+  const std::vector<TCase> cases = {
+      {"another workstation changes the category's revenue account", true, "GLCAT.DB", "GLCAT", "General",
+       "AcctRevenue"},
+      {"another workstation moves the item to another category", true, "INVENTOR.DB", "PART_NO", "WIDGET", "GLCAT"},
+      {"this workstation changes the category's revenue account", false, "GLCAT.DB", "GLCAT", "General",
+       "AcctRevenue"},
+  };
+  int no = 1020;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    // Both categories post revenue to their own account: General 4100, Services 4300.
+    Change("GLCAT.DB", "GLCAT", "General", S("AcctRevenue", "4100"));
+    Change("INVENTOR.DB", "PART_NO", "WIDGET", S("GLCAT", "General"));
+    const std::string first = std::to_string(++no);
+    const std::string second = std::to_string(++no);
+    const std::string a = AddDocument({"INVOICE", first.c_str(), "100", "5", "105"}, {{"WIDGET", 2, "100", "30"}});
+    const std::string b = AddDocument({"INVOICE", second.c_str(), "50", "2.5", "52.5"}, {{"WIDGET", 1, "50", "30"}});
+    const char* value = std::string(c.Field) == "GLCAT" ? "Services" : "4300";
+    TPostingHooks hooks;
+    // Before the second document, outside any document's transaction.
+    hooks.Progress = [&](const std::string& Text, int, int) {
+      if (c.Elsewhere && Text.ends_with(": " + second)) {
+        ChangeElsewhere(folder, c.Table, c.KeyField, c.Key, c.Field, value);
+      }
+    };
+    // Inside the first document's transaction: committed with it.
+    hooks.AfterJournal = [&](const std::string& No) {
+      if (!c.Elsewhere && No == first) Change(c.Table, c.KeyField, c.Key, S(c.Field, value));
+    };
+    EXPECT_EQ(ufPostToGeneralLedger(hooks).Posted, 2);
+    EXPECT_EQ(JournalOf(a, "SA"), (Journal{"Cr 4100 100", "Cr 2200 5", "Cr 1300 60", "Dr 1200 105", "Dr 5100 60"}));
+    EXPECT_EQ(JournalOf(b, "SA"), (Journal{"Cr 4300 50", "Cr 2200 2.5", "Cr 1300 30", "Dr 1200 52.5", "Dr 5100 30"}));
+  }
 }
 
 }  // namespace

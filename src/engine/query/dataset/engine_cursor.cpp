@@ -240,11 +240,16 @@ std::unique_ptr<TEngineCursor> TEngineCursor::Clone() {
   return std::make_unique<TEngineCursor>(cursor_->Clone().release(), true);
 }
 
-void TEngineCursor::RefreshIfChanged() {
+bool TEngineCursor::RefreshIfChanged() {
   // A refresh shows what other processes committed, also changes that only
   // rewrote cached records in place.
-  cursor_->LookForChanges();
+  const bool changed = cursor_->LookForChanges();
   cursor_->EndRead();
+  return changed;
+}
+
+bool TEngineCursor::Exclusive() const {
+  return cursor_->Exclusive();
 }
 
 // --- Keys and ranges ---

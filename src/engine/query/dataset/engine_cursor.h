@@ -120,7 +120,11 @@ class TEngineCursor {
   int CompareBookmarks(const std::uint8_t* a, const std::uint8_t* b) const;
   std::uint16_t GotoCursor(TEngineCursor& other);
   std::unique_ptr<TEngineCursor> Clone();
-  void RefreshIfChanged();
+  // True when the cursor found a change: another process's commit or a
+  // write through a sibling cursor.
+  bool RefreshIfChanged();
+  // True when this process opened the table exclusively.
+  bool Exclusive() const;
 
   // --- Keys and ranges ---
   void BuildKey(const std::uint8_t* record, std::uint8_t* key) const;

@@ -300,6 +300,12 @@ void TTesselDataSet::InternalRefresh() {
   handle_->RefreshIfChanged();
 }
 
+bool TTesselDataSet::TableChanged() {
+  CheckActive();
+  if (handle_->Exclusive()) return true;
+  return handle_->RefreshIfChanged();
+}
+
 void TTesselDataSet::DoOnNewRecord() {
   if (copyOnAppend_) {
     UpdateCursorPos();

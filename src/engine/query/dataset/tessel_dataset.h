@@ -45,6 +45,13 @@ class TTesselDataSet : public TDataSet {
   bool CopyOnAppend() const { return copyOnAppend_; }
   void SetCopyOnAppend(bool value) { copyOnAppend_ = value; }
 
+  // True when the table may have changed since this dataset's cursor last
+  // read it: another process committed, or a sibling cursor of this process
+  // wrote. The cursor takes the changes in; the record buffers stay as they
+  // are. A table held exclusively always answers true: its sibling cursors'
+  // writes are not counted. Lets a caller keep rows it read until then.
+  bool TableChanged();
+
   // The fields of the current index.
   int IndexFieldCount() const { return indexFieldCount_; }
   // Raises "Field index out of range" / "Cannot access index field '%s'".
