@@ -6,6 +6,7 @@
 #include "engine/storage/data_session.h"
 #include "engine/storage/file_layer.h"
 #include "engine/storage/os_env.h"
+#include "engine/storage/table_journal.h"
 #include "platform/core/conversions.h"
 #include "platform/data/field.h"
 #include "shell/data_root.h"
@@ -80,7 +81,7 @@ bool ufIndexFileLost(const std::string& Folder, std::string_view TableName) {
 void upRebuildLostIndexes(const std::string& Folder, const std::string& WorkFolder,
                           const TDictionaryTable& Definition) {
   const std::string& name = Definition.TableName;
-  if (FileThere(ufTableFilePath(Folder, name, ".JNL"))) {
+  if (TTableJournal::ExistsAt(OsEnv::Default(), ufTableFilePath(Folder, name, ".JNL"))) {
     throw std::runtime_error("The table \"" + name +
                              "\" has an unfinished change pending; its indexes cannot be rebuilt.");
   }

@@ -45,7 +45,8 @@ class StructureUpgradeTest : public SeededRootTest {
     fs::create_directories(Root() / "temp");
     for (const fs::directory_entry& entry : fs::directory_iterator(Root() / "SysData")) {
       const std::string stem = entry.path().stem().string();
-      if (stem == "TABLES" || stem == "FIELDS" || stem == "INDEXES") {
+      // The tables' files; a journal file the engine keeps beside them is none.
+      if ((stem == "TABLES" || stem == "FIELDS" || stem == "INDEXES") && entry.path().extension() != ".JNL") {
         fs::copy_file(entry.path(), Root() / "temp" / entry.path().filename());
       }
     }
@@ -234,7 +235,8 @@ TEST_F(StructureUpgradeTest, TheBankAccountListBecomesBankRowsAndNumbersThePayme
   const auto pendingAgain = [&] {
     for (const fs::directory_entry& entry : fs::directory_iterator(Root() / "SysData")) {
       const std::string stem = entry.path().stem().string();
-      if (stem == "TABLES" || stem == "FIELDS" || stem == "INDEXES") {
+      // The tables' files; a journal file the engine keeps beside them is none.
+      if ((stem == "TABLES" || stem == "FIELDS" || stem == "INDEXES") && entry.path().extension() != ".JNL") {
         fs::copy_file(entry.path(), Root() / "temp" / entry.path().filename());
       }
     }

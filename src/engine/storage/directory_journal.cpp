@@ -293,50 +293,18 @@ void CommitTables(OsEnv& Env, const std::string& Folder, const std::vector<TComm
     throw;
   }
   // Past the commit point: a journal that stays, or comes back after a crash
-  // because its deletion was not flushed, belongs to a directory journal that
+  // because its emptying was not flushed, belongs to a directory journal that
   // is gone for good, so the next opener deletes it without replaying it.
-  for (const auto& journal : journals) journal->Remove(TFolderFlush::ByCaller);
+  for (const auto& journal : journals) journal->Empty(TFolderFlush::ByCaller);
 }
 
 namespace {
 
-// The folders whose last look found no directory journal left, each with
-// its stamp at that look: while a folder's stamp stays the same, no entry
-// was created in it since, so no new directory journal can be there and
-// the next look is skipped. A stamp is only kept when the folder's entries
-// had last changed a while before the look: file systems that keep coarse
-// times would give an entry created right after the look the same time,
-// while one created a while later moves the time away from the old one.
-class TCleanFolders {
- public:
-  static constexpr std::int64_t kSettledNs = std::int64_t{2} * 1000 * 1000 * 1000;
-
-  bool Clean(const std::string& Folder, const OsFolderStamp& Stamp) {
-    std::lock_guard guard(lock_);
-    const auto found = folders_.find(Folder);
-    return found != folders_.end() && found->second == Stamp;
-  }
-  void Remember(const std::string& Folder, const OsFolderStamp& Stamp) {
-    const bool settled = Stamp.NowNs - Stamp.ModifiedNs >= kSettledNs;
-    std::lock_guard guard(lock_);
-    if (settled) {
-      folders_[Folder] = Stamp;
-    } else {
-      folders_.erase(Folder);
-    }
-  }
-  void Forget(const std::string& Folder) {
-    std::lock_guard guard(lock_);
-    folders_.erase(Folder);
-  }
-
- private:
-  std::mutex lock_;
-  std::map<std::string, OsFolderStamp> folders_;
-};
-
-TCleanFolders& CleanFolders() {
-  static TCleanFolders folders;
+// The folders whose last look found no directory journal left: while a
+// folder's stamp stays the same, no entry was created in it since, so no new
+// directory journal can be there and the next look is skipped.
+TSettledFiles& CleanFolders() {
+  static TSettledFiles folders;
   return folders;
 }
 
@@ -348,7 +316,7 @@ void RemoveAbandonedDirectoryJournals(TFileList& Registry, const std::string& Fo
   // The stamp is taken before the look, so a change during it shows later.
   OsFolderStamp stamp;
   const bool stamped = env.StampFolder(folder, stamp) == 0;
-  if (stamped && CleanFolders().Clean(folder, stamp)) return;
+  if (stamped && CleanFolders().Settled(folder, stamp)) return;
   CleanFolders().Forget(folder);
   std::vector<std::string> entries;
   if (env.ListDirectory(folder, entries) != 0) return;
@@ -451,7 +419,7 @@ TJournalRecovery RecoverCommit(TFileList& Registry, const std::string& Folder,
   std::vector<std::unique_ptr<TLockedTable>> others;
   for (const auto& [data, journal] : tables) {
     // A table without a journal was put back already, or never touched.
-    if (SameText(journal, ownJournal) || env.Exists(journal) != 0) continue;
+    if (SameText(journal, ownJournal) || !TTableJournal::ExistsAt(env, journal)) continue;
     auto locked = std::make_unique<TLockedTable>(Registry, data);
     if (!locked->Exists()) continue;
     others.push_back(std::move(locked));

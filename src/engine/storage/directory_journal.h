@@ -9,14 +9,15 @@
 //  2. The directory journal XXXXXXXX.CJN (the commit number in hex; no table
 //     file has that extension) lists the tables. It is created exclusively
 //     and flushed, and held open under a lock until the commit ends.
-//  3. Each table's journal NAME.JNL is written and flushed, its header
-//     carrying the commit number; then the folder is flushed once for all of
-//     them and the directory journal. Until then no table file is touched.
+//  3. Each table's journal NAME.JNL is written (over the file an earlier
+//     commit emptied, or created) and flushed, its header carrying the commit
+//     number; then the folder is flushed once for all of them and the
+//     directory journal. Until then no table file is touched.
 //  4. The tables' files are written and flushed.
 //  5. The directory journal is deleted and the folder flushed: the commit
 //     point.
-//  6. The table journals are deleted, without another flush of the folder:
-//     one that a crash brings back is taken as committed (below).
+//  6. The table journals are emptied, without a flush: one that a crash
+//     brings back is taken as committed (below).
 //
 // A failure in steps 2 to 5 puts every table back from the before-images at
 // once and deletes the journals, the directory journal last; what cannot be

@@ -1,6 +1,8 @@
 #include "engine/storage/table_journal.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <set>
 #include <cstring>
 
 #include "engine/storage/directory_journal.h"
@@ -54,11 +56,35 @@ void AppendCommitMark(std::vector<std::uint8_t>& Out, std::uint32_t Count) {
 
 bool CommitMarkSound(const std::vector<std::uint8_t>& Bytes, std::uint32_t Count) {
   if (Bytes.size() < kCommitMarkSize) return false;
-  const std::size_t body = Bytes.size() - kCommitMarkSize;
-  const std::uint8_t* mark = Bytes.data() + body;
+  return CommitMarkSoundAt(Bytes.data(), Bytes.size() - kCommitMarkSize, Count);
+}
+
+bool CommitMarkSoundAt(const std::uint8_t* Data, std::size_t Body, std::uint32_t Count) {
+  const std::uint8_t* mark = Data + Body;
   return std::memcmp(mark, kCommitMark, sizeof kCommitMark) == 0 &&
          GetLittleEndian<std::uint32_t>(mark + 8) == Count &&
-         GetLittleEndian<std::uint32_t>(mark + 12) == JournalChecksum(Bytes.data(), body);
+         GetLittleEndian<std::uint32_t>(mark + 12) == JournalChecksum(Data, Body);
+}
+
+bool TSettledFiles::Settled(const std::string& Path, const OsFolderStamp& Stamp) {
+  std::lock_guard guard(lock_);
+  const auto found = files_.find(Path);
+  return found != files_.end() && found->second == Stamp;
+}
+
+void TSettledFiles::Remember(const std::string& Path, const OsFolderStamp& Stamp) {
+  const bool settled = Stamp.NowNs - Stamp.ModifiedNs >= kSettledNs;
+  std::lock_guard guard(lock_);
+  if (settled) {
+    files_[Path] = Stamp;
+  } else {
+    files_.erase(Path);
+  }
+}
+
+void TSettledFiles::Forget(const std::string& Path) {
+  std::lock_guard guard(lock_);
+  files_.erase(Path);
 }
 
 namespace {
@@ -72,6 +98,9 @@ constexpr std::size_t kImageHeaderSize = 16;
 constexpr std::size_t kChecksumSize = 4;
 // Table files never grow past 2 GB; a length or offset beyond this is damage.
 constexpr std::int64_t kLengthLimit = std::int64_t{1} << 40;
+// A journal up to this size stays as a file for the next commit to write
+// over; a larger one (a bulk change's) is deleted rather than zeroed.
+constexpr std::size_t kEmptiedJournalLimit = std::size_t{256} * 1024;
 
 void Append(std::vector<std::uint8_t>& Out, const void* Data, std::size_t Length) {
   const auto* bytes = static_cast<const std::uint8_t*>(Data);
@@ -80,6 +109,48 @@ void Append(std::vector<std::uint8_t>& Out, const void* Data, std::size_t Length
 
 void AppendChecksum(std::vector<std::uint8_t>& Out, std::size_t From) {
   AppendJournalInt(Out, JournalChecksum(Out.data() + From, Out.size() - From));
+}
+
+// Whether a journal's first bytes are a sound header: an emptied journal's
+// are zeros.
+bool HeaderSound(const std::uint8_t* Header) {
+  return std::memcmp(Header, kJournalMagic, sizeof kJournalMagic) == 0 &&
+         GetLittleEndian<std::uint32_t>(Header + 44) == JournalChecksum(Header, 44);
+}
+
+// The journals that hold no commit as last seen (by path, with their stamps).
+TSettledFiles& EmptyJournals() {
+  static TSettledFiles journals;
+  return journals;
+}
+
+// The journal files (path and file identity) whose folder entries this
+// process made durable: a commit writing over one needs no folder flush.
+class TFlushedEntries {
+ public:
+  bool Contains(const std::string& Path, std::uint64_t Inode) {
+    std::lock_guard guard(lock_);
+    return entries_.count({Path, Inode}) != 0;
+  }
+  void Add(const std::string& Path, std::uint64_t Inode) {
+    std::lock_guard guard(lock_);
+    entries_.insert({Path, Inode});
+  }
+
+ private:
+  std::mutex lock_;
+  std::set<std::pair<std::string, std::uint64_t>> entries_;
+};
+
+TFlushedEntries& FlushedEntries() {
+  static TFlushedEntries entries;
+  return entries;
+}
+
+// The identity of the file at Path now (0 when it cannot be had).
+std::uint64_t InodeOf(OsEnv& Env, const std::string& Path) {
+  OsFolderStamp stamp;
+  return Env.StampFolder(Path, stamp) == 0 ? stamp.Inode : 0;
 }
 
 // Raises the write error of the first file taking part.
@@ -100,7 +171,28 @@ bool TTableJournal::Exists() const {
 }
 
 bool TTableJournal::ExistsAt(OsEnv& Env, const std::string& JournalPath) {
-  return Env.Exists(JournalPath) == 0;
+  // Every read lock looks: a journal file that held no commit at the last
+  // look and has not changed since is passed with one stat.
+  OsFolderStamp stamp;
+  if (Env.StampFolder(JournalPath, stamp) != 0) return false;
+  if (EmptyJournals().Settled(JournalPath, stamp)) return false;
+  int descriptor = -1;
+  const int error = Env.Open(JournalPath, OsOpenFlags{.NoFollow = true}, descriptor);
+  if (error == ENOENT) return false;
+  // One that cannot be read is left to the recovery, which reports it.
+  if (error) return true;
+  std::uint8_t header[kHeaderSize];
+  const ssize_t got = Env.Read(descriptor, header, sizeof header, 0);
+  Env.Close(descriptor);
+  if (got < 0) return true;
+  // A journal is flushed whole before any file is touched, header first: one
+  // without a sound header never got that far.
+  if (static_cast<std::size_t>(got) == sizeof header && HeaderSound(header)) {
+    EmptyJournals().Forget(JournalPath);
+    return true;
+  }
+  EmptyJournals().Remember(JournalPath, stamp);
+  return false;
 }
 
 void TTableJournal::AppendHeader(std::vector<std::uint8_t>& Out, const TContent& Content,
@@ -138,8 +230,8 @@ bool TTableJournal::Decode(const std::vector<std::uint8_t>& Bytes, TContent& Con
     Content.Lengths[static_cast<std::size_t>(i)] = length;
   }
   Content.CommitNumber = GetLittleEndian<std::uint32_t>(p + 40);
-  // The mark closes the journal and vouches for every byte before it.
-  if (!CommitMarkSound(Bytes, count)) return false;
+  // The journal ends where its images do, with the mark; the file may hold
+  // an earlier, longer journal's bytes behind it.
   const std::size_t body = size - kCommitMarkSize;
 
   std::size_t at = kHeaderSize;
@@ -165,7 +257,8 @@ bool TTableJournal::Decode(const std::vector<std::uint8_t>& Bytes, TContent& Con
     Content.Images.push_back(std::move(image));
     at = end + kChecksumSize;
   }
-  return at == body;
+  // The mark closes the journal and vouches for every byte before it.
+  return at <= body && CommitMarkSoundAt(p, at, count);
 }
 
 int CreateJournalFile(OsEnv& Env, const std::string& Path, int& Descriptor) {
@@ -222,7 +315,56 @@ int RemoveJournalFile(OsEnv& Env, const std::string& Path, TFolderFlush Folder) 
 }
 
 int TTableJournal::WriteFile(const std::vector<std::uint8_t>& Bytes, TFolderFlush Folder) {
-  return WriteJournalFile(env_, path_, Bytes, Folder);
+  int descriptor = -1;
+  const int opened = env_.Open(path_, OsOpenFlags{.Write = true, .NoFollow = true}, descriptor);
+  if (opened == ENOENT) {
+    if (int error = WriteJournalFile(env_, path_, Bytes, Folder)) return error;
+    if (Folder == TFolderFlush::WithFile) NoteEntryFlushed();
+    return 0;
+  }
+  if (opened) return opened;
+  // A sound header is a commit that must be replayed first.
+  std::uint8_t header[kHeaderSize];
+  const ssize_t got = env_.Read(descriptor, header, sizeof header, 0);
+  int error = got < 0 ? static_cast<int>(-got)
+              : static_cast<std::size_t>(got) == sizeof header && HeaderSound(header) ? EEXIST
+                                                                                      : 0;
+  if (!error) {
+    // The file's name must survive a crash before any table file is touched:
+    // a file this process did not create and flush may not have been.
+    const bool entryFlushed = FlushedEntries().Contains(path_, InodeOf(env_, path_));
+    error = PutJournalBytes(env_, descriptor, path_, Bytes,
+                            entryFlushed ? TFolderFlush::ByCaller : Folder);
+    if (!error && !entryFlushed && Folder == TFolderFlush::WithFile) NoteEntryFlushed();
+  }
+  env_.Close(descriptor);
+  // What is left of a journal that failed is deleted, as a created one is.
+  if (error && error != EEXIST) env_.Delete(path_);
+  return error;
+}
+
+void TTableJournal::NoteEntryFlushed() {
+  if (const std::uint64_t inode = InodeOf(env_, path_)) FlushedEntries().Add(path_, inode);
+}
+
+int TTableJournal::Empty(TFolderFlush Flush) {
+  // A large journal goes as a file; a small one is overwritten with zeros in
+  // one write, which either happens or not: the header and the mark both go,
+  // so a later journal torn while it is written over this one never finds
+  // this one's mark sound behind a header that happens to read the same.
+  if (journal_.size() < kHeaderSize + kCommitMarkSize || journal_.size() > kEmptiedJournalLimit) {
+    return Remove(Flush);
+  }
+  int descriptor = -1;
+  if (int error = env_.Open(path_, OsOpenFlags{.Write = true, .NoFollow = true}, descriptor)) {
+    return error;
+  }
+  const std::vector<std::uint8_t> zeros(journal_.size());
+  const ssize_t put = env_.Write(descriptor, zeros.data(), zeros.size(), 0);
+  int error = put < 0 ? static_cast<int>(-put) : static_cast<std::size_t>(put) != zeros.size() ? EIO : 0;
+  if (!error && Flush == TFolderFlush::WithFile) error = env_.Flush(descriptor);
+  env_.Close(descriptor);
+  return error;
 }
 
 int TTableJournal::ReadFile(std::vector<std::uint8_t>& Bytes) {
@@ -336,7 +478,8 @@ void TTableJournal::Commit(const TJournalFiles& Files) {
   if (!Write(Files, 0)) return;
   try {
     Apply();
-    if (Remove() != 0) RaiseWriteError(handlers_);
+    // The commit point: the emptied journal flushed.
+    if (Empty() != 0) RaiseWriteError(handlers_);
   } catch (...) {
     // Back to the before-images at once; when even that fails the journal
     // stays and the next writer or opener replays it.

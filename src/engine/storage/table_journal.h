@@ -4,10 +4,16 @@
 // none. Before a commit touches the files, the bytes it will overwrite (the
 // before-images) and the three original lengths are written to NAME.JNL
 // beside the table and flushed. The commit is then applied and flushed, and
-// the journal deleted. A journal found later means a commit was cut short:
-// replaying it puts the before-images back and restores the lengths. A journal
-// without its final commit mark, or with a bad checksum, was never complete,
-// so the files were never touched and it is simply deleted.
+// the journal emptied: its header and its commit mark are overwritten with
+// zeros and flushed. The file itself stays for the next commit, which writes
+// over it: creating and deleting a file each commit costs folder flushes and
+// block allocations that overwriting does not. A journal's end comes from its
+// header and image lengths, not from the file's length (an earlier, longer
+// journal may lie behind it). A journal with a sound header found later means
+// a commit was cut short: replaying it puts the before-images back and
+// restores the lengths. A journal without its final commit mark, or with a
+// bad checksum, was never complete, so the files were never touched and it is
+// simply deleted; one without a sound header is no journal at all.
 //
 // A commit over several tables (directory_journal.h) writes one such journal
 // per table, each marked with the number of that commit, and applies them in
@@ -15,7 +21,9 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -61,6 +69,27 @@ inline constexpr std::size_t kCommitMarkSize = 16;
 void AppendCommitMark(std::vector<std::uint8_t>& Out, std::uint32_t Count);
 // Whether Bytes end with a sound mark giving Count.
 bool CommitMarkSound(const std::vector<std::uint8_t>& Bytes, std::uint32_t Count);
+// Whether a sound mark giving Count lies at Data + Body, vouching for the
+// Body bytes before it.
+bool CommitMarkSoundAt(const std::uint8_t* Data, std::size_t Body, std::uint32_t Count);
+
+// The files (folders or journals) whose last look found nothing to do, each
+// with its stamp at that look: while a file's stamp stays the same nothing
+// was written to it (or, for a folder, created in it) since, and the next look
+// can be skipped. A stamp is only kept when the file had last changed a while
+// before the look: file systems that keep coarse times would give a change
+// right after the look the same time, while one a while later moves it.
+class TSettledFiles {
+ public:
+  static constexpr std::int64_t kSettledNs = std::int64_t{2} * 1000 * 1000 * 1000;
+  bool Settled(const std::string& Path, const OsFolderStamp& Stamp);
+  void Remember(const std::string& Path, const OsFolderStamp& Stamp);
+  void Forget(const std::string& Path);
+
+ private:
+  std::mutex lock_;
+  std::map<std::string, OsFolderStamp> files_;
+};
 
 // Whether writing or deleting a journal file also flushes its folder (so the
 // file's name is there, or gone, after a crash), or leaves that to the caller:
@@ -94,12 +123,21 @@ class TTableJournal {
   TTableJournal(OsEnv& Env, const std::string& DataFilePath);
 
   const std::string& Path() const { return path_; }
+  // Whether a journal of a commit is there (a file with a sound header): an
+  // emptied journal file, or one shorter than a header, is none.
   bool Exists() const;
   // The same for a journal path made before (Path()), without making it again.
   static bool ExistsAt(OsEnv& Env, const std::string& JournalPath);
-  // Deletes the journal (and flushes its folder unless the caller does): 0 or
-  // an errno value; a journal that is not there counts as deleted.
+  // Deletes the journal file (and flushes its folder unless the caller does):
+  // 0 or an errno value; a journal that is not there counts as deleted.
   int Remove(TFolderFlush Folder = TFolderFlush::WithFile);
+  // Empties the journal Write wrote (its header and commit mark overwritten
+  // with zeros), flushed unless the caller lets a crash bring it back: a
+  // commit's end. 0 or an errno value.
+  int Empty(TFolderFlush Flush = TFolderFlush::WithFile);
+  // Records that the journal file's folder entry was made durable by the
+  // caller's flush of its folder (after a Write with TFolderFlush::ByCaller).
+  void NoteEntryFlushed();
 
   // Applies the held operations of Files all or none: journal written and
   // flushed, files written and flushed, journal deleted. Raises 9218 (write
@@ -158,7 +196,10 @@ class TTableJournal {
                                      std::size_t Length);
   // False when the bytes are not a complete, sound journal.
   static bool Decode(const std::vector<std::uint8_t>& Bytes, TContent& Content);
-  // 0 or an errno value.
+  // Writes the journal over the file left by an earlier commit, or creates
+  // it; the folder is flushed (unless the caller does) when the file's entry
+  // is not known to be durable. 0, EEXIST when the file holds a journal with
+  // a sound header, or an errno value.
   int WriteFile(const std::vector<std::uint8_t>& Bytes, TFolderFlush Folder);
   int ReadFile(std::vector<std::uint8_t>& Bytes);
   // Puts the before-images back, restores the lengths and flushes.

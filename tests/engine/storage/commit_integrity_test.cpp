@@ -248,7 +248,7 @@ TEST_F(CommitIntegrityTest, AnExclusiveTableOfAKilledProcessIsFoundBeforeOrAfter
     EXPECT_EQ(child.Wait(), 0);
     EXPECT_TRUE(Holds(5, "n5"));
     EXPECT_EQ(Holds(kFirstAdded + kExclusiveRows - 1, last), closed);
-    EXPECT_FALSE(std::filesystem::exists(dir.file("T.JNL")));
+    EXPECT_FALSE(test::HoldsJournal(dir.file("T.JNL")));
     if (!closed) {
       EXPECT_EQ(Files(), original);
     }

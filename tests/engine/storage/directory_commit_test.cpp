@@ -148,16 +148,24 @@ class DirectoryCommitTest : public ::testing::Test {
       std::ofstream(dir.file(name), std::ios::binary) << bytes;
     }
   }
-  // The journals in the folder, table and directory journals alike.
+  // The journals in the folder, table and directory journals alike (a table
+  // journal file a commit emptied and kept holds none).
   std::vector<std::string> Journals() const {
     std::vector<std::string> names;
     for (const auto& [name, bytes] : Folder()) {
       const std::string extension = std::filesystem::path(name).extension().string();
-      if (extension == ".JNL" || extension == ".CJN") names.push_back(name);
+      if (extension == ".CJN" || (extension == ".JNL" && test::HoldsJournal(dir.file(name)))) {
+        names.push_back(name);
+      }
     }
     return names;
   }
   std::string JournalOf(int Which) const { return dir.file(std::string(kTables[Which]) + ".JNL"); }
+  void RemoveEmptiedJournals() const {
+    for (int which = 0; which < 2; ++which) {
+      if (!test::HoldsJournal(JournalOf(which))) std::filesystem::remove(JournalOf(which));
+    }
+  }
   void CrashAtEveryStep(bool LoseEntries);
 
   test::TempDir dir;
@@ -292,6 +300,9 @@ TEST_F(DirectoryCommitTest, DirectoryJournalsOfKilledCommitsGoWithTheNextOpener)
   for (int round = 0; round < 3; ++round) {
     test::ForkedProcess writer([this](test::StepChannel&) {
       test::FaultyEnv env;
+      // The table journal files earlier commits emptied go, so that the
+      // commit creates them.
+      RemoveEmptiedJournals();
       env.BeforeCreate = [](const std::string& Path) {
         if (Path.ends_with(".JNL")) ::_exit(0);
       };
@@ -313,6 +324,7 @@ TEST_F(DirectoryCommitTest, DirectoryJournalsOfKilledCommitsGoWithTheNextOpener)
   // The directory journal of a commit still running stays.
   test::ForkedProcess live([this](test::StepChannel& Channel) {
     test::FaultyEnv env;
+    RemoveEmptiedJournals();
     bool stopped = false;
     env.BeforeCreate = [&](const std::string& Path) {
       if (stopped || !Path.ends_with(".JNL")) return;
@@ -340,7 +352,8 @@ TEST_F(DirectoryCommitTest, DirectoryJournalsOfKilledCommitsGoWithTheNextOpener)
 
 TEST_F(DirectoryCommitTest, AnUnsoundDirectoryJournalLetsEachTableGoBackAlone) {
   const TFolderBytes original = Folder();
-  // The steps of the whole commit; a crash at its last one leaves the header
+  // The steps of the whole commit; a crash at its last one before the table
+  // journals are emptied (two writes past the commit point) leaves the header
   // new, the lines half written and every journal in place.
   int steps = 0;
   {
@@ -372,7 +385,7 @@ TEST_F(DirectoryCommitTest, AnUnsoundDirectoryJournalLetsEachTableGoBackAlone) {
       TUser writer(env, folder);
       writer.WriteVersion(1);
       env.Steps = 0;
-      env.CrashAfterSteps = steps - 1;
+      env.CrashAfterSteps = steps - 3;
       EXPECT_EQ(test::EngineErrorOf([&] { writer.Directory().Commit(true); }), 9218);
       ASSERT_TRUE(env.Crashed());
     }
@@ -399,11 +412,10 @@ TEST_F(DirectoryCommitTest, AnUnsoundDirectoryJournalLetsEachTableGoBackAlone) {
 }
 
 // Calls OnStep after each write, flush, delete and lock call while it is
-// set; table journals cannot be deleted while FailTableJournalDeletes is set.
+// set.
 class TSteppingEnv : public test::FaultyEnv {
  public:
   std::function<void()> OnStep;
-  bool FailTableJournalDeletes = false;
 
   ssize_t Write(int Descriptor, const void* Buffer, std::size_t Count,
                 std::int64_t Offset) override {
@@ -413,7 +425,6 @@ class TSteppingEnv : public test::FaultyEnv {
   }
   int Flush(int Descriptor) override { return Step(FaultyEnv::Flush(Descriptor)); }
   int Delete(const std::string& Path) override {
-    if (FailTableJournalDeletes && std::filesystem::path(Path).extension() == ".JNL") return EACCES;
     return Step(FaultyEnv::Delete(Path));
   }
   int Lock(int Descriptor, std::int64_t Offset, std::int64_t Length, OsLockKind Kind) override {
@@ -432,7 +443,7 @@ TEST_F(DirectoryCommitTest, JournalsLeftPastTheCommitPointAreDeletedNotReplayed)
     TSteppingEnv env;
     TUser writer(env, folder);
     writer.WriteVersion(1);
-    env.FailTableJournalDeletes = true;
+    env.KeepJournals = true;
     writer.Directory().Commit(true);
   }
   EXPECT_EQ(Journals(), (std::vector<std::string>{"HEADER.JNL", "LINES.JNL"}));

@@ -13,18 +13,27 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/storage/os_env.h"
+#include "engine/storage/table_journal.h"
 
 namespace norvik::test {
+
+// Whether the journal file at Path holds a commit's journal: a file a commit
+// emptied and kept for the next one holds none.
+inline bool HoldsJournal(const std::string& Path) {
+  return TTableJournal::ExistsAt(OsEnv::Default(), Path);
+}
 
 class FaultyEnv : public OsEnv {
  public:
@@ -43,6 +52,9 @@ class FaultyEnv : public OsEnv {
   bool RenameCrossesDevices = false;
   // Deletes fail with EACCES.
   bool FailDeletes = false;
+  // Table journals cannot be got rid of: deleting one, or writing zeros over
+  // it (emptying it), fails with EACCES.
+  bool KeepJournals = false;
   // Once this many writes, cuts and flushes have passed, the next one crashes
   // the simulated machine (-1: never).
   int CrashAfterSteps = -1;
@@ -116,9 +128,13 @@ class FaultyEnv : public OsEnv {
     const bool created = Flags.Create && TracksEntries() && base().Exists(Path) != 0;
     const int error = base().Open(Path, Flags, Descriptor);
     if (error == 0 && created) entries_.push_back({Path, true, {}});
+    if (error == 0 && IsJournal(Path)) journals_.insert(Descriptor);
     return error;
   }
-  int Close(int Descriptor) override { return base().Close(Descriptor); }
+  int Close(int Descriptor) override {
+    journals_.erase(Descriptor);
+    return base().Close(Descriptor);
+  }
   ssize_t Read(int Descriptor, void* Buffer, std::size_t Count, std::int64_t Offset) override {
     if (crashed_) return -EIO;
     if (Reads++ == FailOneRead) return -EIO;
@@ -127,6 +143,7 @@ class FaultyEnv : public OsEnv {
   ssize_t Write(int Descriptor, const void* Buffer, std::size_t Count,
                 std::int64_t Offset) override {
     if (BeforeWrite) BeforeWrite(Writes);
+    if (KeepJournals && journals_.count(Descriptor) != 0 && AllZero(Buffer, Count)) return -EACCES;
     if (FailWritesAfter >= 0 && Writes >= FailWritesAfter) return -EIO;
     if (Step()) return -EIO;
     if (FailOneWrite >= 0 && Writes == FailOneWrite) {
@@ -180,7 +197,7 @@ class FaultyEnv : public OsEnv {
   }
   int Delete(const std::string& Path) override {
     if (crashed_) return EIO;
-    if (FailDeletes) return EACCES;
+    if (FailDeletes || (KeepJournals && IsJournal(Path))) return EACCES;
     if (!TracksEntries()) return base().Delete(Path);
     if (Step()) return EIO;
     TEntry entry{Path, false, ReadWhole(Path)};
@@ -222,6 +239,12 @@ class FaultyEnv : public OsEnv {
   };
 
   static OsEnv& base() { return OsEnv::Default(); }
+
+  static bool IsJournal(const std::string& Path) { return Path.ends_with(".JNL"); }
+  static bool AllZero(const void* Buffer, std::size_t Count) {
+    const auto* bytes = static_cast<const unsigned char*>(Buffer);
+    return Count > 0 && std::all_of(bytes, bytes + Count, [](unsigned char b) { return b == 0; });
+  }
 
   bool TracksEntries() const { return LoseUnflushedEntries && CrashAfterSteps >= 0 && !crashed_; }
 
@@ -296,6 +319,7 @@ class FaultyEnv : public OsEnv {
   }
 
   bool crashed_ = false;
+  std::set<int> journals_;
   std::vector<TEntry> entries_;
   std::map<TFileId, TFileState> files_;
   std::vector<TUndo> undo_;

@@ -249,10 +249,13 @@ class RestructureTest : public ::testing::Test {
     cursor->RestructureTable(std::move(Options));
   }
 
-  // Every file in the folder with its bytes.
+  // Every file in the folder with its bytes (a table journal file a commit
+  // emptied and kept for the next one holds nothing and is left out).
   std::vector<std::pair<std::string, std::string>> Folder() const {
     std::vector<std::pair<std::string, std::string>> files;
     for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      const std::string path = entry.path().string();
+      if (path.ends_with(".JNL") && !test::HoldsJournal(path)) continue;
       files.emplace_back(entry.path().filename().string(), FileBytes(entry.path().string()));
     }
     std::sort(files.begin(), files.end());

@@ -332,7 +332,7 @@ class TableJournalTest : public ::testing::Test {
     TUser user(clean, dir.path().string());
     user.Open("ROWS");
     TModel rows = user.Rows().Read();
-    EXPECT_FALSE(std::filesystem::exists(dir.file("ROWS.JNL")));
+    EXPECT_FALSE(test::HoldsJournal(dir.file("ROWS.JNL")));
     return rows;
   }
 
@@ -401,7 +401,7 @@ TEST_F(TableJournalTest, EveryFailedWriteOfACommitLeavesTheStateBeforeOrAfter) {
       if (!committed) {
         EXPECT_EQ(code, 9218);
         EXPECT_TRUE(user.Table().InTransaction()) << "the transaction stays for the rollback";
-        if (std::filesystem::exists(dir.file("ROWS.JNL"))) ++replayedAtOpen;
+        if (test::HoldsJournal(dir.file("ROWS.JNL"))) ++replayedAtOpen;
         env.FailWritesAfter = -1;
         user.Directory().Rollback();
       }
@@ -454,7 +454,7 @@ TEST_F(TableJournalTest, CrashesAtRandomPointsLeaveACommittedState) {
     // The process is gone: what it still tries to write reaches nothing.
     user.reset();
     env.Revive();
-    if (std::filesystem::exists(dir.file("ROWS.JNL"))) ++journalsLeft;
+    if (test::HoldsJournal(dir.file("ROWS.JNL"))) ++journalsLeft;
     if (random() % 2) {
       // The repair itself may be cut short; the next one finishes it.
       env.Steps = 0;
@@ -614,7 +614,9 @@ TEST_F(TableJournalTest, TornOrForeignJournalsAreDiscardedAndCompleteOnesReplaye
     EXPECT_EQ(Files(), before);
   }
 
-  // A journal that is a symbolic link is never followed.
+  // A journal that is a symbolic link is never followed. (A file without a
+  // whole header holds no journal and stays for the next commit.)
+  std::filesystem::remove(dir.file("ROWS.JNL"));
   const std::string victim = dir.file("VICTIM");
   std::ofstream(victim, std::ios::binary) << journal;
   std::filesystem::create_symlink(victim, dir.file("ROWS.JNL"));
@@ -660,7 +662,7 @@ TEST_F(TableJournalTest, AJournalLeftBehindGoesWithItsTable) {
     EXPECT_FALSE(std::filesystem::exists(dir.file("MOVED.JNL")));
     std::ofstream(dir.file("ROWS.JNL"), std::ios::binary) << journal;
     user.Create("ROWS");
-    EXPECT_FALSE(std::filesystem::exists(dir.file("ROWS.JNL")));
+    EXPECT_FALSE(test::HoldsJournal(dir.file("ROWS.JNL")));
     user.Change({}, {{2, TRow{9, "new"}}});
   }
   EXPECT_EQ(Reopened(), (TModel{{2, TRow{9, "new"}}}));
@@ -752,9 +754,10 @@ TEST_F(TableJournalTest, AReaderReplaysAJournalLeftByAProcessThatDiedWhileApplyi
       otherUser.Open("ROWS");
       otherEnv.FailWritesAfter = otherEnv.Writes + writes;
       otherEnv.FailDeletes = true;
+      otherEnv.KeepJournals = true;
       const auto code = EngineErrorOf([&] { otherUser.Change(before, after); });
       Channel.Send(code == 0 ? "committed"
-                   : std::filesystem::exists(dir.file("ROWS.JNL")) ? "journal" : "clean");
+                   : test::HoldsJournal(dir.file("ROWS.JNL")) ? "journal" : "clean");
       ::_exit(0);
     });
     const std::string outcome = other.Ask("go");
@@ -769,7 +772,7 @@ TEST_F(TableJournalTest, AReaderReplaysAJournalLeftByAProcessThatDiedWhileApplyi
     });
     EXPECT_EQ(code, 0);
     EXPECT_EQ(found, before);
-    EXPECT_FALSE(std::filesystem::exists(dir.file("ROWS.JNL")));
+    EXPECT_FALSE(test::HoldsJournal(dir.file("ROWS.JNL")));
   }
   EXPECT_GT(journalsLeft, 10);
 }
@@ -796,11 +799,13 @@ TEST_F(TableJournalTest, AReaderThatCannotWriteSeesTheStateBeforeACommitCutShort
       writer.Open("ROWS");
       env.FailWritesAfter = env.Writes + writes;
       env.FailDeletes = true;
+      env.KeepJournals = true;
       EXPECT_EQ(EngineErrorOf([&] { writer.Change(before, after); }), 9218);
       env.FailWritesAfter = -1;
       env.FailDeletes = false;
+      env.KeepJournals = false;
     }
-    if (!std::filesystem::exists(dir.file("ROWS.JNL"))) continue;
+    if (!test::HoldsJournal(dir.file("ROWS.JNL"))) continue;
     const std::vector<std::string> left = Files();
     if (left != original) ++halfApplied;
     {
@@ -814,7 +819,7 @@ TEST_F(TableJournalTest, AReaderThatCannotWriteSeesTheStateBeforeACommitCutShort
       reader.Table().EndRead();
     }
     EXPECT_EQ(Files(), left) << "a reader that cannot write changes nothing";
-    EXPECT_TRUE(std::filesystem::exists(dir.file("ROWS.JNL")));
+    EXPECT_TRUE(test::HoldsJournal(dir.file("ROWS.JNL")));
     // The next writer replays the journal: the same state.
     EXPECT_EQ(Reopened(), before);
     EXPECT_EQ(Files(), original);
@@ -848,8 +853,15 @@ TEST_F(TableJournalTest, AJournalBeingWrittenUnderAnotherProcesssWriteLockIsLeft
     test::FaultyEnv env;
     TUser user(env, folder);
     TDataTable* table = nullptr;
-    // Neither an opener nor a reader may take the journal for a torn one.
-    EXPECT_NE(EngineErrorOf([&] { user.Directory().OpenTable("ROWS", table); }), 0);
+    // Neither an opener nor a reader may take the journal for a torn one: a
+    // journal without a whole header was never flushed, so no file was
+    // touched and there is nothing to recover or delete; the reader waits
+    // for the write lock instead.
+    const int code = EngineErrorOf([&] {
+      user.Directory().OpenTable("ROWS", table);
+      user.Directory().CloseTable(table, false);
+    });
+    EXPECT_TRUE(code == 0 || code == kGeneralLockFailure) << code;
     EXPECT_EQ(FileBytes(dir.file("ROWS.JNL")), half);
   }
   EXPECT_EQ(other.Ask("finish"), "done");
@@ -858,4 +870,89 @@ TEST_F(TableJournalTest, AJournalBeingWrittenUnderAnotherProcesssWriteLockIsLeft
 }
 
 }  // namespace
+// Counts the folder entries made and removed and the folder flushes.
+class TEntryCountingEnv : public test::FaultyEnv {
+ public:
+  int Creates = 0;
+  int Deletes = 0;
+  int FolderFlushes = 0;
+  int Open(const std::string& Path, const OsOpenFlags& Flags, int& Descriptor) override {
+    if (Flags.Create && OsEnv::Default().Exists(Path) != 0) ++Creates;
+    return test::FaultyEnv::Open(Path, Flags, Descriptor);
+  }
+  int Delete(const std::string& Path) override {
+    ++Deletes;
+    return test::FaultyEnv::Delete(Path);
+  }
+  int FlushDirectory(const std::string& Path) override {
+    ++FolderFlushes;
+    return test::FaultyEnv::FlushDirectory(Path);
+  }
+};
+
+TEST_F(TableJournalTest, LaterCommitsWriteOverTheEmptiedJournalAndATornOneNeverBringsBackAnOlder) {
+  const std::string folder = dir.path().string();
+  const TModel first = Rows(1, 4, 0);
+  const TModel second = Rows(1, 4, 100);
+  const TModel third = Rows(1, 4, 200);
+  {
+    TEntryCountingEnv env;
+    TUser user(env, folder);
+    user.Create("ROWS");
+    user.Change({}, first);
+    user.Change(first, second);
+    // The journal file stays, emptied, for the next commit of the table.
+    ASSERT_TRUE(std::filesystem::exists(dir.file("ROWS.JNL")));
+    EXPECT_FALSE(test::HoldsJournal(dir.file("ROWS.JNL")));
+    env.Creates = env.Deletes = env.FolderFlushes = 0;
+    const int flushes = env.Flushes;
+    user.Change(second, first);
+    EXPECT_EQ(env.Creates, 0);
+    EXPECT_EQ(env.Deletes, 0);
+    EXPECT_EQ(env.FolderFlushes, 0);
+    // The journal, the changed files, the emptied journal.
+    EXPECT_LE(env.Flushes - flushes, 4);
+    user.Change(first, second);
+  }
+  // The journal file now holds the emptied journal of the change from first
+  // to second, laid out as the next one will be. A crash at each step of the
+  // change to third, keeping part of the last write: the next opener finds
+  // second or third, never first.
+  const std::vector<std::string> original = Files();
+  const std::string emptied = FileBytes(dir.file("ROWS.JNL"));
+  int crashes = 0;
+  for (int steps = 0;; ++steps) {
+    ASSERT_LT(steps, 200);
+    for (const std::size_t torn : {std::size_t{0}, std::size_t{20}, std::size_t{48}, std::size_t{64},
+                                   std::size_t{300}, std::size_t{4096}}) {
+      SCOPED_TRACE("crash after " + std::to_string(steps) + " steps, " + std::to_string(torn) +
+                   " bytes of the last write kept");
+      PutFiles(original);
+      std::ofstream(dir.file("ROWS.JNL"), std::ios::binary) << emptied;
+      test::FaultyEnv env;
+      {
+        TUser user(env, folder);
+        user.Open("ROWS");
+        env.Steps = 0;
+        env.CrashAfterSteps = steps;
+        env.TornWriteBytes = torn;
+        try {
+          user.Change(second, third);
+        } catch (const ETesselEngineError&) {
+          ASSERT_TRUE(env.Crashed());
+        }
+      }
+      if (!env.Crashed()) {
+        EXPECT_EQ(Reopened(), third);
+        EXPECT_GT(crashes, 3);
+        return;
+      }
+      ++crashes;
+      env.Revive();
+      const TModel found = Reopened();
+      EXPECT_TRUE(found == second || found == third);
+    }
+  }
+}
+
 }  // namespace norvik

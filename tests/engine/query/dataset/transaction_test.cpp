@@ -20,6 +20,7 @@
 #include "engine/storage/data_table_fixture.h"
 #include "engine/storage/engine_error_probe.h"
 #include "engine/storage/record_editing_fixture.h"
+#include "engine/storage/table_journal.h"
 #include "support/forked_process.h"
 
 namespace norvik {
@@ -85,9 +86,13 @@ struct TDocumentCursors {
 // Every file of the folder by name.
 using TFolderBytes = std::map<std::string, std::string>;
 
+// Every file of the folder but the table journal files commits emptied and
+// kept for the next commit (they hold no journal).
 TFolderBytes FolderBytes(const std::filesystem::path& Folder) {
   TFolderBytes bytes;
   for (const auto& entry : std::filesystem::directory_iterator(Folder)) {
+    const std::string path = entry.path().string();
+    if (path.ends_with(".JNL") && !TTableJournal::ExistsAt(OsEnv::Default(), path)) continue;
     std::ifstream in(entry.path(), std::ios::binary);
     bytes[entry.path().filename().string()] =
         std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
