@@ -40,7 +40,15 @@ bool SameTextIgnoringCase(std::string_view A, std::string_view B) {
   return true;
 }
 
+bool HasOuterBlank(std::string_view Name) {
+  return !Name.empty() && (Name.front() == ' ' || Name.back() == ' ');
+}
+
 bool SameFileName(std::string_view A, std::string_view B) {
+  // Names without a blank at either end are their own trimmed form (a last
+  // byte that is no blank ends a character that is none): compared as they
+  // are, without a trimmed copy of each on every lookup.
+  if (!HasOuterBlank(A) && !HasOuterBlank(B)) return SameTextIgnoringCase(A, B);
   return SameTextIgnoringCase(TrimBlanks(A), TrimBlanks(B));
 }
 
