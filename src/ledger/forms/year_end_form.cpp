@@ -10,6 +10,7 @@
 #include "ledger/ledger_tables.h"
 #include "ledger/year_end.h"
 #include "platform/core/conversions.h"
+#include "platform/ui/control_builders.h"
 #include "platform/ui/std_controls.h"
 #include "shell/main_window.h"
 #include "shell/shell_services.h"
