@@ -98,6 +98,28 @@ struct TUnitFile {
 
 constexpr TRoomRules kNoFlushNoGrowth{.MayFlush = false, .MayGrow = false};
 
+// The tree's nodes come from the cache's pool: a node given back is the next
+// one handed out, nodes in use never overlap, and other sizes pass through.
+TEST(WriteBackCacheTest, TheNodePoolReusesGivenBackNodesAndKeepsLiveOnesApart) {
+  TNodePool Pool;
+  constexpr std::size_t kSize = 48;
+  std::vector<std::uint8_t*> Live;
+  for (int I = 0; I < 300; ++I) {
+    auto* Node = static_cast<std::uint8_t*>(Pool.Take(kSize));
+    std::fill(Node, Node + kSize, static_cast<std::uint8_t>(I));
+    Live.push_back(Node);
+  }
+  for (std::size_t I = 0; I < Live.size(); ++I) {
+    ASSERT_EQ(Live[I][0], static_cast<std::uint8_t>(I));
+    ASSERT_EQ(Live[I][kSize - 1], static_cast<std::uint8_t>(I));
+  }
+  std::uint8_t* Given = Live[123];
+  Pool.Give(Given, kSize);
+  EXPECT_EQ(Pool.Take(kSize), Given);
+  void* Other = Pool.Take(kSize * 3);
+  Pool.Give(Other, kSize * 3);
+}
+
 TEST(WriteBackCacheTest, EvictionTakesTheLeastRecentlyUsedCleanUnpinnedUnit) {
   TCache cache({.RecentLookups = 2, .Growth = 3, .Capacity = 4});
   for (std::int64_t key : {40, 10, 30, 20}) cache.Insert(NewUnit(key));

@@ -2,6 +2,7 @@
 // evaluator's tokens (TCompiledTest in select_plan.h).
 
 #include <cstring>
+#include <vector>
 
 #include "engine/query/sql/select_plan.h"
 #include "engine/storage/data_cursor.h"
@@ -76,18 +77,41 @@ bool TCompiledTest::AddTerm(const TExpToken& Node) {
 }
 
 bool TCompiledTest::Compile(const TExpToken* Condition) {
+  // Kept capacity: a join compiles its condition again for every outer row,
+  // only its constant changed, and that allocates nothing.
   terms_.clear();
   compiled_ = false;
   if (Condition == nullptr) return false;
-  std::vector<const TExpToken*> Pending{Condition};
-  while (!Pending.empty()) {
-    const TExpToken* Node = Pending.back();
-    Pending.pop_back();
-    if (Node == nullptr || Node->Next != nullptr) return false;
+  // The AND chain's nodes still to look at, on the stack while they are few.
+  constexpr std::size_t kInline = 16;
+  const TExpToken* Inline[kInline];
+  std::vector<const TExpToken*> More;
+  std::size_t Count = 0;
+  const auto Push = [&](const TExpToken* Node) {
+    if (Count < kInline) {
+      Inline[Count] = Node;
+    } else {
+      More.push_back(Node);
+    }
+    ++Count;
+  };
+  const auto Pop = [&] {
+    --Count;
+    if (Count < kInline) return Inline[Count];
+    const TExpToken* Node = More.back();
+    More.pop_back();
+    return Node;
+  };
+  Push(Condition);
+  while (Count > 0) {
+    const TExpToken* Node = Pop();
+    if (Node == nullptr || Node->Next != nullptr || (AndLink(*Node) && Node->Third != nullptr)) {
+      terms_.clear();
+      return false;
+    }
     if (AndLink(*Node)) {
-      if (Node->Third != nullptr) return false;
-      Pending.push_back(Node->Left);
-      Pending.push_back(Node->Right);
+      Push(Node->Left);
+      Push(Node->Right);
     } else if (!AddTerm(*Node)) {
       terms_.clear();
       return false;

@@ -328,6 +328,7 @@ void OpenNewResultTable(TDataQuery& Query, const std::string& Name, bool Tempora
   // holds only for that opening unless it knew it already.
   TSessionPasswordGuard Password(Session, Encrypted ? Query.Password : std::string());
   Cursor.Open();  // nothing when its creation left it open
+  Query.ResultCopiesFor = nullptr;
 }
 
 // A new temporary table name in Directory, the folder Folder.
@@ -512,12 +513,84 @@ void RenewResultTable(TDataQuery& Query) {
   CreateResultTable(Query);
 }
 
+namespace {
+
+// How Field moves into a row of Result: by offset when its source field and
+// its result field store the value alike (same type and size, neither an
+// auto-increment nor a BLOB, the result field no computed or case-folded
+// one), else through the field routines, which convert.
+TResultCopy PlanResultCopy(const TResultField& Field, const TDataCursor& Result) {
+  TResultCopy Copy;
+  if (Field.IsExpression || Field.Aggregate != kAggregateNone || Field.DataType == kFieldBlob) {
+    return Copy;
+  }
+  const TFieldDescriptor& From = Field.SourceTable->Cursor->GetTableFieldDesc(Field.FieldNo);
+  const TFieldDescriptor& To = Result.GetFieldDesc(Field.ResultFieldNo);
+  const bool Alike = From.FieldType == To.FieldType && From.PhysicalSize == To.PhysicalSize &&
+                     !From.IsAutoInc() && !To.IsAutoInc() && To.Calculated == 0 &&
+                     To.CharCase == 0 && From.FieldType != kFieldBlob &&
+                     From.FieldType != kFieldBoolean && From.PhysicalSize > 0;
+  if (!Alike) return Copy;
+  Copy.Kind = From.FieldType == kFieldString ? TResultCopy::Text : TResultCopy::Bytes;
+  Copy.Size = From.PhysicalSize;
+  Copy.From = From.FieldOffset;
+  Copy.To = To.FieldOffset;
+  return Copy;
+}
+
+void PlanResultCopies(TDataQuery& Query) {
+  const TDataCursor& Result = *Query.ResultCursor;
+  Query.ResultCopies.clear();
+  // A computed result field would have to follow every write.
+  bool Computed = false;
+  for (int FieldNo = 1; FieldNo <= Result.FieldCount(); ++FieldNo) {
+    if (Result.GetFieldDesc(FieldNo).Calculated != 0) Computed = true;
+  }
+  for (const auto& Item : Query.ResultFields) {
+    Query.ResultCopies.push_back(Computed ? TResultCopy() : PlanResultCopy(*Item, Result));
+  }
+  Query.ResultCopiesFor = &Result;
+}
+
+// Copies a value of the source record to the row as the field routines
+// would store it; false when they have to (text to trim or to cut).
+bool CopyResultValue(const TResultCopy& Copy, const std::uint8_t* Source, std::uint8_t* Row) {
+  const std::uint8_t* From = Source + Copy.From;
+  std::uint8_t* To = Row + Copy.To;
+  // A null value leaves the column as the cleared row has it.
+  if (From[0] == 0) return true;
+  if (Copy.Kind == TResultCopy::Text) {
+    const std::size_t Length = strnlen(reinterpret_cast<const char*>(From + 1), Copy.Size);
+    // Unterminated text is cut at a character, trailing blanks are trimmed.
+    if (Length == Copy.Size || (Length > 0 && From[Length] == ' ')) return false;
+    // Empty text stays null; the rest of the cleared row's field stays zero.
+    if (Length == 0) return true;
+    To[0] = 1;
+    std::memcpy(To + 1, From + 1, Length);
+    return true;
+  }
+  To[0] = 1;
+  std::memcpy(To + 1, From + 1, Copy.Size);
+  return true;
+}
+
+}  // namespace
+
 void BuildResultRow(TSelectContext& Context, std::uint8_t* Row) {
   TDataQuery& Query = Context.Query;
   TDataCursor& Result = *Query.ResultCursor;
+  if (Query.ResultCopiesFor != &Result || Query.ResultCopies.size() != Query.ResultFields.size()) {
+    PlanResultCopies(Query);
+  }
   Result.InitRecord(Row);
+  std::size_t Place = 0;
   for (const auto& Item : Query.ResultFields) {
     const TResultField& Field = *Item;
+    const TResultCopy& Copy = Query.ResultCopies[Place++];
+    if (Copy.Kind != TResultCopy::Fields &&
+        CopyResultValue(Copy, Field.SourceTable->RecordBuffer.data(), Row)) {
+      continue;
+    }
     if (Field.Aggregate != kAggregateNone) {
       PutAggregateShare(Context, Field, Row);
       continue;

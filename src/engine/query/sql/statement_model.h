@@ -170,6 +170,20 @@ class TResultField : public TEngineObject {
   TTokenHolder Expression;
 };
 
+// A plain result column whose source and result fields have one layout: its
+// has-value byte and value are copied between the records by offset.
+struct TResultCopy {
+  enum TKind : std::uint8_t {
+    Fields,  // through the cursors' field routines
+    Bytes,   // a fixed-size value, copied as it is
+    Text,    // text, copied when it needs no trimming or cutting
+  };
+  TKind Kind = Fields;
+  std::uint8_t Size = 0;  // the value's bytes, without the has-value byte
+  std::uint16_t From = 0;  // offset in the source record
+  std::uint16_t To = 0;    // offset in the result row
+};
+
 // A GROUP BY or ORDER BY item: a column name (maybe qualified) or a number.
 class TColumnItem : public TEngineObject {
  public:
@@ -404,6 +418,11 @@ class TDataQuery : public TEngineObject {
   std::string TargetName;
   std::string IndexName;
   TDataCursor* ResultCursor = nullptr;  // owned unless IsLive
+  // How each result column moves from its source record into a result row
+  // (select_result.cpp), made for the result table's layout on its first
+  // row; a new result table makes it again.
+  std::vector<TResultCopy> ResultCopies;
+  const TDataCursor* ResultCopiesFor = nullptr;
   // The bytes of records and BLOBs written into a temporary result held in
   // memory (see TDataSession::ResultMemoryLimit).
   std::int64_t ResultBytes = 0;

@@ -79,14 +79,26 @@ void TExpToken::Reset() {
 void TExpToken::Assign(const TExpToken& Source) {
   if (&Source == this) return;
   Text = Source.Text;
+  Name = Source.Name;
+  TableName = Source.TableName;
+  AssignFields(Source);
+}
+
+void TExpToken::AssignValue(const TExpToken& Source) {
+  if (&Source == this) return;
+  Text.clear();
+  Name.clear();
+  TableName.clear();
+  AssignFields(Source);
+}
+
+void TExpToken::AssignFields(const TExpToken& Source) {
   Kind = Source.Kind;
   Operator = Source.Operator;
   Optimization = Source.Optimization;
   JoinKind = Source.JoinKind;
   InJoinCondition = Source.InJoinCondition;
-  Name = Source.Name;
   FieldNo = Source.FieldNo;
-  TableName = Source.TableName;
   SourceTable = Source.SourceTable;
   SubQuery = Source.SubQuery;
   IsNull = Source.IsNull;
@@ -146,15 +158,52 @@ std::string_view TExpToken::AsText() const {
   return std::string_view(Begin, Zero ? static_cast<const char*>(Zero) - Begin : Limit);
 }
 
+namespace {
+
+// Spare tokens of the calling thread, in front of the shared pool: an
+// evaluation takes and gives back a token for nearly every operand of every
+// row, and the pool's lock would cost more than the copy. They go to the
+// shared pool when the thread ends, and are counted and cleared with it.
+class TThreadTokens {
+ public:
+  static constexpr std::size_t kCapacity = 64;
+
+  ~TThreadTokens() {
+    if (count_ > 0) ExpTokenStack().ReturnThreadSpares();
+  }
+  TExpToken* Take() { return count_ > 0 ? items_[--count_] : nullptr; }
+  bool Give(TExpToken* Token) {
+    if (count_ == kCapacity) return false;
+    items_[count_++] = Token;
+    return true;
+  }
+  std::size_t Count() const { return count_; }
+
+ private:
+  TExpToken* items_[kCapacity] = {};
+  std::size_t count_ = 0;
+};
+
+thread_local TThreadTokens ThreadTokens;
+
+}  // namespace
+
 TExpTokenStack::TExpTokenStack() {
   Items.reserve(1024);
 }
 
 TExpTokenStack::~TExpTokenStack() {
-  Clear();
+  // The threads' spares came back when their threads ended.
+  FreeItems();
 }
 
 void TExpTokenStack::Clear() {
+  // The calling thread's spares first, so that they are freed too.
+  if (this == &ExpTokenStack()) ReturnThreadSpares();
+  FreeItems();
+}
+
+void TExpTokenStack::FreeItems() {
   std::lock_guard<std::mutex> Guard(Lock);
   while (!Items.empty()) {
     delete Items.back();
@@ -162,43 +211,47 @@ void TExpTokenStack::Clear() {
   }
 }
 
-TExpToken* TExpTokenStack::Pop() {
-  {
-    std::lock_guard<std::mutex> Guard(Lock);
-    if (!Items.empty()) {
-      TExpToken* Token = Items.back();
-      Items.pop_back();
-      Token->Reset();
-      return Token;
-    }
-  }
-  return new TExpToken();
+void TExpTokenStack::ReturnThreadSpares() {
+  std::lock_guard<std::mutex> Guard(Lock);
+  while (TExpToken* Token = ThreadTokens.Take()) Items.push_back(Token);
 }
 
-TExpToken* TExpTokenStack::PopCopy(const TExpToken& Source) {
-  TExpToken* Token = nullptr;
-  {
+TExpToken* TExpTokenStack::Take(bool ResetToken) {
+  TExpToken* Token = this == &ExpTokenStack() ? ThreadTokens.Take() : nullptr;
+  if (Token == nullptr) {
     std::lock_guard<std::mutex> Guard(Lock);
     if (!Items.empty()) {
       Token = Items.back();
       Items.pop_back();
     }
   }
-  if (Token == nullptr) {
-    Token = new TExpToken();
-  } else if (Token->DataCapacity > kTokenBufferStep) {
-    Token->Reset();  // a grown buffer goes back to the standard size first
-  }
+  if (Token == nullptr) return new TExpToken();
+  if (ResetToken) Token->Reset();
+  return Token;
+}
+
+TExpToken* TExpTokenStack::Pop() {
+  return Take(true);
+}
+
+TExpToken* TExpTokenStack::PopCopy(const TExpToken& Source, bool Texts) {
+  TExpToken* Token = Take(false);
+  // A grown buffer goes back to the standard size first.
+  if (Token->DataCapacity > kTokenBufferStep) Token->Reset();
   // Assign sets every field and every value byte, so the reset's clearing
   // is not needed.
-  Token->Assign(Source);
+  if (Texts) {
+    Token->Assign(Source);
+  } else {
+    Token->AssignValue(Source);
+  }
   Token->Left = Token->Right = Token->Third = Token->Next = nullptr;
   return Token;
 }
 
 void TExpTokenStack::Push(TExpToken*& Token) {
   if (Token == nullptr) return;
-  {
+  if (this != &ExpTokenStack() || !ThreadTokens.Give(Token)) {
     std::lock_guard<std::mutex> Guard(Lock);
     Items.push_back(Token);
   }
@@ -206,8 +259,9 @@ void TExpTokenStack::Push(TExpToken*& Token) {
 }
 
 std::size_t TExpTokenStack::Count() {
+  const std::size_t Spares = this == &ExpTokenStack() ? ThreadTokens.Count() : 0;
   std::lock_guard<std::mutex> Guard(Lock);
-  return Items.size();
+  return Items.size() + Spares;
 }
 
 TExpTokenStack& ExpTokenStack() {
@@ -221,6 +275,10 @@ TExpToken* AcquireToken() {
 
 TExpToken* AcquireCopy(const TExpToken& Source) {
   return ExpTokenStack().PopCopy(Source);
+}
+
+TExpToken* AcquireValueCopy(const TExpToken& Source) {
+  return ExpTokenStack().PopCopy(Source, false);
 }
 
 void ReleaseToken(TExpToken*& Token) {

@@ -109,6 +109,10 @@ class TExpToken : public TEngineObject {
   void Reset();
   // Copies every field and the value bytes; links are shared, not copied.
   void Assign(const TExpToken& Source);
+  // As Assign, but Text, Name and TableName are left empty: a value cell of
+  // a number, date or boolean, which is read by its type and field, never
+  // by a name.
+  void AssignValue(const TExpToken& Source);
   // Node equality without children: kind, operator, flags, type, names
   // (ignoring case) and, for constants, the null flag and the value bytes.
   bool SameAs(const TExpToken& Other) const;
@@ -118,6 +122,11 @@ class TExpToken : public TEngineObject {
   // Zero-fills the whole value buffer.
   void ClearData();
 
+ private:
+  // Copies every field but the texts, and the value bytes.
+  void AssignFields(const TExpToken& Source);
+
+ public:
   std::int32_t DataCapacity = 0;
   std::string Text;
   std::uint8_t Kind = 0;
@@ -171,14 +180,21 @@ class TExpTokenStack : public TEngineObject {
   // A reset token: the last pooled one, or a new one when the pool is empty.
   TExpToken* Pop();
   // A token holding a copy of Source's fields and value bytes, without
-  // operand and list links.
-  TExpToken* PopCopy(const TExpToken& Source);
+  // operand and list links; without its texts unless Texts.
+  TExpToken* PopCopy(const TExpToken& Source, bool Texts = true);
   // Gives a token back and clears the caller's reference; nil does nothing.
   void Push(TExpToken*& Token);
-  // Number of tokens waiting in the pool.
+  // Number of tokens waiting in the pool (the calling thread's spares too).
   std::size_t Count();
+  // Moves the calling thread's spare tokens into the shared pool.
+  void ReturnThreadSpares();
 
  private:
+  // A token of the pool, reset only when Reset (else as it was given back),
+  // or a new one.
+  TExpToken* Take(bool Reset);
+  void FreeItems();
+
   std::mutex Lock;
   std::vector<TExpToken*, TEngineAllocator<TExpToken*>> Items;
 };
@@ -190,6 +206,8 @@ TExpToken* AcquireToken();
 // A token from the pool holding Source's fields and value bytes, its operand
 // and list links cleared: the value cell of an evaluation.
 TExpToken* AcquireCopy(const TExpToken& Source);
+// As AcquireCopy, without Source's texts (TExpToken::AssignValue).
+TExpToken* AcquireValueCopy(const TExpToken& Source);
 void ReleaseToken(TExpToken*& Token);
 // Returns every node of a tree to the pool (operands and list elements first)
 // and clears the reference; nil is allowed.

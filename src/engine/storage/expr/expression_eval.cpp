@@ -613,6 +613,24 @@ const TExpToken* RightStringConstant(const TExpToken* Right) {
   return nullptr;
 }
 
+// The types whose values are read by type alone, never as text or by name.
+bool PlainValueType(std::uint8_t Type) {
+  switch (Type) {
+    case kFieldDate:
+    case kFieldBoolean:
+    case kFieldSmallInt:
+    case kFieldInteger:
+    case kFieldFloat:
+    case kFieldBcd:
+    case kFieldTime:
+    case kFieldTimeStamp:
+    case kFieldWord:
+      return true;
+    default:
+      return false;
+  }
+}
+
 TExpToken* CopyNodeOnly(const TExpToken* Node) {
   return AcquireCopy(*Node);
 }
@@ -635,7 +653,11 @@ void RaiseEvaluationError(const TEvaluationContext& Context, const std::string& 
 TExpToken* EvaluateExpression(const TExpToken* Node, const std::uint8_t* Record,
                               const TEvaluationContext& Context) {
   if (Node == nullptr) return nullptr;
-  TTokenHolder Result(AcquireCopy(*Node));
+  // A number, date or boolean is read by its type and field: its value cell
+  // takes no copy of the node's texts.
+  TTokenHolder Result(PlainValueType(Node->DataType) && !Node->NameFromString
+                          ? AcquireValueCopy(*Node)
+                          : AcquireCopy(*Node));
   EvaluateInto(Result.get(), Node, Record, Context);
   Result->Kind = Node->Kind == kTokenSubSelect ? kTokenColumn : kTokenConstant;
   return Result.release();

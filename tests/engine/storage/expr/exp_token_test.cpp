@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "engine/storage/engine_heap.h"
 #include "engine/storage/expr/expr_test_support.h"
@@ -51,6 +53,69 @@ TEST(ExpTokenPool, APoppedTokenIsResetWithAFreshBuffer) {
   EXPECT_EQ(Again->Left, nullptr);
   for (int I = 0; I < Again->DataCapacity; ++I) ASSERT_EQ(Again->Data[I], 0) << I;
   ReleaseToken(Again);
+}
+
+TEST(ExpTokenPool, AValueCopyTakesFieldsAndBytesButNoTexts) {
+  TExpToken* Node = AcquireToken();
+  Node->Kind = kTokenColumn;
+  Node->DataType = kFieldInteger;
+  Node->DataSize = 4;
+  Node->FieldNo = 3;
+  Node->Name = "A_RATHER_LONG_COLUMN_NAME";
+  Node->TableName = "CUSTOMERS";
+  Node->Text = "CUSTOMERS.A_RATHER_LONG_COLUMN_NAME";
+  Node->Left = Node->Right = Node;
+  Node->Data[0] = 7;
+  Node->Data[200] = 9;
+  // A pooled token that held texts and other bytes before.
+  TExpToken* Used = AcquireCopy(*Node);
+  Used->Data[100] = 5;
+  ReleaseToken(Used);
+
+  TExpToken* Value = AcquireValueCopy(*Node);
+  EXPECT_EQ(Value->Kind, kTokenColumn);
+  EXPECT_EQ(Value->DataType, kFieldInteger);
+  EXPECT_EQ(Value->FieldNo, 3);
+  EXPECT_TRUE(Value->Name.empty());
+  EXPECT_TRUE(Value->TableName.empty());
+  EXPECT_TRUE(Value->Text.empty());
+  EXPECT_EQ(Value->Left, nullptr);
+  EXPECT_EQ(Value->Right, nullptr);
+  ASSERT_EQ(Value->DataCapacity, Node->DataCapacity);
+  EXPECT_EQ(std::memcmp(Value->Data, Node->Data, static_cast<std::size_t>(Node->DataCapacity)), 0);
+  TExpToken* Full = AcquireCopy(*Node);
+  EXPECT_EQ(Full->Name, Node->Name);
+  EXPECT_EQ(Full->TableName, Node->TableName);
+  EXPECT_EQ(Full->Text, Node->Text);
+  ReleaseToken(Full);
+  ReleaseToken(Value);
+  Node->Left = Node->Right = nullptr;
+  ReleaseToken(Node);
+}
+
+// Tokens a thread gave back are counted, freed by Clear and, when the thread
+// ends, kept by the shared pool: none is lost or freed twice.
+TEST(ExpTokenPool, AThreadsSpareTokensGoToTheSharedPoolWhenItEnds) {
+  ExpTokenStack().Clear();
+  ASSERT_EQ(ExpTokenStack().Count(), 0u);
+  for (const int Taken : {3, 150}) {
+    std::thread Worker([Taken] {
+      std::vector<TExpToken*> Tokens;
+      for (int I = 0; I < Taken; ++I) Tokens.push_back(AcquireToken());
+      for (TExpToken*& Token : Tokens) ReleaseToken(Token);
+      EXPECT_EQ(ExpTokenStack().Count(), static_cast<std::size_t>(Taken));
+    });
+    Worker.join();
+    EXPECT_EQ(ExpTokenStack().Count(), static_cast<std::size_t>(Taken));
+    ExpTokenStack().Clear();
+  }
+  // This thread's own spares are counted and cleared too.
+  std::vector<TExpToken*> Tokens;
+  for (int I = 0; I < 100; ++I) Tokens.push_back(AcquireToken());
+  for (TExpToken*& Token : Tokens) ReleaseToken(Token);
+  EXPECT_EQ(ExpTokenStack().Count(), 100u);
+  ExpTokenStack().Clear();
+  EXPECT_EQ(ExpTokenStack().Count(), 0u);
 }
 
 TEST(ExpTokenPool, SizeZeroFreesTheBufferUntilTheNextSize) {
