@@ -1,5 +1,7 @@
 #include "engine/storage/record_store.h"
 
+#include <sanitizer/asan_interface.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -32,7 +34,78 @@ std::size_t RoundUp(std::size_t N, std::size_t Step) {
   return (N + Step - 1) / Step * Step;
 }
 
+// Spare blocks of the calling thread by size class, each class's blocks of
+// one size. Spares are poisoned for the address sanitizer, so a record used
+// after it went is still caught.
+class TSpareRecordBlocks {
+ public:
+  // Classes as fine as the heap's own, so that a transaction holding many
+  // records takes no more memory than from the heap.
+  static constexpr std::size_t kClassBytes = 16;
+  static constexpr std::size_t kClasses = 256;  // blocks up to 4 KB
+  // What the spares of one thread may hold together.
+  static constexpr std::size_t kMaxSpareBytes = std::size_t{1} << 20;
+
+  ~TSpareRecordBlocks();
+  static std::size_t ClassOf(std::size_t Size) { return (Size + kClassBytes - 1) / kClassBytes; }
+  void* Take(std::size_t Class) {
+    std::vector<void*>& spares = spares_[Class - 1];
+    if (spares.empty()) return ::operator new(Class * kClassBytes);
+    void* block = spares.back();
+    spares.pop_back();
+    bytes_ -= Class * kClassBytes;
+    ASAN_UNPOISON_MEMORY_REGION(block, Class * kClassBytes);
+    return block;
+  }
+  void Give(void* Block, std::size_t Class) {
+    if (bytes_ + Class * kClassBytes > kMaxSpareBytes) {
+      ::operator delete(Block);
+      return;
+    }
+    spares_[Class - 1].push_back(Block);
+    bytes_ += Class * kClassBytes;
+    ASAN_POISON_MEMORY_REGION(Block, Class * kClassBytes);
+  }
+
+ private:
+  std::vector<void*> spares_[kClasses];
+  std::size_t bytes_ = 0;
+};
+
+thread_local TSpareRecordBlocks SpareRecordBlocks;
+// Set when the thread's spares went (its end): blocks then come from the
+// heap and go back to it.
+thread_local bool SpareRecordBlocksGone = false;
+
+TSpareRecordBlocks::~TSpareRecordBlocks() {
+  SpareRecordBlocksGone = true;
+  for (std::size_t i = 0; i < kClasses; ++i) {
+    for (void* block : spares_[i]) {
+      ASAN_UNPOISON_MEMORY_REGION(block, (i + 1) * kClassBytes);
+      ::operator delete(block);
+    }
+  }
+}
+
 }  // namespace
+
+void* TakeRecordBlock(std::size_t Size) {
+  const std::size_t sizeClass = TSpareRecordBlocks::ClassOf(Size);
+  if (sizeClass == 0 || sizeClass > TSpareRecordBlocks::kClasses || SpareRecordBlocksGone) {
+    return ::operator new(Size);
+  }
+  return SpareRecordBlocks.Take(sizeClass);
+}
+
+void GiveRecordBlock(void* Block, std::size_t Size) {
+  if (Block == nullptr) return;
+  const std::size_t sizeClass = TSpareRecordBlocks::ClassOf(Size);
+  if (sizeClass == 0 || sizeClass > TSpareRecordBlocks::kClasses || SpareRecordBlocksGone) {
+    ::operator delete(Block);
+    return;
+  }
+  SpareRecordBlocks.Give(Block, sizeClass);
+}
 
 // ---------------------------------------------------------------------------
 // TRecord

@@ -22,6 +22,26 @@ class TDataFile;
 
 inline constexpr std::int32_t kRecordPrefixSize = 9;
 
+// Memory of records and their images: small blocks come from spares of the
+// calling thread (records of a statement's result table come and go by the
+// thousand), others from the heap.
+void* TakeRecordBlock(std::size_t Size);
+void GiveRecordBlock(void* Block, std::size_t Size);
+
+template <typename T>
+struct TRecordBlockAllocator {
+  using value_type = T;
+  TRecordBlockAllocator() = default;
+  template <typename U>
+  TRecordBlockAllocator(const TRecordBlockAllocator<U>&) {}
+  T* allocate(std::size_t Count) { return static_cast<T*>(TakeRecordBlock(Count * sizeof(T))); }
+  void deallocate(T* Block, std::size_t Count) { GiveRecordBlock(Block, Count * sizeof(T)); }
+  template <typename U>
+  bool operator==(const TRecordBlockAllocator<U>&) const {
+    return true;
+  }
+};
+
 enum class TReadDirection { Forward, Backward };
 
 // What the record cache asks of the cursor that reads through it.
@@ -48,6 +68,9 @@ class TRecord {
  public:
   // A record sized to the file's RecordSize; not dirty, not pinned, number 0.
   explicit TRecord(TDataFile* DataFile);
+
+  static void* operator new(std::size_t Size) { return TakeRecordBlock(Size); }
+  static void operator delete(void* Block, std::size_t Size) { GiveRecordBlock(Block, Size); }
 
   // Zeroes the image; AssignAutoInc gives it the file's next auto-increment
   // value; bytes 1..4 get the record number; not dirty.
@@ -104,7 +127,7 @@ class TRecord {
   bool dirty_ = false;
   std::uint16_t pins_ = 0;
   std::int32_t recordNo_ = 0;
-  std::vector<std::uint8_t> data_;
+  std::vector<std::uint8_t, TRecordBlockAllocator<std::uint8_t>> data_;
   std::uint16_t size_ = 0;
   std::vector<std::uint8_t> key_;
   std::uint16_t keySize_ = 0;

@@ -1,6 +1,7 @@
 #include "engine/storage/table_creation.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "engine/storage/data_cursor.h"
@@ -101,7 +102,9 @@ void ValidateTableDefinition(std::string_view TableName, std::uint16_t LanguageI
 void ValidateFieldDefinitions(std::string_view TableName, std::uint16_t LanguageId,
                               std::uint16_t SortId, bool AssignOffsets,
                               std::vector<TFieldDescriptor>& Fields, bool ResultSetMode) {
-  const TLanguageSettings settings = BuildLanguageSettings(LanguageId, SortId);
+  // Built for the first value text: a table without defaults or limits (a
+  // statement's result) has none to check.
+  std::optional<TLanguageSettings> settings;
   const CodePageId codePage = LanguageCodePage(LanguageId);
   std::int32_t offset = kRecordPrefixSize;
   for (std::size_t i = 0; i < Fields.size(); ++i) {
@@ -119,7 +122,9 @@ void ValidateFieldDefinitions(std::string_view TableName, std::uint16_t Language
       field.FieldSize = 0;
     }
     for (const std::string* text : {&field.DefaultValue, &field.MinValue, &field.MaxValue}) {
-      if (!IsValidValueText(*text, field.FieldType, settings)) {
+      if (text->empty()) continue;
+      if (!settings) settings = BuildLanguageSettings(LanguageId, SortId);
+      if (!IsValidValueText(*text, field.FieldType, *settings)) {
         RaiseEngineError(kInvalidValueText, TableName, field.FieldName);
       }
     }

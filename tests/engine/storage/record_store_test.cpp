@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <random>
+#include <thread>
+#include <vector>
+
+#include <sanitizer/asan_interface.h>
 
 #include "engine/storage/data_file.h"
 #include "engine/storage/data_file_fixture.h"
@@ -184,6 +189,38 @@ TEST_F(RecordStoreTest, RandomWorkAgainstAModelSurvivesReopening) {
     reopened->ReleaseRecord(record);
   }
   EXPECT_EQ(chain, std::vector<std::int32_t>(freeSlots.rbegin(), freeSlots.rend()));
+}
+
+// Record memory comes back to the thread that gives it up: a spare block
+// serves the next request of its size class, is poisoned while it waits
+// (under the address sanitizer), and blocks of other sizes, of every size
+// and of ended threads come and go through the heap.
+TEST(RecordBlocksTest, SpareBlocksAreReusedByClassAndPoisonedWhileSpare) {
+  void* First = TakeRecordBlock(100);
+  std::memset(First, 0xAB, 100);
+  GiveRecordBlock(First, 100);
+#if defined(__SANITIZE_ADDRESS__)
+  EXPECT_TRUE(__asan_address_is_poisoned(First));
+#endif
+  // 97..112 bytes share a class.
+  void* Again = TakeRecordBlock(110);
+  EXPECT_EQ(Again, First);
+  std::memset(Again, 0, 110);
+  void* Other = TakeRecordBlock(300);
+  EXPECT_NE(Other, First);
+  void* Large = TakeRecordBlock(70000);
+  std::memset(Large, 1, 70000);
+  GiveRecordBlock(Large, 70000);
+  GiveRecordBlock(Other, 300);
+  GiveRecordBlock(Again, 110);
+  GiveRecordBlock(nullptr, 10);
+  // More than the spares may hold, and blocks given up on another thread.
+  std::vector<void*> Many;
+  for (int I = 0; I < 5000; ++I) Many.push_back(TakeRecordBlock(512));
+  std::thread Other2([&Many] {
+    for (void* Block : Many) GiveRecordBlock(Block, 512);
+  });
+  Other2.join();
 }
 
 TEST_F(RecordStoreTest, FreeListReusesTheLastDeletedSlotFirst) {

@@ -255,10 +255,14 @@ namespace {
 // keeps its source field's definition), then each AVG's hidden count column.
 std::vector<TFieldDescriptor> ResultTableFields(TDataQuery& Query) {
   std::vector<TFieldDescriptor> Fields;
+  // Built in place: a descriptor is large enough for its copies to count.
+  Fields.reserve(Query.ResultFields.size() * 2);
   for (const auto& Item : Query.ResultFields) {
     const TResultField& Field = *Item;
-    TFieldDescriptor Descriptor;
-    if (!Field.IsExpression) Descriptor = Field.SourceTable->Cursor->GetTableFieldDesc(Field.FieldNo);
+    TFieldDescriptor& Descriptor =
+        Field.IsExpression
+            ? Fields.emplace_back()
+            : Fields.emplace_back(Field.SourceTable->Cursor->GetTableFieldDesc(Field.FieldNo));
     const bool OwnType = Field.IsExpression || Descriptor.FieldType != Field.DataType ||
                          (Field.Aggregate != kAggregateNone && Descriptor.SubType != Field.SubType);
     if (OwnType) {
@@ -285,20 +289,18 @@ std::vector<TFieldDescriptor> ResultTableFields(TDataQuery& Query) {
     Descriptor.MinValue.clear();
     Descriptor.MaxValue.clear();
     Descriptor.DefaultValue.clear();
-    Fields.push_back(std::move(Descriptor));
   }
   // Each AVG keeps the number of values it averaged in a hidden column.
   Query.AverageCountColumns = 0;
   for (const auto& Item : Query.ResultFields) {
     if (Item->Aggregate != kAggregateAvg) continue;
-    TFieldDescriptor Count;
+    TFieldDescriptor& Count = Fields.emplace_back();
     Count.FieldType = kFieldInteger;
-    Count.FieldNo = static_cast<std::int16_t>(Fields.size() + 1);
-    Count.FieldName = "Sys__Avg__Count" + std::to_string(Fields.size() + 1);
+    Count.FieldNo = static_cast<std::int16_t>(Fields.size());
+    Count.FieldName = "Sys__Avg__Count" + std::to_string(Fields.size());
     Count.HiddenColumn = 1;
-    Item->CountFieldNo = static_cast<std::uint16_t>(Fields.size() + 1);
+    Item->CountFieldNo = static_cast<std::uint16_t>(Fields.size());
     ++Query.AverageCountColumns;
-    Fields.push_back(std::move(Count));
   }
   return Fields;
 }
