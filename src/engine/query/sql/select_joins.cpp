@@ -476,6 +476,9 @@ bool StepSeek(TSourceTable& Table, bool First, TJoinRange& Range, TSelectContext
 // The most bytes of records kept for one target: past it the target is
 // filtered per outer row as before.
 constexpr std::size_t kKeptRecordsLimit = std::size_t{4} << 20;
+// A target with an index on its join column is kept when its filters leave
+// it at most this many records, or four times the driving table's.
+constexpr std::int64_t kKeptByIndexCount = 1024;
 
 // Number types whose equal values have equal float values: = compares them
 // as integers, or as floats when either is one.
@@ -505,6 +508,7 @@ void FindKeyTerm(const TTableJoin& Join, TJoinRows& Rows) {
     if (!DateTime && !(FloatKeyType(Type) && FloatKeyType(Outer))) continue;
     Rows.KeyOuter = Node->Left;
     Rows.KeyColumn = Column;
+    Rows.KeyIsCondition = Node == Join.Condition.get();
     Rows.KeyDateTime = DateTime;
     return;
   }
@@ -516,6 +520,67 @@ double BucketOf(const TExpToken& Value, bool DateTime) {
   if (DateTime) return static_cast<double>(IntegerValue(&Value));
   const double Key = FloatValue(&Value);
   return Key == 0 ? 0.0 : Key;
+}
+
+// No outer join stands between the driving table and Target: a joined row
+// holds a real record of every table on the way, so a record of Target that
+// fails a test of the joined rows' residual on Target alone is in no
+// joined row that passes it.
+bool ReachedByInnerJoins(const TDataQuery& Query, const TSourceTable* Target) {
+  for (std::size_t Step = 0; Target != Query.DrivingTable; ++Step) {
+    const TTableJoin* Parent = nullptr;
+    for (const auto& Source : Query.SourceTables) {
+      for (const auto& Join : Source->Joins) {
+        if (Join->Target == Target) Parent = Join.get();
+      }
+    }
+    if (Parent == nullptr || Parent->JoinKind == kJoinLeftOuter || Step > Query.SourceTables.size()) return false;
+    Target = Parent->Source;
+  }
+  return true;
+}
+
+// The terms of the joined rows' residual (a chain of ANDs) that read only
+// Target's columns, joined by AND; null when there are none. Each is still
+// tested on the joined rows; testing it on the kept records as well leaves
+// out the records no joined row could keep.
+TExpToken* TargetResidualTerms(const TDataQuery& Query, const TSourceTable* Target) {
+  if (!Query.HasRowResidual || Query.RowResidual.get() == nullptr) return nullptr;
+  TTokenHolder Terms;
+  std::vector<const TExpToken*> Pending = {Query.RowResidual.get()};
+  while (!Pending.empty()) {
+    const TExpToken* Node = Pending.back();
+    Pending.pop_back();
+    if (Node->Kind == kTokenBinary && Node->Operator == kOpAnd && Node->Left != nullptr && Node->Right != nullptr) {
+      Pending.push_back(Node->Right);
+      Pending.push_back(Node->Left);
+      continue;
+    }
+    bool Read = false;
+    const bool Alone = VisitEveryNode(Node, [&](const TExpToken& Item) {
+      if (Item.Kind == kTokenSubSelect) return false;
+      if (Item.Kind != kTokenColumn) return true;
+      Read = true;
+      return Item.SourceTable == Target;
+    });
+    if (!Alone || !Read) continue;
+    TExpToken* Copy = CopyExpression(Node);
+    if (Terms.get() == nullptr) {
+      Terms.reset(Copy);
+      continue;
+    }
+    TExpToken* And = AcquireToken();
+    And->Kind = kTokenBinary;
+    And->Operator = kOpAnd;
+    And->Text = "AND";
+    And->DataType = kFieldBoolean;
+    And->Left = Terms.release();
+    And->Right = Copy;
+    And->Left->Parent = And;
+    Copy->Parent = And;
+    Terms.reset(And);
+  }
+  return Terms.release();
 }
 
 // Decides at the first use of Target in this execution whether its records
@@ -540,6 +605,14 @@ TJoinRows& JoinRowsOf(TSourceTable& Target, const TTableJoin& Join, TSelectConte
   Rows.Evaluation.ErrorCode = kFilterError;
   Rows.Evaluation.TableName = Target.TableName;
   if (Join.JoinKind != kJoinCross) FindKeyTerm(Join, Rows);
+  if (Rows.Usable && ReachedByInnerJoins(Context.Query, &Target)) {
+    TTokenHolder Terms(TargetResidualTerms(Context.Query, &Target));
+    if (Terms.get() != nullptr) {
+      // Tested as the residual is tested.
+      Rows.Pretest.reset(BuildFilterTree(Terms.get(), Context.Evaluation, false, false));
+      Rows.CompiledPretest.Compile(Rows.Pretest.get());
+    }
+  }
   return Rows;
 }
 
@@ -588,13 +661,17 @@ void BucketKeptRecords(const TDataCursor& Cursor, TJoinRows& Rows) {
 // Reads the target's filtered records (its own filters only: no join
 // filter is set while its records are kept) and notes the table's state.
 // False, and the target is no longer kept, when they pass the limit.
-bool KeepRecords(TSourceTable& Table, TJoinRows& Rows) {
+bool KeepRecords(TSourceTable& Table, TJoinRows& Rows, TSelectContext& Context) {
   TDataCursor& Cursor = *Table.Cursor;
   Rows.Built = false;
   Rows.Records.clear();
   Rows.Count = 0;
   Cursor.MoveToBOF();
   while (Cursor.GetNextRecord(Table.RecordBuffer.data()) == 0) {
+    if (Rows.Pretest.get() != nullptr &&
+        !(Rows.CompiledPretest.Compiled() ? Rows.CompiledPretest.Holds() : Context.Holds(Rows.Pretest.get()))) {
+      continue;
+    }
     if (Rows.Records.size() + Rows.RecordSize > kKeptRecordsLimit) {
       Rows.Usable = false;
       std::vector<std::uint8_t>().swap(Rows.Records);
@@ -613,42 +690,64 @@ bool KeepRecords(TSourceTable& Table, TJoinRows& Rows) {
   return true;
 }
 
+// The kept records whose key value the current outer row has: its bucket
+// (perhaps empty); null when the outer value cannot be bucketed (of another
+// type, or a float that is not a number), and every kept record is a
+// candidate.
+const std::vector<std::uint32_t>* OuterBucket(TJoinRows& Rows, TSelectContext& Context) {
+  // A column is read into a token kept for the statement.
+  if (Rows.KeyOuter->Kind == kTokenColumn) {
+    if (Rows.KeyValue.get() == nullptr) {
+      Rows.KeyValue.reset(AcquireToken());
+      Rows.KeyValue->Assign(*Rows.KeyOuter);
+      Rows.KeyValue->Left = Rows.KeyValue->Right = Rows.KeyValue->Third = Rows.KeyValue->Next =
+          Rows.KeyValue->Parent = nullptr;
+    }
+    Context.Reader.ReadColumn(nullptr, *Rows.KeyValue.get());
+  } else {
+    Rows.KeyValue.reset(EvaluateExpression(Rows.KeyOuter, nullptr, Context.Evaluation));
+  }
+  const TExpToken& Value = *Rows.KeyValue.get();
+  if (Rows.KeyDateTime ? Value.DataType != Rows.KeyColumn->DataType : !FloatKeyType(Value.DataType)) {
+    return nullptr;
+  }
+  static const std::vector<std::uint32_t> kNone;
+  if (Value.IsNull) return &Rows.NullRecords;
+  const double Key = BucketOf(Value, Rows.KeyDateTime);
+  if (std::isnan(Key)) return nullptr;
+  const auto Found = Rows.Buckets.find(Key);
+  return Found != Rows.Buckets.end() ? &Found->second : &kNone;
+}
+
 // Prepares the walk of the target's records for the current outer row: the
-// join condition bound to it, and the records it takes from (the bucket of
-// its key value when there is one). False when the target's records are
-// not kept (the join filters it as before).
+// records it takes from (the bucket of its key value when there is one) and
+// the join condition bound to it. A bucket of a condition that is the key's
+// equality alone holds exactly the records the condition takes (equal
+// buckets of these types are equal values), and needs no test. False when
+// the target's records are not kept (the join filters it as before).
 bool BindKeptRecords(TTableJoin& Join, TSelectContext& Context) {
   TSourceTable& Table = *Join.Target;
   TJoinRows& Rows = JoinRowsOf(Table, Join, Context);
   Rows.Active = false;
   if (!Rows.Usable) return false;
   TDataCursor& Cursor = *Table.Cursor;
-  if (!KeptRecordsCurrent(Cursor, Rows) && TargetHeld(Cursor) && !KeepRecords(Table, Rows)) return false;
+  if (!KeptRecordsCurrent(Cursor, Rows) && TargetHeld(Cursor) && !KeepRecords(Table, Rows, Context)) return false;
   Rows.Active = true;
   Rows.Direct = !KeptRecordsCurrent(Cursor, Rows);
+  Rows.Candidates = nullptr;
+  Rows.All = true;
+  Rows.Next = 0;
   Rows.Check.reset(nullptr);
+  if (!Rows.Direct && Rows.Hashed) {
+    Rows.Candidates = OuterBucket(Rows, Context);
+    Rows.All = Rows.Candidates == nullptr;
+    if (!Rows.All && (Rows.Candidates->empty() || Rows.KeyIsCondition)) return true;
+  }
   if (Join.JoinKind != kJoinCross) {
     TTokenHolder Plain(TargetCondition(Join.Condition.get(), Context));
     Rows.Check.reset(BuildFilterTree(Plain.get(), Rows.Evaluation, false, false));
     Rows.CompiledCheck.Compile(Rows.Check.get());
   }
-  Rows.Candidates = nullptr;
-  Rows.All = true;
-  Rows.Next = 0;
-  if (Rows.Direct || !Rows.Hashed) return true;
-  TTokenHolder Value(EvaluateExpression(Rows.KeyOuter, nullptr, Context.Evaluation));
-  const std::uint8_t Type = Value->DataType;
-  if (Rows.KeyDateTime ? Type != Rows.KeyColumn->DataType : !FloatKeyType(Type)) return true;
-  static const std::vector<std::uint32_t> kNone;
-  if (Value->IsNull) {
-    Rows.Candidates = &Rows.NullRecords;
-  } else {
-    const double Key = BucketOf(*Value.get(), Rows.KeyDateTime);
-    if (std::isnan(Key)) return true;
-    const auto Found = Rows.Buckets.find(Key);
-    Rows.Candidates = Found != Rows.Buckets.end() ? &Found->second : &kNone;
-  }
-  Rows.All = false;
   return true;
 }
 
@@ -726,8 +825,18 @@ bool PositionTarget(TTableJoin& Join, TSelectContext& Context) {
   } else {
     TJoinRange& Range = JoinRangeOf(Join, Context);
     // A key search per outer row (no filter on the target, an exact key)
-    // and a text key's range read the index; otherwise the kept records.
-    const bool ByIndex = Range.Usable && (Range.Text || Join.Target->Cursor->FilterCount() == 0);
+    // and a text key's range read the index; so does a range under a filter
+    // that leaves the target many more records than the driving table has
+    // (a few outer rows would pay for reading them all); otherwise the kept
+    // records. Decided once per execution: a range set on the cursor would
+    // limit the records kept.
+    if (Range.Usable && Range.ByIndex < 0) {
+      const std::int64_t Left = Join.Target->Cursor->GetRecordCount();
+      const std::int64_t Driving = Context.Query.DrivingTable->Cursor->GetRecordCount();
+      Range.ByIndex = Range.Text || Join.Target->Cursor->FilterCount() == 0 ||
+                      Left > std::max<std::int64_t>(kKeptByIndexCount, 4 * Driving);
+    }
+    const bool ByIndex = Range.Usable && Range.ByIndex > 0;
     if (ByIndex) {
       BindRange(Join, Range, Context);
     } else if (!BindKeptRecords(Join, Context)) {
@@ -749,14 +858,10 @@ bool KnownWithoutMatch(const TTableJoin& Join, TSelectContext& Context) {
   if (Join.JoinKind != kJoinInner) return false;
   const auto Found = Context.JoinRows.find(Join.Target);
   if (Found == Context.JoinRows.end()) return false;
-  const TJoinRows& Rows = Found->second;
+  TJoinRows& Rows = Found->second;
   if (!Rows.Usable || !Rows.Hashed || !KeptRecordsCurrent(*Join.Target->Cursor, Rows)) return false;
-  TTokenHolder Value(EvaluateExpression(Rows.KeyOuter, nullptr, Context.Evaluation));
-  const std::uint8_t Type = Value->DataType;
-  if (Rows.KeyDateTime ? Type != Rows.KeyColumn->DataType : !FloatKeyType(Type)) return false;
-  if (Value->IsNull) return Rows.NullRecords.empty();
-  const double Key = BucketOf(*Value.get(), Rows.KeyDateTime);
-  return !std::isnan(Key) && Rows.Buckets.find(Key) == Rows.Buckets.end();
+  const std::vector<std::uint32_t>* Bucket = OuterBucket(Rows, Context);
+  return Bucket != nullptr && Bucket->empty();
 }
 
 bool PositionAll(TSourceTable& Table, TSelectContext& Context) {

@@ -117,6 +117,7 @@ struct TJoinRange {
   // set, whose bounds would be counted through the tree for every outer row.
   bool Seek = false;
   bool RangeSet = false;          // a range is set on the target's cursor
+  std::int8_t ByIndex = -1;       // read through the index, not kept (-1 undecided)
   std::uint8_t IndexNo = 0;       // the target's index led by the join column
   std::uint8_t FormerIndexNo = 0; // the index the target's cursor stood on
   std::uint16_t FieldNo = 0;      // the join column of the target
@@ -148,7 +149,9 @@ struct TJoinRange {
 // each record taken is still tested with the join condition bound to the
 // outer row, as the filter would test it. Kept while the statement holds the
 // target's read lock (or no other process can write it) and its change
-// counts stand; otherwise a row reads the cursor directly.
+// counts stand; otherwise a row reads the cursor directly. Where no outer
+// join leads to the target, the residual's tests on the target alone leave
+// out the records no joined row could keep.
 struct TJoinRows {
   bool Decided = false;
   bool Usable = false;        // the target may be kept
@@ -165,6 +168,8 @@ struct TJoinRows {
   const TExpToken* KeyOuter = nullptr;
   const TExpToken* KeyColumn = nullptr;
   bool KeyDateTime = false;   // compared as whole numbers (date or time), else as floats
+  bool KeyIsCondition = false;  // the equality is the whole join condition
+  TTokenHolder KeyValue;      // the outer value of the current row
   bool Hashed = false;        // Buckets hold every kept record
   std::unordered_map<double, std::vector<std::uint32_t>> Buckets;
   std::vector<std::uint32_t> NullRecords;
@@ -178,6 +183,10 @@ struct TJoinRows {
   TEvaluationContext Evaluation;
   TTokenHolder Check;
   TCompiledTest CompiledCheck;
+  // The joined rows' residual tests on the target alone, when no outer
+  // join leads to it: records failing them are not kept.
+  TTokenHolder Pretest;
+  TCompiledTest CompiledPretest;
 };
 
 // What every step of one SELECT reads its values with.

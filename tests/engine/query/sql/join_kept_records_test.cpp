@@ -113,6 +113,21 @@ TEST_F(JoinKeptRecords, OuterJoinsAndCrossProductsKeepTheirRows) {
             (std::vector<std::string>{"3|11|14", "3|12|14", "4|13|14"}));
 }
 
+// A WHERE test on the target alone that no index answers is tested on the
+// joined rows; where no outer join leads to the target, the records failing
+// it are also left out of those kept. Behind an outer join they must stay:
+// leaving C's records out would turn A's rows into rows with a null B.
+TEST_F(JoinKeptRecords, TestsOnTheTargetAloneKeepTheJoinsRows) {
+  EXPECT_EQ(Select("SELECT A.ID, B.ID FROM A JOIN B ON A.N = B.N WHERE B.F + 0 > 0"),
+            (std::vector<std::string>{"1|10", "2|10", "3|11"}));
+  EXPECT_EQ(Select("SELECT A.ID, B.ID, C.ID FROM A JOIN B ON A.N = B.N JOIN B C ON B.ID = C.ID + 0 "
+                   "WHERE C.F IS NULL"),
+            (std::vector<std::string>{"4|13|13"}));
+  EXPECT_EQ(Select("SELECT A.ID, B.ID, C.ID FROM A LEFT JOIN B ON A.N = B.N JOIN B C ON B.ID = C.ID + 0 "
+                   "WHERE C.F IS NULL"),
+            (std::vector<std::string>{"4|13|13", "5|NULL|NULL"}));
+}
+
 // This process changes the target between outer rows (a progress handler
 // may write to a source table): the rows read after the change see it.
 TEST_F(JoinKeptRecords, AChangeDuringTheFillIsSeen) {
