@@ -3,6 +3,7 @@
 // constants, so an index on its join column answers the inner loop.
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "engine/query/sql/select_plan.h"
@@ -470,7 +471,327 @@ bool StepSeek(TSourceTable& Table, bool First, TJoinRange& Range, TSelectContext
   return Found;
 }
 
+// ---- Kept records of a join's target ----------------------------------------------
+
+// The most bytes of records kept for one target: past it the target is
+// filtered per outer row as before.
+constexpr std::size_t kKeptRecordsLimit = std::size_t{4} << 20;
+// A target with an index on its join column is kept when its filters leave
+// it at most this many records, or four times the driving table's.
+constexpr std::int64_t kKeptByIndexCount = 1024;
+
+// Number types whose equal values have equal float values: = compares them
+// as integers, or as floats when either is one.
+bool FloatKeyType(std::uint8_t Type) {
+  return Type == kFieldSmallInt || Type == kFieldInteger || Type == kFieldWord || Type == kFieldFloat;
+}
+
+// The first equality of a target column with the outer side in the join
+// condition's chain of ANDs whose values can be put in buckets: every
+// record the condition takes then has the outer value's bucket.
+void FindKeyTerm(const TTableJoin& Join, TJoinRows& Rows) {
+  std::vector<const TExpToken*> Pending = {Join.Condition.get()};
+  while (!Pending.empty()) {
+    const TExpToken* Node = Pending.back();
+    Pending.pop_back();
+    if (Node == nullptr || Node->Kind != kTokenBinary) continue;
+    if (Node->Operator == kOpAnd) {
+      Pending.push_back(Node->Right);
+      Pending.push_back(Node->Left);
+      continue;
+    }
+    if (Node->Operator != kOpEqual || Node->Left == nullptr || Node->Right == nullptr) continue;
+    const TExpToken* Column = Node->Right;
+    if (Column->Kind != kTokenColumn || Column->SourceTable != Join.Target || Column->FieldNo == 0) continue;
+    const std::uint8_t Type = Column->DataType, Outer = Node->Left->DataType;
+    const bool DateTime = Type == Outer && (Type == kFieldDate || Type == kFieldTime);
+    if (!DateTime && !(FloatKeyType(Type) && FloatKeyType(Outer))) continue;
+    Rows.KeyOuter = Node->Left;
+    Rows.KeyColumn = Column;
+    Rows.KeyIsCondition = Node == Join.Condition.get();
+    Rows.KeyDateTime = DateTime;
+    return;
+  }
+}
+
+// The bucket of a value of the key's types: a day or millisecond number,
+// or the float value (0 and -0 in one bucket).
+double BucketOf(const TExpToken& Value, bool DateTime) {
+  if (DateTime) return static_cast<double>(IntegerValue(&Value));
+  const double Key = FloatValue(&Value);
+  return Key == 0 ? 0.0 : Key;
+}
+
+// No outer join stands between the driving table and Target: a joined row
+// holds a real record of every table on the way, so a record of Target that
+// fails a test of the joined rows' residual on Target alone is in no
+// joined row that passes it.
+bool ReachedByInnerJoins(const TDataQuery& Query, const TSourceTable* Target) {
+  for (std::size_t Step = 0; Target != Query.DrivingTable; ++Step) {
+    const TTableJoin* Parent = nullptr;
+    for (const auto& Source : Query.SourceTables) {
+      for (const auto& Join : Source->Joins) {
+        if (Join->Target == Target) Parent = Join.get();
+      }
+    }
+    if (Parent == nullptr || Parent->JoinKind == kJoinLeftOuter || Step > Query.SourceTables.size()) return false;
+    Target = Parent->Source;
+  }
+  return true;
+}
+
+// The terms of the joined rows' residual (a chain of ANDs) that read only
+// Target's columns, joined by AND; null when there are none. Each is still
+// tested on the joined rows; testing it on the kept records as well leaves
+// out the records no joined row could keep.
+TExpToken* TargetResidualTerms(const TDataQuery& Query, const TSourceTable* Target) {
+  if (!Query.HasRowResidual || Query.RowResidual.get() == nullptr) return nullptr;
+  TTokenHolder Terms;
+  std::vector<const TExpToken*> Pending = {Query.RowResidual.get()};
+  while (!Pending.empty()) {
+    const TExpToken* Node = Pending.back();
+    Pending.pop_back();
+    if (Node->Kind == kTokenBinary && Node->Operator == kOpAnd && Node->Left != nullptr && Node->Right != nullptr) {
+      Pending.push_back(Node->Right);
+      Pending.push_back(Node->Left);
+      continue;
+    }
+    bool Read = false;
+    const bool Alone = VisitEveryNode(Node, [&](const TExpToken& Item) {
+      if (Item.Kind == kTokenSubSelect) return false;
+      if (Item.Kind != kTokenColumn) return true;
+      Read = true;
+      return Item.SourceTable == Target;
+    });
+    if (!Alone || !Read) continue;
+    TExpToken* Copy = CopyExpression(Node);
+    if (Terms.get() == nullptr) {
+      Terms.reset(Copy);
+      continue;
+    }
+    TExpToken* And = AcquireToken();
+    And->Kind = kTokenBinary;
+    And->Operator = kOpAnd;
+    And->Text = "AND";
+    And->DataType = kFieldBoolean;
+    And->Left = Terms.release();
+    And->Right = Copy;
+    And->Left->Parent = And;
+    Copy->Parent = And;
+    Terms.reset(And);
+  }
+  return Terms.release();
+}
+
+// Decides at the first use of Target in this execution whether its records
+// may be kept: not for a live result, nor for a table with BLOB columns
+// (their values are read through the cursor).
+TJoinRows& JoinRowsOf(TSourceTable& Target, const TTableJoin& Join, TSelectContext& Context) {
+  auto [Place, Added] = Context.JoinRows.try_emplace(&Target);
+  TJoinRows& Rows = Place->second;
+  if (!Added) return Rows;
+  TDataCursor& Cursor = *Target.Cursor;
+  Rows.Usable = !Context.Query.IsLive && Cursor.Table() != nullptr;
+  for (int FieldNo = 1; Rows.Usable && FieldNo <= Cursor.FieldCount(); ++FieldNo) {
+    if (Cursor.FieldType(FieldNo) == kFieldBlob) Rows.Usable = false;
+  }
+  Rows.RecordSize = Target.RecordBuffer.size();
+  // As the target's filter evaluates its condition.
+  Rows.Evaluation = Context.Evaluation;
+  Rows.Evaluation.LanguageId = Cursor.LanguageId();
+  Rows.Evaluation.SortId = Cursor.SortId();
+  Rows.Evaluation.Settings = nullptr;
+  Rows.Evaluation.SubSelects = nullptr;
+  Rows.Evaluation.ErrorCode = kFilterError;
+  Rows.Evaluation.TableName = Target.TableName;
+  if (Join.JoinKind != kJoinCross) FindKeyTerm(Join, Rows);
+  if (Rows.Usable && ReachedByInnerJoins(Context.Query, &Target)) {
+    TTokenHolder Terms(TargetResidualTerms(Context.Query, &Target));
+    if (Terms.get() != nullptr) {
+      // Tested as the residual is tested.
+      Rows.Pretest.reset(BuildFilterTree(Terms.get(), Context.Evaluation, false, false));
+      Rows.CompiledPretest.Compile(Rows.Pretest.get());
+    }
+  }
+  return Rows;
+}
+
+// No other process can write the target now: the statement holds its read
+// lock, or the table is this process's alone.
+bool TargetHeld(const TDataCursor& Cursor) {
+  return Cursor.Table()->HeldReadLock() || Cursor.Exclusive() || Cursor.InMemory();
+}
+
+// The kept records are the target's filtered records as they stand.
+bool KeptRecordsCurrent(const TDataCursor& Cursor, const TJoinRows& Rows) {
+  const TDataTable& Data = *Cursor.Table();
+  return Rows.Built && TargetHeld(Cursor) && Rows.DataChanges == Data.DataChangeCount() &&
+         Rows.IndexChanges == Data.IndexChangeCount() && Rows.TableRecords == Data.RecordCount();
+}
+
+// Puts every kept record into the bucket of its key value; a float key
+// that is not a number leaves the records unbucketed (= orders it against
+// every value).
+void BucketKeptRecords(const TDataCursor& Cursor, TJoinRows& Rows) {
+  Rows.Hashed = false;
+  Rows.Buckets.clear();
+  Rows.NullRecords.clear();
+  if (Rows.KeyColumn == nullptr) return;
+  TTokenHolder Value(AcquireToken());
+  for (std::size_t I = 0; I < Rows.Count; ++I) {
+    Value->Assign(*Rows.KeyColumn);
+    Value->Left = Value->Right = Value->Third = Value->Next = Value->Parent = nullptr;
+    const_cast<TDataCursor&>(Cursor).ReadColumn(Rows.Records.data() + I * Rows.RecordSize, *Value.get());
+    const auto Place = static_cast<std::uint32_t>(I);
+    if (Value->IsNull) {
+      Rows.NullRecords.push_back(Place);
+      continue;
+    }
+    const double Key = BucketOf(*Value.get(), Rows.KeyDateTime);
+    if (std::isnan(Key)) {
+      Rows.Buckets.clear();
+      Rows.NullRecords.clear();
+      return;
+    }
+    Rows.Buckets[Key].push_back(Place);
+  }
+  Rows.Hashed = true;
+}
+
+// Reads the target's filtered records (its own filters only: no join
+// filter is set while its records are kept) and notes the table's state.
+// False, and the target is no longer kept, when they pass the limit.
+bool KeepRecords(TSourceTable& Table, TJoinRows& Rows, TSelectContext& Context) {
+  TDataCursor& Cursor = *Table.Cursor;
+  Rows.Built = false;
+  Rows.Records.clear();
+  Rows.Count = 0;
+  Cursor.MoveToBOF();
+  while (Cursor.GetNextRecord(Table.RecordBuffer.data()) == 0) {
+    if (Rows.Pretest.get() != nullptr &&
+        !(Rows.CompiledPretest.Compiled() ? Rows.CompiledPretest.Holds() : Context.Holds(Rows.Pretest.get()))) {
+      continue;
+    }
+    if (Rows.Records.size() + Rows.RecordSize > kKeptRecordsLimit) {
+      Rows.Usable = false;
+      std::vector<std::uint8_t>().swap(Rows.Records);
+      Rows.Count = 0;
+      return false;
+    }
+    Rows.Records.insert(Rows.Records.end(), Table.RecordBuffer.begin(), Table.RecordBuffer.end());
+    ++Rows.Count;
+  }
+  const TDataTable& Data = *Cursor.Table();
+  Rows.DataChanges = Data.DataChangeCount();
+  Rows.IndexChanges = Data.IndexChangeCount();
+  Rows.TableRecords = Data.RecordCount();
+  BucketKeptRecords(Cursor, Rows);
+  Rows.Built = true;
+  return true;
+}
+
+// The kept records whose key value the current outer row has: its bucket
+// (perhaps empty); null when the outer value cannot be bucketed (of another
+// type, or a float that is not a number), and every kept record is a
+// candidate.
+const std::vector<std::uint32_t>* OuterBucket(TJoinRows& Rows, TSelectContext& Context) {
+  // A column is read into a token kept for the statement.
+  if (Rows.KeyOuter->Kind == kTokenColumn) {
+    if (Rows.KeyValue.get() == nullptr) {
+      Rows.KeyValue.reset(AcquireToken());
+      Rows.KeyValue->Assign(*Rows.KeyOuter);
+      Rows.KeyValue->Left = Rows.KeyValue->Right = Rows.KeyValue->Third = Rows.KeyValue->Next =
+          Rows.KeyValue->Parent = nullptr;
+    }
+    Context.Reader.ReadColumn(nullptr, *Rows.KeyValue.get());
+  } else {
+    Rows.KeyValue.reset(EvaluateExpression(Rows.KeyOuter, nullptr, Context.Evaluation));
+  }
+  const TExpToken& Value = *Rows.KeyValue.get();
+  if (Rows.KeyDateTime ? Value.DataType != Rows.KeyColumn->DataType : !FloatKeyType(Value.DataType)) {
+    return nullptr;
+  }
+  static const std::vector<std::uint32_t> kNone;
+  if (Value.IsNull) return &Rows.NullRecords;
+  const double Key = BucketOf(Value, Rows.KeyDateTime);
+  if (std::isnan(Key)) return nullptr;
+  const auto Found = Rows.Buckets.find(Key);
+  return Found != Rows.Buckets.end() ? &Found->second : &kNone;
+}
+
+// Prepares the walk of the target's records for the current outer row: the
+// records it takes from (the bucket of its key value when there is one) and
+// the join condition bound to it. A bucket of a condition that is the key's
+// equality alone holds exactly the records the condition takes (equal
+// buckets of these types are equal values), and needs no test. False when
+// the target's records are not kept (the join filters it as before).
+bool BindKeptRecords(TTableJoin& Join, TSelectContext& Context) {
+  TSourceTable& Table = *Join.Target;
+  TJoinRows& Rows = JoinRowsOf(Table, Join, Context);
+  Rows.Active = false;
+  if (!Rows.Usable) return false;
+  TDataCursor& Cursor = *Table.Cursor;
+  if (!KeptRecordsCurrent(Cursor, Rows) && TargetHeld(Cursor) && !KeepRecords(Table, Rows, Context)) return false;
+  Rows.Active = true;
+  Rows.Direct = !KeptRecordsCurrent(Cursor, Rows);
+  Rows.Candidates = nullptr;
+  Rows.All = true;
+  Rows.Next = 0;
+  Rows.Check.reset(nullptr);
+  if (!Rows.Direct && Rows.Hashed) {
+    Rows.Candidates = OuterBucket(Rows, Context);
+    Rows.All = Rows.Candidates == nullptr;
+    if (!Rows.All && (Rows.Candidates->empty() || Rows.KeyIsCondition)) return true;
+  }
+  if (Join.JoinKind != kJoinCross) {
+    TTokenHolder Plain(TargetCondition(Join.Condition.get(), Context));
+    Rows.Check.reset(BuildFilterTree(Plain.get(), Rows.Evaluation, false, false));
+    Rows.CompiledCheck.Compile(Rows.Check.get());
+  }
+  return true;
+}
+
+bool KeptCheckHolds(const TJoinRows& Rows) {
+  if (Rows.Check.get() == nullptr) return true;
+  if (Rows.CompiledCheck.Compiled()) return Rows.CompiledCheck.Holds();
+  TTokenHolder Result(EvaluateExpression(Rows.Check.get(), nullptr, Rows.Evaluation));
+  return IsTrueValue(Result.get());
+}
+
+// The next record of the target for the current outer row: from the kept
+// records, or from the cursor when they may be stale.
+bool StepKept(TSourceTable& Table, bool First, TJoinRows& Rows) {
+  TDataCursor& Cursor = *Table.Cursor;
+  if (Rows.Direct) {
+    if (First) Cursor.MoveToBOF();
+    while (Cursor.GetNextRecord(Table.RecordBuffer.data()) == 0) {
+      if (KeptCheckHolds(Rows)) {
+        Table.AtEnd = 0;
+        return true;
+      }
+    }
+  } else {
+    if (First) Rows.Next = 0;
+    const std::size_t Size = Rows.All ? Rows.Count : Rows.Candidates->size();
+    while (Rows.Next < Size) {
+      const std::size_t Place = Rows.All ? Rows.Next : (*Rows.Candidates)[Rows.Next];
+      ++Rows.Next;
+      std::memcpy(Table.RecordBuffer.data(), Rows.Records.data() + Place * Rows.RecordSize, Rows.RecordSize);
+      if (KeptCheckHolds(Rows)) {
+        Table.AtEnd = 0;
+        return true;
+      }
+    }
+  }
+  Table.AtEnd = 1;
+  Cursor.ClearRecordBuffer(Table.RecordBuffer.data());
+  return false;
+}
+
 bool Step(TSourceTable& Table, bool First, TSelectContext& Context) {
+  if (const auto Kept = Context.JoinRows.find(&Table); Kept != Context.JoinRows.end() && Kept->second.Active) {
+    return StepKept(Table, First, Kept->second);
+  }
   const auto Found = Context.JoinRanges.find(&Table);
   TJoinRange* Range = Found != Context.JoinRanges.end() && Found->second.Usable ? &Found->second : nullptr;
   if (Range != nullptr && Range->Single) return StepSingle(Table, First, *Range, Context);
@@ -499,19 +820,56 @@ bool PositionTarget(TTableJoin& Join, TSelectContext& Context) {
     int& Depth;
     ~TDepthScope() { --Depth; }
   } Scope{Context.JoinDepth};
-  if (Join.JoinKind != kJoinCross) {
+  if (Join.JoinKind == kJoinCross) {
+    BindKeptRecords(Join, Context);
+  } else {
     TJoinRange& Range = JoinRangeOf(Join, Context);
-    if (Range.Usable) {
+    // A key search per outer row (no filter on the target, an exact key)
+    // and a text key's range read the index; so does a range under a filter
+    // that leaves the target many more records than the driving table has
+    // (a few outer rows would pay for reading them all); otherwise the kept
+    // records. Decided once per execution: a range set on the cursor would
+    // limit the records kept.
+    if (Range.Usable && Range.ByIndex < 0) {
+      const std::int64_t Left = Join.Target->Cursor->GetRecordCount();
+      const std::int64_t Driving = Context.Query.DrivingTable->Cursor->GetRecordCount();
+      Range.ByIndex = Range.Text || Join.Target->Cursor->FilterCount() == 0 ||
+                      Left > std::max<std::int64_t>(kKeptByIndexCount, 4 * Driving);
+    }
+    const bool ByIndex = Range.Usable && Range.ByIndex > 0;
+    if (ByIndex) {
       BindRange(Join, Range, Context);
-    } else {
-      BindFilter(Join, Context);
+    } else if (!BindKeptRecords(Join, Context)) {
+      if (Range.Usable) {
+        BindRange(Join, Range, Context);
+      } else {
+        BindFilter(Join, Context);
+      }
     }
   }
   const bool Found = OpenRows(*Join.Target, Join.JoinKind, Context);
   return Found || Join.JoinKind == kJoinLeftOuter;
 }
 
+// The inner join's target has no record for the current outer row, known
+// from its kept records' buckets without positioning it: the outer value's
+// bucket is empty.
+bool KnownWithoutMatch(const TTableJoin& Join, TSelectContext& Context) {
+  if (Join.JoinKind != kJoinInner) return false;
+  const auto Found = Context.JoinRows.find(Join.Target);
+  if (Found == Context.JoinRows.end()) return false;
+  TJoinRows& Rows = Found->second;
+  if (!Rows.Usable || !Rows.Hashed || !KeptRecordsCurrent(*Join.Target->Cursor, Rows)) return false;
+  const std::vector<std::uint32_t>* Bucket = OuterBucket(Rows, Context);
+  return Bucket != nullptr && Bucket->empty();
+}
+
 bool PositionAll(TSourceTable& Table, TSelectContext& Context) {
+  // A later inner join that finds nothing for this row fails it whatever
+  // the joins before it find: asked first, it spares walking them.
+  for (std::size_t I = 1; I < Table.Joins.size(); ++I) {
+    if (KnownWithoutMatch(*Table.Joins[I], Context)) return false;
+  }
   for (auto& Join : Table.Joins) {
     if (!PositionTarget(*Join, Context)) return false;
   }

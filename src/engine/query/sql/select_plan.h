@@ -117,6 +117,7 @@ struct TJoinRange {
   // set, whose bounds would be counted through the tree for every outer row.
   bool Seek = false;
   bool RangeSet = false;          // a range is set on the target's cursor
+  std::int8_t ByIndex = -1;       // read through the index, not kept (-1 undecided)
   std::uint8_t IndexNo = 0;       // the target's index led by the join column
   std::uint8_t FormerIndexNo = 0; // the index the target's cursor stood on
   std::uint16_t FieldNo = 0;      // the join column of the target
@@ -139,6 +140,55 @@ struct TJoinRange {
   } LastSingle;
 };
 
+// The records of a join's target that pass its own filters, read once per
+// execution and kept in the order the cursor gave them: every outer row then
+// walks these instead of setting a filter on the target and evaluating it
+// over all its records. An equality of a target column with the outer side
+// in the join condition's AND chain (numbers, dates or times) sorts them
+// into buckets by value, so an outer row takes only the bucket of its value;
+// each record taken is still tested with the join condition bound to the
+// outer row, as the filter would test it. Kept while the statement holds the
+// target's read lock (or no other process can write it) and its change
+// counts stand; otherwise a row reads the cursor directly. Where no outer
+// join leads to the target, the residual's tests on the target alone leave
+// out the records no joined row could keep.
+struct TJoinRows {
+  bool Decided = false;
+  bool Usable = false;        // the target may be kept
+  bool Built = false;
+  bool Active = false;        // the current outer row reads these records
+  bool Direct = false;        // ... through the cursor: the kept ones may be stale
+  std::size_t RecordSize = 0;
+  std::size_t Count = 0;
+  std::vector<std::uint8_t> Records;  // Count records of RecordSize bytes
+  std::int32_t DataChanges = 0;
+  std::int32_t IndexChanges = 0;
+  std::int32_t TableRecords = 0;
+  // The hashed equality: the outer expression and the target column.
+  const TExpToken* KeyOuter = nullptr;
+  const TExpToken* KeyColumn = nullptr;
+  bool KeyDateTime = false;   // compared as whole numbers (date or time), else as floats
+  bool KeyIsCondition = false;  // the equality is the whole join condition
+  TTokenHolder KeyValue;      // the outer value of the current row
+  bool Hashed = false;        // Buckets hold every kept record
+  std::unordered_map<double, std::vector<std::uint32_t>> Buckets;
+  std::vector<std::uint32_t> NullRecords;
+  // The records the current outer row walks: every kept one (Candidates
+  // null) or a bucket; Next is the place of the next one.
+  const std::vector<std::uint32_t>* Candidates = nullptr;
+  bool All = false;
+  std::size_t Next = 0;
+  // The join condition for the current outer row, evaluated as the
+  // target's filter would evaluate it.
+  TEvaluationContext Evaluation;
+  TTokenHolder Check;
+  TCompiledTest CompiledCheck;
+  // The joined rows' residual tests on the target alone, when no outer
+  // join leads to it: records failing them are not kept.
+  TTokenHolder Pretest;
+  TCompiledTest CompiledPretest;
+};
+
 // What every step of one SELECT reads its values with.
 struct TSelectContext {
   explicit TSelectContext(TDataQuery& Query);
@@ -157,6 +207,8 @@ struct TSelectContext {
   // The joins read through an index range, by target table (each table is
   // the target of one join at most); decided at a join's first use.
   std::map<const TSourceTable*, TJoinRange> JoinRanges;
+  // The join targets read from their kept records, by target table.
+  std::map<const TSourceTable*, TJoinRows> JoinRows;
   // How many joins deep the walk of the joined rows stands now.
   int JoinDepth = 0;
   // The residuals as they are tested: working copies made once per

@@ -658,12 +658,15 @@ TEST_F(SqlDifferential, ReportJoinsUseIndexes) {
     EXPECT_EQ(Table->Cursor->FilterRecordReads(), 0) << Table->CorrelationName;
   }
 
-  // Without an index on the join column, the inner table is read per outer row.
-  Select("SELECT H.ID, L.ID FROM H JOIN L ON H.ID = L.QTY "
-         "WHERE H.DAY BETWEEN '2024-01-01' AND '2024-01-15'");
+  // Without an index on the join column, the inner table is read once for
+  // the statement, not filtered again per outer row.
+  EXPECT_EQ(Select("SELECT H.ID, L.ID FROM H JOIN L ON H.ID = L.QTY "
+                   "WHERE H.DAY BETWEEN '2024-01-01' AND '2024-01-15'"),
+            sqlite.Select("SELECT H.ID, L.ID FROM H JOIN L ON H.ID IS L.QTY "
+                          "WHERE H.DAY BETWEEN '2024-01-01' AND '2024-01-15'"));
   const auto& Lines = *statement->MainQuery->SourceTables.back();
   ASSERT_EQ(Lines.CorrelationName, "L");
-  EXPECT_GE(Lines.Cursor->FilterRecordReads(), 600 * 10);
+  EXPECT_EQ(Lines.Cursor->FilterRecordReads(), 0);
 }
 
 // The dialect's documented differences from SQLite, each shown on both.

@@ -109,8 +109,8 @@ class SelectPlanTest : public ::testing::Test {
 
 TEST_F(SelectPlanTest, AJoinReadsItsInnerTableThroughTheJoinColumnsIndex) {
   // Each pair: a join the lines' index on HID answers, and the same join
-  // written so that it cannot (the inner side is an expression), which is
-  // filtered record by record. Both give the same rows.
+  // written so that it cannot (the inner side is an expression), whose
+  // lines are read once and tested record by record. Both give the same rows.
   struct Case {
     const char* Ranged;
     const char* Filtered;
@@ -139,7 +139,8 @@ TEST_F(SelectPlanTest, AJoinReadsItsInnerTableThroughTheJoinColumnsIndex) {
     EXPECT_EQ(Lines().FilterCount(), 0);
     EXPECT_EQ(Ranged.size(), C.Rows);
     EXPECT_EQ(Rows(C.Filtered), Ranged);
-    EXPECT_EQ(Lines().FilterCount(), 1);
+    // Nor on the lines read once for the statement.
+    EXPECT_EQ(Lines().FilterCount(), 0);
   }
 }
 

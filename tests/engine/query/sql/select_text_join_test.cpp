@@ -79,9 +79,11 @@ class SelectTextJoin : public SelectTest {
         const std::vector<std::string> Ranged = Select(Query(Pair.Indexed));
         // No join filter stood on the inner table: it was read through the index.
         EXPECT_EQ(SourceCursor("I").FilterCount(), 0);
-        // The twin without the index is filtered record by record.
+        // The twin without the index is tested record by record: its records
+        // are read once and each is tested with the join condition as the
+        // table's filter would test it, so no join filter is set either.
         const std::vector<std::string> Filtered = Select(Query(Pair.Plain));
-        EXPECT_EQ(SourceCursor("I").FilterCount(), 1);
+        EXPECT_EQ(SourceCursor("I").FilterCount(), 0);
         EXPECT_EQ(Ranged, Filtered);
         EXPECT_GT(Ranged.size(), 13u);
       }
