@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -34,6 +35,15 @@
 
 namespace norvik::bench {
 namespace {
+
+// The process's CPU time in seconds (user and system): the engine's side runs
+// on this thread alone, so its CPU is not moved by the machine's load as its
+// wall time is.
+double ProcessCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
 
 int InvoiceCount() {
   if (const char* n = std::getenv("NORVIK_BENCH_INVOICES")) return std::max(1, std::atoi(n));
@@ -288,7 +298,9 @@ void BM_PostInvoices(benchmark::State& State) {
     State.ResumeTiming();
 
     const auto engineStart = std::chrono::steady_clock::now();
+    const double engineCpuStart = ProcessCpuSeconds();
     const TPostingOutcome outcome = ufPostToGeneralLedger();
+    const double engineCpu = ProcessCpuSeconds() - engineCpuStart;
     const double engineSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - engineStart).count();
 
     State.PauseTiming();
@@ -330,6 +342,7 @@ void BM_PostInvoices(benchmark::State& State) {
     State.ResumeTiming();
 
     const auto sqliteStart = std::chrono::steady_clock::now();
+    const double sqliteCpuStart = ProcessCpuSeconds();
     for (const TRow& header : headers.Rows) {
       db.Exec("BEGIN");
       sqlite3_stmt* s = db.Statement(
@@ -355,6 +368,7 @@ void BM_PostInvoices(benchmark::State& State) {
       db.Run(s);
       db.Exec("COMMIT");
     }
+    const double sqliteCpu = ProcessCpuSeconds() - sqliteCpuStart;
     const double sqliteSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - sqliteStart).count();
 
     State.PauseTiming();
@@ -366,6 +380,8 @@ void BM_PostInvoices(benchmark::State& State) {
     State.counters["engine_s"] = engineSeconds;
     State.counters["sqlite_s"] = sqliteSeconds;
     State.counters["ratio"] = engineSeconds / sqliteSeconds;
+    State.counters["engine_cpu_s"] = engineCpu;
+    State.counters["sqlite_cpu_s"] = sqliteCpu;
     State.counters["rows_match"] = same ? 1 : 0;
     if (!same) State.SkipWithError("the two sides wrote other rows (count or checksum)");
     State.ResumeTiming();

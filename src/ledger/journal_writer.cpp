@@ -1,6 +1,7 @@
 #include "ledger/journal_writer.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 
 #include "common/counters.h"
@@ -28,6 +29,65 @@ TSideTotals SideTotals(const std::vector<TJournalLine>& Lines) {
     (line.Side == TJournalSide::Debit ? totals.Debit : totals.Credit) += line.Amount;
   }
   return totals;
+}
+
+// The fields the writer fills, by position.
+enum ELineField {
+  kLnJourDtId,
+  kLnJourHdId,
+  kLnJourNo,
+  kLnJourType,
+  kLnJourTypeDesc,
+  kLnJourDate,
+  kLnTranDate,
+  kLnGlChartId,
+  kLnAcctNo,
+  kLnAcctName,
+  kLnDebit,
+  kLnCredit,
+  kLnJourDesc,
+  kLnJobNo,
+  kLnUserId
+};
+constexpr std::array<std::string_view, 15> kLineFieldNames = {
+    "JourDt_Id", "JourHd_Id",  "Jour_No",    "Jour_Type", "Jour_Type_Desc",
+    "Jour_Date", "Tran_Date",  "Glchart_Id", "Acct_No",   "Acct_Name",
+    "Debit_Amt", "Credit_Amt", "Jour_Desc",  "Job_No",    "User_Id"};
+enum EHeaderField {
+  kHdJourHdId,
+  kHdJourNo,
+  kHdJourType,
+  kHdJourTypeDesc,
+  kHdJourDate,
+  kHdTranDate,
+  kHdPostCode,
+  kHdHeaderId,
+  kHdNote,
+  kHdTotalDebit,
+  kHdTotalCredit,
+  kHdUserId,
+  kHdEntryBy,
+  kHdConfirmBy
+};
+constexpr std::array<std::string_view, 14> kHeaderFieldNames = {
+    "JourHd_Id",        "Jour_No",   "Jour_Type", "Jour_Type_Desc", "Jour_Date",
+    "Tran_date",        "Post_Code", "Header_ID", "Note",           "Total_Debit_Amt",
+    "Total_Credit_Amt", "User_Id",   "Entry_By",  "Confirm_By"};
+enum EChartField { kChAcctNo, kChAcctFlag, kChGlChartId, kChAcctName };
+constexpr std::array<std::string_view, 4> kChartFieldNames = {"ACCT_NO", "ACCT_FLAG", "GLCHART_ID",
+                                                              "ACCT_NAME"};
+
+// Appends a row of Set filled by Fill and posts it; a failure cancels it.
+template <typename TFill>
+void AppendRow(TDataSet& Set, TFill Fill) {
+  Set.Append();
+  try {
+    Fill();
+    Set.Post();
+  } catch (...) {
+    Set.Cancel();
+    throw;
+  }
 }
 
 std::string NextJournalNo(TCTable& Ids) {
@@ -63,7 +123,11 @@ std::vector<TJournalLine> ufConvertedJournalLines(const TJournal& Journal) {
   return lines;
 }
 
-TJournalWriter::TJournalWriter() : owner_(std::make_unique<TComponent>(nullptr)) {
+TJournalWriter::TJournalWriter()
+    : owner_(std::make_unique<TComponent>(nullptr)),
+      lineFields_(kLineFieldNames),
+      headerFields_(kHeaderFieldNames),
+      chartFields_(kChartFieldNames) {
   jourHd_ = NewLedgerTable(owner_.get(), "Norvikdbase", "JOURHD.DB");
   jourDt_ = NewLedgerTable(owner_.get(), "Norvikdbase", "JOURDT.DB");
   chart_ = NewLedgerTable(owner_.get(), "Norvikdbase", "GLCHART.DB");
@@ -118,6 +182,7 @@ void TJournalWriter::OpenTables() {
 }
 
 void TJournalWriter::CloseTables() {
+  accounts_.clear();
   for (TCTable* table : {jourHd_, jourDt_, chart_}) {
     if (table->State() == dsEdit || table->State() == dsInsert) table->Cancel();
     table->Close();
@@ -134,13 +199,64 @@ void TJournalWriter::InTransaction(const std::function<void()>& Work) {
   }
 }
 
+void TJournalWriter::DropChangedAccounts() {
+  // The rows of a chart changed since they were read are read again.
+  if (!accounts_.empty() && chart_->TableChanged()) accounts_.clear();
+}
+
 TJournalWriter::TAccountRow TJournalWriter::DetailAccount(const std::string& AcctNo) {
-  if (chart_->FindKey({Variant(AcctNo)}) && chart_->FieldByName("ACCT_NO")->AsString() == AcctNo &&
-      SameText(chart_->FieldByName("ACCT_FLAG")->AsString(), "D")) {
-    return {chart_->FieldByName("GLCHART_ID")->AsString(),
-            chart_->FieldByName("ACCT_NAME")->AsString()};
+  if (auto kept = accounts_.find(AcctNo); kept != accounts_.end()) return kept->second;
+  const auto& f = chartFields_.Of(*chart_);
+  if (chart_->FindKey({Variant(AcctNo)}) && f[kChAcctNo]->AsString() == AcctNo &&
+      SameText(f[kChAcctFlag]->AsString(), "D")) {
+    return accounts_
+        .emplace(AcctNo, TAccountRow{f[kChGlChartId]->AsString(), f[kChAcctName]->AsString()})
+        .first->second;
   }
   throw EJournalError("Account " + AcctNo + " is not a detail account of the chart.");
+}
+
+void TJournalWriter::AppendLine(const TJournalLineRow& Row) {
+  const auto& f = lineFields_.Of(*jourDt_);
+  AppendRow(*jourDt_, [&] {
+    // String fields cut a longer text to their width, never inside a character.
+    f[kLnJourDtId]->SetAsString(Row.JourDtId);
+    f[kLnJourHdId]->SetAsString(Row.JourHdId);
+    f[kLnJourNo]->SetAsString(Row.JourNo);
+    f[kLnJourType]->SetAsString(Row.JourType);
+    f[kLnJourTypeDesc]->SetAsString(Row.JourTypeDesc);
+    f[kLnJourDate]->SetAsDateTime(Row.JourDate);
+    f[kLnTranDate]->SetAsDateTime(Row.TranDate);
+    f[kLnGlChartId]->SetAsString(Row.GlChartId);
+    f[kLnAcctNo]->SetAsString(Row.AcctNo);
+    f[kLnAcctName]->SetAsString(Row.AcctName);
+    // Only the side that is set is stored; the other stays null.
+    if (Row.HasDebit) f[kLnDebit]->SetAsCurrency(Row.Debit);
+    if (Row.HasCredit) f[kLnCredit]->SetAsCurrency(Row.Credit);
+    f[kLnJourDesc]->SetAsString(Row.JourDesc);
+    f[kLnJobNo]->SetAsString(Row.JobNo);
+    f[kLnUserId]->SetAsString(Row.UserId);
+  });
+}
+
+void TJournalWriter::AppendHeader(const TJournalHeaderRow& Row) {
+  const auto& f = headerFields_.Of(*jourHd_);
+  AppendRow(*jourHd_, [&] {
+    f[kHdJourHdId]->SetAsString(Row.JourHdId);
+    f[kHdJourNo]->SetAsString(Row.JourNo);
+    f[kHdJourType]->SetAsString(Row.JourType);
+    f[kHdJourTypeDesc]->SetAsString(Row.JourTypeDesc);
+    f[kHdJourDate]->SetAsDateTime(Row.JourDate);
+    f[kHdTranDate]->SetAsDateTime(Row.TranDate);
+    f[kHdPostCode]->SetAsString(Row.PostCode);
+    f[kHdHeaderId]->SetAsString(Row.HeaderId);
+    f[kHdNote]->SetAsString(Row.Note);
+    f[kHdTotalDebit]->SetAsCurrency(Row.TotalDebit);
+    f[kHdTotalCredit]->SetAsCurrency(Row.TotalCredit);
+    f[kHdUserId]->SetAsString(Row.UserId);
+    f[kHdEntryBy]->SetAsString(Row.EntryBy);
+    f[kHdConfirmBy]->SetAsString(Row.ConfirmBy);
+  });
 }
 
 bool TJournalWriter::DeleteRows(const std::string& JourHdId) {
@@ -160,6 +276,7 @@ bool TJournalWriter::DeleteRows(const std::string& JourHdId) {
 TWrittenJournal TJournalWriter::Write(const TJournal& Journal) {
   const std::vector<TJournalLine> lines = ufConvertedJournalLines(Journal);
   OpenTables();
+  DropChangedAccounts();
   std::vector<TJournalLineRow> rows;
   for (const TJournalLine& line : lines) {
     TJournalLineRow row;
@@ -207,22 +324,22 @@ TWrittenJournal TJournalWriter::Write(const TJournal& Journal) {
 
   InTransaction([&] {
     if (rewrite) DeleteRows(written.JourHdId);
-    for (const TJournalLineRow& row : rows) upAppendJournalLine(*jourDt_, row);
+    for (const TJournalLineRow& row : rows) AppendLine(row);
     // The totals are the sums of the lines just written.
-    upAppendJournalHeader(*jourHd_, TJournalHeaderRow{.JourHdId = written.JourHdId,
-                                     .JourNo = written.JourNo,
-                                     .JourType = Journal.JourType,
-                                     .JourTypeDesc = typeDesc,
-                                     .JourDate = Journal.JourDate,
-                                     .TranDate = Journal.TranDate,
-                                     .PostCode = Journal.PostCode,
-                                     .HeaderId = Journal.HeaderId,
-                                     .Note = Journal.Note,
-                                     .TotalDebit = written.TotalDebit,
-                                     .TotalCredit = written.TotalCredit,
-                                     .UserId = Journal.UserId,
-                                     .EntryBy = Journal.EntryBy,
-                                     .ConfirmBy = Journal.ConfirmBy});
+    AppendHeader(TJournalHeaderRow{.JourHdId = written.JourHdId,
+                                   .JourNo = written.JourNo,
+                                   .JourType = Journal.JourType,
+                                   .JourTypeDesc = typeDesc,
+                                   .JourDate = Journal.JourDate,
+                                   .TranDate = Journal.TranDate,
+                                   .PostCode = Journal.PostCode,
+                                   .HeaderId = Journal.HeaderId,
+                                   .Note = Journal.Note,
+                                   .TotalDebit = written.TotalDebit,
+                                   .TotalCredit = written.TotalCredit,
+                                   .UserId = Journal.UserId,
+                                   .EntryBy = Journal.EntryBy,
+                                   .ConfirmBy = Journal.ConfirmBy});
   });
   return written;
 }

@@ -12,11 +12,13 @@
 // caller commits or rolls back.
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/query/dataset/field_slots.h"
 #include "ledger/journal.h"
 
 namespace norvik {
@@ -86,7 +88,14 @@ class TJournalWriter {
     std::size_t LastDraw = 0;
   };
   std::vector<std::string> TakeKeys(TKeyPool& Pool, std::string_view Counter, std::size_t Count);
+  // The chart's row of a detail account. A writer of many journals asks
+  // for the same few accounts: the rows read are kept while the chart stays
+  // unchanged (asked once per journal) and its component stays open.
   TAccountRow DetailAccount(const std::string& AcctNo);
+  void DropChangedAccounts();
+  // Append one line or header row, the fields taken by position.
+  void AppendLine(const TJournalLineRow& Row);
+  void AppendHeader(const TJournalHeaderRow& Row);
   // Deletes every header and line row of the key; true when there was one.
   bool DeleteRows(const std::string& JourHdId);
   // Runs Work inside the company database's transaction: its own, committed
@@ -108,6 +117,10 @@ class TJournalWriter {
   TCTable* idsHeld_ = nullptr;
   TKeyPool headerKeys_;
   TKeyPool lineKeys_;
+  std::map<std::string, TAccountRow> accounts_;
+  TFieldSlots<15> lineFields_;
+  TFieldSlots<14> headerFields_;
+  TFieldSlots<4> chartFields_;
 };
 
 }  // namespace norvik

@@ -1,6 +1,7 @@
 #include "ledger/posting.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -78,9 +79,11 @@ Currency Times(double Unit, double Qty) { return ufRoundTo(4, Currency::FromDoub
 
 std::string Text(TCTable& Table, std::string_view Field) { return Table.FieldByName(Field)->AsString(); }
 
+Currency Money(const TField* Field) {
+  return Field->IsNull() ? Currency(0) : Field->AsCurrency();
+}
 Currency Money(TCTable& Table, std::string_view Field) {
-  TField* f = Table.FieldByName(Field);
-  return f->IsNull() ? Currency(0) : f->AsCurrency();
+  return Money(Table.FieldByName(Field));
 }
 
 double Number(TCTable& Table, std::string_view Field) {
@@ -88,13 +91,71 @@ double Number(TCTable& Table, std::string_view Field) {
   return f->IsNull() ? 0 : f->AsFloat();
 }
 
+double Rate(const TField* Field) {
+  return Field->IsNull() ? 1 : Field->AsFloat();
+}
 double Rate(TCTable& Table, std::string_view Field) {
-  TField* f = Table.FieldByName(Field);
-  return f->IsNull() ? 1 : f->AsFloat();
+  return Rate(Table.FieldByName(Field));
 }
 
+namespace {
+
+// The header fields of a sales or purchase document, by position.
+enum EDocField {
+  kDfTranType,
+  kDfKey,
+  kDfNo,
+  kDfPostFlag,
+  kDfJourHdId,
+  kDfJourNo,
+  kDfPartyId,
+  kDfPartyName,
+  kDfCurId,
+  kDfJobNo,
+  kDfGovernmentNo,
+  kDfDocTypeId,
+  kDfDate,
+  kDfRateFr,
+  kDfRateTo,
+  kDfSubtotal,
+  kDfTax,
+  kDfLineTax,
+  kDfRetentionTax,
+  kDfCharges,
+  kDfDiscount,
+  kDfTotal
+};
+constexpr std::array<std::string_view, kDocFieldCount> kSalesDocFields = {
+    "TRAN_TYPE",     "INVOHD_ID", "INVO_NO",  "POST_FLAG", "JOURHD_ID", "JOUR_NO",
+    "CUST_ID",       "CUST_NAME", "CUR_ID",   "JOB_NO",    "IRS_NO",    "DOC_TYPE_ID",
+    "INVO_DATE",     "RATE_FR",   "RATE_TO",  "SUBTOTAL",  "TAX_TOTAL", "Li_Tax_Total",
+    "TAX_TOTAL_RET", "CHAR_AMT",  "DISC_AMT", "TOTAL"};
+constexpr std::array<std::string_view, kDocFieldCount> kPurchaseDocFields = {
+    "TRAN_TYPE",     "RECEHD_ID", "RECE_NO",  "POST_FLAG", "JOURHD_ID", "JOUR_NO",
+    "VEND_ID",       "VEND_NAME", "CUR_ID",   "JOB_NO",    "INVO_NO",   "DOC_TYPE_ID",
+    "RECE_DATE",     "RATE_FR",   "RATE_TO",  "SUBTOTAL",  "TAX_TOTAL", "Li_Tax_Total",
+    "TAX_TOTAL_RET", "CHAR_AMT",  "DISC_AMT", "TOTAL"};
+// What posting writes into a posted row.
+enum EMarkField { kMfJourHdId, kMfJourNo, kMfLastPost, kMfOrigPost, kMfPostFlag };
+constexpr std::array<std::string_view, kMarkFieldCount> kMarkFields = {
+    "JOURHD_ID", "JOUR_NO", "LAST_POST", "ORIG_POST", "POST_FLAG"};
+// The fields of a document line posting reads; a sales line's unit cost apart.
+enum EDocLineField { kLfQty, kLfExtPrice, kLfInventId, kLfPartNo };
+constexpr std::array<std::string_view, kLineFieldCount> kLineFields = {"QTY", "EXT_PRICE",
+                                                                       "INVENT_ID", "PART_NO"};
+constexpr std::array<std::string_view, 1> kUnitCostField = {"UNIT_COST"};
+
+}  // namespace
+
 TPostingRun::TPostingRun(const TPostingHooks& Hooks)
-    : hooks_(Hooks), owner_(std::make_unique<TComponent>(nullptr)) {
+    : hooks_(Hooks),
+      owner_(std::make_unique<TComponent>(nullptr)),
+      docFields_{TFieldSlots<kDocFieldCount>(kSalesDocFields),
+                 TFieldSlots<kDocFieldCount>(kPurchaseDocFields)},
+      lineFields_{TFieldSlots<kLineFieldCount>(kLineFields),
+                  TFieldSlots<kLineFieldCount>(kLineFields)},
+      unitCostField_(kUnitCostField),
+      markFields_(kMarkFields) {
   invoHd_ = NewTable("INVOHD.DB");
   invoDt_ = NewTable("INVODT.DB");
   receHd_ = NewTable("RECEHD.DB");
@@ -167,11 +228,15 @@ TPostingOutcome TPostingRun::Run() {
   const TProgramSettings& settings = ProgramSettings();
   const bool perpetual = settings.gInventoryMethod == 0;
   PostDeletedJournals();
+  // Each table stays open through the steps that read it and is closed
+  // after its last one: an open table joins every later commit.
   PostDocuments(kReceiving);
   PostDocuments(kDebitMemo);
   PostDocuments(kBill);
+  for (TCTable* t : {receHd_, receDt_, expeDt_}) t->Close();
   PostDocuments(kInvoice);
   PostDocuments(kCreditMemo);
+  for (TCTable* t : {invoHd_, invoDt_}) t->Close();
   if (perpetual) PostInventoryAdjustments();
   PostCashReceipts();
   PostCashDisbursements();
@@ -185,27 +250,33 @@ TPostingOutcome TPostingRun::Run() {
 
 std::vector<TDocHead> TPostingRun::DocumentsToPost(const TDocKind& Kind) {
   std::vector<TDocHead> docs;
-  ForEachRowToPost(Kind.Purchase ? *receHd_ : *invoHd_, Kind.Purchase ? "RECE_NO" : "INVO_NO", [&](TCTable& t) {
-    if (!SameText(Text(t, "TRAN_TYPE"), Kind.TranType)) return;
+  TCTable& table = Kind.Purchase ? *receHd_ : *invoHd_;
+  TFieldSlots<kDocFieldCount>& slots = docFields_[Kind.Purchase ? 1 : 0];
+  ForEachRowToPost(table, Kind.Purchase ? "RECE_NO" : "INVO_NO", [&](TCTable& t) {
+    const auto& f = slots.Of(t);
+    if (!SameText(f[kDfTranType]->AsString(), Kind.TranType)) return;
     TDocHead d;
-    static_cast<TPostingRow&>(d) =
-        ReadPostingRow(t, Kind.Purchase ? "RECEHD_ID" : "INVOHD_ID", Text(t, Kind.Purchase ? "RECE_NO" : "INVO_NO"));
-    d.PartyId = Text(t, Kind.Purchase ? "VEND_ID" : "CUST_ID");
-    d.PartyName = Text(t, Kind.Purchase ? "VEND_NAME" : "CUST_NAME");
-    d.CurId = Text(t, "CUR_ID");
-    d.JobNo = Text(t, "JOB_NO");
-    d.GovernmentNo = Text(t, Kind.Purchase ? "INVO_NO" : "IRS_NO");
-    d.DocTypeId = Text(t, "DOC_TYPE_ID");
-    d.Date = t.FieldByName(Kind.Purchase ? "RECE_DATE" : "INVO_DATE")->AsDateTime();
-    d.RateFr = Rate(t, "RATE_FR");
-    d.RateTo = Rate(t, "RATE_TO");
-    d.Subtotal = Money(t, "SUBTOTAL");
-    d.Tax = ufRoundMoney(Money(t, "TAX_TOTAL"));
-    d.LineTax = ufRoundMoney(Money(t, "Li_Tax_Total"));
-    d.RetentionTax = ufRoundMoney(Money(t, "TAX_TOTAL_RET"));
-    d.Charges = Money(t, "CHAR_AMT");
-    d.Discount = Money(t, "DISC_AMT");
-    d.Total = Money(t, "TOTAL");
+    d.Key = f[kDfKey]->AsString();
+    d.No = f[kDfNo]->AsString();
+    d.PostFlag = f[kDfPostFlag]->AsString();
+    d.JourHdId = f[kDfJourHdId]->AsString();
+    d.JourNo = f[kDfJourNo]->AsString();
+    d.PartyId = f[kDfPartyId]->AsString();
+    d.PartyName = f[kDfPartyName]->AsString();
+    d.CurId = f[kDfCurId]->AsString();
+    d.JobNo = f[kDfJobNo]->AsString();
+    d.GovernmentNo = f[kDfGovernmentNo]->AsString();
+    d.DocTypeId = f[kDfDocTypeId]->AsString();
+    d.Date = f[kDfDate]->AsDateTime();
+    d.RateFr = Rate(f[kDfRateFr]);
+    d.RateTo = Rate(f[kDfRateTo]);
+    d.Subtotal = Money(f[kDfSubtotal]);
+    d.Tax = ufRoundMoney(Money(f[kDfTax]));
+    d.LineTax = ufRoundMoney(Money(f[kDfLineTax]));
+    d.RetentionTax = ufRoundMoney(Money(f[kDfRetentionTax]));
+    d.Charges = Money(f[kDfCharges]);
+    d.Discount = Money(f[kDfDiscount]);
+    d.Total = Money(f[kDfTotal]);
     docs.push_back(std::move(d));
   });
   return docs;
@@ -247,11 +318,12 @@ std::vector<TDocLine> TPostingRun::ReadLines(const TDocKind& Kind, const TDocHea
     return lines;
   }
   TCTable& t = DocumentLines(Kind, Doc);
-  TField* qtyField = t.FieldByName("QTY");
-  TField* extPrice = t.FieldByName("EXT_PRICE");
-  TField* unitCost = Kind.Purchase ? nullptr : t.FieldByName("UNIT_COST");
-  TField* inventIdField = t.FieldByName("INVENT_ID");
-  TField* partNoField = t.FieldByName("PART_NO");
+  const auto& f = lineFields_[Kind.Purchase ? 1 : 0].Of(t);
+  TField* qtyField = f[kLfQty];
+  TField* extPrice = f[kLfExtPrice];
+  TField* unitCost = Kind.Purchase ? nullptr : unitCostField_.Of(t)[0];
+  TField* inventIdField = f[kLfInventId];
+  TField* partNoField = f[kLfPartNo];
   for (t.First(); !t.Eof(); t.Next()) {
     TDocLine l;
     const double qty = qtyField->AsFloat();
@@ -563,15 +635,17 @@ TJournal TPostingRun::BuildJournal(const TDocKind& Kind, const TDocHead& Doc, co
 
 void TPostingRun::MarkDocumentPosted(TCTable& Table, const TPostingRow& Row, const TWrittenJournal& Written) {
   if (!Table.FindKey({Variant(Row.Key)})) throw Exception("Document " + Row.No + " is gone.");
+  const auto& f = markFields_.Of(Table);
+  // The journal's references, the posting dates and the flag "1" in one edit of the row.
   Table.Edit();
   try {
-    Table.FieldByName("JOURHD_ID")->SetAsString(Written.JourHdId);
-    Table.FieldByName("JOUR_NO")->SetAsString(Written.JourNo);
+    f[kMfJourHdId]->SetAsString(Written.JourHdId);
+    f[kMfJourNo]->SetAsString(Written.JourNo);
     const TDateTime today = Date();
-    Table.FieldByName("LAST_POST")->SetAsDateTime(today);
-    if (Table.FieldByName("ORIG_POST")->IsNull() || Table.FieldByName("ORIG_POST")->AsDateTime() == 0) {
-      Table.FieldByName("ORIG_POST")->SetAsDateTime(today);
-    }
+    f[kMfLastPost]->SetAsDateTime(today);
+    if (f[kMfOrigPost]->IsNull() || f[kMfOrigPost]->AsDateTime() == 0)
+      f[kMfOrigPost]->SetAsDateTime(today);
+    f[kMfPostFlag]->SetAsString("1");
     Table.Post();
   } catch (...) {
     Table.Cancel();
@@ -579,33 +653,18 @@ void TPostingRun::MarkDocumentPosted(TCTable& Table, const TPostingRow& Row, con
   }
 }
 
-void TPostingRun::SetPostedFlags(TCTable& Table, const std::vector<std::string>& Keys) {
-  for (const std::string& key : Keys) {
-    if (key.empty() || !Table.FindKey({Variant(key)})) continue;
-    Table.Edit();
-    try {
-      Table.FieldByName("POST_FLAG")->SetAsString("1");
-      Table.Post();
-    } catch (...) {
-      Table.Cancel();
-      throw;
-    }
-  }
-}
-
 void TPostingRun::ForEachRowToPost(TCTable& Table, std::string_view Index,
                                    const std::function<void(TCTable&)>& Visit) {
-  if (Table.Active()) Table.Close();
+  // The table stays open through the run; each step switches its index.
   Table.SetIndexName(Index);
-  Table.Open();
+  if (!Table.Active()) Table.Open();
+  TField* flagField = Table.FieldByName("POST_FLAG");
   for (Table.First(); !Table.Eof(); Table.Next()) {
-    const std::string flag = Text(Table, "POST_FLAG");
+    const std::string flag = flagField->AsString();
     if (flag == "0" || flag == "2") Visit(Table);
   }
   // Rows are marked by their key.
-  Table.Close();
   Table.SetIndexName("");
-  Table.Open();
 }
 
 TPostingRow TPostingRun::ReadPostingRow(TCTable& Table, std::string_view KeyField, std::string No) {
@@ -634,7 +693,6 @@ bool TPostingRun::PostRow(TCTable& Table, const TPostingRow& Row, const TJournal
       const TWrittenJournal written = writer_.Write(Journal);
       if (hooks_.AfterJournal) hooks_.AfterJournal(Row.No);
       MarkDocumentPosted(Table, Row, written);
-      SetPostedFlags(Table, {Row.Key});
     });
   } catch (const EJournalError& e) {
     // Refused by the writer (an account that is not a detail account):
@@ -672,8 +730,6 @@ void TPostingRun::PostDocuments(const TDocKind& Kind) {
     Progress(std::string(Kind.ProgressText) + ": " + doc.No, ++position, static_cast<int>(docs.size()));
     PostDocument(Kind, doc);
   }
-  TCTable& table = Kind.Purchase ? *receHd_ : *invoHd_;
-  table.Close();
 }
 
 }  // namespace posting

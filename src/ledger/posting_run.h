@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/query/dataset/field_slots.h"
 #include "ledger/account_verifier.h"
 #include "ledger/journal.h"
 #include "ledger/journal_writer.h"
@@ -21,8 +22,14 @@ namespace norvik {
 
 class TCTable;
 class TComponent;
+class TField;
 
 namespace posting {
+
+// The numbers of fields posting reads and writes by position.
+inline constexpr std::size_t kDocFieldCount = 22;
+inline constexpr std::size_t kLineFieldCount = 4;
+inline constexpr std::size_t kMarkFieldCount = 5;
 
 // What every posted row carries: its key, the number the progress text and
 // the hook show, and the journal it was posted to before.
@@ -42,9 +49,11 @@ struct TAdjustKind;
 
 // Field values of the current record; a null number or amount reads 0.
 std::string Text(TCTable& Table, std::string_view Field);
+Currency Money(const TField* Field);
 Currency Money(TCTable& Table, std::string_view Field);
 double Number(TCTable& Table, std::string_view Field);
 // A currency rate; null reads 1.
+double Rate(const TField* Field);
 double Rate(TCTable& Table, std::string_view Field);
 // A unit amount times a quantity, kept to the four decimals of money.
 Currency Times(double Unit, double Qty);
@@ -144,7 +153,8 @@ class TPostingRun {
   // invalid) with Refusal's module, field name and transaction number.
   bool CheckAccount(const std::string& Acct, const TPostingError& Refusal);
   // Reads the rows of Table whose posting flag is "0" or "2", in the order
-  // of Index, through Visit; leaves Table open on its primary index.
+  // of Index, through Visit; leaves Table open on its primary index. Tables
+  // stay open from their first step to the run's end.
   static void ForEachRowToPost(TCTable& Table, std::string_view Index, const std::function<void(TCTable&)>& Visit);
   static TPostingRow ReadPostingRow(TCTable& Table, std::string_view KeyField, std::string No);
   // Posts one row of Table in one transaction: its journal (an old one
@@ -153,8 +163,9 @@ class TPostingRun {
   // account, lines that do not balance) leaves the row as it was and an
   // error row with Refusal's texts and the writer's message. True when posted.
   bool PostRow(TCTable& Table, const TPostingRow& Row, const TJournal& Journal, const TPostingError& Refusal);
+  // Writes the journal's references, the posting dates and the flag "1"
+  // into the row Row of Table.
   void MarkDocumentPosted(TCTable& Table, const TPostingRow& Row, const TWrittenJournal& Written);
-  static void SetPostedFlags(TCTable& Table, const std::vector<std::string>& Keys);
   // English is compared as it is and as the translator gives it.
   bool SameWord(const std::string& Value, const char* English) const;
   void Progress(const std::string& Text, int Position, int Max) {
@@ -175,6 +186,12 @@ class TPostingRun {
   std::map<std::string, TCategoryRow> categoryRows_;
   // The own accounts of customers [0] and vendors [1].
   std::map<std::string, std::string> partyAccounts_[2];
+  // The fields of sales [0] and purchase [1] headers and lines, and of a
+  // posted row's mark.
+  TFieldSlots<kDocFieldCount> docFields_[2];
+  TFieldSlots<kLineFieldCount> lineFields_[2];
+  TFieldSlots<1> unitCostField_;
+  TFieldSlots<kMarkFieldCount> markFields_;
 };
 
 }  // namespace posting

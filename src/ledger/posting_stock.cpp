@@ -54,6 +54,7 @@ struct TBuild : TPostingRow {
 
 void TPostingRun::PostInventoryAdjustments() {
   for (const TAdjustKind* kind : {&kStockAdjustments, &kStockReceipts, &kStockIssues}) PostStockMovements(*kind);
+  Table("ADJUST.DB").Close();
 }
 
 void TPostingRun::PostStockMovements(const TAdjustKind& Kind) {
@@ -113,7 +114,6 @@ void TPostingRun::PostStockMovements(const TAdjustKind& Kind) {
     AddJournalLine(j, s.*(Kind.CounterAccount), Opposite(side), Abs(amount));
     PostRow(table, m, j, {kMovementModule, "Item No.", m.PartNo, "", m.Key});
   }
-  table.Close();
 }
 
 void TPostingRun::PostBuilds() {

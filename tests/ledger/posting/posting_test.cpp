@@ -351,5 +351,72 @@ TEST_F(PostingTest, AMasterRowChangedDuringTheRunReachesTheLaterDocuments) {
   }
 }
 
+// The journal writer reads an account of the chart once for many journals; a
+// change made between two documents, by another workstation or by this one,
+// reaches the journals written after it: a new name is written with the
+// lines, an account made a header account refuses the later document.
+TEST_F(PostingTest, AChartAccountChangedDuringTheRunReachesTheLaterJournals) {
+  const std::string folder = ProgramSettings().gCompanyDir;
+  struct TCase {
+    const char* Name;
+    bool Elsewhere;
+    const char* Field;
+    const char* Value;
+    bool SecondPosted;
+  };
+  const std::vector<TCase> cases = {
+      {"another workstation renames the revenue account", true, "ACCT_NAME", "Sales renamed", true},
+      {"this workstation renames the revenue account", false, "ACCT_NAME", "Sales renamed", true},
+      {"another workstation makes the revenue account a header", true, "ACCT_FLAG", "H", false},
+  };
+  // The name written with the revenue line of the source Key's journal.
+  auto revenueName = [&](const std::string& Key) {
+    const std::string journal = Field("JOURHD.DB", "Header_ID", Key, "JourHd_Id");
+    TCTable& dt = NewTable("JOURDT.DB");
+    dt.Open();
+    std::string name = "(none)";
+    for (dt.First(); !dt.Eof(); dt.Next()) {
+      if (dt.FieldByName("JourHd_Id")->AsString() == journal &&
+          dt.FieldByName("Acct_No")->AsString() == "4100") {
+        name = dt.FieldByName("Acct_Name")->AsString();
+      }
+    }
+    dt.Close();
+    return name;
+  };
+  int no = 1040;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Change("GLCHART.DB", "ACCT_NO", "4100", S("ACCT_NAME", "Sales"));
+    Change("GLCHART.DB", "ACCT_NO", "4100", S("ACCT_FLAG", "D"));
+    Change("GLCAT.DB", "GLCAT", "General", S("AcctRevenue", "4100"));
+    Change("INVENTOR.DB", "PART_NO", "WIDGET", S("GLCAT", "General"));
+    const std::string first = std::to_string(++no);
+    const std::string second = std::to_string(++no);
+    const std::string a =
+        AddDocument({"INVOICE", first.c_str(), "100", "5", "105"}, {{"WIDGET", 2, "100", "30"}});
+    const std::string b =
+        AddDocument({"INVOICE", second.c_str(), "50", "2.5", "52.5"}, {{"WIDGET", 1, "50", "30"}});
+    TPostingHooks hooks;
+    hooks.Progress = [&](const std::string& Text, int, int) {
+      if (c.Elsewhere && Text.ends_with(": " + second)) {
+        ChangeElsewhere(folder, "GLCHART.DB", "ACCT_NO", "4100", c.Field, c.Value);
+      }
+    };
+    hooks.AfterJournal = [&](const std::string& No) {
+      if (!c.Elsewhere && No == first) Change("GLCHART.DB", "ACCT_NO", "4100", S(c.Field, c.Value));
+    };
+    EXPECT_EQ(ufPostToGeneralLedger(hooks).Posted, c.SecondPosted ? 2 : 1);
+    EXPECT_EQ(revenueName(a), "Sales");
+    if (c.SecondPosted) {
+      EXPECT_EQ(revenueName(b), "Sales renamed");
+    } else {
+      EXPECT_EQ(JournalsOf(b), 0);
+      EXPECT_EQ(Field("INVOHD.DB", "INVOHD_ID", b, "POST_FLAG"), "0");
+    }
+  }
+  Change("GLCHART.DB", "ACCT_NO", "4100", S("ACCT_FLAG", "D"));
+}
+
 }  // namespace
 }  // namespace norvik::test
