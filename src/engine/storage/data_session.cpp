@@ -418,7 +418,8 @@ void TDataDirectory::CommitTogether(const std::vector<TDataTable*>& Tables, bool
     captures.push_back(table->CaptureCommit(Final));
     parts.push_back({table->TableName(), table->JournalPath(), captures.back().Parts()});
   }
-  CommitTables(session_->Registry().Env(), path_, parts);
+  if (!commitState_) commitState_ = std::make_unique<TDirectoryCommitState>();
+  CommitTables(session_->Registry().Env(), path_, parts, commitState_.get());
   // Committed: every table ends its part, also after one of them fails.
   std::exception_ptr failure;
   for (std::size_t i = 0; i < Tables.size(); ++i) {
