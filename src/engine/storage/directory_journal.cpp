@@ -352,7 +352,7 @@ void CommitTables(OsEnv& Env, const std::string& Folder, const std::vector<TComm
     for (const std::string& folder : folders) {
       if (Env.FlushDirectory(folder) != 0) RaiseWriteError(first);
     }
-    if (State) State->NoteEntriesDurable(Env, journalPaths);
+    if (State && !folders.empty()) State->NoteEntriesDurable(Env, journalPaths);
   } catch (...) {
     // No table file was touched yet.
     removeJournals();
