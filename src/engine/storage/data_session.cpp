@@ -356,12 +356,29 @@ void TDataDirectory::Commit(bool Final) {
   // writes anything.
   for (int i = 0; i < tables_.Count(); ++i) GetTable(i)->RequireCompleteChanges();
   std::vector<TDataTable*> journaled;
+  std::vector<TDataTable*> untouched;
   std::vector<TDataTable*> others;
   for (int i = tables_.Count() - 1; i >= 0; --i) {
     TDataTable* table = GetTable(i);
-    (table->InTransaction() && table->Journaled() ? journaled : others).push_back(table);
+    if (!table->InTransaction() || !table->Journaled()) {
+      others.push_back(table);
+    } else {
+      (table->TransactionUntouched() ? untouched : journaled).push_back(table);
+    }
   }
   CommitTogether(journaled, Final);
+  // A table the transaction never changed has nothing to lock, journal or
+  // flush: its transaction only ends (or goes on), once the others are
+  // committed, so that a failed commit leaves every table in the transaction.
+  std::exception_ptr failure;
+  for (TDataTable* table : untouched) {
+    try {
+      table->CommitUntouched(Final);
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
+  }
+  if (failure) std::rethrow_exception(failure);
   // In-memory tables vanish with the process: they need no journal and go last.
   for (TDataTable* table : others) table->Commit(Final);
   FreeIdleTables();
@@ -401,7 +418,8 @@ void TDataDirectory::CommitTogether(const std::vector<TDataTable*>& Tables, bool
     captures.push_back(table->CaptureCommit(Final));
     parts.push_back({table->TableName(), table->JournalPath(), captures.back().Parts()});
   }
-  CommitTables(session_->Registry().Env(), path_, parts);
+  if (!commitState_) commitState_ = std::make_unique<TDirectoryCommitState>();
+  CommitTables(session_->Registry().Env(), path_, parts, commitState_.get());
   // Committed: every table ends its part, also after one of them fails.
   std::exception_ptr failure;
   for (std::size_t i = 0; i < Tables.size(); ++i) {

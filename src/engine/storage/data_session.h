@@ -29,6 +29,7 @@ namespace norvik {
 
 class TDataDirectory;
 class TDataTable;
+class TDirectoryCommitState;
 class TTableWriteLock;
 class TFileList;
 struct TTableDefinition;
@@ -232,6 +233,8 @@ class TDataDirectory : public TEngineObject {
   TSystemList tables_;  // TDataTable*
   std::int32_t refCount_ = 0;
   bool inTransaction_ = false;
+  // What this directory's commits over several tables keep for the next.
+  std::unique_ptr<TDirectoryCommitState> commitState_;
 };
 
 // Installs the factory that makes InitializeEngine and CreateSession build

@@ -646,6 +646,8 @@ bool TDataTable::TakeReadLock(bool& Held, std::uint16_t& IndexSlot, std::uint16_
       // disagree. It is replayed under the write lock first.
       Held = false;
       ReleaseReaderSlots(IndexSlot, BlobSlot);
+      // The replay changes no cache this transaction would have to write.
+      const TSavedValue<bool> touched(transactionTouched_, transactionTouched_);
       TTableWriteLock lock(*this);
       replayed = lock.Changed();
       lock.Release();
@@ -706,6 +708,7 @@ bool TDataTable::UnlockWriteRanges() {
 }
 
 bool TDataTable::BeginEditWrite() {
+  if (inTransaction_) transactionTouched_ = true;
   if (writeLockHeld_ || LocksDisabled()) return false;
   if (!inTransaction_ || !semaphoreHeld_) return BeginWrite();
   writeLockHeld_ = true;
@@ -723,6 +726,8 @@ void TDataTable::BeforeFileChange() {
 }
 
 bool TDataTable::BeginWrite(const TLockAttempts& Attempts) {
+  // Whoever takes the write lock inside a transaction may change the caches.
+  if (inTransaction_) transactionTouched_ = true;
   if (writeLockHeld_ || LocksDisabled()) return false;
   const bool takeSemaphore = !semaphoreHeld_;
   if (takeSemaphore && !dataFile_->LockSemaphore(Attempts)) Raise(kGeneralLockFailure);
@@ -835,6 +840,7 @@ void TDataTable::StartTransaction() {
   if (exclusive_) FlushBuffers();
   inTransaction_ = true;
   changeFailed_ = false;
+  transactionTouched_ = false;
   semaphoreHeld_ = false;
   try {
     LockSemaphore();
@@ -850,6 +856,7 @@ void TDataTable::Rollback() {
   if (readOnly_ || !inTransaction_) return;
   inTransaction_ = false;
   changeFailed_ = false;
+  transactionTouched_ = false;
   TFirstFailure steps;
   // What the transaction's caches gave up goes with them; an exclusive
   // table's capture holds nothing older than the transaction (its start
@@ -888,6 +895,7 @@ TCommitCaptures TDataTable::CaptureCommit(bool Final) {
 void TDataTable::CompleteCommit(bool Final, TTableWriteLock& Lock) {
   // The commit wrote what the transaction's capture held.
   changeFailed_ = false;
+  transactionTouched_ = false;
   if (!Final) {
     TSavedValue<bool> semaphoreFree(semaphoreHeld_, false);
     UnlockAllRecords(true);
@@ -898,6 +906,37 @@ void TDataTable::CompleteCommit(bool Final, TTableWriteLock& Lock) {
     return;
   }
   inTransaction_ = false;
+  UnlockSemaphore();
+}
+
+bool TDataTable::TransactionUntouched() const {
+  // An exclusive table's commit also writes back what it held before the
+  // transaction: it always takes the full path.
+  if (!inTransaction_ || exclusive_ || readOnly_ || transactionTouched_ || changeFailed_ ||
+      writeLockHeld_ || reservedCount_ != 0) {
+    return false;
+  }
+  if ((dataFile_->IsOpen() && (dataFile_->HeaderChanged() || dataFile_->DescriptorsChanged())) ||
+      (indexFile_->IsOpen() && indexFile_->IndexHeaderChanged()) ||
+      (BlobFileInUse() && blobFile_->BlobHeaderChanged())) {
+    return false;
+  }
+  for (TFileHandler* file : JournalHandlers()) {
+    if (file && file->Capture() && !file->Capture()->Empty()) return false;
+  }
+  return true;
+}
+
+void TDataTable::CommitUntouched(bool Final) {
+  if (!Final) {
+    // As CompleteCommit: the record locks whose unlock waited for the commit go.
+    TSavedValue<bool> semaphoreFree(semaphoreHeld_, false);
+    UnlockAllRecords(true);
+    return;
+  }
+  DropTransactionCapture();
+  inTransaction_ = false;
+  changeFailed_ = false;
   UnlockSemaphore();
 }
 
@@ -1003,6 +1042,7 @@ void TDataTable::WriteCaches(const TFlushOptions& Options) {
 void TDataTable::AbandonChanges() {
   if (inTransaction_) {
     changeFailed_ = true;
+    transactionTouched_ = true;
     // What the caches gave up goes with them.
     if (transactionCapture_) {
       DropTransactionCapture();
@@ -1042,6 +1082,7 @@ void TDataTable::MarkHeadersChanged(const TTableHeaders& Headers) {
   if (Headers.Index && indexFile_->IsOpen()) indexFile_->MarkHeaderChanged();
   if (Headers.Blob && BlobFileInUse()) blobFile_->MarkHeaderChanged();
   modified_ = true;
+  if (inTransaction_) transactionTouched_ = true;
 }
 
 void TDataTable::DiscardBuffers(const TDiscardOptions& Options) {
@@ -1136,7 +1177,9 @@ void TDataTable::RecoverJournalLocked() {
     return;
   }
   // Taking the write lock waits for a commit that is still running; a
-  // journal that outlives it was left by a commit cut short.
+  // journal that outlives it was left by a commit cut short. The replay
+  // changes no cache this transaction would have to write.
+  const TSavedValue<bool> touched(transactionTouched_, transactionTouched_);
   TTableWriteLock lock(*this);
   RecoverJournal();
   lock.Release();

@@ -228,6 +228,15 @@ class TDataTable : public TEngineObject, public TTableFileOwner {
   // does the rest of the commit and gives the write lock back.
   TCommitCaptures CaptureCommit(bool Final);
   void CompleteCommit(bool Final, TTableWriteLock& Lock);
+  // Whether the transaction has changed nothing of this shared table since
+  // it began or since its last intermediate commit: no edit or write lock,
+  // no header marked, nothing written into its capture, no record added.
+  // Such a table has nothing to journal, write or flush at the commit.
+  bool TransactionUntouched() const;
+  // The commit of a table TransactionUntouched: a final one ends the
+  // transaction (records and semaphore given back), an intermediate one
+  // lets the deferred record locks go, as a commit with changes does.
+  void CommitUntouched(bool Final);
   // A change failed part-way and the caches hold part of it: they are
   // dropped. Inside a transaction the transaction is marked failed; on an
   // exclusive table the changes since its last write-back go too (the files
@@ -289,7 +298,10 @@ class TDataTable : public TEngineObject, public TTableFileOwner {
   bool TransactionWritesHeld() const override {
     return inTransaction_ && (transactionCapture_ || writeCapture_);
   }
-  void SetDataWritten() override { modified_ = true; }
+  void SetDataWritten() override {
+    modified_ = true;
+    if (inTransaction_) transactionTouched_ = true;
+  }
 
  private:
   bool BlobFileInUse() const { return HasBlobFields() && blobFile_->IsOpen(); }
@@ -394,6 +406,9 @@ class TDataTable : public TEngineObject, public TTableFileOwner {
   bool inTransaction_ = false;
   bool modified_ = false;
   bool changeFailed_ = false;
+  // The transaction changed the table since it began or since its last
+  // intermediate commit (TransactionUntouched).
+  bool transactionTouched_ = false;
   // JournalPath for the data file name journalPathOf_.
   mutable std::string journalPathOf_;
   mutable std::string journalPath_;

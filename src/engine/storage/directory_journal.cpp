@@ -104,23 +104,53 @@ bool HoldsChanges(const TJournalFiles& Files) {
 // runs, shared by whoever looks whether it may go.
 constexpr std::int64_t kDirectoryJournalLock = kOpenMarkerPosition;
 
-// The directory journal of a running commit, under a fresh commit number. It
-// stays open with its lock held until the commit ends, so that a directory
-// journal whose lock can be had belongs to no live commit.
+// Creates an empty directory journal under a fresh commit number and takes
+// its lock: 0 or an errno value. Someone looking at the empty file may hold
+// it, or may have taken it away before the lock was had: another number then.
+int CreateHeldFile(OsEnv& Env, const std::string& Folder, std::uint32_t& Number, std::string& Path,
+                   int& Descriptor) {
+  std::random_device device;
+  std::uniform_int_distribution<std::uint32_t> draw(1, 0xFFFFFFFFu);
+  int error = EEXIST;
+  for (int tries = 0; tries < kNumberTries; ++tries) {
+    Number = draw(device);
+    Path = DirectoryJournalPath(Folder, Number);
+    error = CreateJournalFile(Env, Path, Descriptor);
+    if (error == 0) {
+      if (Env.Lock(Descriptor, kDirectoryJournalLock, 1, OsLockKind::Exclusive) == 0 &&
+          Env.Exists(Path) == 0) {
+        return 0;
+      }
+      Env.Delete(Path);
+      Env.Close(Descriptor);
+      Descriptor = -1;
+      error = EAGAIN;
+    }
+    if (error != EEXIST && error != EAGAIN) break;
+  }
+  return error;
+}
+
+// The directory journal of a running commit, under a fresh commit number: the
+// one prepared by the commit before (whose name is durable already), else a
+// new one. It stays open with its lock held until the commit ends, so that a
+// directory journal whose lock can be had belongs to no live commit.
 class THeldDirectoryJournal {
  public:
   THeldDirectoryJournal(OsEnv& Env, const std::string& Folder,
-                        const std::vector<std::string>& Names, const TJournalFiles& First)
-      : env_(Env), names_(Names) {
-    std::random_device device;
-    std::uniform_int_distribution<std::uint32_t> draw(1, 0xFFFFFFFFu);
-    for (int tries = 0; tries < kNumberTries; ++tries) {
-      number_ = draw(device);
-      path_ = DirectoryJournalPath(Folder, number_);
-      const int error = Create();
-      if (error == 0) return;
-      if (error != EEXIST && error != EAGAIN) break;
+                        const std::vector<std::string>& Names, const TJournalFiles& First,
+                        TDirectoryCommitState* State)
+      : env_(Env) {
+    if (State) {
+      descriptor_ = State->TakeNext(Env, Folder, number_, path_);
+      // Still there under its name (nothing of this engine deletes one held).
+      if (descriptor_ >= 0 && Fill(Names) == 0 && Env.Exists(path_) == 0) {
+        prepared_ = true;
+        return;
+      }
+      if (descriptor_ >= 0) Drop();
     }
+    if (CreateHeldFile(Env, Folder, number_, path_, descriptor_) == 0 && Fill(Names) == 0) return;
     RaiseWriteError(First);
   }
   ~THeldDirectoryJournal() {
@@ -131,26 +161,18 @@ class THeldDirectoryJournal {
 
   std::uint32_t Number() const { return number_; }
   const std::string& Path() const { return path_; }
+  // Made by the commit before, its name made durable by that commit's flush.
+  bool Prepared() const { return prepared_; }
 
  private:
-  // 0, EEXIST when the number is taken, EAGAIN when another number must be
-  // drawn, or an errno value.
-  int Create() {
-    if (int error = CreateJournalFile(env_, path_, descriptor_)) return error;
-    // Someone looking at the empty file may hold it, or may have taken it
-    // away before the lock was had: another number then.
-    if (env_.Lock(descriptor_, kDirectoryJournalLock, 1, OsLockKind::Exclusive) != 0 ||
-        env_.Exists(path_) != 0) {
-      Drop();
-      return EAGAIN;
-    }
-    // Its name is made durable with the table journals' (CommitTables).
-    if (int error = PutJournalBytes(env_, descriptor_, path_, Encode(number_, names_),
-                                    TFolderFlush::ByCaller)) {
-      Drop();
-      return error == EAGAIN ? EIO : error;
-    }
-    return 0;
+  // Writes and flushes the list; its name is made durable with the table
+  // journals' (CommitTables) unless it was prepared. The file goes when that
+  // fails.
+  int Fill(const std::vector<std::string>& Names) {
+    const int error = PutJournalBytes(env_, descriptor_, path_, Encode(number_, Names),
+                                      TFolderFlush::ByCaller);
+    if (error != 0) Drop();
+    return error;
   }
   void Drop() {
     env_.Delete(path_);
@@ -159,10 +181,10 @@ class THeldDirectoryJournal {
   }
 
   OsEnv& env_;
-  std::vector<std::string> names_;
   std::uint32_t number_ = 0;
   std::string path_;
   int descriptor_ = -1;
+  bool prepared_ = false;
 };
 
 // Another listed table's files, opened and under its write lock for the
@@ -225,7 +247,56 @@ std::string DirectoryJournalPath(const std::string& Folder, std::uint32_t Commit
   return AddTrailingBackslash(Folder) + name;
 }
 
-void CommitTables(OsEnv& Env, const std::string& Folder, const std::vector<TCommitTable>& Tables) {
+TDirectoryCommitState::~TDirectoryCommitState() {
+  DropNext();
+}
+
+void TDirectoryCommitState::PrepareNext(OsEnv& Env, const std::string& Folder) {
+  if (descriptor_ >= 0) return;
+  int descriptor = -1;
+  if (CreateHeldFile(Env, Folder, number_, path_, descriptor) != 0) return;
+  env_ = &Env;
+  folder_ = Folder;
+  descriptor_ = descriptor;
+}
+
+int TDirectoryCommitState::TakeNext(OsEnv& Env, const std::string& Folder, std::uint32_t& Number,
+                                    std::string& Path) {
+  if (descriptor_ < 0 || env_ != &Env || folder_ != Folder) return -1;
+  Number = number_;
+  Path = path_;
+  const int descriptor = descriptor_;
+  descriptor_ = -1;
+  return descriptor;
+}
+
+void TDirectoryCommitState::DropNext() {
+  if (descriptor_ < 0) return;
+  // No folder flush: one that a crash brings back is empty and held by no
+  // one, and goes with the abandoned directory journals.
+  env_->Delete(path_);
+  env_->Close(descriptor_);
+  descriptor_ = -1;
+}
+
+bool TDirectoryCommitState::EntryDurable(OsEnv& Env, const std::string& Path) const {
+  OsFolderStamp stamp;
+  if (Env.StampFolder(Path, stamp) != 0) return false;
+  return std::find(durable_.begin(), durable_.end(), std::make_pair(Path, stamp.Inode)) !=
+         durable_.end();
+}
+
+void TDirectoryCommitState::NoteEntriesDurable(OsEnv& Env, const std::vector<std::string>& Paths) {
+  for (const std::string& path : Paths) {
+    OsFolderStamp stamp;
+    if (Env.StampFolder(path, stamp) != 0) continue;
+    std::erase_if(durable_, [&](const auto& Entry) { return Entry.first == path; });
+    durable_.emplace_back(path, stamp.Inode);
+  }
+}
+
+void CommitTables(OsEnv& Env, const std::string& Folder, const std::vector<TCommitTable>& Tables,
+                  TDirectoryCommitState* State) {
   std::vector<const TCommitTable*> parts;
   for (const TCommitTable& table : Tables) {
     if (HoldsChanges(table.Files)) parts.push_back(&table);
@@ -236,9 +307,18 @@ void CommitTables(OsEnv& Env, const std::string& Folder, const std::vector<TComm
     return;
   }
   std::vector<std::string> names;
-  for (const TCommitTable* part : parts) names.push_back(part->Name);
+  std::vector<std::string> journalPaths;
+  // The table journals whose names are durable already: looked at before
+  // they are written, under every table's write lock, so no one else
+  // creates or deletes them in between.
+  std::vector<bool> entryDurable;
+  for (const TCommitTable* part : parts) {
+    names.push_back(part->Name);
+    journalPaths.push_back(part->JournalPath);
+    entryDurable.push_back(State != nullptr && State->EntryDurable(Env, part->JournalPath));
+  }
   const TJournalFiles& first = parts.front()->Files;
-  const THeldDirectoryJournal directoryJournal(Env, Folder, names, first);
+  const THeldDirectoryJournal directoryJournal(Env, Folder, names, first, State);
   const std::uint32_t number = directoryJournal.Number();
   const std::string& path = directoryJournal.Path();
 
@@ -252,22 +332,27 @@ void CommitTables(OsEnv& Env, const std::string& Folder, const std::vector<TComm
   };
   try {
     // Each journal is flushed as it is written; their names (and the
-    // directory journal's) are made durable by one flush of the folder. Until
-    // then no table file is touched, so a crash before it leaves nothing to
-    // undo: whatever journals survive are replayed onto files that still
-    // hold their before-images, or taken as committed and deleted.
+    // directory journal's) are made durable by one flush of the folder,
+    // unless every one of them is durable already. Until then no table file
+    // is touched, so a crash before it leaves nothing to undo: whatever
+    // journals survive are replayed onto files that still hold their
+    // before-images, or taken as committed and deleted.
     for (const TCommitTable* part : parts) {
       journals.push_back(std::make_unique<TTableJournal>(Env, part->JournalPath));
       journals.back()->Write(part->Files, number, TFolderFlush::ByCaller);
     }
-    std::vector<std::string> folders{FolderOf(path)};
-    for (const TCommitTable* part : parts) {
-      const std::string folder = FolderOf(part->JournalPath);
-      if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+    std::vector<std::string> folders;
+    const auto needFlush = [&](const std::string& Name) {
+      if (std::find(folders.begin(), folders.end(), Name) == folders.end()) folders.push_back(Name);
+    };
+    if (!directoryJournal.Prepared()) needFlush(FolderOf(path));
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      if (!entryDurable[i]) needFlush(FolderOf(parts[i]->JournalPath));
     }
     for (const std::string& folder : folders) {
       if (Env.FlushDirectory(folder) != 0) RaiseWriteError(first);
     }
+    if (State && !folders.empty()) State->NoteEntriesDurable(Env, journalPaths);
   } catch (...) {
     // No table file was touched yet.
     removeJournals();
@@ -277,7 +362,15 @@ void CommitTables(OsEnv& Env, const std::string& Folder, const std::vector<TComm
     std::vector<TTableJournal*> applied;
     for (const auto& journal : journals) applied.push_back(journal.get());
     TTableJournal::ApplyTogether(applied);
-    if (RemoveJournalFile(Env, path) != 0) RaiseWriteError(first);
+    // The commit point: the directory journal deleted and its folder flushed.
+    // The next commit's directory journal is created before that flush, so
+    // that the same flush makes its name durable.
+    if (RemoveJournalFile(Env, path, TFolderFlush::ByCaller) != 0) RaiseWriteError(first);
+    if (State) State->PrepareNext(Env, Folder);
+    if (Env.FlushDirectory(FolderOf(path)) != 0) {
+      if (State) State->DropNext();
+      RaiseWriteError(first);
+    }
   } catch (...) {
     // Every table back to its before-images at once; what cannot be put back
     // stays, with all the journals, for the next opener to roll back.

@@ -36,10 +36,22 @@
 //    finished. The table journal is only deleted.
 // A commit that has only one table with changes writes that table's journal
 // alone, with commit number 0, as a commit outside a transaction does.
+//
+// Commits in a row of one directory keep what makes the next one cheaper
+// (TDirectoryCommitState): the next commit's directory journal is created
+// empty, under its number and lock, just before the folder flush of step 5,
+// so that flush makes its name durable too; and the table journals whose
+// names a flush of this process made durable are remembered. A commit whose
+// directory journal was made so and whose table journals were all there
+// already needs no folder flush in step 3. An empty directory journal is
+// no list: no table journal carries its number until its commit has written
+// and flushed the list, so one left by a process that died goes with the
+// abandoned ones.
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/storage/file_layer.h"
@@ -56,10 +68,43 @@ struct TCommitTable {
   TJournalFiles Files{};
 };
 
+// What one directory's commits keep from one to the next (above). Freeing it
+// deletes the directory journal made for a next commit.
+class TDirectoryCommitState {
+ public:
+  TDirectoryCommitState() = default;
+  ~TDirectoryCommitState();
+  TDirectoryCommitState(const TDirectoryCommitState&) = delete;
+  TDirectoryCommitState& operator=(const TDirectoryCommitState&) = delete;
+
+  // Creates the empty directory journal of a next commit in Folder, under a
+  // fresh number and its lock; none when that fails.
+  void PrepareNext(OsEnv& Env, const std::string& Folder);
+  // Hands the directory journal prepared in Folder (through Env) over to a
+  // commit: its descriptor, or -1 when none was prepared there.
+  int TakeNext(OsEnv& Env, const std::string& Folder, std::uint32_t& Number, std::string& Path);
+  // Deletes the prepared directory journal, if any.
+  void DropNext();
+  // Whether the journal file at Path is the one whose name a folder flush of
+  // this process made durable (the file's identity is compared).
+  bool EntryDurable(OsEnv& Env, const std::string& Path) const;
+  void NoteEntriesDurable(OsEnv& Env, const std::vector<std::string>& Paths);
+
+ private:
+  OsEnv* env_ = nullptr;
+  std::string folder_;
+  std::string path_;
+  std::uint32_t number_ = 0;
+  int descriptor_ = -1;
+  std::vector<std::pair<std::string, std::uint64_t>> durable_;
+};
+
 // Writes the held operations of every table all or none, as above. Raises
 // 9218 (write error) when the commit did not happen; the files then hold what
-// they held before, or the journals stay for the next opener.
-void CommitTables(OsEnv& Env, const std::string& Folder, const std::vector<TCommitTable>& Tables);
+// they held before, or the journals stay for the next opener. State, when
+// given, carries what commits in a row of the same directory keep.
+void CommitTables(OsEnv& Env, const std::string& Folder, const std::vector<TCommitTable>& Tables,
+                  TDirectoryCommitState* State = nullptr);
 
 // The table whose journal a recovery found: its journal path and its open
 // files (nullptr for one not open). The caller holds its write lock or has

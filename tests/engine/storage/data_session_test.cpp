@@ -5,11 +5,17 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <stdexcept>
+#include <string>
 
 #include "engine/storage/data_table.h"
 #include "engine/storage/data_table_fixture.h"
+#include "engine/storage/engine_error_codes.h"
 #include "engine/storage/engine_error_probe.h"
 #include "engine/storage/engine_startup.h"
+#include "engine/storage/faulty_env.h"
+#include "engine/storage/file_layer.h"
 #include "support/temp_dir.h"
 
 namespace norvik {
@@ -347,6 +353,160 @@ TEST_F(DataDirectoryTest, AnExclusiveOpenDoesNotTakeOverATableOpenSharedForTheTr
   ASSERT_NE(exclusive, nullptr);
   EXPECT_TRUE(exclusive->Exclusive());
   EXPECT_EQ(exclusive->RecordSlotCount(), 1);
+}
+
+// --- A transaction over tables it does not all change: the commit locks,
+// journals and flushes only the changed ones, while every table still leaves
+// the transaction as it must (semaphore and record locks given back, or kept
+// by an intermediate commit) and sees later changes of others.
+
+
+// Counts lock requests and flushes per file name while Counting is set.
+class TCallCountingEnv : public test::FaultyEnv {
+ public:
+  bool Counting = false;
+  std::map<std::string, int> Locks;
+  std::map<std::string, int> Flushes;
+
+  int Open(const std::string& Path, const OsOpenFlags& Flags, int& Descriptor) override {
+    const int error = FaultyEnv::Open(Path, Flags, Descriptor);
+    if (error == 0) names_[Descriptor] = std::filesystem::path(Path).filename().string();
+    return error;
+  }
+  int Close(int Descriptor) override {
+    names_.erase(Descriptor);
+    return FaultyEnv::Close(Descriptor);
+  }
+  int Lock(int Descriptor, std::int64_t Offset, std::int64_t Length, OsLockKind Kind) override {
+    if (Counting) ++Locks[names_[Descriptor]];
+    return FaultyEnv::Lock(Descriptor, Offset, Length, Kind);
+  }
+  int Flush(int Descriptor) override {
+    if (Counting) ++Flushes[names_[Descriptor]];
+    return FaultyEnv::Flush(Descriptor);
+  }
+
+ private:
+  std::map<int, std::string> names_;
+};
+
+// A user of the folder with its own registry, as another process would be.
+class TFolderUser {
+ public:
+  TFolderUser(OsEnv& Env, const std::string& Folder) : registry_(Env), session_(&registry_) {
+    test::UseShortLockWaits(session_);
+    directory_ = session_.OpenDirectory("DB", Folder);
+  }
+  ~TFolderUser() {
+    try {
+      directory_->Rollback();
+    } catch (...) {
+    }
+    session_.CloseDirectory(directory_);
+  }
+  TFolderUser(const TFolderUser&) = delete;
+  TFolderUser& operator=(const TFolderUser&) = delete;
+
+  TDataTable& Open(const std::string& Name) {
+    TDataTable* table = nullptr;
+    if (directory_->OpenTable(Name, table) != 0) throw std::runtime_error("cannot open " + Name);
+    return *table;
+  }
+  TDataDirectory& Directory() { return *directory_; }
+
+ private:
+  TFileList registry_;
+  TDataSession session_;
+  TDataDirectory* directory_ = nullptr;
+};
+
+class CommitUntouchedTablesTest : public test::DataTableFixture {
+ protected:
+  CommitUntouchedTablesTest() {
+    for (const char* name : {"CHANGED", "ALSO", "READ"}) {
+      CreateTable(name);
+      TDataTable* table = OpenTable(name);
+      InsertValue(*table, 1);
+      EXPECT_EQ(directory->CloseTable(table, false), 0);
+    }
+  }
+  const std::string folder = dir.path().string();
+};
+
+TEST_F(CommitUntouchedTablesTest, OnlyTheChangedTablesAreLockedJournaledAndFlushed) {
+  TCallCountingEnv env;
+  TFolderUser user(env, folder);
+  TDataTable& changed = user.Open("CHANGED");
+  TDataTable& also = user.Open("ALSO");
+  TDataTable& read = user.Open("READ");
+  user.Directory().StartTransaction();
+  test::UpdateValue(changed, 1, 2);
+  test::InsertValue(also, 2);
+  EXPECT_EQ(test::ReadValue(read, 1), 1);
+  env.Counting = true;
+  user.Directory().Commit(true);
+  env.Counting = false;
+
+  // The changed tables went through the journaled commit...
+  EXPECT_GT(env.Flushes["CHANGED.DAT"], 0);
+  EXPECT_GT(env.Flushes["ALSO.JNL"], 0);
+  EXPECT_GT(env.Locks["CHANGED.IDX"], 0) << "their write ranges were taken";
+  // ...the one only read gave its semaphore back and nothing else.
+  EXPECT_EQ(env.Locks["READ.DAT"], 1);
+  EXPECT_EQ(env.Locks["READ.IDX"], 0);
+  for (const char* file : {"READ.DAT", "READ.IDX", "READ.JNL"}) {
+    EXPECT_EQ(env.Flushes[file], 0) << file;
+  }
+  EXPECT_FALSE(read.InTransaction());
+  EXPECT_FALSE(read.SemaphoreHeld());
+
+  TFolderUser other(OsEnv::Default(), folder);
+  EXPECT_EQ(test::ReadValue(other.Open("CHANGED"), 1), 2);
+  EXPECT_EQ(test::ReadValue(other.Open("ALSO"), 2), 2);
+}
+
+TEST_F(CommitUntouchedTablesTest, AnUntouchedTableLeavesTheTransactionAsAChangedOneDoes) {
+  TFolderUser user(OsEnv::Default(), folder);
+  TFolderUser other(OsEnv::Default(), folder);
+  TDataTable& changed = user.Open("CHANGED");
+  TDataTable& read = user.Open("READ");
+  TDataTable& othersRead = other.Open("READ");
+  user.Directory().StartTransaction();
+  test::UpdateValue(changed, 1, 2);
+  // A record locked and let go again inside the transaction stays locked
+  // until the commit.
+  read.LockRecord(1);
+  read.UnlockRecord(1);
+  EXPECT_EQ(test::ReadValue(read, 1), 1);
+
+  // An intermediate commit keeps the untouched table in the transaction:
+  // its semaphore still keeps every other writer out.
+  user.Directory().Commit(false);
+  EXPECT_TRUE(read.InTransaction());
+  EXPECT_TRUE(read.SemaphoreHeld());
+  EXPECT_EQ(test::EngineErrorOf([&] { other.Directory().StartTransaction(); }),
+            kGeneralLockFailure);
+  // Its deferred record lock went with the commit, as a changed table's does.
+  EXPECT_NO_THROW(othersRead.LockRecord(1));
+  othersRead.UnlockRecord(1);
+  // The record lock's change check left the reader's read lock held.
+  othersRead.EndRead();
+
+  // Changed after the intermediate commit, it is committed with the rest.
+  test::UpdateValue(read, 1, 5);
+  user.Directory().Commit(true);
+  EXPECT_EQ(test::ReadValue(othersRead, 1), 5);
+
+  // Untouched by the next transaction, its semaphore is given back at the
+  // end: the other user writes it, and the first sees that change.
+  user.Directory().StartTransaction();
+  EXPECT_EQ(test::ReadValue(read, 1), 5);
+  user.Directory().Commit(true);
+  EXPECT_FALSE(read.SemaphoreHeld());
+  other.Directory().StartTransaction();
+  test::UpdateValue(othersRead, 1, 9);
+  other.Directory().Commit(true);
+  EXPECT_EQ(test::ReadValue(read, 1), 9);
 }
 
 }  // namespace

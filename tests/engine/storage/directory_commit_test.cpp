@@ -166,7 +166,7 @@ class DirectoryCommitTest : public ::testing::Test {
       if (!test::HoldsJournal(JournalOf(which))) std::filesystem::remove(JournalOf(which));
     }
   }
-  void CrashAtEveryStep(bool LoseEntries);
+  void CrashAtEveryStep(bool LoseEntries, bool AfterACommit = false);
 
   test::TempDir dir;
   const std::string folder = dir.path().string();
@@ -175,7 +175,12 @@ class DirectoryCommitTest : public ::testing::Test {
 // Crashes the commit of version 1 after every step in turn (LoseEntries: also
 // after each delete and folder flush, with the folder entries not flushed yet
 // lost), repairs, and checks that both tables are old or both new.
-void DirectoryCommitTest::CrashAtEveryStep(bool LoseEntries) {
+// AfterACommit: the writer commits version 1 first, and version 2 is the one
+// crashed, made with what the first commit kept for it.
+void DirectoryCommitTest::CrashAtEveryStep(bool LoseEntries, bool AfterACommit) {
+  const int version = AfterACommit ? 2 : 1;
+  const std::string before = std::to_string(version - 1) + " " + std::to_string(version - 1);
+  const std::string after = std::to_string(version) + " " + std::to_string(version);
   const TFolderBytes original = Folder();
   int crashes = 0;
   int recoveredTogether = 0;
@@ -192,7 +197,11 @@ void DirectoryCommitTest::CrashAtEveryStep(bool LoseEntries) {
     env.LoseUnflushedEntries = LoseEntries;
     {
       TUser writer(env, folder);
-      writer.WriteVersion(1);
+      if (AfterACommit) {
+        writer.WriteVersion(1);
+        writer.Directory().Commit(true);
+      }
+      writer.WriteVersion(version);
       env.Steps = 0;
       env.CrashAfterSteps = steps;
       try {
@@ -203,7 +212,7 @@ void DirectoryCommitTest::CrashAtEveryStep(bool LoseEntries) {
       // The process dies here: nothing more of it reaches the disk.
     }
     if (!env.Crashed()) {
-      EXPECT_EQ(bystander->Versions(), "1 1");
+      EXPECT_EQ(bystander->Versions(), after);
       EXPECT_TRUE(Journals().empty());
       break;
     }
@@ -252,7 +261,7 @@ void DirectoryCommitTest::CrashAtEveryStep(bool LoseEntries) {
     }
     TUser reader(clean, folder);
     const std::string both = reader.Versions();
-    EXPECT_TRUE(both == "0 0" || both == "1 1") << both;
+    EXPECT_TRUE(both == before || both == after) << both;
     EXPECT_EQ(seen + " " + seen, both);
     EXPECT_EQ(readOnlySeen, both);
     // A directory journal of a commit that died before its table journals
@@ -269,6 +278,83 @@ TEST_F(DirectoryCommitTest, ACrashAtAnyStepLeavesBothTablesOldOrBothNew) {
 
 TEST_F(DirectoryCommitTest, ACrashThatLosesUnflushedFolderEntriesLeavesBothTablesOldOrBothNew) {
   CrashAtEveryStep(true);
+}
+
+TEST_F(DirectoryCommitTest, ACrashOfACommitMadeWithWhatTheOneBeforeKeptLeavesBothOldOrBothNew) {
+  CrashAtEveryStep(true, true);
+}
+
+// Counts folder flushes, creations and deletes made through it.
+class TEntryCountingEnv : public test::FaultyEnv {
+ public:
+  int FolderFlushes = 0;
+  int Creations = 0;
+  int Deletions = 0;
+  int Open(const std::string& Path, const OsOpenFlags& Flags, int& Descriptor) override {
+    const bool created = Flags.Create && Exists(Path) != 0;
+    const int error = FaultyEnv::Open(Path, Flags, Descriptor);
+    if (error == 0 && created) ++Creations;
+    return error;
+  }
+  int FlushDirectory(const std::string& Path) override {
+    ++FolderFlushes;
+    return FaultyEnv::FlushDirectory(Path);
+  }
+  int Delete(const std::string& Path) override {
+    ++Deletions;
+    return FaultyEnv::Delete(Path);
+  }
+};
+
+TEST_F(DirectoryCommitTest, ACommitAfterAnotherFlushesItsFolderOnlyAtItsCommitPoint) {
+  TEntryCountingEnv env;
+  TUser writer(env, folder);
+  for (int version = 1; version <= 3; ++version) {
+    SCOPED_TRACE("version " + std::to_string(version));
+    writer.WriteVersion(version);
+    env.FolderFlushes = env.Creations = env.Deletions = 0;
+    writer.Directory().Commit(true);
+    // Each commit deletes its directory journal and makes the next one's; the
+    // first also makes its own and flushes the folder before the tables'
+    // files are written. The table journals are kept from commit to commit.
+    EXPECT_EQ(env.FolderFlushes, version == 1 ? 2 : 1);
+    EXPECT_EQ(env.Creations, version == 1 ? 2 : 1);
+    EXPECT_EQ(env.Deletions, 1);
+    EXPECT_EQ(writer.Versions(), std::to_string(version) + " " + std::to_string(version));
+  }
+  // The directory journal made for a next commit is no journal of a commit:
+  // another user's opening neither replays nor deletes it while its maker
+  // holds it, and it goes with its maker.
+  std::vector<std::string> left = Journals();
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_TRUE(left.front().ends_with(".CJN"));
+  {
+    TUser other(OsEnv::Default(), folder);
+    EXPECT_EQ(other.Versions(), "3 3");
+  }
+  EXPECT_EQ(Journals(), left);
+}
+
+TEST_F(DirectoryCommitTest, TheDirectoryJournalMadeForANextCommitGoesWithItsMaker) {
+  {
+    TUser writer(OsEnv::Default(), folder);
+    writer.WriteVersion(1);
+    writer.Directory().Commit(true);
+    EXPECT_EQ(Journals().size(), 1u);
+  }
+  EXPECT_TRUE(Journals().empty());
+  // Left by a process that died, it goes with the next opener.
+  test::ForkedProcess writer([this](test::StepChannel&) {
+    TUser user(OsEnv::Default(), folder);
+    user.WriteVersion(2);
+    user.Directory().Commit(true);
+    ::_exit(Journals().size() == 1 ? 0 : 3);
+  });
+  ASSERT_EQ(writer.Wait(), 0);
+  ASSERT_EQ(Journals().size(), 1u);
+  TUser opener(OsEnv::Default(), folder);
+  EXPECT_EQ(opener.Versions(), "2 2");
+  EXPECT_TRUE(Journals().empty());
 }
 
 // A directory journal as the commit writes it, with sound checksums.
