@@ -24,6 +24,7 @@
 // Registry operations answer handle numbers or 0 on success and negated engine
 // codes on failure; handler operations raise engine errors.
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -74,6 +75,8 @@ class TFileCapture {
   std::size_t HeldBytes() const { return heldBytes_; }
   std::int64_t OriginalSize() const { return originalSize_; }
   std::int64_t Size() const { return size_; }
+  // The lowest length a cut gave the file, -1 when none.
+  std::int64_t LowestCut() const { return lowestCut_; }
   // In the order to carry them out; valid while the capture is unchanged.
   std::vector<TOperation> Operations() const;
   // The ranges of the original file that the operations change, sorted and
@@ -110,6 +113,65 @@ struct TLockRange {
   std::int64_t Length = 0;
   // Held in this process only: the system lock is taken by TakeByteRun.
   bool Reserved = false;
+};
+
+// Nodes of one size taken from blocks and given back to a free list: a lock
+// table's entries, so that taking and giving back a record lock, or holding
+// a million in one load, costs no allocation of its own. The blocks go when
+// the last node is given back (but the first, kept for the next ones).
+class TNodePool {
+ public:
+  TNodePool() = default;
+  TNodePool(const TNodePool&) = delete;
+  TNodePool& operator=(const TNodePool&) = delete;
+  // Size is the same at every call.
+  void* Take(std::size_t Size);
+  void Give(void* Node);
+
+ private:
+  struct TFreeNode {
+    TFreeNode* Next;
+  };
+  static constexpr std::size_t kFirstBlockNodes = 64;
+  static constexpr std::size_t kLargestBlockNodes = 16384;
+  std::size_t nodeSize_ = 0;
+  std::vector<std::unique_ptr<std::byte[]>> blocks_;
+  std::size_t blockNodes_ = 0;
+  // The next untouched node of the last block.
+  std::size_t used_ = 0;
+  TFreeNode* free_ = nullptr;
+  std::size_t live_ = 0;
+};
+
+// Allocates single nodes from a TNodePool (anything else from the heap).
+template <typename T>
+class TPoolAllocator {
+ public:
+  using value_type = T;
+  explicit TPoolAllocator(TNodePool& Pool) noexcept : pool_(&Pool) {}
+  template <typename U>
+  TPoolAllocator(const TPoolAllocator<U>& Other) noexcept : pool_(Other.Pool()) {}
+  T* allocate(std::size_t N) {
+    if (N == 1 && alignof(T) <= alignof(std::max_align_t)) {
+      return static_cast<T*>(pool_->Take(sizeof(T)));
+    }
+    return std::allocator<T>().allocate(N);
+  }
+  void deallocate(T* Node, std::size_t N) noexcept {
+    if (N == 1 && alignof(T) <= alignof(std::max_align_t)) {
+      pool_->Give(Node);
+    } else {
+      std::allocator<T>().deallocate(Node, N);
+    }
+  }
+  TNodePool* Pool() const noexcept { return pool_; }
+  template <typename U>
+  bool operator==(const TPoolAllocator<U>& Other) const noexcept {
+    return pool_ == Other.Pool();
+  }
+
+ private:
+  TNodePool* pool_;
 };
 
 // A shared file: its handles, positions and held lock ranges. Every operation
@@ -186,7 +248,10 @@ class TAbstractFile {
 
   std::vector<THandleEntry> Handles;
   // By first byte: a transaction holds one range per changed record.
-  std::map<std::int64_t, TLockRange> Locks;
+  TNodePool LockNodes;
+  std::map<std::int64_t, TLockRange, std::less<std::int64_t>,
+           TPoolAllocator<std::pair<const std::int64_t, TLockRange>>>
+      Locks{TPoolAllocator<std::pair<const std::int64_t, TLockRange>>(LockNodes)};
 };
 
 // An in-memory table's file: its bytes live in this process only.

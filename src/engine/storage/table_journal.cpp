@@ -5,6 +5,10 @@
 #include <set>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "engine/storage/directory_journal.h"
 #include "engine/storage/engine_error_codes.h"
 #include "engine/storage/engine_errors.h"
@@ -13,14 +17,20 @@
 
 namespace norvik {
 
-std::uint32_t JournalChecksum(const std::uint8_t* Data, std::size_t Length) {
-  // CRC-32 (reflected, polynomial 0xEDB88320), eight bytes a step: table k
-  // holds the remainder of a byte followed by k zero bytes.
+namespace {
+
+// CRC-32 (reflected, polynomial 0xEDB88320) without its final inversion:
+// Crc is the running remainder, ~0 at the start.
+constexpr std::uint32_t kCrcPolynomial = 0xEDB88320u;
+
+// Eight bytes a step: table k holds the remainder of a byte followed by k
+// zero bytes.
+std::uint32_t CrcBytes(std::uint32_t Crc, const std::uint8_t* Data, std::size_t Length) {
   static const auto tables = [] {
     std::array<std::array<std::uint32_t, 256>, 8> t{};
     for (std::uint32_t n = 0; n < 256; ++n) {
       std::uint32_t c = n;
-      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? kCrcPolynomial ^ (c >> 1) : c >> 1;
       t[0][n] = c;
     }
     for (std::size_t k = 1; k < 8; ++k) {
@@ -30,17 +40,141 @@ std::uint32_t JournalChecksum(const std::uint8_t* Data, std::size_t Length) {
     }
     return t;
   }();
-  std::uint32_t crc = 0xFFFFFFFFu;
   std::size_t i = 0;
   for (; i + 8 <= Length; i += 8) {
-    const std::uint32_t low = GetLittleEndian<std::uint32_t>(Data + i) ^ crc;
+    const std::uint32_t low = GetLittleEndian<std::uint32_t>(Data + i) ^ Crc;
     const std::uint32_t high = GetLittleEndian<std::uint32_t>(Data + i + 4);
-    crc = tables[7][low & 0xFF] ^ tables[6][(low >> 8) & 0xFF] ^ tables[5][(low >> 16) & 0xFF] ^
+    Crc = tables[7][low & 0xFF] ^ tables[6][(low >> 8) & 0xFF] ^ tables[5][(low >> 16) & 0xFF] ^
           tables[4][low >> 24] ^ tables[3][high & 0xFF] ^ tables[2][(high >> 8) & 0xFF] ^
           tables[1][(high >> 16) & 0xFF] ^ tables[0][high >> 24];
   }
-  for (; i < Length; ++i) crc = tables[0][(crc ^ Data[i]) & 0xFF] ^ (crc >> 8);
-  return ~crc;
+  for (; i < Length; ++i) Crc = tables[0][(Crc ^ Data[i]) & 0xFF] ^ (Crc >> 8);
+  return Crc;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// Where the processor multiplies without carries, 64 bytes a step are folded
+// into four 128-bit remainders, then reduced to 32 bits (Barrett); the same
+// remainder as CrcBytes, several times faster on before-images of pages.
+// Length is a multiple of 16, at least 64.
+__attribute__((target("pclmul,sse4.1"))) __m128i CrcFoldStep(__m128i Value, __m128i Constants,
+                                                             __m128i Next) {
+  const __m128i low = _mm_clmulepi64_si128(Value, Constants, 0x00);
+  const __m128i high = _mm_clmulepi64_si128(Value, Constants, 0x11);
+  return _mm_xor_si128(_mm_xor_si128(high, low), Next);
+}
+
+__attribute__((target("pclmul,sse4.1"))) std::uint32_t CrcFolded(std::uint32_t Crc,
+                                                                 const std::uint8_t* Data,
+                                                                 std::size_t Length) {
+  const __m128i k1k2 = _mm_set_epi64x(0x01c6e41596, 0x0154442bd4);
+  const __m128i k3k4 = _mm_set_epi64x(0x00ccaa009e, 0x01751997d0);
+  const __m128i k5 = _mm_set_epi64x(0, 0x0163cd6124);
+  const __m128i polynomial = _mm_set_epi64x(0x01f7011641, 0x01db710641);
+  const auto load = [](const std::uint8_t* At) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(At));
+  };
+  const auto fold = [](__m128i Value, __m128i Constants, __m128i Next) {
+    return CrcFoldStep(Value, Constants, Next);
+  };
+  __m128i x1 = _mm_xor_si128(load(Data), _mm_cvtsi32_si128(static_cast<int>(Crc)));
+  __m128i x2 = load(Data + 16);
+  __m128i x3 = load(Data + 32);
+  __m128i x4 = load(Data + 48);
+  Data += 64;
+  Length -= 64;
+  for (; Length >= 64; Data += 64, Length -= 64) {
+    x1 = fold(x1, k1k2, load(Data));
+    x2 = fold(x2, k1k2, load(Data + 16));
+    x3 = fold(x3, k1k2, load(Data + 32));
+    x4 = fold(x4, k1k2, load(Data + 48));
+  }
+  x1 = fold(x1, k3k4, x2);
+  x1 = fold(x1, k3k4, x3);
+  x1 = fold(x1, k3k4, x4);
+  for (; Length >= 16; Data += 16, Length -= 16) x1 = fold(x1, k3k4, load(Data));
+  // 128 bits to 64, then to 32 by Barrett reduction.
+  const __m128i mask32 = _mm_setr_epi32(~0, 0, ~0, 0);
+  x1 = _mm_xor_si128(_mm_srli_si128(x1, 8), _mm_clmulepi64_si128(x1, k3k4, 0x10));
+  x1 = _mm_xor_si128(_mm_clmulepi64_si128(_mm_and_si128(x1, mask32), k5, 0x00),
+                     _mm_srli_si128(x1, 4));
+  __m128i x2r = _mm_clmulepi64_si128(_mm_and_si128(x1, mask32), polynomial, 0x10);
+  x2r = _mm_clmulepi64_si128(_mm_and_si128(x2r, mask32), polynomial, 0x00);
+  return static_cast<std::uint32_t>(_mm_extract_epi32(_mm_xor_si128(x1, x2r), 1));
+}
+
+bool CrcFolds() {
+  static const bool folds = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+  }();
+  return folds;
+}
+#endif
+
+std::uint32_t CrcUpdate(std::uint32_t Crc, const std::uint8_t* Data, std::size_t Length) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  if (Length >= 64 && CrcFolds()) {
+    const std::size_t folded = Length & ~std::size_t{15};
+    Crc = CrcFolded(Crc, Data, folded);
+    Data += folded;
+    Length -= folded;
+  }
+#endif
+  return CrcBytes(Crc, Data, Length);
+}
+
+// A times B modulo the polynomial, both as reflected polynomials.
+std::uint32_t CrcMultiply(std::uint32_t A, std::uint32_t B) {
+  std::uint32_t product = 0;
+  for (std::uint32_t bit = 1u << 31; bit != 0; bit >>= 1) {
+    if (A & bit) product ^= B;
+    B = (B & 1) ? (B >> 1) ^ kCrcPolynomial : B >> 1;
+  }
+  return product;
+}
+
+// x to the power 8 * Bytes modulo the polynomial: what Bytes zero bytes do
+// to a remainder.
+std::uint32_t CrcShift(std::size_t Bytes) {
+  // powers[k] is x^(2^k).
+  static const auto powers = [] {
+    std::array<std::uint32_t, 64> p{};
+    p[0] = 1u << 30;
+    for (std::size_t k = 1; k < p.size(); ++k) p[k] = CrcMultiply(p[k - 1], p[k - 1]);
+    return p;
+  }();
+  // Images of whole pages come in a few lengths: the last shifts are kept.
+  struct TKnownShift {
+    std::size_t Bytes = 0;
+    std::uint32_t Shift = 1u << 31;
+  };
+  thread_local std::array<TKnownShift, 64> known{};
+  TKnownShift& slot = known[Bytes % known.size()];
+  if (slot.Bytes == Bytes) return slot.Shift;
+  std::uint32_t result = 1u << 31;
+  std::size_t k = 3;
+  for (std::uint64_t n = Bytes; n != 0; n >>= 1, ++k) {
+    if (n & 1) result = CrcMultiply(powers[k], result);
+  }
+  slot = {Bytes, result};
+  return result;
+}
+
+}  // namespace
+
+std::uint32_t JournalChecksum(const std::uint8_t* Data, std::size_t Length) {
+  return ~CrcUpdate(0xFFFFFFFFu, Data, Length);
+}
+
+std::uint32_t JournalChecksumExtend(std::uint32_t Checksum, const std::uint8_t* Data,
+                                    std::size_t Length) {
+  return ~CrcUpdate(~Checksum, Data, Length);
+}
+
+std::uint32_t JournalChecksumJoin(std::uint32_t First, std::uint32_t Second,
+                                  std::size_t SecondLength) {
+  return CrcMultiply(CrcShift(SecondLength), First) ^ Second;
 }
 
 namespace {
@@ -49,9 +183,15 @@ constexpr char kCommitMark[8] = {'N', 'V', 'K', 'C', 'O', 'M', 'I', 'T'};
 
 void AppendCommitMark(std::vector<std::uint8_t>& Out, std::uint32_t Count) {
   const std::uint32_t whole = JournalChecksum(Out.data(), Out.size());
-  Out.insert(Out.end(), kCommitMark, kCommitMark + sizeof kCommitMark);
-  AppendJournalInt(Out, Count);
-  AppendJournalInt(Out, whole);
+  const std::size_t at = Out.size();
+  Out.resize(at + kCommitMarkSize);
+  PutCommitMark(Out.data() + at, Count, whole);
+}
+
+void PutCommitMark(std::uint8_t* Mark, std::uint32_t Count, std::uint32_t Whole) {
+  std::memcpy(Mark, kCommitMark, sizeof kCommitMark);
+  PutLittleEndian(Mark + 8, Count);
+  PutLittleEndian(Mark + 12, Whole);
 }
 
 bool CommitMarkSound(const std::vector<std::uint8_t>& Bytes, std::uint32_t Count) {
@@ -98,17 +238,24 @@ constexpr std::size_t kImageHeaderSize = 16;
 constexpr std::size_t kChecksumSize = 4;
 // Table files never grow past 2 GB; a length or offset beyond this is damage.
 constexpr std::int64_t kLengthLimit = std::int64_t{1} << 40;
+// Before-images of one file this close together are read in one call (the
+// bytes between them read and passed over), up to this much at a time.
+constexpr std::int64_t kReadTogetherGap = 4096;
+constexpr std::int64_t kReadTogetherLimit = std::int64_t{1} << 20;
 // A journal up to this size stays as a file for the next commit to write
 // over; a larger one (a bulk change's) is deleted rather than zeroed.
 constexpr std::size_t kEmptiedJournalLimit = std::size_t{256} * 1024;
 
-void Append(std::vector<std::uint8_t>& Out, const void* Data, std::size_t Length) {
+void Append(TJournalBytes& Out, const void* Data, std::size_t Length) {
   const auto* bytes = static_cast<const std::uint8_t*>(Data);
   if (Length > 0) Out.insert(Out.end(), bytes, bytes + Length);
 }
 
-void AppendChecksum(std::vector<std::uint8_t>& Out, std::size_t From) {
-  AppendJournalInt(Out, JournalChecksum(Out.data() + From, Out.size() - From));
+// Appends the checksum of Out's bytes from From on, and answers it.
+std::uint32_t AppendChecksum(TJournalBytes& Out, std::size_t From) {
+  const std::uint32_t checksum = JournalChecksum(Out.data() + From, Out.size() - From);
+  AppendJournalInt(Out, checksum);
+  return checksum;
 }
 
 // Whether a journal's first bytes are a sound header: an emptied journal's
@@ -153,6 +300,99 @@ std::uint64_t InodeOf(OsEnv& Env, const std::string& Path) {
   return Env.StampFolder(Path, stamp) == 0 ? stamp.Inode : 0;
 }
 
+// The first position from From on (before To) where Before and After differ,
+// To when none: long equal stretches are passed over a block at a time.
+std::size_t FirstDifference(const std::uint8_t* Before, const std::uint8_t* After, std::size_t From,
+                            std::size_t To) {
+  constexpr std::size_t kBlock = 256;
+  while (From + kBlock <= To && std::memcmp(Before + From, After + From, kBlock) == 0) {
+    From += kBlock;
+  }
+  for (; From + 8 <= To; From += 8) {
+    std::uint64_t a = 0;
+    std::uint64_t b = 0;
+    std::memcpy(&a, Before + From, 8);
+    std::memcpy(&b, After + From, 8);
+    if (a != b) break;
+  }
+  for (; From < To; ++From) {
+    if (Before[From] != After[From]) return From;
+  }
+  return To;
+}
+
+// Runs of changed bytes closer than an image's own header and checksum are
+// written as one image.
+constexpr std::size_t kJoinedGap = kImageHeaderSize + kChecksumSize;
+
+// Where a run of changed bytes that goes on at From ends (one past its last
+// changed byte): before kJoinedGap equal bytes, or at To.
+std::size_t EndOfChange(const std::uint8_t* Before, const std::uint8_t* After, std::size_t From,
+                        std::size_t To) {
+  std::size_t end = From;
+  std::size_t at = From;
+  while (at < To) {
+    if (at + 8 <= To) {
+      std::uint64_t a = 0;
+      std::uint64_t b = 0;
+      std::memcpy(&a, Before + at, 8);
+      std::memcpy(&b, After + at, 8);
+      if (const std::uint64_t differ = a ^ b) {
+        // The last changed byte of the eight (little-endian order).
+        end = at + static_cast<std::size_t>(63 - __builtin_clzll(differ)) / 8 + 1;
+      }
+      at += 8;
+    } else {
+      if (Before[at] != After[at]) end = at + 1;
+      ++at;
+    }
+    if (at - end >= kJoinedGap) break;
+  }
+  return end;
+}
+
+// Adds to Runs (ordered, each beyond the last) the runs in which the Length
+// bytes of Before and After differ, as positions from Base on; runs closer
+// than kJoinedGap are one.
+void AddChangedRuns(const std::uint8_t* Before, const std::uint8_t* After, std::size_t Length,
+                    std::size_t Base, std::vector<TJournalRun>& Runs) {
+  std::size_t at = FirstDifference(Before, After, 0, Length);
+  while (at < Length) {
+    const std::size_t end = EndOfChange(Before, After, at + 1, Length);
+    TJournalRun run{Base + at, Base + end};
+    if (!Runs.empty() && run.First - Runs.back().Last < kJoinedGap) {
+      Runs.back().Last = run.Last;
+    } else {
+      Runs.push_back(run);
+    }
+    at = FirstDifference(Before, After, end, Length);
+  }
+}
+
+// The count and joined checksum of the images appended after a journal's
+// header, each with its own checksum. The checksums of images from this size
+// on are joined; below it taking the bytes again costs less.
+constexpr std::size_t kJoinedImageSize = 512;
+struct TImagesChecksum {
+  std::uint32_t Count = 0;
+  std::uint32_t Checksum = 0;
+  // Adds the image whose header starts at Start of Journal (its bytes follow).
+  void Add(TJournalBytes& Journal, std::size_t Start) {
+    const std::uint32_t own = JournalChecksum(Journal.data() + Start, Journal.size() - Start);
+    AppendJournalInt(Journal, own);
+    const std::size_t part = Journal.size() - Start;
+    if (part <= kJoinedImageSize) {
+      // A small image is taken again while it is at hand: cheaper than a join.
+      Checksum = JournalChecksumExtend(Checksum, Journal.data() + Start, part);
+    } else {
+      const std::uint32_t partChecksum = JournalChecksumExtend(
+          own, Journal.data() + Journal.size() - kChecksumSize, kChecksumSize);
+      Checksum = JournalChecksumJoin(Checksum, partChecksum, part);
+    }
+    ++Count;
+  }
+};
+
 // Raises the write error of the first file taking part.
 [[noreturn]] void RaiseWriteError(const std::array<TFileHandler*, kJournalFileCount>& Files) {
   for (TFileHandler* file : Files) {
@@ -195,7 +435,7 @@ bool TTableJournal::ExistsAt(OsEnv& Env, const std::string& JournalPath) {
   return false;
 }
 
-void TTableJournal::AppendHeader(std::vector<std::uint8_t>& Out, const TContent& Content,
+void TTableJournal::AppendHeader(TJournalBytes& Out, const TContent& Content,
                                  std::uint32_t ImageCount) {
   Append(Out, kJournalMagic, sizeof kJournalMagic);
   AppendJournalInt(Out, kJournalVersion);
@@ -205,21 +445,22 @@ void TTableJournal::AppendHeader(std::vector<std::uint8_t>& Out, const TContent&
   AppendChecksum(Out, 0);
 }
 
-std::size_t TTableJournal::AppendImageRoom(std::vector<std::uint8_t>& Out, int File,
-                                           std::int64_t Offset, std::size_t Length) {
+std::size_t TTableJournal::AppendImageRoom(TJournalBytes& Out, int File, std::int64_t Offset,
+                                           std::size_t Length) {
   AppendJournalInt(Out, static_cast<std::uint8_t>(File));
   Out.insert(Out.end(), 3, 0);
   AppendJournalInt(Out, Offset);
   AppendJournalInt(Out, static_cast<std::uint32_t>(Length));
+  // The room is left as it is: the before-image is read into it whole.
   const std::size_t at = Out.size();
   Out.resize(at + Length);
   return at;
 }
 
-bool TTableJournal::Decode(const std::vector<std::uint8_t>& Bytes, TContent& Content) {
-  const std::size_t size = Bytes.size();
+bool TTableJournal::Decode(const std::uint8_t* Bytes, std::size_t Size, TContent& Content) {
+  const std::size_t size = Size;
   if (size < kHeaderSize + kCommitMarkSize) return false;
-  const std::uint8_t* p = Bytes.data();
+  const std::uint8_t* p = Bytes;
   if (std::memcmp(p, kJournalMagic, sizeof kJournalMagic) != 0) return false;
   if (GetLittleEndian<std::uint32_t>(p + 44) != JournalChecksum(p, 44)) return false;
   if (GetLittleEndian<std::uint32_t>(p + 8) != kJournalVersion) return false;
@@ -273,18 +514,28 @@ int CreateJournalFile(OsEnv& Env, const std::string& Path, int& Descriptor) {
 
 int PutJournalBytes(OsEnv& Env, int Descriptor, const std::string& Path,
                     const std::vector<std::uint8_t>& Bytes, TFolderFlush Folder) {
-  const ssize_t put = Env.Write(Descriptor, Bytes.data(), Bytes.size(), 0);
+  return PutJournalBytes(Env, Descriptor, Path, Bytes.data(), Bytes.size(), Folder);
+}
+
+int PutJournalBytes(OsEnv& Env, int Descriptor, const std::string& Path,
+                    const std::uint8_t* Bytes, std::size_t Length, TFolderFlush Folder) {
+  const ssize_t put = Env.Write(Descriptor, Bytes, Length, 0);
   if (put < 0) return static_cast<int>(-put);
-  if (static_cast<std::size_t>(put) != Bytes.size()) return EIO;
+  if (static_cast<std::size_t>(put) != Length) return EIO;
   if (int error = Env.Flush(Descriptor)) return error;
   return Folder == TFolderFlush::WithFile ? Env.FlushDirectory(FolderOf(Path)) : 0;
 }
 
 int WriteJournalFile(OsEnv& Env, const std::string& Path, const std::vector<std::uint8_t>& Bytes,
                      TFolderFlush Folder) {
+  return WriteJournalFile(Env, Path, Bytes.data(), Bytes.size(), Folder);
+}
+
+int WriteJournalFile(OsEnv& Env, const std::string& Path, const std::uint8_t* Bytes,
+                     std::size_t Length, TFolderFlush Folder) {
   int descriptor = -1;
   if (int error = CreateJournalFile(Env, Path, descriptor)) return error;
-  const int error = PutJournalBytes(Env, descriptor, Path, Bytes, Folder);
+  const int error = PutJournalBytes(Env, descriptor, Path, Bytes, Length, Folder);
   Env.Close(descriptor);
   if (error) Env.Delete(Path);
   return error;
@@ -314,11 +565,11 @@ int RemoveJournalFile(OsEnv& Env, const std::string& Path, TFolderFlush Folder) 
   return Folder == TFolderFlush::WithFile ? Env.FlushDirectory(FolderOf(Path)) : 0;
 }
 
-int TTableJournal::WriteFile(const std::vector<std::uint8_t>& Bytes, TFolderFlush Folder) {
+int TTableJournal::WriteFile(const TJournalBytes& Bytes, TFolderFlush Folder) {
   int descriptor = -1;
   const int opened = env_.Open(path_, OsOpenFlags{.Write = true, .NoFollow = true}, descriptor);
   if (opened == ENOENT) {
-    if (int error = WriteJournalFile(env_, path_, Bytes, Folder)) return error;
+    if (int error = WriteJournalFile(env_, path_, Bytes.data(), Bytes.size(), Folder)) return error;
     if (Folder == TFolderFlush::WithFile) NoteEntryFlushed();
     return 0;
   }
@@ -333,7 +584,7 @@ int TTableJournal::WriteFile(const std::vector<std::uint8_t>& Bytes, TFolderFlus
     // The file's name must survive a crash before any table file is touched:
     // a file this process did not create and flush may not have been.
     const bool entryFlushed = FlushedEntries().Contains(path_, InodeOf(env_, path_));
-    error = PutJournalBytes(env_, descriptor, path_, Bytes,
+    error = PutJournalBytes(env_, descriptor, path_, Bytes.data(), Bytes.size(),
                             entryFlushed ? TFolderFlush::ByCaller : Folder);
     if (!error && !entryFlushed && Folder == TFolderFlush::WithFile) NoteEntryFlushed();
   }
@@ -359,9 +610,10 @@ int TTableJournal::Empty(TFolderFlush Flush) {
   if (int error = env_.Open(path_, OsOpenFlags{.Write = true, .NoFollow = true}, descriptor)) {
     return error;
   }
-  const std::vector<std::uint8_t> zeros(journal_.size());
-  const ssize_t put = env_.Write(descriptor, zeros.data(), zeros.size(), 0);
-  int error = put < 0 ? static_cast<int>(-put) : static_cast<std::size_t>(put) != zeros.size() ? EIO : 0;
+  // Zeros enough for any journal kept as a file, made once.
+  static const std::vector<std::uint8_t> zeros(kEmptiedJournalLimit);
+  const ssize_t put = env_.Write(descriptor, zeros.data(), journal_.size(), 0);
+  int error = put < 0 ? static_cast<int>(-put) : static_cast<std::size_t>(put) != journal_.size() ? EIO : 0;
   if (!error && Flush == TFolderFlush::WithFile) error = env_.Flush(descriptor);
   env_.Close(descriptor);
   return error;
@@ -425,19 +677,93 @@ bool TTableJournal::Write(const TJournalFiles& Files, std::uint32_t CommitNumber
     }
   }
   if (!anything) return false;
-  // The before-images are read straight into the journal's bytes, which are
-  // all that is kept of them: an undo reads them back from there.
+  // The checksum of the whole journal, which the commit mark holds, is joined
+  // from those of its parts as they are appended: nothing is read twice.
   journal_.reserve(total);
-  AppendHeader(journal_, content, static_cast<std::uint32_t>(places.size()));
-  for (const TPlace& place : places) {
-    const std::size_t start = journal_.size();
-    const auto length = static_cast<std::size_t>(place.Range.Last - place.Range.First);
-    const std::size_t at = AppendImageRoom(journal_, place.File, place.Range.First, length);
-    Files[static_cast<std::size_t>(place.File)].File->ReadAt(
-        place.Range.First, journal_.data() + at, static_cast<std::int32_t>(length));
-    AppendChecksum(journal_, start);
+  AppendHeader(journal_, content, 0);
+  std::array<std::vector<TFileCapture::TOperation>, kJournalFileCount> operationsOf;
+  std::array<std::size_t, kJournalFileCount> nextOperation{};
+  for (std::size_t i = 0; i < operationsOf.size(); ++i) {
+    if (handlers_[i]) operationsOf[i] = Files[i].Capture->Operations();
   }
-  AppendCommitMark(journal_, static_cast<std::uint32_t>(places.size()));
+  TImagesChecksum images;
+  for (std::size_t next = 0; next < places.size();) {
+    // Ranges of one file close together are read in one go.
+    const TPlace& first = places[next];
+    std::size_t last = next;
+    while (last + 1 < places.size() && places[last + 1].File == first.File &&
+           places[last + 1].Range.First - places[last].Range.Last <= kReadTogetherGap &&
+           places[last + 1].Range.Last - first.Range.First <= kReadTogetherLimit) {
+      ++last;
+    }
+    const TJournalFile& part = Files[static_cast<std::size_t>(first.File)];
+    const std::int64_t spanFirst = first.Range.First;
+    const std::int64_t spanLast = places[last].Range.Last;
+    next = last + 1;
+    if (spanLast - spanFirst > kReadTogetherLimit) {
+      // One range too large to hold twice: read straight into the journal.
+      const auto length = static_cast<std::size_t>(spanLast - spanFirst);
+      const std::size_t start = journal_.size();
+      const std::size_t at = AppendImageRoom(journal_, first.File, spanFirst, length);
+      part.File->ReadAt(spanFirst, journal_.data() + at, static_cast<std::int32_t>(length));
+      images.Add(journal_, start);
+      continue;
+    }
+    const auto length = static_cast<std::size_t>(spanLast - spanFirst);
+    span_.resize(length);
+    part.File->ReadAt(spanFirst, span_.data(), static_cast<std::int32_t>(length));
+    // Only the bytes the commit changes need their before-images: the
+    // operations often write whole pages in which a few bytes change. From
+    // the lowest cut on everything is kept, since the cut loses the bytes
+    // before they are written again (and the file never ends before it).
+    std::size_t keepAll = length;
+    if (const std::int64_t cut = part.Capture->LowestCut(); cut >= 0 && cut < spanLast) {
+      keepAll = static_cast<std::size_t>(std::max(cut, spanFirst) - spanFirst);
+    }
+    runs_.clear();
+    const std::int64_t compared = spanFirst + static_cast<std::int64_t>(keepAll);
+    const std::vector<TFileCapture::TOperation>& operations =
+        operationsOf[static_cast<std::size_t>(first.File)];
+    std::size_t& operation = nextOperation[static_cast<std::size_t>(first.File)];
+    // The writes are in order of offset and never overlap; the spans too.
+    for (; operation < operations.size(); ++operation) {
+      const TFileCapture::TOperation& write = operations[operation];
+      const std::int64_t end = write.Offset + static_cast<std::int64_t>(write.Bytes.size());
+      if (write.Cut || end <= spanFirst) continue;
+      if (write.Offset >= compared) break;
+      const std::int64_t from = std::max(write.Offset, spanFirst);
+      const std::int64_t to = std::min(end, compared);
+      AddChangedRuns(span_.data() + (from - spanFirst), write.Bytes.data() + (from - write.Offset),
+                     static_cast<std::size_t>(to - from), static_cast<std::size_t>(from - spanFirst),
+                     runs_);
+      // A write reaching past the span goes on into the next one.
+      if (end > spanLast) break;
+    }
+    for (const TJournalRun& run : runs_) {
+      const std::size_t start = journal_.size();
+      const std::size_t at = AppendImageRoom(journal_, first.File,
+                                             spanFirst + static_cast<std::int64_t>(run.First),
+                                             run.Last - run.First);
+      std::memcpy(journal_.data() + at, span_.data() + run.First, run.Last - run.First);
+      images.Add(journal_, start);
+    }
+    if (keepAll < length) {
+      const std::size_t start = journal_.size();
+      const std::size_t at = AppendImageRoom(
+          journal_, first.File, spanFirst + static_cast<std::int64_t>(keepAll), length - keepAll);
+      std::memcpy(journal_.data() + at, span_.data() + keepAll, length - keepAll);
+      images.Add(journal_, start);
+    }
+  }
+  // The header gets its image count now, and its checksum again.
+  PutLittleEndian(journal_.data() + 12, images.Count);
+  PutLittleEndian(journal_.data() + 44, JournalChecksum(journal_.data(), 44));
+  const std::uint32_t whole =
+      JournalChecksumJoin(JournalChecksum(journal_.data(), kHeaderSize), images.Checksum,
+                          journal_.size() - kHeaderSize);
+  const std::size_t mark = journal_.size();
+  journal_.resize(mark + kCommitMarkSize);
+  PutCommitMark(journal_.data() + mark, images.Count, whole);
   // Until the journal is safe on disk nothing of the files is touched.
   if (WriteFile(journal_, Folder) != 0) RaiseWriteError(handlers_);
   return true;
@@ -467,7 +793,7 @@ void TTableJournal::ApplyTogether(const std::vector<TTableJournal*>& Journals) {
 void TTableJournal::Undo() {
   try {
     TContent content;
-    if (!Decode(journal_, content)) RaiseWriteError(handlers_);
+    if (!Decode(journal_.data(), journal_.size(), content)) RaiseWriteError(handlers_);
     Restore(content, handlers_);
   } catch (...) {
     RaiseWriteError(handlers_);
@@ -506,7 +832,7 @@ TJournalRecovery TTableJournal::Recover(const std::array<TFileHandler*, kJournal
   const int error = ReadFile(bytes);
   if (error == ENOENT) return TJournalRecovery::None;
   TContent content;
-  if (error == 0 && !Decode(bytes, content)) {
+  if (error == 0 && !Decode(bytes.data(), bytes.size(), content)) {
     // Torn or incomplete: the commit never touched the files.
     if (Remove() != 0) RaiseWriteError(Files);
     return TJournalRecovery::Discarded;
@@ -530,7 +856,7 @@ bool TTableJournal::ShowBeforeImages(const std::array<TFileHandler*, kJournalFil
   }
   TContent content;
   // Torn: the commit never touched the files.
-  if (!Decode(bytes, content)) return false;
+  if (!Decode(bytes.data(), bytes.size(), content)) return false;
   // Past its commit point the commit over several tables stands.
   if (content.CommitNumber != 0 &&
       env_.Exists(DirectoryJournalPath(Folder, content.CommitNumber)) != 0) {

@@ -24,7 +24,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/storage/file_layer.h"
@@ -54,10 +56,39 @@ struct TCommitCaptures {
 
 // CRC-32 (polynomial 0xEDB88320) of the bytes, as the journals use it.
 std::uint32_t JournalChecksum(const std::uint8_t* Data, std::size_t Length);
+// The checksum of some bytes followed by Data, from Checksum, that of the
+// bytes before.
+std::uint32_t JournalChecksumExtend(std::uint32_t Checksum, const std::uint8_t* Data,
+                                    std::size_t Length);
+// The checksum of two runs of bytes one after the other, from the checksum of
+// each and the length of the second: a journal's whole checksum is kept while
+// its parts are written, without reading them again.
+std::uint32_t JournalChecksumJoin(std::uint32_t First, std::uint32_t Second,
+                                  std::size_t SecondLength);
+
+// A byte buffer that grows without zero-filling what it grows by: room for
+// bytes that are read into it at once.
+template <typename T>
+struct TUninitialisedAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = TUninitialisedAllocator<U>;
+  };
+  using std::allocator<T>::allocator;
+  template <typename U>
+  void construct(U* Place) noexcept {
+    ::new (static_cast<void*>(Place)) U;
+  }
+  template <typename U, typename... TArgs>
+  void construct(U* Place, TArgs&&... Args) {
+    ::new (static_cast<void*>(Place)) U(std::forward<TArgs>(Args)...);
+  }
+};
+using TJournalBytes = std::vector<std::uint8_t, TUninitialisedAllocator<std::uint8_t>>;
 
 // Appends Value little-endian.
-template <typename T>
-void AppendJournalInt(std::vector<std::uint8_t>& Out, T Value) {
+template <typename T, typename TBytes>
+void AppendJournalInt(TBytes& Out, T Value) {
   std::uint8_t bytes[sizeof(T)];
   PutLittleEndian(bytes, Value);
   for (const std::uint8_t byte : bytes) Out.push_back(byte);
@@ -67,6 +98,8 @@ void AppendJournalInt(std::vector<std::uint8_t>& Out, T Value) {
 // journal's entry count again, and the checksum of every byte before it.
 inline constexpr std::size_t kCommitMarkSize = 16;
 void AppendCommitMark(std::vector<std::uint8_t>& Out, std::uint32_t Count);
+// The mark at Mark (kCommitMarkSize bytes), for bytes whose checksum is Whole.
+void PutCommitMark(std::uint8_t* Mark, std::uint32_t Count, std::uint32_t Whole);
 // Whether Bytes end with a sound mark giving Count.
 bool CommitMarkSound(const std::vector<std::uint8_t>& Bytes, std::uint32_t Count);
 // Whether a sound mark giving Count lies at Data + Body, vouching for the
@@ -103,6 +136,8 @@ enum class TFolderFlush { WithFile, ByCaller };
 // 0 or an errno value.
 int WriteJournalFile(OsEnv& Env, const std::string& Path, const std::vector<std::uint8_t>& Bytes,
                      TFolderFlush Folder = TFolderFlush::WithFile);
+int WriteJournalFile(OsEnv& Env, const std::string& Path, const std::uint8_t* Bytes,
+                     std::size_t Length, TFolderFlush Folder);
 // The steps of WriteJournalFile for a caller that keeps the file open:
 // created as above (Descriptor -1 on failure); the bytes written and flushed
 // (with the folder unless the caller flushes it).
@@ -110,9 +145,17 @@ int CreateJournalFile(OsEnv& Env, const std::string& Path, int& Descriptor);
 int PutJournalBytes(OsEnv& Env, int Descriptor, const std::string& Path,
                     const std::vector<std::uint8_t>& Bytes,
                     TFolderFlush Folder = TFolderFlush::WithFile);
+int PutJournalBytes(OsEnv& Env, int Descriptor, const std::string& Path,
+                    const std::uint8_t* Bytes, std::size_t Length, TFolderFlush Folder);
 int ReadJournalFile(OsEnv& Env, const std::string& Path, std::vector<std::uint8_t>& Bytes);
 int RemoveJournalFile(OsEnv& Env, const std::string& Path,
                       TFolderFlush Folder = TFolderFlush::WithFile);
+
+// A run of bytes First .. Last - 1 that a commit changes.
+struct TJournalRun {
+  std::size_t First = 0;
+  std::size_t Last = 0;
+};
 
 // What a journal found on disk came to.
 enum class TJournalRecovery { None, Replayed, Discarded };
@@ -190,17 +233,16 @@ class TTableJournal {
 
   // The header of a journal of ImageCount images, and an image's header with
   // room for its Length bytes after it (answers where they go).
-  static void AppendHeader(std::vector<std::uint8_t>& Out, const TContent& Content,
-                           std::uint32_t ImageCount);
-  static std::size_t AppendImageRoom(std::vector<std::uint8_t>& Out, int File, std::int64_t Offset,
+  static void AppendHeader(TJournalBytes& Out, const TContent& Content, std::uint32_t ImageCount);
+  static std::size_t AppendImageRoom(TJournalBytes& Out, int File, std::int64_t Offset,
                                      std::size_t Length);
   // False when the bytes are not a complete, sound journal.
-  static bool Decode(const std::vector<std::uint8_t>& Bytes, TContent& Content);
+  static bool Decode(const std::uint8_t* Bytes, std::size_t Size, TContent& Content);
   // Writes the journal over the file left by an earlier commit, or creates
   // it; the folder is flushed (unless the caller does) when the file's entry
   // is not known to be durable. 0, EEXIST when the file holds a journal with
   // a sound header, or an errno value.
-  int WriteFile(const std::vector<std::uint8_t>& Bytes, TFolderFlush Folder);
+  int WriteFile(const TJournalBytes& Bytes, TFolderFlush Folder);
   int ReadFile(std::vector<std::uint8_t>& Bytes);
   // Puts the before-images back, restores the lengths and flushes.
   static void Restore(const TContent& Content,
@@ -211,7 +253,11 @@ class TTableJournal {
   // What Write put into the journal, for Apply and Undo: the journal's bytes.
   TJournalFiles files_{};
   std::array<TFileHandler*, kJournalFileCount> handlers_{};
-  std::vector<std::uint8_t> journal_;
+  TJournalBytes journal_;
+  // Before-images of neighbouring ranges read in one go, and the runs of
+  // them that the commit changes (offsets into the span).
+  TJournalBytes span_;
+  std::vector<TJournalRun> runs_;
 };
 
 }  // namespace norvik

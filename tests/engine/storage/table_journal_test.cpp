@@ -869,7 +869,6 @@ TEST_F(TableJournalTest, AJournalBeingWrittenUnderAnotherProcesssWriteLockIsLeft
   EXPECT_EQ(Reopened(), Rows(1, 3, 0));
 }
 
-}  // namespace
 // Counts the folder entries made and removed and the folder flushes.
 class TEntryCountingEnv : public test::FaultyEnv {
  public:
@@ -955,4 +954,5 @@ TEST_F(TableJournalTest, LaterCommitsWriteOverTheEmptiedJournalAndATornOneNeverB
   }
 }
 
+}  // namespace
 }  // namespace norvik
