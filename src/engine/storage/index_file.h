@@ -114,6 +114,12 @@ class TIndexFile : public TFileHandler {
   void RenameIndex(int Slot, const TIndexDef& Def);
   void GetIndexDescriptor(int Slot, TIndexDescriptorImage& D) const;
   TIndexDef GetIndexDef(int Slot) const;
+  // As GetIndexDef without the copy; valid until the slot's descriptor changes.
+  const TIndexDef& IndexDef(int Slot) const;
+  // The bytes of a slot's descriptor its key layout comes from (key length,
+  // flags, compression and key fields; not the name, the root or the free
+  // list): what was derived from them still holds while they stay the same.
+  std::span<const std::uint8_t> KeyLayoutBytes(int Slot) const;
   void GetIndexFieldNumbers(int Slot, std::array<std::uint16_t, kMaxKeyFields>& F) const;
   void SetSecondaryIndexCount(int N);
   void SetNoPrimaryIndex(bool Flag);
