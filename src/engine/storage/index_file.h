@@ -16,7 +16,9 @@
 // (btree_page.h); the descent through a tree is TBTree (btree.h).
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -138,7 +140,16 @@ class TIndexFile : public TFileHandler {
   // below 0 (the header disagrees with the records); it stays as it was.
   void IncIndexRecordCount();
   void DecIndexRecordCount();
-  std::int32_t ChangeCount() const { return GetLittleEndian<std::int32_t>(&header_[0]); }
+  // Every operation of a shared cursor compares it: one load where the
+  // machine's order is the file's.
+  std::int32_t ChangeCount() const {
+    if constexpr (std::endian::native == std::endian::little) {
+      std::int32_t value = 0;
+      std::memcpy(&value, header_.data(), sizeof value);
+      return value;
+    }
+    return GetLittleEndian<std::int32_t>(&header_[0]);
+  }
   std::uint8_t FileVersion() const { return header_[kFileVersionOffset]; }
   std::int32_t NextPagePosition() const { return GetLittleEndian<std::int32_t>(&header_[kNextPageOffset]); }
   std::int32_t RootPage(int Slot) const;
