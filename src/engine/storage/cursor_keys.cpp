@@ -550,21 +550,40 @@ void TDataCursor::LoadIndexInfo() {
     return;
   }
   if (IsRecordOrder()) return;
-  const TIndexDef def = table_->IndexFile().GetIndexDef(indexNo_);
-  keyLength_ = std::min<std::uint16_t>(def.KeyLength, kRangeKeySize);
-  keyFieldCount_ = def.IndexFieldCount;
-  descending_ = def.Descending;
-  unique_ = def.Unique;
-  caseInsensitive_ = def.CaseInsensitive;
-  keyLayout_.Unique = def.Unique;
-  keyLayout_.Descending = def.Descending;
-  keyLayout_.CaseInsensitive = def.CaseInsensitive;
-  keyFieldNumbers_ = def.FieldNumbers;
-  for (std::size_t k = 0; k < def.IndexFieldCount && k < kMaxKeyFields; ++k) {
-    const TFieldDescriptor& field = fields_.GetTableFieldDesc(def.FieldNumbers[k]);
-    keyLayout_.Fields.push_back(
-        KeyFieldDesc{field.FieldType, field.PhysicalSize, def.FieldDescending[k]});
+  TIndexFile& file = table_->IndexFile();
+  const std::span<const std::uint8_t> bytes = file.KeyLayoutBytes(indexNo_);
+  if (indexLayouts_.empty()) indexLayouts_.resize(kIndexSlotCount);
+  TIndexLayoutEntry& entry = indexLayouts_[indexNo_];
+  if (!entry.Known || entry.FieldsGeneration != fields_.Generation() ||
+      !std::equal(bytes.begin(), bytes.end(), entry.Bytes.begin(), entry.Bytes.end())) {
+    entry.Known = false;
+    const TIndexDef& def = file.IndexDef(indexNo_);
+    entry.KeyLength = std::min<std::uint16_t>(def.KeyLength, kRangeKeySize);
+    entry.KeyFieldCount = def.IndexFieldCount;
+    entry.FieldNumbers = def.FieldNumbers;
+    entry.Layout.Unique = def.Unique;
+    entry.Layout.Descending = def.Descending;
+    entry.Layout.CaseInsensitive = def.CaseInsensitive;
+    entry.Layout.Fields.clear();
+    for (std::size_t k = 0; k < def.IndexFieldCount && k < kMaxKeyFields; ++k) {
+      const TFieldDescriptor& field = fields_.GetTableFieldDesc(def.FieldNumbers[k]);
+      entry.Layout.Fields.push_back(
+          KeyFieldDesc{field.FieldType, field.PhysicalSize, def.FieldDescending[k]});
+    }
+    entry.Bytes.assign(bytes.begin(), bytes.end());
+    entry.FieldsGeneration = fields_.Generation();
+    entry.Known = true;
   }
+  keyLength_ = entry.KeyLength;
+  keyFieldCount_ = entry.KeyFieldCount;
+  descending_ = entry.Layout.Descending;
+  unique_ = entry.Layout.Unique;
+  caseInsensitive_ = entry.Layout.CaseInsensitive;
+  keyFieldNumbers_ = entry.FieldNumbers;
+  keyLayout_.Unique = entry.Layout.Unique;
+  keyLayout_.Descending = entry.Layout.Descending;
+  keyLayout_.CaseInsensitive = entry.Layout.CaseInsensitive;
+  keyLayout_.Fields.assign(entry.Layout.Fields.begin(), entry.Layout.Fields.end());
 }
 
 void TDataCursor::SetIndexNo(std::uint8_t IndexNo) {

@@ -29,7 +29,7 @@ using TReadBracket = TReadBracketOf<TDataCursor>;
 
 // --- Change checks ---
 
-bool TDataCursor::QuietOperation() const {
+inline bool TDataCursor::QuietOperation() const {
   if (!isOpen_ || *strictChangeDetection_) return false;
   if (exclusive_ || filesReadOnly_) return true;
   return dataChangeCount_ == table_->DataChangeCount() &&
@@ -505,6 +505,27 @@ inline bool TDataCursor::HandOverFromRun(std::uint8_t* Buffer, bool RecordOrder)
 }
 
 std::uint16_t TDataCursor::GetNextRecord(std::uint8_t* Buffer) {
+  // A scan's step in record order with no change to look for: the next
+  // record, when visible and in the run the data file read last, is handed
+  // over from there as the general step below would, with fewer checks.
+  if (indexNo_ == kRecordOrderIndex && Buffer != nullptr && !atBOF_ && !atEOF_ &&
+      QuietOperation() && (bitmapMode_ ? visibleCount_ : table_->RecordCount()) != 0) {
+    const std::int32_t next = recordNo_ + 1;
+    TDataFile& file = table_->DataFile();
+    const std::int32_t size = file.RecordSize();
+    if (recordNo_ >= 0 && next <= visibleRecords_->Size() && next <= file.RecordCount() &&
+        position_ != -1 && !fields_.HasComputedFields() && fields_.RecordSize() == size &&
+        recordBuffer_.Size() == size && visibleRecords_->GetBit(next)) {
+      if (const std::uint8_t* bytes = file.SteppingRunRecord(next)) {
+        recordNo_ = next;
+        ++position_;
+        std::memcpy(Buffer, bytes, static_cast<std::size_t>(size));
+        recordBuffer_.Defer(file.SteppingRunBlock(), bytes);
+        EndRead();
+        return 0;
+      }
+    }
+  }
   TReadBracket bracket(*this);
   const bool recordOrder = InRecordOrder();
   if (atBOF_) {

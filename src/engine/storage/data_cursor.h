@@ -903,6 +903,19 @@ class TDataCursor : public TEngineObject,
   // and the buffer BuildKey reads their values into.
   std::array<std::uint16_t, kMaxKeyFields> keyFieldNumbers_{};
   mutable std::vector<std::uint8_t> keyValues_;
+  // The key layouts of the indexes the cursor switched to, each decoded once
+  // and kept with the descriptor bytes and the field list it came from:
+  // editing switches between the table's indexes several times a record.
+  struct TIndexLayoutEntry {
+    bool Known = false;
+    std::uint32_t FieldsGeneration = 0;
+    std::vector<std::uint8_t> Bytes;
+    std::uint16_t KeyLength = 0;
+    std::uint8_t KeyFieldCount = 0;
+    std::array<std::uint16_t, kMaxKeyFields> FieldNumbers{};
+    IndexKeyDesc Layout;
+  };
+  std::vector<TIndexLayoutEntry> indexLayouts_;
 
   std::unique_ptr<TRecordsBitmap> visibleRecords_;
   std::unique_ptr<TRecordsBitmap> rangeRecords_;

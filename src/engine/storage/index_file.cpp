@@ -377,7 +377,15 @@ void TIndexFile::GetIndexDescriptor(int Slot, TIndexDescriptorImage& D) const {
   std::memcpy(D.data(), Descriptor(Slot), kIndexDescriptorSize);
 }
 
-TIndexDef TIndexFile::GetIndexDef(int Slot) const {
+TIndexDef TIndexFile::GetIndexDef(int Slot) const { return IndexDef(Slot); }
+
+std::span<const std::uint8_t> TIndexFile::KeyLayoutBytes(int Slot) const {
+  CheckSlot(Slot);
+  return {Descriptor(Slot) + kKeyLengthOffset,
+          static_cast<std::size_t>(kRootPageOffset - kKeyLengthOffset)};
+}
+
+const TIndexDef& TIndexFile::IndexDef(int Slot) const {
   CheckSlot(Slot);
   const std::uint8_t* d = Descriptor(Slot);
   TSlotCache& cache = Cache(Slot);

@@ -16,7 +16,9 @@
 // (btree_page.h); the descent through a tree is TBTree (btree.h).
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -114,6 +116,12 @@ class TIndexFile : public TFileHandler {
   void RenameIndex(int Slot, const TIndexDef& Def);
   void GetIndexDescriptor(int Slot, TIndexDescriptorImage& D) const;
   TIndexDef GetIndexDef(int Slot) const;
+  // As GetIndexDef without the copy; valid until the slot's descriptor changes.
+  const TIndexDef& IndexDef(int Slot) const;
+  // The bytes of a slot's descriptor its key layout comes from (key length,
+  // flags, compression and key fields; not the name, the root or the free
+  // list): what was derived from them still holds while they stay the same.
+  std::span<const std::uint8_t> KeyLayoutBytes(int Slot) const;
   void GetIndexFieldNumbers(int Slot, std::array<std::uint16_t, kMaxKeyFields>& F) const;
   void SetSecondaryIndexCount(int N);
   void SetNoPrimaryIndex(bool Flag);
@@ -132,7 +140,16 @@ class TIndexFile : public TFileHandler {
   // below 0 (the header disagrees with the records); it stays as it was.
   void IncIndexRecordCount();
   void DecIndexRecordCount();
-  std::int32_t ChangeCount() const { return GetLittleEndian<std::int32_t>(&header_[0]); }
+  // Every operation of a shared cursor compares it: one load where the
+  // machine's order is the file's.
+  std::int32_t ChangeCount() const {
+    if constexpr (std::endian::native == std::endian::little) {
+      std::int32_t value = 0;
+      std::memcpy(&value, header_.data(), sizeof value);
+      return value;
+    }
+    return GetLittleEndian<std::int32_t>(&header_[0]);
+  }
   std::uint8_t FileVersion() const { return header_[kFileVersionOffset]; }
   std::int32_t NextPagePosition() const { return GetLittleEndian<std::int32_t>(&header_[kNextPageOffset]); }
   std::int32_t RootPage(int Slot) const;

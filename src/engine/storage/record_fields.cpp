@@ -63,6 +63,7 @@ std::string_view CutToCharBoundary(std::string_view Text, std::size_t MaxBytes,
 void TRecordFields::Assign(std::vector<TFieldDescriptor> Fields, std::int32_t RecordSize,
                            std::uint16_t LanguageId, std::uint16_t SortId, std::string TableName) {
   fields_ = std::move(Fields);
+  ++generation_;
   recordSize_ = RecordSize;
   if (languageId_ != LanguageId || sortId_ != SortId) settings_.reset();
   languageId_ = LanguageId;
@@ -86,6 +87,7 @@ void TRecordFields::Assign(std::vector<TFieldDescriptor> Fields, std::int32_t Re
 
 void TRecordFields::Clear() {
   fields_.clear();
+  ++generation_;
   places_.clear();
   recordSize_ = 0;
   languageId_ = sortId_ = 0;

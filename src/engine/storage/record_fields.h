@@ -51,6 +51,9 @@ class TRecordFields {
               std::uint16_t LanguageId, std::uint16_t SortId, std::string TableName);
   void Clear();
   void SetHost(TRecordFieldsHost* Host) { host_ = Host; }
+  // Changes with every Assign and Clear: what was derived from the
+  // descriptors before (an index's key layout) is derived again.
+  std::uint32_t Generation() const { return generation_; }
 
   int Count() const { return static_cast<int>(fields_.size()); }
   std::int32_t RecordSize() const { return recordSize_; }
@@ -148,6 +151,7 @@ class TRecordFields {
   std::vector<TFieldDescriptor> fields_;
   std::vector<TFieldPlace> places_;
   std::int32_t recordSize_ = 0;
+  std::uint32_t generation_ = 0;
   std::uint16_t languageId_ = 0;
   std::uint16_t sortId_ = 0;
   std::string tableName_;
