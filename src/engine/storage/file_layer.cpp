@@ -319,38 +319,6 @@ std::int64_t TAbstractFile::Seek(std::int32_t Number, std::int64_t Offset, int O
   return entry->Position;
 }
 
-void* TNodePool::Take(std::size_t Size) {
-  if (nodeSize_ == 0) {
-    const std::size_t align = alignof(std::max_align_t);
-    nodeSize_ = (std::max(Size, sizeof(TFreeNode)) + align - 1) / align * align;
-  }
-  ++live_;
-  if (free_) {
-    TFreeNode* node = free_;
-    free_ = node->Next;
-    return node;
-  }
-  if (blocks_.empty() || used_ == blockNodes_) {
-    blockNodes_ = blocks_.empty() ? kFirstBlockNodes : std::min(blockNodes_ * 2, kLargestBlockNodes);
-    blocks_.push_back(std::unique_ptr<std::byte[]>(new std::byte[blockNodes_ * nodeSize_]));
-    used_ = 0;
-  }
-  return blocks_.back().get() + nodeSize_ * used_++;
-}
-
-void TNodePool::Give(void* Node) {
-  --live_;
-  if (live_ == 0 && blocks_.size() > 1) {
-    // Every node is back: the blocks of a large load go, the first stays.
-    blocks_.resize(1);
-    blockNodes_ = kFirstBlockNodes;
-    used_ = 0;
-    free_ = nullptr;
-    return;
-  }
-  free_ = ::new (Node) TFreeNode{free_};
-}
-
 bool TAbstractFile::AddLockRange(std::int64_t Offset, std::int64_t Length) {
   const std::int64_t last = Offset + Length - 1;
   // Held ranges never overlap: only the nearest one on each side can.

@@ -34,6 +34,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/storage/node_pool.h"
 #include "engine/storage/os_env.h"
 
 namespace norvik {
@@ -115,65 +116,6 @@ struct TLockRange {
   bool Reserved = false;
 };
 
-// Nodes of one size taken from blocks and given back to a free list: a lock
-// table's entries, so that taking and giving back a record lock, or holding
-// a million in one load, costs no allocation of its own. The blocks go when
-// the last node is given back (but the first, kept for the next ones).
-class TNodePool {
- public:
-  TNodePool() = default;
-  TNodePool(const TNodePool&) = delete;
-  TNodePool& operator=(const TNodePool&) = delete;
-  // Size is the same at every call.
-  void* Take(std::size_t Size);
-  void Give(void* Node);
-
- private:
-  struct TFreeNode {
-    TFreeNode* Next;
-  };
-  static constexpr std::size_t kFirstBlockNodes = 64;
-  static constexpr std::size_t kLargestBlockNodes = 16384;
-  std::size_t nodeSize_ = 0;
-  std::vector<std::unique_ptr<std::byte[]>> blocks_;
-  std::size_t blockNodes_ = 0;
-  // The next untouched node of the last block.
-  std::size_t used_ = 0;
-  TFreeNode* free_ = nullptr;
-  std::size_t live_ = 0;
-};
-
-// Allocates single nodes from a TNodePool (anything else from the heap).
-template <typename T>
-class TPoolAllocator {
- public:
-  using value_type = T;
-  explicit TPoolAllocator(TNodePool& Pool) noexcept : pool_(&Pool) {}
-  template <typename U>
-  TPoolAllocator(const TPoolAllocator<U>& Other) noexcept : pool_(Other.Pool()) {}
-  T* allocate(std::size_t N) {
-    if (N == 1 && alignof(T) <= alignof(std::max_align_t)) {
-      return static_cast<T*>(pool_->Take(sizeof(T)));
-    }
-    return std::allocator<T>().allocate(N);
-  }
-  void deallocate(T* Node, std::size_t N) noexcept {
-    if (N == 1 && alignof(T) <= alignof(std::max_align_t)) {
-      pool_->Give(Node);
-    } else {
-      std::allocator<T>().deallocate(Node, N);
-    }
-  }
-  TNodePool* Pool() const noexcept { return pool_; }
-  template <typename U>
-  bool operator==(const TPoolAllocator<U>& Other) const noexcept {
-    return pool_ == Other.Pool();
-  }
-
- private:
-  TNodePool* pool_;
-};
-
 // A shared file: its handles, positions and held lock ranges. Every operation
 // runs under FileLock.
 class TAbstractFile {
@@ -250,8 +192,8 @@ class TAbstractFile {
   // By first byte: a transaction holds one range per changed record.
   TNodePool LockNodes;
   std::map<std::int64_t, TLockRange, std::less<std::int64_t>,
-           TPoolAllocator<std::pair<const std::int64_t, TLockRange>>>
-      Locks{TPoolAllocator<std::pair<const std::int64_t, TLockRange>>(LockNodes)};
+           TNodePoolAllocator<std::pair<const std::int64_t, TLockRange>>>
+      Locks{TNodePoolAllocator<std::pair<const std::int64_t, TLockRange>>(&LockNodes)};
 };
 
 // An in-memory table's file: its bytes live in this process only.

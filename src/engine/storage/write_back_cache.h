@@ -32,6 +32,8 @@
 #include <span>
 #include <vector>
 
+#include "engine/storage/node_pool.h"
+
 namespace norvik {
 
 // What a full cache may do to make room for one more unit when no clean,
@@ -93,98 +95,6 @@ struct TUnitMemberTraits {
   static bool Pinned(const Unit& Item) { return Item.PinCount > 0; }
   static Unit*& Older(Unit& Item) { return Item.Older; }
   static Unit*& Newer(Unit& Item) { return Item.Newer; }
-};
-
-// Nodes of one size handed out from blocks and taken back onto a free list,
-// for a tree whose nodes come and go with every unit: a record appended to
-// a result table and dropped with it would otherwise cost an allocation and
-// a free for its node alone. The blocks go with the pool; a request of
-// another size is passed to the heap.
-class TNodePool {
- public:
-  TNodePool() = default;
-  ~TNodePool() {
-    for (void* Block : blocks_) ::operator delete(Block);
-  }
-  TNodePool(const TNodePool&) = delete;
-  TNodePool& operator=(const TNodePool&) = delete;
-
-  void* Take(std::size_t Size) {
-    if (nodeSize_ == 0) nodeSize_ = RoundedSize(Size);
-    if (RoundedSize(Size) != nodeSize_) return ::operator new(Size);
-    if (free_ != nullptr) {
-      void* Node = free_;
-      free_ = *static_cast<void**>(Node);
-      return Node;
-    }
-    if (left_ == 0) {
-      // Blocks grow with the tree, from a few nodes to a bounded run.
-      const std::size_t Nodes =
-          std::min<std::size_t>(kMaxBlockNodes, std::size_t{16} << std::min<std::size_t>(blocks_.size(), 6));
-      blocks_.reserve(blocks_.size() + 1);
-      next_ = static_cast<std::byte*>(::operator new(Nodes * nodeSize_));
-      blocks_.push_back(next_);
-      left_ = Nodes;
-    }
-    void* Node = next_;
-    next_ += nodeSize_;
-    --left_;
-    return Node;
-  }
-
-  void Give(void* Node, std::size_t Size) {
-    if (RoundedSize(Size) != nodeSize_) {
-      ::operator delete(Node);
-      return;
-    }
-    *static_cast<void**>(Node) = free_;
-    free_ = Node;
-  }
-
- private:
-  static std::size_t RoundedSize(std::size_t Size) {
-    constexpr std::size_t kAlign = alignof(std::max_align_t);
-    return (std::max(Size, sizeof(void*)) + kAlign - 1) / kAlign * kAlign;
-  }
-
-  static constexpr std::size_t kMaxBlockNodes = 1024;
-  std::size_t nodeSize_ = 0;
-  void* free_ = nullptr;
-  std::byte* next_ = nullptr;
-  std::size_t left_ = 0;
-  std::vector<void*> blocks_;
-};
-
-// A standard allocator over a TNodePool: single nodes from the pool.
-template <typename T>
-class TNodePoolAllocator {
- public:
-  using value_type = T;
-  static_assert(alignof(T) <= alignof(std::max_align_t));
-
-  explicit TNodePoolAllocator(TNodePool* Pool) : pool_(Pool) {}
-  template <typename U>
-  TNodePoolAllocator(const TNodePoolAllocator<U>& Other) : pool_(Other.Pool()) {}
-
-  T* allocate(std::size_t Count) {
-    if (Count != 1) return static_cast<T*>(::operator new(Count * sizeof(T)));
-    return static_cast<T*>(pool_->Take(sizeof(T)));
-  }
-  void deallocate(T* Node, std::size_t Count) {
-    if (Count != 1) {
-      ::operator delete(Node);
-      return;
-    }
-    pool_->Give(Node, sizeof(T));
-  }
-  TNodePool* Pool() const { return pool_; }
-  template <typename U>
-  bool operator==(const TNodePoolAllocator<U>& Other) const {
-    return pool_ == Other.Pool();
-  }
-
- private:
-  TNodePool* pool_;
 };
 
 template <typename Unit, typename Traits>
