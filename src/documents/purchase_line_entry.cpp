@@ -4,6 +4,7 @@
 
 #include "common/money.h"
 #include "common/program_settings.h"
+#include "common/text_helpers.h"
 #include "platform/core/conversions.h"
 
 namespace norvik {
