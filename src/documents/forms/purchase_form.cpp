@@ -8,6 +8,7 @@
 
 #include "common/forms/dictionary.h"
 #include "common/forms/message_helpers.h"
+#include "common/forms/translator.h"
 #include "common/program_settings.h"
 #include "common/text_helpers.h"
 #include "platform/core/code_page.h"

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "common/forms/dictionary.h"
+#include "platform/ui/application.h"
 #include "common/forms/message_helpers.h"
 #include "common/forms/translator.h"
 #include "common/money.h"

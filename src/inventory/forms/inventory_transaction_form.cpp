@@ -1,6 +1,7 @@
 #include "inventory/forms/inventory_transaction_form.h"
 
 #include "common/forms/dictionary.h"
+#include "platform/core/conversions.h"
 #include "common/forms/message_helpers.h"
 #include "engine/query/dataset/program_table.h"
 #include "platform/data/field.h"
