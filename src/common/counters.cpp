@@ -32,14 +32,16 @@ constexpr std::string_view kLockedMessage = "Record locked by another user.";
 // pending edit is dropped and the table closed, also when the scope fails.
 class TCounterTableScope {
  public:
-  explicit TCounterTableScope(TTesselTable& Table) : table_(Table) {
-    if (!table_.Active()) table_.Open();
+  // A table the caller holds open stays open (a posting run draws a number
+  // for every document); one this scope opened is closed again.
+  explicit TCounterTableScope(TTesselTable& Table) : table_(Table), opened_(!Table.Active()) {
+    if (opened_) table_.Open();
     if (!table_.IndexName().empty() || !table_.IndexFieldNames().empty()) table_.SetIndexName("");
   }
   ~TCounterTableScope() {
     try {
       if (table_.State() == dsEdit || table_.State() == dsInsert) table_.Cancel();
-      table_.Close();
+      if (opened_) table_.Close();
     } catch (...) {
       // Closing must not hide the failure that ends the scope.
     }
@@ -49,6 +51,7 @@ class TCounterTableScope {
 
  private:
   TTesselTable& table_;
+  bool opened_;
 };
 
 std::string CounterName(std::string_view Key) {

@@ -132,13 +132,12 @@ TJournalWriter::TJournalWriter()
   jourDt_ = NewLedgerTable(owner_.get(), "Norvikdbase", "JOURDT.DB");
   chart_ = NewLedgerTable(owner_.get(), "Norvikdbase", "GLCHART.DB");
   ids_ = NewLedgerTable(owner_.get(), kIdDatabaseName, "ID.DB");
-  idsHeld_ = NewLedgerTable(owner_.get(), kIdDatabaseName, "ID.DB");
 }
 
 TJournalWriter::~TJournalWriter() {
   try {
     CloseTables();
-    idsHeld_->Close();
+    ids_->Close();
   } catch (...) {
     // A destructor reports nothing.
   }
@@ -166,7 +165,7 @@ std::vector<std::string> TJournalWriter::TakeKeys(TKeyPool& Pool, std::string_vi
 }
 
 void TJournalWriter::KeepCountersOpen() {
-  if (!idsHeld_->Active()) idsHeld_->Open();
+  if (!ids_->Active()) ids_->Open();
 }
 
 void TJournalWriter::OpenTables() {

@@ -104,9 +104,9 @@ class TJournalWriter {
   void InTransaction(const std::function<void()>& Work);
   void OpenTables();
   void CloseTables();
-  // The counters' table is opened and closed by every draw; a second
-  // component keeps it open from the first draw to the writer's end, so that
-  // a writer of many journals does not open its files once per journal.
+  // Opens the counters' table at the first draw and keeps it open to the
+  // writer's end (a draw leaves a table it found open as it was), so that a
+  // writer of many journals does not open it once per journal.
   void KeepCountersOpen();
 
   std::unique_ptr<TComponent> owner_;
@@ -114,7 +114,6 @@ class TJournalWriter {
   TCTable* jourDt_ = nullptr;
   TCTable* chart_ = nullptr;
   TCTable* ids_ = nullptr;
-  TCTable* idsHeld_ = nullptr;
   TKeyPool headerKeys_;
   TKeyPool lineKeys_;
   std::map<std::string, TAccountRow> accounts_;

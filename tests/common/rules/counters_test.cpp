@@ -122,6 +122,13 @@ TEST_F(CountersTest, AFreshCounterStartsAt10001AndStoresTheNextValue) {
   EXPECT_EQ(ufGetNextNo(ids, "CUST_ID"), "10002");
   EXPECT_EQ(Field("CUST_ID", "Value"), "10003");
   EXPECT_FALSE(ids.Active()) << "closed after use";
+  // A table the caller opened stays open, also after a failed draw.
+  ids.Open();
+  EXPECT_EQ(ufGetNextNo(ids, "CUST_ID"), "10003");
+  EXPECT_THROW(ufGetNextNo(ids, "NO_SUCH_ID"), EDatabaseError);
+  EXPECT_TRUE(ids.Active());
+  EXPECT_EQ(ids.State(), dsBrowse);
+  ids.Close();
 
   SetCounter("BAT_ID", "Az", false, "", "Base62");
   EXPECT_EQ(ufGetNextNo(ids, "BAT_ID"), "Az");
@@ -275,7 +282,9 @@ TEST_F(CountersTest, ReleasedDateNumbersOfTodayComeFirstOthersAreDropped) {
 
 // Draws Count numbers from the counter in a session of this process's own
 // and sends them back as one line.
-void DrawNumbers(StepChannel& Channel, const std::string& IdFolder, int Count) {
+// HeldOpen: the caller keeps the table open across its draws (as a posting
+// run does); a draw must leave it open and still see the other process's.
+void DrawNumbers(StepChannel& Channel, const std::string& IdFolder, int Count, bool HeldOpen = false) {
   TDataSession session;
   // A refused record lock comes back at once; the counter itself tries again.
   session.LockRetryCount = 1;
@@ -288,7 +297,14 @@ void DrawNumbers(StepChannel& Channel, const std::string& IdFolder, int Count) {
     table.SetTableName("ID.DB");
     if (Channel.Receive() != "go") return;
     try {
-      for (int i = 0; i < Count; ++i) numbers << ufGetNextNo(table, "JOURHD_ID") << ' ';
+      if (HeldOpen) table.Open();
+      for (int i = 0; i < Count; ++i) {
+        numbers << ufGetNextNo(table, "JOURHD_ID") << ' ';
+        if (table.Active() != HeldOpen) {
+          numbers << "error: the draw changed whether the table is open";
+          break;
+        }
+      }
     } catch (const std::exception& error) {
       numbers << "error: " << error.what();
     }
@@ -300,7 +316,7 @@ void DrawNumbers(StepChannel& Channel, const std::string& IdFolder, int Count) {
 TEST_F(CountersTest, TwoProcessesDrawingFromOneCounterNeverShareANumber) {
   constexpr int kEach = 1000;
   const std::string folder = IdFolder().string();
-  ForkedProcess first([&](StepChannel& c) { DrawNumbers(c, folder, kEach); });
+  ForkedProcess first([&](StepChannel& c) { DrawNumbers(c, folder, kEach, /*HeldOpen=*/true); });
   ForkedProcess second([&](StepChannel& c) { DrawNumbers(c, folder, kEach); });
   first.Send("go");
   second.Send("go");
