@@ -39,7 +39,9 @@ class TComparisonDatabases {
       throw std::runtime_error("cannot open the SQLite file");
     }
     Exec("PRAGMA journal_mode=DELETE");
-    Exec("PRAGMA synchronous=FULL");
+    // EXTRA: the folder is flushed after the journal's delete, so that a
+    // commit survives a power loss right after it, as the engine's does.
+    Exec("PRAGMA synchronous=EXTRA");
   }
   ~TComparisonDatabases() {
     open_.clear();

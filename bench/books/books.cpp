@@ -319,10 +319,13 @@ sqlite3* TSqliteBooks::Connect(const std::string& Path, TSqliteConnectOptions Op
   CheckSqlite(db, sqlite3_open(Path.c_str(), &db));
   sqlite3_busy_timeout(db, 10000);
   // A rollback journal flushed to disk at every commit, as the engine's
-  // transaction journal is.
+  // transaction journal is, and with EXTRA the folder flushed after the
+  // journal's delete: without it a power loss right after a commit can bring
+  // the journal back and undo the commit, which the engine's commit point
+  // (its folder or journal flushed) does not allow.
   sqlite3_exec(db, Options.Wal ? "PRAGMA journal_mode=WAL" : "PRAGMA journal_mode=DELETE", nullptr,
                nullptr, nullptr);
-  sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+  sqlite3_exec(db, "PRAGMA synchronous=EXTRA", nullptr, nullptr, nullptr);
   // LIKE 'x%' as case-sensitive as the engine's, so that it can use an index.
   sqlite3_exec(db, "PRAGMA case_sensitive_like=ON", nullptr, nullptr, nullptr);
   return db;
@@ -555,7 +558,7 @@ std::string SettingsText() {
       "scale %.3g (customers %d, items %d, invoice headers %d, invoice lines %d, journal lines %d)\n"
       "engine: index page cache %d pages of %d bytes per table, shared by its indexes (session default; grows by %d in a transaction); session language 0 "
       "(as the program sets it); commits flush their journal to disk; other writes %s\n"
-      "SQLite %s: journal_mode=DELETE (WAL for ReaderWithWriter), synchronous=FULL, cache_size "
+      "SQLite %s: journal_mode=DELETE (WAL for ReaderWithWriter), synchronous=EXTRA, cache_size "
       "default (%d kB), page size default\n",
       Scale(), RowCount(TBooksTable::Customer), RowCount(TBooksTable::Item),
       RowCount(TBooksTable::InvoiceHeader), RowCount(TBooksTable::InvoiceLine),

@@ -3,7 +3,8 @@
 // journal deleted (there is none), the journal header and lines the engine
 // wrote inserted into tables with the engine's indexes of JOURHD and JOURDT,
 // and the invoice's flag and journal references updated. SQLite flushes at
-// every commit (synchronous=FULL, rollback journal), as the engine does.
+// every commit (synchronous=EXTRA, rollback journal: the journal and the file
+// flushed, and the folder after the journal's delete), as the engine does.
 // The engine's time is the whole posting run (its reads, checks and sums
 // included); SQLite's is the row writes alone. After both, the rows of the
 // two sides are compared (count and checksum); a difference fails the case.
@@ -199,7 +200,7 @@ class TSqlite {
   explicit TSqlite(const std::string& Path) {
     if (sqlite3_open(Path.c_str(), &db_) != SQLITE_OK) throw std::runtime_error("cannot open the SQLite file");
     Exec("PRAGMA journal_mode=DELETE");
-    Exec("PRAGMA synchronous=FULL");
+    Exec("PRAGMA synchronous=EXTRA");
   }
   ~TSqlite() {
     for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
