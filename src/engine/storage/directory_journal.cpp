@@ -181,7 +181,11 @@ class THeldDirectoryJournal {
       error = PutJournalBytes(env_, descriptor_, path_, bytes, TFolderFlush::ByCaller);
     } else {
       const ssize_t put = env_.Write(descriptor_, bytes.data(), bytes.size(), 0);
-      error = put < 0 ? static_cast<int>(-put) : static_cast<std::size_t>(put) != bytes.size() ? EIO : 0;
+      if (put < 0) {
+        error = static_cast<int>(-put);
+      } else if (static_cast<std::size_t>(put) != bytes.size()) {
+        error = EIO;
+      }
     }
     if (error != 0) Drop();
     return error;
