@@ -1302,7 +1302,7 @@ void TFileCapture::Clear(std::int64_t First, std::int64_t Last) {
 namespace {
 
 std::atomic<std::size_t>& CaptureSpillBudget() {
-  static std::atomic<std::size_t> budget{std::size_t{4} << 20};
+  static std::atomic<std::size_t> budget{std::size_t{1} << 20};
   return budget;
 }
 

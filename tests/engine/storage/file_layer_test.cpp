@@ -661,6 +661,8 @@ TEST_F(FileLayerTest, CapturedWritesMatchAModelAndReachTheFileOnlyWhenApplied) {
           model.replace(static_cast<std::size_t>(offset), bytes.size(), bytes);
         }
         ASSERT_EQ(handler->GetSize(), static_cast<std::int64_t>(model.size()));
+        // Memory holds the budget, the last write and the changed original bytes at most.
+        EXPECT_LE(handler->Capture()->MemoryBytes(), budget + 700 + original.size());
         const std::int64_t at = random() % 4500;
         std::string seen(600, '?');
         const std::int32_t got = handler->ReadAt(at, seen.data(), 600, true);
