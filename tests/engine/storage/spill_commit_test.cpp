@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -149,6 +151,112 @@ TEST_F(SpillCommitTest, ACrashAtEveryStepLeavesTheStateBeforeOrAfter) {
         ASSERT_FALSE(entry.path().string().ends_with(".SPL")) << entry.path();
       }
     }
+  }
+}
+
+// A user of the folder with two tables of small records open in one session.
+class TTwoTablesUser {
+ public:
+  static constexpr const char* kNames[2] = {"HEADS", "LINES"};
+  TTwoTablesUser(OsEnv& Env, const std::string& Folder) : registry_(Env), session_(&registry_) {
+    test::UseShortLockWaits(session_);
+    directory_ = session_.OpenDirectory("DB", Folder);
+    for (int which = 0; which < 2; ++which) {
+      if (directory_->OpenTable(kNames[which], tables_[which]) != 0) throw std::runtime_error("open");
+    }
+  }
+  ~TTwoTablesUser() {
+    try {
+      directory_->Rollback();
+    } catch (...) {
+    }
+    for (TDataTable* table : tables_) {
+      try {
+        if (table) directory_->CloseTable(table, false);
+      } catch (...) {
+      }
+    }
+    session_.CloseDirectory(directory_);
+  }
+  TDataTable& Table(int Which) { return *tables_[Which]; }
+  TDataDirectory& Directory() { return *directory_; }
+  // The record counts of both tables.
+  std::string Counts() {
+    std::string counts;
+    for (TDataTable* table : tables_) {
+      table->BeginRead();
+      counts += std::to_string(table->RecordSlotCount()) + " ";
+      table->EndRead();
+    }
+    return counts;
+  }
+
+ private:
+  TFileList registry_;
+  TDataSession session_;
+  TDataDirectory* directory_ = nullptr;
+  TDataTable* tables_[2] = {nullptr, nullptr};
+};
+
+// A commit over two tables whose transaction spilled in both: a crash at
+// every step of the commit, losing the folder entries not flushed yet, leaves
+// both tables as they were or both as the transaction left them.
+TEST_F(SpillCommitTest, ACrashAtEveryStepOfACommitOverTwoTablesLeavesBothOldOrBothNew) {
+  const std::string folder = Folder();
+  {
+    TFileList registry;
+    TDataSession session(&registry);
+    TDataDirectory* directory = session.OpenDirectory("DB", folder);
+    for (const char* name : TTwoTablesUser::kNames) {
+      TDataTable* table = nullptr;
+      ASSERT_EQ(directory->CreateTable(name, test::SmallTableDefinition(), {}, table), 0);
+      for (int i = 0; i < 5; ++i) test::InsertValue(*table, 0);
+      ASSERT_EQ(directory->CloseTable(table, false), 0);
+    }
+    session.CloseDirectory(directory);
+  }
+  test::TSpillBudgetScope tiny(256);
+  std::map<std::string, std::string> original;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    original[entry.path().filename().string()] = test::FileBytes(entry.path().string());
+  }
+  int crashes = 0;
+  for (int steps = 0;; ++steps) {
+    SCOPED_TRACE("crash after " + std::to_string(steps) + " steps");
+    ASSERT_LT(steps, 500);
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      std::filesystem::remove(entry.path());
+    }
+    for (const auto& [name, bytes] : original) std::ofstream(dir.file(name), std::ios::binary) << bytes;
+    test::FaultyEnv env;
+    env.LoseUnflushedEntries = true;
+    int scratches = 0;
+    CountScratchFiles(env, scratches);
+    {
+      TTwoTablesUser writer(env, folder);
+      writer.Directory().StartTransaction();
+      for (int which = 0; which < 2; ++which) {
+        for (int i = 0; i < 400; ++i) test::InsertValue(writer.Table(which), 1);
+      }
+      env.Steps = 0;
+      env.CrashAfterSteps = steps;
+      try {
+        writer.Directory().Commit(true);
+      } catch (const ETesselEngineError&) {
+        ASSERT_TRUE(env.Crashed());
+      }
+    }
+    test::FaultyEnv clean;
+    if (!env.Crashed()) {
+      EXPECT_GE(scratches, 2) << "both tables spilled";
+      EXPECT_EQ(TTwoTablesUser(clean, folder).Counts(), "405 405 ");
+      EXPECT_GT(crashes, 5);
+      return;
+    }
+    ++crashes;
+    env.Revive();
+    const std::string counts = TTwoTablesUser(clean, folder).Counts();
+    EXPECT_TRUE(counts == "5 5 " || counts == "405 405 ") << counts;
   }
 }
 
