@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -304,6 +305,11 @@ void DrawNumbers(StepChannel& Channel, const std::string& IdFolder, int Count, b
           numbers << "error: the draw changed whether the table is open";
           break;
         }
+        // A run holding the table open does its work between draws (a
+        // posting run writes a document); drawing back to back it would take
+        // the row lock again within microseconds of each release, and on a
+        // loaded machine the other process could wait past its two seconds.
+        if (HeldOpen) std::this_thread::sleep_for(std::chrono::microseconds(500));
       }
     } catch (const std::exception& error) {
       numbers << "error: " << error.what();
