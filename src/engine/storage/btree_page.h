@@ -200,6 +200,10 @@ class TPage : public TEngineObject {
   int PackedSize(int Position);
   void RecompressFrom(int Position);
   bool Overflows() const;
+  // Entries not above Key, the last entry compared first; LastEqual tells
+  // whether the last entry equals Key.
+  int CountNotAboveFromLast(const TIndexCursor& Cursor, const std::uint8_t* Key,
+                            bool& LastEqual) const;
   void PropagateFirstKey(TIndexCursor& Cursor);
   void Split(TIndexCursor& Cursor);
   void Rebalance(TIndexCursor& Cursor);
