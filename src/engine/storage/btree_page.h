@@ -245,6 +245,12 @@ class TPagePin {
   TPage* operator->() const { return page_; }
   TPage& operator*() const { return *page_; }
   explicit operator bool() const { return page_ != nullptr; }
+  // Hands the pin over to the caller, who releases it; the holder is empty.
+  TPage* Detach() {
+    TPage* page = page_;
+    page_ = nullptr;
+    return page;
+  }
   // Unpins now; the holder is empty afterwards.
   void Release() {
     if (page_ != nullptr) file_->ReleasePage(page_);
