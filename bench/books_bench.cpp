@@ -38,12 +38,15 @@
 //   with StrictChangeDetection, so every operation takes the read lock and
 //   checks the files' headers for other processes' writes, cache hit or not.
 //   ReaderWithWriter runs that way on both sides, so both readers see each
-//   commit of the writer.
+//   commit of the writer. A scan is one SELECT on SQLite's side, one read
+//   transaction, and holds the engine's read lock from its first record to
+//   its last.
 // - Warmth: the SQL statements are parsed and prepared every iteration on
-//   both sides; the engine keeps a cursor open on each table a statement
-//   reads, from the case's first repetition to its last, so its tables and
-//   their caches stay open between statements and repetitions as SQLite's
-//   connection keeps its page cache. Both sides run on files.
+//   both sides; the engine keeps a cursor open on each table a statement,
+//   lookup, browse or scan reads, from the case's first repetition to its
+//   last, so its tables and their caches stay open between statements and
+//   repetitions as SQLite's connection keeps its page cache. Both sides run
+//   on files.
 // - Reads: SQLite's columns are read by their declared type
 //   (sqlite3_column_int64, _double, _text), the engine's fields by GetField.
 // - Checks: after its timed loop every case computes untimed the rows it
@@ -328,6 +331,35 @@ void LoadSqlite(benchmark::State& State, const std::string& Case, int Rows, int 
 
 // --- Lookups and browsing ---
 
+// The engine's tables of the case running (a SELECT's tables, the table a
+// lookup, browse or scan reads): opened at its first repetition and kept
+// open (their caches warm) through the others, as SQLite's connection keeps
+// its page cache from one repetition to the next. Another case, or the
+// SQLite side of this one, closes them.
+class TKeptTables {
+ public:
+  static void Keep(const std::string& Case, const std::vector<TBooksTable>& Tables) {
+    TKeptTables& kept = Instance();
+    if (kept.case_ == Case) return;
+    kept.open_.clear();
+    for (TBooksTable table : Tables) kept.open_.push_back(Engine().Open(table));
+    kept.case_ = Case;
+  }
+  static void Release() {
+    Instance().open_.clear();
+    Instance().case_.clear();
+  }
+
+ private:
+  static TKeptTables& Instance() {
+    Engine();  // the books outlive the cursors kept on them
+    static TKeptTables kept;
+    return kept;
+  }
+  std::string case_;
+  std::vector<std::unique_ptr<TDataCursor>> open_;
+};
+
 // The session checks other processes' writes at every operation while the
 // scope lasts (the engine's side of a transaction per statement).
 class TStrictChecks {
@@ -345,6 +377,7 @@ class TStrictChecks {
 
 void LookupEngine(benchmark::State& State, const std::string& Case, bool OneTransaction) {
   Guarded(State, [&] {
+    TKeptTables::Keep(Case, {TBooksTable::InvoiceHeader});
     auto cursor = Engine().Open(TBooksTable::InvoiceHeader);
     const auto ids = RandomIds(TBooksTable::InvoiceHeader, kLookups, 11);
     std::vector<std::uint8_t> key, out;
@@ -367,6 +400,7 @@ void LookupEngine(benchmark::State& State, const std::string& Case, bool OneTran
 }
 
 void LookupSqlite(benchmark::State& State, const std::string& Case, bool OneTransaction) {
+  TKeptTables::Release();
   Guarded(State, [&] {
     TSqliteStatement select(Sqlite().Db(), "SELECT * FROM INVHEAD WHERE ID = ?");
     const auto ids = RandomIds(TBooksTable::InvoiceHeader, kLookups, 11);
@@ -387,6 +421,7 @@ void LookupSqlite(benchmark::State& State, const std::string& Case, bool OneTran
 
 void BrowseEngine(benchmark::State& State, const std::string& Case) {
   Guarded(State, [&] {
+    TKeptTables::Keep(Case, {TBooksTable::InvoiceLine});
     auto cursor = Engine().Open(TBooksTable::InvoiceLine);
     cursor->SwitchToIndex("ByHeader");
     const auto ids = RandomIds(TBooksTable::InvoiceHeader, kBrowsedHeaders, 12);
@@ -410,6 +445,7 @@ void BrowseEngine(benchmark::State& State, const std::string& Case) {
 }
 
 void BrowseSqlite(benchmark::State& State, const std::string& Case) {
+  TKeptTables::Release();
   Guarded(State, [&] {
     TSqliteStatement select(Sqlite().Db(), "SELECT * FROM INVLINE WHERE HID = ? ORDER BY HID");
     const auto ids = RandomIds(TBooksTable::InvoiceHeader, kBrowsedHeaders, 12);
@@ -434,6 +470,7 @@ void BrowseSqlite(benchmark::State& State, const std::string& Case) {
 // RecordOrder: the order the records are stored in, else the primary index's.
 void ScanEngine(benchmark::State& State, const std::string& Case, bool RecordOrder) {
   Guarded(State, [&] {
+    TKeptTables::Keep(Case, {TBooksTable::Journal});
     auto cursor = Engine().Open(TBooksTable::Journal);
     if (RecordOrder) {
       cursor->SwitchToIndexNo(kRecordOrderIndex);
@@ -451,10 +488,15 @@ void ScanEngine(benchmark::State& State, const std::string& Case, bool RecordOrd
       TProfile profile(Case);
       for (auto _ : State) {
         const auto start = std::chrono::steady_clock::now();
+        // One read transaction per scan, as SQLite's SELECT is one: the
+        // files are checked for other processes' writes once, not at every
+        // read of a run of records.
+        cursor->HoldReadLock();
         cursor->MoveToBOF();
         while (cursor->GetNextRecord(record.data()) == 0) {
           TEngineBooks::ReadAllFields(*cursor, record.data());
         }
+        cursor->ReleaseReadLock();
         const auto scanned = std::chrono::steady_clock::now();
         engineSeconds.push_back(std::chrono::duration<double>(scanned - start).count());
         if (RecordOrder) {
@@ -486,6 +528,7 @@ void ScanEngine(benchmark::State& State, const std::string& Case, bool RecordOrd
 }
 
 void ScanSqlite(benchmark::State& State, const std::string& Case, bool RecordOrder) {
+  TKeptTables::Release();
   Guarded(State, [&] {
     TSqliteStatement select(Sqlite().Db(), RecordOrder ? "SELECT * FROM JOURNAL" : "SELECT * FROM JOURNAL ORDER BY ID");
     {
@@ -531,34 +574,6 @@ TDataCursor* RunEngineSql(TQueryStatement& Statement, const std::string& Sql) {
   if (result == nullptr) throw std::runtime_error("no result");
   return result;
 }
-
-// The engine's tables of the SELECT case running: opened at its first
-// repetition and kept open (their caches warm) through the others, as
-// SQLite's connection keeps its page cache from one repetition to the next.
-// Another case, or the SQLite side of this one, closes them.
-class TKeptTables {
- public:
-  static void Keep(const std::string& Case, const std::vector<TBooksTable>& Tables) {
-    TKeptTables& kept = Instance();
-    if (kept.case_ == Case) return;
-    kept.open_.clear();
-    for (TBooksTable table : Tables) kept.open_.push_back(Engine().Open(table));
-    kept.case_ = Case;
-  }
-  static void Release() {
-    Instance().open_.clear();
-    Instance().case_.clear();
-  }
-
- private:
-  static TKeptTables& Instance() {
-    Engine();  // the books outlive the cursors kept on them
-    static TKeptTables kept;
-    return kept;
-  }
-  std::string case_;
-  std::vector<std::unique_ptr<TDataCursor>> open_;
-};
 
 void SelectEngine(benchmark::State& State, const std::string& Case, const TQuery& Query) {
   Guarded(State, [&] {

@@ -285,7 +285,9 @@ void TEngineBooks::PutRow(TDataCursor& Cursor, const TRow& Row, std::uint8_t* Re
 void TEngineBooks::ReadAllFields(TDataCursor& Cursor, const std::uint8_t* Record) {
   std::uint8_t value[256];
   bool isNull = false;
-  for (int field = 1; field <= Cursor.GetFieldCount(); ++field) {
+  // The count once per record, as SQLite's side takes its column count once.
+  const int fields = Cursor.GetFieldCount();
+  for (int field = 1; field <= fields; ++field) {
     Cursor.GetField(field, Record, isNull, value);
   }
   Sink(value);

@@ -35,10 +35,47 @@ void TPostingErrorLog::Empty() {
   table_->First();
   while (!table_->Eof()) table_->Delete();
   calls_ = 0;
+  closed_ = false;
 }
+
+void TPostingErrorLog::Close() {
+  if (table_->State() == dsInsert) table_->Cancel();
+  table_->Close();
+  closed_ = true;
+}
+
+namespace {
+
+// Closes a log table that was closed before it was opened for one use.
+class TOpenedForUse {
+ public:
+  TOpenedForUse(TCTable& Table, bool CloseAfter) : table_(Table), closeAfter_(CloseAfter) {}
+  ~TOpenedForUse() {
+    if (!closeAfter_) return;
+    try {
+      if (table_.State() == dsInsert) table_.Cancel();
+      table_.Close();
+    } catch (...) {
+      // Closing a table it only read or appended to reports nothing.
+    }
+  }
+  TOpenedForUse(const TOpenedForUse&) = delete;
+  TOpenedForUse& operator=(const TOpenedForUse&) = delete;
+
+ private:
+  TCTable& table_;
+  bool closeAfter_;
+};
+
+}  // namespace
 
 void TPostingErrorLog::Write(const TPostingError& Error) {
   ++calls_;
+  const TOpenedForUse use(*table_, closed_);
+  AppendRow(Error);
+}
+
+void TPostingErrorLog::AppendRow(const TPostingError& Error) {
   Open();
   if (table_->FindKey({Variant(Error.Module), Variant(Error.FieldName), Variant(Error.Value)})) return;
   table_->Append();
@@ -57,6 +94,7 @@ void TPostingErrorLog::Write(const TPostingError& Error) {
 }
 
 std::vector<TPostingError> TPostingErrorLog::Rows() {
+  const TOpenedForUse use(*table_, closed_);
   Open();
   std::vector<TPostingError> rows;
   for (table_->First(); !table_->Eof(); table_->Next()) {

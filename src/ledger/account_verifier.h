@@ -48,6 +48,10 @@ class TPostingErrorLog {
 
   // Deletes every row.
   void Empty();
+  // Closes the log's table. An open table takes part in every transaction of
+  // the company database; a run that rarely writes a row closes it after
+  // emptying it, and each later Write opens it for its row and closes it again.
+  void Close();
   // Adds the row unless one has its module, field name and value; counts
   // every call, so a run knows that it met a problem.
   void Write(const TPostingError& Error);
@@ -57,9 +61,12 @@ class TPostingErrorLog {
 
  private:
   void Open();
+  void AppendRow(const TPostingError& Error);
   std::unique_ptr<TComponent> owner_;
   TCTable* table_ = nullptr;
   int calls_ = 0;
+  // Set by Close: Write closes the table again after its row.
+  bool closed_ = false;
 };
 
 // The detail accounts of the company's chart, read once.

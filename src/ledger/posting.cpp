@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "common/company_lock.h"
@@ -225,6 +226,9 @@ TPostingOutcome TPostingRun::Run() {
     outcome_.Errors = true;
     return outcome_;
   }
+  // The log is written rarely from here on: closed, it stays out of every
+  // document's transaction.
+  log_.Close();
   const TProgramSettings& settings = ProgramSettings();
   const bool perpetual = settings.gInventoryMethod == 0;
   PostDeletedJournals();
@@ -355,32 +359,27 @@ std::vector<TDocLine> TPostingRun::ReadLines(const TDocKind& Kind, const TDocHea
   return lines;
 }
 
-bool TPostingRun::CheckDocumentItems(const TDocKind& Kind, const TDocHead& Doc, const std::vector<TDocLine>& Lines) {
-  bool ok = true;
+void TPostingRun::CheckDocumentItems(const TDocKind& Kind, const TDocHead& Doc, const std::vector<TDocLine>& Lines,
+                                     std::vector<TPostingError>& Problems) {
   for (const TDocLine& l : Lines) {
     if (l.PartNo.empty()) continue;
     const TItemRow& item = ItemByNo(l.PartNo);
     if (!item.Found) {
-      log_.Write({Kind.Module, "Item No.", l.PartNo, kMsgItemMissing, Doc.No});
-      ok = false;
+      Problems.push_back({Kind.Module, "Item No.", l.PartNo, kMsgItemMissing, Doc.No});
       continue;
     }
     if (!Category(item.GlCat).Found) {
-      log_.Write({"Inventory", "Category", item.GlCat, kMsgCategoryMissing, l.PartNo});
-      ok = false;
+      Problems.push_back({"Inventory", "Category", item.GlCat, kMsgCategoryMissing, l.PartNo});
     }
   }
-  return ok;
 }
 
-bool TPostingRun::CheckExpenseAccounts(const TDocHead& Doc, const std::vector<TDocLine>& Lines) {
-  bool ok = true;
+void TPostingRun::CheckExpenseAccounts(const TDocHead& Doc, const std::vector<TDocLine>& Lines,
+                                       std::vector<TPostingError>& Problems) {
   for (const TDocLine& l : Lines) {
     if (chart_.Has(l.Expense)) continue;
-    log_.Write({kBill.Module, "Expenses", l.Expense, kMsgNotDetailAccount, Doc.No});
-    ok = false;
+    Problems.push_back({kBill.Module, "Expenses", l.Expense, kMsgNotDetailAccount, Doc.No});
   }
-  return ok;
 }
 
 // In the country whose documents need a government invoice number, a
@@ -706,20 +705,52 @@ bool TPostingRun::PostRow(TCTable& Table, const TPostingRow& Row, const TJournal
 }
 
 void TPostingRun::PostDocument(const TDocKind& Kind, const TDocHead& Doc) {
-  DropChangedMasterRows();
-  const std::vector<TDocLine> lines = ReadLines(Kind, Doc);
-  // Checks first: a document that fails keeps its old journal and its flag.
-  const bool itemsOk = &Kind == &kBill ? CheckExpenseAccounts(Doc, lines) : CheckDocumentItems(Kind, Doc, lines);
-  if (!itemsOk) return;
-  const TJournal journal = BuildJournal(Kind, Doc, lines);
-  Currency debit, credit;
-  for (const TJournalLine& l : journal.Lines) (l.Side == TJournalSide::Debit ? debit : credit) += l.Amount;
-  const TPostingError refusal{Kind.Module, Kind.FieldName, Doc.No, "", Doc.No};
-  if (debit != credit) {
-    log_.Write({Kind.Module, Kind.FieldName, Doc.No, kMsgNotBalanced, Doc.No});
-    return;
+  TCTable& table = Kind.Purchase ? *receHd_ : *invoHd_;
+  // What refuses the document; written to the log once its transaction has
+  // ended, since a refused document's transaction is rolled back.
+  std::vector<TPostingError> problems;
+  try {
+    // The document is read, checked and written in one transaction. Its
+    // start looks once at every open table for other processes' commits, so
+    // the reads of the lines and master rows inside need no read lock each.
+    // A document that fails a check has written nothing: the rollback leaves
+    // its old journal and its flag as they were.
+    std::optional<TDatabaseTransaction> transaction;
+    if (!table.Database()->InTransaction()) transaction.emplace(*table.Database());
+    DropChangedMasterRows();
+    const std::vector<TDocLine> lines = ReadLines(Kind, Doc);
+    if (&Kind == &kBill) {
+      CheckExpenseAccounts(Doc, lines, problems);
+    } else {
+      CheckDocumentItems(Kind, Doc, lines, problems);
+    }
+    if (problems.empty()) {
+      const TJournal journal = BuildJournal(Kind, Doc, lines);
+      Currency debit, credit;
+      for (const TJournalLine& l : journal.Lines) (l.Side == TJournalSide::Debit ? debit : credit) += l.Amount;
+      if (debit != credit) {
+        problems.push_back({Kind.Module, Kind.FieldName, Doc.No, kMsgNotBalanced, Doc.No});
+      } else {
+        // Conversion and balance are tested before anything is written.
+        ufConvertedJournalLines(journal);
+        // The writer deletes a rewritten journal's old rows and writes the
+        // lines and the header, whose totals are the sums of the lines written.
+        const TWrittenJournal written = writer_.Write(journal);
+        if (hooks_.AfterJournal) hooks_.AfterJournal(Doc.No);
+        MarkDocumentPosted(table, Doc, written);
+        if (transaction) transaction->Commit();
+        ++outcome_.Posted;
+      }
+    }
+  } catch (const EJournalError& e) {
+    // Refused by the writer (lines that do not convert to a balance, an
+    // account that is not a detail account): nothing of the document was
+    // written; the table reads the rolled-back state.
+    table.Close();
+    table.Open();
+    problems.push_back({Kind.Module, Kind.FieldName, Doc.No, e.what(), Doc.No});
   }
-  PostRow(Kind.Purchase ? *receHd_ : *invoHd_, Doc, journal, refusal);
+  for (const TPostingError& problem : problems) log_.Write(problem);
 }
 
 void TPostingRun::PostDocuments(const TDocKind& Kind) {

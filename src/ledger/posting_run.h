@@ -102,8 +102,11 @@ class TPostingRun {
   TCTable& DocumentLines(const TDocKind& Kind, const TDocHead& Doc);
   // The document's lines, read once for its checks and its journal.
   std::vector<TDocLine> ReadLines(const TDocKind& Kind, const TDocHead& Doc);
-  bool CheckDocumentItems(const TDocKind& Kind, const TDocHead& Doc, const std::vector<TDocLine>& Lines);
-  bool CheckExpenseAccounts(const TDocHead& Doc, const std::vector<TDocLine>& Lines);
+  // The checks of a document's lines; each problem is added to Problems.
+  void CheckDocumentItems(const TDocKind& Kind, const TDocHead& Doc, const std::vector<TDocLine>& Lines,
+                          std::vector<TPostingError>& Problems);
+  void CheckExpenseAccounts(const TDocHead& Doc, const std::vector<TDocLine>& Lines,
+                            std::vector<TPostingError>& Problems);
   bool SkippedForGovernmentNo(const TDocKind& Kind, const TDocHead& Doc);
   TJournal BuildJournal(const TDocKind& Kind, const TDocHead& Doc, const std::vector<TDocLine>& Lines);
   void PostDocument(const TDocKind& Kind, const TDocHead& Doc);

@@ -115,6 +115,15 @@ void TDataCursor::BuildRangeBitmap() {
 void TDataCursor::BuildLiveBitmap() {
   liveRecords_->SetSize(visibleRecords_->Size());
   if (liveRecords_->Size() == 0) return;
+  // Records appended with their live keys kept aside, to a table whose
+  // deleted-slots index is still empty (a result table being filled): no slot
+  // is listed as deleted, so every one is live. The keys stay aside until
+  // the index is used or the table closes.
+  if (!deferredLiveKeys_.empty() && table_->IndexFile().RootPage(kDeletedSlotsIndex) == 0) {
+    liveRecords_->ClearAll();
+    liveRecords_->Invert();
+    return;
+  }
   {
     TCursorIndexScope index(*this);
     index.Switch(static_cast<std::uint8_t>(kDeletedSlotsIndex));

@@ -293,7 +293,10 @@ bool TDataCursor::FindKey(const TKeySearch& Search, std::uint8_t* Out) {
   if (Search.Data == nullptr) return false;
   // The record found is the one last committed, also when it and its index
   // pages are cached (with strict detection the bracket looked already).
-  if (!*strictChangeDetection_) LookForChanges();
+  // Under the read lock of a read transaction there is nothing to look for:
+  // taking the lock looked, no other process commits while it is held, and
+  // the bracket took over the counters of this process's writes.
+  if (!*strictChangeDetection_ && !table_->HeldReadLock()) LookForChanges();
   std::array<std::uint8_t, kRangeKeySize> key{};
   if (Search.Source == TKeySource::RawKey) {
     std::memcpy(key.data(), Search.Data, keyLength_);

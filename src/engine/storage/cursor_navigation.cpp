@@ -32,9 +32,10 @@ using TReadBracket = TReadBracketOf<TDataCursor>;
 inline bool TDataCursor::QuietOperation() const {
   if (!isOpen_ || *strictChangeDetection_) return false;
   if (exclusive_ || filesReadOnly_) return true;
+  // The BLOB counter is 0 without BLOB fields: asked of the table only with them.
   return dataChangeCount_ == table_->DataChangeCount() &&
          indexChangeCount_ == table_->IndexChangeCount() &&
-         blobChangeCount_ == table_->BlobChangeCount();
+         blobChangeCount_ == (table_->HasBlobFields() ? table_->BlobChangeCount() : 0);
 }
 
 void TDataCursor::BeginOperation() {

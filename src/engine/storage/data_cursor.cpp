@@ -149,7 +149,7 @@ void TDataCursor::Open() {
   SetUpOpenTable();
 }
 
-void TDataCursor::SetUpOpenTable() {
+void TDataCursor::SetUpOpenTable(bool Created) {
   filesReadOnly_ = table_->FilesReadOnly();
   static constexpr bool kNotStrict = false;
   const TDataSession* session = table_->Session();
@@ -157,7 +157,7 @@ void TDataCursor::SetUpOpenTable() {
   if (filesReadOnly_) readOnly_ = true;
   isOpen_ = true;
   try {
-    if (!restructuring_ && table_->OpenCount() == 1 &&
+    if (!Created && !restructuring_ && table_->OpenCount() == 1 &&
         (!table_->InTransaction() || !table_->Modified())) {
       table_->BeginRead();
       try {

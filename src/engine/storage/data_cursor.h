@@ -777,8 +777,10 @@ class TDataCursor : public TEngineObject,
   bool OpenBlobSize(std::int32_t Reference, std::uint32_t& Size) const override;
 
   void OpenTable();
-  // Everything of Open after the table is open.
-  void SetUpOpenTable();
+  // Everything of Open after the table is open. A table this cursor has
+  // just created from a checked definition holds nothing its headers' check
+  // could find: Created leaves that check out.
+  void SetUpOpenTable(bool Created = false);
   void RequireOpen() const;
   // Until the session holds Stored, the password handler is asked; 10498
   // when it refuses, or accepts without having added a password.

@@ -165,12 +165,28 @@ class THeldDirectoryJournal {
   bool Prepared() const { return prepared_; }
 
  private:
-  // Writes and flushes the list; its name is made durable with the table
-  // journals' (CommitTables) unless it was prepared. The file goes when that
-  // fails.
+  // Writes the list; its name is made durable with the table journals'
+  // (CommitTables) unless it was prepared. The file goes when that fails.
+  // The list is flushed only when a table lies outside the folder: a crash
+  // that loses it leaves the file's name, and the tables of its commit are
+  // then the ones whose journals in the folder carry its number (each
+  // journal is flushed before any table file is touched).
   int Fill(const std::vector<std::string>& Names) {
-    const int error = PutJournalBytes(env_, descriptor_, path_, Encode(number_, Names),
-                                      TFolderFlush::ByCaller);
+    const std::vector<std::uint8_t> bytes = Encode(number_, Names);
+    const bool flush = std::any_of(Names.begin(), Names.end(), [](const std::string& Name) {
+      return Name.find('/') != std::string::npos;
+    });
+    int error = 0;
+    if (flush) {
+      error = PutJournalBytes(env_, descriptor_, path_, bytes, TFolderFlush::ByCaller);
+    } else {
+      const ssize_t put = env_.Write(descriptor_, bytes.data(), bytes.size(), 0);
+      if (put < 0) {
+        error = static_cast<int>(-put);
+      } else if (static_cast<std::size_t>(put) != bytes.size()) {
+        error = EIO;
+      }
+    }
     if (error != 0) Drop();
     return error;
   }
@@ -186,6 +202,33 @@ class THeldDirectoryJournal {
   int descriptor_ = -1;
   bool prepared_ = false;
 };
+
+// The table journals among a folder's entries, as paths.
+std::vector<std::string> TableJournalsAmong(const std::string& Folder,
+                                            const std::vector<std::string>& Entries) {
+  std::vector<std::string> journals;
+  for (const std::string& entry : Entries) {
+    if (entry.size() > 4 && SameText(entry.substr(entry.size() - 4), ".JNL")) {
+      journals.push_back(AddTrailingBackslash(Folder) + entry);
+    }
+  }
+  return journals;
+}
+
+// The tables (.DAT names within Folder) whose journals carry the commit
+// number: the tables of a commit whose list a crash lost or damaged.
+bool TablesJournaledFor(OsEnv& Env, const std::string& Folder, std::uint32_t CommitNumber,
+                        std::vector<std::string>& Names) {
+  std::vector<std::string> entries;
+  if (Env.ListDirectory(Folder, entries) != 0) return false;
+  Names.clear();
+  for (const std::string& journal : TableJournalsAmong(Folder, entries)) {
+    if (TTableJournal(Env, journal).CommitNumber() != CommitNumber) continue;
+    const std::string file = journal.substr(journal.find_last_of('/') + 1);
+    Names.push_back(ForceFileExtension(file, ".DAT"));
+  }
+  return true;
+}
 
 // Another listed table's files, opened and under its write lock for the
 // recovery: the semaphore of the .DAT, the write ranges of the .IDX and .BLB.
@@ -434,12 +477,7 @@ void RemoveAbandonedDirectoryJournals(TFileList& Registry, const std::string& Fo
     return;
   }
   // The table journals of the folder, by the commit they belong to.
-  std::vector<std::string> tableJournals;
-  for (const std::string& entry : entries) {
-    if (entry.size() > 4 && SameText(entry.substr(entry.size() - 4), ".JNL")) {
-      tableJournals.push_back(AddTrailingBackslash(folder) + entry);
-    }
-  }
+  const std::vector<std::string> tableJournals = TableJournalsAmong(folder, entries);
   const auto referenced = [&](std::uint32_t Number, const std::vector<std::string>& Journals) {
     for (const std::string& journal : Journals) {
       if (TTableJournal(env, journal).CommitNumber() == Number) return true;
@@ -490,9 +528,10 @@ TJournalRecovery RecoverCommit(TFileList& Registry, const std::string& Folder,
   }
   if (error) raiseWriteError();
   std::vector<std::string> names;
-  if (!Decode(bytes, CommitNumber, names)) {
-    // A damaged list (it is flushed before any table journal is written):
-    // this table goes back alone, the list stays for the others.
+  if (!Decode(bytes, CommitNumber, names) &&
+      !TablesJournaledFor(env, Folder, CommitNumber, names)) {
+    // Neither the list nor the folder can be read: this table goes back
+    // alone, the directory journal stays for the others.
     return own.Recover(Table.Files);
   }
 

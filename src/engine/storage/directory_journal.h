@@ -8,7 +8,10 @@
 //     reader or writer of any of the tables sees a step in between.
 //  2. The directory journal XXXXXXXX.CJN (the commit number in hex; no table
 //     file has that extension) lists the tables. It is created exclusively
-//     and flushed, and held open under a lock until the commit ends.
+//     and held open under a lock until the commit ends. The list is flushed
+//     only when a table lies outside the folder: what a crash needs is the
+//     file's name (step 3), since the tables of the commit are also the
+//     ones whose journals in the folder carry its number.
 //  3. Each table's journal NAME.JNL is written (over the file an earlier
 //     commit emptied, or created) and flushed, its header carrying the commit
 //     number; then the folder is flushed once for all of them and the
@@ -31,7 +34,9 @@
 //    it under that table's write lock (a write lock held by a live process is
 //    waited for, and failing that the recovery raises and changes nothing),
 //    and the directory journal is deleted last, so a recovery cut short is
-//    simply done again.
+//    simply done again. A list that a crash lost or tore (or that is not
+//    sound) is replaced by the tables of the folder whose journals carry the
+//    commit number.
 //  - it is not: the commit had passed its commit point, or a recovery had
 //    finished. The table journal is only deleted.
 // A commit that has only one table with changes writes that table's journal
@@ -44,9 +49,8 @@
 // names a flush of this process made durable are remembered. A commit whose
 // directory journal was made so and whose table journals were all there
 // already needs no folder flush in step 3. An empty directory journal is
-// no list: no table journal carries its number until its commit has written
-// and flushed the list, so one left by a process that died goes with the
-// abandoned ones.
+// no list: one that no table journal in the folder (or of its list) points
+// to, left by a process that died, goes with the abandoned ones.
 
 #include <array>
 #include <cstdint>

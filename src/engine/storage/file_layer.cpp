@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -319,40 +320,107 @@ std::int64_t TAbstractFile::Seek(std::int32_t Number, std::int64_t Offset, int O
   return entry->Position;
 }
 
-bool TAbstractFile::AddLockRange(std::int64_t Offset, std::int64_t Length) {
+// One-byte ranges are kept as runs: an entry of Length 1 stands for a
+// one-byte range at each of its bytes First .. Last, all reserved or all
+// taken (a transaction holds one per changed record, and a long change's
+// records lie side by side), so that a million record locks take one entry
+// rather than a million.
+namespace {
+
+// The entry holding Offset, or the end.
+template <typename TLocks>
+auto EntryHolding(TLocks& Locks, std::int64_t Offset) {
+  auto it = Locks.upper_bound(Offset);
+  if (it == Locks.begin()) return Locks.end();
+  --it;
+  return it->second.Last >= Offset ? it : Locks.end();
+}
+
+// Cuts the run holding Position (if any) so that an entry starts there.
+template <typename TLocks>
+void SplitRunAt(TLocks& Locks, std::int64_t Position) {
+  const auto it = EntryHolding(Locks, Position);
+  if (it == Locks.end() || it->first == Position || it->second.Length != 1) return;
+  TLockRange tail = it->second;
+  tail.First = Position;
+  it->second.Last = Position - 1;
+  Locks.emplace_hint(std::next(it), Position, tail);
+}
+
+// Adds the range when it overlaps none held; a byte next to a run of its
+// kind joins it.
+template <typename TLocks>
+bool AddHeldRange(TLocks& Locks, std::int64_t Offset, std::int64_t Length, bool Reserved) {
   const std::int64_t last = Offset + Length - 1;
   // Held ranges never overlap: only the nearest one on each side can.
   const auto after = Locks.upper_bound(Offset);
   if (after != Locks.end() && after->second.First <= last) return false;
   if (after != Locks.begin() && std::prev(after)->second.Last >= Offset) return false;
-  Locks.emplace_hint(after, Offset, TLockRange{Offset, last, Length});
+  if (Length == 1) {
+    const auto joins = [Reserved](const TLockRange& Range) {
+      return Range.Length == 1 && Range.Reserved == Reserved;
+    };
+    const bool joinsNext = after != Locks.end() && after->first == Offset + 1 && joins(after->second);
+    if (after != Locks.begin()) {
+      const auto before = std::prev(after);
+      if (before->second.Last == Offset - 1 && joins(before->second)) {
+        before->second.Last = joinsNext ? after->second.Last : Offset;
+        if (joinsNext) Locks.erase(after);
+        return true;
+      }
+    }
+    if (joinsNext) {
+      auto node = Locks.extract(after);
+      node.key() = Offset;
+      node.mapped().First = Offset;
+      Locks.insert(std::move(node));
+      return true;
+    }
+  }
+  Locks.emplace_hint(after, Offset, TLockRange{Offset, last, Length, Reserved});
   return true;
 }
 
+}  // namespace
+
+bool TAbstractFile::AddLockRange(std::int64_t Offset, std::int64_t Length) {
+  return AddHeldRange(Locks, Offset, Length, false);
+}
+
 bool TAbstractFile::HoldsLockRange(std::int64_t Offset, std::int64_t Length) const {
+  if (Length == 1) {
+    const auto held = EntryHolding(Locks, Offset);
+    return held != Locks.end() && held->second.Length == 1;
+  }
   const auto held = Locks.find(Offset);
   return held != Locks.end() && held->second.Length == Length;
 }
 
 bool TAbstractFile::RemoveLockRange(std::int64_t Offset, std::int64_t Length) {
-  const auto held = Locks.find(Offset);
-  if (held == Locks.end() || held->second.Length != Length) return false;
-  Locks.erase(held);
+  if (!HoldsLockRange(Offset, Length)) return false;
+  if (Length == 1) {
+    RemoveByteRun(Offset, 1);
+  } else {
+    Locks.erase(Offset);
+  }
   return true;
 }
 
 bool TAbstractFile::HoldsByteRun(std::int64_t Offset, std::int64_t Count) const {
   if (Count <= 0) return false;
-  auto held = Locks.find(Offset);
-  for (std::int64_t i = 0; i < Count; ++i, ++held) {
-    if (held == Locks.end() || held->first != Offset + i || held->second.Length != 1) return false;
+  for (std::int64_t at = Offset; at < Offset + Count;) {
+    const auto held = EntryHolding(Locks, at);
+    if (held == Locks.end() || held->second.Length != 1) return false;
+    at = held->second.Last + 1;
   }
   return true;
 }
 
 void TAbstractFile::RemoveByteRun(std::int64_t Offset, std::int64_t Count) {
-  const auto first = Locks.find(Offset);
-  Locks.erase(first, std::next(first, static_cast<std::ptrdiff_t>(Count)));
+  SplitRunAt(Locks, Offset);
+  SplitRunAt(Locks, Offset + Count);
+  auto it = Locks.lower_bound(Offset);
+  while (it != Locks.end() && it->first < Offset + Count) it = Locks.erase(it);
 }
 
 bool TAbstractFile::LockRange(std::int64_t Offset, std::int64_t Length) {
@@ -375,22 +443,25 @@ bool TAbstractFile::UnlockByteRun(std::int64_t Offset, std::int64_t Count) {
 
 bool TAbstractFile::ReserveByte(std::int64_t Offset) {
   std::lock_guard guard(FileLock);
-  if (!AddLockRange(Offset, 1)) return false;
-  Locks.find(Offset)->second.Reserved = true;
-  return true;
+  return AddHeldRange(Locks, Offset, 1, true);
 }
 
 bool TAbstractFile::ReservedOnly(std::int64_t Offset, std::int64_t Count) const {
-  auto held = Locks.find(Offset);
-  for (std::int64_t i = 0; i < Count; ++i, ++held) {
-    if (!held->second.Reserved) return false;
+  for (std::int64_t at = Offset; at < Offset + Count;) {
+    const auto held = EntryHolding(Locks, at);
+    if (held == Locks.end() || !held->second.Reserved) return false;
+    at = held->second.Last + 1;
   }
   return true;
 }
 
 void TAbstractFile::MarkTaken(std::int64_t Offset, std::int64_t Count) {
-  auto held = Locks.find(Offset);
-  for (std::int64_t i = 0; i < Count; ++i, ++held) held->second.Reserved = false;
+  // The bytes' part of a run is cut out of it first.
+  SplitRunAt(Locks, Offset);
+  SplitRunAt(Locks, Offset + Count);
+  for (auto it = Locks.lower_bound(Offset); it != Locks.end() && it->first < Offset + Count; ++it) {
+    it->second.Reserved = false;
+  }
 }
 
 bool TAbstractFile::TakeByteRun(std::int64_t Offset, std::int64_t Count) {
@@ -999,7 +1070,7 @@ std::int32_t TFileHandler::Read(void* Buffer, std::int32_t Count, bool AllowShor
     got = Object->Read(HandleNumber, Buffer, Count);
     if (got >= 0) {
       got = capture_->Overlay(position, static_cast<std::uint8_t*>(Buffer), Count, got);
-      Object->Seek(HandleNumber, position + got, kSeekFromStart);
+      if (got >= 0) Object->Seek(HandleNumber, position + got, kSeekFromStart);
     }
   } else {
     got = Object->Read(HandleNumber, Buffer, Count);
@@ -1048,6 +1119,10 @@ void TFileHandler::BeginCapture() {
   // A capture already running goes on: what it holds is part of the same commit.
   if (capture_) return;
   capture_ = std::make_unique<TFileCapture>(GetSize());
+  // A long change of a file on disk keeps its memory within the budget.
+  if (Object && !Object->InMemory() && Object->Durable()) {
+    capture_->SpillInto(Files->Env(), FolderOf(Object->FileName), TFileCapture::SpillBudget());
+  }
 }
 
 std::unique_ptr<TFileCapture> TFileHandler::EndCapture() {
@@ -1064,10 +1139,21 @@ void TFileHandler::ApplyCapture(const TFileCapture& Capture) {
 }
 
 void TFileHandler::WriteCapture(const TFileCapture& Capture) {
-  for (const TFileCapture::TOperation& operation : Capture.Operations()) {
-    WriteAt(operation.Offset, operation.Bytes.data(),
-            static_cast<std::int32_t>(operation.Bytes.size()));
-  }
+  const std::vector<TFileCapture::TOperation> operations = Capture.Operations();
+  const auto put = [&](const TFileCapture::TOperation& Operation) {
+    WriteAt(Operation.Offset, Operation.Bytes.data(),
+            static_cast<std::int32_t>(Operation.Bytes.size()));
+  };
+  // The first cut comes before every write; the spilled bytes are older than
+  // the ones in memory, which may lie over them.
+  std::size_t next = 0;
+  if (!operations.empty() && operations.front().Cut) put(operations[next++]);
+  const bool copied =
+      Capture.CopySpilled([&](std::int64_t Offset, const std::uint8_t* Bytes, std::size_t Count) {
+        WriteAt(Offset, Bytes, static_cast<std::int32_t>(Count));
+      });
+  if (!copied) RaiseEngineError(kWriteError, FileName);
+  for (; next < operations.size(); ++next) put(operations[next]);
 }
 
 void FlushTogether(const std::vector<TFileHandler*>& Files) {
@@ -1213,6 +1299,162 @@ void TFileCapture::Clear(std::int64_t First, std::int64_t Last) {
   }
 }
 
+namespace {
+
+std::atomic<std::size_t>& CaptureSpillBudget() {
+  static std::atomic<std::size_t> budget{std::size_t{1} << 20};
+  return budget;
+}
+
+// Scratch files are written in runs of neighbouring extents up to this size.
+constexpr std::size_t kSpillRunLimit = std::size_t{1} << 20;
+
+}  // namespace
+
+TFileCapture::~TFileCapture() {
+  if (scratch_ >= 0) spillEnv_->Close(scratch_);
+}
+
+std::size_t TFileCapture::SpillBudget() {
+  return CaptureSpillBudget().load(std::memory_order_relaxed);
+}
+
+void TFileCapture::SetSpillBudget(std::size_t Budget) {
+  CaptureSpillBudget().store(Budget, std::memory_order_relaxed);
+}
+
+void TFileCapture::SpillInto(OsEnv& Env, const std::string& Folder, std::size_t Budget) {
+  spillEnv_ = &Env;
+  spillFolder_ = Folder;
+  spillBudget_ = Budget;
+  spillAt_ = heldBytes_ + Budget;
+}
+
+bool TFileCapture::OpenScratch() {
+  static std::atomic<unsigned> counter{0};
+  const std::string prefix = spillFolder_ + "/~NVK" + std::to_string(::getpid()) + "-";
+  for (int attempt = 0; attempt < 100 && scratch_ < 0; ++attempt) {
+    const std::string path = prefix + std::to_string(counter.fetch_add(1)) + ".SPL";
+    int descriptor = -1;
+    const int error = spillEnv_->Open(
+        path, OsOpenFlags{.Write = true, .Create = true, .MustCreate = true, .NoFollow = true},
+        descriptor);
+    if (error == EEXIST) continue;
+    if (error) break;
+    // Nameless from now on: only this capture reaches it, and it goes with
+    // the descriptor (or the process).
+    if (spillEnv_->Delete(path) != 0) {
+      spillEnv_->Close(descriptor);
+      spillEnv_->Delete(path);
+      break;
+    }
+    scratch_ = descriptor;
+  }
+  if (scratch_ < 0) scratchFailed_ = true;
+  return scratch_ >= 0;
+}
+
+bool TFileCapture::ReadScratch(std::int64_t Offset, std::uint8_t* Buffer, std::size_t Count) const {
+  while (Count > 0) {
+    const ssize_t got = spillEnv_->Read(scratch_, Buffer, Count, Offset);
+    if (got <= 0) return false;
+    Buffer += got;
+    Offset += got;
+    Count -= static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+void TFileCapture::AddSpilled(std::int64_t First, std::int64_t Last) {
+  auto it = spilled_.upper_bound(First);
+  if (it != spilled_.begin() && std::prev(it)->second >= First) --it;
+  while (it != spilled_.end() && it->first <= Last) {
+    First = std::min(First, it->first);
+    Last = std::max(Last, it->second);
+    spilledBytes_ -= static_cast<std::size_t>(it->second - it->first);
+    it = spilled_.erase(it);
+  }
+  spilled_.emplace_hint(it, First, Last);
+  spilledBytes_ += static_cast<std::size_t>(Last - First);
+}
+
+void TFileCapture::CutSpilled(std::int64_t From) {
+  auto it = spilled_.lower_bound(From);
+  if (it != spilled_.begin()) {
+    auto before = std::prev(it);
+    if (before->second > From) {
+      spilledBytes_ -= static_cast<std::size_t>(before->second - From);
+      before->second = From;
+    }
+  }
+  while (it != spilled_.end()) {
+    spilledBytes_ -= static_cast<std::size_t>(it->second - it->first);
+    it = spilled_.erase(it);
+  }
+}
+
+void TFileCapture::Spill() {
+  if (scratchFailed_ || (scratch_ < 0 && !OpenScratch())) {
+    // Kept in memory, as without spilling.
+    spillAt_ = std::numeric_limits<std::size_t>::max();
+    return;
+  }
+  // Bytes within the original length stay: the journal takes their
+  // before-images from what they change. An extent reaching past the
+  // original length is cut there.
+  auto it = extents_.lower_bound(originalSize_);
+  if (it != extents_.begin()) {
+    auto before = std::prev(it);
+    const std::int64_t end = before->first + std::int64_t(before->second.size());
+    if (end > originalSize_) {
+      const auto keep = static_cast<std::size_t>(originalSize_ - before->first);
+      it = extents_.emplace_hint(
+          it, originalSize_,
+          std::vector<std::uint8_t>(before->second.begin() + keep, before->second.end()));
+      before->second.resize(keep);
+    }
+  }
+  // Neighbouring extents go out in one write each run.
+  std::vector<std::uint8_t> run;
+  while (it != extents_.end()) {
+    const std::int64_t first = it->first;
+    auto last = it;
+    std::int64_t end = first;
+    const std::vector<std::uint8_t>* only = &it->second;
+    std::size_t count = 0;
+    for (; last != extents_.end() && last->first == end &&
+           (count == 0 || count + last->second.size() <= kSpillRunLimit);
+         ++last) {
+      end += std::int64_t(last->second.size());
+      count += 1;
+    }
+    const std::uint8_t* bytes = only->data();
+    std::size_t length = static_cast<std::size_t>(end - first);
+    if (count > 1) {
+      run.clear();
+      for (auto part = it; part != last; ++part)
+        run.insert(run.end(), part->second.begin(), part->second.end());
+      bytes = run.data();
+    }
+    std::size_t written = 0;
+    while (written < length) {
+      const ssize_t put = spillEnv_->Write(scratch_, bytes + written, length - written,
+                                           first + static_cast<std::int64_t>(written));
+      if (put <= 0) break;
+      written += static_cast<std::size_t>(put);
+    }
+    if (written < length) {
+      // The rest stays in memory; what was written before stands.
+      scratchFailed_ = true;
+      spillAt_ = std::numeric_limits<std::size_t>::max();
+      return;
+    }
+    AddSpilled(first, end);
+    for (; it != last; it = extents_.erase(it)) heldBytes_ -= it->second.size();
+  }
+  spillAt_ = heldBytes_ + spillBudget_;
+}
+
 void TFileCapture::Write(std::int64_t Offset, const void* Buffer, std::int32_t Count) {
   if (Count <= 0) return;
   const auto* bytes = static_cast<const std::uint8_t*>(Buffer);
@@ -1230,10 +1472,12 @@ void TFileCapture::Write(std::int64_t Offset, const void* Buffer, std::int32_t C
   extents_.emplace(Offset, std::vector<std::uint8_t>(bytes, bytes + Count));
   heldBytes_ += static_cast<std::size_t>(Count);
   size_ = std::max(size_, Offset + Count);
+  if (spillEnv_ && heldBytes_ >= spillAt_) Spill();
 }
 
 void TFileCapture::Cut(std::int64_t Offset) {
   Clear(Offset, std::numeric_limits<std::int64_t>::max());
+  CutSpilled(Offset);
   lowestCut_ = lowestCut_ < 0 ? Offset : std::min(lowestCut_, Offset);
   size_ = Offset;
 }
@@ -1256,6 +1500,19 @@ std::int32_t TFileCapture::Overlay(std::int64_t Offset, std::uint8_t* Buffer, st
   if (lowestCut_ >= 0) {
     const std::int64_t from = std::max(lowestCut_, Offset);
     if (from < end) std::memset(Buffer + (from - Offset), 0, std::size_t(end - from));
+  }
+  // The spilled bytes first: the ones in memory are newer where they meet.
+  if (!spilled_.empty()) {
+    auto range = spilled_.upper_bound(Offset);
+    if (range != spilled_.begin()) --range;
+    for (; range != spilled_.end() && range->first < end; ++range) {
+      const std::int64_t first = std::max(range->first, Offset);
+      const std::int64_t last = std::min(range->second, end);
+      if (first < last &&
+          !ReadScratch(first, Buffer + (first - Offset), static_cast<std::size_t>(last - first))) {
+        return -1;
+      }
+    }
   }
   auto it = extents_.upper_bound(Offset);
   if (it != extents_.begin()) --it;

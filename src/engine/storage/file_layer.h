@@ -24,6 +24,7 @@
 // Registry operations answer handle numbers or 0 on success and negated engine
 // codes on failure; handler operations raise engine errors.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -41,11 +42,20 @@ namespace norvik {
 
 class TFileList;
 
-// Writes and cuts of one file held back in memory while a commit is gathered,
-// so that the file is touched only after its journal is safe. Reads through
-// the capturing handler see the held operations over the file's own bytes.
+// Writes and cuts of one file held back while a commit is gathered, so that
+// the file is touched only after its journal is safe. Reads through the
+// capturing handler see the held operations over the file's own bytes.
 // A capture may run through a long change: bytes written again replace the
 // ones held, so it grows with the bytes changed, not with the writes.
+//
+// A capture that may spill (SpillInto) keeps at most a budget of bytes in
+// memory: past it, the held bytes beyond the file's original length (a long
+// change's new pages, which no before-image is ever taken of) move to a
+// scratch file of this process, made beside the file and deleted at once, so
+// that nothing but this capture reaches it and a crash leaves nothing behind.
+// The file itself is untouched until the commit applies the capture, as
+// without spilling. Bytes written again after a spill are held in memory
+// over the older ones in the scratch file until the next spill.
 class TFileCapture {
  public:
   // One operation that gives the file its captured content: Bytes written at
@@ -63,23 +73,45 @@ class TFileCapture {
 
   explicit TFileCapture(std::int64_t OriginalSize)
       : originalSize_(OriginalSize), size_(OriginalSize) {}
+  ~TFileCapture();
+  TFileCapture(const TFileCapture&) = delete;
+  TFileCapture& operator=(const TFileCapture&) = delete;
+
+  // From now on held bytes past Budget in memory spill into a scratch file
+  // made in Folder through Env. When the scratch file cannot be made or
+  // written, the bytes stay in memory, as without spilling.
+  void SpillInto(OsEnv& Env, const std::string& Folder, std::size_t Budget);
+  // The memory budget of the captures the file handlers begin (bytes).
+  static std::size_t SpillBudget();
+  static void SetSpillBudget(std::size_t Budget);
 
   void Write(std::int64_t Offset, const void* Buffer, std::int32_t Count);
   void Cut(std::int64_t Offset);
   // Buffer holds Got bytes the file itself has at Offset (Count asked): lays
-  // the held operations over them and answers the bytes readable there.
+  // the held operations over them and answers the bytes readable there, or
+  // -1 when the scratch file cannot be read.
   std::int32_t Overlay(std::int64_t Offset, std::uint8_t* Buffer, std::int32_t Count,
                        std::int32_t Got) const;
 
-  bool Empty() const { return extents_.empty() && lowestCut_ < 0; }
-  // The bytes the held writes keep in memory.
-  std::size_t HeldBytes() const { return heldBytes_; }
+  bool Empty() const { return extents_.empty() && lowestCut_ < 0 && spilled_.empty(); }
+  // The bytes the held writes keep, in memory or spilled.
+  std::size_t HeldBytes() const { return heldBytes_ + spilledBytes_; }
+  // The bytes of them in memory.
+  std::size_t MemoryBytes() const { return heldBytes_; }
   std::int64_t OriginalSize() const { return originalSize_; }
   std::int64_t Size() const { return size_; }
   // The lowest length a cut gave the file, -1 when none.
   std::int64_t LowestCut() const { return lowestCut_; }
-  // In the order to carry them out; valid while the capture is unchanged.
+  // The operations held in memory, in the order to carry them out; valid
+  // while the capture is unchanged. Spilled bytes are written after the first
+  // cut and before these (CopySpilled); they all lie beyond the original
+  // length, so that no before-image is needed of them.
   std::vector<TOperation> Operations() const;
+  // Hands the spilled bytes to Put (Offset, bytes, count) in pieces, in
+  // order of offset; false when the scratch file cannot be read.
+  template <typename TPut>
+  bool CopySpilled(TPut&& Put) const;
+  bool Spilled() const { return !spilled_.empty(); }
   // The ranges of the original file that the operations change, sorted and
   // merged: what a rollback must put back besides the length.
   std::vector<TRange> ChangedRanges() const;
@@ -87,6 +119,15 @@ class TFileCapture {
  private:
   // Takes the bytes First .. Last - 1 out of the held extents.
   void Clear(std::int64_t First, std::int64_t Last);
+  // Moves the held extents beyond the original length into the scratch file.
+  void Spill();
+  bool OpenScratch();
+  // Records First .. Last - 1 as held in the scratch file; forgets what of
+  // the scratch file lies from From on.
+  void AddSpilled(std::int64_t First, std::int64_t Last);
+  void CutSpilled(std::int64_t From);
+  // Reads Count bytes of the scratch file at Offset; false on failure.
+  bool ReadScratch(std::int64_t Offset, std::uint8_t* Buffer, std::size_t Count) const;
 
   std::int64_t originalSize_;
   std::int64_t size_;
@@ -96,7 +137,35 @@ class TFileCapture {
   // The bytes written, by offset; extents never overlap.
   std::map<std::int64_t, std::vector<std::uint8_t>> extents_;
   std::size_t heldBytes_ = 0;
+  // Spilling: where to make the scratch file, its descriptor (-1 before it
+  // is made), the memory held when the next spill is due, and the ranges
+  // the scratch file holds (first byte to one past the last; at the same
+  // offsets as in the file), none overlapping.
+  OsEnv* spillEnv_ = nullptr;
+  std::string spillFolder_;
+  int scratch_ = -1;
+  bool scratchFailed_ = false;
+  std::size_t spillBudget_ = 0;
+  std::size_t spillAt_ = 0;
+  std::map<std::int64_t, std::int64_t> spilled_;
+  std::size_t spilledBytes_ = 0;
 };
+
+template <typename TPut>
+bool TFileCapture::CopySpilled(TPut&& Put) const {
+  if (spilled_.empty()) return true;
+  constexpr std::int64_t kPiece = std::int64_t{1} << 20;
+  std::vector<std::uint8_t> piece;
+  for (const auto& [first, last] : spilled_) {
+    for (std::int64_t at = first; at < last; at += kPiece) {
+      const auto count = static_cast<std::size_t>(std::min(kPiece, last - at));
+      piece.resize(count);
+      if (!ReadScratch(at, piece.data(), count)) return false;
+      Put(at, piece.data(), count);
+    }
+  }
+  return true;
+}
 
 // Origins of Seek.
 inline constexpr int kSeekFromStart = 0;

@@ -56,11 +56,14 @@ bool ValidIndexNameStart(std::string_view TrimmedName) {
 
 TIndexFile::TIndexFile(TTableFileOwner* Table, TFileList* Registry)
     : TFileHandler(Registry), owner_(Table != nullptr ? Table : &defaultOwner_) {
-  for (auto& cache : caches_) cache = std::make_unique<TSlotCache>();
+  cacheStore_ = std::make_unique<TSlotCache[]>(kIndexSlotCount);
+  for (int slot = 0; slot < kIndexSlotCount; ++slot) {
+    caches_[static_cast<std::size_t>(slot)] = &cacheStore_[slot];
+  }
 }
 
 TIndexFile::~TIndexFile() {
-  for (int slot = 0; slot < kIndexSlotCount; ++slot) DropSlot(slot);
+  DropAllSlots();
   for (int i = spare_.Count() - 1; i >= 0; --i) delete static_cast<TPage*>(spare_.Get(i));
   spare_.Clear();
   EngineFreeMem(ioBuffer_);
@@ -105,7 +108,7 @@ void TIndexFile::Open() {
 }
 
 void TIndexFile::Close() {
-  for (int slot = 0; slot < kIndexSlotCount; ++slot) DropSlot(slot);
+  DropAllSlots();
   if (IsOpen()) TFileHandler::Close();
 }
 
@@ -158,7 +161,7 @@ void TIndexFile::FlushIfForced(bool FlushToDisk) {
 }
 
 void TIndexFile::Empty() {
-  for (int slot = 0; slot < kIndexSlotCount; ++slot) DropSlot(slot);
+  DropAllSlots();
   {
     const TFileLock lock(*this);
     Seek(kIndexHeaderSize, kSeekFromStart);

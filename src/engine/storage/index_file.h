@@ -264,6 +264,8 @@ class TIndexFile : public TFileHandler {
   std::unique_ptr<TPage> PopSparePage();
   void PushSparePage(std::unique_ptr<TPage> Page);
   void DropSlot(int Slot);
+  // Every slot's pages, and each slot's capacity back to its share.
+  void DropAllSlots();
   bool AllowShortRead() const;
 
   TTableFileOwner defaultOwner_;
@@ -271,7 +273,10 @@ class TIndexFile : public TFileHandler {
   std::array<std::uint8_t, kIndexHeaderSize> header_{};
   TSlotCache& Cache(int Slot) const { return *caches_[static_cast<std::size_t>(Slot)]; }
 
-  std::array<std::unique_ptr<TSlotCache>, kIndexSlotCount> caches_;
+  // Every slot's cache, made in one block (most of them stay empty); the
+  // slots point into it, and a slot rotation swaps the pointers.
+  std::unique_ptr<TSlotCache[]> cacheStore_;
+  std::array<TSlotCache*, kIndexSlotCount> caches_{};
   // TPageStack: spare pages for reuse.
   TSystemList spare_;
   std::uint8_t* ioBuffer_ = nullptr;

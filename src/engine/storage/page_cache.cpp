@@ -213,6 +213,20 @@ void TIndexFile::DropSlot(int Slot) {
   cache.SetCapacity(NormalPageCapacity(Slot));
 }
 
+void TIndexFile::DropAllSlots() {
+  // Most of a table's slots never held a page (a result table uses one or
+  // two of them): only those that did hand theirs back.
+  for (int slot = 0; slot < kIndexSlotCount; ++slot) {
+    TPageCache& cache = Cache(slot).Pages;
+    if (cache.Count() > 0) {
+      cache.DropAll([&](std::unique_ptr<TPage> Page) { PushSparePage(std::move(Page)); });
+    }
+  }
+  // With every slot empty, each one's normal share is the whole budget.
+  const int normal = std::max<int>(kPageCacheCapacity, owner_->IndexPageCacheSize());
+  for (int slot = 0; slot < kIndexSlotCount; ++slot) Cache(slot).Pages.SetCapacity(normal);
+}
+
 void TIndexFile::RotateSlotCaches(int First, int Last) {
   // The cache of First moves to Last, those after it down by one.
   for (int slot = First; slot < Last; ++slot) {

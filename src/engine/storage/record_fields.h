@@ -55,7 +55,9 @@ class TRecordFields {
   // descriptors before (an index's key layout) is derived again.
   std::uint32_t Generation() const { return generation_; }
 
-  int Count() const { return static_cast<int>(fields_.size()); }
+  // The places hold one entry per descriptor; reading their count is a
+  // shift where the descriptors' (768 bytes each) is a division.
+  int Count() const { return static_cast<int>(places_.size()); }
   std::int32_t RecordSize() const { return recordSize_; }
   std::uint16_t LanguageId() const { return languageId_; }
   std::uint16_t SortId() const { return sortId_; }
@@ -87,8 +89,11 @@ class TRecordFields {
     if (index < places_.size() && places_[index].Plain) {
       const TFieldPlace place = places_[index];
       const std::uint8_t* at = Buffer + place.Offset;
-      IsNull = at[0] == 0;
-      if (Value != nullptr) CopyFieldBytes(Value, IsNull ? nullptr : at + 1, place.Size);
+      const bool isNull = at[0] == 0;
+      IsNull = isNull;
+      // A null field reads as zeros: copied from a zero block, so that both
+      // cases take the same few moves.
+      if (Value != nullptr) CopyFieldBytes(Value, isNull ? kZeroFieldBytes : at + 1, place.Size);
       return;
     }
     GetFieldOther(FieldNo, Buffer, IsNull, Value);
@@ -125,12 +130,12 @@ class TRecordFields {
     std::uint8_t Size = 0;
     bool Plain = false;
   };
-  // Size bytes of Source (zeros when nullptr) into Target; the sizes of
-  // numbers and dates as one word move.
+  // Zeros as many as the largest field has bytes: a null field's value.
+  static constexpr std::uint8_t kZeroFieldBytes[256] = {};
+  // Size bytes of Source into Target; the sizes of numbers and dates as one
+  // word move.
   static void CopyFieldBytes(std::uint8_t* Target, const std::uint8_t* Source, std::size_t Size) {
-    if (Source == nullptr) {
-      std::memset(Target, 0, Size);
-    } else if (Size == 8) {
+    if (Size == 8) {
       std::memcpy(Target, Source, 8);
     } else if (Size == 4) {
       std::memcpy(Target, Source, 4);

@@ -111,6 +111,9 @@ bool TRecordsBitmap::SearchNext(std::int32_t& RecordNo, std::int32_t Count, std:
     const std::int32_t need = Count - found;
     if (word == 0) {
       r += span;
+      // Whole empty words inside the size go in a tight loop: a mostly
+      // empty bitmap (the record locks of a table) is passed over fast.
+      while (r + 31 <= size_ && words_[Word(static_cast<std::int32_t>(r))] == 0) r += 32;
       continue;
     }
     if (need == 1) {

@@ -251,7 +251,7 @@ void TDataCursor::CreateTable(std::uint16_t LanguageId, std::uint16_t SortId,
       // Nothing is read back: the table's state is what the files (on disk
       // or in memory) will hold.
       table->DeleteCreatedFilesOnClose();
-      SetUpOpenTable();
+      SetUpOpenTable(true);
       return;
     }
     // Closing the new table writes its headers and descriptors and releases it.

@@ -410,20 +410,97 @@ bool TTableJournal::Exists() const {
   return ExistsAt(env_, path_);
 }
 
+namespace {
+
+// The journals readers look at, each kept open between looks (on the real
+// file system only: a test's environment may go while this outlives it), so
+// that a look costs a stat and a read instead of an open, a read and a
+// close. An open descriptor keeps its file's identity from being reused, so
+// while the path's identity (device and inode) is the descriptor's, the
+// descriptor reads the file the path names; a journal deleted or replaced
+// since shows a different identity and is opened again.
+class TWatchedJournals {
+ public:
+  // The header of the journal at Path, whose stat gave Stamp, read into
+  // Header: the byte count read, or a negated errno value.
+  ssize_t ReadHeader(OsEnv& Env, const std::string& Path, const OsFolderStamp& Stamp,
+                     std::uint8_t* Header) {
+    if (&Env != &OsEnv::Default() || Stamp.Inode == 0) return ReadOnce(Env, Path, Header);
+    std::lock_guard guard(lock_);
+    auto found = journals_.find(Path);
+    if (found != journals_.end() &&
+        (found->second.Device != Stamp.Device || found->second.Inode != Stamp.Inode)) {
+      Env.Close(found->second.Descriptor);
+      journals_.erase(found);
+      found = journals_.end();
+    }
+    if (found == journals_.end()) {
+      int descriptor = -1;
+      if (int error = Env.Open(Path, OsOpenFlags{.NoFollow = true}, descriptor)) return -error;
+      if (journals_.size() >= kWatchedLimit) {
+        Env.Close(journals_.begin()->second.Descriptor);
+        journals_.erase(journals_.begin());
+      }
+      found = journals_.emplace(Path, TWatched{descriptor, Stamp.Device, Stamp.Inode}).first;
+    }
+    const ssize_t got = Env.Read(found->second.Descriptor, Header, kHeaderSize, 0);
+    if (got < 0) {
+      Env.Close(found->second.Descriptor);
+      journals_.erase(found);
+    }
+    return got;
+  }
+  // Closes the journal at Path (it is being deleted, or has gone).
+  void Forget(OsEnv& Env, const std::string& Path) {
+    if (&Env != &OsEnv::Default()) return;
+    std::lock_guard guard(lock_);
+    const auto found = journals_.find(Path);
+    if (found == journals_.end()) return;
+    Env.Close(found->second.Descriptor);
+    journals_.erase(found);
+  }
+
+  static ssize_t ReadOnce(OsEnv& Env, const std::string& Path, std::uint8_t* Header) {
+    int descriptor = -1;
+    if (int error = Env.Open(Path, OsOpenFlags{.NoFollow = true}, descriptor)) return -error;
+    const ssize_t got = Env.Read(descriptor, Header, kHeaderSize, 0);
+    Env.Close(descriptor);
+    return got;
+  }
+
+ private:
+  // More journals than tables a process keeps open at once are rare; past
+  // this many the first by path is closed.
+  static constexpr std::size_t kWatchedLimit = 256;
+  struct TWatched {
+    int Descriptor = -1;
+    std::uint64_t Device = 0;
+    std::uint64_t Inode = 0;
+  };
+  std::mutex lock_;
+  std::map<std::string, TWatched> journals_;
+};
+
+TWatchedJournals& WatchedJournals() {
+  static TWatchedJournals journals;
+  return journals;
+}
+
+}  // namespace
+
 bool TTableJournal::ExistsAt(OsEnv& Env, const std::string& JournalPath) {
   // Every read lock looks: a journal file that held no commit at the last
   // look and has not changed since is passed with one stat.
   OsFolderStamp stamp;
-  if (Env.StampFolder(JournalPath, stamp) != 0) return false;
+  if (Env.StampFolder(JournalPath, stamp) != 0) {
+    WatchedJournals().Forget(Env, JournalPath);
+    return false;
+  }
   if (EmptyJournals().Settled(JournalPath, stamp)) return false;
-  int descriptor = -1;
-  const int error = Env.Open(JournalPath, OsOpenFlags{.NoFollow = true}, descriptor);
-  if (error == ENOENT) return false;
-  // One that cannot be read is left to the recovery, which reports it.
-  if (error) return true;
   std::uint8_t header[kHeaderSize];
-  const ssize_t got = Env.Read(descriptor, header, sizeof header, 0);
-  Env.Close(descriptor);
+  const ssize_t got = WatchedJournals().ReadHeader(Env, JournalPath, stamp, header);
+  if (got == -ENOENT) return false;
+  // One that cannot be read is left to the recovery, which reports it.
   if (got < 0) return true;
   // A journal is flushed whole before any file is touched, header first: one
   // without a sound header never got that far.
@@ -561,6 +638,8 @@ int ReadJournalFile(OsEnv& Env, const std::string& Path, std::vector<std::uint8_
 }
 
 int RemoveJournalFile(OsEnv& Env, const std::string& Path, TFolderFlush Folder) {
+  // A reader's descriptor would keep the deleted file's blocks.
+  WatchedJournals().Forget(Env, Path);
   if (int error = Env.Delete(Path)) return error == ENOENT ? 0 : error;
   return Folder == TFolderFlush::WithFile ? Env.FlushDirectory(FolderOf(Path)) : 0;
 }

@@ -39,6 +39,13 @@ std::size_t FindSub(std::string_view Sub, std::string_view S, std::size_t From) 
 // Byte position of the last character that satisfies Test, npos when none.
 template <class Predicate>
 std::size_t FindLastChar(std::string_view S, Predicate Test) {
+  // Without trail bytes every byte is a character: the scan runs from the end.
+  if (!IsMultiByteCodePage()) {
+    for (std::size_t pos = S.size(); pos-- > 0;) {
+      if (Test(S[pos])) return pos;
+    }
+    return std::string_view::npos;
+  }
   std::size_t found = std::string_view::npos;
   for (std::size_t pos = 0; pos < S.size(); pos += CharAt(S, pos)) {
     if (CharAt(S, pos) == 1 && Test(S[pos])) found = pos;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -166,7 +168,7 @@ class DirectoryCommitTest : public ::testing::Test {
       if (!test::HoldsJournal(JournalOf(which))) std::filesystem::remove(JournalOf(which));
     }
   }
-  void CrashAtEveryStep(bool LoseEntries, bool AfterACommit = false);
+  void CrashAtEveryStep(bool LoseEntries, bool AfterACommit = false, std::size_t Torn = 0);
 
   test::TempDir dir;
   const std::string folder = dir.path().string();
@@ -176,8 +178,9 @@ class DirectoryCommitTest : public ::testing::Test {
 // after each delete and folder flush, with the folder entries not flushed yet
 // lost), repairs, and checks that both tables are old or both new.
 // AfterACommit: the writer commits version 1 first, and version 2 is the one
-// crashed, made with what the first commit kept for it.
-void DirectoryCommitTest::CrashAtEveryStep(bool LoseEntries, bool AfterACommit) {
+// crashed, made with what the first commit kept for it. Torn: the crash keeps
+// that many leading bytes of the last write not flushed.
+void DirectoryCommitTest::CrashAtEveryStep(bool LoseEntries, bool AfterACommit, std::size_t Torn) {
   const int version = AfterACommit ? 2 : 1;
   const std::string before = std::to_string(version - 1) + " " + std::to_string(version - 1);
   const std::string after = std::to_string(version) + " " + std::to_string(version);
@@ -195,6 +198,7 @@ void DirectoryCommitTest::CrashAtEveryStep(bool LoseEntries, bool AfterACommit) 
 
     test::FaultyEnv env;
     env.LoseUnflushedEntries = LoseEntries;
+    env.TornWriteBytes = Torn;
     {
       TUser writer(env, folder);
       if (AfterACommit) {
@@ -284,17 +288,36 @@ TEST_F(DirectoryCommitTest, ACrashOfACommitMadeWithWhatTheOneBeforeKeptLeavesBot
   CrashAtEveryStep(true, true);
 }
 
-// Counts folder flushes, creations and deletes made through it.
+TEST_F(DirectoryCommitTest, ACrashThatTearsTheLastWriteLeavesBothTablesOldOrBothNew) {
+  // 13 bytes: a directory journal's magic and part of its header, or a
+  // table journal's first bytes.
+  CrashAtEveryStep(true, true, 13);
+}
+
+// Counts folder flushes, creations and deletes made through it, and the
+// flushes of directory journals.
 class TEntryCountingEnv : public test::FaultyEnv {
  public:
   int FolderFlushes = 0;
   int Creations = 0;
   int Deletions = 0;
+  int DirectoryJournalFlushes = 0;
   int Open(const std::string& Path, const OsOpenFlags& Flags, int& Descriptor) override {
     const bool created = Flags.Create && Exists(Path) != 0;
     const int error = FaultyEnv::Open(Path, Flags, Descriptor);
     if (error == 0 && created) ++Creations;
+    if (error == 0) {
+      if (Path.ends_with(".CJN")) {
+        directoryJournals_.insert(Descriptor);
+      } else {
+        directoryJournals_.erase(Descriptor);
+      }
+    }
     return error;
+  }
+  int Flush(int Descriptor) override {
+    if (directoryJournals_.count(Descriptor) != 0) ++DirectoryJournalFlushes;
+    return FaultyEnv::Flush(Descriptor);
   }
   int FlushDirectory(const std::string& Path) override {
     ++FolderFlushes;
@@ -304,6 +327,9 @@ class TEntryCountingEnv : public test::FaultyEnv {
     ++Deletions;
     return FaultyEnv::Delete(Path);
   }
+
+ private:
+  std::set<int> directoryJournals_;
 };
 
 TEST_F(DirectoryCommitTest, ACommitAfterAnotherFlushesItsFolderOnlyAtItsCommitPoint) {
@@ -320,6 +346,9 @@ TEST_F(DirectoryCommitTest, ACommitAfterAnotherFlushesItsFolderOnlyAtItsCommitPo
     EXPECT_EQ(env.FolderFlushes, version == 1 ? 2 : 1);
     EXPECT_EQ(env.Creations, version == 1 ? 2 : 1);
     EXPECT_EQ(env.Deletions, 1);
+    // Both tables lie in the folder: their journals carrying the commit's
+    // number name them after a crash, so the list itself is not flushed.
+    EXPECT_EQ(env.DirectoryJournalFlushes, 0);
     EXPECT_EQ(writer.Versions(), std::to_string(version) + " " + std::to_string(version));
   }
   // The directory journal made for a next commit is no journal of a commit:
@@ -333,6 +362,34 @@ TEST_F(DirectoryCommitTest, ACommitAfterAnotherFlushesItsFolderOnlyAtItsCommitPo
     EXPECT_EQ(other.Versions(), "3 3");
   }
   EXPECT_EQ(Journals(), left);
+}
+
+TEST_F(DirectoryCommitTest, TheListIsFlushedWhenATableLiesInAnotherFolder) {
+  // A table journal outside the folder is not found by a look at the
+  // folder, so a crash must not lose the list that names its table.
+  std::filesystem::create_directory(dir.file("SUB"));
+  TEntryCountingEnv env;
+  TFileList registry(env);
+  TDataSession session(&registry);
+  test::UseShortLockWaits(session);
+  TDataDirectory* directory = session.OpenDirectory("DB", folder);
+  std::vector<TDataTable*> tables;
+  for (const char* name : {"NEAR", "SUB/FAR"}) {
+    TDataTable* table = nullptr;
+    ASSERT_EQ(directory->CreateTable(name, test::SmallTableDefinition(), {}, table), 0);
+    ASSERT_EQ(directory->CloseTable(table, false), 0);
+    ASSERT_EQ(directory->OpenTable(name, table), 0);
+    tables.push_back(table);
+  }
+  for (int version = 1; version <= 2; ++version) {
+    directory->StartTransaction();
+    for (TDataTable* table : tables) test::InsertValue(*table, version);
+    env.DirectoryJournalFlushes = 0;
+    directory->Commit(true);
+    EXPECT_EQ(env.DirectoryJournalFlushes, 1);
+  }
+  for (TDataTable* table : tables) EXPECT_EQ(directory->CloseTable(table, false), 0);
+  session.CloseDirectory(directory);
 }
 
 TEST_F(DirectoryCommitTest, TheDirectoryJournalMadeForANextCommitGoesWithItsMaker) {
@@ -436,7 +493,7 @@ TEST_F(DirectoryCommitTest, DirectoryJournalsOfKilledCommitsGoWithTheNextOpener)
   EXPECT_TRUE(Journals().empty());
 }
 
-TEST_F(DirectoryCommitTest, AnUnsoundDirectoryJournalLetsEachTableGoBackAlone) {
+TEST_F(DirectoryCommitTest, AnUnsoundOrLostListStillTakesBothTablesBackTogether) {
   const TFolderBytes original = Folder();
   // The steps of the whole commit; a crash at its last one before the table
   // journals are emptied (two writes past the commit point) leaves the header
@@ -451,17 +508,24 @@ TEST_F(DirectoryCommitTest, AnUnsoundDirectoryJournalLetsEachTableGoBackAlone) {
     writer.Directory().Commit(true);
     steps = env.Steps;
   }
+  // Whatever the list holds, the tables of the commit are found by the
+  // commit number their journals carry.
+  const std::vector<std::string> both = {"HEADER.DAT", "LINES.DAT"};
   const struct {
     const char* What;
-    std::vector<std::string> Names;  // empty: the journal as the commit wrote it
-    bool Sound;
+    std::vector<std::string> Names;  // empty: what the crash left of the list
+    bool Damaged;                    // a bit of the names flipped
+    std::size_t Keep;                // the bytes kept of it
   } cases[] = {
-      {"as written", {}, true},
-      {"a name that leaves the folder", {"HEADER.DAT", "../LINES.DAT"}, false},
-      {"an absolute name", {"HEADER.DAT", "/LINES.DAT"}, false},
-      {"an empty name", {"HEADER.DAT", ""}, false},
-      {"a control byte", {"HEADER.DAT", std::string("LINES\n.DAT")}, false},
-      {"a damaged checksum", {"HEADER.DAT", "LINES.DAT"}, false},
+      {"sound", both, false, std::string::npos},
+      {"left by the crash", {}, false, std::string::npos},
+      {"torn", both, false, 13},
+      {"cut before its mark", both, false, 30},
+      {"a name that leaves the folder", {"HEADER.DAT", "../LINES.DAT"}, false, std::string::npos},
+      {"an absolute name", {"HEADER.DAT", "/LINES.DAT"}, false, std::string::npos},
+      {"an empty name", {"HEADER.DAT", ""}, false, std::string::npos},
+      {"a control byte", {"HEADER.DAT", std::string("LINES\n.DAT")}, false, std::string::npos},
+      {"a damaged checksum", both, true, std::string::npos},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
@@ -480,19 +544,16 @@ TEST_F(DirectoryCommitTest, AnUnsoundDirectoryJournalLetsEachTableGoBackAlone) {
     ASSERT_NE(number, 0u);
     const std::string cjn = DirectoryJournalPath(folder, number);
     ASSERT_TRUE(std::filesystem::exists(cjn));
+    std::string bytes = test::FileBytes(cjn);
     if (!c.Names.empty()) {
-      std::string bytes = DirectoryJournal(number, c.Names);
-      if (c.Names[1] == "LINES.DAT") bytes[21] ^= 1;
-      std::ofstream(cjn, std::ios::binary | std::ios::trunc) << bytes;
+      bytes = DirectoryJournal(number, c.Names);
+      if (c.Damaged) bytes[21] ^= 1;
     }
+    bytes.resize(std::min(bytes.size(), c.Keep));
+    std::ofstream(cjn, std::ios::binary | std::ios::trunc) << bytes;
     TUser reader(OsEnv::Default(), folder);
     EXPECT_EQ(VersionOf(reader.Open(0)), "0");
-    if (c.Sound) {
-      EXPECT_TRUE(Journals().empty()) << "both tables went back together";
-    } else {
-      EXPECT_TRUE(std::filesystem::exists(JournalOf(1))) << "the lines wait for their own turn";
-      EXPECT_TRUE(std::filesystem::exists(cjn));
-    }
+    EXPECT_TRUE(Journals().empty()) << "both tables went back together";
     EXPECT_EQ(reader.Versions(), "0 0");
   }
 }

@@ -8,12 +8,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <set>
 #include <thread>
 
 #include "engine/storage/engine_error_probe.h"
 #include "engine/storage/faulty_env.h"
+#include "engine/storage/spill_budget_scope.h"
 #include "support/forked_process.h"
 #include "support/temp_dir.h"
 
@@ -346,6 +348,84 @@ TEST_F(FileLayerTest, AByteRunIsReleasedAtOnceOnlyWhenEveryByteIsHeld) {
   EXPECT_TRUE(memory->LockRange(5, 4, true));
 }
 
+// The in-process table of held ranges against a model that keeps every
+// range apart: neighbouring one-byte locks (a long change's records) are
+// kept together, and every lock, release, reservation and take answers as
+// the model does, whatever order they come in.
+TEST_F(FileLayerTest, HeldRangesAnswerAsOneEntryPerRangeWould) {
+  struct TModelRange {
+    std::int64_t Length = 1;
+    bool Reserved = false;
+  };
+  std::mt19937 random(5);
+  for (const bool inMemory : {true, false}) {
+    SCOPED_TRACE(inMemory);
+    auto handler = Handler(dir.file(inMemory ? "M.DAT" : "P.DAT"), inMemory);
+    handler->CreateFile();
+    std::map<std::int64_t, TModelRange> model;
+    const auto overlaps = [&](std::int64_t Offset, std::int64_t Length) {
+      for (const auto& [first, range] : model) {
+        if (first < Offset + Length && Offset < first + range.Length) return true;
+      }
+      return false;
+    };
+    const auto bytesHeld = [&](std::int64_t Offset, std::int64_t Count) {
+      for (std::int64_t at = Offset; at < Offset + Count; ++at) {
+        const auto found = model.find(at);
+        if (found == model.end() || found->second.Length != 1) return false;
+      }
+      return Count > 0;
+    };
+    for (int step = 0; step < 4000; ++step) {
+      SCOPED_TRACE(step);
+      const std::int64_t offset = 100 + random() % 60;
+      const std::int64_t count = 1 + random() % 6;
+      switch (random() % 6) {
+        case 0:
+        case 1: {
+          const std::int64_t length = random() % 4 == 0 ? count : 1;
+          const bool free = !overlaps(offset, length);
+          ASSERT_EQ(handler->LockRange(offset, length, true), free);
+          if (free) model[offset] = TModelRange{length, false};
+          break;
+        }
+        case 2: {
+          const std::int64_t length = random() % 4 == 0 ? count : 1;
+          const auto found = model.find(offset);
+          const bool held = found != model.end() && found->second.Length == length;
+          ASSERT_EQ(handler->LockRange(offset, length, false), held);
+          if (held) model.erase(found);
+          break;
+        }
+        case 3: {
+          const bool free = !overlaps(offset, 1);
+          ASSERT_EQ(handler->ReserveByte(offset), free);
+          if (free) model[offset] = TModelRange{1, true};
+          break;
+        }
+        case 4: {
+          const bool held = bytesHeld(offset, count);
+          ASSERT_EQ(handler->TakeByteRun(offset, count), held);
+          for (std::int64_t at = offset; held && at < offset + count; ++at) model[at].Reserved = false;
+          break;
+        }
+        default: {
+          const bool held = bytesHeld(offset, count);
+          ASSERT_EQ(handler->UnlockByteRun(offset, count), held);
+          for (std::int64_t at = offset; held && at < offset + count; ++at) model.erase(at);
+          break;
+        }
+      }
+    }
+    // Everything still held is released range by range.
+    for (const auto& [first, range] : model) {
+      EXPECT_TRUE(handler->LockRange(first, range.Length, false)) << first;
+    }
+    EXPECT_TRUE(handler->LockRange(100, 70, true));
+    handler->Close();
+  }
+}
+
 TEST_F(FileLayerTest, ExclusiveOpenFailsWhileAnotherProcessHasTheFileOpen) {
   const std::string path = dir.file("E.DAT");
   WriteAll(path, "data");
@@ -552,45 +632,63 @@ TEST_F(FileLayerTest, CreatesAndRenamesFlushTheirFolders) {
 // Writes and cuts held by a capturing handler against a string holding what
 // the file should hold: reads see the model, the file keeps its bytes until
 // the capture is applied, and the changed ranges cover every changed byte.
+// The same with memory budgets so small that the held bytes beyond the
+// original length spill into a scratch file at once or now and then.
 TEST_F(FileLayerTest, CapturedWritesMatchAModelAndReachTheFileOnlyWhenApplied) {
-  std::mt19937 random(11);
-  for (int round = 0; round < 40; ++round) {
-    SCOPED_TRACE(round);
-    const std::string original(random() % 3000, static_cast<char>('a' + round % 26));
-    WriteAll(dir.file("C.DAT"), original);
-    auto handler = Handler(dir.file("C.DAT"));
-    handler->Open();
-    std::string model = original;
-    handler->BeginCapture();
-    for (int step = 0; step < 12; ++step) {
-      const std::int64_t offset = random() % 4000;
-      if (random() % 5 == 0) {
-        handler->WriteAt(offset, nullptr, 0);
-        model.resize(static_cast<std::size_t>(offset), '\0');
-      } else {
-        const std::string bytes(1 + random() % 700, static_cast<char>('A' + step));
-        handler->WriteAt(offset, bytes.data(), static_cast<std::int32_t>(bytes.size()));
-        if (model.size() < offset + bytes.size()) model.resize(offset + bytes.size(), '\0');
-        model.replace(static_cast<std::size_t>(offset), bytes.size(), bytes);
+  for (const std::size_t budget :
+       {TFileCapture::SpillBudget(), std::size_t{0}, std::size_t{1500}}) {
+    SCOPED_TRACE(budget);
+    test::TSpillBudgetScope spill(budget);
+    std::mt19937 random(11);
+    std::size_t spilled = 0;
+    for (int round = 0; round < 40; ++round) {
+      SCOPED_TRACE(round);
+      const std::string original(random() % 3000, static_cast<char>('a' + round % 26));
+      WriteAll(dir.file("C.DAT"), original);
+      auto handler = Handler(dir.file("C.DAT"));
+      handler->Open();
+      std::string model = original;
+      handler->BeginCapture();
+      for (int step = 0; step < 12; ++step) {
+        const std::int64_t offset = random() % 4000;
+        if (random() % 5 == 0) {
+          handler->WriteAt(offset, nullptr, 0);
+          model.resize(static_cast<std::size_t>(offset), '\0');
+        } else {
+          const std::string bytes(1 + random() % 700, static_cast<char>('A' + step));
+          handler->WriteAt(offset, bytes.data(), static_cast<std::int32_t>(bytes.size()));
+          if (model.size() < offset + bytes.size()) model.resize(offset + bytes.size(), '\0');
+          model.replace(static_cast<std::size_t>(offset), bytes.size(), bytes);
+        }
+        ASSERT_EQ(handler->GetSize(), static_cast<std::int64_t>(model.size()));
+        // Memory holds the budget, the last write and the changed original bytes at most.
+        EXPECT_LE(handler->Capture()->MemoryBytes(), budget + 700 + original.size());
+        const std::int64_t at = random() % 4500;
+        std::string seen(600, '?');
+        const std::int32_t got = handler->ReadAt(at, seen.data(), 600, true);
+        seen.resize(static_cast<std::size_t>(got));
+        EXPECT_EQ(seen, at < static_cast<std::int64_t>(model.size()) ? model.substr(at, 600) : "");
       }
-      ASSERT_EQ(handler->GetSize(), static_cast<std::int64_t>(model.size()));
-      const std::int64_t at = random() % 4500;
-      std::string seen(600, '?');
-      const std::int32_t got = handler->ReadAt(at, seen.data(), 600, true);
-      seen.resize(static_cast<std::size_t>(got));
-      EXPECT_EQ(seen, at < static_cast<std::int64_t>(model.size()) ? model.substr(at, 600) : "");
+      const std::unique_ptr<TFileCapture> capture = handler->EndCapture();
+      EXPECT_EQ(ReadAll(dir.file("C.DAT")), original) << "nothing reaches the file while held";
+      if (capture->Spilled()) ++spilled;
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                              std::filesystem::directory_iterator()),
+                1)
+          << "a scratch file is never seen in the folder";
+      std::string restored = model;
+      restored.resize(original.size(), '\0');
+      for (const TFileCapture::TRange& range : capture->ChangedRanges()) {
+        restored.replace(range.First, range.Last - range.First,
+                         original.substr(range.First, range.Last - range.First));
+      }
+      EXPECT_EQ(restored, original) << "the changed ranges miss a changed byte";
+      handler->ApplyCapture(*capture);
+      EXPECT_EQ(ReadAll(dir.file("C.DAT")), model);
     }
-    const std::unique_ptr<TFileCapture> capture = handler->EndCapture();
-    EXPECT_EQ(ReadAll(dir.file("C.DAT")), original) << "nothing reaches the file while held";
-    std::string restored = model;
-    restored.resize(original.size(), '\0');
-    for (const TFileCapture::TRange& range : capture->ChangedRanges()) {
-      restored.replace(range.First, range.Last - range.First,
-                       original.substr(range.First, range.Last - range.First));
+    if (budget < 4096) {
+      EXPECT_GT(spilled, 10u);
     }
-    EXPECT_EQ(restored, original) << "the changed ranges miss a changed byte";
-    handler->ApplyCapture(*capture);
-    EXPECT_EQ(ReadAll(dir.file("C.DAT")), model);
   }
 }
 

@@ -112,6 +112,33 @@ TEST_F(RecordFieldsTest, EveryTypeRoundTripsThroughTheRecordBuffer) {
   }
 }
 
+TEST_F(RecordFieldsTest, NullFieldReadsAsZerosWhateverBytesFollowItsFlag) {
+  // A stored record may keep a value's old bytes behind a cleared flag: the
+  // value read is zeros all the same, for each width a field read copies
+  // its own way (2, 4, 8 bytes, a short text, a long text).
+  Use({Field("W", kFieldWord), Field("I", kFieldInteger), Field("F", kFieldFloat),
+       Field("S", kFieldString, 30), Field("L", kFieldString, 200)});
+  for (int n = 1; n <= fields.Count(); ++n) {
+    SCOPED_TRACE(n);
+    const TFieldDescriptor& field = fields.GetFieldDesc(n);
+    std::memset(record.data() + field.FieldOffset + 1, 0x5A, field.PhysicalSize);
+    record[field.FieldOffset] = 0;
+    std::vector<std::uint8_t> value(kMaxFieldValueSize, 0xAA);
+    bool isNull = false;
+    fields.GetField(n, record.data(), isNull, value.data());
+    EXPECT_TRUE(isNull);
+    EXPECT_EQ(std::vector<std::uint8_t>(value.begin(), value.begin() + field.PhysicalSize),
+              std::vector<std::uint8_t>(field.PhysicalSize, 0));
+    // Bytes past the field's width stay as they were.
+    EXPECT_EQ(value[field.PhysicalSize], 0xAA);
+    record[field.FieldOffset] = 1;
+    fields.GetField(n, record.data(), isNull, value.data());
+    EXPECT_FALSE(isNull);
+    EXPECT_EQ(std::vector<std::uint8_t>(value.begin(), value.begin() + field.PhysicalSize),
+              std::vector<std::uint8_t>(field.PhysicalSize, 0x5A));
+  }
+}
+
 TEST_F(RecordFieldsTest, BooleanIsStoredAsZeroOrOne) {
   Use({Field("L", kFieldBoolean)});
   const std::uint16_t seven = 7;

@@ -197,6 +197,43 @@ TEST(RecordsBitmapTest, SearchesAndCountsAgreeWithABitByBitModel) {
   }
 }
 
+// Sparse long bitmaps (a table's record locks): the search passes long runs
+// of empty words and finds the few bits at and beside word edges, never one
+// past the size.
+TEST(RecordsBitmapTest, FindNextOverSparseLongBitmapsFindsEveryBit) {
+  for (const std::int32_t size : {8192, 8191, 8161, 33}) {
+    for (const std::vector<std::int32_t>& set :
+         {std::vector<std::int32_t>{}, std::vector<std::int32_t>{1}, std::vector<std::int32_t>{32, 33},
+          std::vector<std::int32_t>{64, 65, 4000, 8160, 8161}, std::vector<std::int32_t>{8191, 8192}}) {
+      TRecordsBitmap bitmap;
+      bitmap.SetSize(size);
+      bitmap.ClearAll();
+      std::vector<std::int32_t> expected;
+      for (std::int32_t r : set) {
+        if (r > size) continue;
+        bitmap.SetBit(r);
+        expected.push_back(r);
+      }
+      // Bits past the size are not records.
+      for (std::int32_t r = size + 1; r <= bitmap.Capacity(); ++r) bitmap.SetBit(r);
+      std::vector<std::int32_t> found;
+      std::int32_t recordNo = 0, counter = 0;
+      while (bitmap.FindNext(recordNo, 1, counter)) found.push_back(recordNo);
+      EXPECT_EQ(found, expected) << "size " << size;
+      EXPECT_EQ(counter, static_cast<std::int32_t>(expected.size()));
+      // Several at once: the last of them, or all there are.
+      recordNo = 0, counter = 0;
+      std::int32_t got = 0;
+      const bool all = bitmap.FindNext(recordNo, 2, counter, &got);
+      EXPECT_EQ(all, expected.size() >= 2) << "size " << size;
+      EXPECT_EQ(got, std::min<std::int32_t>(2, static_cast<std::int32_t>(expected.size())));
+      if (expected.size() >= 2) {
+        EXPECT_EQ(recordNo, expected[1]);
+      }
+    }
+  }
+}
+
 // Long bitmaps: counts cross the 64-bit steps and the register form's
 // 31-word folds, on random, full and empty words, with and without the
 // processor's own count.

@@ -115,8 +115,12 @@ TEST_F(TemporaryTableTest, DeferredLiveKeysReachTheIndexBeforeAnythingUsesIt) {
       Append(cursor, code, !plain);
       live.push_back(code);
     }
-    // The refresh reads the deleted slots: every entry is there afterwards.
+    // The refresh shows every row; while nothing but kept-aside entries
+    // would list the slots, it leaves the index alone. Asking for the index
+    // writes them: every entry is there afterwards.
     cursor.RefreshRange();
+    EXPECT_EQ(Codes(cursor), live);
+    cursor.SetIndexNo(kDeletedSlotsIndex);
     EXPECT_EQ(test::CheckTable(cursor), "");
     EXPECT_EQ(cursor.GetRecordCount(), c.Rows);
     if (c.DeleteAfter) {

@@ -226,6 +226,27 @@ TEST_F(PostingTest, RefusedDocumentsKeepTheirFlagAndTheirOldJournal) {
             rows.end());
 }
 
+// A refused document between two that post: its error row is written after
+// its own transaction ended and stays through the later documents' commits;
+// the documents on either side post.
+TEST_F(PostingTest, ARefusedDocumentBetweenTwoPostedOnesLeavesItsRowAndTheOthersPost) {
+  const std::string before = AddDocument({"INVOICE", "1060", "100", "5", "105"}, {{"WIDGET", 2, "100", "30"}});
+  const std::string refused = AddDocument({"INVOICE", "1061", "100", "5", "105"}, {{"NOPE", 2, "100", "30"}});
+  const std::string after = AddDocument({"INVOICE", "1062", "50", "2.5", "52.5"}, {{"WIDGET", 1, "50", "30"}});
+  const TPostingOutcome outcome = Post();
+  EXPECT_TRUE(outcome.Errors);
+  EXPECT_EQ(outcome.Posted, 2);
+  EXPECT_EQ(ErrorRows(), (std::vector<TPostingError>{
+                             {"Invoice", "Item No.", "NOPE", "This item is not exist in the Inventory table.", "1061"}}));
+  EXPECT_EQ(JournalOf(before, "SA"), (Journal{"Cr 4100 100", "Cr 2200 5", "Cr 1300 60", "Dr 1200 105", "Dr 5100 60"}));
+  EXPECT_EQ(JournalOf(after, "SA"), (Journal{"Cr 4100 50", "Cr 2200 2.5", "Cr 1300 30", "Dr 1200 52.5", "Dr 5100 30"}));
+  EXPECT_EQ(JournalsOf(refused), 0);
+  EXPECT_EQ(Field("INVOHD.DB", "INVOHD_ID", refused, "POST_FLAG"), "0");
+  // The next run empties the log, refuses the same document again and posts nothing.
+  EXPECT_EQ(Post().Posted, 0);
+  EXPECT_EQ(ErrorRows().size(), 1u);
+}
+
 TEST_F(PostingTest, AFailureInTheMiddleOfAStepThenARerunPostsEachDocumentOnce) {
   const std::string a = AddDocument({"INVOICE", "1010", "100", "5", "105"}, {{"WIDGET", 2, "100", "30"}});
   const std::string b = AddDocument({"INVOICE", "1011", "50", "2.5", "52.5"}, {{"WIDGET", 1, "50", "30"}});

@@ -60,8 +60,7 @@ bool TCompiledTest::AddTerm(const TExpToken& Node) {
       Table->Cursor->FieldType(Column->FieldNo) != Column->DataType ||
       Table->Cursor->FieldSize(Column->FieldNo) !=
           static_cast<std::int32_t>(PlainNumberSize(Column->DataType)) ||
-      !PlainNumberType(Constant->DataType) || Constant->Data == nullptr ||
-      Constant->DataCapacity < static_cast<std::int32_t>(PlainNumberSize(Constant->DataType))) {
+      !PlainConstant(*Constant)) {
     return false;
   }
   TTerm Term;
@@ -69,10 +68,26 @@ bool TCompiledTest::AddTerm(const TExpToken& Node) {
   Term.FieldNo = Column->FieldNo;
   Term.FieldType = Column->DataType;
   Term.Operator = Node.Operator;
-  Term.AsFloat = Column->DataType == kFieldFloat || Constant->DataType == kFieldFloat;
-  Term.Integer = Constant->DataType == kFieldFloat ? 0 : IntegerValue(Constant);
-  Term.Float = FloatValue(Constant);
+  TakeConstant(Term, *Constant);
   terms_.push_back(Term);
+  return true;
+}
+
+bool TCompiledTest::PlainConstant(const TExpToken& Constant) {
+  return Constant.Kind == kTokenConstant && !Constant.IsNull && Constant.Next == nullptr &&
+         PlainNumberType(Constant.DataType) && Constant.Data != nullptr &&
+         Constant.DataCapacity >= static_cast<std::int32_t>(PlainNumberSize(Constant.DataType));
+}
+
+void TCompiledTest::TakeConstant(TTerm& Term, const TExpToken& Constant) {
+  Term.AsFloat = Term.FieldType == kFieldFloat || Constant.DataType == kFieldFloat;
+  Term.Integer = Constant.DataType == kFieldFloat ? 0 : IntegerValue(&Constant);
+  Term.Float = FloatValue(&Constant);
+}
+
+bool TCompiledTest::SetConstant(const TExpToken& Constant) {
+  if (!compiled_ || terms_.size() != 1 || !PlainConstant(Constant)) return false;
+  TakeConstant(terms_.front(), Constant);
   return true;
 }
 

@@ -386,7 +386,11 @@ void BindRange(TTableJoin& Join, TJoinRange& Range, TSelectContext& Context) {
   } else {
     Value = BindOuterValue(Join, Range, Context);
   }
-  Range.CompiledCheck.Compile(Range.Check.get());
+  // The condition's one comparison keeps its column and operator from one
+  // outer row to the next: a compiled test only takes the new value.
+  if (Range.Text || !Range.CompiledCheck.SetConstant(*Value)) {
+    Range.CompiledCheck.Compile(Range.Check.get());
+  }
   Cursor.InitRecord(Range.Key.data());
   Cursor.PutTableField(Range.FieldNo, Range.Key.data(), Value->IsNull ? nullptr : Value->Data);
   // Null keys may repeat even in a unique index, and a filter on the target

@@ -84,6 +84,10 @@ class TCompiledTest {
   bool Compile(const TExpToken* Condition);
   bool Compiled() const { return compiled_; }
   bool Holds() const;
+  // A test of one term takes Constant as its constant (a join's outer value
+  // for the next row), as compiling the condition with it would; false
+  // (and the test as it was) when it has to be compiled instead.
+  bool SetConstant(const TExpToken& Constant);
 
  private:
   struct TTerm {
@@ -96,6 +100,8 @@ class TCompiledTest {
     double Float = 0;
   };
   bool AddTerm(const TExpToken& Node);
+  static bool PlainConstant(const TExpToken& Constant);
+  static void TakeConstant(TTerm& Term, const TExpToken& Constant);
   std::vector<TTerm> terms_;
   bool compiled_ = false;
 };

@@ -474,6 +474,12 @@ void TQueryStatement::SetPasswordHandler(TPasswordHandler Handler) {
 
 const TLanguageSettings& TQueryStatement::LanguageSettings(std::uint16_t LanguageId,
                                                            std::uint16_t SortId) {
+  // Language 0's settings are fixed, whatever the sort: one copy serves
+  // every statement.
+  if (LanguageId == 0) {
+    static const TLanguageSettings Fixed = BuildLanguageSettings(0, 0);
+    return Fixed;
+  }
   for (const TLanguageEntry& Entry : languages_) {
     if (Entry.LanguageId == LanguageId && Entry.SortId == SortId) return *Entry.Settings;
   }
