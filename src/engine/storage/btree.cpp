@@ -12,27 +12,34 @@ namespace norvik {
 
 namespace {
 
-// The pages of one descent, pinned until the descent is done.
+// The pages of one descent, pinned until the descent is done. Only the pins
+// taken are held and given back: a descent passes a few levels of the 64 it
+// has room for.
 class TPathPins {
  public:
   explicit TPathPins(TIndexFile& File) : file_(File) {}
+  ~TPathPins() {
+    // Last to first.
+    while (count_ > 0) file_.ReleasePage(pages_[static_cast<std::size_t>(--count_)]);
+  }
   TPathPins(const TPathPins&) = delete;
   TPathPins& operator=(const TPathPins&) = delete;
 
   // Holds the pin; answers its page (nullptr for an empty pin).
   TPage* Add(TPagePin Page) {
     if (count_ == static_cast<int>(pages_.size())) file_.RaisePageError();
-    pages_[static_cast<std::size_t>(count_)] = std::move(Page);
-    return pages_[static_cast<std::size_t>(count_++)].Get();
+    TPage* page = Page.Detach();
+    pages_[static_cast<std::size_t>(count_++)] = page;
+    return page;
   }
   int Count() const { return count_; }
   // The page at Level, 0 being the root.
-  TPage* At(int Level) const { return pages_[static_cast<std::size_t>(Level)].Get(); }
+  TPage* At(int Level) const { return pages_[static_cast<std::size_t>(Level)]; }
 
  private:
   TIndexFile& file_;
-  // Released last to first when the descent ends.
-  std::array<TPagePin, 64> pages_{};
+  // Pinned pages; the first Count are set.
+  std::array<TPage*, 64> pages_;
   int count_ = 0;
 };
 

@@ -360,18 +360,50 @@ int TPage::CountEntriesBelow(const TIndexCursor& Cursor, const std::uint8_t* Key
   return found;
 }
 
+int TPage::CountNotAboveFromLast(const TIndexCursor& Cursor, const std::uint8_t* Key,
+                                 bool& LastEqual) const {
+  LastEqual = false;
+  if (EntryCount == 0) return 0;
+  // Keys added in ascending order (numbers, dates, auto-increment values)
+  // land after the last entry of every page on their path: one comparison
+  // tells, where the search takes one per halving.
+  const int c = Cursor.CompareKeys(KeyAt(EntryCount), Key, KeyLength);
+  if (c <= 0) {
+    LastEqual = c == 0;
+    return EntryCount;
+  }
+  int low = 1;
+  int high = EntryCount - 1;
+  int found = 0;
+  while (low <= high) {
+    const int middle = (low + high) / 2;
+    if (Cursor.CompareKeys(KeyAt(middle), Key, KeyLength) <= 0) {
+      found = middle;
+      low = middle + 1;
+    } else {
+      high = middle - 1;
+    }
+  }
+  return found;
+}
+
 bool TPage::FindExact(const TIndexCursor& Cursor, const std::uint8_t* Key) {
-  const int position = CountEntriesBelow(Cursor, Key, true);
+  bool lastEqual = false;
+  const int position = CountNotAboveFromLast(Cursor, Key, lastEqual);
   KeyPosition = static_cast<std::uint16_t>(std::max(position, 1));
-  return IsLeaf() && position >= 1 && Cursor.CompareKeys(KeyAt(position), Key, KeyLength) == 0;
+  if (!IsLeaf() || position < 1) return false;
+  return (position == EntryCount && lastEqual) ||
+         (position < EntryCount && Cursor.CompareKeys(KeyAt(position), Key, KeyLength) == 0);
 }
 
 void TPage::FindInsertPosition(const TIndexCursor& Cursor, const std::uint8_t* Key) {
-  KeyPosition = static_cast<std::uint16_t>(CountEntriesBelow(Cursor, Key, true));
+  bool lastEqual = false;
+  KeyPosition = static_cast<std::uint16_t>(CountNotAboveFromLast(Cursor, Key, lastEqual));
 }
 
 void TPage::FindDeletePosition(const TIndexCursor& Cursor, const std::uint8_t* Key) {
-  KeyPosition = static_cast<std::uint16_t>(std::max(CountEntriesBelow(Cursor, Key, true), 1));
+  bool lastEqual = false;
+  KeyPosition = static_cast<std::uint16_t>(std::max(CountNotAboveFromLast(Cursor, Key, lastEqual), 1));
 }
 
 bool TPage::SeekOrdinal(const TIndexCursor& Cursor, const std::uint8_t* Key, bool FirstAtOrAbove,

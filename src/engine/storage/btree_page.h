@@ -200,6 +200,10 @@ class TPage : public TEngineObject {
   int PackedSize(int Position);
   void RecompressFrom(int Position);
   bool Overflows() const;
+  // Entries not above Key, the last entry compared first; LastEqual tells
+  // whether the last entry equals Key.
+  int CountNotAboveFromLast(const TIndexCursor& Cursor, const std::uint8_t* Key,
+                            bool& LastEqual) const;
   void PropagateFirstKey(TIndexCursor& Cursor);
   void Split(TIndexCursor& Cursor);
   void Rebalance(TIndexCursor& Cursor);
@@ -241,6 +245,12 @@ class TPagePin {
   TPage* operator->() const { return page_; }
   TPage& operator*() const { return *page_; }
   explicit operator bool() const { return page_ != nullptr; }
+  // Hands the pin over to the caller, who releases it; the holder is empty.
+  TPage* Detach() {
+    TPage* page = page_;
+    page_ = nullptr;
+    return page;
+  }
   // Unpins now; the holder is empty afterwards.
   void Release() {
     if (page_ != nullptr) file_->ReleasePage(page_);

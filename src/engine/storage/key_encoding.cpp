@@ -64,15 +64,6 @@ void InvertBytes(std::uint8_t* Buffer, std::size_t Count) {
   for (std::size_t i = 0; i < Count; ++i) Buffer[i] = static_cast<std::uint8_t>(255 - Buffer[i]);
 }
 
-int CompareBytes(const std::uint8_t* P1, const std::uint8_t* P2, std::size_t Count,
-                 bool Descending) {
-  if (P1 == nullptr) return 1;
-  if (Count == 0) return 0;
-  const int diff = std::memcmp(P1, P2, Count);
-  const int result = diff < 0 ? -1 : (diff > 0 ? 1 : 0);
-  return Descending ? -result : result;
-}
-
 void EncodeKeyField(const KeyFieldDesc& Field, const std::uint8_t* Value, std::uint8_t* KeyPart,
                     std::uint16_t SortId, std::uint16_t LanguageId, bool Descending,
                     bool CaseInsensitive) {
@@ -164,9 +155,8 @@ void BuildRecordKey(const IndexKeyDesc& Index, std::span<const std::uint8_t* con
   if (!Index.Unique) EncodeIntegerKey(AutoIncValue, part);
 }
 
-int CompareKeys(const IndexKeyDesc& Index, const std::uint8_t* A, const std::uint8_t* B,
-                std::size_t Length, std::uint16_t LanguageId, std::uint16_t SortId) {
-  if (LanguageId == 0) return CompareBytes(A, B, Length, Index.Descending);
+int CompareKeysInLanguage(const IndexKeyDesc& Index, const std::uint8_t* A, const std::uint8_t* B,
+                          std::size_t Length, std::uint16_t LanguageId, std::uint16_t SortId) {
   std::size_t pos = 0;
   for (const KeyFieldDesc& field : Index.Fields) {
     if (pos >= Length) return 0;

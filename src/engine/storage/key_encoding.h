@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -35,8 +36,15 @@ void InvertBytes(std::uint8_t* Buffer, std::size_t Count);
 
 // Unsigned byte comparison of the first Count bytes: -1, 0 or 1, reversed when Descending.
 // A null P1 gives 1 without comparing.
-int CompareBytes(const std::uint8_t* P1, const std::uint8_t* P2, std::size_t Count,
-                 bool Descending);
+// Inline: every step of a B-tree search makes one.
+inline int CompareBytes(const std::uint8_t* P1, const std::uint8_t* P2, std::size_t Count,
+                        bool Descending) {
+  if (P1 == nullptr) return 1;
+  if (Count == 0) return 0;
+  const int diff = std::memcmp(P1, P2, Count);
+  const int result = diff < 0 ? -1 : (diff > 0 ? 1 : 0);
+  return Descending ? -result : result;
+}
 
 // Type and stored width of one key field, and its own descending flag.
 struct KeyFieldDesc {
@@ -83,7 +91,13 @@ void BuildRecordKey(const IndexKeyDesc& Index, std::span<const std::uint8_t* con
 // has-value byte as a byte, then its characters under the language; every other part as
 // bytes; each reversed when the index or the field is descending; the bytes after the last
 // part (the suffix) as bytes, reversed for a descending index.
-int CompareKeys(const IndexKeyDesc& Index, const std::uint8_t* A, const std::uint8_t* B,
-                std::size_t Length, std::uint16_t LanguageId, std::uint16_t SortId);
+// CompareKeysInLanguage is the part by part comparison of a session with a language.
+int CompareKeysInLanguage(const IndexKeyDesc& Index, const std::uint8_t* A, const std::uint8_t* B,
+                          std::size_t Length, std::uint16_t LanguageId, std::uint16_t SortId);
+inline int CompareKeys(const IndexKeyDesc& Index, const std::uint8_t* A, const std::uint8_t* B,
+                       std::size_t Length, std::uint16_t LanguageId, std::uint16_t SortId) {
+  if (LanguageId == 0) return CompareBytes(A, B, Length, Index.Descending);
+  return CompareKeysInLanguage(Index, A, B, Length, LanguageId, SortId);
+}
 
 }  // namespace norvik

@@ -175,27 +175,59 @@ class TWriteBackCache {
   // With none, Flush() when the rules allow (it answers whether it wrote
   // anything) and a second look; then New() after growing when the rules
   // allow. nullptr when there is no room.
+  // The first flush made here writes only the older half of the chain (see
+  // CollectDirty; a whole flush follows when that gave no room): the units
+  // used since are likely to change again, and writing them at every flush
+  // wrote a long change's hot units over and over for the room of the few
+  // cold ones.
   // A cache that may grow looks at a bounded number of the oldest units
   // (kVictimScan, or the growth step when larger) and moves those it passed
   // to the newest end: a transaction's cache is mostly dirty, and walking
   // all of it for each new unit would make a long transaction quadratic.
+  // Before a flush the passed units stay where they are, so that the flush
+  // takes the oldest.
   template <typename FlushFn, typename NewFn>
   std::unique_ptr<Unit> Obtain(const TRoomRules& Rules, FlushFn&& Flush, NewFn&& New) {
     if (Count() < capacity_) return New();
     const std::int32_t scan =
         Rules.MayGrow ? std::max(kVictimScan, options_.Growth) : std::numeric_limits<std::int32_t>::max();
-    if (std::unique_ptr<Unit> victim = TakeVictim(scan)) return victim;
-    if (Rules.MayFlush && Flush()) {
-      if (std::unique_ptr<Unit> victim = TakeVictim(scan)) return victim;
+    if (std::unique_ptr<Unit> victim = TakeVictim(scan, !Rules.MayFlush)) return victim;
+    if (Rules.MayFlush) {
+      bool wrote = false;
+      {
+        const TColdFlush cold(*this);
+        wrote = Flush();
+      }
+      if (wrote) {
+        if (std::unique_ptr<Unit> victim = TakeVictim(scan, false)) return victim;
+      }
+      // The older half held nothing to write (pinned units, say): all of it.
+      if (Flush()) {
+        if (std::unique_ptr<Unit> victim = TakeVictim(scan, true)) return victim;
+      }
     }
     if (!Rules.MayGrow) return nullptr;
     capacity_ += options_.Growth;
     return New();
   }
 
-  // Appends, in key order, every dirty, unpinned unit whose key Take accepts.
+  // Appends, in key order, every dirty, unpinned unit whose key Take accepts;
+  // during a flush that Obtain makes, only those of the older half of the
+  // chain (the least recently used).
   template <typename TakeFn>
   void CollectDirty(std::vector<Unit*>& Pending, TakeFn&& Take) const {
+    if (coldOnly_) {
+      const std::size_t first = Pending.size();
+      std::int32_t left = Count() - Count() / 2;
+      for (Unit* unit = oldest_; unit && left > 0; unit = Traits::Newer(*unit), --left) {
+        if (Traits::Dirty(*unit) && !Traits::Pinned(*unit) && Take(Traits::Key(*unit))) {
+          Pending.push_back(unit);
+        }
+      }
+      std::sort(Pending.begin() + static_cast<std::ptrdiff_t>(first), Pending.end(),
+                [](const Unit* A, const Unit* B) { return Traits::Key(*A) < Traits::Key(*B); });
+      return;
+    }
     for (const auto& [key, unit] : units_) {
       if (Traits::Dirty(*unit) && !Traits::Pinned(*unit) && Take(key)) {
         Pending.push_back(unit.get());
@@ -245,7 +277,7 @@ class TWriteBackCache {
   // every unit. The capacity ends at what is held; true when a unit went.
   template <typename ReleaseFn>
   bool ShedOne(ReleaseFn&& Release) {
-    std::unique_ptr<Unit> victim = TakeVictim(std::max(kVictimScan, options_.Growth));
+    std::unique_ptr<Unit> victim = TakeVictim(std::max(kVictimScan, options_.Growth), true);
     capacity_ = Count();
     if (!victim) return false;
     Release(std::move(victim));
@@ -341,17 +373,30 @@ class TWriteBackCache {
     Traits::Older(*Item) = Traits::Newer(*Item) = nullptr;
   }
 
+  // Marks the cache's units for a flush of the older half only while it lives.
+  class TColdFlush {
+   public:
+    explicit TColdFlush(TWriteBackCache& Cache) : cache_(Cache) { cache_.coldOnly_ = true; }
+    ~TColdFlush() { cache_.coldOnly_ = false; }
+    TColdFlush(const TColdFlush&) = delete;
+    TColdFlush& operator=(const TColdFlush&) = delete;
+
+   private:
+    TWriteBackCache& cache_;
+  };
+
   // The least recently used clean, unpinned unit among the Scan oldest, taken
-  // out. When Scan units were passed and more are left, the passed ones move
-  // to the newest end, so that the next look starts with others.
-  std::unique_ptr<Unit> TakeVictim(std::int32_t Scan) {
+  // out. When Scan units were passed, more are left and Rotate is set, the
+  // passed ones move to the newest end, so that the next look starts with
+  // others.
+  std::unique_ptr<Unit> TakeVictim(std::int32_t Scan, bool Rotate) {
     Unit* last = nullptr;
     std::int32_t seen = 0;
     for (Unit* unit = oldest_; unit && seen < Scan; unit = Traits::Newer(*unit), ++seen) {
       if (!Traits::Dirty(*unit) && !Traits::Pinned(*unit)) return Remove(unit);
       last = unit;
     }
-    if (last != nullptr && seen == Scan && Traits::Newer(*last) != nullptr) {
+    if (Rotate && last != nullptr && seen == Scan && Traits::Newer(*last) != nullptr) {
       Unit* first = oldest_;
       Unit* rest = Traits::Newer(*last);
       Traits::Older(*rest) = nullptr;
@@ -374,6 +419,8 @@ class TWriteBackCache {
   Unit* newest_ = nullptr;
   Unit* oldest_ = nullptr;
   std::uint64_t changes_ = 0;
+  // Set while Obtain's flush runs: CollectDirty offers the older half only.
+  bool coldOnly_ = false;
 };
 
 }  // namespace norvik

@@ -342,6 +342,49 @@ TEST(WriteBackCacheTest, ACacheThatMayNotGrowLooksAtEveryUnit) {
   EXPECT_EQ(cache.Capacity(), kUnits);
 }
 
+TEST(WriteBackCacheTest, AFullCacheWritesItsOlderHalfAndKeepsTheRecentChanges) {
+  // Eight dirty units, 1 the least recently used; 8 is pinned, so the whole
+  // flush that follows a fruitless one has something left to skip.
+  struct TCase {
+    const char* Name;
+    std::vector<std::int64_t> PinnedOld;  // pinned units of the older half
+    std::int64_t Victim;
+    std::vector<std::int64_t> Written;    // keys written, in order
+  };
+  const std::vector<TCase> cases = {
+      {"older half written", {}, 1, {1, 2, 3, 4}},
+      {"older half pinned: all of it", {1, 2, 3, 4}, 5, {5, 6, 7}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TCache cache({.RecentLookups = 2, .Growth = 3, .Capacity = 8});
+    TUnitFile file;
+    for (std::int64_t key = 1; key <= 8; ++key) {
+      std::unique_ptr<TUnit> unit = NewUnit(key);
+      unit->Dirty = true;
+      unit->Value = static_cast<std::uint8_t>(key * 10);
+      unit->PinCount = key == 8 || std::count(c.PinnedOld.begin(), c.PinnedOld.end(), key) ? 1 : 0;
+      cache.Insert(std::move(unit));
+    }
+    std::unique_ptr<TUnit> victim = cache.Obtain({.MayFlush = true, .MayGrow = true},
+                                                 [&] { return file.Flush(cache); },
+                                                 [] { return NewUnit(0); });
+    ASSERT_NE(victim, nullptr);
+    EXPECT_EQ(victim->Key, c.Victim);
+    EXPECT_EQ(cache.Capacity(), 8);
+    std::vector<std::int64_t> written;
+    for (const auto& [key, value] : file.Bytes) {
+      written.push_back(key);
+      EXPECT_EQ(value, key * 10);
+    }
+    EXPECT_EQ(written, c.Written);
+    // What was not written is still dirty in the cache, nothing is lost.
+    cache.ForEach([&](const TUnit& Unit) {
+      EXPECT_EQ(Unit.Dirty, !file.Bytes.contains(Unit.Key)) << Unit.Key;
+    });
+  }
+}
+
 TEST(WriteBackCacheTest, RandomWorkAgainstAModel) {
   struct TModelUnit {
     bool Dirty = false;
@@ -373,6 +416,16 @@ TEST(WriteBackCacheTest, RandomWorkAgainstAModel) {
     }
     return wrote;
   };
+  // The flush a full cache makes first: the older half of the chain only.
+  auto modelFlushedOlderHalf = [&] {
+    bool wrote = false;
+    std::size_t left = chain.size() - chain.size() / 2;
+    for (auto it = chain.rbegin(); it != chain.rend() && left > 0; ++it, --left) {
+      TModelUnit& unit = model[*it];
+      if (unit.Dirty && unit.Pins == 0) unit.Dirty = false, wrote = true;
+    }
+    return wrote;
+  };
 
   for (int step = 0; step < 6000; ++step) {
     const std::int64_t key = 1 + static_cast<std::int64_t>(random() % 40);
@@ -388,6 +441,7 @@ TEST(WriteBackCacheTest, RandomWorkAgainstAModel) {
         bool fresh = static_cast<std::int32_t>(model.size()) < capacity;
         if (!fresh) {
           expected = modelVictim();
+          if (expected == 0 && rules.MayFlush && modelFlushedOlderHalf()) expected = modelVictim();
           if (expected == 0 && rules.MayFlush && modelFlushed()) expected = modelVictim();
           if (expected == 0 && rules.MayGrow) capacity += kGrowth, fresh = true;
         }
