@@ -66,6 +66,12 @@ TLineDialog::TLineDialog(TComponent* AOwner, const std::string& Name, const std:
   btnCancel->SetCancel(true);
 }
 
+void TLineDialog::ShowOkOnly() {
+  btnCancel->SetVisible(false);
+  btnOK->SetLeft(btnCancel->Left());
+  btnOK->SetCancel(true);
+}
+
 // ---- On hand ------------------------------------------------------------------------------
 
 TfrmQty::TfrmQty(TComponent* AOwner, TTableLineSource& Source)
@@ -73,7 +79,7 @@ TfrmQty::TfrmQty(TComponent* AOwner, TTableLineSource& Source)
   lblDesc = MakeControl<TLabel>(this, this, "lblDesc", 8, 8, 300, 18);
   grdQty = MakeControl<TStringGrid>(this, this, "grdQty", 8, 32, 304, 200);
   SetupGrid(grdQty, {{"Warehouse", 15}, {"Qty", 10}});
-  btnCancel->SetVisible(false);
+  ShowOkOnly();
   upTranslateForm(this);
 }
 

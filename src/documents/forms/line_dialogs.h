@@ -31,6 +31,11 @@ class TLineDialog : public TForm {
   TLineDialog(TComponent* AOwner, const std::string& Name, const std::string& Caption, int Width, int Height);
   TButton* btnOK;
   TButton* btnCancel;
+
+ protected:
+  // A dialog that only shows something: OK alone, in Cancel's place, closes
+  // it on Enter and on Esc.
+  void ShowOkOnly();
 };
 
 class TfrmQty : public TLineDialog {

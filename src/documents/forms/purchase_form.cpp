@@ -307,9 +307,7 @@ TfrmQtyRece::TfrmQtyRece(TComponent* AOwner, TPurchaseStore& Store)
     : TLineDialog(AOwner, "frmQtyRece", "Received Quantity", 460, 300), store_(Store) {
   lblDesc = MakeControl<TLabel>(this, this, "lblDesc", 8, 8, 440, 18);
   grdItems = MakeControl<TStringGrid>(this, this, "grdItems", 8, 32, 444, 220);
-  // OK alone closes it, where Cancel stands otherwise.
-  btnCancel->SetVisible(false);
-  btnOK->SetLeft(btnCancel->Left());
+  ShowOkOnly();
 }
 
 bool TfrmQtyRece::upSetLine(const std::string& PodtId, const std::string& Caption) {

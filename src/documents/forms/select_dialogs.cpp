@@ -212,8 +212,7 @@ TfrmQtyShip::TfrmQtyShip(TComponent* AOwner) : TLineDialog(AOwner, "frmQtyShip",
   lblDesc = MakeControl<TLabel>(this, this, "lblDesc", 8, 8, 404, 18);
   grdShip = MakeControl<TStringGrid>(this, this, "grdShip", 8, 32, 404, 220);
   MakeReadOnlyGrid(grdShip);
-  btnCancel->SetVisible(false);
-  btnOK->SetLeft(btnCancel->Left());
+  ShowOkOnly();
   upTranslateForm(this);
 }
 

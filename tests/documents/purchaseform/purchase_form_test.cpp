@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -260,6 +261,17 @@ TEST_F(PurchaseFormTest, APurchaseOrderMovesNothingAndAReceivingTakesItsOpenLine
   order->upShowLineQuantities(order->PurchaseDocument().Document().Lines[0].Text("PODT_ID"), "Received Quantity");
   ProcessEvents();
   EXPECT_TRUE(shown);
+  // It only shows something: Esc closes it as OK does.
+  bool closedByEscape = false;
+  OnModalDialog<TfrmQtyRece>([&](TfrmQtyRece* dialog) {
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(dialog, &escape);
+    closedByEscape = dialog->ModalResult() == mrOk;
+    if (!closedByEscape) ClickControl(dialog->btnOK);
+  });
+  order->upShowLineQuantities(order->PurchaseDocument().Document().Lines[0].Text("PODT_ID"), "Received Quantity");
+  ProcessEvents();
+  EXPECT_TRUE(closedByEscape);
   order->Close();
   ProcessEvents();
 }
