@@ -23,6 +23,11 @@ ANSI = re.compile(r"\x1b\[[0-9;]*m")
 CHECKED = ("rows", "checksum", "table_rows", "rows_after_delete")
 # Index page cache per open table: pages of 4 KiB, its growth in a transaction included.
 TABLE_CACHE_KB = (256 + 64) * 4
+# What a table holds in memory while one transaction writes it, each part a
+# configured budget: the index page cache above, the record cache of its data
+# file (128 KiB) and the in-memory part of the capture of each of its two files
+# (data and index, 1 MiB each; the rest spills to a scratch file).
+TABLE_WRITE_BUDGET_KB = TABLE_CACHE_KB + 128 + 2 * 1024
 BOOKS_TABLES = 5
 BULK_SIZES = ("10000", "100000", "1000000")
 
@@ -116,8 +121,8 @@ def targets(out, runs):
     big = runs.get("BulkLoad/OneTransaction/1000000", {})
     if big.get("Engine") and big.get("Sqlite") and "error" not in big["Engine"] and "error" not in big["Sqlite"]:
         e_kb, s_kb = big["Engine"].get("rss_growth_kb", 0), big["Sqlite"].get("rss_growth_kb", 0)
-        bound = 1.5 * s_kb + TABLE_CACHE_KB
-        rows.append(("BulkLoad 1M rows: resident growth (MB) within 1.5x SQLite's + the table's cache budget",
+        bound = 1.5 * s_kb + TABLE_WRITE_BUDGET_KB
+        rows.append(("BulkLoad 1M rows: resident growth (MB) within 1.5x SQLite's + the table's cache budgets",
                      f"<= {bound / 1024:.1f}", f"{e_kb / 1024:.1f}", e_kb <= bound, profiled_load))
     ratio_target("PointLookup inside a read transaction", "PointLookup/InTransaction", 1.5)
     ratio_target("ReaderWithWriter", "ReaderWithWriter", 2.0)
