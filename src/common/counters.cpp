@@ -1,6 +1,7 @@
 #include "common/counters.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <chrono>
 #include <thread>
@@ -10,6 +11,7 @@
 #include "common/settings_rows.h"
 #include "common/text_helpers.h"
 #include "platform/core/clock.h"
+#include "engine/query/dataset/field_slots.h"
 #include "engine/query/dataset/tessel_table.h"
 #include "platform/core/conversions.h"
 #include "platform/core/exceptions.h"
@@ -54,6 +56,16 @@ class TCounterTableScope {
   bool opened_;
 };
 
+// The fields of a counter row, by position; each thread keeps the last
+// table's fields (checked against the table before every use).
+enum ECounterField { kCfValue, kCfIncProc, kCfSalvage, kCfSalvageNo };
+constexpr std::array<std::string_view, 4> kCounterFieldNames = {"Value", "Inc_Proc", "Salvage", "SalvageNo"};
+
+const std::array<TField*, 4>& CounterFields(const TTesselTable& Table) {
+  thread_local TFieldSlots<4> slots(kCounterFieldNames);
+  return slots.Of(Table);
+}
+
 std::string CounterName(std::string_view Key) {
   return UpperCase(Key);
 }
@@ -65,9 +77,30 @@ void FindCounter(TTesselTable& Table, const std::string& Name) {
   }
 }
 
+// True when the table's current row is the counter's: a table the caller
+// holds open stays on the row of its last draw.
+bool OnCounterRow(TTesselTable& Table, const std::string& Name) {
+  return Table.State() == dsBrowse && !(Table.Bof() && Table.Eof()) && Table.Fields()[0]->AsString() == Name;
+}
+
 // Finds the counter's row and puts it in edit: the record lock is taken and
 // the row read again under it, so the values read afterwards are the stored ones.
 void LockCounter(TTesselTable& Table, const std::string& Name) {
+  // A table still on the counter's row is locked there, without looking the
+  // row up first: the lock reads it again and refuses it when another
+  // workstation changed or removed it since it was read, and then it is
+  // looked up afresh below.
+  if (OnCounterRow(Table, Name)) {
+    try {
+      Table.Edit();
+      if (Table.Fields()[0]->AsString() == Name) return;
+      Table.Cancel();
+    } catch (const EAbort&) {
+      throw;
+    } catch (const std::exception&) {
+      if (Table.State() == dsEdit) Table.Cancel();
+    }
+  }
   const std::uint64_t start = TickCount();
   for (int attempt = 1;; ++attempt) {
     FindCounter(Table, Name);
@@ -134,8 +167,9 @@ std::vector<std::string> ufGetNextNos(TTesselTable& IdTable, std::string_view Ke
   std::vector<std::string> drawn;
   const auto wanted = static_cast<std::size_t>(std::max(Count, 1));
   drawn.reserve(wanted);
-  if (IdTable.FieldByName("Salvage")->AsBoolean()) {
-    TField* list = IdTable.FieldByName("SalvageNo");
+  const auto& f = CounterFields(IdTable);
+  if (f[kCfSalvage]->AsBoolean()) {
+    TField* list = f[kCfSalvageNo];
     std::string rest = list->AsString();
     while (drawn.size() < wanted && !rest.empty()) {
       std::string item = ufGetNextItem(rest, ",");
@@ -143,9 +177,9 @@ std::vector<std::string> ufGetNextNos(TTesselTable& IdTable, std::string_view Ke
     }
     list->SetAsString(rest);
   }
-  TField* value = IdTable.FieldByName("Value");
+  TField* value = f[kCfValue];
   if (drawn.size() < wanted) {
-    const bool base62 = IdTable.FieldByName("Inc_Proc")->AsString() == "Base62";
+    const bool base62 = f[kCfIncProc]->AsString() == "Base62";
     std::string current = value->AsString();
     if (current.empty()) current = "10001";
     while (drawn.size() < wanted) {

@@ -293,8 +293,16 @@ TCTable& TPostingRun::DocumentLines(const TDocKind& Kind, const TDocHead& Doc) {
     t.Open();
   }
   // The primary index begins with the header key: the range is the document's lines.
-  t.SetRange({Variant(Doc.Key)}, {Variant(Doc.Key)});
+  ToDocumentLines(t, Doc.Key);
   return t;
+}
+
+void TPostingRun::ToDocumentLines(TCTable& Lines, const std::string& Key) {
+  // The range stays on after the lines are read: the table serves only its
+  // step's document loop, and the next document's range replaces it.
+  Lines.SetRange({Variant(Key)}, {Variant(Key)});
+  // A range that changed is already on its first row.
+  if (!Lines.Bof()) Lines.First();
 }
 
 std::vector<TDocLine> TPostingRun::ReadLines(const TDocKind& Kind, const TDocHead& Doc) {
@@ -305,12 +313,12 @@ std::vector<TDocLine> TPostingRun::ReadLines(const TDocKind& Kind, const TDocHea
       t.SetIndexName("RECEHD_ID");
       t.Open();
     }
-    t.SetRange({Variant(Doc.Key)}, {Variant(Doc.Key)});
+    ToDocumentLines(t, Doc.Key);
     TField* amount = t.FieldByName("AMOUNT");
     TField* acctNo = t.FieldByName("ACCT_NO");
     TField* acctDesc = t.FieldByName("ACCT_DESC");
     TField* jobNo = t.FieldByName("JOB_NO");
-    for (t.First(); !t.Eof(); t.Next()) {
+    for (; !t.Eof(); t.Next()) {
       TDocLine l;
       l.ExtPrice = amount->AsCurrency();
       l.Expense = acctNo->AsString();
@@ -318,7 +326,6 @@ std::vector<TDocLine> TPostingRun::ReadLines(const TDocKind& Kind, const TDocHea
       l.JobNo = jobNo->AsString();
       lines.push_back(std::move(l));
     }
-    t.CancelRange();
     return lines;
   }
   TCTable& t = DocumentLines(Kind, Doc);
@@ -328,7 +335,7 @@ std::vector<TDocLine> TPostingRun::ReadLines(const TDocKind& Kind, const TDocHea
   TField* unitCost = Kind.Purchase ? nullptr : unitCostField_.Of(t)[0];
   TField* inventIdField = f[kLfInventId];
   TField* partNoField = f[kLfPartNo];
-  for (t.First(); !t.Eof(); t.Next()) {
+  for (; !t.Eof(); t.Next()) {
     TDocLine l;
     const double qty = qtyField->AsFloat();
     l.ExtPrice = extPrice->AsCurrency();
@@ -355,7 +362,6 @@ std::vector<TDocLine> TPostingRun::ReadLines(const TDocKind& Kind, const TDocHea
     }
     lines.push_back(std::move(l));
   }
-  t.CancelRange();
   return lines;
 }
 
@@ -731,10 +737,10 @@ void TPostingRun::PostDocument(const TDocKind& Kind, const TDocHead& Doc) {
       if (debit != credit) {
         problems.push_back({Kind.Module, Kind.FieldName, Doc.No, kMsgNotBalanced, Doc.No});
       } else {
-        // Conversion and balance are tested before anything is written.
-        ufConvertedJournalLines(journal);
-        // The writer deletes a rewritten journal's old rows and writes the
-        // lines and the header, whose totals are the sums of the lines written.
+        // The writer first converts the lines and tests their balance (a
+        // refusal writes nothing), then deletes a rewritten journal's old
+        // rows and writes the lines and the header, whose totals are the
+        // sums of the lines written.
         const TWrittenJournal written = writer_.Write(journal);
         if (hooks_.AfterJournal) hooks_.AfterJournal(Doc.No);
         MarkDocumentPosted(table, Doc, written);

@@ -100,6 +100,9 @@ class TPostingRun {
   // ---- Sales and purchase documents ----
   std::vector<TDocHead> DocumentsToPost(const TDocKind& Kind);
   TCTable& DocumentLines(const TDocKind& Kind, const TDocHead& Doc);
+  // Puts Lines, on an index that begins with the header key, on the first
+  // line of the document Key.
+  static void ToDocumentLines(TCTable& Lines, const std::string& Key);
   // The document's lines, read once for its checks and its journal.
   std::vector<TDocLine> ReadLines(const TDocKind& Kind, const TDocHead& Doc);
   // The checks of a document's lines; each problem is added to Problems.

@@ -64,12 +64,30 @@ TField* CreateFieldOfType(TFieldType type, TComponent* owner) {
 
 // ---- TStringField ---------------------------------------------------------------------------
 
+namespace {
+
+// A zeroed buffer of a string field's size, on the stack for the usual
+// widths, so that reading or setting a value does not allocate.
+class TStringScratch {
+ public:
+  explicit TStringScratch(std::size_t Size) : heap_(Size > sizeof stack_ ? Size : 0, '\0') {
+    if (heap_.empty()) std::memset(stack_, 0, Size);
+  }
+  char* data() { return heap_.empty() ? stack_ : heap_.data(); }
+
+ private:
+  char stack_[256];
+  std::vector<char> heap_;
+};
+
+}  // namespace
+
 TStringField::TStringField(TComponent* AOwner) : TField(AOwner, ftString) {
   SetSize(20);
 }
 
 bool TStringField::GetValue(std::string& value) const {
-  std::vector<char> buffer(static_cast<std::size_t>(DataSize()) + 1, '\0');
+  TStringScratch buffer(static_cast<std::size_t>(DataSize()) + 1);
   if (!GetData(buffer.data())) {
     value.clear();
     return false;
@@ -85,7 +103,7 @@ std::string TStringField::AsString() const {
 }
 
 void TStringField::SetAsString(std::string_view value) {
-  std::vector<char> buffer(static_cast<std::size_t>(DataSize()), '\0');
+  TStringScratch buffer(static_cast<std::size_t>(DataSize()));
   auto size = static_cast<std::size_t>(Size());
   std::size_t length = std::min(value.size(), size);
   if (length < value.size() && IsMultiByteCodePage()) {
