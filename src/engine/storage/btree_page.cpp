@@ -1,6 +1,7 @@
 #include "engine/storage/btree_page.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -22,6 +23,17 @@ constexpr std::size_t kTrailOffset = 10;
 // its entries need, not a fixed 8 KB (half-full pages after a split are common,
 // and a transaction's cache keeps every page it changed).
 constexpr std::size_t kEntryBufferStep = 1024;
+
+// A stored 32-bit word as one load on a little-endian machine.
+std::uint32_t LoadWord(const std::uint8_t* P) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::uint32_t word;
+    std::memcpy(&word, P, sizeof word);
+    return word;
+  } else {
+    return GetLittleEndian<std::uint32_t>(P);
+  }
+}
 
 // Count blocks of Size bytes from Source (packed) to Target (one every
 // Stride bytes). Sizes of 8 to 32 bytes, those of most keys with their
@@ -358,12 +370,12 @@ std::int32_t TPage::CountBefore(int Position) const {
   std::uint32_t sums[4] = {};
   int i = 0;
   for (; i + 3 < entries; i += 4, at += 4 * step) {
-    sums[0] += GetLittleEndian<std::uint32_t>(at);
-    sums[1] += GetLittleEndian<std::uint32_t>(at + step);
-    sums[2] += GetLittleEndian<std::uint32_t>(at + 2 * step);
-    sums[3] += GetLittleEndian<std::uint32_t>(at + 3 * step);
+    sums[0] += LoadWord(at);
+    sums[1] += LoadWord(at + step);
+    sums[2] += LoadWord(at + 2 * step);
+    sums[3] += LoadWord(at + 3 * step);
   }
-  for (; i < entries; ++i, at += step) sums[0] += GetLittleEndian<std::uint32_t>(at);
+  for (; i < entries; ++i, at += step) sums[0] += LoadWord(at);
   return static_cast<std::int32_t>(sums[0] + sums[1] + sums[2] + sums[3]);
 }
 
