@@ -1,6 +1,7 @@
 #include "engine/storage/btree_page.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -22,6 +23,37 @@ constexpr std::size_t kTrailOffset = 10;
 // its entries need, not a fixed 8 KB (half-full pages after a split are common,
 // and a transaction's cache keeps every page it changed).
 constexpr std::size_t kEntryBufferStep = 1024;
+
+// A stored 32-bit word as one load on a little-endian machine.
+std::uint32_t LoadWord(const std::uint8_t* P) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::uint32_t word;
+    std::memcpy(&word, P, sizeof word);
+    return word;
+  } else {
+    return GetLittleEndian<std::uint32_t>(P);
+  }
+}
+
+// Count blocks of Size bytes from Source (packed) to Target (one every
+// Stride bytes). Sizes of 8 to 32 bytes, those of most keys with their
+// values, move as two overlapping words each.
+void CopyStrided(std::uint8_t* Target, std::size_t Stride, const std::uint8_t* Source,
+                 std::size_t Size, int Count) {
+  if (Size >= 16 && Size <= 32) {
+    for (int i = 0; i < Count; ++i, Target += Stride, Source += Size) {
+      std::memcpy(Target, Source, 16);
+      std::memcpy(Target + Size - 16, Source + Size - 16, 16);
+    }
+  } else if (Size >= 8 && Size < 16) {
+    for (int i = 0; i < Count; ++i, Target += Stride, Source += Size) {
+      std::memcpy(Target, Source, 8);
+      std::memcpy(Target + Size - 8, Source + Size - 8, 8);
+    }
+  } else {
+    for (int i = 0; i < Count; ++i, Target += Stride, Source += Size) std::memcpy(Target, Source, Size);
+  }
+}
 
 TPagePin RequirePage(TIndexFile& File, TIndexCursor& Cursor, std::int32_t Position) {
   TPage* page = nullptr;
@@ -198,11 +230,10 @@ void TPage::Load(std::uint8_t* Buffer, bool Fresh) {
   if (!IsLeaf() || Compression == kCompressNone) {
     // Stored entries are unpacked ones without the counts these pages never
     // read (a leaf's subtree count, lead and trail): copy them whole.
+    // One pass with a stride, each entry moved by a few word moves of its
+    // size (a call of the general copy per entry costs more than the copy).
     const std::size_t stored = static_cast<std::size_t>(length) + (IsLeaf() ? 4 : 8);
-    for (int i = 1; i <= count; ++i) {
-      std::memcpy(Entry(i), p, stored);
-      p += stored;
-    }
+    CopyStrided(entries_, EntrySize(), p, stored, count);
     return;
   }
   for (int i = 1; i <= count; ++i) {
@@ -329,9 +360,23 @@ std::int32_t TPage::TotalCount() const {
 
 std::int32_t TPage::CountBefore(int Position) const {
   if (IsLeaf()) return std::max(Position - 1, 0);
-  std::int32_t sum = 0;
-  for (int i = 1; i < Position && i <= EntryCount; ++i) sum = AddCount(sum, SubtreeCountAt(i));
-  return sum;
+  const int entries = std::min(Position - 1, static_cast<int>(EntryCount));
+  if (entries <= 0) return 0;
+  // The counts of the entries before Position, summed as unsigned words: the
+  // same wrapping sum as AddCount, without a check per entry. Four sums let
+  // the additions overlap.
+  const std::size_t step = EntrySize();
+  const std::uint8_t* at = entries_ + KeyLength + kCountOffset;
+  std::uint32_t sums[4] = {};
+  int i = 0;
+  for (; i + 3 < entries; i += 4, at += 4 * step) {
+    sums[0] += LoadWord(at);
+    sums[1] += LoadWord(at + step);
+    sums[2] += LoadWord(at + 2 * step);
+    sums[3] += LoadWord(at + 3 * step);
+  }
+  for (; i < entries; ++i, at += step) sums[0] += LoadWord(at);
+  return static_cast<std::int32_t>(sums[0] + sums[1] + sums[2] + sums[3]);
 }
 
 void TPage::SetKeyAtKeyPosition(const std::uint8_t* Key) {

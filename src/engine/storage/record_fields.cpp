@@ -73,9 +73,13 @@ void TRecordFields::Assign(std::vector<TFieldDescriptor> Fields, std::int32_t Re
   places_.clear();
   places_.reserve(fields_.size());
   for (const TFieldDescriptor& field : fields_) {
-    places_.push_back({.Offset = field.FieldOffset,
-                       .Size = field.PhysicalSize,
-                       .Plain = !field.IsAutoInc() && field.FieldType != kFieldBlob});
+    TPlaceKind kind = TPlaceKind::NotPlain;
+    if (!field.IsAutoInc() && field.FieldType != kFieldBlob) {
+      kind = field.PhysicalSize == 8   ? TPlaceKind::Word8
+             : field.PhysicalSize == 4 ? TPlaceKind::Word4
+                                       : TPlaceKind::OtherSize;
+    }
+    places_.push_back({.Offset = field.FieldOffset, .Size = field.PhysicalSize, .Kind = kind});
     if (field.IsAutoInc()) hasAutoInc_ = true;
     if (field.Required != 0 || !field.MinValue.empty() || !field.MaxValue.empty()) {
       hasValidityChecks_ = true;
@@ -83,12 +87,14 @@ void TRecordFields::Assign(std::vector<TFieldDescriptor> Fields, std::int32_t Re
     if (!field.DefaultValue.empty()) hasDefaults_ = true;
     if (field.Calculated != 0) hasComputedFields_ = true;
   }
+  placeCount_ = static_cast<std::uint32_t>(places_.size());
 }
 
 void TRecordFields::Clear() {
   fields_.clear();
   ++generation_;
   places_.clear();
+  placeCount_ = 0;
   recordSize_ = 0;
   languageId_ = sortId_ = 0;
   settings_.reset();

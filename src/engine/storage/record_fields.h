@@ -85,16 +85,28 @@ class TRecordFields {
   // A plain field (neither auto-increment nor BLOB) is read here, without a
   // call: a scan reads every field of every record this way.
   void GetField(int FieldNo, const std::uint8_t* Buffer, bool& IsNull, std::uint8_t* Value) const {
-    const auto index = static_cast<std::size_t>(FieldNo) - 1;
-    if (index < places_.size() && places_[index].Plain) {
-      const TFieldPlace place = places_[index];
-      const std::uint8_t* at = Buffer + place.Offset;
-      const bool isNull = at[0] == 0;
-      IsNull = isNull;
-      // A null field reads as zeros: copied from a zero block, so that both
-      // cases take the same few moves.
-      if (Value != nullptr) CopyFieldBytes(Value, isNull ? kZeroFieldBytes : at + 1, place.Size);
-      return;
+    // The count kept apart from the vector: a store through Value may alias
+    // anything, so each call loads it again, and one load beats two and a shift.
+    const std::uint32_t index = static_cast<std::uint32_t>(FieldNo) - 1U;
+    if (index < placeCount_) {
+      const TFieldPlace place = places_.data()[index];
+      if (place.Kind != TPlaceKind::NotPlain) {
+        const std::uint8_t* at = Buffer + place.Offset;
+        const bool isNull = at[0] == 0;
+        IsNull = isNull;
+        if (Value == nullptr) return;
+        // A null field reads as zeros: copied from a zero block, so that both
+        // cases take the same few moves.
+        const std::uint8_t* from = isNull ? kZeroFieldBytes : at + 1;
+        if (place.Kind == TPlaceKind::Word8) {
+          std::memcpy(Value, from, 8);
+        } else if (place.Kind == TPlaceKind::Word4) {
+          std::memcpy(Value, from, 4);
+        } else {
+          CopyOtherSize(Value, from, place.Size);
+        }
+        return;
+      }
     }
     GetFieldOther(FieldNo, Buffer, IsNull, Value);
   }
@@ -125,24 +137,16 @@ class TRecordFields {
  private:
   // Where a field lies in the record, kept apart from the descriptors (which
   // take 768 bytes each) so that reading a field touches a few bytes.
+  // How a field is read: NotPlain through its descriptor (auto-increment,
+  // BLOB), the others in place, numbers and dates of 4 or 8 bytes as one move.
+  enum class TPlaceKind : std::uint8_t { NotPlain, Word4, Word8, OtherSize };
   struct TFieldPlace {
     std::uint16_t Offset = 0;
     std::uint8_t Size = 0;
-    bool Plain = false;
+    TPlaceKind Kind = TPlaceKind::NotPlain;
   };
   // Zeros as many as the largest field has bytes: a null field's value.
   static constexpr std::uint8_t kZeroFieldBytes[256] = {};
-  // Size bytes of Source into Target; the sizes of numbers and dates as one
-  // word move.
-  static void CopyFieldBytes(std::uint8_t* Target, const std::uint8_t* Source, std::size_t Size) {
-    if (Size == 8) {
-      std::memcpy(Target, Source, 8);
-    } else if (Size == 4) {
-      std::memcpy(Target, Source, 4);
-    } else {
-      CopyOtherSize(Target, Source, Size);
-    }
-  }
   static void CopyOtherSize(std::uint8_t* Target, const std::uint8_t* Source, std::size_t Size);
   // GetField of a field that is not plain, or of a number out of range.
   void GetFieldOther(int FieldNo, const std::uint8_t* Buffer, bool& IsNull, std::uint8_t* Value) const;
@@ -155,6 +159,7 @@ class TRecordFields {
 
   std::vector<TFieldDescriptor> fields_;
   std::vector<TFieldPlace> places_;
+  std::uint32_t placeCount_ = 0;
   std::int32_t recordSize_ = 0;
   std::uint32_t generation_ = 0;
   std::uint16_t languageId_ = 0;

@@ -384,9 +384,11 @@ bool TDataFile::ReadSteppingRun(TRecordCursor* Cursor, std::int32_t RecordNo,
   const std::int32_t whole = ReadWholeRecords(first, count, FreeRunBuffer());
   const std::size_t size = static_cast<std::size_t>(header_.RecordSize);
   // Into the form a cached record has: in clear, a live record numbered.
-  for (std::int32_t i = 0; i < whole; ++i) {
-    std::uint8_t* bytes = run.Bytes->data() + std::size_t(i) * size;
-    if (Encrypted()) UnscrambleTableData(bytes, size);
+  std::uint8_t* bytes = run.Bytes->data();
+  if (Encrypted()) {
+    for (std::int32_t i = 0; i < whole; ++i) UnscrambleTableData(bytes + std::size_t(i) * size, size);
+  }
+  for (std::int32_t i = 0; i < whole; ++i, bytes += size) {
     if (bytes[0] == 0) Put32(bytes + 1, first + i);
   }
   run.Cached.assign(static_cast<std::size_t>(whole), 0);

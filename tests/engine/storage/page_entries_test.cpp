@@ -1,0 +1,106 @@
+// Unpacking stored index pages and summing their subtree counts, for every
+// key length whose entries the unpacking moves by different widths.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "engine/storage/btree_page.h"
+#include "engine/storage/index_file.h"
+#include "engine/storage/little_endian.h"
+
+namespace norvik {
+namespace {
+
+// An uncompressed page image of Type with Count entries of random keys,
+// values and (on inner pages) subtree counts, as the file holds it.
+std::vector<std::uint8_t> RandomPageImage(std::uint8_t Type, int KeyLength, int Count,
+                                          std::mt19937& Random) {
+  const bool leaf = Type == kLeafPage || Type == kRootLeafPage;
+  const int stored = KeyLength + (leaf ? 4 : 8);
+  std::vector<std::uint8_t> image(kIndexPageSize, 0);
+  image[0] = Type;
+  PutLittleEndian<std::uint16_t>(image.data() + 1, static_cast<std::uint16_t>(Count));
+  PutLittleEndian<std::int32_t>(image.data() + 3, leaf ? 7 : 0);
+  PutLittleEndian<std::int32_t>(image.data() + 7, leaf ? 11 : 0);
+  std::uniform_int_distribution<int> byte(0, 255);
+  for (int i = 0; i < Count * stored; ++i) {
+    image[kPageHeaderSize + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(byte(Random));
+  }
+  return image;
+}
+
+TEST(PageEntriesTest, UncompressedPagesUnpackEntryByEntryAndStoreByteForByte) {
+  std::mt19937 random(42);
+  TIndexFile file;
+  // Key lengths around each width the unpacking moves entries by: stored
+  // sizes below 8, 8 to 15, 16 to 32 and above.
+  for (int keyLength = 1; keyLength <= 60; ++keyLength) {
+    for (const std::uint8_t type : {kLeafPage, kRootLeafPage, kInnerPage, kRootInnerPage}) {
+      SCOPED_TRACE(testing::Message() << "key length " << keyLength << " type " << +type);
+      const bool leaf = type == kLeafPage || type == kRootLeafPage;
+      const int stored = keyLength + (leaf ? 4 : 8);
+      TPage page(&file);
+      page.Setup(0, static_cast<std::uint16_t>(keyLength), false, true, kCompressNone);
+      const int most = kPagePayloadSize / stored;
+      for (const int count : {0, 1, 2, 3, most / 2, most}) {
+        std::vector<std::uint8_t> image = RandomPageImage(type, keyLength, count, random);
+        const std::vector<std::uint8_t> original = image;
+        page.Load(image.data(), false);
+        ASSERT_EQ(page.EntryCount, count);
+        for (int i = 1; i <= count; ++i) {
+          const std::uint8_t* at = original.data() + kPageHeaderSize + (i - 1) * stored;
+          ASSERT_EQ(std::memcmp(page.KeyAt(i), at, static_cast<std::size_t>(keyLength)), 0) << i;
+          ASSERT_EQ(page.ValueAt(i), GetLittleEndian<std::int32_t>(at + keyLength)) << i;
+          if (!leaf) {
+            ASSERT_EQ(page.SubtreeCountAt(i), GetLittleEndian<std::int32_t>(at + keyLength + 4)) << i;
+          }
+        }
+        std::vector<std::uint8_t> again(kIndexPageSize, 0xEE);
+        page.Store(again.data());
+        ASSERT_EQ(again, original) << count << " entries";
+      }
+    }
+  }
+}
+
+TEST(PageEntriesTest, CountBeforeSumsTheSubtreeCountsWithWrapping) {
+  std::mt19937 random(7);
+  TIndexFile file;
+  for (const int keyLength : {4, 9, 23}) {
+    for (const bool huge : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "key length " << keyLength << (huge ? " huge" : ""));
+      const int stored = keyLength + 8;
+      for (const int count : {1, 2, 5, 6, kPagePayloadSize / stored}) {
+        std::vector<std::uint8_t> image = RandomPageImage(kInnerPage, keyLength, count, random);
+        // Small counts as a tree has, or any 32-bit value as a damaged file may hold.
+        std::uniform_int_distribution<std::int32_t> small(0, 5000);
+        std::uniform_int_distribution<std::int32_t> any(INT32_MIN, INT32_MAX);
+        std::vector<std::int32_t> counts;
+        for (int i = 0; i < count; ++i) {
+          counts.push_back(huge ? any(random) : small(random));
+          PutLittleEndian<std::int32_t>(image.data() + kPageHeaderSize + i * stored + keyLength + 4,
+                                        counts.back());
+        }
+        TPage page(&file);
+        page.Setup(0, static_cast<std::uint16_t>(keyLength), false, true, kCompressNone);
+        page.Load(image.data(), false);
+        std::uint32_t expected = 0;
+        for (int position = -1; position <= count + 2; ++position) {
+          if (position >= 2 && position - 1 <= count) {
+            expected += static_cast<std::uint32_t>(counts[static_cast<std::size_t>(position - 2)]);
+          }
+          ASSERT_EQ(page.CountBefore(position), static_cast<std::int32_t>(expected))
+              << "position " << position << " of " << count;
+        }
+        EXPECT_EQ(page.TotalCount(), static_cast<std::int32_t>(expected));
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace norvik
