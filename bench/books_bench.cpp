@@ -493,8 +493,16 @@ void ScanEngine(benchmark::State& State, const std::string& Case, bool RecordOrd
         // read of a run of records.
         cursor->HoldReadLock();
         cursor->MoveToBOF();
-        while (cursor->GetNextRecord(record.data()) == 0) {
-          TEngineBooks::ReadAllFields(*cursor, record.data());
+        if (RecordOrder) {
+          // The records read where the cursor has them, without a copy.
+          std::uint16_t code = 0;
+          while (const std::uint8_t* bytes = cursor->NextRecordInPlace(code)) {
+            TEngineBooks::ReadAllFields(*cursor, bytes);
+          }
+        } else {
+          while (cursor->GetNextRecord(record.data()) == 0) {
+            TEngineBooks::ReadAllFields(*cursor, record.data());
+          }
         }
         cursor->ReleaseReadLock();
         const auto scanned = std::chrono::steady_clock::now();

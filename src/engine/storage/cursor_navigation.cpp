@@ -505,26 +505,45 @@ inline bool TDataCursor::HandOverFromRun(std::uint8_t* Buffer, bool RecordOrder)
   return true;
 }
 
+inline const std::uint8_t* TDataCursor::StepWithinRun() {
+  if (indexNo_ != kRecordOrderIndex || atBOF_ || atEOF_ || !QuietOperation() ||
+      (bitmapMode_ ? visibleCount_ : table_->RecordCount()) == 0) {
+    return nullptr;
+  }
+  const std::int32_t next = recordNo_ + 1;
+  TDataFile& file = table_->DataFile();
+  const std::int32_t size = file.RecordSize();
+  if (recordNo_ < 0 || next > visibleRecords_->Size() || next > file.RecordCount() ||
+      position_ == -1 || fields_.HasComputedFields() || fields_.RecordSize() != size ||
+      recordBuffer_.Size() != size || !visibleRecords_->GetBit(next)) {
+    return nullptr;
+  }
+  const std::uint8_t* bytes = file.SteppingRunRecord(next);
+  if (bytes == nullptr) return nullptr;
+  recordNo_ = next;
+  ++position_;
+  recordBuffer_.Defer(file.SteppingRunBlock(), bytes);
+  EndRead();
+  return bytes;
+}
+
+const std::uint8_t* TDataCursor::NextRecordInPlace(std::uint16_t& Code) {
+  if (const std::uint8_t* bytes = StepWithinRun()) {
+    Code = 0;
+    return bytes;
+  }
+  // Any other step loads the record buffer, which is then the place.
+  Code = GetNextRecord(nullptr);
+  return Code == 0 ? recordBuffer_->Data() : nullptr;
+}
+
 std::uint16_t TDataCursor::GetNextRecord(std::uint8_t* Buffer) {
-  // A scan's step in record order with no change to look for: the next
-  // record, when visible and in the run the data file read last, is handed
-  // over from there as the general step below would, with fewer checks.
-  if (indexNo_ == kRecordOrderIndex && Buffer != nullptr && !atBOF_ && !atEOF_ &&
-      QuietOperation() && (bitmapMode_ ? visibleCount_ : table_->RecordCount()) != 0) {
-    const std::int32_t next = recordNo_ + 1;
-    TDataFile& file = table_->DataFile();
-    const std::int32_t size = file.RecordSize();
-    if (recordNo_ >= 0 && next <= visibleRecords_->Size() && next <= file.RecordCount() &&
-        position_ != -1 && !fields_.HasComputedFields() && fields_.RecordSize() == size &&
-        recordBuffer_.Size() == size && visibleRecords_->GetBit(next)) {
-      if (const std::uint8_t* bytes = file.SteppingRunRecord(next)) {
-        recordNo_ = next;
-        ++position_;
-        std::memcpy(Buffer, bytes, static_cast<std::size_t>(size));
-        recordBuffer_.Defer(file.SteppingRunBlock(), bytes);
-        EndRead();
-        return 0;
-      }
+  // A scan's step in record order is handed over from the data file's run,
+  // as the general step below would, with fewer checks.
+  if (Buffer != nullptr) {
+    if (const std::uint8_t* bytes = StepWithinRun()) {
+      std::memcpy(Buffer, bytes, recordBuffer_.Size());
+      return 0;
     }
   }
   TReadBracket bracket(*this);

@@ -356,6 +356,11 @@ class TDataCursor : public TEngineObject,
   std::uint16_t GetCurrentRecord(std::uint8_t* Buffer);
   std::uint16_t GetNextRecord(std::uint8_t* Buffer);
   std::uint16_t GetPriorRecord(std::uint8_t* Buffer);
+  // GetNextRecord without the copy into a buffer of the caller's: the next
+  // record's bytes where the cursor has them (a scan in record order hands
+  // them straight from the data file's read-ahead run), valid until the
+  // cursor's next operation. nullptr at the end, Code then as GetNextRecord's.
+  const std::uint8_t* NextRecordInPlace(std::uint16_t& Code);
   // GetBookmarkSize bytes: the record number, or the current key.
   void GetBookmark(std::uint8_t* Bookmark) const;
   // True when the cursor ended on exactly that record (or Nearest was asked).
@@ -1091,6 +1096,10 @@ class TDataCursor : public TEngineObject,
   // data file's read-ahead run into Buffer, the record buffer filled from the
   // run when first used. False where that would differ from loading it.
   bool HandOverFromRun(std::uint8_t* Buffer, bool RecordOrder);
+  // A scan's step in record order with no change to look for: the cursor on
+  // the next record and its bytes in the run the data file read last, when
+  // it is visible and there; nullptr, the cursor untouched, otherwise.
+  const std::uint8_t* StepWithinRun();
   // The session's setting, read at each operation.
   const bool* strictChangeDetection_ = nullptr;
   // Entries whose records the next read in index order fetches together:

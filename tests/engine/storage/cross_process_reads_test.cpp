@@ -237,6 +237,59 @@ TEST_F(CrossProcessReadsTest, ScannedRecordsApartFromEachOtherAreCachedAndStillR
   }
 }
 
+// A scan in record order reading the records in place, within a read lock
+// held as a statement holds it: after another process committed a change,
+// the next scan shows it, though the last one read the whole table ahead.
+TEST_F(CrossProcessReadsTest, RecordsReadInPlaceShowAnotherProcessesCommit) {
+  // More accounts, so that the scan reads runs of records beside the cache.
+  constexpr std::int32_t kMoreAccounts = 3000;
+  {
+    TDataCursor& writer = NewCursor("BAL");
+    writer.Open();
+    directory->StartTransaction();
+    for (std::int32_t code = 1000; code < 1000 + kMoreAccounts; ++code) {
+      std::vector<std::uint8_t> record = BalanceKey(writer, code);
+      writer.InsertRecord(record.data());
+    }
+    directory->Commit(true);
+  }
+  for (const bool strict : {false, true}) {
+    SCOPED_TRACE(strict ? "strict change detection" : "counters only");
+    std::vector<std::uint8_t> current;
+    TDataCursor& cursor = OpenBalances(strict, current);
+    const double base = BalanceIn(cursor, current);
+    cursor.SwitchToIndexNo(kRecordOrderIndex);
+    const auto scan = [&] {
+      cursor.HoldReadLock();
+      double balance = -1;
+      int rows = 0;
+      std::uint16_t code = 0;
+      cursor.MoveToBOF();
+      while (const std::uint8_t* record = cursor.NextRecordInPlace(code)) {
+        ++rows;
+        bool blank = false;
+        std::int32_t account = 0;
+        cursor.GetTableField(kBalCodeField, record, blank, reinterpret_cast<std::uint8_t*>(&account));
+        if (account == kAccount) {
+          cursor.GetTableField(kBalanceField, record, blank, reinterpret_cast<std::uint8_t*>(&balance));
+        }
+      }
+      cursor.ReleaseReadLock();
+      EXPECT_EQ(code, kEndOfFile);
+      EXPECT_EQ(rows, 20 + kMoreAccounts);
+      return balance;
+    };
+    EXPECT_EQ(scan(), base);
+    auto other = Workstation(strict);
+    ASSERT_EQ(other->Ask("set " + std::to_string(base + 5)), "ok");
+    EXPECT_EQ(scan(), base + 5);
+    ASSERT_EQ(other->Ask("set " + std::to_string(base + 6)), "ok");
+    EXPECT_EQ(scan(), base + 6);
+    other->Send("quit");
+    EXPECT_EQ(other->Wait(), 0);
+  }
+}
+
 // Two workstations add one to the balance twenty times each, every addition
 // in its own transaction, their cursors kept open; so does this process. No
 // addition is lost.

@@ -1,10 +1,13 @@
 // Steps in record order take the next record straight from the run the data
 // file read last: deleted slots between live ones, the end of the table and
 // a turn of direction still give every live record once, in slot order.
+// Reading the records in place gives what the copying steps give.
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -70,6 +73,117 @@ TEST_F(ReadRecordOrderStepsTest, StepsSkipDeletedSlotsAndStopAtTheEnds) {
   std::vector<std::uint8_t> current(buffer.size());
   ASSERT_EQ(cursor.GetCurrentRecord(current.data()), 0);
   EXPECT_EQ(current, buffer);
+}
+
+// A cursor reading in place and its clone copying step by step, in turns, over
+// a table with deleted slots: the same records in the same order and the same
+// end, in record order as in an index order, with a filter or a range, and
+// with records changed ahead of the scan by another cursor. The bytes handed
+// over stay as they were while the clone's steps read runs of their own.
+TEST_F(ReadRecordOrderStepsTest, RecordsReadInPlaceAreThoseTheCopyingStepsGive) {
+  std::mt19937 random(17);
+  TDataCursor& cursor = OpenModelTable();
+  std::vector<TModelRow> rows = RandomRows(random, 3000);
+  AppendRows(cursor, rows);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (i % 5 == 1 || (i >= 1200 && i < 1500) || i + 1 == rows.size()) DeleteRow(cursor, rows[i]);
+  }
+  cursor.AddIndex(IndexOn("ByCode", {kCodeField}, true));
+  auto editor = cursor.Clone();
+  editor->SwitchToIndex("ByCode");
+  TFilter* filter = nullptr;
+  const auto filterOn = [&](TDataCursor& Cursor, const char* Text) {
+    TAddFilterOptions options;
+    options.Expression = Text;
+    filter = Cursor.AddFilter(options);
+    Cursor.ActivateFilter(filter);
+  };
+  const auto codeKey = [](TDataCursor& Cursor, std::int32_t Code) {
+    std::vector<std::uint8_t> key(static_cast<std::size_t>(Cursor.GetRecordSize()), 0);
+    Cursor.PutTableField(kCodeField, key.data(), reinterpret_cast<const std::uint8_t*>(&Code));
+    return key;
+  };
+  struct TCase {
+    const char* Name;
+    std::function<void(TDataCursor&)> Set;
+    // Rows changed ahead of the scan once it has taken this many steps.
+    int ChangeAfter = -1;
+  };
+  const std::vector<TCase> cases = {
+      {"record order", [](TDataCursor& C) { C.SwitchToIndexNo(kRecordOrderIndex); }},
+      {"record order, rows changed ahead",
+       [](TDataCursor& C) { C.SwitchToIndexNo(kRecordOrderIndex); }, 500},
+      {"record order, filtered",
+       [&](TDataCursor& C) {
+         C.SwitchToIndexNo(kRecordOrderIndex);
+         filterOn(C, "GRP = 1");
+       }},
+      {"code order", [](TDataCursor& C) { C.SwitchToIndex("ByCode"); }, 300},
+      {"code order, in a range",
+       [&](TDataCursor& C) {
+         C.SwitchToIndex("ByCode");
+         const auto low = codeKey(C, -1000);
+         const auto high = codeKey(C, 3000);
+         C.SetRange(TKeySource::Record, {low.data(), 0}, {high.data(), 0});
+       }},
+  };
+  const auto size = static_cast<std::size_t>(cursor.GetRecordSize());
+  std::int32_t nextCode = 100000;
+  for (const TCase& scanCase : cases) {
+    SCOPED_TRACE(scanCase.Name);
+    cursor.CancelRange();
+    if (filter != nullptr) cursor.DropFilter(filter);
+    filter = nullptr;
+    scanCase.Set(cursor);
+    auto twin = cursor.Clone();
+    std::vector<std::uint8_t> copied(size, 0);
+    std::vector<std::uint8_t> current(size, 0);
+    cursor.MoveToBOF();
+    twin->MoveToBOF();
+    int steps = 0;
+    for (;;) {
+      std::uint16_t code = 1;
+      const std::uint8_t* bytes = cursor.NextRecordInPlace(code);
+      const std::uint16_t copyCode = twin->GetNextRecord(copied.data());
+      ASSERT_EQ(code, copyCode) << "step " << steps;
+      if (copyCode != 0) {
+        ASSERT_EQ(bytes, nullptr);
+        break;
+      }
+      ASSERT_NE(bytes, nullptr);
+      ASSERT_EQ(std::memcmp(bytes, copied.data(), size), 0)
+          << "record " << TDataCursor::GetRecordNumber(bytes) << " instead of "
+          << TDataCursor::GetRecordNumber(copied.data());
+      ASSERT_EQ(cursor.GetCurrentRecordNumber(), twin->GetCurrentRecordNumber());
+      if (steps % 97 == 0) {
+        // The cursor's own copy is what it handed over.
+        ASSERT_EQ(cursor.GetCurrentRecord(current.data()), 0);
+        ASSERT_EQ(current, copied);
+      }
+      if (++steps == scanCase.ChangeAfter) {
+        // Live rows of the slots ahead of both cursors get new codes.
+        const std::int32_t from = cursor.GetCurrentRecordNumber();
+        for (TModelRow& row : rows) {
+          if (!row.Live || row.Slot <= from || row.Slot > from + 400 || row.Slot % 3 != 0) continue;
+          std::vector<std::uint8_t> record = RecordOf(*editor, row);
+          ASSERT_TRUE(editor->FindKey(TKeySearch{.Data = record.data()}, record.data()));
+          row.Code = nextCode++;
+          FillRecord(*editor, row, record.data());
+          editor->ModifyRecord(record.data());
+        }
+      }
+    }
+    EXPECT_GT(steps, 100);
+    // Rows whose keys changed ahead of a scan in key order come again at the end.
+    if (scanCase.ChangeAfter < 0 || cursor.IndexNo() == kRecordOrderIndex) {
+      EXPECT_EQ(steps, cursor.GetRecordCount());
+    }
+    // At the end it stays at the end.
+    std::uint16_t code = 0;
+    EXPECT_EQ(cursor.NextRecordInPlace(code), nullptr);
+    EXPECT_EQ(code, kEndOfFile);
+  }
+  EXPECT_EQ(RecordsDiffer(cursor, rows), "");
 }
 
 }  // namespace
