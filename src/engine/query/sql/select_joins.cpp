@@ -355,10 +355,18 @@ const TExpToken* BindOuterValue(TTableJoin& Join, TJoinRange& Range, TSelectCont
     Range.Check.reset(TargetCondition(Join.Condition.get(), Context));
     return Range.Check->Right;
   }
-  TTokenHolder Value(EvaluateExpression(Join.Condition->Left, nullptr, Context.Evaluation));
+  TExpToken* Constant = Range.Check->Right;
+  const TExpToken* Outer = Join.Condition->Left;
+  // An outer column is read into the constant that was evaluated from it,
+  // as evaluating it would read it, without a token per outer row.
+  if (Outer->Kind == kTokenColumn && Outer->SourceTable != nullptr && Constant->SourceTable == Outer->SourceTable &&
+      Constant->FieldNo == Outer->FieldNo && Constant->DataType == Outer->DataType) {
+    Context.Reader.ReadColumn(nullptr, *Constant);
+    return Constant;
+  }
+  TTokenHolder Value(EvaluateExpression(Outer, nullptr, Context.Evaluation));
   // The value's links are not its own (as in TargetCondition).
   Value->Left = Value->Right = Value->Third = Value->Next = Value->Parent = nullptr;
-  TExpToken* Constant = Range.Check->Right;
   Constant->Assign(*Value.get());
   Constant->Kind = kTokenConstant;
   Constant->Left = Constant->Right = Constant->Third = Constant->Next = Constant->Parent = nullptr;

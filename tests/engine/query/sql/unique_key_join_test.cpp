@@ -140,6 +140,10 @@ TEST_F(JoinOuterValues, EachOuterRowFindsItsOwnRows) {
   };
   const Case cases[] = {
       {"SELECT O.ID, U.NAME FROM O JOIN U ON O.REF = U.ID", {"1|C", "3|A", "5|C", "6|B"}},
+      // The outer side written second, and an outer expression instead of a column.
+      {"SELECT O.ID, U.NAME FROM O JOIN U ON U.ID = O.REF", {"1|C", "3|A", "5|C", "6|B"}},
+      {"SELECT O.ID, U.NAME FROM O JOIN U ON O.REF + 0 = U.ID", {"1|C", "3|A", "5|C", "6|B"}},
+      {"SELECT O.ID, M.ID FROM O JOIN M ON O.ID - 3 = M.REF", {"4|10", "5|13", "6|11", "6|12"}},
       {"SELECT O.ID, U.NAME FROM O LEFT JOIN U ON O.REF = U.ID",
        {"1|C", "2|NULL", "3|A", "4|NULL", "5|C", "6|B"}},
       // The engine's = takes a null outer value as equal to a null column.
