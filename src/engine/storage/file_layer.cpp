@@ -1307,7 +1307,7 @@ std::atomic<std::size_t>& CaptureSpillBudget() {
 }
 
 // Scratch files are written in runs of neighbouring extents up to this size.
-constexpr std::size_t kSpillRunLimit = std::size_t{1} << 20;
+constexpr std::size_t kSpillRunLimit = std::size_t{64} << 10;
 
 }  // namespace
 
@@ -1422,8 +1422,10 @@ void TFileCapture::Spill() {
     std::int64_t end = first;
     const std::vector<std::uint8_t>* only = &it->second;
     std::size_t count = 0;
+    // A run is bounded in bytes: it is copied whole, and the copy must not
+    // add to the memory the spill gives back.
     for (; last != extents_.end() && last->first == end &&
-           (count == 0 || count + last->second.size() <= kSpillRunLimit);
+           (count == 0 || static_cast<std::size_t>(end - first) + last->second.size() <= kSpillRunLimit);
          ++last) {
       end += std::int64_t(last->second.size());
       count += 1;
@@ -1432,6 +1434,7 @@ void TFileCapture::Spill() {
     std::size_t length = static_cast<std::size_t>(end - first);
     if (count > 1) {
       run.clear();
+      run.reserve(length);
       for (auto part = it; part != last; ++part)
         run.insert(run.end(), part->second.begin(), part->second.end());
       bytes = run.data();

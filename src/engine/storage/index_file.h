@@ -188,11 +188,9 @@ class TIndexFile : public TFileHandler {
   void TrimPages(bool AlsoSlot31);
   int CachedPageCount(int Slot) const;
   int PageCacheCapacity(int Slot) const;
-  // Pages each index keeps cached outside a transaction: the owner's budget,
-  // never below kPageCacheCapacity.
-  // The pages Slot may keep: the session's budget for the table less what
-  // the other indexes keep, never below kPageCacheCapacity.
-  int NormalPageCapacity(int Slot) const;
+  // The pages Slot may keep: the session's budget for the table (and Extra)
+  // less what the other indexes keep, never below kPageCacheCapacity.
+  int NormalPageCapacity(int Slot, int Extra = 0) const;
   // Lets the slot's cache hold at least Pages pages (an index build's
   // working set); TrimPages brings it back to the normal capacity.
   void ReservePages(int Slot, int Pages);

@@ -45,12 +45,12 @@ void TIndexFile::ReservePages(int Slot, int Pages) {
   cache.SetCapacity(std::max(cache.Capacity(), Pages));
 }
 
-int TIndexFile::NormalPageCapacity(int Slot) const {
+int TIndexFile::NormalPageCapacity(int Slot, int Extra) const {
   int others = 0;
   for (int slot = 0; slot < kIndexSlotCount; ++slot) {
     if (slot != Slot) others += Cache(slot).Pages.Count();
   }
-  return std::max<int>(kPageCacheCapacity, owner_->IndexPageCacheSize() - others);
+  return std::max<int>(kPageCacheCapacity, owner_->IndexPageCacheSize() + Extra - others);
 }
 
 bool TIndexFile::AllowShortRead() const {
@@ -84,9 +84,18 @@ std::unique_ptr<TPage> TIndexFile::ObtainCacheEntry(int Slot) {
   // Refused before an entry is taken, so that none is lost on the way out.
   if (Compression(Slot) > kCompressFull) RaisePageError();
   TPageCache& cache = Cache(Slot).Pages;
-  // The session's budget may have grown since the slot was last trimmed.
   Cache(Slot).LastMiss = ++missesSoFar_;
+  const bool mayFlush = owner_->MayFlushInTransaction();
+  // The table's indexes share one budget, one growth step larger inside a
+  // transaction. A slot's capacity was its share when it was last set (the
+  // whole budget while the others were empty): while its changes can be
+  // written back it keeps no more than what the others leave, or a long
+  // load into several indexes held each one's full budget at once.
+  if (mayFlush) {
+    cache.SetCapacity(NormalPageCapacity(Slot, owner_->InTransaction() ? kPageCacheGrowth : 0));
+  }
   if (cache.Count() >= cache.Capacity()) TakePageFromIdleSlot(Slot);
+  // The session's budget may have grown since the slot was last trimmed.
   if (const int normal = NormalPageCapacity(Slot); cache.Capacity() < normal) {
     cache.SetCapacity(normal);
   }
@@ -95,7 +104,7 @@ std::unique_ptr<TPage> TIndexFile::ObtainCacheEntry(int Slot) {
   // deep tree may pin more pages than the normal capacity. Either way the
   // slot grows; TrimPages shrinks it again.
   std::unique_ptr<TPage> page = cache.Obtain(
-      {.MayFlush = owner_->MayFlushInTransaction(), .MayGrow = true}, [&] { return FlushPages(false); },
+      {.MayFlush = mayFlush, .MayGrow = true}, [&] { return FlushPages(false); },
       [&] { return PopSparePage(); });
   PreparePage(page.get(), Slot, true);
   return page;

@@ -743,5 +743,68 @@ TEST_F(IndexFileTest, IndexesShareTheOwnersPageBudget) {
   file.Open();
 }
 
+// Inserts into several indexes at once, as a load of a table does, keep the
+// pages of all of them within the table's budget (one growth step more in a
+// transaction whose writes are held back); every tree stays whole.
+TEST_F(IndexFileTest, InsertsIntoSeveralIndexesKeepTheirPagesWithinTheBudget) {
+  file.DefinePrimaryIndex(Def("", {1}, true));
+  file.AddSecondaryIndex(Def("ByNumber", {1}));
+  file.AddSecondaryIndex(Def("ByGroup", {1}));
+  Reopen();
+  file.Close();
+  const std::string path = dir.file("CUST.IDX");
+  const std::string empty = dir.file("CUST.EMPTY");
+  std::filesystem::copy_file(path, empty);
+
+  struct TLoadOwner : TTableFileOwner {
+    std::int32_t Budget = 0;
+    bool Transaction = false;
+    std::int32_t IndexPageCacheSize() const override { return Budget; }
+    bool InTransaction() const override { return Transaction; }
+    bool TransactionWritesHeld() const override { return Transaction; }
+  };
+  struct TCase {
+    const char* Name;
+    bool Transaction;
+    int MostPages;
+  };
+  for (const TCase& c : {TCase{"outside a transaction", false, 60},
+                         TCase{"in a transaction", true, 60 + kPageCacheGrowth}}) {
+    SCOPED_TRACE(c.Name);
+    std::filesystem::copy_file(empty, path, std::filesystem::copy_options::overwrite_existing);
+    TLoadOwner owner;
+    owner.Budget = 60;
+    owner.Transaction = c.Transaction;
+    TIndexFile budgeted(&owner);
+    budgeted.FileName = file.FileName;
+    budgeted.Open();
+    test::TByteOrderCursor primary(0);
+    test::TByteOrderCursor byNumber(1);
+    test::TByteOrderCursor byGroup(2);
+    const auto held = [&] {
+      return budgeted.CachedPageCount(0) + budgeted.CachedPageCount(1) + budgeted.CachedPageCount(2);
+    };
+    constexpr int kRows = 12000;
+    {
+      TBTree first(budgeted, primary);
+      TBTree second(budgeted, byNumber);
+      TBTree third(budgeted, byGroup);
+      for (int i = 0; i < kRows; ++i) {
+        first.InsertKey(PrimaryKey(i).data(), i + 1);
+        second.InsertKey(IntegerKey(i * 7919 % kRows, i + 1).data(), i + 1);
+        third.InsertKey(IntegerKey(i % 150, i + 1).data(), i + 1);
+        ASSERT_LE(held(), c.MostPages) << "row " << i;
+      }
+    }
+    for (test::TByteOrderCursor* cursor : {&primary, &byNumber, &byGroup}) {
+      const auto report = test::CheckBTree(budgeted, *cursor);
+      EXPECT_EQ(report.Fault, "") << "index " << cursor->IndexSlot();
+      EXPECT_EQ(report.Entries.size(), static_cast<std::size_t>(kRows));
+    }
+    budgeted.Close();
+  }
+  file.Open();
+}
+
 }  // namespace
 }  // namespace norvik
