@@ -824,8 +824,10 @@ void TDataTable::BeginTransactionCapture() {
 }
 
 void TDataTable::StartTransactionCapture() {
-  transactionCaptureDue_ = false;
+  // Due until every file holds its writes back: a write after a failed start
+  // tries again instead of reaching the file.
   StartCapture(transactionCapture_);
+  transactionCaptureDue_ = false;
 }
 
 void TDataTable::DropTransactionCapture() {
