@@ -239,6 +239,7 @@ void TDataTable::CloseFiles(bool DiscardTemporary) {
   // What a capture still holds goes with the files.
   writeCapture_ = false;
   transactionCapture_ = false;
+  transactionCaptureDue_ = false;
   steps.Run([&] { indexFile_->Close(); });
   steps.Run([&] { blobFile_->Close(); });
   steps.Run([&] { dataFile_->Close(); });
@@ -472,7 +473,7 @@ bool TDataTable::LockRecord(std::int32_t RecordNo) {
   const int pause = session ? session->LockWaitTime : 100;
   for (int tries = 0;;) {
     if (reserve ? dataFile_->ReserveRecord(RecordNo) : dataFile_->LockRecord(RecordNo)) {
-      lockedRecords_.SetBit(RecordNo);
+      NoteRecordLocked(RecordNo);
       deferredUnlocks_.ClearBit(RecordNo);
       if (reserve) {
         reservedRecords_.SetBit(RecordNo);
@@ -483,7 +484,7 @@ bool TDataTable::LockRecord(std::int32_t RecordNo) {
         return BeginRead();
       } catch (...) {
         // A lock whose header check failed is not held.
-        lockedRecords_.ClearBit(RecordNo);
+        NoteRecordUnlocked(RecordNo);
         if (reservedRecords_.GetBit(RecordNo)) {
           ForgetReserved(RecordNo);
         } else {
@@ -509,8 +510,20 @@ void TDataTable::UnlockRecord(std::int32_t RecordNo) {
     return;
   }
   if (!dataFile_->UnlockRecord(RecordNo)) Raise(kUnlockFailed);
-  lockedRecords_.ClearBit(RecordNo);
+  NoteRecordUnlocked(RecordNo);
   ForgetReserved(RecordNo);
+}
+
+void TDataTable::NoteRecordLocked(std::int32_t RecordNo) {
+  if (lockedRecords_.GetBit(RecordNo)) return;
+  lockedRecords_.SetBit(RecordNo);
+  ++lockedCount_;
+}
+
+void TDataTable::NoteRecordUnlocked(std::int32_t RecordNo) {
+  if (!lockedRecords_.GetBit(RecordNo)) return;
+  lockedRecords_.ClearBit(RecordNo);
+  --lockedCount_;
 }
 
 void TDataTable::ForgetReserved(std::int32_t RecordNo) {
@@ -554,6 +567,8 @@ void TDataTable::RequireReservedRecordsTaken() {
 }
 
 void TDataTable::UnlockAllRecords(bool DeferredOnly) {
+  // Most tables of a transaction lock no record: their bitmap is not searched.
+  if (lockedCount_ == 0) return;
   bool failed = false;
   // Consecutive records go in one unlock: a transaction that added or
   // changed many neighbouring records lets them go with one system call.
@@ -576,7 +591,7 @@ void TDataTable::UnlockAllRecords(bool DeferredOnly) {
     if (runCount > 0 && record != runFirst + runCount) releaseRun();
     if (runCount == 0) runFirst = record;
     ++runCount;
-    lockedRecords_.ClearBit(record);
+    NoteRecordUnlocked(record);
     deferredUnlocks_.ClearBit(record);
     ForgetReserved(record);
   }
@@ -717,6 +732,12 @@ bool TDataTable::BeginEditWrite() {
 }
 
 void TDataTable::BeforeFileChange() {
+  if (transactionCaptureDue_) {
+    // The transaction's first change: the capture begun now takes this write
+    // and every later one.
+    StartTransactionCapture();
+    return;
+  }
   if (!writeRangesDeferred_ && reservedCount_ == 0) return;
   if (writeRangesDeferred_) {
     if (!LockWriteRanges(ProtocolAttempts())) Raise(kGeneralLockFailure);
@@ -796,10 +817,21 @@ void TDataTable::DropWriteCapture() {
 void TDataTable::BeginTransactionCapture() {
   // An exclusive table's own capture already holds everything back.
   if (!inTransaction_ || exclusive_ || !UsesJournal() || filesReadOnly_) return;
+  // Most tables of a transaction are never written: their capture, which
+  // asks each file for its size, waits for the first write. The semaphore
+  // keeps every other writer out meanwhile, so the sizes are the same then.
+  transactionCaptureDue_ = true;
+}
+
+void TDataTable::StartTransactionCapture() {
+  // Due until every file holds its writes back: a write after a failed start
+  // tries again instead of reaching the file.
   StartCapture(transactionCapture_);
+  transactionCaptureDue_ = false;
 }
 
 void TDataTable::DropTransactionCapture() {
+  transactionCaptureDue_ = false;
   if (!transactionCapture_) return;
   transactionCapture_ = false;
   for (TFileHandler* file : JournalHandlers()) {
@@ -1002,6 +1034,7 @@ TCommitCaptures TDataTable::CaptureCaches(const TFlushOptions& Options) {
   // Units the caches gave up into it are then in this commit only: until the
   // commit completes, the transaction's changes are incomplete anywhere
   // else, and a second commit must not go out without them.
+  transactionCaptureDue_ = false;
   if (transactionCapture_) {
     transactionCapture_ = false;
     for (TFileHandler* file : result.Files) {

@@ -296,7 +296,7 @@ class TDataTable : public TEngineObject, public TTableFileOwner {
   bool Encrypted() const override { return dataFile_->Encrypted(); }
   bool DataWritten() const override { return modified_; }
   bool TransactionWritesHeld() const override {
-    return inTransaction_ && (transactionCapture_ || writeCapture_);
+    return inTransaction_ && (transactionCapture_ || transactionCaptureDue_ || writeCapture_);
   }
   void SetDataWritten() override {
     modified_ = true;
@@ -344,6 +344,9 @@ class TDataTable : public TEngineObject, public TTableFileOwner {
   bool TakeReservedRecords();
   void RequireReservedRecordsTaken();
   void ForgetReserved(std::int32_t RecordNo);
+  // lockedRecords_ and lockedCount_ together.
+  void NoteRecordLocked(std::int32_t RecordNo);
+  void NoteRecordUnlocked(std::int32_t RecordNo);
   bool UnlockWriteRanges();
   // Ends the write lock's capture; what it still held is dropped and the
   // caches, which gave those units up, are read again.
@@ -353,6 +356,7 @@ class TDataTable : public TEngineObject, public TTableFileOwner {
   // up (into memory that holds them as the files will) instead of growing
   // without bound. A commit takes the capture over; a rollback drops it.
   void BeginTransactionCapture();
+  void StartTransactionCapture();
   void DropTransactionCapture();
   void WriteCaches(const TFlushOptions& Options);
   // A journal left behind, replayed under the write lock when one is found.
@@ -383,6 +387,8 @@ class TDataTable : public TEngineObject, public TTableFileOwner {
   std::unique_ptr<TBlobFile> blobFile_;
   bool indexRecreated_ = false;
   TRecordsBitmap lockedRecords_;
+  // Set bits of lockedRecords_.
+  std::int32_t lockedCount_ = 0;
   TRecordsBitmap cursorLockedRecords_;
   TRecordsBitmap deferredUnlocks_;
   // Record locks held in this process only (LockRecord), and how many.
@@ -398,6 +404,8 @@ class TDataTable : public TEngineObject, public TTableFileOwner {
   bool writeCapture_ = false;
   // The transaction's capture is running (BeginTransactionCapture).
   bool transactionCapture_ = false;
+  // It starts with the first write to one of the files (BeforeFileChange).
+  bool transactionCaptureDue_ = false;
   std::uint16_t readSlot_ = 0;
   std::uint16_t readBlobSlot_ = 0;
   std::uint16_t heldReadSlot_ = 0;

@@ -1081,6 +1081,9 @@ std::int32_t TFileHandler::Read(void* Buffer, std::int32_t Count, bool AllowShor
 
 std::int32_t TFileHandler::Write(const void* Buffer, std::int32_t Count) {
   if (!Object) RaiseEngineError(kWriteError, FileName);
+  // The owner may start holding the writes back on the first change.
+  const bool heldBefore = capture_ != nullptr;
+  if (!heldBefore) BeforeFileChange();
   if (capture_ && Count >= 0) {
     std::lock_guard guard(Object->FileLock);
     const std::int64_t position = Object->Seek(HandleNumber, 0, kSeekFromCurrent);
@@ -1092,7 +1095,7 @@ std::int32_t TFileHandler::Write(const void* Buffer, std::int32_t Count) {
     }
     return Count;
   }
-  BeforeFileChange();
+  if (heldBefore) BeforeFileChange();
   const std::int32_t put = Object->Write(HandleNumber, Buffer, Count);
   if (put != Count) RaiseEngineError(kWriteError, FileName);
   return put;

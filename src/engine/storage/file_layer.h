@@ -445,7 +445,8 @@ class TFileHandler {
   TFileList& Registry() const { return *Files; }
 
  protected:
-  // Called before a write or cut reaches the file (not a captured one).
+  // Called before a write or cut reaches the file (not a captured one); a
+  // capture begun here takes the write.
   virtual void BeforeFileChange() {}
 
  private:

@@ -4,8 +4,10 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <memory>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "engine/storage/data_file_fixture.h"
 #include "engine/storage/data_session.h"
@@ -619,6 +621,81 @@ TEST_F(DataTableTest, RecordsAddedInATransactionAreLockedForOthersFromTheirWrite
   EXPECT_EQ(lockElsewhere(10), "ok");
   other->Send("quit");
   EXPECT_EQ(other->Wait(), 0);
+}
+
+// Three tables of a directory, each written by another process between the
+// transactions of this one, which writes some of them in turn. Every
+// transaction starts on what the others committed last, whether or not it
+// changes the table; an append in it goes after their records, not over
+// them; and its record locks are theirs to take once it ends.
+TEST_F(DataTableTest, CommitsOfOthersBetweenOurTransactionsAreSeenAndKept) {
+  const std::string names[] = {"HEAD", "LINE", "IDLE"};
+  TDataTable* tables[3] = {};
+  std::unique_ptr<test::ForkedProcess> others[3];
+  std::vector<std::int32_t> values[3];
+  for (int t = 0; t < 3; ++t) {
+    CreateTable(names[t]);
+    tables[t] = OpenTable(names[t]);
+    InsertValue(*tables[t], t);
+    values[t].push_back(t);
+    others[t] = OtherUser(names[t]);
+  }
+  struct Round {
+    std::vector<int> TheyWrite;
+    std::vector<int> WeWrite;
+    // The table of whose first record this transaction takes and gives back
+    // the lock (-1: none).
+    int WeLock;
+  };
+  const Round rounds[] = {
+      {{0}, {0}, -1},        {{1, 2}, {0}, 1}, {{}, {}, 2},
+      {{0, 1, 2}, {1, 2}, 0}, {{2}, {0, 1, 2}, 2}, {{1}, {}, -1},
+  };
+  for (const Round& round : rounds) {
+    const int number = static_cast<int>(&round - rounds);
+    SCOPED_TRACE("round " + std::to_string(number));
+    for (int t : round.TheyWrite) {
+      const std::int32_t value = 100 * number + 10 + t;
+      EXPECT_EQ(others[t]->Ask("insert " + std::to_string(value)),
+                "ok " + std::to_string(values[t].size() + 1));
+      values[t].push_back(value);
+    }
+    directory->StartTransaction();
+    for (int t = 0; t < 3; ++t) {
+      ASSERT_EQ(tables[t]->RecordSlotCount(), static_cast<std::int32_t>(values[t].size())) << t;
+      EXPECT_EQ(ReadValue(*tables[t], tables[t]->RecordSlotCount()), values[t].back()) << t;
+      // The transaction keeps every other writer out, of the tables it
+      // leaves alone too.
+      EXPECT_EQ(others[t]->Ask("beginwrite"), "error 10249") << t;
+    }
+    for (int t : round.WeWrite) {
+      const std::int32_t value = 100 * number + 20 + t;
+      EXPECT_EQ(AppendLocked(*tables[t], value, false),
+                static_cast<std::int32_t>(values[t].size() + 1));
+      values[t].push_back(value);
+    }
+    if (round.WeLock >= 0) {
+      tables[round.WeLock]->LockRecord(1);
+      tables[round.WeLock]->UnlockRecord(1);
+    }
+    directory->Commit(true);
+    for (int t = 0; t < 3; ++t) {
+      EXPECT_FALSE(tables[t]->IsRecordLocked(1)) << t;
+      ASSERT_EQ(others[t]->Ask("lock 1"), "ok") << t;
+      EXPECT_EQ(others[t]->Ask("endread"), "ok");
+      EXPECT_EQ(others[t]->Ask("unlock 1"), "ok");
+    }
+  }
+  for (int t = 0; t < 3; ++t) {
+    SCOPED_TRACE(names[t]);
+    EXPECT_EQ(others[t]->Ask("slots"), "ok " + std::to_string(values[t].size()));
+    for (std::size_t i = 0; i < values[t].size(); ++i) {
+      EXPECT_EQ(others[t]->Ask("value " + std::to_string(i + 1)),
+                "ok " + std::to_string(values[t][i]));
+    }
+    others[t]->Send("quit");
+    EXPECT_EQ(others[t]->Wait(), 0);
+  }
 }
 
 TEST_F(DataTableTest, EmptyingAndIndexBackups) {
