@@ -26,6 +26,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <memory>
@@ -348,7 +349,10 @@ class TWriteBackCache {
   void Take(std::unique_ptr<Unit> Item, bool Oldest) {
     Unit* item = Item.get();
     const TKey key = Traits::Key(*item);
-    units_.emplace_hint(units_.lower_bound(key), key, std::move(Item));
+    // A key past every cached one (an appended record) goes in at the end
+    // without a search.
+    const bool last = units_.empty() || std::prev(units_.end())->first < key;
+    units_.emplace_hint(last ? units_.end() : units_.lower_bound(key), key, std::move(Item));
     if (Oldest) {
       LinkAtTail(item);
     } else {
