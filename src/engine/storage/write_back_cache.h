@@ -225,8 +225,10 @@ class TWriteBackCache {
           Pending.push_back(unit);
         }
       }
-      std::sort(Pending.begin() + static_cast<std::ptrdiff_t>(first), Pending.end(),
-                [](const Unit* A, const Unit* B) { return Traits::Key(*A) < Traits::Key(*B); });
+      // Appended units come along the chain in key order already.
+      const auto byKey = [](const Unit* A, const Unit* B) { return Traits::Key(*A) < Traits::Key(*B); };
+      const auto from = Pending.begin() + static_cast<std::ptrdiff_t>(first);
+      if (!std::is_sorted(from, Pending.end(), byKey)) std::sort(from, Pending.end(), byKey);
       return;
     }
     for (const auto& [key, unit] : units_) {
