@@ -149,8 +149,10 @@ void TDataCursor::InsertRecord(std::uint8_t* Buffer, TEditOptions Options) {
   if (!noAutoInc_) SetRecordAutoIncValue(Buffer, FollowingAutoInc(file.LastAutoIncValue()));
   const std::int32_t autoInc = GetRecordAutoIncValue(Buffer);
   const TKeyedIndexes slots(*table_);
-  // The record's key in each of them, one after the other.
-  std::vector<std::uint8_t> keys(slots.size() * kRangeKeySize, 0);
+  // The record's key in each of them, one after the other (on the stack:
+  // no allocation per inserted record).
+  std::array<std::uint8_t, kIndexSlotCount * kRangeKeySize> keys;
+  std::memset(keys.data(), 0, slots.size() * kRangeKeySize);
   const auto keyOf = [&](std::size_t I) { return keys.data() + I * kRangeKeySize; };
   const bool checkUnique = !resultSetMode_ || sourceTableMode_;
   for (std::size_t i = 0; i < slots.size(); ++i) {
@@ -191,7 +193,9 @@ void TDataCursor::InsertRecord(std::uint8_t* Buffer, TEditOptions Options) {
     } else {
       file.NextAutoIncValue();
     }
-    record->Clear(false);
+    // An appended slot comes cleared; a reused one still holds the deleted
+    // record's flag and free-list link.
+    if (!append) record->Clear(false);
     record->CopyFieldData(Buffer);
     record->SetAutoIncValue(autoInc);
     IncrementRecordCount();

@@ -207,7 +207,6 @@ std::unique_ptr<TRecord> TRecordStack::Acquire() {
   std::unique_ptr<TRecord> record = std::move(free_.back());
   free_.pop_back();
   record->SetSize(static_cast<std::uint16_t>(owner_->RecordSize()));
-  record->Clear(false);
   record->ResetPins();
   return record;
 }
@@ -224,6 +223,9 @@ void TRecordStack::Clear() {
 // ---------------------------------------------------------------------------
 // TDataFile: the record cache
 
+// A record for RecordNo, not yet in the cache: numbered, unpinned, clean, its
+// image left for the caller to fill (a read loads it whole, an append clears
+// it), so that no record is cleared twice.
 std::unique_ptr<TRecord> TDataFile::ObtainCacheRecord(std::int32_t RecordNo) {
   // Inside a transaction dirty records stay in the cache, which grows,
   // unless the transaction's writes are held back until its commit.
@@ -233,7 +235,6 @@ std::unique_ptr<TRecord> TDataFile::ObtainCacheRecord(std::int32_t RecordNo) {
       [&] { return pool_.Acquire(); });
   if (!record) RaiseEngineError(kRecordBuffersCorrupt, FileName);
   record->recordNo_ = RecordNo;
-  record->Clear(false);
   return record;
 }
 
@@ -248,6 +249,7 @@ bool TDataFile::GetRecord(TRecordCursor* Cursor, std::int32_t RecordNo, TRecord*
       RaiseEngineError(kTableFull, FileName);
     }
     std::unique_ptr<TRecord> appended = ObtainCacheRecord(RecordNo);
+    appended->Clear(false);
     appended->Pin();
     Record = appended.get();
     cache_.Insert(std::move(appended));

@@ -153,7 +153,8 @@ class TRecordStack {
  public:
   explicit TRecordStack(TDataFile* DataFile);
 
-  // The last pooled record (cleared, pins reset) or a new one.
+  // The last pooled record (sized to the file's records, pins reset, its
+  // image as it was left: the caller fills or clears it) or a new, zeroed one.
   std::unique_ptr<TRecord> Acquire();
   // Pools the record and empties the pointer; an empty pointer is ignored.
   void Release(std::unique_ptr<TRecord>& Record);

@@ -26,6 +26,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <memory>
@@ -224,8 +225,10 @@ class TWriteBackCache {
           Pending.push_back(unit);
         }
       }
-      std::sort(Pending.begin() + static_cast<std::ptrdiff_t>(first), Pending.end(),
-                [](const Unit* A, const Unit* B) { return Traits::Key(*A) < Traits::Key(*B); });
+      // Appended units come along the chain in key order already.
+      const auto byKey = [](const Unit* A, const Unit* B) { return Traits::Key(*A) < Traits::Key(*B); };
+      const auto from = Pending.begin() + static_cast<std::ptrdiff_t>(first);
+      if (!std::is_sorted(from, Pending.end(), byKey)) std::sort(from, Pending.end(), byKey);
       return;
     }
     for (const auto& [key, unit] : units_) {
@@ -348,7 +351,10 @@ class TWriteBackCache {
   void Take(std::unique_ptr<Unit> Item, bool Oldest) {
     Unit* item = Item.get();
     const TKey key = Traits::Key(*item);
-    units_.emplace_hint(units_.lower_bound(key), key, std::move(Item));
+    // A key past every cached one (an appended record) goes in at the end
+    // without a search.
+    const bool last = units_.empty() || std::prev(units_.end())->first < key;
+    units_.emplace_hint(last ? units_.end() : units_.lower_bound(key), key, std::move(Item));
     if (Oldest) {
       LinkAtTail(item);
     } else {

@@ -16,6 +16,7 @@
 #include "engine/storage/data_file_fixture.h"
 #include "engine/storage/engine_error_probe.h"
 #include "engine/storage/faulty_env.h"
+#include "engine/storage/little_endian.h"
 #include "engine/storage/write_fault_cases.h"
 #include "support/temp_dir.h"
 
@@ -304,6 +305,56 @@ TEST_F(RecordStoreTest, PinnedAndDirtyRecordsAreNeverLostByEviction) {
   for (std::int32_t n = 1; n <= 5; ++n) file->GetRecord(nullptr, n, pinned[n - 1]);
   EXPECT_EQ(EngineErrorOf([&] { file->GetRecord(nullptr, 6, record); }), 8962);
   for (TRecord* p : pinned) file->ReleaseRecord(p);
+}
+
+// A record appended at the end comes clear (live, numbered, no auto-increment
+// value, no field bytes, not dirty) whatever its memory held before: a new
+// record, a clean record evicted from a full cache, or a pooled one.
+TEST_F(RecordStoreTest, AnAppendedRecordComesClearWhateverItsMemoryHeld) {
+  enum class TSource { New, Evicted, Pooled };
+  const struct {
+    const char* Name;
+    TSource Source;
+  } cases[] = {{"new", TSource::New}, {"evicted", TSource::Evicted}, {"pooled", TSource::Pooled}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto file = NewTable(WideFields(104));
+    for (std::uint32_t v = 1; v <= 8; ++v) Insert(*file, v);
+    FlushTable(*file);
+    file->DropRecords();
+    if (c.Source != TSource::New) {
+      // Five clean records of written values fill the cache.
+      for (std::int32_t n = 1; n <= 5; ++n) {
+        TRecord* record = nullptr;
+        ASSERT_TRUE(file->GetRecord(nullptr, n, record));
+        ASSERT_TRUE(Holds(*record, static_cast<std::uint32_t>(n)));
+        file->ReleaseRecord(record);
+      }
+      if (c.Source == TSource::Pooled) file->DropRecords();
+    }
+    TRecord* appended = nullptr;
+    ASSERT_TRUE(file->NewRecord(nullptr, appended));
+    EXPECT_EQ(appended->RecordNo(), 9);
+    EXPECT_FALSE(appended->Deleted());
+    EXPECT_FALSE(appended->Dirty());
+    EXPECT_EQ(appended->PinCount(), 1);
+    EXPECT_EQ(GetLittleEndian<std::int32_t>(appended->Data() + 1), 9);
+    EXPECT_EQ(appended->AutoIncValue(), 0);
+    const std::uint8_t* fields = appended->Data() + kRecordPrefixSize;
+    const std::uint8_t* end = appended->Data() + appended->Size();
+    EXPECT_TRUE(std::all_of(fields, end, [](std::uint8_t B) { return B == 0; }));
+    file->ReleaseRecord(appended);
+    // The records read before are still what was written.
+    for (std::int32_t n = 1; n <= 8; ++n) {
+      TRecord* record = nullptr;
+      ASSERT_TRUE(file->GetRecord(nullptr, n, record));
+      EXPECT_TRUE(Holds(*record, static_cast<std::uint32_t>(n))) << n;
+      EXPECT_EQ(GetLittleEndian<std::int32_t>(record->Data() + 1), n);
+      file->ReleaseRecord(record);
+    }
+    file->Close();
+    std::filesystem::remove(dir.file("R.DAT"));
+  }
 }
 
 TEST_F(RecordStoreTest, InsideATransactionTheCacheGrowsInsteadOfWriting) {
