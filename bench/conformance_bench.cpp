@@ -50,6 +50,7 @@
 #include <vector>
 
 #include "books/books.h"
+#include "perf_switch.h"
 #include "engine/query/sql/conformance_json.h"
 #include "engine/query/sql/statement_model.h"
 #include "engine/storage/data_cursor.h"
@@ -136,37 +137,6 @@ double Seconds(TWork&& Work) {
   Work();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
-
-// The profiler's switch, when a perf record is listening (else nothing).
-class TPerfSwitch {
- public:
-  TPerfSwitch() {
-    const char* control = std::getenv("NORVIK_BENCH_PERF_CONTROL");
-    const char* ack = std::getenv("NORVIK_BENCH_PERF_ACK");
-    if (control == nullptr || ack == nullptr) return;
-    control_ = ::open(control, O_WRONLY);
-    ack_ = ::open(ack, O_RDONLY);
-  }
-  ~TPerfSwitch() {
-    if (control_ >= 0) ::close(control_);
-    if (ack_ >= 0) ::close(ack_);
-  }
-  TPerfSwitch(const TPerfSwitch&) = delete;
-  TPerfSwitch& operator=(const TPerfSwitch&) = delete;
-  bool Active() const { return control_ >= 0 && ack_ >= 0; }
-  void Enable() { Send("enable\n"); }
-  void Disable() { Send("disable\n"); }
-
- private:
-  void Send(const std::string& Command) {
-    if (!Active()) return;
-    if (::write(control_, Command.data(), Command.size()) < 0) return;
-    char reply[16];
-    if (::read(ack_, reply, sizeof reply) < 0) return;
-  }
-  int control_ = -1;
-  int ack_ = -1;
-};
 
 // The engine's side of a setup: a session over the setup's folder.
 class TEngineSide {

@@ -132,7 +132,9 @@ def targets(out, runs):
     rows.append(("SQL conformance corpus's queries", "<= 3", f"{value:.2f}" if value else "failed",
                  value is not None and value <= 3, "conformance" if value is not None else None))
     m = re.search(r"ratio=([\d.]+)", program_text(out, "bench_posting_bench"))
-    rows.append(("Post To GL of the invoices, over SQLite's same row writes", "<= 1.5", m.group(1) if m else "failed", bool(m) and float(m.group(1)) <= 1.5, None))
+    rows.append(("Post To GL of the invoices, over SQLite's same row writes", "<= 1.5",
+                 f"{float(m.group(1)):.2f}" if m else "failed", bool(m) and float(m.group(1)) <= 1.5,
+                 "posting" if m else None))
     # Peak resident of each side alone, before any load.
     peaks = {side: peak_kb(out, side) for side in ("Engine", "Sqlite")}
     if peaks["Engine"] and peaks["Sqlite"]:

@@ -10,7 +10,8 @@
 // two sides are compared (count and checksum); a difference fails the case.
 //
 // NORVIK_BENCH_INVOICES sets N; else N is 10,000 x NORVIK_BENCH_SCALE (at
-// least 1,000), 10,000 without either.
+// least 1,000), 10,000 without either. Under a `perf record --control`
+// (perf_switch.h) the profile holds the engine's posting run alone.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -29,6 +30,7 @@
 #include "common/program_settings.h"
 #include "engine/query/dataset/program_table.h"
 #include "ledger/posting.h"
+#include "perf_switch.h"
 #include "platform/core/date_time.h"
 #include "platform/data/db_types.h"
 #include "platform/data/field.h"
@@ -290,6 +292,7 @@ const std::vector<std::string> kFlagColumns = {"INVOHD_ID", "POST_FLAG", "JOURHD
 
 void BM_PostInvoices(benchmark::State& State) {
   const int n = InvoiceCount();
+  TPerfSwitch perf;
   for (auto _ : State) {
     State.PauseTiming();
     test::TFixtureCompany company;
@@ -300,7 +303,9 @@ void BM_PostInvoices(benchmark::State& State) {
 
     const auto engineStart = std::chrono::steady_clock::now();
     const double engineCpuStart = ProcessCpuSeconds();
+    perf.Enable();
     const TPostingOutcome outcome = ufPostToGeneralLedger();
+    perf.Disable();
     const double engineCpu = ProcessCpuSeconds() - engineCpuStart;
     const double engineSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - engineStart).count();
 
