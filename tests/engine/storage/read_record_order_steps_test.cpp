@@ -18,17 +18,26 @@
 namespace norvik::test {
 namespace {
 
-class ReadRecordOrderStepsTest : public CursorTableTest {};
+class ReadRecordOrderStepsTest : public CursorTableTest {
+ protected:
+  // Count random rows appended to the model table, then single gaps (every
+  // Every-th slot from Offset), the long run of deleted slots [RunFirst,
+  // RunEnd) and the last slot deleted.
+  std::vector<TModelRow> RowsWithGaps(TDataCursor& Cursor, unsigned Seed, int Count, std::size_t Every,
+                                      std::size_t Offset, std::size_t RunFirst, std::size_t RunEnd) {
+    std::mt19937 random(Seed);
+    std::vector<TModelRow> rows = RandomRows(random, Count);
+    AppendRows(Cursor, rows);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (i % Every == Offset || (i >= RunFirst && i < RunEnd) || i + 1 == rows.size()) DeleteRow(Cursor, rows[i]);
+    }
+    return rows;
+  }
+};
 
 TEST_F(ReadRecordOrderStepsTest, StepsSkipDeletedSlotsAndStopAtTheEnds) {
-  std::mt19937 random(9);
   TDataCursor& cursor = OpenModelTable();
-  std::vector<TModelRow> rows = RandomRows(random, 1200);
-  AppendRows(cursor, rows);
-  // Single gaps, a long run of deleted slots and the last slot.
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (i % 7 == 3 || (i >= 300 && i < 700) || i + 1 == rows.size()) DeleteRow(cursor, rows[i]);
-  }
+  std::vector<TModelRow> rows = RowsWithGaps(cursor, 9, 1200, 7, 3, 300, 700);
   std::vector<const TModelRow*> live;
   for (const TModelRow& row : rows) {
     if (row.Live) live.push_back(&row);
@@ -81,13 +90,8 @@ TEST_F(ReadRecordOrderStepsTest, StepsSkipDeletedSlotsAndStopAtTheEnds) {
 // with records changed ahead of the scan by another cursor. The bytes handed
 // over stay as they were while the clone's steps read runs of their own.
 TEST_F(ReadRecordOrderStepsTest, RecordsReadInPlaceAreThoseTheCopyingStepsGive) {
-  std::mt19937 random(17);
   TDataCursor& cursor = OpenModelTable();
-  std::vector<TModelRow> rows = RandomRows(random, 3000);
-  AppendRows(cursor, rows);
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (i % 5 == 1 || (i >= 1200 && i < 1500) || i + 1 == rows.size()) DeleteRow(cursor, rows[i]);
-  }
+  std::vector<TModelRow> rows = RowsWithGaps(cursor, 17, 3000, 5, 1, 1200, 1500);
   cursor.AddIndex(IndexOn("ByCode", {kCodeField}, true));
   auto editor = cursor.Clone();
   editor->SwitchToIndex("ByCode");
