@@ -12,13 +12,46 @@
 # so that it reads the caller's parsed ARG_PCH and ARG_SEPARATE.
 macro(norvik_apply_build_options target)
   if(ARG_PCH)
-    target_precompile_headers(${target} PRIVATE ${ARG_PCH})
+    norvik_precompile(${target} "${ARG_PCH}")
   endif()
   foreach(separate_source ${ARG_SEPARATE})
     set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/${separate_source}
                                 PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   endforeach()
 endmacro()
+
+# Qt's headers take most of a minute to precompile under the sanitizers, and
+# some forty targets name the same few lists. A list that holds <QtWidgets> is
+# therefore precompiled once, by a small donor target of its own, and every
+# target naming that list (libraries and test suites apart, as their options
+# differ) reuses the donor's header. Lists without Qt are cheap and stay per
+# target. A reused header that the compiler finds does not fit falls back to
+# reading the headers, so a mismatch costs time, never a wrong build.
+function(norvik_precompile target headers)
+  if(NOT "${headers}" MATCHES "QtWidgets")
+    target_precompile_headers(${target} PRIVATE ${headers})
+    return()
+  endif()
+  get_target_property(kind ${target} TYPE)
+  string(MAKE_C_IDENTIFIER "${kind}_${headers}" key)
+  set(donor norvik_pch_${key})
+  if(NOT TARGET ${donor})
+    set(stub ${PROJECT_BINARY_DIR}/pch/${key}.cpp)
+    file(CONFIGURE OUTPUT ${stub} CONTENT "// Builds the shared precompiled header only.\n")
+    add_library(${donor} OBJECT ${stub})
+    find_package(Qt6 REQUIRED COMPONENTS Widgets PrintSupport)
+    target_link_libraries(${donor} PRIVATE Qt6::Widgets)
+    if("${headers}" MATCHES "QtPrintSupport")
+      target_link_libraries(${donor} PRIVATE Qt6::PrintSupport)
+    endif()
+    if("${headers}" MATCHES "gtest")
+      target_link_libraries(${donor} PRIVATE GTest::gtest GTest::gmock)
+    endif()
+    set_target_properties(${donor} PROPERTIES POSITION_INDEPENDENT_CODE ON UNITY_BUILD OFF AUTOMOC OFF)
+    target_precompile_headers(${donor} PRIVATE ${headers})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${donor})
+endfunction()
 
 # norvik_library(<target> DEPS <targets...> [PCH <headers...>]
 #                [SEPARATE <files...>])
