@@ -90,14 +90,17 @@ int ufGetTermDays(std::string_view Term) {
   return value;
 }
 
+TDateTime ufDueDate(TDateTime DocDate, std::string_view Term, TDateTime CurrentDue) {
+  if (ProgramSettings().gCountry == kCountryTaiwan) return CurrentDue == 0 ? Date() : CurrentDue;
+  return DocDate + ufGetTermDays(UpperCase(Trim(Term)));
+}
+
 void upSetDueDate(TDataSet* Table, std::string_view DateFieldName) {
   TField* dueDate = Table->FieldByName("Due_Date");
-  if (ProgramSettings().gCountry == kCountryTaiwan) {
-    if (dueDate->IsNull()) dueDate->SetAsDateTime(Date());
-    return;
-  }
-  int days = ufGetTermDays(UpperCase(Trim(Table->FieldByName("Term")->AsString())));
-  dueDate->SetAsDateTime(Table->FieldByName(DateFieldName)->AsDateTime() + days);
+  const TDateTime current = dueDate->IsNull() ? 0 : dueDate->AsDateTime();
+  const TDateTime due =
+      ufDueDate(Table->FieldByName(DateFieldName)->AsDateTime(), Table->FieldByName("Term")->AsString(), current);
+  if (due != current || dueDate->IsNull()) dueDate->SetAsDateTime(due);
 }
 
 TDateTime ufDefaultDocumentDate(TDateTime Today, TDateTime ClosingDate) {

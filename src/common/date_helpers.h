@@ -33,9 +33,13 @@ bool ufIsValidDate(std::string_view Text, TDateFormat DateFormat);
 // The number after the first blank of the trimmed Term when that part, trimmed,
 // is all digits ("NET 30" gives 30); 0 otherwise.
 int ufGetTermDays(std::string_view Term);
-// Sets Due_Date of the current row, which is in edit or insert: for Taiwan
-// (country 14) today when Due_Date is empty; otherwise the date in
-// DateFieldName plus the days of the upper-cased, trimmed Term.
+// The due date of a document dated DocDate on Term whose due date is now
+// CurrentDue (0: none): DocDate plus the days of the upper-cased, trimmed
+// Term; for Taiwan (country 14) CurrentDue stays, and an empty one becomes
+// today.
+TDateTime ufDueDate(TDateTime DocDate, std::string_view Term, TDateTime CurrentDue);
+// Sets Due_Date of the current row, which is in edit or insert, by
+// ufDueDate from the date in DateFieldName and the row's Term.
 void upSetDueDate(TDataSet* Table, std::string_view DateFieldName);
 
 // The date a new record takes: Today when it is after the GL closing date,

@@ -33,6 +33,21 @@ void upBillDefaults(TBill& Bill, TDateTime Today) {
   h.Set("POST_FLAG", "");
 }
 
+void upSetBillDueDate(TBill& Bill) {
+  TDocRow& h = Bill.Header;
+  h.Set("DUE_DATE", Variant::FromDate(ufDueDate(h.Date("RECE_DATE"), h.Text("TERM"), h.Date("DUE_DATE"))));
+}
+
+void upSetBillDate(TBill& Bill, TDateTime Date) {
+  Bill.Header.Set("RECE_DATE", Variant::FromDate(Date));
+  upSetBillDueDate(Bill);
+}
+
+void upSetBillTerm(TBill& Bill, const std::string& Term) {
+  Bill.Header.Set("TERM", Term);
+  upSetBillDueDate(Bill);
+}
+
 void upRecalcBill(TBill& Bill) {
   Currency sum;
   for (const TDocRow& line : Bill.Lines) sum += line.Money("AMOUNT");

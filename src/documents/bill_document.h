@@ -41,6 +41,15 @@ using TBillTranslator = std::function<std::string(const std::string& English)>;
 // after it; due on that day; no tax included; the user.
 void upBillDefaults(TBill& Bill, TDateTime Today);
 
+// DUE_DATE from RECE_DATE and TERM (ufDueDate). Runs whenever the term
+// changes, also when a vendor brings it, and when the date changes.
+void upSetBillDueDate(TBill& Bill);
+// A new bill date (already checked against the closing date): RECE_DATE
+// takes it and the due date follows.
+void upSetBillDate(TBill& Bill, TDateTime Date);
+// New terms typed or picked: TERM takes them and the due date follows.
+void upSetBillTerm(TBill& Bill, const std::string& Term);
+
 // SUBTOTAL := the sum of the lines; BALANCE := TOTAL - APPL_AMT.
 void upRecalcBill(TBill& Bill);
 

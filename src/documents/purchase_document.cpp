@@ -14,20 +14,20 @@ namespace {
 const TPurchaseKindDef kPurchaseKinds[] = {
     {TPurchaseKind::Receiving, "frmReceive", "Receive", "RECEIVE", "RECEHD.DB", "RECEDT.DB", "RECEHD_ID", "RECEDT_ID",
      "RECE_NO", "RECE_DATE", "RECE_NO", "RECEHD_ID", "RECEDT_ID", "RECE_NO", &TProgramSettings::gReceiveNo,
-     "mnuReceive", TPurchaseStockRule::Receipt, true, true, true, TPurchaseOrderRule::ReceivedOrInvoiced, true, true},
+     "mnuReceive", TPurchaseStockRule::Receipt, true, true, true, TPurchaseOrderRule::ReceivedOrInvoiced, true, true, true},
     {TPurchaseKind::DebitMemo, "frmDbMemo", "Debit Memo", "DEBITMEMO", "RECEHD.DB", "RECEDT.DB", "RECEHD_ID", "RECEDT_ID",
      "RECE_NO", "RECE_DATE", "RECE_NO", "RECEHD_ID", "RECEDT_ID", "DEBIT_NO", &TProgramSettings::gReceiveNo,
-     "mnuDbMemo", TPurchaseStockRule::Receipt, true, true, true, TPurchaseOrderRule::None, false, false},
+     "mnuDbMemo", TPurchaseStockRule::Receipt, true, true, true, TPurchaseOrderRule::None, false, false, true},
     {TPurchaseKind::PurchaseOrder, "frmPO", "Purchase Order", "PO", "POHD.DB", "PODT.DB", "POHD_ID", "PODT_ID", "PO_NO",
      "PO_DATE", "PO_NO", "POHD_ID", "PODT_ID", "PO_NO", &TProgramSettings::gPONo, "mnuPOrder",
-     TPurchaseStockRule::None, false, false, false, TPurchaseOrderRule::None, false, false},
+     TPurchaseStockRule::None, false, false, false, TPurchaseOrderRule::None, false, false, false},
     {TPurchaseKind::Borrowing, "frmBorrow", "Borrow", "BORROW", "POHDLB.DB", "PODTLB.DB", "POHD_ID", "PODT_ID", "PO_NO",
      "PO_DATE", "PO_NO", "POHDLB_ID", "PODTLB_ID", "BORROW_NO", &TProgramSettings::gBorrowNo, "mnuBLR",
-     TPurchaseStockRule::None, false, false, false, TPurchaseOrderRule::None, false, false},
+     TPurchaseStockRule::None, false, false, false, TPurchaseOrderRule::None, false, false, false},
     {TPurchaseKind::BorrowReturn, "frmRBorrow", "Return Borrow", "RBORROW", "RECEHDLB.DB", "RECEDTLB.DB", "RECEHD_ID",
      "RECEDT_ID", "RECE_NO", "RECE_DATE", "RECE_NO", "RECEHDLB_ID", "RECEDTLB_ID", "RBORROW_NO",
      &TProgramSettings::gRBorrowNo, "mnuBLR", TPurchaseStockRule::None, false, false, false, TPurchaseOrderRule::BorrowingReturned,
-     false, true},
+     false, true, true},
 };
 
 // Fields the vendor brings into the header, the same name on both sides.
@@ -75,7 +75,7 @@ void upDeletePurchaseLine(TPurchaseDocument& Doc, std::size_t Index) {
   upRecalcPurchaseDocument(Doc);
 }
 
-void upPurchaseHeaderDefaults(TPurchaseDocument& Doc, TDateTime Today) {
+void upPurchaseHeaderDefaults(TPurchaseDocument& Doc, TDateTime Today, const TTotalsTranslator& Translate) {
   const TProgramSettings& s = ProgramSettings();
   TDocRow& h = Doc.Header;
   const TPurchaseKindDef& def = Doc.Def();
@@ -97,6 +97,27 @@ void upPurchaseHeaderDefaults(TPurchaseDocument& Doc, TDateTime Today) {
   h.Set("RATE_FR", 1.0);
   h.Set("RATE_TO", 1.0);
   if (!IsPurchaseOrderKind(Doc.Kind)) h.Set("POST_FLAG", "");
+  if (Doc.Kind == TPurchaseKind::DebitMemo) {
+    // Every debit memo is of type "D", whatever the country: Chile's browse
+    // filter hides the posted ones by it.
+    h.Set("DOC_TYPE_ID", "D");
+    h.Set("DOC_TYPE", Translate ? Translate("Debit Memo") : std::string("Debit Memo"));
+  }
+}
+
+void upSetPurchaseDueDate(TPurchaseDocument& Doc) {
+  TDocRow& h = Doc.Header;
+  h.Set("DUE_DATE", Variant::FromDate(ufDueDate(Doc.DocDate(), h.Text("TERM"), h.Date("DUE_DATE"))));
+}
+
+void upSetPurchaseDate(TPurchaseDocument& Doc, TDateTime Date) {
+  Doc.Header.Set(Doc.Def().DateField, Variant::FromDate(Date));
+  if (Doc.Def().DateSetsDueDate) upSetPurchaseDueDate(Doc);
+}
+
+void upSetPurchaseTerm(TPurchaseDocument& Doc, const std::string& Term) {
+  Doc.Header.Set("TERM", Term);
+  upSetPurchaseDueDate(Doc);
 }
 
 TDocRow ufNewPurchaseLine(const TPurchaseDocument& Doc, TDateTime Now) {
@@ -133,6 +154,7 @@ void upApplyVendor(TPurchaseDocument& Doc, const TDocRow& VendorRow, std::option
   h.Set("RATE_FR", rates.RateFr);
   h.Set("RATE_TO", rates.RateTo);
   for (TDocRow& line : Doc.Lines) line.Set("VEND_ID", h.Text("VEND_ID"));
+  upSetPurchaseDueDate(Doc);
 }
 
 void upClearVendor(TPurchaseDocument& Doc) {
@@ -147,6 +169,7 @@ void upClearVendor(TPurchaseDocument& Doc) {
   h.Set("CUR_ID", "");
   h.Set("RATE_FR", Variant::Null());
   h.Set("RATE_TO", Variant::Null());
+  upSetPurchaseDueDate(Doc);
 }
 
 double ufPurchaseExchangeFactor(const TDocRow& Header) {

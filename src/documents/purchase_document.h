@@ -60,6 +60,7 @@ struct TPurchaseKindDef {
   TPurchaseOrderRule OrderLines;
   bool AverageCost;         // received lines recompute the item's average cost
   bool LastPurchaseCost;    // saved lines set the item's last purchase cost
+  bool DateSetsDueDate;     // a new document date recomputes the due date
 
   // The filter of the kind's tables: TRAN_TYPE = '<type>'.
   std::string Filter() const;
@@ -96,17 +97,30 @@ void upDeletePurchaseLine(TPurchaseDocument& Doc, std::size_t Index);
 
 // Header defaults of a new document (key and number are the store's): dates
 // (today, or the day after the closing date), tax rate by tax mode,
-// misc-charge text, FOB, user, flags.
-void upPurchaseHeaderDefaults(TPurchaseDocument& Doc, TDateTime Today);
+// misc-charge text, FOB, user, flags; a debit memo is of document type "D",
+// its DOC_TYPE the translated "Debit Memo".
+void upPurchaseHeaderDefaults(TPurchaseDocument& Doc, TDateTime Today, const TTotalsTranslator& Translate = {});
+
+// DUE_DATE from the document date and TERM (ufDueDate). Runs whenever the
+// term changes (also when a vendor brings it) and, for kinds whose
+// DateSetsDueDate, when the date changes.
+void upSetPurchaseDueDate(TPurchaseDocument& Doc);
+// A new document date (already checked against the closing date): the date
+// field takes it and, for kinds whose DateSetsDueDate, the due date follows.
+void upSetPurchaseDate(TPurchaseDocument& Doc, TDateTime Date);
+// New terms typed or picked: TERM takes them and the due date follows.
+void upSetPurchaseTerm(TPurchaseDocument& Doc, const std::string& Term);
 // A new line: header key, number, kind and vendor copied, user and day.
 TDocRow ufNewPurchaseLine(const TPurchaseDocument& Doc, TDateTime Now);
 
 // Copies the vendor's fields (a VENDOR.DB row) into the header. In tax mode
 // 2 the vendor's tax code and rate go into this document only. Rates: those
 // of the vendor's currency, empty when it has none (1 and 1).
+// The due date follows the vendor's terms.
 void upApplyVendor(TPurchaseDocument& Doc, const TDocRow& VendorRow, std::optional<TCurrencyRates> Rates,
                    bool CopyCurrencyAlways = false);
-// Clears what a vendor brought (the vendor was not found).
+// Clears what a vendor brought (the vendor was not found); without terms
+// the document is due on its date.
 void upClearVendor(TPurchaseDocument& Doc);
 
 // Costs. The exchange factor of a document (home amount = amount x factor):

@@ -16,27 +16,27 @@ const TSalesKindDef kKinds[] = {
     {Invoice, "frmInvoice", "Invoice", "INVOICE", "INVOHD.DB", "INVODT.DB", "INVOHD_ID",
      "INVODT_ID", "INVO_NO", "INVO_DATE", "INVO_NO", "INVOHD_ID", "INVODT_ID", "INVO_NO",
      &TProgramSettings::gInvoiceNo, 'I', TStockRule::Issue, true, true, true,
-     TOrderLineRule::ShipOrInvoice, true},
+     TOrderLineRule::ShipOrInvoice, true, true},
     {CreditMemo, "frmCrMemo", "Credit Memo", "CREDITMEMO", "INVOHD.DB", "INVODT.DB", "INVOHD_ID",
      "INVODT_ID", "INVO_NO", "INVO_DATE", "INVO_NO", "INVOHD_ID", "INVODT_ID", "CREDIT_NO",
      &TProgramSettings::gInvoiceNo, 'C', TStockRule::Issue, true, true, true, TOrderLineRule::None,
-     true},
+     true, true},
     // Orders and quotations share SOHD.DB and SODT.DB, so they draw their
     // keys from the same counters: an invoice line finds its source line by
     // SODT_ID alone.
     {SalesOrder, "frmSO", "Sales Order", "SO", "SOHD.DB", "SODT.DB", "SOHD_ID", "SODT_ID", "SO_NO",
      "SO_DATE", "SO_NO", "PQHD_ID", "SODT_ID", "SO_NO", &TProgramSettings::gSONo, 'O',
-     TStockRule::None, false, false, false, TOrderLineRule::None, false},
+     TStockRule::None, false, false, false, TOrderLineRule::None, false, false},
     {Quotation, "frmPQ", "Quotation", "PQ", "SOHD.DB", "SODT.DB", "SOHD_ID", "SODT_ID", "SO_NO",
      "SO_DATE", "SO_NO", "PQHD_ID", "SODT_ID", "PQ_NO", &TProgramSettings::gPQNo, 'Q',
-     TStockRule::None, false, false, false, TOrderLineRule::None, true},
+     TStockRule::None, false, false, false, TOrderLineRule::None, true, false},
     {Lending, "frmLend", "Lending", "LEND", "SOHDLB.DB", "SODTLB.DB", "SOHD_ID", "SODT_ID", "SO_NO",
      "SO_DATE", "SO_NO", "SOHDLB_ID", "SODTLB_ID", "LEND_NO", &TProgramSettings::gLendNo, 'L',
-     TStockRule::None, false, false, false, TOrderLineRule::None, false},
+     TStockRule::None, false, false, false, TOrderLineRule::None, false, false},
     {LendReturn, "frmRLend", "Return of Lending", "RLEND", "INVOHDLB.DB", "INVODTLB.DB",
      "INVOHD_ID", "INVODT_ID", "INVO_NO", "INVO_DATE", "INVO_NO", "INVOHDLB_ID", "INVODTLB_ID",
      "RLEND_NO", &TProgramSettings::gRLendNo, 'X', TStockRule::None, false, false, false,
-     TOrderLineRule::LendingReturned, false},
+     TOrderLineRule::LendingReturned, false, true},
 };
 
 // Fields the customer brings into the header, the same name on both sides.
@@ -148,7 +148,7 @@ void upDeleteSalesLine(TSalesDocument& Doc, std::size_t Index) {
   upRecalcSalesDocument(Doc);
 }
 
-void upSalesHeaderDefaults(TSalesDocument& Doc, TDateTime Today) {
+void upSalesHeaderDefaults(TSalesDocument& Doc, TDateTime Today, const TTotalsTranslator& Translate) {
   const TProgramSettings& s = ProgramSettings();
   TSalesRow& h = Doc.Header;
   const TSalesKindDef& def = Doc.Def();
@@ -170,6 +170,27 @@ void upSalesHeaderDefaults(TSalesDocument& Doc, TDateTime Today) {
   h.Set("RATE_FR", 1.0);
   h.Set("RATE_TO", 1.0);
   h.Set("POST_FLAG", "");
+  if (Doc.Kind == TSalesKind::CreditMemo) {
+    // Every credit memo is of type "C", whatever the country: Chile's
+    // browse filter hides the posted ones by it.
+    h.Set("DOC_TYPE_ID", "C");
+    h.Set("DOC_TYPE", Translate ? Translate("Credit Memo") : std::string("Credit Memo"));
+  }
+}
+
+void upSetSalesDueDate(TSalesDocument& Doc) {
+  TSalesRow& h = Doc.Header;
+  h.Set("DUE_DATE", Variant::FromDate(ufDueDate(Doc.DocDate(), h.Text("TERM"), h.Date("DUE_DATE"))));
+}
+
+void upSetSalesDate(TSalesDocument& Doc, TDateTime Date) {
+  Doc.Header.Set(Doc.Def().DateField, Variant::FromDate(Date));
+  if (Doc.Def().DateSetsDueDate) upSetSalesDueDate(Doc);
+}
+
+void upSetSalesTerm(TSalesDocument& Doc, const std::string& Term) {
+  Doc.Header.Set("TERM", Term);
+  upSetSalesDueDate(Doc);
 }
 
 TSalesRow ufNewSalesLine(const TSalesDocument& Doc, TDateTime Now) {
@@ -206,6 +227,7 @@ void upApplyCustomer(TSalesDocument& Doc, const TSalesRow& CustomerRow,
   const TCurrencyRates rates = Rates.value_or(TCurrencyRates{});
   h.Set("RATE_FR", rates.RateFr);
   h.Set("RATE_TO", rates.RateTo);
+  upSetSalesDueDate(Doc);
 }
 
 void upClearCustomer(TSalesDocument& Doc) {
@@ -221,6 +243,7 @@ void upClearCustomer(TSalesDocument& Doc) {
   h.Set("RATE_TO", Variant::Null());
   h.Set("COMM_RATE", Variant::Null());
   h.Set("DEF_WH_ID", "");
+  upSetSalesDueDate(Doc);
 }
 
 }  // namespace norvik

@@ -67,6 +67,7 @@ struct TSalesKindDef {
   bool LogsDeletion;        // a deleted document's journal goes to the deletion history
   TOrderLineRule OrderLines;
   bool RetentionTax;        // carries retention tax when the company's switch is on
+  bool DateSetsDueDate;     // a new document date recomputes the due date
 
   // "mnu" + the form name without "frm", with the shared names of the
   // order and lending forms ("mnuSOrder", "mnuBLR").
@@ -127,8 +128,19 @@ std::string ufSetSalesTaxIncluded(TSalesDocument& Doc, bool On, const TTotalsTra
 
 // Header defaults of a new document (key and number are the store's): dates
 // (today, or the day after the closing date), tax rate by tax mode, the
-// retention rate, misc-charge text, FOB, user, flags.
-void upSalesHeaderDefaults(TSalesDocument& Doc, TDateTime Today);
+// retention rate, misc-charge text, FOB, user, flags; a credit memo is of
+// document type "C", its DOC_TYPE the translated "Credit Memo".
+void upSalesHeaderDefaults(TSalesDocument& Doc, TDateTime Today, const TTotalsTranslator& Translate = {});
+
+// DUE_DATE from the document date and TERM (ufDueDate). Runs whenever the
+// term changes (also when a customer brings it) and, for kinds whose
+// DateSetsDueDate, when the date changes.
+void upSetSalesDueDate(TSalesDocument& Doc);
+// A new document date (already checked against the closing date): the date
+// field takes it and, for kinds whose DateSetsDueDate, the due date follows.
+void upSetSalesDate(TSalesDocument& Doc, TDateTime Date);
+// New terms typed or picked: TERM takes them and the due date follows.
+void upSetSalesTerm(TSalesDocument& Doc, const std::string& Term);
 // A new line: header key, number, kind and customer copied, user and day
 // (the line key is the store's, TSalesStore::NewLine).
 TSalesRow ufNewSalesLine(const TSalesDocument& Doc, TDateTime Now);
@@ -146,13 +158,14 @@ std::string ufAttachSalesTaxItem(TSalesDocument& Doc, std::size_t Index,
 void upDeleteSalesLine(TSalesDocument& Doc, std::size_t Index);
 
 // Copies the customer's fields into the header (CustomerRow: a CUSTOMER.DB
-// row). In tax mode 2 the customer's tax code and rate go into this document
+// row); the due date follows the customer's terms. In tax mode 2 the customer's tax code and rate go into this document
 // only; the company's sale tax rate is left alone. CurrencyRates: RATE_FR
 // and RATE_TO of the customer's currency, empty when it has none (1 and 1).
 void upApplyCustomer(TSalesDocument& Doc, const TSalesRow& CustomerRow,
                      std::optional<TCurrencyRates> Rates, double SalesRepCommRate,
                      bool CopyCurrencyAlways = false);
-// Clears what a customer brought (the customer was not found).
+// Clears what a customer brought (the customer was not found); without
+// terms the document is due on its date.
 void upClearCustomer(TSalesDocument& Doc);
 
 }  // namespace norvik

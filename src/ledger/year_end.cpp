@@ -25,6 +25,9 @@ namespace norvik {
 namespace {
 
 constexpr const char* kCloseRscType = "cust-frmYearEnd";
+// The journal number of the balance lines the close writes or replaces; the
+// beginning-balance header keeps its own number.
+constexpr std::string_view kYearEndBalanceJourNo = "B000000000";
 
 // One journal line as the close reads it.
 struct TCloseLine {
@@ -242,7 +245,7 @@ TYearEndResult ufRunYearEndClose(TDateTime Today, const TYearEndHooks& Hooks) {
         net += line.Debit.value_or(Currency()) - line.Credit.value_or(Currency());
         SetCloseNet(line, net);
         jourDt.Edit();
-        jourDt.FieldByName("Jour_No")->SetAsString(kBegBalJourNo);
+        jourDt.FieldByName("Jour_No")->SetAsString(kYearEndBalanceJourNo);
         jourDt.FieldByName("Jour_Date")->SetAsDateTime(end);
         jourDt.FieldByName("Tran_Date")->SetAsDateTime(Today);
         jourDt.FieldByName("User_Id")->SetAsString(s.gUserId);
@@ -253,7 +256,7 @@ TYearEndResult ufRunYearEndClose(TDateTime Today, const TYearEndHooks& Hooks) {
         TJournalLineRow row;
         row.JourDtId = ufGetNextNo(ids, kJourDtCounter);
         row.JourHdId = kBegBalJourHdId;
-        row.JourNo = kBegBalJourNo;
+        row.JourNo = kYearEndBalanceJourNo;
         row.JourType = kJourTypeBeginningBalance;
         row.JourTypeDesc = bbText;
         row.JourDesc = bbText;

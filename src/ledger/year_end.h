@@ -4,11 +4,11 @@
 // current fiscal year began: every journal line dated before that day moves
 // into the history (JOURHIDT.DB; the old "BB" lines too on the first close,
 // later they are replaced), each balance-sheet account (number below "4")
-// gets one "BB" line of the beginning-balance journal "000000" dated the
-// year's last day holding its balance, the income and expense accounts close
-// into the retained-earnings account's "BB" line, the headers of the moved
-// journals move into JOURHIHD.DB, and GLCutOffDate and LastYearEndCloseDate
-// become the new year's first day.
+// gets one "BB" line of the beginning-balance journal "000000", numbered
+// "B000000000" and dated the year's last day, holding its balance, the
+// income and expense accounts close into the retained-earnings account's
+// "BB" line, the headers of the moved journals move into JOURHIHD.DB, and
+// GLCutOffDate and LastYearEndCloseDate become the new year's first day.
 //
 // The whole close is one transaction under the company run lock. Before it
 // commits it verifies that no line was lost or doubled (the debits and

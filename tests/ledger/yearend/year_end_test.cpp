@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "common/company_lock.h"
+#include "ledger/journal.h"
 #include "ledger/journal_writer.h"
 #include "ledger/ledger_tables.h"
 #include "ledger/rules/hand_journal.h"
@@ -181,6 +182,61 @@ TEST_F(YearEndTest, TheCloseMovesTheOldYearAndKeepsEveryBalance) {
   const std::vector<std::string> closed = Snapshot();
   EXPECT_THROW(ufRunYearEndClose(Today()), EYearEndRefused);
   EXPECT_EQ(Snapshot(), closed);
+}
+
+// The balance lines a close writes, and the one it takes over, are numbered
+// "B000000000", on the first close and on the next, which replaces them;
+// the beginning-balance header keeps its number "BEGBAL".
+TEST_F(YearEndTest, TheBalanceLinesTakeTheCloseNumber) {
+  Books();
+  {
+    // A beginning balance of 1120 entered for the open year, as the GL
+    // beginning-balance form numbers it: the close adds 1120's 2004 lines to it.
+    TCTable& lines = NewTable("JOURDT.DB");
+    lines.Open();
+    TJournalLineRow row;
+    row.JourDtId = "BBTEST";
+    row.JourHdId = "000000";
+    row.JourNo = "BEGBAL";
+    row.JourType = "BB";
+    row.JourDate = EncodeDate(2005, 1, 1);
+    row.AcctNo = "1120";
+    row.HasDebit = true;
+    row.Debit = Currency(100);
+    upAppendJournalLine(lines, row);
+    lines.Close();
+  }
+  auto numbers = [&](TDateTime End) {
+    std::map<std::string, std::string> byAcct;  // account -> Jour_No of its "BB" line
+    TCTable& t = NewTable("JOURDT.DB");
+    t.Open();
+    for (t.First(); !t.Eof(); t.Next()) {
+      if (t.FieldByName("Jour_Type")->AsString() != "BB") continue;
+      EXPECT_EQ(t.FieldByName("Jour_Date")->AsDateTime(), End) << t.FieldByName("Acct_No")->AsString();
+      byAcct[t.FieldByName("Acct_No")->AsString()] = t.FieldByName("Jour_No")->AsString();
+    }
+    t.Close();
+    return byAcct;
+  };
+  const std::map<std::string, std::string> closeNumbers = {
+      {"1120", "B000000000"}, {"1200", "B000000000"}, {"2110", "B000000000"}, {"3100", "B000000000"}};
+
+  ufRunYearEndClose(Today());
+  EXPECT_EQ(numbers(EncodeDate(2004, 12, 31)), closeNumbers);
+  const std::vector<TLineRow> taken = AllLines("JOURDT.DB");
+  const auto line1120 = std::find_if(taken.begin(), taken.end(),
+                                     [](const TLineRow& l) { return l.AcctNo == "1120" && l.JourType == "BB"; });
+  ASSERT_NE(line1120, taken.end());
+  EXPECT_EQ(line1120->Debit, Currency(5500));
+  EXPECT_EQ(Header("000000", "Jour_No"), "BEGBAL");
+
+  // The next close replaces them with lines of the same number.
+  Book(EncodeDate(2005, 2, 20), "1120", "4100", 70);
+  ufRunYearEndClose(EncodeDate(2006, 2, 1));
+  std::map<std::string, std::string> next = closeNumbers;
+  next["1110"] = "B000000000";  // 1110 had lines only in 2005
+  EXPECT_EQ(numbers(EncodeDate(2005, 12, 31)), next);
+  EXPECT_EQ(Header("000000", "Jour_No"), "BEGBAL");
 }
 
 // A failure after any step rolls the whole close back.
