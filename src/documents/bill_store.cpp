@@ -137,6 +137,7 @@ TStoreResult TBillStore::Load(std::string_view Key, TBill& Bill, const TPaymentE
       return {TStoreRefusal::NotFound, T("Cannot drill down to seleted number.")};
     }
     loaded.IsNew = false;
+    upRememberDocumentAmounts(loaded.Header);
     // While the bill is edited its applied amount is what its payments took.
     TDocRow& h = loaded.Header;
     h.Set("APPL_AMT", h.Money("TOTAL") - h.Money("BALANCE"));
@@ -253,6 +254,19 @@ TStoreResult TBillStore::Save(TBill& Bill) {
                                                              T("Please enter a different number.")});
       }
       TDocRow& h = saved.Header;
+      // What another workstation changed since the load refuses the save;
+      // what the posting run wrote is kept.
+      if (exists) CheckStoredSinceLoad(kBillTables, h, stored);
+
+      // The payments first, in the bill's transaction: what they apply is
+      // settled against the balance the file holds.
+      if (TStoreResult refused = ufWritePayments(h, TPaymentDocument::Bill,
+                                                 SaveContext(h, exists ? &stored : nullptr, 1, kBillTables),
+                                                 saved.Payments, written, env_.Translate);
+          !refused) {
+        throw EStoreRefusal(refused);
+      }
+
       // Changed bills dated in the open year go to the next posting.
       std::string flag = exists ? stored.Text("POST_FLAG") : h.Text("POST_FLAG");
       if (ufTakesPostFlag(h.Date("RECE_DATE"))) {
@@ -262,13 +276,6 @@ TStoreResult TBillStore::Save(TBill& Bill) {
         if (changed) flag = ufRaisedPostFlag(flag);
       }
       h.Set("POST_FLAG", flag);
-
-      // The payments first, in the bill's transaction.
-      if (TStoreResult refused = ufWritePayments(h, TPaymentDocument::Bill, SaveContext(), saved.Payments, written,
-                                                 env_.Translate);
-          !refused) {
-        throw EStoreRefusal(refused);
-      }
 
       // The vendor's balance moves by what the bill owes now less what it
       // added last time.
@@ -326,6 +333,7 @@ TStoreResult TBillStore::Save(TBill& Bill) {
   // In memory the bill goes on being edited: its applied amount again what
   // the payments took.
   saved.Header.Set("APPL_AMT", saved.Header.Money("TOTAL") - saved.Header.Money("BALANCE"));
+  upRememberDocumentAmounts(saved.Header);
   upPaymentsSaved(saved.Payments, std::move(written));
   saved.IsNew = false;
   saved.LinesChanged = false;

@@ -5,7 +5,10 @@
 // writes everything in one transaction of the company database: the
 // payments, the header (APPL_AMT stored 0, BALANCE the open amount), the
 // expense lines and the vendor's current balance, which moves by the
-// bill's balance less the balance it last added (OLD_BAL). A failure
+// bill's balance less the balance it last added (OLD_BAL). A bill whose
+// balance or total another workstation changed since it was loaded is
+// refused (Changed) with nothing written; the posting run's fields are kept
+// as the file holds them. A failure
 // anywhere rolls it all back and is reported; nothing is written before the
 // save, so cancelling writes nothing but a new bill's number going back to
 // its counter. The audit row goes to the id database, committed right

@@ -56,7 +56,43 @@ class TDirectoryTransaction {
 
 std::string TimeText() { return TimeToStr(Now(), ProgramSettings().FormatSettings); }
 
+// What a row remembers of its load is kept under this prefix, a name no
+// table has, so it is never written.
+constexpr std::string_view kLoadedPrefix = "~LOADED:";
+
+// The amounts of a document header that other workstations move: its
+// receipts or payments change BALANCE, an edit of its lines TOTAL.
+constexpr std::initializer_list<const char*> kDocumentAmounts = {"TOTAL", "BALANCE"};
+
 }  // namespace
+
+void upRememberLoaded(TDocRow& Row, std::initializer_list<const char*> Fields) {
+  for (const char* field : Fields) Row.Set(std::string(kLoadedPrefix) + field, Row.Money(field));
+}
+
+void upRememberDocumentAmounts(TDocRow& Header) { upRememberLoaded(Header, kDocumentAmounts); }
+
+bool ufChangedSinceLoad(const TDocRow& Row, const TDocRow& Stored) {
+  for (const auto& [name, value] : Row.Values()) {
+    if (name.compare(0, kLoadedPrefix.size(), kLoadedPrefix) != 0) continue;
+    if (Stored.Money(std::string_view(name).substr(kLoadedPrefix.size())) != Row.Money(name)) return true;
+  }
+  return false;
+}
+
+void upKeepPostingFields(TDocRow& Row, const TDocRow& Stored) {
+  for (const char* field : kPostingOwnedFields) {
+    if (Stored.Has(field)) Row.Set(field, Stored.Get(field));
+  }
+}
+
+TStoreResult ufChangedRefusal(const std::function<std::string(const std::string&)>& Translate, const char* Caption,
+                              const std::string& Number) {
+  const auto t = [&](const std::string& English) { return Translate ? Translate(English) : English; };
+  return {TStoreRefusal::Changed, t(Caption) + " " + t("No.") + " " + ufTrimStr(Number) + " " +
+                                      t("was changed by another user since it was loaded.") + "\r" +
+                                      t("Please load it again.")};
+}
 
 void upReadTableRow(TCTable& Table, TDocRow& Row) {
   for (int i = 0; i < Table.Fields().Count(); ++i) {
@@ -189,9 +225,29 @@ TStoreResult TDocumentStore::Failure(const std::exception& Error) {
 }
 
 TSaveContext TDocumentStore::SaveContext() {
-  return {[this](std::string_view Name) -> TCTable& { return Table(Name); },
-          [this](std::string_view Name) { BeforeWrite(Name); },
-          [this](const TStoreAuditRow& Row) { WriteAudit(Row, ufGetNextNo(Table("ID.DB", true), "LOG_ID")); }};
+  TSaveContext context;
+  context.Table = [this](std::string_view Name) -> TCTable& { return Table(Name); };
+  context.BeforeWrite = [this](std::string_view Name) { BeforeWrite(Name); };
+  context.Audit = [this](const TStoreAuditRow& Row) {
+    WriteAudit(Row, ufGetNextNo(Table("ID.DB", true), "LOG_ID"));
+  };
+  return context;
+}
+
+TSaveContext TDocumentStore::SaveContext(TDocRow& Document, const TDocRow* Stored, int Sign, const TDocTables& Def) {
+  TSaveContext context = SaveContext();
+  context.Document = &Document;
+  context.Stored = Stored;
+  context.Sign = Sign;
+  context.Changed = ufChangedRefusal(env_.Translate, Def.Caption, Document.Text(Def.NumberField));
+  return context;
+}
+
+void TDocumentStore::CheckStoredSinceLoad(const TDocTables& Def, TDocRow& Header, const TDocRow& Stored) {
+  if (ufChangedSinceLoad(Header, Stored)) {
+    throw EStoreRefusal(ufChangedRefusal(env_.Translate, Def.Caption, Header.Text(Def.NumberField)));
+  }
+  upKeepPostingFields(Header, Stored);
 }
 
 bool TDocumentStore::ReadStored(const TDocTables& Def, const std::string& Key, TDocRow& Header,

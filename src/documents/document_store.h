@@ -6,6 +6,7 @@
 // balance, the audit row, and the refusals they report.
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -33,6 +34,7 @@ enum class TStoreRefusal {
   NotFound,           // the document is not (or no longer) stored
   Locked,             // a row another user holds
   NoBankAccount,      // a payment's bank has no GL account
+  Changed,            // another workstation changed a row since it was loaded
   Failed,             // any other failure; Message carries it
 };
 
@@ -70,7 +72,38 @@ struct TSaveContext {
   std::function<void(std::string_view TableName)> BeforeWrite;
   // Writes an audit row in the save's transaction (unset: none is written).
   std::function<void(const TStoreAuditRow& Row)> Audit;
+  // The document's header being saved, and as the file holds it, read in
+  // this transaction (null for a new document). With Document set, what the
+  // payments apply is cut to the balance the file holds; APPL_AMT and
+  // BALANCE of Document follow. Sign: -1 for a document stored negative.
+  TDocRow* Document = nullptr;
+  const TDocRow* Stored = nullptr;
+  int Sign = 1;
+  // What a save answers when a row it writes was changed by another
+  // workstation since it was loaded (it names the document).
+  TStoreResult Changed{TStoreRefusal::Changed, "This document was changed by another user. Please load it again."};
 };
+
+// Fields of a stored document or payment row that the posting run writes
+// and a save never takes from memory: it keeps them as the file holds them.
+inline constexpr const char* kPostingOwnedFields[] = {"POST_FLAG", "JOURHD_ID", "JOUR_NO", "LAST_POST",
+                                                      "ORIG_POST"};
+
+// Keeps, in Row only (no table has these fields), the amounts Fields as
+// they are now: what was loaded, for a save to compare with the file.
+void upRememberLoaded(TDocRow& Row, std::initializer_list<const char*> Fields);
+// Whether Stored (a row as the file holds it) differs from what Row
+// remembers of its load in one of the amounts remembered.
+bool ufChangedSinceLoad(const TDocRow& Row, const TDocRow& Stored);
+// Remembers TOTAL and BALANCE of a document header as loaded or saved:
+// the amounts other workstations move.
+void upRememberDocumentAmounts(TDocRow& Header);
+// The posting run's fields of Stored into Row.
+void upKeepPostingFields(TDocRow& Row, const TDocRow& Stored);
+// The refusal of a save of the document Caption No. Number that another
+// workstation changed since it was loaded.
+TStoreResult ufChangedRefusal(const std::function<std::string(const std::string&)>& Translate, const char* Caption,
+                              const std::string& Number);
 
 // The tables and fields of one document kind.
 struct TDocTables {
@@ -129,6 +162,14 @@ class TDocumentStore {
   void InTransaction(const std::function<void()>& Work);
   TStoreResult Failure(const std::exception& Error);
   TSaveContext SaveContext();
+  // The context of a document's save: its header Document, Stored as read
+  // in the transaction (null: new), the sign its amounts run by and the
+  // refusal naming it (Def's caption and its number).
+  TSaveContext SaveContext(TDocRow& Document, const TDocRow* Stored, int Sign, const TDocTables& Def);
+  // Inside a save's transaction: refuses (raises) the save of Header when
+  // another workstation changed Stored since Header was loaded; else Header
+  // takes the posting run's fields from Stored.
+  void CheckStoredSinceLoad(const TDocTables& Def, TDocRow& Header, const TDocRow& Stored);
 
   // The stored header Key of the kind (positions the header table) and its
   // lines; false when there is none.
@@ -215,6 +256,7 @@ class TDocumentStore {
         return TStoreResult{TStoreRefusal::NotFound, T("Cannot drill down to seleted number.")};
       }
       loaded.IsNew = false;
+      upRememberDocumentAmounts(loaded.Header);
       Loaded(loaded);
       Doc = std::move(loaded);
       return TStoreResult{};

@@ -56,6 +56,77 @@ void MoveDocumentApplied(TAppliedDocument& Doc, Currency Delta) {
   if (Doc.Recalc) Doc.Recalc();
 }
 
+// The amounts of an entry's line and header that other workstations move.
+constexpr std::initializer_list<const char*> kEntryLineAmounts = {"APPL_AMT", "ADJ_AMT"};
+constexpr std::initializer_list<const char*> kEntryHeaderAmounts = {"PAID_AMT", "APPLIED"};
+
+// Row Key of Table (primary index) into Row; false when it is not stored.
+bool ReadRow(TCTable& Table, const std::string& Key, TDocRow& Row) {
+  if (!Table.FindKey({Variant(Key)})) return false;
+  upReadTableRow(Table, Row);
+  return true;
+}
+
+// Whether another workstation changed, since they were loaded, a stored
+// line or header that the save writes or deletes.
+bool EntriesChangedElsewhere(const TPaymentTables& Tables, TCTable& Lines, TCTable& Headers,
+                             const std::vector<TPaymentEntry>& Entries, const std::vector<TPaymentEntry>& Deleted) {
+  for (const auto* list : {&Entries, &Deleted}) {
+    for (const TPaymentEntry& e : *list) {
+      TDocRow stored;
+      if (ReadRow(Lines, e.Line.Text(Tables.LineKey), stored) && ufChangedSinceLoad(e.Line, stored)) return true;
+      TDocRow storedHeader;
+      if (ReadRow(Headers, e.Line.Text(Tables.HeaderKey), storedHeader) && ufChangedSinceLoad(e.Header, storedHeader)) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// What the entries apply, cut to the document's balance as the file holds
+// it: when this save's entries would take the document below zero (beyond
+// it, on a document stored negative), the amounts they added are cut, the
+// last entry first, never below what the file holds for the line; the
+// document's APPL_AMT and BALANCE follow.
+void CutToStoredBalance(const TPaymentTables& Tables, const TSaveContext& C, TCTable& Lines,
+                        std::vector<TPaymentEntry>& Entries, const std::vector<TPaymentEntry>& Deleted) {
+  TDocRow& doc = *C.Document;
+  const int sign = C.Sign < 0 ? -1 : 1;
+  const auto storedAmount = [&](const TPaymentEntry& E, bool WithAdjustment) {
+    TDocRow stored;
+    if (!ReadRow(Lines, E.Line.Text(Tables.LineKey), stored)) return Currency(0);
+    return stored.Money("APPL_AMT") + (WithAdjustment ? stored.Money("ADJ_AMT") : Currency(0));
+  };
+  // What the file says the document's payments applied, moved by this save.
+  Currency applied = C.Stored ? C.Stored->Money("TOTAL") - C.Stored->Money("BALANCE") : Currency(0);
+  std::vector<Currency> added;
+  for (const TPaymentEntry& e : Entries) {
+    added.push_back(e.Line.Money("APPL_AMT") - storedAmount(e, false));
+    applied += added.back();
+  }
+  for (const TPaymentEntry& e : Deleted) applied -= storedAmount(e, true);
+  Currency over = Signed(applied - doc.Money("TOTAL"), sign);
+  if (over <= Currency(0)) return;
+
+  TDocRow cut;
+  cut.Set("APPL_AMT", Currency(0));
+  TAppliedDocument cutDoc{cut, {}, sign};
+  for (std::size_t i = Entries.size(); i-- > 0 && over > Currency(0);) {
+    const Currency increase = Signed(added[i], sign);
+    if (increase <= Currency(0)) continue;
+    const Currency by = increase < over ? increase : over;
+    TPaymentEntry& e = Entries[i];
+    const Currency amount = e.Line.Money("APPL_AMT") - Signed(by, sign);
+    // Entered again with nothing left above the new amount.
+    cut.Set("BALANCE", amount - e.Line.Money("APPL_AMT"));
+    upEnterEntryAmount(cutDoc, e, amount, nullptr);
+    over -= by;
+  }
+  doc.Set("APPL_AMT", doc.Money("APPL_AMT") + cut.Money("APPL_AMT"));
+  doc.Set("BALANCE", doc.Money("BALANCE") - cut.Money("APPL_AMT"));
+}
+
 }  // namespace
 
 TPaymentKind ufPaymentKindAt(int Index) {
@@ -201,7 +272,11 @@ void upLoadEntries(const TPaymentTables& Tables, const std::string& Key, const s
     upReadTableRow(lines, e.Line);
     e.Line.Set(kEntryInHeader, e.Line.Money("APPL_AMT"));
     e.TypeIndex = ufPaymentTypeIndex(e.Line.Text("TRAN_TYPE"), TypeList, Translate);
-    if (headers.FindKey({Variant(e.Line.Text(Tables.HeaderKey))})) upReadTableRow(headers, e.Header);
+    upRememberLoaded(e.Line, kEntryLineAmounts);
+    if (headers.FindKey({Variant(e.Line.Text(Tables.HeaderKey))})) {
+      upReadTableRow(headers, e.Header);
+      upRememberLoaded(e.Header, kEntryHeaderAmounts);
+    }
     Entries.push_back(std::move(e));
   }
 }
@@ -215,6 +290,12 @@ TStoreResult ufWriteEntries(const TPaymentTables& Tables, const TSaveContext& C,
   lines.SetIndexName("");
   TCTable& headers = C.Table(Tables.HeaderTable);
   headers.SetIndexName("");
+  // Rows another workstation changed since the load refuse the save before
+  // anything is written.
+  if (EntriesChangedElsewhere(Tables, lines, headers, Entries, Deleted)) return C.Changed;
+  std::vector<TPaymentEntry> entries = Entries;
+  if (C.Document != nullptr) CutToStoredBalance(Tables, C, lines, entries, Deleted);
+
   // An audit row of Kind for Row, a line or header of Table keyed by Key.
   const auto audit = [&](const char* Kind, const char* Table, const TDocRow& Row, const char* Key,
                          const char* AmountField) {
@@ -260,13 +341,15 @@ TStoreResult ufWriteEntries(const TPaymentTables& Tables, const TSaveContext& C,
   }
 
   const bool country14 = ProgramSettings().gCountry == 14;
-  for (const TPaymentEntry& entry : Entries) {
-    TPaymentEntry e = entry;
+  for (TPaymentEntry& e : entries) {
     TDocRow& l = e.Line;
     TDocRow& h = e.Header;
     TDocRow stored;
-    const bool lineStored = lines.FindKey({Variant(l.Text(Tables.LineKey))});
-    if (lineStored) upReadTableRow(lines, stored);
+    const bool lineStored = ReadRow(lines, l.Text(Tables.LineKey), stored);
+    // What the posting run wrote into the line and its header stays.
+    if (lineStored) upKeepPostingFields(l, stored);
+    TDocRow storedHeader;
+    if (ReadRow(headers, l.Text(Tables.HeaderKey), storedHeader)) upKeepPostingFields(h, storedHeader);
 
     // The bank's GL account becomes the header's.
     const std::string bankNo = ufTrimStr(l.Text("BANK_NO"));
@@ -342,6 +425,12 @@ TStoreResult ufWriteEntries(const TPaymentTables& Tables, const TSaveContext& C,
     }
     e.IsNew = false;
     l.Set(kEntryInHeader, l.Money("APPL_AMT"));
+  }
+  // The entries as stored: a header shared by several of them holds what
+  // the last one wrote. What they hold is what the next save compares.
+  for (TPaymentEntry& e : entries) {
+    upRememberLoaded(e.Line, kEntryLineAmounts);
+    if (ReadRow(headers, e.Line.Text(Tables.HeaderKey), e.Header)) upRememberLoaded(e.Header, kEntryHeaderAmounts);
     Written.push_back(std::move(e));
   }
   return {};

@@ -109,8 +109,8 @@ struct TPaymentTables {
   std::vector<const char*> EditedFields;
 };
 
-// The stored entries of the document Key (its lines and their headers).
-// Table opens a company table.
+// The stored entries of the document Key (its lines and their headers),
+// each remembering its amounts as loaded. Table opens a company table.
 void upLoadEntries(const TPaymentTables& Tables, const std::string& Key, const std::vector<std::string>& TypeList,
                    const std::function<std::string(const std::string&)>& Translate,
                    const std::function<TCTable&(std::string_view)>& Table, std::vector<TPaymentEntry>& Entries);
@@ -137,9 +137,14 @@ struct TEntryWriteHooks {
   std::string AuditParty;
 };
 
-// Writes the entries in the save's transaction: the deleted lines and their
+// Writes the entries in the save's transaction. A stored line or header
+// that another workstation changed since it was loaded (what upLoadEntries
+// or the last write left in it) refuses the save first (Context.Changed).
+// With Context.Document set, what this save's entries add is cut to the
+// document's balance as the file holds it. Then the deleted lines and their
 // headers (a shared header keeps its other lines with APPLIED lowered), then
-// every entry's line and header (APPLIED moved by the line's change since
+// every entry's line and header, keeping the posting run's fields of the
+// stored rows (APPLIED moved by the line's change since
 // its last save over what the file holds, BALANCE = PAID_AMT - APPLIED, the
 // bank's GL account; a header with PAID_AMT 0 is not kept). Each new,
 // changed or deleted line, and its header when that took money, gets an

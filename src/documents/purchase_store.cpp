@@ -183,6 +183,8 @@ TStoreResult TPurchaseStore::Save(TPurchaseDocument& Doc, const TPurchaseSaveWri
   const TPurchaseKindDef& def = Doc.Def();
   const TDocTables tables = PurchaseTables(def);
   if (TStoreResult refused = CheckSave(def.RightsName, Doc.IsNew, Doc.DocDate()); !refused) return refused;
+  // A refused or failed save leaves the header as it was.
+  const TDocRow before = Doc.Header;
   try {
     // The transaction reads what the files hold, not what earlier reads kept.
     CloseAll();
@@ -211,17 +213,22 @@ TStoreResult TPurchaseStore::Save(TPurchaseDocument& Doc, const TPurchaseSaveWri
       TDocRow stored;
       std::vector<TDocRow> storedLines;
       const bool exists = ReadForSave(tables, def.DateField, Doc.IsNew, key, Doc.Number(), stored, storedLines);
+      // What another workstation changed since the load refuses the save;
+      // what the posting run wrote is kept.
+      if (exists) CheckStoredSinceLoad(tables, Doc.Header, stored);
+
+      // The payments entered on the document come first: what they apply is
+      // settled against the balance the file holds.
+      if (AlsoWrite) {
+        const TSaveContext context = SaveContext(Doc.Header, exists ? &stored : nullptr, 1, tables);
+        if (TStoreResult refused = AlsoWrite(Doc, context); !refused) throw EStoreRefusal(refused);
+      }
       if (def.TakesPostFlag) {
         Doc.Header.Set("POST_FLAG", ufPostFlagAfterSave(exists ? &stored : nullptr, storedLines, Doc.Header,
                                                         Doc.Lines, def.LineKey, Doc.DocDate()));
       }
       const Currency oldBalance = exists ? stored.Money("BALANCE") : Currency(0);
       Doc.Header.Set("OLD_BAL", Doc.Header.Money("BALANCE"));
-
-      // The payments entered on the document come first.
-      if (AlsoWrite) {
-        if (TStoreResult refused = AlsoWrite(Doc, SaveContext()); !refused) throw EStoreRefusal(refused);
-      }
       MoveOrderLines(def, storedLines, -1);
       MoveOrderLines(def, Doc.Lines, 1);
 
@@ -261,10 +268,13 @@ TStoreResult TPurchaseStore::Save(TPurchaseDocument& Doc, const TPurchaseSaveWri
       WriteAudit(tables, Doc.Header, exists ? "Edit" : "Add", logId);
     });
   } catch (const EStoreRefusal& refusal) {
+    Doc.Header = before;
     return refusal.result;
   } catch (const std::exception& error) {
+    Doc.Header = before;
     return Failure(error);
   }
+  upRememberDocumentAmounts(Doc.Header);
   Doc.IsNew = false;
   return {};
 }

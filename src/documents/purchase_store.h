@@ -8,7 +8,9 @@
 // created), the item costs (average cost and last purchase cost), the
 // vendor's balance and the audit row; all of it moves by the difference
 // between the saved version, read inside the transaction, and the new one.
-// A failure anywhere rolls every table back and is reported. Nothing is
+// A document whose balance or total another workstation changed since it
+// was loaded is refused (Changed) with nothing written; the posting run's
+// fields are kept as the file holds them. A failure anywhere rolls every table back and is reported. Nothing is
 // written before the save, so cancelling writes nothing; a new document's
 // number goes back to its counter.
 

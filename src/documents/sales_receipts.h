@@ -130,7 +130,9 @@ void upLoadReceipts(const TSalesDocument& Doc, TSalesReceipts& Receipts, const T
 // Each new, changed or deleted line and each header that took money gets
 // an audit row. In country 14 a receipt counts as cash (CASH_AMT =
 // PAID_AMT, CHECK_AMT 0); elsewhere a bank without a GL account refuses the
-// save. On success Receipts holds what was written.
+// save. A document or receipt another workstation changed since it was
+// loaded refuses the save (Changed); what the receipts add is cut to the
+// balance the file holds. On success Receipts holds what was written.
 TStoreResult ufSaveWithReceipts(TSalesStore& Store, TSalesDocument& Doc, TSalesReceipts& Receipts,
                                 const std::function<std::string(const std::string&)>& Translate = {});
 

@@ -65,6 +65,8 @@ TStoreResult TSalesStore::NewLine(TSalesDocument& Doc, TSalesRow*& Line) {
 
 TStoreResult TSalesStore::Load(TSalesKind Kind, std::string_view Key, TSalesDocument& Doc) {
   return LoadOf(Tables(ufSalesKind(Kind)), Kind, Key, Doc, [](TSalesDocument& Loaded) {
+    // While it is edited the applied amount is what its receipts took.
+    Loaded.Header.Set("APPL_AMT", Loaded.Header.Money("TOTAL") - Loaded.Header.Money("BALANCE"));
     for (const TSalesRow& line : Loaded.Lines) Loaded.OldLines[line.Text(Loaded.Def().LineKey)] = ufOldLineOf(line);
   });
 }
@@ -130,6 +132,8 @@ void TSalesStore::MoveOrderLines(const TSalesKindDef& Def, const std::vector<TSa
 TStoreResult TSalesStore::Save(TSalesDocument& Doc, const TSaveWriter& AlsoWrite) {
   const TSalesKindDef& def = Doc.Def();
   if (TStoreResult refused = CheckSave(def.RightsMenuName(), Doc.IsNew, Doc.DocDate()); !refused) return refused;
+  // A refused or failed save leaves the header as it was.
+  const TSalesRow before = Doc.Header;
   try {
     // The transaction reads what the files hold, not what earlier reads kept.
     CloseAll();
@@ -157,6 +161,17 @@ TStoreResult TSalesStore::Save(TSalesDocument& Doc, const TSaveWriter& AlsoWrite
       std::vector<TSalesRow> storedLines;
       const bool exists =
           ReadForSave(Tables(def), def.DateField, Doc.IsNew, key, Doc.Number(), stored, storedLines);
+      // What another workstation changed since the load refuses the save;
+      // what the posting run wrote is kept.
+      if (exists) CheckStoredSinceLoad(Tables(def), Doc.Header, stored);
+
+      // The receipts entered on the document come first: what they apply is
+      // settled against the balance the file holds.
+      if (AlsoWrite) {
+        const TSaveContext context = SaveContext(Doc.Header, exists ? &stored : nullptr,
+                                                 def.Kind == TSalesKind::CreditMemo ? -1 : 1, Tables(def));
+        if (TStoreResult refused = AlsoWrite(Doc, context); !refused) throw ERefusal(refused);
+      }
 
       // The posting flag: a changed document of a posted kind, dated in the
       // open year, is marked for the next posting.
@@ -186,12 +201,13 @@ TStoreResult TSalesStore::Save(TSalesDocument& Doc, const TSaveWriter& AlsoWrite
       MoveOrderLines(def, storedLines, -1);
       MoveOrderLines(def, Doc.Lines, 1);
 
-      if (AlsoWrite) {
-        if (TStoreResult refused = AlsoWrite(Doc, SaveContext()); !refused) throw ERefusal(refused);
-      }
-
+      // A document that moves the customer's balance keeps what its receipts
+      // applied only as TOTAL - BALANCE: its APPL_AMT is stored 0.
+      const Currency applied = Doc.Header.Money("APPL_AMT");
+      if (def.MovesCustomerBalance) Doc.Header.Set("APPL_AMT", Currency(0));
       // The header, then its lines carrying every field they share with it.
       WriteDocument(Tables(def), exists, Doc.Header, Doc.Lines, storedLines);
+      Doc.Header.Set("APPL_AMT", applied);
 
       if (def.MovesCustomerBalance) {
         MoveBalanceAfterSave("CUSTOMER.DB", "CUST_ID", exists, stored, Doc.Header, oldBalance);
@@ -199,10 +215,13 @@ TStoreResult TSalesStore::Save(TSalesDocument& Doc, const TSaveWriter& AlsoWrite
       WriteAudit(Tables(def), Doc.Header, exists ? "Edit" : "Add", logId);
     });
   } catch (const ERefusal& refusal) {
+    Doc.Header = before;
     return refusal.result;
   } catch (const std::exception& error) {
+    Doc.Header = before;
     return Failure(error);
   }
+  upRememberDocumentAmounts(Doc.Header);
   Doc.IsNew = false;
   Doc.OldLines.clear();
   for (const TSalesRow& line : Doc.Lines) Doc.OldLines[line.Text(def.LineKey)] = ufOldLineOf(line);

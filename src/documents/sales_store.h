@@ -6,7 +6,12 @@
 // fields), the source order lines, the warehouse stock, the customer's
 // balance and the audit row; stock, order quantities and balance move by the
 // difference between the saved version, read inside the transaction, and the
-// new one. A failure anywhere rolls every table back and is reported. Since
+// new one. Inside the transaction the stored header is read again: a
+// document whose balance or total another workstation changed since it was
+// loaded is refused (Changed, naming it) and nothing is written; what the
+// posting run wrote (POST_FLAG, JOURHD_ID, JOUR_NO, LAST_POST, ORIG_POST)
+// is kept from the file, never from memory. A failure anywhere rolls every
+// table back and is reported. Since
 // nothing is written before the save, cancelling writes nothing; a new
 // document's number goes back to its counter.
 //
@@ -49,7 +54,9 @@ class TSalesStore : public TDocumentStore {
 
   // Saves Doc: rights, closed period, warehouses and number checked, totals
   // recomputed, everything written in one transaction. On success Doc is the
-  // saved version (IsNew false, OldLines the saved lines).
+  // saved version (IsNew false, OldLines the saved lines); an invoice or
+  // credit memo stores APPL_AMT 0 and keeps TOTAL - BALANCE in memory. A
+  // refused or failed save leaves Doc's header as it was.
   // AlsoWrite: further rows written in the transaction.
   TStoreResult Save(TSalesDocument& Doc, const TSaveWriter& AlsoWrite = {});
   // Gives up Doc's changes: a new document's number goes back to its counter;

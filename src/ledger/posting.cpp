@@ -663,6 +663,9 @@ void TPostingRun::ForEachRowToPost(TCTable& Table, std::string_view Index,
   // The table stays open through the run; each step switches its index.
   Table.SetIndexName(Index);
   if (!Table.Active()) Table.Open();
+  // The flags as the files hold them: other workstations save and mark
+  // documents while this session may still hold the rows it read before.
+  Table.Refresh();
   TField* flagField = Table.FieldByName("POST_FLAG");
   for (Table.First(); !Table.Eof(); Table.Next()) {
     const std::string flag = flagField->AsString();
