@@ -143,10 +143,11 @@ void TfrmBills::ItemsGridSetEditText(TComponent* Sender, int ACol, int ARow, con
   const QPointer<QWidget> focused = QApplication::focusWidget();
   ufInform(refusal);
   // The message gives the focus back where the typing was.
+  ItemsGrid->setCurrentCell(ARow, ACol);
   if (focused && focused->isVisible() && focused->isEnabled()) {
     focused->setFocus();
-  } else if (ItemsGrid->CanFocus()) {
-    ItemsGrid->SetFocus();
+  } else {
+    ItemsGrid->setFocus();
   }
 }
 

@@ -89,33 +89,34 @@ TPurchasePaymentPage::TPurchasePaymentPage(TForm* Form, TTabSheet* Page, TPaymen
   lblPayment = MakeControl<TLabel>(Form, pnlPayment, "lblPayment", 256, 12, 290, 18);
 
   // Three columns of caption and control.
+  constexpr int kCaption = 100;
   auto field = [this, Form](auto*& Control, const char* Name, const char* Caption, int Left, int Top, int Width) {
-    auto* label = MakeControl<TLabel>(Form, pnlPayment, std::string("lbl") + Name, Left, Top + 3, 84, 18);
+    auto* label = MakeControl<TLabel>(Form, pnlPayment, std::string("lbl") + Name, Left, Top + 3, kCaption - 4, 18);
     label->SetCaption(Caption);
-    Control =
-        MakeControl<std::remove_reference_t<decltype(*Control)>>(Form, pnlPayment, Name, Left + 86, Top, Width, 24);
+    Control = MakeControl<std::remove_reference_t<decltype(*Control)>>(Form, pnlPayment, Name, Left + kCaption, Top,
+                                                                        Width, 24);
     Control->OnExit = Handler(this, &TPurchasePaymentPage::PaymentFieldExit);
   };
-  field(dbcboTRAN_TYPE, "dbcboTRAN_TYPE", "Trans. Type", 560, 8, 180);
+  field(dbcboTRAN_TYPE, "dbcboTRAN_TYPE", "Trans. Type", 570, 8, 180);
   dbcboTRAN_TYPE->SetStyle(csDropDownList);
   field(uDBEdtRef_No, "uDBEdtRef_No", "Ref. No.", 8, 42, 140);
-  field(udbedtPaid_Date, "udbedtPaid_Date", "Date", 284, 42, 120);
-  field(dbcboPaid_Type, "dbcboPaid_Type", "Pay by", 560, 42, 180);
+  field(udbedtPaid_Date, "udbedtPaid_Date", "Date", 300, 42, 120);
+  field(dbcboPaid_Type, "dbcboPaid_Type", "Pay by", 570, 42, 180);
   field(uDBEdtAppl_Amt, "uDBEdtAppl_Amt", "Amount", 8, 76, 140);
-  uDBEdtAppl_Str = MakeControl<TLabel>(Form, pnlPayment, "uDBEdtAppl_Str", 284, 79, 560, 18);
+  uDBEdtAppl_Str = MakeControl<TLabel>(Form, pnlPayment, "uDBEdtAppl_Str", 300, 79, 560, 18);
   uDBEdtAppl_Str->SetCaption("");
-  field(uDBEdtName, "uDBEdtName", "Payee", 8, 110, 190);
-  field(dbcboBANK_ACCT, "dbcboBANK_ACCT", "Bank No.", 284, 110, 120);
-  field(uDBEdtNote, "uDBEdtNote", "Memo", 560, 110, 180);
-  field(dbedtPAY_ADD1, "dbedtPAY_ADD1", "Payee Address", 8, 144, 190);
+  field(uDBEdtName, "uDBEdtName", "Payee", 8, 110, 180);
+  field(dbcboBANK_ACCT, "dbcboBANK_ACCT", "Bank No.", 300, 110, 120);
+  field(uDBEdtNote, "uDBEdtNote", "Memo", 570, 110, 180);
+  field(dbedtPAY_ADD1, "dbedtPAY_ADD1", "Payee Address", 8, 144, 180);
   auto address = [this, Form](TEdit*& Edit, const char* Name, int Left, int Top) {
-    Edit = MakeControl<TEdit>(Form, pnlPayment, Name, Left, Top, 190, 24);
+    Edit = MakeControl<TEdit>(Form, pnlPayment, Name, Left, Top, 180, 24);
     Edit->OnExit = Handler(this, &TPurchasePaymentPage::PaymentFieldExit);
   };
-  address(dbedtPAY_ADD2, "dbedtPAY_ADD2", 290, 144);
-  address(dbedtPAY_ADD3, "dbedtPAY_ADD3", 94, 170);
-  address(dbedtPAY_ADD4, "dbedtPAY_ADD4", 290, 170);
-  pnlPayment->SetHeight(200);
+  address(dbedtPAY_ADD2, "dbedtPAY_ADD2", 8 + kCaption + 186, 144);
+  address(dbedtPAY_ADD3, "dbedtPAY_ADD3", 8 + kCaption, 172);
+  address(dbedtPAY_ADD4, "dbedtPAY_ADD4", 8 + kCaption + 186, 172);
+  pnlPayment->SetHeight(206);
   // The sizes of the stored fields.
   for (auto [edit, length] : {std::pair{uDBEdtRef_No, 10}, std::pair{dbcboBANK_ACCT, 6}, std::pair{uDBEdtName, 50},
                               std::pair{uDBEdtNote, 40}, std::pair{dbedtPAY_ADD1, 40}, std::pair{dbedtPAY_ADD2, 40},
