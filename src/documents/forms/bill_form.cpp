@@ -85,6 +85,7 @@ TfrmBills::TfrmBills(TComponent* AOwner) : TfrmTrans(AOwner, std::make_unique<TB
   };
   PaymentPage = std::make_unique<TPurchasePaymentPage>(this, tsPayment, std::move(source), BillStoreEnv());
   PaymentPage->SetLists(bill_->PaymentEnv().TypeList, ufPayByList());
+  PaymentPage->GuardLeaving(tnbTrans, tsPayment);
   OnCreate = Handler(this, &TfrmBills::FormCreate);
 }
 

@@ -269,6 +269,17 @@ void TPurchasePaymentPage::PaymentFieldExit(TComponent* Sender) {
   }
 }
 
+void TPurchasePaymentPage::GuardLeaving(TPageControl* Pages, TTabSheet* Page) {
+  TTabChangingEvent changing = Pages->OnChanging;
+  Pages->OnChanging = [this, Pages, Page, changing](TComponent* Sender, bool& AllowChange) {
+    if (Pages->ActivePage() == Page && !LeaveRefusal().empty()) {
+      AllowChange = false;
+      return;
+    }
+    if (changing) changing(Sender, AllowChange);
+  };
+}
+
 void TPurchasePaymentPage::PaymentsGridClick(TComponent*) { upRefresh(); }
 
 void TPurchasePaymentPage::CommitTyped(TComponent* Control) {

@@ -57,6 +57,9 @@ class TPurchasePaymentPage {
   // Why the page may not be left: the chosen payment's bank has no GL
   // account (outside country 14). Empty: it may.
   std::string LeaveRefusal();
+  // Pages does not leave Page (silently) while LeaveRefusal names a reason;
+  // its own page rules run otherwise.
+  void GuardLeaving(TPageControl* Pages, TTabSheet* Page);
 
   void btnNewPaymentClick(TComponent* Sender);
   void btnDeletePaymentClick(TComponent* Sender);

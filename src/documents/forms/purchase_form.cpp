@@ -129,14 +129,7 @@ void TfrmPurchase::CreatePaymentPage() {
   PaymentPage->SetLists(receiving_->PaymentEnv().TypeList, ufPayByList());
   // The Payment page is not left while its payment names a bank without a
   // GL account; the save would refuse it.
-  TTabChangingEvent changing = tnbTrans->OnChanging;
-  tnbTrans->OnChanging = [this, changing](TComponent* Sender, bool& AllowChange) {
-    if (tnbTrans->ActivePage() == tsPayment && !PaymentPage->LeaveRefusal().empty()) {
-      AllowChange = false;
-      return;
-    }
-    if (changing) changing(Sender, AllowChange);
-  };
+  PaymentPage->GuardLeaving(tnbTrans, tsPayment);
 }
 
 void TfrmPurchase::upRefresh() {

@@ -177,6 +177,24 @@ TEST_F(ReceivingPaymentsTest, EveryWriteOfTheSaveFailingInTurnWritesNothingAndKe
   EXPECT_EQ(RowField("APPDT.DB", "RECEHD_ID", key, "APPL_AMT"), "400");
 }
 
+TEST_F(ReceivingPaymentsTest, ABankWithoutAGLAccountIsNamedAndRefusesTheSave) {
+  TReceivingTransDocument doc;
+  Receive(doc, "400");
+  ASSERT_EQ(doc.SetPaymentText(0, "BANK_NO", "NOGL"), "");
+  const std::string message =
+      "This Bank Account did not setup GL Account No, please select other bank account with GL Account No already "
+      "setup!";
+  EXPECT_EQ(doc.PaymentStore().ufBankWithoutAccount("NOGL"), message);
+  EXPECT_EQ(doc.PaymentStore().ufBankWithoutAccount(""), "");
+  const std::string before = ReceivingSnapshot();
+  EXPECT_EQ(doc.Save(), message);
+  EXPECT_EQ(ReceivingSnapshot(), before);
+  EXPECT_EQ(doc.Document().Header.Money("BALANCE"), Amount("600"));
+  // Without the bank the payment goes, as cash.
+  ASSERT_EQ(doc.SetPaymentText(0, "BANK_NO", ""), "");
+  EXPECT_EQ(doc.Save(), "");
+}
+
 TEST_F(ReceivingPaymentsTest, EnteredAmountsAreSignedByKindAndCutToTheBalance) {
   struct Case {
     int Kind;  // position in the kinds list
