@@ -1,13 +1,21 @@
 #include "documents/purchase_payments.h"
 
+#include <cstdlib>
 #include <iterator>
+#include <optional>
 #include <utility>
 
+#include "common/counters.h"
+#include "common/money.h"
 #include "common/program_settings.h"
+#include "common/rights.h"
 #include "common/table_utils.h"
 #include "common/text_helpers.h"
 #include "documents/section_arranger.h"
+#include "engine/query/dataset/program_table.h"
 #include "platform/core/conversions.h"
+#include "platform/core/date_time.h"
+#include "platform/data/field.h"
 
 namespace norvik {
 
@@ -27,6 +35,20 @@ TAppliedDocument AppliedPurchase(TPaidPurchase& Doc) {
   std::function<void()> recalc = Doc.Recalc;
   if (!recalc) recalc = [&h] { h.Set("BALANCE", h.Money("TOTAL") - h.Money("APPL_AMT")); };
   return {h, std::move(recalc)};
+}
+
+// An amount typed on the payment page, written as the page shows it: empty
+// is 0; anything else must read whole and fit money.
+std::optional<Currency> TypedPaymentAmount(const std::string& Text) {
+  const std::string text = ufTrimStr(Text);
+  if (text.empty()) return Currency(0);
+  Currency value;
+  if (!TryStrToCurr(text, value, DefaultFormatSettings())) return std::nullopt;
+  return value;
+}
+
+std::string PaymentText(const std::function<std::string(const std::string&)>& Translate, const char* English) {
+  return Translate ? Translate(English) : std::string(English);
 }
 
 }  // namespace
@@ -94,6 +116,45 @@ void upSetPaymentType(TPaidPurchase Document, TPurchasePayments& Payments, std::
 
 void upEnterPaymentAmount(TPaidPurchase Document, TPurchasePayments& Payments, std::size_t Index, Currency Amount) {
   upEnterEntryAmount(AppliedPurchase(Document), Payments.Entries.at(Index), Amount, nullptr);
+}
+
+std::string ufSetPaymentText(TPaidPurchase Document, TPurchasePayments& Payments, std::size_t Index,
+                             std::string_view Field, const std::string& Text, const TPaymentEnv& Env) {
+  if (Index >= Payments.Entries.size()) return {};
+  if (std::string refusal = ufPaymentEditRefusal(Payments, Index, Env.Translate); !refusal.empty()) return refusal;
+  TPaymentEntry& e = Payments.Entries[Index];
+  if (SameText(Field, "APPL_AMT")) {
+    const std::optional<Currency> amount = TypedPaymentAmount(Text);
+    if (!amount) return PaymentText(Env.Translate, "Invalid number.");
+    upEnterPaymentAmount(Document, Payments, Index, ufRoundMoney(*amount));
+    return {};
+  }
+  if (SameText(Field, "TRAN_TYPE")) {
+    upSetPaymentType(Document, Payments, Index, std::atoi(Text.c_str()), Env);
+    return {};
+  }
+  if (SameText(Field, "PAID_DATE")) {
+    TDateTime date = 0;
+    if (!TryStrToDate(ufTrimStr(Text), date, ProgramSettings().FormatSettings)) {
+      return PaymentText(Env.Translate, "Invalid date.");
+    }
+    e.Line.Set(Field, Variant::FromDate(date));
+    return {};
+  }
+  const bool payment = ufPaymentKindAt(e.TypeIndex) == TPaymentKind::Cash;
+  if (SameText(Field, "PAY_NAME")) {
+    e.Header.Set(Field, Text);
+    e.Line.Set(Field, Text);
+    return {};
+  }
+  for (const char* address : kPayeeAddress) {
+    if (!SameText(Field, address)) continue;
+    if (payment) e.Header.Set(address, Text);  // an adjustment pays nobody
+    return {};
+  }
+  if (!payment && (SameText(Field, "PAID_TYPE") || SameText(Field, "BANK_NO"))) return {};
+  e.Line.Set(Field, ufTrimStr(Text));
+  return {};
 }
 
 std::string ufPaymentEditRefusal(const TPurchasePayments& Payments, std::size_t Index,
@@ -173,17 +234,175 @@ TPaidPurchase ufPaidPurchase(TPurchaseDocument& Doc) {
   return {Doc.Header, [&Doc] { upRecalcPurchaseDocument(Doc); }};
 }
 
+TPurchaseSaveWriter ufPaymentsWriter(TPurchaseKind Kind, const TPurchasePayments& Payments,
+                                     std::vector<TPaymentEntry>& Written,
+                                     const std::function<std::string(const std::string&)>& Translate) {
+  const TPaymentDocument kind =
+      Kind == TPurchaseKind::Receiving ? TPaymentDocument::Receiving : TPaymentDocument::DebitMemo;
+  return [kind, &Payments, &Written, Translate](TPurchaseDocument& D, const TSaveContext& C) {
+    Written.clear();
+    return ufWritePayments(D.Header, kind, C, Payments, Written, Translate);
+  };
+}
+
 TStoreResult ufSaveWithPayments(TPurchaseStore& Store, TPurchaseDocument& Doc, TPurchasePayments& Payments,
                                 const std::function<std::string(const std::string&)>& Translate) {
-  const TPaymentDocument kind =
-      Doc.Kind == TPurchaseKind::Receiving ? TPaymentDocument::Receiving : TPaymentDocument::DebitMemo;
   std::vector<TPaymentEntry> written;
-  TStoreResult result = Store.Save(Doc, [&](TPurchaseDocument& D, const TSaveContext& C) {
-    written.clear();
-    return ufWritePayments(D.Header, kind, C, Payments, written, Translate);
-  });
+  TStoreResult result = Store.Save(Doc, ufPaymentsWriter(Doc.Kind, Payments, written, Translate));
   if (result) upPaymentsSaved(Payments, std::move(written));
   return result;
+}
+
+// ---- The payment tables outside a save --------------------------------------------------------
+
+TPurchasePaymentStore::TPurchasePaymentStore(TDocumentStoreEnv Env) : TDocumentStore(std::move(Env), "APPHD.DB") {}
+
+TStoreResult TPurchasePaymentStore::NewPayment(const TDocRow& Document, TPurchasePayments& Payments,
+                                               const TPaymentEnv& Env, std::size_t& Index) {
+  try {
+    TCTable& ids = Table("ID.DB", true);
+    const TPaymentKeys keys{ufGetNextNo(ids, "APPDT_ID"), ufGetNextNo(ids, "APPHD_ID")};
+    // The currency's rates, the document's own when the currency table lacks them.
+    const TCurrencyRates rates =
+        ufCurrencyRates(Document.Text("CUR_ID"), Table("CUR.DB"))
+            .value_or(TCurrencyRates{Document.Number("RATE_FR"), Document.Number("RATE_TO")});
+    Index = upNewPayment(Document, Payments, keys, Env, rates.RateFr, rates.RateTo);
+    return {};
+  } catch (const std::exception& error) {
+    return Failure(error);
+  }
+}
+
+TStoreResult TPurchasePaymentStore::Load(const std::string& Key, TPurchasePayments& Payments,
+                                         const TPaymentEnv& Env) {
+  try {
+    // Another workstation may have changed them since the last read.
+    CloseAll();
+    TPurchasePayments loaded;
+    if (!ufTrimStr(Key).empty()) {
+      upLoadPayments(Key, loaded, Env, [this](std::string_view Name) -> TCTable& { return Table(Name); });
+    }
+    Payments = std::move(loaded);
+    return {};
+  } catch (const std::exception& error) {
+    return Failure(error);
+  }
+}
+
+std::string TPurchasePaymentStore::ufBankWithoutAccount(const std::string& BankNo) {
+  const std::string bank = ufTrimStr(BankNo);
+  if (ProgramSettings().gCountry == 14 || bank.empty()) return {};
+  TCTable& banks = Table("BANK.DB");
+  banks.Refresh();
+  banks.SetIndexName("byBANK_NO");
+  if (banks.FindKey({Variant(bank)}) && !ufTrimStr(banks.FieldByName("ACCT_NO")->AsString()).empty()) return {};
+  return T("This Bank Account did not setup GL Account No,") + " " + T("please select other bank account with") +
+         " " + T("GL Account No already setup!");
+}
+
+// ---- A receiving with its payments ------------------------------------------------------------
+
+TReceivingTransDocument::TReceivingTransDocument(TDocumentStoreEnv Env)
+    : TPurchaseTransDocument(TPurchaseKind::Receiving, Env), translate_(Env.Translate), paymentStore_(Env) {
+  env_.Translate = translate_;
+  env_.TypeList = ufPaymentTypeList("");
+}
+
+void TReceivingTransDocument::SetPaymentLists(const std::string& KindsMemo, const std::vector<std::string>& PayBy) {
+  env_.TypeList = ufPaymentTypeList(KindsMemo);
+  env_.FirstPaidType = PayBy.empty() ? std::string() : PayBy.front();
+}
+
+void TReceivingTransDocument::ReloadPayments() {
+  if (Document().IsNew) {
+    payments_ = TPurchasePayments{};
+    return;
+  }
+  if (!paymentStore_.Load(Document().Key(), payments_, env_)) payments_ = TPurchasePayments{};
+}
+
+std::string TReceivingTransDocument::SetHeaderText(std::string_view Field, const std::string& Text) {
+  // A receiving with payments keeps the vendor they were made to.
+  if (SameText(Field, "VEND_NAME") && !payments_.Entries.empty()) return {};
+  return TPurchaseTransDocument::SetHeaderText(Field, Text);
+}
+
+std::string TReceivingTransDocument::New() {
+  std::string failure = TPurchaseTransDocument::New();
+  payments_ = TPurchasePayments{};
+  return failure;
+}
+
+std::string TReceivingTransDocument::Save() {
+  std::vector<TPaymentEntry> written;
+  TDocRow& h = Document().Header;
+  // The store writes the header with APPL_AMT 0; a failure half-way must
+  // not leave the receiving without what its payments applied.
+  const Currency applied = h.Money("APPL_AMT");
+  SetSaveWriter(ufPaymentsWriter(TPurchaseKind::Receiving, payments_, written, translate_));
+  const std::string failure = TPurchaseTransDocument::Save();
+  SetSaveWriter({});
+  if (failure.empty()) {
+    upPaymentsSaved(payments_, std::move(written));
+    return failure;
+  }
+  // A failed save wrote nothing: the receiving and its payments stay as entered.
+  if (h.Money("APPL_AMT") != applied) {
+    h.Set("APPL_AMT", applied);
+    upRecalcPurchaseDocument(Document());
+  }
+  return failure;
+}
+
+std::string TReceivingTransDocument::Cancel() {
+  std::string failure = TPurchaseTransDocument::Cancel();
+  ReloadPayments();
+  return failure;
+}
+
+std::string TReceivingTransDocument::Delete() {
+  std::string failure = TPurchaseTransDocument::Delete();
+  if (failure.empty()) payments_ = TPurchasePayments{};
+  return failure;
+}
+
+bool TReceivingTransDocument::Move(TTransMove Move, bool& AtEnd, bool& AtOtherEnd) {
+  const bool moved = TPurchaseTransDocument::Move(Move, AtEnd, AtOtherEnd);
+  if (moved) ReloadPayments();
+  return moved;
+}
+
+bool TReceivingTransDocument::LocateNumber(const std::string& Number) {
+  const bool found = TPurchaseTransDocument::LocateNumber(Number);
+  if (found) ReloadPayments();
+  return found;
+}
+
+std::size_t TReceivingTransDocument::AddPayment(std::string& Refusal) {
+  Refusal.clear();
+  TPurchaseDocument& doc = Document();
+  // Without the right, or in a closed period, no payment is started.
+  const TRightAdd right = doc.IsNew ? TRightAdd::AlsoAdd : TRightAdd::ModifyOnly;
+  if (ReadOnly() || !ufHasModifyRight(doc.Def().RightsName, right) || ufInClosedPeriod(doc.DocDate())) {
+    Refusal = " ";
+    return 0;
+  }
+  env_.Now = Now();
+  std::size_t index = 0;
+  const TStoreResult made = paymentStore_.NewPayment(doc.Header, payments_, env_, index);
+  if (!made) Refusal = made.Message;
+  return index;
+}
+
+std::string TReceivingTransDocument::SetPaymentText(std::size_t Index, std::string_view Field,
+                                                    const std::string& Text) {
+  if (ReadOnly()) return {};
+  return ufSetPaymentText(ufPaidPurchase(Document()), payments_, Index, Field, Text, env_);
+}
+
+std::string TReceivingTransDocument::DeletePayment(std::size_t Index) {
+  if (ReadOnly() || Index >= payments_.Entries.size()) return {};
+  return ufDeletePayment(ufPaidPurchase(Document()), payments_, Index, translate_);
 }
 
 }  // namespace norvik

@@ -14,10 +14,12 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "documents/payment_entries.h"
 #include "documents/purchase_store.h"
+#include "documents/purchase_trans_document.h"
 
 namespace norvik {
 
@@ -79,6 +81,14 @@ void upEnterPaymentAmount(TPaidPurchase Document, TPurchasePayments& Payments, s
 // unless one was typed; an adjustment keeps the vendor's name only.
 void upPayeeFollowsKind(const TDocRow& Document, TPaymentEntry& Entry);
 
+// A value typed into a field of the entry at Index: REF_NO, PAID_DATE,
+// PAID_TYPE, NOTE, BANK_NO, the payee (PAY_NAME, PAY_ADD1..4), the kind
+// (TRAN_TYPE, its position as text) and the amount (APPL_AMT, cut to the
+// balance). An adjustment takes no pay-by, bank or payee address. Returns
+// the refusal; a refused value changes nothing.
+std::string ufSetPaymentText(TPaidPurchase Document, TPurchasePayments& Payments, std::size_t Index,
+                             std::string_view Field, const std::string& Text, const TPaymentEnv& Env);
+
 // Why the entry at Index may not be changed here: a payment made in the
 // vendor payment forms (BAT not "Q"). Empty: it may.
 std::string ufPaymentEditRefusal(const TPurchasePayments& Payments, std::size_t Index,
@@ -112,10 +122,70 @@ void upPaymentsSaved(TPurchasePayments& Payments, std::vector<TPaymentEntry> Wri
 // A purchase document as its payments see it: BALANCE follows APPL_AMT as
 // the document's totals give it.
 TPaidPurchase ufPaidPurchase(TPurchaseDocument& Doc);
+// The save-writer that writes Payments in a save of a purchase document of
+// Kind (a receiving's rules, or a debit memo's); Written receives the
+// entries as stored.
+TPurchaseSaveWriter ufPaymentsWriter(TPurchaseKind Kind, const TPurchasePayments& Payments,
+                                     std::vector<TPaymentEntry>& Written,
+                                     const std::function<std::string(const std::string&)>& Translate = {});
 // Saves Doc with its payments in one transaction (the payments written by
 // the store's save-writer hook, with the rules of a receiving; a debit memo
 // keeps its payments' flags). On success Payments holds what was written.
 TStoreResult ufSaveWithPayments(TPurchaseStore& Store, TPurchaseDocument& Doc, TPurchasePayments& Payments,
                                 const std::function<std::string(const std::string&)>& Translate = {});
+
+// The payment tables of a purchase document outside its save: new payments
+// with their keys and rates, the stored payments, a bank's GL account.
+class TPurchasePaymentStore : public TDocumentStore {
+ public:
+  explicit TPurchasePaymentStore(TDocumentStoreEnv Env = {});
+  // A new payment of Document (its RECEHD row): keys from the counters
+  // "AppDT_ID" and "AppHD_ID", the rates of its currency (its own when the
+  // currency table lacks them). Index receives its position.
+  TStoreResult NewPayment(const TDocRow& Document, TPurchasePayments& Payments, const TPaymentEnv& Env,
+                          std::size_t& Index);
+  // The stored payments of the document Key.
+  TStoreResult Load(const std::string& Key, TPurchasePayments& Payments, const TPaymentEnv& Env);
+  // Outside country 14: the message shown when the bank BankNo has no GL
+  // account; empty when it has one, or no bank is given.
+  std::string ufBankWithoutAccount(const std::string& BankNo);
+};
+
+// A receiving with the payments entered on its Payment page: they are
+// loaded with the document, edited in memory and written in the
+// receiving's own save transaction, so a failed save writes none of them.
+class TReceivingTransDocument : public TPurchaseTransDocument {
+ public:
+  explicit TReceivingTransDocument(TDocumentStoreEnv Env = {});
+
+  std::string SetHeaderText(std::string_view Field, const std::string& Text) override;
+  std::string New() override;
+  std::string Save() override;
+  std::string Cancel() override;
+  std::string Delete() override;
+  bool Move(TTransMove Move, bool& AtEnd, bool& AtOtherEnd) override;
+  bool LocateNumber(const std::string& Number) override;
+
+  const TPurchasePayments& Payments() const { return payments_; }
+  const TPaymentEnv& PaymentEnv() const { return env_; }
+  TPurchasePaymentStore& PaymentStore() { return paymentStore_; }
+  // The company's lists: the payment kinds ("AP_TRAN_TYPE" as stored) and
+  // the pay-by list.
+  void SetPaymentLists(const std::string& KindsMemo, const std::vector<std::string>& PayBy);
+  // A new payment; its index, or the refusal in Refusal (a blank: refused
+  // silently, as without the right or in a closed period).
+  std::size_t AddPayment(std::string& Refusal);
+  // A value typed into a field of the payment at Index (ufSetPaymentText).
+  std::string SetPaymentText(std::size_t Index, std::string_view Field, const std::string& Text);
+  std::string DeletePayment(std::size_t Index);
+
+ private:
+  // The payments of the document now shown, as stored.
+  void ReloadPayments();
+  std::function<std::string(const std::string&)> translate_;
+  TPurchasePaymentStore paymentStore_;
+  TPaymentEnv env_;
+  TPurchasePayments payments_;
+};
 
 }  // namespace norvik

@@ -1,9 +1,10 @@
 #include "documents/forms/bill_form.h"
 
-#include <cstdio>
-#include <type_traits>
+#include <QApplication>
+#include <QPointer>
+#include <QWidget>
+#include <algorithm>
 
-#include "common/amount_words.h"
 #include "common/forms/dictionary.h"
 #include "common/forms/message_helpers.h"
 #include "common/text_helpers.h"
@@ -22,12 +23,6 @@ namespace {
 constexpr const char* kBillItemsFields = "acct_no, acct_name, acct_desc, amount, job_no";
 constexpr const char* kBillItemsTitles = "Account No., Account Name, Description, Amount, Job No.";
 
-std::string BillAmount(Currency Value) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.2f", Value.ToDouble());
-  return buffer;
-}
-
 TDocumentStoreEnv BillStoreEnv() {
   TDocumentStoreEnv env;
   env.Translate = [](const std::string& English) { return ufTranslateText(English); };
@@ -42,6 +37,8 @@ std::string BillList(const char* Row, const char* Default) {
 
 }  // namespace
 
+TfrmBills::~TfrmBills() = default;
+
 TComponent* TfrmBills::FooterLabel(const char* EditName) {
   // The base form names a footer edit's caption "lbl" and the edit's name
   // past its sixth character.
@@ -50,7 +47,7 @@ TComponent* TfrmBills::FooterLabel(const char* EditName) {
 
 TfrmBills::TfrmBills(TComponent* AOwner) : TfrmTrans(AOwner, std::make_unique<TBillTransDocument>(BillStoreEnv())) {
   bill_ = static_cast<TBillTransDocument*>(&Document());
-  bill_->SetPaymentLists(ufSettingsMemo("AP_TRAN_TYPE"), ufListItems(ufSettingsMemo("ApPaidType")));
+  bill_->SetPaymentLists(ufSettingsMemo("AP_TRAN_TYPE"), ufPayByList());
   lblCust_Id->SetCaption("Vendor");
   lblTRAN_NO->SetCaption("Ref. No.");
   // The longer caption takes a little of the number edit's room.
@@ -60,61 +57,35 @@ TfrmBills::TfrmBills(TComponent* AOwner) : TfrmTrans(AOwner, std::make_unique<TB
   // The due amount is typed in the footer's total; the lines must add up to it.
   BindHeaderEdit(dbedtTOTAL, "TOTAL", false);
   dbedtTOTAL->SetTabStop(true);
+  TNotifyEvent totalExit = dbedtTOTAL->OnExit;
+  dbedtTOTAL->OnExit = [this, totalExit](TComponent* Sender) {
+    if (totalExit) totalExit(Sender);
+    dbedtTOTALExit(Sender);
+  };
   if (auto* label = dynamic_cast<TLabel*>(FooterLabel("dbedtTOTAL"))) label->SetCaption("Due Amount");
   upSetupGrids(BillList("BillsItemsFieldList", kBillItemsFields), BillList("BillsItemsTitle", kBillItemsTitles),
                "", "");
+  ItemsGrid->OnSetEditText = Handler(this, &TfrmBills::ItemsGridSetEditText);
 
   // The payment page: the chosen payment's fields above the bill's payments.
-  pnlPayment = MakeControl<TPanel>(this, tsPayment, "pnlPayment", 0, 0, 850, 112);
-  pnlPayment->SetAlign(alTop);
-  pnlPayment->SetCaption("");
-  PaymentsGrid = MakeControl<TStringGrid>(this, tsPayment, "PaymentsGrid", 0, 112, 850, 320);
-  PaymentsGrid->SetAlign(alClient);
-  PaymentsGrid->SetFixedCols(0);
-  PaymentsGrid->SetOptions({goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRowSelect});
-  const char* titles[] = {"Ref. No.", "Date", "Trans. Type", "Pay by", "Amount"};
-  PaymentsGrid->SetColCount(5);
-  PaymentsGrid->SetRowCount(2);
-  for (int c = 0; c < 5; ++c) {
-    PaymentsGrid->SetCells(c, 0, titles[c]);
-    PaymentsGrid->SetColWidths(c, c == 2 ? 160 : 110);
-  }
-  PaymentsGrid->OnClick = Handler(this, &TfrmBills::PaymentsGridClick);
-  btnNewPayment = MakeControl<TButton>(this, pnlPayment, "btnNewPayment", 8, 8, 110, 25);
-  btnNewPayment->SetCaption("New Payment");
-  btnNewPayment->OnClick = Handler(this, &TfrmBills::btnNewPaymentClick);
-  btnDeletePayment = MakeControl<TButton>(this, pnlPayment, "btnDeletePayment", 124, 8, 120, 25);
-  btnDeletePayment->SetCaption("Delete Payment");
-  btnDeletePayment->OnClick = Handler(this, &TfrmBills::btnDeletePaymentClick);
-  lblPayment = MakeControl<TLabel>(this, pnlPayment, "lblPayment", 256, 12, 200, 18);
-
-  auto field = [this](auto*& Control, const char* Name, const char* Caption, int Left, int Top, int Width) {
-    auto* label = MakeControl<TLabel>(this, pnlPayment, std::string("lbl") + Name, Left, Top + 3, 70, 18);
-    label->SetCaption(Caption);
-    Control = MakeControl<std::remove_reference_t<decltype(*Control)>>(this, pnlPayment, Name, Left + 72, Top, Width, 24);
-    Control->OnExit = Handler(this, &TfrmBills::PaymentFieldExit);
+  // A typed value is taken by the rules every purchase payment page shares.
+  TPaymentPageSource source;
+  source.Payments = [this]() -> const TPurchasePayments& { return bill_->Bill().Payments; };
+  source.Add = [this](std::string& Refusal) { return bill_->AddPayment(Refusal); };
+  source.SetText = [this](std::size_t Index, std::string_view Field, const std::string& Text) -> std::string {
+    if (Document().ReadOnly()) return {};
+    return ufSetPaymentText(ufPaidBill(bill_->Bill()), bill_->Bill().Payments, Index, Field, Text,
+                            bill_->PaymentEnv());
   };
-  field(dbcboTRAN_TYPE, "dbcboTRAN_TYPE", "Trans. Type", 470, 8, 150);
-  dbcboTRAN_TYPE->SetStyle(csDropDownList);
-  field(uDBEdtRef_No, "uDBEdtRef_No", "Ref. No.", 8, 42, 100);
-  field(udbedtPaid_Date, "udbedtPaid_Date", "Date", 190, 42, 100);
-  field(uDBEdtAppl_Amt, "uDBEdtAppl_Amt", "Amount", 372, 42, 100);
-  field(dbcboPaid_Type, "dbcboPaid_Type", "Pay by", 560, 42, 110);
-  field(uDBEdtName, "uDBEdtName", "Payee", 8, 76, 170);
-  field(dbcboBANK_ACCT, "dbcboBANK_ACCT", "Bank No.", 260, 76, 90);
-  field(uDBEdtNote, "uDBEdtNote", "Memo", 432, 76, 150);
-  uDBEdtAppl_Str = MakeControl<TLabel>(this, pnlPayment, "uDBEdtAppl_Str", 660, 80, 200, 18);
-  uDBEdtAppl_Str->SetCaption("");
-  for (const std::string& kind : bill_->PaymentEnv().TypeList) dbcboTRAN_TYPE->Items().Add(ufTranslateText(kind));
-  for (const std::string& payBy : ufListItems(ufSettingsMemo("ApPaidType"))) dbcboPaid_Type->Items().Add(payBy);
-  dbcboTRAN_TYPE->OnChange = Handler(this, &TfrmBills::dbcboTRAN_TYPEChange);
-
-
-  HistoryGrid->SetColCount(5);
-  for (int c = 0; c < 5; ++c) {
-    HistoryGrid->SetCells(c, 0, titles[c]);
-    HistoryGrid->SetColWidths(c, c == 2 ? 160 : 110);
-  }
+  source.Delete = [this](std::size_t Index) { return bill_->DeletePayment(Index); };
+  source.Editable = [this] { return !Document().ReadOnly() && !NameEmpty(); };
+  source.Changed = [this] {
+    DocumentChanged();
+    upRefresh();
+  };
+  PaymentPage = std::make_unique<TPurchasePaymentPage>(this, tsPayment, std::move(source), BillStoreEnv());
+  PaymentPage->SetLists(bill_->PaymentEnv().TypeList, ufPayByList());
+  PaymentPage->GuardLeaving(tnbTrans, tsPayment);
   OnCreate = Handler(this, &TfrmBills::FormCreate);
 }
 
@@ -132,154 +103,72 @@ void TfrmBills::FormCreate(TComponent* Sender) {
   upRefresh();
 }
 
-int TfrmBills::CurrentPayment() const {
-  const int index = PaymentsGrid->Row() - 1;
-  return index >= 0 && index < static_cast<int>(bill_->Bill().Payments.Entries.size()) ? index : -1;
-}
-
-std::string TfrmBills::PaymentField(TComponent* Control) const {
-  if (Control == uDBEdtRef_No) return "REF_NO";
-  if (Control == udbedtPaid_Date) return "PAID_DATE";
-  if (Control == uDBEdtAppl_Amt) return "APPL_AMT";
-  if (Control == dbcboPaid_Type) return "PAID_TYPE";
-  if (Control == dbcboBANK_ACCT) return "BANK_NO";
-  if (Control == uDBEdtName) return "PAY_NAME";
-  if (Control == uDBEdtNote) return "NOTE";
-  return {};
-}
-
-void TfrmBills::FillPayments() {
-  fillingPayments_ = true;
-  const auto& entries = bill_->Bill().Payments.Entries;
-  PaymentsGrid->SetRowCount(static_cast<int>(entries.size()) + 2);
-  for (std::size_t i = 0; i <= entries.size(); ++i) {
-    const int row = static_cast<int>(i) + 1;
-    const bool has = i < entries.size();
-    const TDocRow empty;
-    const TDocRow& l = has ? entries[i].Line : empty;
-    const TDateTime date = l.Date("PAID_DATE");
-    PaymentsGrid->SetCells(0, row, l.Text("REF_NO"));
-    PaymentsGrid->SetCells(1, row, has && date != 0 ? DateToStr(date, ProgramSettings().FormatSettings) : "");
-    PaymentsGrid->SetCells(2, row, has ? ufTranslateText(l.Text("TRAN_TYPE")) : "");
-    PaymentsGrid->SetCells(3, row, l.Text("PAID_TYPE"));
-    PaymentsGrid->SetCells(4, row, has ? BillAmount(l.Money("APPL_AMT")) : "");
-  }
-  const int current = CurrentPayment();
-  const TPaymentEntry* e = current < 0 ? nullptr : &entries[static_cast<std::size_t>(current)];
-  const bool payment = e != nullptr && ufPaymentKindAt(e->TypeIndex) == TPaymentKind::Cash;
-  uDBEdtRef_No->SetText(e ? e->Line.Text("REF_NO") : "");
-  const TDateTime date = e ? e->Line.Date("PAID_DATE") : 0;
-  udbedtPaid_Date->SetText(date != 0 ? DateToStr(date, ProgramSettings().FormatSettings) : "");
-  uDBEdtAppl_Amt->SetText(e ? BillAmount(e->Line.Money("APPL_AMT")) : "");
-  dbcboPaid_Type->SetText(e ? e->Line.Text("PAID_TYPE") : "");
-  dbcboBANK_ACCT->SetText(e ? e->Line.Text("BANK_NO") : "");
-  uDBEdtName->SetText(e ? e->Header.Text("PAY_NAME") : "");
-  uDBEdtNote->SetText(e ? e->Line.Text("NOTE") : "");
-  if (e != nullptr) dbcboTRAN_TYPE->SetItemIndex(e->TypeIndex);
-  lblPayment->SetCaption(e ? ufTranslateText(e->Line.Text("TRAN_TYPE")) : "");
-  const Currency amount = e ? e->Line.Money("APPL_AMT") : Currency(0);
-  uDBEdtAppl_Str->SetCaption(e ? ufAmountToWords(amount < Currency(0) ? -amount : amount,
-                                                 [](std::string_view English) { return ufTranslateText(std::string(English)); })
-                               : "");
-  // The payee and the money fields belong to a payment, not an adjustment.
-  for (TControl* control : std::initializer_list<TControl*>{dbcboPaid_Type, dbcboBANK_ACCT, uDBEdtName}) {
-    control->SetVisible(e == nullptr || payment);
-    if (auto* label = dynamic_cast<TControl*>(FindComponent("lbl" + control->Name()))) label->SetVisible(e == nullptr || payment);
-  }
-  const bool editable = !Document().ReadOnly() && !NameEmpty();
-  btnNewPayment->SetEnabled(editable);
-  btnDeletePayment->SetEnabled(editable && e != nullptr);
-  for (TControl* control : std::initializer_list<TControl*>{uDBEdtRef_No, udbedtPaid_Date, uDBEdtAppl_Amt,
-                                                             dbcboPaid_Type, dbcboBANK_ACCT, uDBEdtName, uDBEdtNote}) {
-    control->SetEnabled(editable && e != nullptr);
-  }
-  dbcboTRAN_TYPE->SetEnabled(editable && e != nullptr && e->IsNew);
-  fillingPayments_ = false;
-}
-
-void TfrmBills::FillHistory() {
-  const auto& entries = bill_->Bill().Payments.Entries;
-  HistoryGrid->SetRowCount(static_cast<int>(entries.size()) + 1 < 2 ? 2 : static_cast<int>(entries.size()) + 1);
-  for (int c = 0; c < 5; ++c) HistoryGrid->SetCells(c, 1, "");
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    const int row = static_cast<int>(i) + 1;
-    for (int c = 0; c < 5; ++c) HistoryGrid->SetCells(c, row, PaymentsGrid->Cells(c, row));
-  }
-}
-
 void TfrmBills::upRefresh() {
   TfrmTrans::upRefresh();
   btnPrint->SetEnabled(false);  // bills are not printed from this form
-  if (uDBEdtAppl_Str == nullptr) return;  // the payment page is still being built
-  FillPayments();
-  FillHistory();
+  ShowKeptCells();
+  if (!PaymentPage) return;  // the payment page is still being built
+  PaymentPage->upRefresh();
+  PaymentPage->FillHistory(HistoryGrid);
 }
 
-void TfrmBills::btnNewPaymentClick(TComponent*) {
-  std::string refusal;
-  const std::size_t index = bill_->AddPayment(refusal);
-  if (!ufTrimStr(refusal).empty()) ufInform(refusal);
-  if (!refusal.empty()) return;
-  DocumentChanged();
-  PaymentsGrid->SetRowCount(static_cast<int>(bill_->Bill().Payments.Entries.size()) + 2);
-  PaymentsGrid->SetRow(static_cast<int>(index) + 1);
-  upRefresh();
-  if (uDBEdtRef_No->CanFocus()) uDBEdtRef_No->SetFocus();
+void TfrmBills::ShowKeptCells() {
+  // Kept values belong to the new bill they were typed into.
+  if (!kept_.empty() && (!Document().IsNew() || Document().Key() != keptFor_)) kept_.clear();
+  const int row = static_cast<int>(Document().LineCount()) + 1;
+  showingKept_ = true;
+  for (const TKeptCell& cell : kept_) ItemsGrid->SetCells(cell.Col, row, cell.Text);
+  showingKept_ = false;
 }
 
-void TfrmBills::btnDeletePaymentClick(TComponent*) {
-  const int current = CurrentPayment();
-  if (current < 0) return;
-  if (!ufConfirm(ufTranslateText("Do you want to delete this payment?"))) return;
-  const std::string refusal = bill_->DeletePayment(static_cast<std::size_t>(current));
-  if (!refusal.empty()) {
-    ufInform(refusal);
+void TfrmBills::ItemsGridSetEditText(TComponent* Sender, int ACol, int ARow, const std::string& Value) {
+  if (showingKept_) return;
+  const bool newLine = ARow >= 1 && static_cast<std::size_t>(ARow - 1) >= Document().LineCount();
+  const std::string refusal = ufExpenseLinesRefusal(bill_->Bill(), [](const std::string& English) {
+    return ufTranslateText(English);
+  });
+  const bool column = ACol >= 0 && static_cast<std::size_t>(ACol) < ItemsColumns().Columns.size();
+  if (!newLine || !column || ufTrimStr(Value).empty() || refusal.empty() || Document().ReadOnly()) {
+    TfrmTrans::ItemsGridSetEditText(Sender, ACol, ARow, Value);
     return;
   }
-  DocumentChanged();
-  upRefresh();
-}
-
-void TfrmBills::dbcboTRAN_TYPEChange(TComponent*) {
-  const int current = CurrentPayment();
-  if (fillingPayments_ || current < 0 || dbcboTRAN_TYPE->ItemIndex() < 0) return;
-  if (bill_->Bill().Payments.Entries[static_cast<std::size_t>(current)].TypeIndex == dbcboTRAN_TYPE->ItemIndex()) return;
-  const std::string refusal =
-      bill_->SetPaymentText(static_cast<std::size_t>(current), "TRAN_TYPE", std::to_string(dbcboTRAN_TYPE->ItemIndex()));
-  if (!refusal.empty()) ufInform(refusal);
-  DocumentChanged();
-  upRefresh();
-}
-
-void TfrmBills::PaymentFieldExit(TComponent* Sender) {
-  const int current = CurrentPayment();
-  const std::string field = PaymentField(Sender);
-  if (fillingPayments_ || current < 0 || field.empty()) return;
-  const TPaymentEntry& e = bill_->Bill().Payments.Entries[static_cast<std::size_t>(current)];
-  auto* edit = dynamic_cast<TEdit*>(Sender);
-  const std::string text = Sender == dbcboPaid_Type ? dbcboPaid_Type->Text() : (edit ? edit->Text() : std::string());
-  const std::string before = field == "PAY_NAME" ? e.Header.Text(field) : e.Line.Text(field);
-  if (field != "APPL_AMT" && field != "PAID_DATE" && text == before) return;
-  if (field == "APPL_AMT" && text == BillAmount(e.Line.Money("APPL_AMT"))) return;
-  if (field == "PAID_DATE" && text == udbedtPaid_Date->Text() && e.Line.Date("PAID_DATE") != 0 &&
-      text == DateToStr(e.Line.Date("PAID_DATE"), ProgramSettings().FormatSettings)) {
-    return;
+  // No line before the due amount; what was typed stays in its cell.
+  if (kept_.empty()) keptFor_ = Document().Key();
+  auto same = std::find_if(kept_.begin(), kept_.end(), [ACol](const TKeptCell& Cell) { return Cell.Col == ACol; });
+  if (same != kept_.end()) {
+    same->Text = Value;
+  } else {
+    kept_.push_back({ACol, Value});
   }
-  const std::string refusal = bill_->SetPaymentText(static_cast<std::size_t>(current), field, text);
-  if (!refusal.empty()) {
-    ufInform(refusal);
-    FillPayments();
-    return;
+  // The cell's editor may be gone once the message is closed.
+  const QPointer<QWidget> focused = QApplication::focusWidget();
+  ufInform(refusal);
+  // The message gives the focus back where the typing was.
+  ItemsGrid->setCurrentCell(ARow, ACol);
+  if (focused && focused->isVisible() && focused->isEnabled()) {
+    focused->setFocus();
+  } else {
+    ItemsGrid->setFocus();
   }
-  DocumentChanged();
-  upRefresh();
 }
 
-void TfrmBills::PaymentsGridClick(TComponent*) { FillPayments(); }
+void TfrmBills::dbedtTOTALExit(TComponent*) {
+  if (kept_.empty() || !ufExpenseLinesRefusal(bill_->Bill(), {}).empty()) return;
+  // The due amount is given: the values typed before it make the line.
+  std::vector<TKeptCell> cells = std::move(kept_);
+  kept_.clear();
+  const int row = static_cast<int>(Document().LineCount()) + 1;
+  // The account first: it proposes the amount not yet spread.
+  std::stable_sort(cells.begin(), cells.end(), [this](const TKeptCell& A, const TKeptCell& B) {
+    auto rank = [this](int Col) { return ItemsColumns().Columns[static_cast<std::size_t>(Col)].Field == "ACCT_NO" ? 0 : 1; };
+    return rank(A.Col) < rank(B.Col);
+  });
+  for (const TKeptCell& cell : cells) TfrmTrans::ItemsGridSetEditText(ItemsGrid, cell.Col, row, cell.Text);
+}
 
 void TfrmBills::btnSaveClick(TComponent* Sender) {
   // The value being typed into a payment field counts.
-  if (auto* control = ActiveControl(); control != nullptr && !PaymentField(control).empty()) PaymentFieldExit(control);
+  PaymentPage->CommitTyped(ActiveControl());
   TfrmTrans::btnSaveClick(Sender);
 }
 

@@ -5,7 +5,12 @@
 // accounts and jobs in the line grid; the Payment page enters payments and
 // adjustments on the bill, saved with it; the History page lists them.
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "documents/bill_trans_document.h"
+#include "documents/forms/payment_page.h"
 #include "documents/forms/trans_form.h"
 
 namespace norvik {
@@ -16,45 +21,36 @@ class TfrmBills : public TfrmTrans {
   Q_OBJECT
  public:
   explicit TfrmBills(TComponent* AOwner);
+  ~TfrmBills() override;
 
   TBillTransDocument& BillDocument() { return *bill_; }
 
   void btnSaveClick(TComponent* Sender) override;
   void upRefresh() override;
   void FormCreate(TComponent* Sender);
+  // A value typed into the expense grid. Typed into the new line before the
+  // due amount, it is kept in its cell (the bill takes it once the due
+  // amount is given) and the message leaves the focus where it was.
+  void ItemsGridSetEditText(TComponent* Sender, int ACol, int ARow, const std::string& Value);
+  // Leaving the due amount: a given amount takes the values kept.
+  void dbedtTOTALExit(TComponent* Sender);
 
-  void btnNewPaymentClick(TComponent* Sender);
-  void btnDeletePaymentClick(TComponent* Sender);
-  void dbcboTRAN_TYPEChange(TComponent* Sender);
-  // Leaving a field of the payment: the value goes into the current payment.
-  void PaymentFieldExit(TComponent* Sender);
-  void PaymentsGridClick(TComponent* Sender);
-  // The payment shown in the fields (-1: none).
-  int CurrentPayment() const;
-
-  TPanel* pnlPayment = nullptr;
-  TButton* btnNewPayment = nullptr;
-  TButton* btnDeletePayment = nullptr;
-  TLabel* lblPayment = nullptr;
-  TComboBox* dbcboTRAN_TYPE = nullptr;
-  TComboBox* dbcboPaid_Type = nullptr;
-  TEdit* uDBEdtRef_No = nullptr;
-  TEdit* udbedtPaid_Date = nullptr;
-  TEdit* uDBEdtAppl_Amt = nullptr;
-  TEdit* dbcboBANK_ACCT = nullptr;
-  TEdit* uDBEdtName = nullptr;
-  TEdit* uDBEdtNote = nullptr;
-  TLabel* uDBEdtAppl_Str = nullptr;
-  TStringGrid* PaymentsGrid = nullptr;
+  // The Payment page, shared with the receiving.
+  std::unique_ptr<TPurchasePaymentPage> PaymentPage;
 
  private:
   TComponent* FooterLabel(const char* EditName);
-  void FillPayments();
-  void FillHistory();
-  // The payment field an edit or combo stands for.
-  std::string PaymentField(TComponent* Control) const;
+  // A value typed into the new line before the due amount: its column and
+  // text, with the bill it was typed into.
+  struct TKeptCell {
+    int Col;
+    std::string Text;
+  };
+  void ShowKeptCells();
   TBillTransDocument* bill_;
-  bool fillingPayments_ = false;
+  std::vector<TKeptCell> kept_;
+  std::string keptFor_;
+  bool showingKept_ = false;
 };
 
 // Registers the bill form for its menu commands.

@@ -26,6 +26,12 @@ TDocumentStoreEnv PurchaseStoreEnv() {
   return env;
 }
 
+// A receiving carries the payments entered on it; the other kinds do not.
+std::unique_ptr<TPurchaseTransDocument> NewPurchaseDocument(TPurchaseKind Kind) {
+  if (Kind == TPurchaseKind::Receiving) return std::make_unique<TReceivingTransDocument>(PurchaseStoreEnv());
+  return std::make_unique<TPurchaseTransDocument>(Kind, PurchaseStoreEnv());
+}
+
 std::string Amount(double Value, int Decimals) {
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%.*f", std::clamp(Decimals, 0, 6), Value);
@@ -71,8 +77,9 @@ TPurchaseGridRows GridRows(TPurchaseKind Kind) {
 // ---- The form ----------------------------------------------------------------------------------
 
 TfrmPurchase::TfrmPurchase(TComponent* AOwner, TPurchaseKind Kind)
-    : TfrmTrans(AOwner, std::make_unique<TPurchaseTransDocument>(Kind, PurchaseStoreEnv())) {
+    : TfrmTrans(AOwner, NewPurchaseDocument(Kind)) {
   purchase_ = static_cast<TPurchaseTransDocument*>(&Document());
+  receiving_ = dynamic_cast<TReceivingTransDocument*>(purchase_);
   lblCust_Id->SetCaption("Vendor");
   if (Kind == TPurchaseKind::DebitMemo) {
     // The longer caption takes room from the number edit.
@@ -80,10 +87,13 @@ TfrmPurchase::TfrmPurchase(TComponent* AOwner, TPurchaseKind Kind)
     lblTRAN_NO->SetBounds(376, 47, 72, 18);
     dbedtTRAN_NO->SetBounds(450, 44, 100, 24);
   }
-  // Payments on the document are entered on their own page where the kind
-  // has one; the history page lists them.
-  tsPayment->SetTabVisible(false);
-  tsHistory->SetTabVisible(false);
+  // Payments are entered on a receiving only; its history page lists them.
+  if (receiving_ != nullptr) {
+    CreatePaymentPage();
+  } else {
+    tsPayment->SetTabVisible(false);
+    tsHistory->SetTabVisible(false);
+  }
   const TPurchaseGridRows rows = GridRows(Kind);
   const std::string fields = ufSettingsMemo(std::string(rows.Prefix) + "ItemsFieldList");
   const std::string titles = ufSettingsMemo(std::string(rows.Prefix) + "ItemsTitle");
@@ -98,10 +108,48 @@ TfrmPurchase::TfrmPurchase(TComponent* AOwner, TPurchaseKind Kind)
   }
 }
 
+TfrmPurchase::~TfrmPurchase() = default;
+
+void TfrmPurchase::CreatePaymentPage() {
+  receiving_->SetPaymentLists(ufSettingsMemo("AP_TRAN_TYPE"), ufPayByList());
+  tsPayment->SetCaption("Payment");
+  TPaymentPageSource source;
+  source.Payments = [this]() -> const TPurchasePayments& { return receiving_->Payments(); };
+  source.Add = [this](std::string& Refusal) { return receiving_->AddPayment(Refusal); };
+  source.SetText = [this](std::size_t Index, std::string_view Field, const std::string& Text) {
+    return receiving_->SetPaymentText(Index, Field, Text);
+  };
+  source.Delete = [this](std::size_t Index) { return receiving_->DeletePayment(Index); };
+  source.Editable = [this] { return !Document().ReadOnly() && !NameEmpty(); };
+  source.Changed = [this] {
+    DocumentChanged();
+    upRefresh();
+  };
+  PaymentPage = std::make_unique<TPurchasePaymentPage>(this, tsPayment, std::move(source), PurchaseStoreEnv());
+  PaymentPage->SetLists(receiving_->PaymentEnv().TypeList, ufPayByList());
+  // The Payment page is not left while its payment names a bank without a
+  // GL account; the save would refuse it.
+  PaymentPage->GuardLeaving(tnbTrans, tsPayment);
+}
+
 void TfrmPurchase::upRefresh() {
   TfrmTrans::upRefresh();
   // Orders are taken into a receiving that is new and has its vendor.
   if (btnPO != nullptr) btnPO->SetEnabled(Document().IsNew() && !NameEmpty());
+  if (!PaymentPage) return;  // not a receiving, or the page is still being built
+  PaymentPage->upRefresh();
+  PaymentPage->FillHistory(HistoryGrid);
+  // A receiving with payments keeps the vendor they were made to.
+  if (!receiving_->Payments().Entries.empty()) {
+    dbcboCust_Id->SetEnabled(false);
+    btnClient->SetEnabled(false);
+  }
+}
+
+void TfrmPurchase::btnSaveClick(TComponent* Sender) {
+  // The value being typed into a payment field counts.
+  if (PaymentPage) PaymentPage->CommitTyped(ActiveControl());
+  TfrmTrans::btnSaveClick(Sender);
 }
 
 void TfrmPurchase::btnPOClick(TComponent*) {

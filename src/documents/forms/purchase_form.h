@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "documents/forms/line_dialogs.h"
+#include "documents/forms/payment_page.h"
 #include "documents/forms/trans_form.h"
+#include "documents/purchase_payments.h"
 #include "documents/purchase_trans_document.h"
 
 namespace norvik {
@@ -24,10 +26,14 @@ class TfrmPurchase : public TfrmTrans {
   Q_OBJECT
  public:
   TfrmPurchase(TComponent* AOwner, TPurchaseKind Kind);
+  ~TfrmPurchase() override;
 
   TPurchaseTransDocument& PurchaseDocument() { return *purchase_; }
+  // The receiving with its payments; null for the other kinds.
+  TReceivingTransDocument* ReceivingDocument() { return receiving_; }
 
   void upRefresh() override;
+  void btnSaveClick(TComponent* Sender) override;
   void ItemsGridDblClick(TComponent* Sender) override;
   // Select Orders: the open orders (or borrowings) of the vendor into a new
   // receiving.
@@ -40,9 +46,14 @@ class TfrmPurchase : public TfrmTrans {
   void upShowHistoryPrice(std::size_t Line);
 
   TButton* btnPO = nullptr;  // receivings only
+  // The Payment page; receivings only.
+  std::unique_ptr<TPurchasePaymentPage> PaymentPage;
 
  private:
+  // Builds the receiving's Payment page.
+  void CreatePaymentPage();
   TPurchaseTransDocument* purchase_;
+  TReceivingTransDocument* receiving_ = nullptr;
 };
 
 // The open purchase orders or borrowings of the receiving's vendor: the

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QWidget>
 #include <string>
 
 #include "../forms/trans_form_driver.h"
@@ -110,12 +111,16 @@ TEST_F(BillFormTest, AnExpenseSplitAndAPaymentAreSavedThroughTheControls) {
   form->tnbTrans->SetActivePage(form->tsPayment);
   form->tnbTransChange(form->tnbTrans);
   ProcessEvents();
-  ClickControl(form->btnNewPayment);
+  ClickControl(form->PaymentPage->btnNewPayment);
   ASSERT_EQ(form->BillDocument().Bill().Payments.Entries.size(), 1u);
-  Type(form->uDBEdtRef_No, "CHK-1");
-  Type(form->uDBEdtAppl_Amt, "150");  // cut to the balance
-  EXPECT_EQ(form->uDBEdtAppl_Amt->Text(), "100.00");
-  EXPECT_EQ(form->PaymentsGrid->Cells(4, 1), "100.00");
+  Type(form->PaymentPage->uDBEdtRef_No, "CHK-1");
+  Type(form->PaymentPage->uDBEdtAppl_Amt, "150");  // cut to the balance
+  EXPECT_EQ(form->PaymentPage->uDBEdtAppl_Amt->Text(), "100.00");
+  EXPECT_EQ(form->PaymentPage->PaymentsGrid->Cells(4, 1), "100.00");
+  // A payee typed over the vendor's name is the one paid.
+  EXPECT_EQ(form->PaymentPage->uDBEdtName->Text(), Field("VENDOR.DB", "VEND_ID", company.VendorId(), "VEND_NAME"));
+  Type(form->PaymentPage->uDBEdtName, "Acme Payee");
+  Type(form->PaymentPage->dbedtPAY_ADD1, "9 Elm Road");
   upScreenshotForm(form, "bill-payment");
   ClickControl(form->btnSave);
   ProcessEvents();
@@ -130,6 +135,9 @@ TEST_F(BillFormTest, AnExpenseSplitAndAPaymentAreSavedThroughTheControls) {
   EXPECT_EQ(Field("APPDT.DB", "RECEHD_ID", key, "APPL_AMT"), "100");
   EXPECT_EQ(Field("APPDT.DB", "RECEHD_ID", key, "REF_NO"), "CHK-1");
   EXPECT_EQ(Rows("APPHD.DB"), 1);
+  const std::string payment = Field("APPDT.DB", "RECEHD_ID", key, "APPHD_ID");
+  EXPECT_EQ(Field("APPHD.DB", "APPHD_ID", payment, "PAY_NAME"), "Acme Payee");
+  EXPECT_EQ(Field("APPHD.DB", "APPHD_ID", payment, "PAY_ADD1"), "9 Elm Road");
   form->Close();
   ProcessEvents();
 
@@ -142,7 +150,7 @@ TEST_F(BillFormTest, AnExpenseSplitAndAPaymentAreSavedThroughTheControls) {
   EXPECT_EQ(form->Document().LineCount(), 2u);
   EXPECT_EQ(form->dbedtTOTAL->Text(), "100.00");
   EXPECT_EQ(form->dbedtBALANCE->Text(), "0.00");
-  EXPECT_EQ(form->PaymentsGrid->Cells(4, 1), "100.00");
+  EXPECT_EQ(form->PaymentPage->PaymentsGrid->Cells(4, 1), "100.00");
   EXPECT_EQ(form->HistoryGrid->Cells(0, 1), "CHK-1");
   EXPECT_TRUE(answers.Texts().empty()) << answers.Texts().front();
   form->Close();
@@ -171,6 +179,55 @@ TEST_F(BillFormTest, ASpreadThatDoesNotAddUpIsRefusedAndNothingIsWritten) {
   ClickControl(form->btnCancel);  // "Cancel all changes?" answered Yes
   ProcessEvents();
   EXPECT_EQ(Rows("RECEHD.DB"), 0);
+  form->Close();
+  ProcessEvents();
+}
+
+TEST_F(BillFormTest, AnAccountTypedBeforeTheDueAmountIsKeptAndTheMessageLeavesTheFocusInTheGrid) {
+  TScriptedAnswerer answers;
+  TfrmBills* form = Open();
+  ASSERT_NE(form, nullptr);
+  const std::string number = form->dbedtTRAN_NO->Text();
+  ChooseVendor(form);
+  int account = -1;
+  for (std::size_t c = 0; c < form->ItemsColumns().Columns.size(); ++c) {
+    if (form->ItemsColumns().Columns[c].Field == "ACCT_NO") account = static_cast<int>(c);
+  }
+  ASSERT_GE(account, 0);
+  TypeTransCell(form, 1, "ACCT_NO", "6100");
+  ASSERT_EQ(answers.Texts().size(), 1u);
+  EXPECT_EQ(answers.Texts()[0], "Please enter Due Amount.");
+  EXPECT_EQ(form->ItemsGrid->Cells(account, 1), "6100");
+  EXPECT_EQ(form->Document().LineCount(), 0u);
+  QWidget* focus = QApplication::focusWidget();
+  EXPECT_TRUE(focus == form->ItemsGrid || form->ItemsGrid->isAncestorOf(focus))
+      << (focus ? focus->objectName().toStdString() : std::string("no focus"));
+  // Shown again (a page change, a refresh), the cell keeps what was typed.
+  form->upRefresh();
+  EXPECT_EQ(form->ItemsGrid->Cells(account, 1), "6100");
+
+  // The due amount given, the account makes the line with the whole amount.
+  Type(form->dbedtTOTAL, "100");
+  ASSERT_EQ(form->Document().LineCount(), 1u);
+  EXPECT_EQ(form->Document().LineText(0, "ACCT_NO"), "6100");
+  EXPECT_EQ(form->Document().LineText(0, "AMOUNT"), "100.00");
+  ClickControl(form->btnSave);
+  ProcessEvents();
+  ASSERT_EQ(answers.Texts().size(), 1u) << answers.Texts().back();
+  const std::string key = Field("RECEHD.DB", "RECE_NO", number, "RECEHD_ID");
+  EXPECT_EQ(Field("EXPEDT.DB", "RECEHD_ID", key, "ACCT_NO"), "6100");
+  EXPECT_EQ(Field("EXPEDT.DB", "RECEHD_ID", key, "AMOUNT"), "100");
+
+  // A value kept for a bill that is given up goes with it.
+  ClickControl(form->btnNew);
+  ProcessEvents();
+  ChooseVendor(form);
+  TypeTransCell(form, 1, "ACCT_NO", "6200");
+  EXPECT_EQ(form->ItemsGrid->Cells(account, 1), "6200");
+  answers.Answer(mrYes);
+  ClickControl(form->btnCancel);
+  ProcessEvents();
+  EXPECT_NE(form->ItemsGrid->Cells(account, 1), "6200");
   form->Close();
   ProcessEvents();
 }

@@ -18,6 +18,7 @@
 
 #include "../forms/trans_form_driver.h"
 #include "common/program_settings.h"
+#include "common/text_helpers.h"
 #include "documents/forms/purchase_form.h"
 #include "documents/line_source.h"
 #include "engine/query/dataset/program_table.h"
@@ -79,6 +80,27 @@ class PurchaseFormTest : public ::testing::Test {
     main_->upButtonClick(main_->MenuItem(Menu));
     ProcessEvents();
     return dynamic_cast<TfrmPurchase*>(main_->ChildForm(Form));
+  }
+  // Types into an edit and leaves it, as the user does.
+  static void Type(TEdit* Edit, const std::string& Text) {
+    FocusControlForTest(Edit);
+    Edit->SetText(Text);
+    Edit->OnExit(Edit);
+    ProcessEvents();
+  }
+  static std::string RowField(const char* Table, const char* KeyField, const std::string& Key, const char* Name) {
+    TCTable t(nullptr);
+    t.SetDatabaseName("Norvikdbase");
+    t.SetTableName(Table);
+    t.Open();
+    std::string value = "(none)";
+    for (t.First(); !t.Eof() && value == "(none)"; t.Next()) {
+      if (t.FieldByName(KeyField)->AsString() != Key) continue;
+      TField* f = t.FieldByName(Name);
+      value = f->DataType() == ftCurrency ? ToString(f->AsCurrency()) : f->AsString();
+    }
+    t.Close();
+    return value;
   }
   static void ChooseVendor(TfrmTrans* Form) {
     Form->dbcboCust_Id->SetText("Fixture Vendor");
@@ -273,6 +295,92 @@ TEST_F(PurchaseFormTest, APurchaseOrderMovesNothingAndAReceivingTakesItsOpenLine
   ProcessEvents();
   EXPECT_TRUE(closedByEscape);
   order->Close();
+  ProcessEvents();
+}
+
+TEST_F(PurchaseFormTest, APaymentTypedOnTheReceivingsPaymentPageIsSavedWithIt) {
+  TScriptedAnswerer answers;
+  const Currency balance0 = VendorBalance();
+  TfrmPurchase* form = OpenFromMenu("mnuReceive", "frmReceive");
+  ASSERT_NE(form, nullptr);
+  ASSERT_NE(form->PaymentPage, nullptr);
+  EXPECT_TRUE(form->tsPayment->TabVisible());
+  EXPECT_TRUE(form->tsHistory->TabVisible());
+  const std::string number = form->dbedtTRAN_NO->Text();
+  ChooseVendor(form);
+  TypeTransCell(form, 1, "PART_NO", fixture::kStockItem);
+  TypeTransCell(form, 1, "QTY", "10");
+  TypeTransCell(form, 1, "UNIT_PRICE", "100");
+  answers.Clear();
+  ASSERT_EQ(form->Document().HeaderText("TOTAL"), "1000.00");
+
+  form->tnbTrans->SetActivePage(form->tsPayment);
+  form->tnbTransChange(form->tnbTrans);
+  ProcessEvents();
+  TPurchasePaymentPage& page = *form->PaymentPage;
+  ClickControl(page.btnNewPayment);
+  ASSERT_EQ(form->ReceivingDocument()->Payments().Entries.size(), 1u);
+  // A payment names the vendor as its payee, with the vendor's address.
+  EXPECT_EQ(page.uDBEdtName->Text(), "Fixture Vendor");
+  EXPECT_TRUE(page.dbedtPAY_ADD1->Visible());
+  Type(page.uDBEdtRef_No, "CHK-9");
+  Type(page.uDBEdtAppl_Amt, "400");
+  Type(page.uDBEdtName, "Acme Payee");
+  Type(page.dbedtPAY_ADD1, "9 Elm Road");
+  EXPECT_EQ(page.uDBEdtAppl_Amt->Text(), "400.00");
+  EXPECT_EQ(page.PaymentsGrid->Cells(4, 1), "400.00");
+  EXPECT_NE(page.uDBEdtAppl_Str->Caption().find("Four Hundred"), std::string::npos) << page.uDBEdtAppl_Str->Caption();
+  EXPECT_EQ(form->dbedtBALANCE->Text(), "600.00");
+  // The vendor of a receiving with payments is kept.
+  EXPECT_FALSE(form->dbcboCust_Id->Enabled());
+  Screenshot("purchase-receiving-payment");
+  ClickControl(form->btnSave);
+  ProcessEvents();
+  EXPECT_TRUE(answers.Texts().empty()) << answers.Texts().front();
+  EXPECT_EQ(form->Presenter().State(), TTransState::Browse);
+
+  const std::string key = RowField("RECEHD.DB", "RECE_NO", number, "RECEHD_ID");
+  EXPECT_EQ(RowField("RECEHD.DB", "RECEHD_ID", key, "BALANCE"), "600");
+  EXPECT_EQ(VendorBalance() - balance0, Currency(600));
+  const std::string header = RowField("APPDT.DB", "RECEHD_ID", key, "APPHD_ID");
+  EXPECT_EQ(RowField("APPDT.DB", "RECEHD_ID", key, "APPL_AMT"), "400");
+  EXPECT_EQ(RowField("APPHD.DB", "APPHD_ID", header, "PAID_AMT"), "400");
+  EXPECT_EQ(ufTrimStr(RowField("APPHD.DB", "APPHD_ID", header, "PAY_NAME")), "Acme Payee");
+  EXPECT_EQ(ufTrimStr(RowField("APPHD.DB", "APPHD_ID", header, "PAY_ADD1")), "9 Elm Road");
+  form->Close();
+  ProcessEvents();
+
+  // Opened again, the receiving shows its payment on both pages; an
+  // adjustment hides the payee and the money fields.
+  form = OpenFromMenu("mnuReceive", "frmReceive");
+  ASSERT_NE(form, nullptr);
+  ClickControl(form->btnPrior);
+  ProcessEvents();
+  ASSERT_EQ(form->dbedtTRAN_NO->Text(), number);
+  TPurchasePaymentPage& again = *form->PaymentPage;
+  EXPECT_EQ(again.PaymentsGrid->Cells(0, 1), "CHK-9");
+  EXPECT_EQ(again.PaymentsGrid->Cells(4, 1), "400.00");
+  EXPECT_EQ(form->HistoryGrid->Cells(4, 1), "400.00");
+  EXPECT_EQ(form->dbedtBALANCE->Text(), "600.00");
+  form->tnbTrans->SetActivePage(form->tsPayment);
+  form->tnbTransChange(form->tnbTrans);
+  ClickControl(again.btnNewPayment);
+  ASSERT_EQ(again.CurrentPayment(), 1);
+  again.dbcboTRAN_TYPE->SetItemIndex(3);  // a discount
+  again.dbcboTRAN_TYPE->OnChange(again.dbcboTRAN_TYPE);
+  ProcessEvents();
+  EXPECT_FALSE(again.uDBEdtName->Visible());
+  EXPECT_FALSE(again.dbcboPaid_Type->Visible());
+  EXPECT_FALSE(again.dbedtPAY_ADD1->Visible());
+  Type(again.uDBEdtAppl_Amt, "1000");  // cut to the balance
+  EXPECT_EQ(again.uDBEdtAppl_Amt->Text(), "600.00");
+  EXPECT_EQ(form->dbedtBALANCE->Text(), "0.00");
+  answers.Answer(mrYes);
+  ClickControl(form->btnCancel);
+  ProcessEvents();
+  EXPECT_EQ(form->ReceivingDocument()->Payments().Entries.size(), 1u);
+  EXPECT_EQ(form->dbedtBALANCE->Text(), "600.00");
+  form->Close();
   ProcessEvents();
 }
 
