@@ -389,6 +389,20 @@ void TfrmTrans::BindHeaderEdit(TEdit* Edit, const std::string& Field, bool ReadO
 
 bool TfrmTrans::NameEmpty() const { return ufTrimStr(document_->HeaderText(document_->NameField())).empty(); }
 
+bool TfrmTrans::ufPartyGiven() {
+  const std::string nameField = document_->NameField();
+  const std::optional<std::string> missing = TTransPresenter::ufPartyMissing(
+      nameField, document_->HeaderText(nameField), document_->HeaderText(TTransPresenter::ufPartyIdField(nameField)));
+  if (!missing) return true;
+  ufInform(T(*missing));
+  if (tnbTrans->ActivePage() != tsInvoice) {
+    tnbTrans->SetActivePage(tsInvoice);
+    presenter_.PageShown(TTransPage::Document);
+  }
+  if (dbcboCust_Id->Enabled() && dbcboCust_Id->CanFocus()) dbcboCust_Id->SetFocus();
+  return false;
+}
+
 // ---- Life cycle ----------------------------------------------------------------------------------
 
 void TfrmTrans::FormCreate(TComponent*) {
@@ -482,7 +496,7 @@ void TfrmTrans::FormClose(TComponent*, TCloseAction& Action) {
   closing_ = true;
   if (presenter_.Pending()) {
     if (!NameEmpty()) {
-      if (!ufSaveAccepted()) {
+      if (!ufPartyGiven() || !ufSaveAccepted()) {
         closing_ = false;
         Action = caNone;
         return;
@@ -531,7 +545,7 @@ void TfrmTrans::btnNewClick(TComponent*) {
 bool TfrmTrans::SettlePending() {
   switch (presenter_.LeaveAction(NameEmpty())) {
     case TPendingAction::Save: {
-      if (!ufSaveAccepted()) return false;
+      if (!ufPartyGiven() || !ufSaveAccepted()) return false;
       const std::string failure = document_->Save();
       if (!failure.empty()) {
         ufInform(failure);
@@ -555,7 +569,7 @@ bool TfrmTrans::SettlePending() {
 void TfrmTrans::btnSaveClick(TComponent*) {
   // A value still in an edit goes into the document first.
   if (auto* edit = dynamic_cast<TEdit*>(ActiveControl())) HeaderEditExit(edit);
-  if (!ufSaveAccepted()) return;
+  if (!ufPartyGiven() || !ufSaveAccepted()) return;
   const std::string failure = document_->Save();
   if (!failure.empty()) {
     ufInform(failure);
@@ -769,7 +783,7 @@ void TfrmTrans::ItemsGridSetEditText(TComponent*, int ACol, int ARow, const std:
   }
   if (!result.Refused && line < document_->LineCount()) {
     if (field == kUnitPickField) upUpdatePickList(Value);
-    presenter_.LinePosted();
+    presenter_.LinePosted(!NameEmpty());
     DocumentChanged();
     if (result.AskCost) {
       auto* dialog = new TfrmCost(this);

@@ -74,7 +74,8 @@ TEST_F(PostToGLFormsTest, ARunWithAnEmptyAccountShowsTheErrorLogOverTheWorkArea)
   ProcessEvents();
   const std::vector<std::string> texts = answers.Texts();
   ASSERT_EQ(texts.size(), 2u);
-  EXPECT_EQ(texts[1], std::string(kMsgPostingErrors) + "\n" + kMsgReviewErrorLog);
+  EXPECT_EQ(texts[1], "Posting is finished.\nDocuments posted: 0\nErrors logged: 1\n\n" + std::string(kMsgPostingErrors) +
+                         "\n" + kMsgReviewErrorLog);
   auto* log = dynamic_cast<TfrmErrLog*>(Main().ChildForm("frmErrLog"));
   ASSERT_NE(log, nullptr);
   ProcessEvents();
