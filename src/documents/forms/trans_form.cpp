@@ -675,7 +675,8 @@ void TfrmTrans::upPrintDocument() {
   if (code.Code == 0) return;
   if (ufOpenGovInvoicePrint(std::string(1, code.Code), document_->Key())) return;
   // The document print launcher takes the code and the header's key.
-  ufInform(T("Printing of documents is not built yet.") + "\r" + std::string(1, code.Code) + " " + document_->Key());
+  ufInform(T("Printing of documents is not built yet.") + "\r" + T(document_->Caption()) + " " +
+           ufTrimStr(document_->HeaderText(document_->NumberField())));
 }
 
 void TfrmTrans::btnCloseClick(TComponent*) { Close(); }

@@ -217,7 +217,7 @@ TEST_F(LedgerFormsTest, TheClosingDateDialogMovesTheDateForwardOnly) {
   SetModalHook(saved);
   EXPECT_TRUE(opened);
   EXPECT_EQ(answers.Texts(),
-            (std::vector<std::string>{kClosingDateNotBeforeToday,
+            (std::vector<std::string>{std::string(kClosingDateNotBeforeToday),
                                       "The GL closing date is now " +
                                           ufDateToText(ProgramSettings().gDateFormat, yesterday)}));
   EXPECT_EQ(ProgramSettings().gGLClosingDate, yesterday);
