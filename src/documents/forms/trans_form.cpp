@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -796,9 +797,14 @@ void TfrmTrans::ItemsGridSetEditText(TComponent*, int ACol, int ARow, const std:
   upRefresh();
   if (!result.Message.empty()) ufInform(result.Message);
   if (!result.Refused && SameText(field, "PART_NO") && presenter_.BarCodeMove(inserting, Value)) {
-    // A scanned item: on to the first column of the next new line.
-    ItemsGrid->SetRow(static_cast<int>(document_->LineCount()) + 1);
-    ItemsGrid->SetCol(0);
+    // A scanned item: on to the first column of the next new line, once the
+    // grid has closed the editor of the cell just typed (moving from inside
+    // its commit closed that editor under the grid, which then closed it again).
+    const int next = static_cast<int>(document_->LineCount()) + 1;
+    QTimer::singleShot(0, ItemsGrid->Widget(), [this, next] {
+      ItemsGrid->SetRow(next);
+      ItemsGrid->SetCol(0);
+    });
   }
 }
 

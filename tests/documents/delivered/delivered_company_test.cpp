@@ -15,6 +15,7 @@
 #include "ledger/journal_entry.h"
 #include "ledger/posting.h"
 #include "ledger/posting_summary.h"
+#include "platform/core/conversions.h"
 #include "platform/data/field.h"
 #include "shell/seeded_root.h"
 

@@ -122,6 +122,13 @@ TEST_F(SaleFormPartyTest, TypingIntoAFilledLineCellReplacesItsTextWithoutStrayEd
   TypeText("12");
   PressKey(VK_RETURN);
   ProcessEvents();
+  // A scanned item moves the cursor to the next new line from inside the
+  // commit of its cell.
+  ProgramSettings().gBarCodeInvoice = true;
+  TypeTransCell(form, 2, "PART_NO", fixture::kComponentItem);
+  EXPECT_EQ(form->ItemsGrid->Row(), 3);
+  EXPECT_EQ(form->ItemsGrid->Col(), 0);
+  ProgramSettings().gBarCodeInvoice = false;
   qInstallMessageHandler(previous);
   gWarnings = nullptr;
   EXPECT_EQ(form->Document().LineText(0, "QTY"), "12.00");
