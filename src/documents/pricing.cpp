@@ -110,7 +110,8 @@ std::string ufSalesTaxCode(const TPricingSettings& Settings, std::string_view It
 
 std::string ufMinimumStockWarning(std::string_view PartNo, double Projected, double QtyMin,
                                   const std::function<std::string(std::string_view)>& Translate) {
-  if (!(QtyMin > Projected)) return {};
+  // An item without a minimum (blank or 0) never runs short of it.
+  if (!(QtyMin > 0) || !(QtyMin > Projected)) return {};
   auto t = [&](std::string_view English) { return Translate ? Translate(English) : std::string(English); };
   return t("On hand quantity is below minimum.") + "\r" + t("Item") + " " + ufTrimStr(PartNo) + " " +
          t("on hand is") + " " + QuantityText(Projected) + " " + t("and minimum quantity is") + " " +

@@ -107,7 +107,8 @@ std::string TPurchaseLineEntry::QtyExitWarning(const TPurchaseDocument& Doc, std
   if (!found || !SameText(ufTrimStr(found->Text("PART_TYPE")), "I")) return {};
   const double onHand = source_.WarehouseOnHand(item, warehouse) + line.Number("QTY") - SavedQty;
   const double maximum = found->Number("QTY_MAX");
-  if (!(maximum < onHand)) return {};
+  // An item without a maximum (blank or 0) is never over it.
+  if (!(maximum > 0) || !(maximum < onHand)) return {};
   return T("On hand quantity exceeds maximum.") + "\r" + T("Item") + " " + ufTrimStr(line.Text("PART_NO")) + " " +
          T("on hand is") + " " + MaximumNumber(onHand) + " " + T("and maximum quantity is") + " " + MaximumNumber(maximum);
 }

@@ -50,7 +50,10 @@ std::string TPurchaseTransDocument::SetHeaderText(std::string_view Field, const 
   }
   if (SameText(Field, DateField())) {
     TDateTime date = 0;
-    if (!TryStrToDate(ufTrimStr(Text), date, ProgramSettings().FormatSettings)) return T("Invalid date.");
+    if (std::string refusal = ufParseHeaderDate(Text, date, [this](const std::string& English) { return T(English); });
+        !refusal.empty()) {
+      return refusal;
+    }
     if (ufInClosedPeriod(date)) return T("Transaction date must be after GL closing date.");
     h.Set(Field, Variant::FromDate(date));
     return {};

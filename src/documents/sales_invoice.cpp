@@ -72,7 +72,8 @@ std::string upSetCloseDate(TSalesDocument& Doc, const std::string& Text,
 }
 
 bool ufCreditLimitExceeded(const TSalesDocument& Doc, Currency CustomerBalance, Currency CreditLimit) {
-  if (Doc.Kind != TSalesKind::Invoice) return false;
+  // A customer without a limit (blank or 0) is never over it.
+  if (Doc.Kind != TSalesKind::Invoice || CreditLimit <= Currency()) return false;
   return Doc.Header.Money("BALANCE") + CustomerBalance - Doc.Header.Money("OLD_BAL") > CreditLimit;
 }
 

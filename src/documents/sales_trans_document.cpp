@@ -66,7 +66,10 @@ std::string TSalesTransDocument::SetHeaderText(std::string_view Field, const std
   }
   if (SameText(Field, DateField())) {
     TDateTime date = 0;
-    if (!TryStrToDate(ufTrimStr(Text), date, ProgramSettings().FormatSettings)) return T("Invalid date.");
+    if (std::string refusal = ufParseHeaderDate(Text, date, [this](const std::string& English) { return T(English); });
+        !refusal.empty()) {
+      return refusal;
+    }
     h.Set(Field, Variant::FromDate(date));
     return {};
   }

@@ -1,6 +1,7 @@
 #include "documents/trans_document_rows.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -32,6 +33,32 @@ void OpenCompanyTable(const TDocumentStoreEnv& Env, TCTable& Table, const char* 
 }
 
 }  // namespace
+
+std::string ufParseHeaderDate(const std::string& Text, TDateTime& Date,
+                              const std::function<std::string(const std::string&)>& Translate) {
+  const auto t = [&](const char* English) { return Translate ? Translate(English) : std::string(English); };
+  TDateTime date = 0;
+  if (!TryStrToDate(ufTrimStr(Text), date, ProgramSettings().FormatSettings)) return t("Invalid date.");
+  // Day 1 (12/31/1899) is also the closing date of books never closed: a date
+  // on or before it is no date of these books, whatever the closing date says.
+  if (std::floor(date) <= 1) return t("The date is out of range.");
+  Date = date;
+  return {};
+}
+
+std::string ufTranTypeCaption(std::string_view TranType) {
+  static constexpr std::pair<const char*, const char*> kCaptions[] = {
+      {"INVOICE", "Invoice"},     {"CREDITMEMO", "Credit Memo"}, {"PAYMENT", "Payment"},
+      {"RECEIVE", "Receiving"},   {"DEBITMEMO", "Debit Memo"},   {"AP EXPENSE", "Bill"},
+      {"BEGBAL", "Beginning Balance"}, {"SO", "Sales Order"},    {"PQ", "Quotation"},
+      {"PO", "Purchase Order"},   {"LEND", "Lend"},              {"RLEND", "Return Lend"},
+      {"BORROW", "Borrow"},       {"RBORROW", "Return Borrow"}};
+  const std::string type = ufTrimStr(TranType);
+  for (const auto& [code, caption] : kCaptions) {
+    if (SameText(type, code)) return caption;
+  }
+  return type;
+}
 
 bool ufFieldIsOneOf(std::string_view Field, std::initializer_list<const char*> Names) {
   for (const char* name : Names) {

@@ -28,6 +28,15 @@ std::string ufHeaderRowText(const TDocRow& Header, std::string_view Field, std::
 std::string ufLineRowText(const TDocRow& Line, std::string_view Field);
 // A typed number: empty is none; anything else must read whole.
 bool ufParseTypedNumber(const std::string& Text, std::optional<double>& Value);
+// A document date typed into the header, read in the program's date format:
+// the refusal ("Invalid date." for a text that is no date, "The date is out of
+// range." for one on or before 12/31/1899, before any day the books hold), or
+// empty with Date set.
+std::string ufParseHeaderDate(const std::string& Text, TDateTime& Date,
+                              const std::function<std::string(const std::string&)>& Translate);
+// The caption a user reads for a stored transaction type ("CREDITMEMO" ->
+// "Credit Memo"); a type without one shows as stored.
+std::string ufTranTypeCaption(std::string_view TranType);
 // Whether Field is one of Names (any case).
 bool ufFieldIsOneOf(std::string_view Field, std::initializer_list<const char*> Names);
 

@@ -2,6 +2,7 @@
 
 #include "common/program_settings.h"
 #include "common/text_helpers.h"
+#include "platform/core/conversions.h"
 
 namespace norvik {
 
@@ -47,7 +48,24 @@ void TTransPresenter::HeaderStateChanged(TTransState State) {
   buttons_.Cancel = editing;
 }
 
-void TTransPresenter::LinePosted() { buttons_.Party = false; }
+void TTransPresenter::LinePosted(bool PartyChosen) {
+  if (PartyChosen) buttons_.Party = false;
+}
+
+std::string TTransPresenter::ufPartyIdField(std::string_view NameField) {
+  std::string field(NameField);
+  const std::size_t suffix = field.rfind("_NAME");
+  if (suffix != std::string::npos && suffix + 5 == field.size()) field.replace(suffix, 5, "_ID");
+  return field;
+}
+
+std::optional<std::string> TTransPresenter::ufPartyMissing(std::string_view NameField, std::string_view Name,
+                                                           std::string_view Id) {
+  if (!ufTrimStr(Name).empty() && !ufTrimStr(Id).empty()) return std::nullopt;
+  // A name typed but not found leaves the key empty: that is no party either.
+  if (SameText(NameField, "VEND_NAME")) return std::string("Please select a vendor.");
+  return std::string("Please select a customer.");
+}
 
 void TTransPresenter::GridEnter() {
   active_ = TTransSource::Lines;

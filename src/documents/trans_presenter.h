@@ -58,8 +58,10 @@ class TTransPresenter {
   void GridEnter();
   void GridExit();
   void PageShown(TTransPage Page);
-  // A line was stored into the document: the party can no longer change.
-  void LinePosted();
+  // A line was stored into the document: the party can no longer change
+  // once it is chosen (PartyChosen); before that it stays open, or the
+  // document could never get one.
+  void LinePosted(bool PartyChosen = true);
 
   // New: refused without the add right (the message's English text). On
   // another page than the document, adding is allowed only while the
@@ -102,6 +104,15 @@ class TTransPresenter {
   bool BarCodeMove(bool LineInserting, std::string_view PartNo) const;
   // The question before a delete.
   std::string DeleteQuestion(std::string_view TranTypeText) const;
+
+  // The header field of the party's key that goes with its name field
+  // ("CUST_NAME" -> "CUST_ID", "VEND_NAME" -> "VEND_ID").
+  static std::string ufPartyIdField(std::string_view NameField);
+  // Why a document may not be saved as to its party: none when both the
+  // party's name and key are given, else the English text naming the
+  // customer or the vendor (by NameField).
+  static std::optional<std::string> ufPartyMissing(std::string_view NameField, std::string_view Name,
+                                                   std::string_view Id);
 
   static TPrintCode ufPrintCode(std::string_view FormName);
   // "mnu" + the form name without "frm"; the order and lending forms share

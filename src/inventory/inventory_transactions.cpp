@@ -74,6 +74,13 @@ TInventoryResult TInvTranService::upLineDefaults(TInvTranType Type, TInvTranLine
   Line.PartDesc = Trim(ufFieldText(items, "PART_DESC"));
   Line.InventId = ufFieldText(items, "INVENT_ID");
   Line.AdjDate = ufDefaultDocumentDate();
+  if (Trim(Line.WhNo).empty()) {
+    TCTable& warehouses = Table("WHHD.DB");
+    warehouses.SetIndexName("");
+    if (warehouses.FindKey({Variant(ProgramSettings().gDefaultWarehouse)})) {
+      Line.WhNo = Trim(ufFieldText(warehouses, "WH_NO"));
+    }
+  }
   const int method = ProgramSettings().gCostingMethod;
   const double periodicCost = ufFieldFloat(items, "END_QTY") != 0
                                   ? ufFieldFloat(items, "END_COST") / ufFieldFloat(items, "END_QTY")

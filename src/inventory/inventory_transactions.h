@@ -47,7 +47,8 @@ class TInvTranService : public TInventoryStore {
   explicit TInvTranService(TInventoryEnv Env = {});
 
   // The defaults of a line whose part number was picked: description, item
-  // key, date (today, or the day after the GL closing date), and by type the
+  // key, date (today, or the day after the GL closing date), the default
+  // warehouse ("DefaultWarehouse") when the line has none, and by type the
   // unit price or cost. False with "Invalid item number." for a part that
   // cannot be entered here (unknown, a service, the beginning-balance item).
   TInventoryResult upLineDefaults(TInvTranType Type, TInvTranLine& Line, int Index = -1);

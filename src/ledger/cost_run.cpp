@@ -3,8 +3,10 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <set>
 
 #include "common/company_lock.h"
+#include "common/fiscal_year.h"
 #include "common/money.h"
 #include "common/program_settings.h"
 #include "common/table_utils.h"
@@ -64,10 +66,7 @@ TDateTime ufOpenFiscalYearStart(TDateTime Today) {
   const TProgramSettings& s = ProgramSettings();
   // The cut-off lies after today while the books are not set up yet.
   if (s.gGLCutOffDate > 0 && std::floor(s.gGLCutOffDate) <= std::floor(Today)) return std::floor(s.gGLCutOffDate);
-  const int start = s.gFiscalYearStartingMonth >= 1 && s.gFiscalYearStartingMonth <= 12 ? s.gFiscalYearStartingMonth : 1;
-  int y = 0, m = 0, d = 0;
-  DecodeDate(Today, y, m, d);
-  return EncodeDate(m < start ? y - 1 : y, start, 1);
+  return ufFiscalYearStart(Today, s.gFiscalYearStartingMonth);
 }
 
 TCostRunCounter ufCostRunCounter() {
@@ -137,7 +136,14 @@ std::vector<TCostRow> ufCalculateCost(int Method, const TCostPeriod& Days, int D
 
   std::vector<TCostRow> rows;
   std::map<std::string, std::size_t> rowOf;
+  // Services and the beginning-balance item hold no stock: they have no cost.
+  std::set<std::string> unstocked;
   for (items.First(); !items.Eof(); items.Next()) {
+    const std::string type = Trim(ufRowText(items, "PART_TYPE"));
+    if (type == "S" || type == "B") {
+      unstocked.insert(ufRowText(items, "INVENT_ID"));
+      continue;
+    }
     TCostRow row;
     row.InventId = ufRowText(items, "INVENT_ID");
     row.PartNo = ufRowText(items, "PART_NO");
@@ -216,6 +222,7 @@ std::vector<TCostRow> ufCalculateCost(int Method, const TCostPeriod& Days, int D
     if (!rows[i].Assembly) continue;
     const double sold = rows[i].Figures.Out;
     for (const auto& [componentId, qty] : components(rows[i].InventId)) {
+      if (unstocked.contains(componentId)) continue;
       auto found = rowOf.find(componentId);
       if (found == rowOf.end()) {
         TCostRow extra;

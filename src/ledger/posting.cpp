@@ -224,6 +224,7 @@ TPostingOutcome TPostingRun::Run() {
   if (!ufVerifyPostingAccounts(chart_, log_)) {
     outcome_.Verified = false;
     outcome_.Errors = true;
+    outcome_.ErrorsLogged = std::max(log_.Calls(), 1);
     return outcome_;
   }
   // The log is written rarely from here on: closed, it stays out of every
@@ -248,7 +249,8 @@ TPostingOutcome TPostingRun::Run() {
   if (perpetual) PostBuilds();
   if (settings.gCountry != kCountryTaiwan) PostPaymentAdjustments();
   if (hooks_.WriteAudit) hooks_.WriteAudit();
-  outcome_.Errors = log_.Calls() > 0;
+  outcome_.ErrorsLogged = log_.Calls();
+  outcome_.Errors = outcome_.ErrorsLogged > 0;
   return outcome_;
 }
 

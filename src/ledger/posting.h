@@ -46,6 +46,8 @@ struct TPostingOutcome {
   int Posted = 0;
   // True when the error log holds rows of this run.
   bool Errors = false;
+  // The rows this run wrote to the error log.
+  int ErrorsLogged = 0;
 };
 
 // Runs Post To GL on the open company (the company folder of the program's

@@ -262,4 +262,29 @@ TOnHandRecalcResult ufRecalculateOnHand(const TRecalcHooks& Hooks) {
   return result;
 }
 
+namespace {
+
+std::string Counted(const std::function<std::string(const std::string&)>& Translate, const char* English,
+                    int Count) {
+  return "\n" + (Translate ? Translate(English) : std::string(English)) + " " + std::to_string(Count);
+}
+
+std::string Said(const std::function<std::string(const std::string&)>& Translate, const char* English) {
+  return Translate ? Translate(English) : std::string(English);
+}
+
+}  // namespace
+
+std::string ufRecalcDoneText(const TBalanceRecalcResult& Result,
+                             const std::function<std::string(const std::string&)>& Translate) {
+  return Said(Translate, kRecalcBalanceDone) + Counted(Translate, "Customers:", Result.Customers) +
+         Counted(Translate, "Vendors:", Result.Vendors) + Counted(Translate, "Documents:", Result.Documents);
+}
+
+std::string ufRecalcDoneText(const TOnHandRecalcResult& Result,
+                             const std::function<std::string(const std::string&)>& Translate) {
+  return Said(Translate, kRecalcOnHandDone) + Counted(Translate, "Warehouse rows:", Result.Rows) +
+         Counted(Translate, "Changed:", Result.Changed);
+}
+
 }  // namespace norvik

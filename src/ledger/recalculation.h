@@ -54,4 +54,11 @@ inline constexpr const char* kRecalcBalanceDone = "Balances recalculated.";
 inline constexpr const char* kRecalcOnHandDone = "On hand quantities recalculated.";
 inline constexpr const char* kRecalcFailed = "The recalculation failed; nothing was changed.";
 
+// What a finished run tells the user: its done text and what it went through.
+// Translate gives the user's words for an English text (unset: English).
+std::string ufRecalcDoneText(const TBalanceRecalcResult& Result,
+                             const std::function<std::string(const std::string&)>& Translate = {});
+std::string ufRecalcDoneText(const TOnHandRecalcResult& Result,
+                             const std::function<std::string(const std::string&)>& Translate = {});
+
 }  // namespace norvik

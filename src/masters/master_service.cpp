@@ -205,8 +205,21 @@ void TMasterService::Close() {
 }
 
 void TMasterService::ChangeRecord() {
+  shownKey_ = table_->Active() && !table_->IsEmpty() ? table_->FieldByName(def_.IdField)->AsString() : "";
+  changingRecord_ = true;
+  struct TDone {
+    bool& Flag;
+    ~TDone() { Flag = false; }
+  } done{changingRecord_};
   upRecordShown();
   if (OnRecordChanged) OnRecordChanged();
+}
+
+void TMasterService::TableScrolled() {
+  if (changingRecord_ || !table_->Active() || table_->State() != dsBrowse || table_->IsEmpty()) return;
+  if (table_->FieldByName(def_.IdField)->AsString() == shownKey_) return;
+  addMode_ = false;
+  ChangeRecord();
 }
 
 // ---- State ------------------------------------------------------------------------------------

@@ -118,6 +118,11 @@ class TMasterService {
   bool ShowRecord(const std::string& Value, const std::string& FieldName = {});
   bool Bof() const;
   bool Eof() const;
+  // The table moved to another record through a control bound to it (the
+  // navigator list): everything shown of the record follows it, as after
+  // the moves above. Nothing happens while the record is being edited or
+  // when the record shown is still the same.
+  void TableScrolled();
 
   // Saves without asking (closing, deactivation); true when nothing is left unsaved.
   bool SaveWithoutQuestion();
@@ -222,6 +227,9 @@ class TMasterService {
   int sortKey_ = 0;
   std::string searchText_;
   bool reporting_ = false;
+  // The key of the record last shown.
+  std::string shownKey_;
+  bool changingRecord_ = false;
 };
 
 // The memo stamp: date text, a blank, time text, " (user)" when there is a

@@ -397,9 +397,11 @@ void TfrmMain::upApplyMenuVisibility() {
   show("mnuAcctRec", !taiwan);
   show("mnuTaxSet", s.gTaxMode == 0 && s.gCountry != kCountryUSA);
   show("mnuPhyend", s.gInventoryMethod == 1);
-  for (const char* name : {"mnuCurrency", "mnuWarehouse", "mnuGraphs", "mnuCheckEntry", "mnuARDep", "mnuTRepair"}) {
+  for (const char* name : {"mnuCurrency", "mnuGraphs", "mnuCheckEntry", "mnuARDep", "mnuTRepair"}) {
     show(name, false);
   }
+  // Maintain > Warehouse stays shown: warehouses are made nowhere else, and a
+  // transfer needs two of them.
   // The government invoice numbers are maintained in Taiwan.
   show("mnuIrs", taiwan);
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/forms/lookup_combo.h"
 #include "engine/query/dataset/program_table.h"
 #include "platform/data/field.h"
 #include "shell/setup_form.h"

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "common/fiscal_year.h"
 #include "delivered_checks.h"
 #include "engine/query/dataset/tessel_table.h"
 #include "engine/storage/data_session.h"
@@ -367,6 +368,20 @@ TEST_F(SeedWriterTest, TheCompanyHasEveryCounterAndItsSettings) {
   const TTableRows companies = reader.Rows("SysData", "COMPANY.DB");
   ASSERT_EQ(companies.size(), 1u);
   ExpectSettingsRows(reader.Rows("00", "SYSRSC.DB"), companies[0], reader.Rows("00", "WHHD.DB"), "written SYSRSC.DB");
+}
+
+TEST_F(SeedWriterTest, TheDeliveredCompanyPostsFromTheFiscalYearItWasSeededIn) {
+  TRootReader reader(Root());
+  const auto cutOff = [&](const char* Folder) {
+    for (const TRowTexts& row : reader.Rows(Folder, "SYSRSC.DB")) {
+      if (Value(row, "RscName") == "GLCutOffDate") return Value(row, "RscData");
+    }
+    return std::string("<no row>");
+  };
+  const auto firstDay = static_cast<long long>(ufFiscalYearStart(Date(), 1));
+  EXPECT_EQ(cutOff("00"), std::to_string(firstDay));
+  // A company made later gets its date from the setup wizard.
+  EXPECT_EQ(cutOff("DefData/Engl"), "");
 }
 
 TEST_F(SeedWriterTest, CompaniesStartWithTheMinimalChartThatHoldsEveryAccountSetting) {

@@ -16,6 +16,8 @@
 #include "platform/core/date_time.h"
 #include "platform/core/format_settings.h"
 #include "platform/data/field.h"
+#include "common/fiscal_year.h"
+#include "common/settings_rows.h"
 #include "shell/data_root.h"
 
 namespace norvik::seed {
@@ -240,6 +242,21 @@ void CopyDefaultData(const fs::path& Folder, const fs::path& Company) {
   }
 }
 
+// A delivered company posts from its first day: a blank GL cut-off date
+// becomes the first day of the fiscal year that holds the day of seeding
+// (a company made later gets its date from the setup wizard).
+void SeedCutOffDate(TDataDirectory* Company) {
+  TTesselTable settings(nullptr);
+  settings.SetDataDirectory(Company);
+  settings.SetTableName("SYSRSC.DB");
+  if (!Trim(ufGetRsc(settings, "GLCutOffDate", "RscData")).empty()) return;
+  int month = 1;
+  if (!TryStrToInt(Trim(ufGetRsc(settings, "FiscalYearStartingMonth", "RscData")), month)) month = 1;
+  const auto day = static_cast<long long>(ufFiscalYearStart(Date(), month));
+  upSetRsc(settings, "GLCutOffDate", "RscData", std::to_string(day));
+  settings.Close();
+}
+
 // Makes every file and folder below Folder durable, before the folders are
 // moved into the root.
 void FlushTree(const fs::path& Folder) {
@@ -360,6 +377,12 @@ TSeedOutcome SeedDataRoot(const TDataSources& Sources, const std::string& RootPa
   for (const auto& [company, language] : companies) {
     CopyDefaultData(defData / kCommonDefDataFolder, company);
     if (!language.empty()) CopyDefaultData(defData / language, company);
+  }
+  {
+    TSeedSession session(temp.string());
+    for (const auto& [company, language] : companies) {
+      if (fs::exists(ufResolveName((company / "SYSRSC.DB").string()))) SeedCutOffDate(session.Folder(company));
+    }
   }
 
   // SysData comes last: a root without it is seeded again.

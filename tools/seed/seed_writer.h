@@ -10,7 +10,9 @@
 //                     samples marked Default "Y"
 //   <CompanyId>/      every company of COMPANY.DB: its tables created from the
 //                     dictionary, the default data of Common and of its
-//                     language copied in, files beginning "ID." to its ID folder
+//                     language copied in, files beginning "ID." to its ID folder;
+//                     a blank "GLCutOffDate" set to the first day of the fiscal
+//                     year that holds the day of seeding, so the company posts
 // Every table is written by the table builder, so a definition in the data
 // reaches the disk the same way a new company's tables are made.
 

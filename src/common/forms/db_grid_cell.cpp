@@ -162,6 +162,10 @@ void TDBGridCell::upDisplayColumns() {
       column->SetTitleAlignment(taLeftJustify);
     }
     column->SetTitleCaption(caption);
+    // Messages about the field name it as its column does.
+    if (TField* field = DataSet() == nullptr ? nullptr : DataSet()->FindField(lists_.Fields[j])) {
+      if (field->DisplayLabel() == field->FieldName() && !Trim(caption).empty()) field->SetDisplayLabel(Trim(caption));
+    }
     if (center) column->SetAlignment(taCenter);
     if (rFixedColsCount == 0 && attr.find("FIXCOLUMN") != std::string::npos) rFixedColsCount = 1;
     int size = 0;

@@ -8,6 +8,8 @@
 #include "common/forms/translator.h"
 #include "common/program_settings.h"
 #include "documents/gov_invoice_numbers.h"
+#include "engine/query/dataset/program_table.h"
+#include "platform/data/field.h"
 #include "platform/core/conversions.h"
 #include "platform/ui/application.h"
 #include "platform/ui/containers.h"
@@ -29,8 +31,18 @@ bool GovInvoicesUsed() {
 }  // namespace
 
 void upPrintDocumentByCode(const std::string& Code, const std::string& Key) {
-  // The print launcher is not built yet: it names what it would print.
-  ufInform(Tr("Printing of documents is not built yet.") + "\r" + UpperCase(Code) + " " + Key);
+  // The print launcher is not built yet: it names what it would print, as
+  // the user knows it: the kind and the invoice's number.
+  const std::string code = UpperCase(Trim(Code));
+  const char* kind = code == "E" ? "Delivery Order" : code == "T" ? "Government Invoice" : "Invoice";
+  std::string number = Key;
+  TCTable headers(nullptr);
+  headers.SetDatabaseName("Norvikdbase");
+  headers.SetTableName("INVOHD.DB");
+  headers.Open();
+  if (headers.FindKey({Variant(Key)})) number = Trim(headers.FieldByName("INVO_NO")->AsString());
+  headers.Close();
+  ufInform(Tr("Printing of documents is not built yet.") + "\r" + Tr(kind) + " " + number);
 }
 
 bool ufOpenGovInvoicePrint(const std::string& Code, const std::string& Key) {

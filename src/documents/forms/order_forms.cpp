@@ -1,5 +1,7 @@
 #include "documents/forms/order_forms.h"
 
+#include <QFontMetrics>
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -9,6 +11,8 @@
 #include "common/text_helpers.h"
 #include "platform/ui/application.h"
 #include "platform/ui/control_builders.h"
+#include "platform/ui/qt_text.h"
+#include "platform/ui/string_grid.h"
 #include "shell/shell_services.h"
 
 namespace norvik {
@@ -81,8 +85,9 @@ void FocusParty(TfrmTrans& Form) {
 
 void upSetNumberCaption(TfrmTrans& Form, const char* Caption) {
   Form.lblTRAN_NO->SetCaption(Caption);
-  Form.lblTRAN_NO->SetBounds(380, 47, 76, 18);
-  Form.dbedtTRAN_NO->SetBounds(458, 44, 100, 24);
+  // A longer caption than "No.": the number edit keeps a gap before "Date".
+  Form.lblTRAN_NO->SetBounds(374, 47, 80, 18);
+  Form.dbedtTRAN_NO->SetBounds(456, 44, 94, 24);
 }
 
 bool ufImportButtonEnabled(TfrmTrans& Form) {
@@ -122,8 +127,13 @@ TfrmSaleDoc::TfrmSaleDoc(TComponent* AOwner, TSalesKind Kind, const char* Number
   btnPQ->SetCaption("Quotation");
   btnPQ->OnClick = [this](TComponent* Sender) { btnPQClick(Sender); };
   upSetupGrids(ItemsFields, ItemsTitles, "", "");
+  // Quantity columns are narrow, but never narrower than their titles.
+  const QFontMetrics metrics(ItemsGrid->Widget()->font());
   for (std::size_t c = 0; c < ItemsColumns().Columns.size(); ++c) {
-    if (ItemsColumns().Columns[c].Field.rfind("QTY", 0) == 0) ItemsGrid->SetColWidths(static_cast<int>(c), kQtyColumnPixels);
+    const TGridColumn& column = ItemsColumns().Columns[c];
+    if (column.Field.rfind("QTY", 0) != 0) continue;
+    const int title = metrics.horizontalAdvance(ToQString(column.Title)) + 14;
+    ItemsGrid->SetColWidths(static_cast<int>(c), std::max(kQtyColumnPixels, title));
   }
 }
 

@@ -7,6 +7,7 @@
 #include "common/forms/dictionary.h"
 #include "common/forms/message_helpers.h"
 #include "common/text_helpers.h"
+#include "documents/trans_document_rows.h"
 #include "common/forms/settings_lists.h"
 #include "common/settings_rows.h"
 #include "documents/forms/line_dialogs.h"
@@ -147,7 +148,9 @@ TfrmSale::TfrmSale(TComponent* AOwner, TSalesKind Kind)
     ReceiptsGrid->SetColWidths(c, 140);
   }
   ReceiptsGrid->OnClick = Handler(this, &TfrmSale::ReceiptsGridClick);
-  for (const std::string& type : sale_->ReceiptEnv().TypeList) cboReceiptType->Items().Add(ufTranslateText(type));
+  for (const std::string& type : sale_->ReceiptEnv().TypeList) {
+    cboReceiptType->Items().Add(ufTranslateText(ufTranTypeCaption(type)));
+  }
   btnPQ = MakeControl<TButton>(this, pnlHeader, "btnPQ", 730, 44, 120, 25);
   btnPQ->SetCaption("Select Orders");
   btnPQ->OnClick = Handler(this, &TfrmSale::btnPQClick);
@@ -196,7 +199,7 @@ void TfrmSale::FillReceipts() {
     const int row = static_cast<int>(i) + 1;
     const bool has = i < entries.size();
     ReceiptsGrid->SetCells(0, row, has ? entries[i].Line.Text("PAID_NO") : std::string());
-    ReceiptsGrid->SetCells(1, row, has ? ufTranslateText(entries[i].Line.Text("TRAN_TYPE")) : std::string());
+    ReceiptsGrid->SetCells(1, row, has ? ufTranslateText(ufTranTypeCaption(entries[i].Line.Text("TRAN_TYPE"))) : std::string());
     ReceiptsGrid->SetCells(2, row, has ? Fixed2(entries[i].Header.Money("PAID_AMT")) : std::string());
     ReceiptsGrid->SetCells(3, row, has ? Fixed2(entries[i].Line.Money("APPL_AMT")) : std::string());
   }

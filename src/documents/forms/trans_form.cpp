@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -389,6 +390,20 @@ void TfrmTrans::BindHeaderEdit(TEdit* Edit, const std::string& Field, bool ReadO
 
 bool TfrmTrans::NameEmpty() const { return ufTrimStr(document_->HeaderText(document_->NameField())).empty(); }
 
+bool TfrmTrans::ufPartyGiven() {
+  const std::string nameField = document_->NameField();
+  const std::optional<std::string> missing = TTransPresenter::ufPartyMissing(
+      nameField, document_->HeaderText(nameField), document_->HeaderText(TTransPresenter::ufPartyIdField(nameField)));
+  if (!missing) return true;
+  ufInform(T(*missing));
+  if (tnbTrans->ActivePage() != tsInvoice) {
+    tnbTrans->SetActivePage(tsInvoice);
+    presenter_.PageShown(TTransPage::Document);
+  }
+  if (dbcboCust_Id->Enabled() && dbcboCust_Id->CanFocus()) dbcboCust_Id->SetFocus();
+  return false;
+}
+
 // ---- Life cycle ----------------------------------------------------------------------------------
 
 void TfrmTrans::FormCreate(TComponent*) {
@@ -482,7 +497,7 @@ void TfrmTrans::FormClose(TComponent*, TCloseAction& Action) {
   closing_ = true;
   if (presenter_.Pending()) {
     if (!NameEmpty()) {
-      if (!ufSaveAccepted()) {
+      if (!ufPartyGiven() || !ufSaveAccepted()) {
         closing_ = false;
         Action = caNone;
         return;
@@ -531,7 +546,7 @@ void TfrmTrans::btnNewClick(TComponent*) {
 bool TfrmTrans::SettlePending() {
   switch (presenter_.LeaveAction(NameEmpty())) {
     case TPendingAction::Save: {
-      if (!ufSaveAccepted()) return false;
+      if (!ufPartyGiven() || !ufSaveAccepted()) return false;
       const std::string failure = document_->Save();
       if (!failure.empty()) {
         ufInform(failure);
@@ -555,7 +570,7 @@ bool TfrmTrans::SettlePending() {
 void TfrmTrans::btnSaveClick(TComponent*) {
   // A value still in an edit goes into the document first.
   if (auto* edit = dynamic_cast<TEdit*>(ActiveControl())) HeaderEditExit(edit);
-  if (!ufSaveAccepted()) return;
+  if (!ufPartyGiven() || !ufSaveAccepted()) return;
   const std::string failure = document_->Save();
   if (!failure.empty()) {
     ufInform(failure);
@@ -661,7 +676,8 @@ void TfrmTrans::upPrintDocument() {
   if (code.Code == 0) return;
   if (ufOpenGovInvoicePrint(std::string(1, code.Code), document_->Key())) return;
   // The document print launcher takes the code and the header's key.
-  ufInform(T("Printing of documents is not built yet.") + "\r" + std::string(1, code.Code) + " " + document_->Key());
+  ufInform(T("Printing of documents is not built yet.") + "\r" + T(document_->Caption()) + " " +
+           ufTrimStr(document_->HeaderText(document_->NumberField())));
 }
 
 void TfrmTrans::btnCloseClick(TComponent*) { Close(); }
@@ -769,7 +785,7 @@ void TfrmTrans::ItemsGridSetEditText(TComponent*, int ACol, int ARow, const std:
   }
   if (!result.Refused && line < document_->LineCount()) {
     if (field == kUnitPickField) upUpdatePickList(Value);
-    presenter_.LinePosted();
+    presenter_.LinePosted(!NameEmpty());
     DocumentChanged();
     if (result.AskCost) {
       auto* dialog = new TfrmCost(this);
@@ -781,9 +797,14 @@ void TfrmTrans::ItemsGridSetEditText(TComponent*, int ACol, int ARow, const std:
   upRefresh();
   if (!result.Message.empty()) ufInform(result.Message);
   if (!result.Refused && SameText(field, "PART_NO") && presenter_.BarCodeMove(inserting, Value)) {
-    // A scanned item: on to the first column of the next new line.
-    ItemsGrid->SetRow(static_cast<int>(document_->LineCount()) + 1);
-    ItemsGrid->SetCol(0);
+    // A scanned item: on to the first column of the next new line, once the
+    // grid has closed the editor of the cell just typed (moving from inside
+    // its commit closed that editor under the grid, which then closed it again).
+    const int next = static_cast<int>(document_->LineCount()) + 1;
+    QTimer::singleShot(0, ItemsGrid->Widget(), [this, next] {
+      ItemsGrid->SetRow(next);
+      ItemsGrid->SetCol(0);
+    });
   }
 }
 

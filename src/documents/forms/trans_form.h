@@ -162,6 +162,9 @@ class TfrmTrans : public TForm {
   // Picks an item in the lookup, starting at Text; empty when cancelled.
   virtual std::string ufLookupItem(const std::string& Text);
   bool NameEmpty() const;
+  // False, after telling the user and with the focus on the party box, when
+  // the document has no customer (vendor) chosen: such a document is not saved.
+  bool ufPartyGiven();
   std::string T(const std::string& English) const;
 
  private:

@@ -1,5 +1,7 @@
 #include "inventory/forms/inventory_transaction_form.h"
 
+#include <algorithm>
+
 #include "common/forms/dictionary.h"
 #include "platform/core/conversions.h"
 #include "common/forms/message_helpers.h"
@@ -77,6 +79,7 @@ void TfrmInvTran::PartNoChange(TField* Sender) {
   if (filling_) return;
   TInvTranLine line;
   line.PartNo = Sender->AsString();
+  line.WhNo = tblWork->FieldByName("WH_NO")->AsString();
   if (Trim(line.PartNo).empty()) return;
   const TInventoryResult result = service_.upLineDefaults(type_, line);
   if (!result) {
@@ -89,6 +92,7 @@ void TfrmInvTran::PartNoChange(TField* Sender) {
   work.FieldByName("PART_DESC")->SetAsString(line.PartDesc);
   work.FieldByName("INVENT_ID")->SetAsString(line.InventId);
   work.FieldByName("ADJ_DATE")->SetAsDateTime(line.AdjDate);
+  if (Trim(work.FieldByName("WH_NO")->AsString()).empty()) work.FieldByName("WH_NO")->SetAsString(line.WhNo);
   if (line.UnitPrice) work.FieldByName("UNIT_PRICE")->SetAsFloat(*line.UnitPrice);
   if (line.PartCost) work.FieldByName("PART_COST")->SetAsFloat(*line.PartCost);
   filling_ = false;
@@ -109,7 +113,13 @@ TInventoryResult TfrmInvTran::SaveLines() {
     line.PartCost = OptionalNumber("PART_COST");
     lines.push_back(line);
   });
+  savedLines_ = static_cast<int>(std::count_if(lines.begin(), lines.end(),
+                                               [](const TInvTranLine& Line) { return !ufInvTranLineBlank(Line); }));
   return service_.Save(type_, lines);
+}
+
+std::string TfrmInvTran::SavedMessage() const {
+  return ufTranslateText("Inventory transactions saved:") + " " + std::to_string(savedLines_);
 }
 
 }  // namespace norvik

@@ -21,6 +21,7 @@ class TfrmInvTran : public TfrmStockBatch {
 
  protected:
   TInventoryResult SaveLines() override;
+  std::string SavedMessage() const override;
   void SetupColumns() override;
 
  private:
@@ -28,6 +29,8 @@ class TfrmInvTran : public TfrmStockBatch {
   TInvTranService service_;
   TInvTranType type_ = TInvTranType::Receipt;
   bool filling_ = false;
+  // The lines (blank ones aside) of the last save.
+  int savedLines_ = 0;
 };
 
 }  // namespace norvik

@@ -178,6 +178,7 @@ void TfrmStockBatch::btnSaveClick(TComponent*) {
     return;
   }
   upEmptyLines();
+  if (const std::string done = SavedMessage(); !done.empty()) ufInform(done);
 }
 
 void TfrmStockBatch::btnCancelClick(TComponent*) {

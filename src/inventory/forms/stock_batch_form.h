@@ -69,6 +69,8 @@ class TfrmStockBatch : public TForm {
                  const std::vector<TWorkField>& Fields);
   // Saves the lines of the work table; the rules' result.
   virtual TInventoryResult SaveLines() = 0;
+  // What a save through the Save button tells when it is done; empty: nothing.
+  virtual std::string SavedMessage() const { return {}; }
   // Puts the grid's column lists for the form's current state.
   virtual void SetupColumns() = 0;
   // Calls Read for each line of the work table (its position in entry order).

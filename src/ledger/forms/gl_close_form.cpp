@@ -4,6 +4,8 @@
 
 #include "common/date_text.h"
 #include "common/forms/date_edit.h"
+#include "common/forms/message_helpers.h"
+#include "common/forms/dictionary.h"
 #include "common/forms/translator.h"
 #include "common/program_settings.h"
 #include "ledger/closing_date.h"
@@ -61,6 +63,7 @@ void TfrmGLClose::btnOKClick(TComponent*) {
     return;
   }
   SetModalResult(mrOk);
+  ufInform(ufTranslateText("The GL closing date is now") + " " + ufDateToText(ProgramSettings().gDateFormat, date));
 }
 
 void TfrmGLClose::btnCancelClick(TComponent*) { SetModalResult(mrCancel); }

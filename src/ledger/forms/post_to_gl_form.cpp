@@ -8,7 +8,9 @@
 #include "common/forms/message_helpers.h"
 #include "common/program_settings.h"
 #include "engine/query/dataset/program_table.h"
+#include "common/date_text.h"
 #include "ledger/posting.h"
+#include "ledger/posting_summary.h"
 #include "platform/core/conversions.h"
 #include "platform/data/data_link.h"
 #include "platform/data/field.h"
@@ -150,9 +152,20 @@ void RunPostToGL(TfrmMain* Main) {
     return;
   }
   wait->Hide();
-  if (!outcome.Errors) return;
-  ufInform(std::string(kMsgPostingErrors) + "\n" + kMsgReviewErrorLog);
-  if (Main != nullptr) {
+  const TProgramSettings& settings = ProgramSettings();
+  TPostingSummary summary;
+  summary.Outcome = outcome;
+  summary.BeforeCutOff = ufDocumentsBeforeCutOff(settings.gGLCutOffDate);
+  summary.CutOffText = ufDateToText(settings.gDateFormat, settings.gGLCutOffDate);
+  const std::string text = ufPostingSummaryText(summary, hooks.Translate);
+  // With errors the log opens by itself; without, the user may still look at it.
+  bool openLog = true;
+  if (outcome.Errors) {
+    ufInform(text + "\n\n" + kMsgPostingErrors + "\n" + kMsgReviewErrorLog);
+  } else {
+    openLog = ufConfirm(text + "\n\n" + ufTranslateText("Do you want to open the error log?"));
+  }
+  if (openLog && Main != nullptr) {
     if (TForm* form = Main->OpenChildForm("frmErrLog")) form->Show();
   }
 }

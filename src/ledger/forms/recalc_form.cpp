@@ -34,15 +34,19 @@ TRecalcHooks RecalcHooks(TLabel* Text, TProgressBar* Bar, TForm* Window) {
   return hooks;
 }
 
-// Runs Work; a refusal or a failure is shown.
-void RunReported(const std::function<void()>& Work) {
+// Runs Work, which returns what it did; that, a refusal or a failure is shown.
+void RunReported(const std::function<std::string()>& Work) {
+  std::string done;
   try {
-    Work();
+    done = Work();
   } catch (const ECompanyRunLocked& refusal) {
     ufInform(refusal.what());
+    return;
   } catch (const std::exception& failure) {
     ufInform(ufTranslateText(kRecalcFailed) + "\n" + failure.what());
+    return;
   }
+  ufInform(done);
 }
 
 }  // namespace
@@ -84,10 +88,11 @@ void TfrmCalStock::FormClose(TComponent*, TCloseAction& Action) { Action = caFre
 
 void TfrmCalStock::btnOkClick(TComponent*) {
   ProgressBar->SetVisible(true);
-  {
+  RunReported([this] {
     TBusyCursor busy;
-    RunReported([this] { ufRecalculateOnHand(RecalcHooks(nullptr, ProgressBar, this)); });
-  }
+    const TRecalcHooks hooks = RecalcHooks(nullptr, ProgressBar, this);
+    return ufRecalcDoneText(ufRecalculateOnHand(hooks), hooks.Translate);
+  });
   Close();
 }
 
@@ -105,7 +110,11 @@ void upRecalculateBalancesCommand() {
   wait->Msg->SetCaption(ufTranslateText("Recalculate Balance"));
   wait->Show();
   const TRecalcHooks hooks = RecalcHooks(wait->Msg, wait->ProgressBar, wait.get());
-  RunReported([&] { ufRecalculateBalances(hooks); });
+  RunReported([&] {
+    const TBalanceRecalcResult result = ufRecalculateBalances(hooks);
+    wait->Hide();
+    return ufRecalcDoneText(result, hooks.Translate);
+  });
   wait->Hide();
 }
 

@@ -5,6 +5,9 @@
 #include <memory>
 
 #include "common/company_lock.h"
+#include "common/date_text.h"
+#include "common/fiscal_year.h"
+#include "common/program_settings.h"
 #include "common/forms/dictionary.h"
 #include "common/forms/message_helpers.h"
 #include "ledger/ledger_tables.h"
@@ -41,7 +44,13 @@ void TfrmYearEnd::RunYearEndClose() {
   }
   std::string warning = Trim(ufCompanySetting("YearEndMsg1", "RscMemo"));
   if (warning.empty()) warning = translate(kYearEndDefaultWarning);
-  if (!ufConfirm(warning + "\n\n")) return;
+  // The question names the fiscal year the close ends.
+  const TYearEndDates dates = ufYearEndDates(today, ProgramSettings().gFiscalYearStartingMonth);
+  const TDateFormat format = ProgramSettings().gDateFormat;
+  const std::string year = translate("Fiscal year to close:") + " " +
+                           ufDateToText(format, ufFiscalYearStart(dates.End, ProgramSettings().gFiscalYearStartingMonth)) +
+                           " - " + ufDateToText(format, dates.End);
+  if (!ufConfirm(year + "\n\n" + warning + "\n\n")) return;
 
   std::unique_ptr<TfrmWaitMsg> wait(new TfrmWaitMsg(nullptr));
   wait->Msg->SetCaption(translate(kYearEndProcessing));

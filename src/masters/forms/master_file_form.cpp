@@ -177,6 +177,7 @@ TfrmMasterFile::~TfrmMasterFile() {
     combo->OnChange = nullptr;
     combo->OnExit = nullptr;
   }
+  dbscrMasterSource->OnDataChange = nullptr;
   dbscrMasterSource->SetDataSet(nullptr);
   if (service_) service_->OnRecordChanged = nullptr;
 }
@@ -184,6 +185,17 @@ TfrmMasterFile::~TfrmMasterFile() {
 void TfrmMasterFile::AttachService(std::unique_ptr<TMasterService> Service) {
   service_ = std::move(Service);
   dbscrMasterSource->SetDataSet(&service_->Table());
+  // A row picked in the navigator list moves the table by itself. The check
+  // waits until the move is over: the service's own moves (and saves) have
+  // shown their record by then, so only a move of the list is left to show.
+  dbscrMasterSource->OnDataChange = [this](TDataSource*, TField* Field) {
+    if (Field != nullptr || scrollQueued_) return;
+    scrollQueued_ = true;
+    QTimer::singleShot(0, Widget(), [this] {
+      scrollQueued_ = false;
+      if (service_) service_->TableScrolled();
+    });
+  };
 }
 
 void TfrmMasterFile::SetMemoField(const std::string& Field) {

@@ -210,6 +210,8 @@ class TfrmMasterFile : public TForm {
   void StepSplash();
   void FreeSplash();
   std::unique_ptr<TMasterService> service_;
+  // A check of the shown record waits for the end of the current move.
+  bool scrollQueued_ = false;
   bool closing_ = false;
   bool memoContacts_ = false;
   bool historyPage_ = false;

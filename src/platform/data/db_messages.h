@@ -17,10 +17,10 @@ inline constexpr const char* SFieldAccessError = "Cannot access field '%s' as ty
 inline constexpr const char* SFieldValueError = "Invalid value for field '%s'";
 inline constexpr const char* SFieldRangeError =
     "%s is not a valid value for field '%s'. The allowed range is %s to %s";
-inline constexpr const char* SInvalidIntegerValue =
-    "'%s' is not a valid integer value for field '%s'";
-inline constexpr const char* SInvalidFloatValue =
-    "'%s' is not a valid floating point value for field '%s'";
+// A typed text that is no number: said in the user's words, naming the
+// field by its caption (its display label) where it has one.
+inline constexpr const char* SInvalidIntegerValue = "'%s' is not a valid whole number for '%s'";
+inline constexpr const char* SInvalidFloatValue = "'%s' is not a valid number for '%s'";
 inline constexpr const char* SInvalidBoolValue = "'%s' is not a valid boolean value for field '%s'";
 inline constexpr const char* SFieldTypeMismatch =
     "Type mismatch for field '%s', expecting: %s actual: %s";

@@ -82,8 +82,7 @@ class TIntegerField : public TNumericField {
   void SetMaxValue(int value) { maxValue_ = value; }
 
   std::string AsString() const override;
-  // Empty clears; other texts must be integers ("'%s' is not a valid integer value for field
-  // '%s'").
+  // Empty clears; other texts must be integers ("'%s' is not a valid whole number for '%s'").
   void SetAsString(std::string_view value) override;
   int AsInteger() const override;
   // Outside the limits: "%s is not a valid value for field '%s'. The allowed range is %s to %s".
@@ -151,7 +150,7 @@ class TFloatField : public TNumericField {
   void SetMaxValue(double value) { maxValue_ = value; }
 
   std::string AsString() const override;
-  // Empty clears; "'%s' is not a valid floating point value for field '%s'".
+  // Empty clears; "'%s' is not a valid number for '%s'".
   void SetAsString(std::string_view value) override;
   int AsInteger() const override;
   void SetAsInteger(int value) override;

@@ -632,7 +632,7 @@ bool TDBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
   if (!caretAtStart || indexWidget(index) != nullptr) {
     return QTableView::edit(index, trigger, event);
   }
-  // The key that opens the editor types after the caret is placed.
+  // The key that opens the editor types after the text is selected.
   const bool typed = trigger == AnyKeyPressed && event != nullptr &&
                      event->type() == QEvent::KeyPress;
   if (!QTableView::edit(index, trigger, typed ? nullptr : event)) return false;
@@ -643,6 +643,9 @@ bool TDBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
   if (line != nullptr) {
     line->deselect();
     line->setCursorPosition(0);
+    // A key typed into a cell replaces its text, as in a spreadsheet; the
+    // caret waits at the start only for an editor opened without typing.
+    if (typed) line->selectAll();
   }
   if (typed) {
     QWidget* target = editor->focusProxy() != nullptr ? editor->focusProxy() : editor;

@@ -286,8 +286,8 @@ TEST_F(DBGridCellTest, EnterMovesLikeTabAndAmountCellsRefuseLetters) {
   TypeText("7x");
   EXPECT_EQ(sound.beeps, 1);
   ASSERT_NE(f->grid->InplaceEditor(), nullptr);
-  // The editor opens with the caret before the stored 1.50.
-  EXPECT_EQ(qobject_cast<QLineEdit*>(f->grid->InplaceEditor())->text(), QStringLiteral("71.50"));
+  // The typed digit replaces the stored 1.50; the letter after it is refused.
+  EXPECT_EQ(qobject_cast<QLineEdit*>(f->grid->InplaceEditor())->text(), QStringLiteral("7"));
 }
 
 TEST_F(DBGridCellTest, SpaceTogglesTheCheckMarkAndPosts) {
@@ -530,14 +530,14 @@ TEST_F(DBGridCellTest, TitlesWithoutRowLinesGetARaisedEdgeAndABlackLineAboveThei
   }
 }
 
-TEST_F(DBGridCellTest, TheCellEditorOpensWithTheCaretAtTheStart) {
+TEST_F(DBGridCellTest, TheCellEditorOpensWithTheCaretAtTheStartAndTypingReplaces) {
   struct Case {
     bool selectAll;
     bool byKey;  // the typed key opens the editor, else F2 first
     const char* text;
   } const cases[] = {
-      {false, false, "Xname1"},
-      {false, true, "Xname1"},
+      {false, false, "Xname1"},  // F2: the caret waits at the start
+      {false, true, "X"},        // typed onto the cell: the key replaces the text
       {true, false, "X"},
       {true, true, "X"},
   };

@@ -195,7 +195,7 @@ TEST_F(TransFormTest, ALineTypedIntoTheGridPricesAndTotalsItselfAndSaveWritesIt)
   EXPECT_FALSE(form->btnSave->Enabled());
   EXPECT_EQ(StoredLines()[0], "WIDGET|2|10|20");
   ASSERT_EQ(answers.Texts().size(), 1u);
-  EXPECT_EQ(answers.Texts()[0], "Printing of documents is not built yet.\rI " + form->Document().Key());
+  EXPECT_EQ(answers.Texts()[0], "Printing of documents is not built yet.\rInvoice " + form->dbedtTRAN_NO->Text());
 
   // A refused value keeps the line as it was and says why.
   answers.Answer(mrOk);

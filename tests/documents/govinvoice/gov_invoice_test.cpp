@@ -354,8 +354,8 @@ TEST_F(GovInvoiceTest, ThePrintDialogProposesAssignsAndPrintsTheGovernmentForm) 
   ProcessEvents();
   SetModalHook(previous);
   ASSERT_TRUE(ran);
-  EXPECT_EQ(answers.Texts(), (std::vector<std::string>{"Printing of documents is not built yet.\rI " + invoice,
-                                                       "Printing of documents is not built yet.\rT " + invoice}));
+  EXPECT_EQ(answers.Texts(), (std::vector<std::string>{"Printing of documents is not built yet.\rInvoice INV-1",
+                                                       "Printing of documents is not built yet.\rGovernment Invoice INV-1"}));
   EXPECT_EQ(Field("INVOHD.DB", "INVOHD_ID", invoice, "IRS_NO"), "AB12345678");
   EXPECT_EQ(Field("INVOHD.DB", "INVOHD_ID", invoice, "INSPECT_NO"), "847");
   EXPECT_EQ(NextNum(june), "AB12345679");

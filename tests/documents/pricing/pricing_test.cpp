@@ -150,8 +150,10 @@ TEST_F(PricingTest, MinimumStockWarningText) {
   EXPECT_EQ(ufMinimumStockWarning(" WIDGET ", 85, 90, {}),
             "On hand quantity is below minimum.\rItem WIDGET on hand is 85.00 and minimum quantity is 90.00");
   EXPECT_EQ(ufMinimumStockWarning("WIDGET", 90, 90, {}), "");
-  EXPECT_EQ(ufMinimumStockWarning("WIDGET", -2.5, 0, {}),
-            "On hand quantity is below minimum.\rItem WIDGET on hand is -2.50 and minimum quantity is 0.00");
+  EXPECT_EQ(ufMinimumStockWarning("WIDGET", -2.5, 1, {}),
+            "On hand quantity is below minimum.\rItem WIDGET on hand is -2.50 and minimum quantity is 1.00");
+  // A blank minimum is no minimum, also below zero.
+  EXPECT_EQ(ufMinimumStockWarning("WIDGET", -2.5, 0, {}), "");
 }
 
 // Reads of the company from maps.

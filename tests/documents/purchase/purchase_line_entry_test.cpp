@@ -126,12 +126,16 @@ TEST_F(PurchaseLineEntryTest, ScannedLinesTakeOneUnitAndTheMaximumIsWarnedAbout)
   entry.ValidatePartNo(doc, 0, "BOX");
   EXPECT_DOUBLE_EQ(doc.Lines[0].Number("QTY"), -1) << "a debit memo returns";
 
-  // On hand 4, the line 6 of which 2 were saved: 8 against a maximum of 0.
+  // On hand 4, the line 6 of which 2 were saved: 8 against a maximum of 7.
   doc.Kind = TPurchaseKind::Receiving;
   doc.Lines[0].Set("QTY", 6.0);
   source.onHand = 4;
+  source.items["BOX"].Set("QTY_MAX", 7.0);
   EXPECT_EQ(entry.QtyExitWarning(doc, 0, 2),
-            "On hand quantity exceeds maximum.\rItem BOX on hand is 8.00 and maximum quantity is 0.00");
+            "On hand quantity exceeds maximum.\rItem BOX on hand is 8.00 and maximum quantity is 7.00");
+  // A blank maximum is no maximum.
+  source.items["BOX"].Set("QTY_MAX", 0.0);
+  EXPECT_EQ(entry.QtyExitWarning(doc, 0, 2), "");
   source.items["BOX"].Set("QTY_MAX", 8.0);
   EXPECT_EQ(entry.QtyExitWarning(doc, 0, 2), "");
   // Orders move no stock and are never warned about.

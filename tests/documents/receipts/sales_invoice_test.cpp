@@ -139,7 +139,9 @@ TEST_F(SalesInvoiceTest, TheCreditLimitQuestionComesWhenTheCustomerWouldOweMoreT
     bool Stored;              // the invoice was saved before (OLD_BAL its balance)
     bool Asks;
   };
-  for (const Case& c : {Case{TSalesKind::Invoice, "0", "0", false, true},      // a limit of 0 always asks
+  for (const Case& c : {Case{TSalesKind::Invoice, "0", "0", false, false},     // 0 is no limit
+                        Case{TSalesKind::Invoice, "5000", "0", false, false},  // however much is owed
+                        Case{TSalesKind::Invoice, "0", "5", false, true},      // a small limit still asks
                         Case{TSalesKind::Invoice, "0", "100", false, false},   // exactly the limit
                         Case{TSalesKind::Invoice, "1", "100", false, true},
                         Case{TSalesKind::Invoice, "100", "150", true, false},  // its own 100 counted once

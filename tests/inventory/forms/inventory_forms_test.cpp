@@ -86,7 +86,7 @@ TEST_F(InventoryFormsTest, TheBatchGridTakesLinesThroughItsEditorsAndSaves) {
   Screenshot(form, "inventory-transactions");
   ClickControl(form->btnSave);
   ProcessEvents();
-  EXPECT_TRUE(answers.Texts().empty()) << answers.Texts().front();
+  EXPECT_EQ(answers.Texts(), std::vector<std::string>{"Inventory transactions saved: 1"});
   EXPECT_EQ(form->LineCount(), 0) << "a saved batch leaves the grid empty";
   const auto rows = Rows("ADJUST.DB");
   ASSERT_EQ(rows.size(), 1u);

@@ -14,6 +14,7 @@
 #include "../rules/ledger_company.h"
 #include <cmath>
 
+#include "common/date_text.h"
 #include "common/forms/date_edit.h"
 #include "ledger/beginning_balances.h"
 #include "ledger/closing_date.h"
@@ -215,7 +216,10 @@ TEST_F(LedgerFormsTest, TheClosingDateDialogMovesTheDateForwardOnly) {
   ProcessEvents();
   SetModalHook(saved);
   EXPECT_TRUE(opened);
-  EXPECT_EQ(answers.Texts(), std::vector<std::string>{std::string(kClosingDateNotBeforeToday)});
+  EXPECT_EQ(answers.Texts(),
+            (std::vector<std::string>{std::string(kClosingDateNotBeforeToday),
+                                      "The GL closing date is now " +
+                                          ufDateToText(ProgramSettings().gDateFormat, yesterday)}));
   EXPECT_EQ(ProgramSettings().gGLClosingDate, yesterday);
 }
 

@@ -74,7 +74,8 @@ TEST_F(PostToGLFormsTest, ARunWithAnEmptyAccountShowsTheErrorLogOverTheWorkArea)
   ProcessEvents();
   const std::vector<std::string> texts = answers.Texts();
   ASSERT_EQ(texts.size(), 2u);
-  EXPECT_EQ(texts[1], std::string(kMsgPostingErrors) + "\n" + kMsgReviewErrorLog);
+  EXPECT_EQ(texts[1], "Posting is finished.\nDocuments posted: 0\nErrors logged: 1\n\n" + std::string(kMsgPostingErrors) +
+                         "\n" + kMsgReviewErrorLog);
   auto* log = dynamic_cast<TfrmErrLog*>(Main().ChildForm("frmErrLog"));
   ASSERT_NE(log, nullptr);
   ProcessEvents();
@@ -97,6 +98,28 @@ TEST_F(PostToGLFormsTest, ARunWithAnEmptyAccountShowsTheErrorLogOverTheWorkArea)
   ClickControl(log->btnClose);
   ProcessEvents();
   EXPECT_EQ(Main().ChildForm("frmErrLog"), nullptr);
+}
+
+TEST_F(PostToGLFormsTest, ACleanRunSaysWhatItDidAndStillOffersTheEmptyLog) {
+  Main();
+  // No to the log: the run's message is the last word.
+  answers.Answer(mrYes).Answer(mrNo);
+  services.PostToGeneralLedger();
+  ProcessEvents();
+  ASSERT_EQ(answers.Texts().size(), 2u);
+  EXPECT_EQ(answers.Texts()[1],
+            "Posting is finished.\nDocuments posted: 0\nErrors logged: 0\n\nDo you want to open the error log?");
+  EXPECT_EQ(Main().ChildForm("frmErrLog"), nullptr);
+  // Yes: the log opens, empty.
+  answers.Clear();
+  answers.Answer(mrYes).Answer(mrYes);
+  services.PostToGeneralLedger();
+  ProcessEvents();
+  auto* log = dynamic_cast<TfrmErrLog*>(Main().ChildForm("frmErrLog"));
+  ASSERT_NE(log, nullptr);
+  EXPECT_EQ(log->grdErrorLog->DataSource()->DataSet()->RecordCount(), 0);
+  ClickControl(log->btnClose);
+  ProcessEvents();
 }
 
 TEST_F(PostToGLFormsTest, TheWaitWindowShowsTheStepAndIsCentred) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "common/company_lock.h"
+#include "common/date_text.h"
 #include "ledger/forms/ledger_forms.h"
 #include "ledger/forms/recalc_form.h"
 #include "ledger/ledger_tables.h"
@@ -68,7 +69,8 @@ TEST_F(RecalcFormsTest, TheRecalculationsRunFromTheUtilityMenu) {
   answers.Answer(mrYes);
   RecalculateBalance();
   EXPECT_EQ(rows.Money("CUSTOMER.DB", "CUST_ID", cust, "CURR_BAL"), Currency(40));
-  EXPECT_EQ(answers.Texts().size(), 2u) << "no message beyond the questions";
+  ASSERT_EQ(answers.Texts().size(), 3u) << "the run ends with what it did";
+  EXPECT_EQ(answers.Texts()[2].rfind(kRecalcBalanceDone, 0), 0u) << answers.Texts()[2];
 
   // The on-hand dialog: Esc closes it and changes nothing; Enter runs the
   // recalculation from the movements on record.
@@ -88,6 +90,7 @@ TEST_F(RecalcFormsTest, TheRecalculationsRunFromTheUtilityMenu) {
   PressKey(VK_RETURN);
   ProcessEvents();
   EXPECT_EQ(rows.OnHand("WIDGET", "MAIN"), -3);
+  EXPECT_EQ(answers.Texts().back().rfind(kRecalcOnHandDone, 0), 0u) << answers.Texts().back();
   EXPECT_EQ(Main().ChildForm("frmCalStock"), nullptr) << "the dialog closes after the run";
 }
 
@@ -113,6 +116,11 @@ TEST_F(RecalcFormsTest, TheYearEndCloseOffersABackupAsksAndReports) {
   Run("mnuYearEnd");
   ASSERT_EQ(answers.Texts().size(), 2u);
   EXPECT_EQ(answers.Texts()[0], kYearEndBackupQuestion);
+  // The question names the year it closes.
+  const TDateFormat format = ProgramSettings().gDateFormat;
+  const std::string year = "Fiscal year to close: " + ufDateToText(format, EncodeDate(2025, 1, 1)) + " - " +
+                           ufDateToText(format, EncodeDate(2025, 12, 31)) + "\n\n";
+  EXPECT_EQ(answers.Texts()[1].rfind(year, 0), 0u) << answers.Texts()[1];
   EXPECT_EQ(ufCompanySetting("LastYearEndCloseDate", "RscData"), "");
   // Yes to the warning closes 2025 and says so.
   answers.Clear();
