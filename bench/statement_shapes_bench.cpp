@@ -259,7 +259,7 @@ int main() {
               "seconds, microseconds and peak resident growth (bytes) per term.\n\n",
               kRows);
   std::printf("| shape | terms | s | us/term | peak MB | bytes/term | rows |\n|---|---:|---:|---:|---:|---:|---|\n");
-  int Missed = 0;
+  int Missed = 0, Run = 0;
   double Slowest = 0, WorstGrowth = 0;
   std::vector<std::string> Verdicts;
   for (const TShape& Shape : Shapes()) {
@@ -275,6 +275,8 @@ int main() {
                                              std::to_string(Shape.Rows))
                                                 .c_str());
         Failed = true;
+        // A shape that fails before its 100,000 terms counts as over the limit there.
+        if (Terms <= 100'000) At100k = LimitSeconds;
         std::fflush(stdout);
         break;
       }
@@ -286,8 +288,10 @@ int main() {
                   Outcome.PeakKb / 1024.0, Outcome.PeakKb * 1024.0 / Terms, Outcome.Rows);
       std::fflush(stdout);
     }
-    const double Growth = FirstPerTerm > 0 ? LastPerTerm / FirstPerTerm : 0;
+    // A shape that failed on the way has no growth to show: it counts as missed.
+    const double Growth = Failed ? 99.0 : FirstPerTerm > 0 ? LastPerTerm / FirstPerTerm : 0;
     const bool Met = !Failed && (At100k < 0 || At100k < 0.5) && Growth <= 1.5;
+    ++Run;
     if (!Met) ++Missed;
     if (At100k > Slowest) Slowest = At100k;
     if (Growth > WorstGrowth) WorstGrowth = Growth;
@@ -298,7 +302,7 @@ int main() {
   }
   std::printf("\nMarks: 100,000 terms under 0.5 s; time per term at the most terms within 1.5x of the fewest.\n");
   for (const std::string& Verdict : Verdicts) std::printf("%s\n", Verdict.c_str());
-  std::printf("statement shapes missed = %d; slowest at 100,000 terms = %.3f s; worst per-term growth = %.2f\n",
-              Missed, Slowest, WorstGrowth);
+  std::printf("statement shapes missed = %d of %d; slowest at 100,000 terms = %.3f s; worst per-term growth = %.2f\n",
+              Missed, Run, Slowest, WorstGrowth);
   return 0;
 }
