@@ -135,6 +135,14 @@ def targets(out, runs):
     rows.append(("Post To GL of the invoices, over SQLite's same row writes", "<= 1.5",
                  f"{float(m.group(1)):.2f}" if m else "failed", bool(m) and float(m.group(1)) <= 1.5,
                  "posting" if m else None))
+    # Long statements and filters: each shape under 0.5 s at 100,000 terms and
+    # linear (time per term at 1M within 1.5x of that at 10k).
+    m = re.search(r"statement shapes missed = (\d+) of (\d+); slowest at 100,000 terms = ([\d.]+) s; "
+                  r"worst per-term growth = ([\d.]+)", program_text(out, "bench_statement_shapes_bench"))
+    rows.append(("Long statements and filters: slowest shape at 100,000 terms (s)", "< 0.5",
+                 f"{float(m.group(3)):.2f}" if m else "failed", bool(m) and float(m.group(3)) < 0.5, None))
+    rows.append(("Long statements and filters: worst time per term at 1M terms over 10k", "<= 1.5",
+                 f"{float(m.group(4)):.2f}" if m else "failed", bool(m) and float(m.group(4)) <= 1.5, None))
     # Peak resident of each side alone, before any load.
     peaks = {side: peak_kb(out, side) for side in ("Engine", "Sqlite")}
     if peaks["Engine"] and peaks["Sqlite"]:
@@ -219,7 +227,12 @@ def section_lines(out, mode, scale, machine, seconds, commits):
         for label, case in missed:
             profile = profile_lines(out, case) if case else []
             if not profile:
-                reason = "a memory figure: no time profile" if case is None else "no profile recorded"
+                if case is not None:
+                    reason = "no profile recorded"
+                elif label.startswith("Long statements"):
+                    reason = "profiled in the notes (long statements and filters)"
+                else:
+                    reason = "a memory figure: no time profile"
                 lines += [f"**{label}**: {reason}.", ""]
                 continue
             lines += [f"**{label}** (`{case}`):", "", "```"] + profile + ["```", ""]

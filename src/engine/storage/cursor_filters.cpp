@@ -517,7 +517,7 @@ std::uint8_t TDataCursor::OptimizationLevel(std::uint8_t ParentOp, TExpToken* No
     TConditionPlan plan;
     BuildConditionKeyRange(Node, plan);
     std::int64_t count = 0;
-    for (const TKeyRange& range : plan.Ranges) count += CountKeysBetween(range);
+    ForEachPlanRange(plan, [&](const TKeyRange& range) { count += CountKeysBetween(range); });
     const std::int64_t records = table_->RecordCount();
     if (plan.Negate) count = records - count;
     if (count > records * 9 / 10) level = 0;
@@ -613,14 +613,14 @@ void TDataCursor::CollectCondition(const TFilter& Filter, const TExpToken* Node,
   TScratchBitmap part;
   part->SetSize(Bitmap.Size());
   const bool complement = Filter.MayUseComplement() && fields_.LanguageId() == 0;
-  for (const TKeyRange& range : plan.Ranges) {
+  ForEachPlanRange(plan, [&](const TKeyRange& range) {
     if (complement && CountKeysBetween(range) > table_->RecordCount() / 2) {
       CollectComplement(range, *part);
     } else {
       CollectKeyRange(range, *part);
     }
     Bitmap.OrWith(*part);
-  }
+  });
   if (plan.Negate) Bitmap.Invert();
   // The ranges hold keys with a value only; inverting took in the null keys.
   if (plan.NullsMatch != plan.Negate) {
@@ -636,6 +636,75 @@ void TDataCursor::CollectCondition(const TFilter& Filter, const TExpToken* Node,
       part->Invert();
       Bitmap.AndWith(*part);
     }
+  }
+}
+
+namespace {
+
+// Sorts the keys of Size bytes each laid end to end in Keys by their bytes
+// and drops repeats.
+void SortUniqueKeys(std::vector<std::uint8_t>& Keys, std::size_t Size) {
+  const std::size_t count = Size == 0 ? 0 : Keys.size() / Size;
+  std::vector<std::uint32_t> order(count);
+  for (std::size_t i = 0; i < count; ++i) order[i] = static_cast<std::uint32_t>(i);
+  const auto at = [&](std::uint32_t i) { return Keys.data() + std::size_t{i} * Size; };
+  std::sort(order.begin(), order.end(),
+            [&](std::uint32_t a, std::uint32_t b) { return std::memcmp(at(a), at(b), Size) < 0; });
+  std::vector<std::uint8_t> sorted;
+  sorted.reserve(Keys.size());
+  const std::uint8_t* last = nullptr;
+  for (const std::uint32_t i : order) {
+    if (last != nullptr && std::memcmp(last, at(i), Size) == 0) continue;
+    sorted.insert(sorted.end(), at(i), at(i) + Size);
+    last = at(i);
+  }
+  Keys.swap(sorted);
+}
+
+}  // namespace
+
+TDataCursor::TKeyRange TDataCursor::KeyRangeOf(const std::uint8_t* Low, std::size_t LowLength,
+                                               bool LowExcluded, const std::uint8_t* High,
+                                               std::size_t HighLength, bool HighExcluded) const {
+  TKeyRange range;
+  if (Low != nullptr) {
+    std::memcpy(range.Low.data(), Low, keyLength_);
+  } else {
+    range.Low[0] = 1;
+    LowLength = 1;
+  }
+  if (High != nullptr) {
+    std::memcpy(range.High.data(), High, keyLength_);
+  } else {
+    range.High[0] = 1;
+    HighLength = 1;
+  }
+  if (LowExcluded) {
+    PadKeyHigh(range.Low.data(), LowLength);
+  } else {
+    PadKeyLow(range.Low.data(), LowLength);
+  }
+  if (HighExcluded) {
+    PadKeyLow(range.High.data(), HighLength);
+  } else {
+    PadKeyHigh(range.High.data(), HighLength);
+  }
+  range.LowExcluded = LowExcluded;
+  range.HighExcluded = HighExcluded;
+  if (descending_) {
+    std::swap(range.Low, range.High);
+    std::swap(range.LowExcluded, range.HighExcluded);
+  }
+  return range;
+}
+
+template <typename TVisit>
+void TDataCursor::ForEachPlanRange(const TConditionPlan& Plan, TVisit Visit) const {
+  for (const TKeyRange& range : Plan.Ranges) Visit(range);
+  const std::size_t size = keyLength_;
+  for (std::size_t at = 0; size > 0 && at + size <= Plan.EqualKeys.size(); at += size) {
+    const std::uint8_t* key = Plan.EqualKeys.data() + at;
+    Visit(KeyRangeOf(key, Plan.EqualLength, false, key, Plan.EqualLength, false));
   }
 }
 
@@ -667,41 +736,9 @@ void TDataCursor::BuildConditionKeyRange(const TExpToken* Node, TConditionPlan& 
     std::memcpy(Key + 1, text.data(), std::min(room, text.size()));
     return text.size() <= room;
   };
-  // The keys with a value from Low to High in ascending terms; Cut bounds
-  // are encoded from a constant that did not fit.
   const auto add = [&](const std::uint8_t* Low, std::size_t LowLength, bool LowExcluded,
                        const std::uint8_t* High, std::size_t HighLength, bool HighExcluded) {
-    TKeyRange range;
-    if (Low != nullptr) {
-      std::memcpy(range.Low.data(), Low, keyLength_);
-    } else {
-      range.Low[0] = 1;
-      LowLength = 1;
-    }
-    if (High != nullptr) {
-      std::memcpy(range.High.data(), High, keyLength_);
-    } else {
-      range.High[0] = 1;
-      HighLength = 1;
-    }
-    // An excluded bound is padded so that every key sharing its prefix lies on its side.
-    if (LowExcluded) {
-      PadKeyHigh(range.Low.data(), LowLength);
-    } else {
-      PadKeyLow(range.Low.data(), LowLength);
-    }
-    if (HighExcluded) {
-      PadKeyLow(range.High.data(), HighLength);
-    } else {
-      PadKeyHigh(range.High.data(), HighLength);
-    }
-    range.LowExcluded = LowExcluded;
-    range.HighExcluded = HighExcluded;
-    if (descending_) {
-      std::swap(range.Low, range.High);
-      std::swap(range.LowExcluded, range.HighExcluded);
-    }
-    Plan.Ranges.push_back(range);
+    Plan.Ranges.push_back(KeyRangeOf(Low, LowLength, LowExcluded, High, HighLength, HighExcluded));
   };
   // A null without a type has no order; a null string compares as ''.
   const auto NullBound = [](const TExpToken* Constant) {
@@ -714,10 +751,13 @@ void TDataCursor::BuildConditionKeyRange(const TExpToken* Node, TConditionPlan& 
   if (Node->Kind == kTokenPredicate) {
     Plan.Negate = Node->Operator == kOpNotInList || Node->Operator == kOpNotBetween;
     if (Node->Operator == kOpInList || Node->Operator == kOpNotInList) {
+      std::vector<std::uint8_t>& keys = Plan.EqualKeys;
       for (const TExpToken* element = Node->Right; element != nullptr; element = element->Next) {
         if (element->IsNull || !encode(element, false, key.data())) continue;
-        add(key.data(), length, false, key.data(), length, false);
+        keys.insert(keys.end(), key.begin(), key.begin() + keyLength_);
       }
+      Plan.EqualLength = length;
+      SortUniqueKeys(keys, keyLength_);
       return;
     }
     const TExpToken* lower = Node->Right;

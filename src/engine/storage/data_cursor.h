@@ -987,14 +987,29 @@ class TDataCursor : public TEngineObject,
     bool LowExcluded = false;
     bool HighExcluded = false;
   };
-  // The records of one index-answered condition: the keys of Ranges (all
-  // with a value in the field), inverted when Negate; records whose field is
-  // null then join or leave as NullsMatch says.
+  // The records of one index-answered condition: the keys of Ranges and
+  // EqualKeys (all with a value in the field), inverted when Negate; records
+  // whose field is null then join or leave as NullsMatch says. An IN list's
+  // values are kept as EqualKeys, each the first EqualLength bytes of a key
+  // (keyLength_ bytes stored), sorted and without repeats: a range of its own
+  // for each would take two full-size keys per value.
   struct TConditionPlan {
     std::vector<TKeyRange> Ranges;
+    std::vector<std::uint8_t> EqualKeys;
+    std::size_t EqualLength = 0;
     bool Negate = false;
     bool NullsMatch = false;
   };
+  // Calls Visit with each range of Plan, the ranges of its EqualKeys made one
+  // at a time.
+  template <typename TVisit>
+  void ForEachPlanRange(const TConditionPlan& Plan, TVisit Visit) const;
+  // The range of the keys from Low to High in ascending terms (a null bound
+  // is the lowest or highest key with a value); the bounds are padded beyond
+  // their lengths so that every key sharing an excluded bound's prefix lies
+  // on its far side, and swapped for a descending index.
+  TKeyRange KeyRangeOf(const std::uint8_t* Low, std::size_t LowLength, bool LowExcluded,
+                       const std::uint8_t* High, std::size_t HighLength, bool HighExcluded) const;
   TExpToken* ParseFilter(std::string_view Text);
   void ResolveFilter(TExpToken* Tree);
   static void NormalizeComparison(TExpToken* Node);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -720,6 +721,39 @@ TEST_F(CursorFilterCaseTest, AVeryLongChainOfConditionsIsAnsweredWithoutDeepRecu
   EXPECT_EQ(clone->GetRecordCount(), 6);
 }
 
+
+// Chains of fifty thousand conditions, as imported criteria make them, give
+// the rows that term-by-term evaluation would, with and without an index
+// on the column they test.
+TEST_F(CursorFilterCaseTest, FiftyThousandTermChainsGiveTheirRows) {
+  constexpr int kTerms = 50000;
+  const auto chain = [](const std::string& Operator, const std::function<std::string(int)>& Term) {
+    std::string text = Term(0);
+    for (int n = 1; n < kTerms; ++n) text += Operator + Term(n);
+    return text;
+  };
+  struct TCase {
+    bool Indexed;
+    std::string Text;
+    std::set<std::int32_t> Codes;
+  };
+  const std::vector<TCase> cases = {
+      // Even codes, named among fifty thousand values.
+      {true, chain(" OR ", [](int n) { return "CODE = " + std::to_string(2 * n); }), {0, 2, 4, 6}},
+      // Two columns: group 2, or odd codes ruled out one by one.
+      {false,
+       chain(" AND ", [](int n) { return n == 0 ? std::string("GRP = 2") : "CODE <> " + std::to_string(2 * n - 1); }),
+       {2}},
+  };
+  for (const TCase& c : cases) {
+    std::vector<TIndexDef> indexes;
+    if (c.Indexed) indexes.push_back(IndexOn("ByCode", {kFCode}, true));
+    TDataCursor& cursor = Table(c.Indexed ? "LONGI" : "LONG", indexes);
+    TFilter* filter = Add(cursor, c.Text);
+    cursor.ActivateFilter(filter);
+    EXPECT_EQ(Codes(cursor), c.Codes) << c.Indexed << " " << c.Text.substr(0, 40);
+  }
+}
 
 // A memo column is read whole for each record through the cursor's BLOB
 // operations, and freed again.

@@ -40,8 +40,14 @@ void TExpToken::EnsureCapacity(std::int32_t Need) {
 }
 
 void TExpToken::SetDataSize(std::int32_t Size) {
-  if (Size == DataSize) return;
+  // A size already recorded may lack its room (SetTypedSize, or a copy of
+  // such a node): then the room is made.
+  if (Size == DataSize && (Size < 1 || Size <= DataCapacity)) return;
   EnsureCapacity(Size);
+  DataSize = Size;
+}
+
+void TExpToken::SetTypedSize(std::int32_t Size) {
   DataSize = Size;
 }
 

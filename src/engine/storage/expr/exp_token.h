@@ -86,11 +86,6 @@ inline constexpr std::int32_t kTokenBufferStep = 255;
 // The longest text value (a string or a memo's text, with its terminating
 // zero) that an expression computes; a longer result is an error.
 inline constexpr std::int32_t kMaxTextResultSize = 16 * 1024 * 1024;
-// The most that the text results of one chain of concatenations (a || b ||
-// c ...) may hold together: each step of a chain holds the text of all the
-// steps below it, so a long chain of short texts would need memory that
-// grows with the square of its length.
-inline constexpr std::int64_t kMaxTextResultTotal = 4 * std::int64_t{kMaxTextResultSize};
 
 class TExpToken : public TEngineObject {
  public:
@@ -104,6 +99,12 @@ class TExpToken : public TEngineObject {
   void EnsureCapacity(std::int32_t Need);
   // Makes room for Size value bytes and records the size.
   void SetDataSize(std::int32_t Size);
+  // Records the size a typed node's value will have without making room for
+  // it: each step of a chain of concatenations is typed with the size of all
+  // the steps below it, and room for each would grow with the square of the
+  // chain's length. The value computed from the node gets its room when it
+  // is written (SetDataSize); readers of the bytes stay within DataCapacity.
+  void SetTypedSize(std::int32_t Size);
   // Clears every field and leaves a zero-filled value buffer (a fresh 255-byte
   // one when the buffer had grown beyond that).
   void Reset();

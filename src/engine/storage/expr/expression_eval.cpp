@@ -506,9 +506,61 @@ class TChainNodes {
   std::size_t Count = 0;
 };
 
+// The text of a run of concatenations in a chain (a || b || c ...), built
+// once: each step appends its right operand to one buffer instead of copying
+// the text of every step below it, so a chain takes time and memory linear
+// in its length. Size follows the typed size as Concatenate does.
+class TTextRun {
+ public:
+  bool Active() const { return Link != nullptr; }
+  // Whether Node, applied to the running value Left (or to the run when it
+  // is active) and to Right, concatenates two texts.
+  bool Continues(const TExpToken* Node, const TExpToken* Left, const TExpToken* Right) const {
+    return Node->Kind == kTokenBinary && Node->Operator == kOpAdd &&
+           IsTextValue(Active() ? Link : Left) && IsTextValue(Right);
+  }
+  void Append(const TExpToken* Node, const TExpToken* Left, const TExpToken* Right,
+              const TEvaluationContext& Context) {
+    if (!Active()) {
+      Text.assign(Left->AsText());
+      Size = Left->DataSize;
+    }
+    Link = Node;
+    const std::string_view More = Right->AsText();
+    Text.append(More);
+    Size = std::max({std::int64_t{1}, Size + Right->DataSize - 1,
+                     static_cast<std::int64_t>(Text.size() + 1)});
+    if (Size > kMaxTextResultSize) {
+      RaiseEvaluationError(Context, "Result of concatenation is longer than " +
+                                        std::to_string(kMaxTextResultSize) + " bytes");
+    }
+  }
+  // The run's text as the value of its last node, in Result; ends the run.
+  void StoreInto(TExpToken* Result) {
+    Result->SetDataSize(static_cast<std::int32_t>(Size));
+    std::memset(Result->Data, 0, static_cast<std::size_t>(Size));
+    std::memcpy(Result->Data, Text.data(), Text.size());
+    Result->Scale = 0;
+    Result->IsNull = 0;
+    Link = nullptr;
+  }
+  // The run's text in a value cell of its last node; ends the run.
+  TExpToken* Take() {
+    TTokenHolder Value(AcquireCopy(*Link));
+    StoreInto(Value.get());
+    Value->Kind = kTokenConstant;
+    return Value.release();
+  }
+
+ private:
+  const TExpToken* Link = nullptr;
+  std::string Text;
+  std::int64_t Size = 0;
+};
+
 // Comparisons and arithmetic, along the chain of them down the left operands
 // (a + b - c is ((a + b) - c)) bottom-up without recursing: left operand, then
-// right operand, at every node.
+// right operand, at every node. Runs of concatenations are built once.
 void EvaluateBinaryChain(TExpToken* Result, const TExpToken* Node, const std::uint8_t* Record,
                          const TEvaluationContext& Context) {
   TChainNodes Chain;
@@ -519,27 +571,26 @@ void EvaluateBinaryChain(TExpToken* Result, const TExpToken* Node, const std::ui
     Chain.Push(Bottom);
   }
   TTokenHolder Value(EvaluateExpression(Bottom->Left, Record, Context));
-  // Each step copies the text of the steps below: a long chain of
-  // concatenations is refused before it copies more than the limit.
-  std::int64_t TextBytes = 0;
+  TTextRun Run;
   for (std::size_t I = Chain.Size() - 1; I > 0; --I) {
     const TExpToken* Link = Chain[I];
+    TOperandValue Right(Link->Right, Record, Context);
+    if (Run.Continues(Link, Value.get(), Right.get())) {
+      Run.Append(Link, Value.get(), Right.get(), Context);
+      continue;
+    }
+    if (Run.Active()) Value.reset(Run.Take());
     TTokenHolder Next(AcquireCopy(*Link));
-    {
-      TOperandValue Right(Link->Right, Record, Context);
-      ApplyBinary(Next.get(), Link, Value.get(), Right.get(), Context);
-    }
+    ApplyBinary(Next.get(), Link, Value.get(), Right.get(), Context);
     Next->Kind = kTokenConstant;
-    if (IsTextValue(Next.get())) {
-      TextBytes += Next->DataSize;
-      if (TextBytes > kMaxTextResultTotal) {
-        RaiseEvaluationError(Context, "Results of a chain of concatenations are longer than " +
-                                          std::to_string(kMaxTextResultTotal) + " bytes together");
-      }
-    }
     Value.reset(Next.release());
   }
   TOperandValue Right(Node->Right, Record, Context);
+  if (Run.Continues(Node, Value.get(), Right.get())) {
+    Run.Append(Node, Value.get(), Right.get(), Context);
+    return Run.StoreInto(Result);
+  }
+  if (Run.Active()) Value.reset(Run.Take());
   ApplyBinary(Result, Node, Value.get(), Right.get(), Context);
 }
 

@@ -249,12 +249,7 @@ void FinishBinary(const TTypingContext& Context, TExpToken* Node) {
       RaiseTypingError(Context, "Result of concatenation is longer than " +
                                     std::to_string(kMaxTextResultSize) + " bytes");
     }
-    Context.ChainTextBytes += std::max<std::int64_t>(1, Size);
-    if (Context.ChainTextBytes > kMaxTextResultTotal) {
-      RaiseTypingError(Context, "Results of a chain of concatenations are longer than " +
-                                    std::to_string(kMaxTextResultTotal) + " bytes together");
-    }
-    Node->SetDataSize(static_cast<std::int32_t>(std::max<std::int64_t>(1, Size)));
+    Node->SetTypedSize(static_cast<std::int32_t>(std::max<std::int64_t>(1, Size)));
     Node->Scale = 0;
   } else {
     SetResultSize(Node, Type, std::max(Left->Scale, Right->Scale));
@@ -271,16 +266,9 @@ void ResolveBinaryChain(const TTypingContext& Context, bool BooleanContext, TExp
     Bottom = Bottom->Left;
   }
   ResolveExpression(Context, BooleanContext, Bottom, Bottom->Left);
-  // Each chain counts its own concatenations; the chains in its operands
-  // (typed in between) count theirs.
-  std::int64_t ChainBytes = 0;
   for (TExpToken* Current = Bottom;; Current = Current->Parent) {
     ResolveExpression(Context, BooleanContext, Current, Current->Right);
-    const std::int64_t Outer = Context.ChainTextBytes;
-    Context.ChainTextBytes = ChainBytes;
     FinishBinary(Context, Current);
-    ChainBytes = Context.ChainTextBytes;
-    Context.ChainTextBytes = Outer;
     if (Current == Node) break;
   }
 }

@@ -76,9 +76,6 @@ struct TTypingContext {
   // Operands being typed above the current node; typing refuses trees nested
   // deeper than kMaxTypingDepth instead of exhausting the stack.
   mutable int Depth = 0;
-  // Bytes of the concatenation results typed so far in the chain being
-  // typed; more than kMaxTextResultTotal is refused.
-  mutable std::int64_t ChainTextBytes = 0;
 };
 
 // Typing walks a chain of binary operators (a + b + ... , a AND b AND ...)

@@ -98,6 +98,27 @@ TEST_F(SqlHostileText, LongInListsRunOnASmallStack) {
   EXPECT_EQ(CountOnSmallStack("DELETE FROM T WHERE ID IN (" + List + ")"), 5);
 }
 
+// A list of a hundred thousand values gives the rows it names, answered
+// from the index (ID, the even ones) or by testing each record (NAME, the
+// odd ones, deleted).
+TEST_F(SqlHostileText, AHundredThousandValueInListGivesItsRows) {
+  Fill(20);
+  constexpr int kValues = 100000;
+  const auto List = [](const std::function<std::string(int)>& Value) {
+    std::string Text = "(";
+    for (int I = 0; I < kValues; ++I) Text += (I > 0 ? ", " : "") + Value(I);
+    return Text + ")";
+  };
+  EXPECT_EQ(Count("SELECT * FROM T WHERE ID IN " + List([](int I) { return std::to_string(2 * I); })), 10);
+  EXPECT_EQ(Count("DELETE FROM T WHERE NAME IN " + List([](int I) { return "'N" + std::to_string(2 * I + 1) + "'"; })),
+            10);
+  const std::vector<std::string> Left = Sql.Rows("T");
+  ASSERT_EQ(Left.size(), 10u);
+  for (std::size_t I = 0; I < Left.size(); ++I) {
+    EXPECT_EQ(Left[I], std::to_string(2 * I + 2) + "|N" + std::to_string(2 * I + 2));
+  }
+}
+
 // A chain of OR or AND is placed in one walk over its terms: each node's
 // tables are worked out once, not again at every node above it (which took
 // a minute for six thousand terms), and the walk needs no stack per term.
@@ -121,20 +142,27 @@ TEST_F(SqlHostileText, LongOrAndAndChainsArePlacedInLinearTime) {
             5);
 }
 
-// Each step of a chain of concatenations holds the text of the steps below
-// it: the steps of one chain together are bounded, so a long chain of short
-// texts is refused at once instead of filling memory with the square of its
-// length; a chain of ordinary length still runs.
-TEST_F(SqlHostileText, ConcatenationChainsAreBoundedTogether) {
+// A chain of concatenations is built once into one text, not copied at
+// every step: chains of thousands of short texts give their whole text, in a
+// condition, inside a function and in UPDATE; a chain whose result would pass
+// the longest text is refused before any row is changed.
+TEST_F(SqlHostileText, ConcatenationChainsAreBuiltOnce) {
   Fill(5);
   const auto Abc = [](int) { return std::string("'abc'"); };
-  const std::string Refused = "Results of a chain of concatenations are longer than 67108864 bytes together";
-  for (const std::string& Text :
-       {"SELECT * FROM T WHERE " + Chain("NAME", " || ", 20000, Abc) + " = 'x'",
-        "SELECT ID FROM T WHERE UPPER(" + Chain("'abc'", " || ", 20000, Abc) + ") = 'x'",
-        "UPDATE T SET NAME = 'x' WHERE " + Chain("NAME", " || ", 20000, Abc) + " <> ''"}) {
-    EXPECT_NE(Sql.Run(Text).find(Refused), std::string::npos) << Text.substr(0, 80);
-  }
+  std::string Abcs;
+  for (int I = 1; I < 20000; ++I) Abcs += "abc";
+  EXPECT_EQ(Count("SELECT * FROM T WHERE " + Chain("NAME", " || ", 20000, Abc) + " = 'N1" + Abcs + "'"), 1);
+  std::string Upper = "ABC";
+  for (int I = 1; I < 5000; ++I) Upper += "ABC";
+  EXPECT_EQ(Count("SELECT ID FROM T WHERE UPPER(" + Chain("'abc'", " || ", 5000, Abc) + ") = '" + Upper + "'"), 5);
+  EXPECT_EQ(Count("UPDATE T SET NAME = 'x' WHERE " + Chain("NAME", " || ", 5000, Abc) + " = 'N2" + Abcs.substr(0, 3 * 4999) + "'"), 1);
+  EXPECT_EQ(Sql.Rows("T")[1], "2|x");
+
+  const std::string Half(9 * 1024 * 1024, 'x');
+  const std::string Refused = "Result of concatenation is longer than 16777216 bytes";
+  EXPECT_NE(Sql.Run("UPDATE T SET NAME = 'y' WHERE NAME || '" + Half + "' || '" + Half + "' <> ''").find(Refused),
+            std::string::npos);
+  EXPECT_EQ(Sql.Rows("T")[0], "1|N1");
   std::string Long = "N1";
   for (int I = 1; I < 50; ++I) Long += "abc";
   EXPECT_EQ(Count("SELECT * FROM T WHERE " + Chain("NAME", " || ", 50, Abc) + " = '" + Long + "'"), 1);
