@@ -242,9 +242,10 @@ TStoreResult TPaymentStore::Load(TPaymentVariant Which, const std::string& Payme
   });
 }
 
-TDocRow TPaymentStore::LineFor(const TOpenPayment& Payment, const TApplyRow& Row, const TDocRow* Stored) const {
-  const TPaymentSideDef& def = Payment.Def();
-  const TDocRow& h = Payment.Header;
+TDocRow TPaymentStore::LineFor(TPaymentSide Side, const TDocRow& Header, const TApplyRow& Row,
+                               const TDocRow* Stored) const {
+  const TPaymentSideDef& def = ufPaymentSide(Side);
+  const TDocRow& h = Header;
   const TDocRow& doc = Row.Document;
   const TDateTime today = std::floor(Date());
   auto dateOr = [&](const TDocRow& From, const char* Field) {
@@ -270,7 +271,7 @@ TDocRow TPaymentStore::LineFor(const TOpenPayment& Payment, const TApplyRow& Row
   line.Set("APPL_AMT", Row.Applied);
   line.Set("ADJ_AMT", Row.Discount);
   line.Set("OLD_APPL_AMT", Row.Applied);
-  if (Payment.Side == TPaymentSide::Receivable) {
+  if (Side == TPaymentSide::Receivable) {
     line.Set("PAID_NO", h.Text("PAID_NO"));
     line.Set("INVO_DATE", dateOr(doc, "INVO_DATE"));
     line.Set("DUE_DATE", dateOr(doc, "DUE_DATE"));
@@ -283,26 +284,71 @@ TDocRow TPaymentStore::LineFor(const TOpenPayment& Payment, const TApplyRow& Row
   return line;
 }
 
+TPaymentStore::TWritePlan TPaymentStore::Plan(const TOpenPayment& Payment) const {
+  const TPaymentSideDef& def = Payment.Def();
+  TWritePlan plan;
+  plan.Header = Payment.Header;
+  TDocRow& h = plan.Header;
+  const TDocRow* stored = Payment.IsNew ? nullptr : &Payment.StoredHeader;
+  h.Set("POST_FLAG", ufPaymentPostFlag(stored, h, def.PostingFields, h.Date("PAID_DATE"),
+                                       ProgramSettings().gGLCutOffDate));
+  plan.HeaderChanges = ChangedFields(h, Payment.StoredHeader);
+
+  // A document with an application has its line, refilled from the header
+  // and the document; one left with nothing loses its line.
+  std::map<std::string, const TDocRow*> storedLineOf;
+  for (const TDocRow& line : Payment.StoredLines) storedLineOf.emplace(line.Text(def.LineKey), &line);
+  for (const TApplyRow& row : Payment.Application.Rows()) {
+    if (row.BalanceBefore - row.Applied - row.Discount != row.StoredBalance) plan.Moved.push_back(&row);
+    if (ufTrimStr(row.LineId).empty()) continue;
+    auto found = storedLineOf.find(row.LineId);
+    const TDocRow* old = found == storedLineOf.end() ? nullptr : found->second;
+    if (row.Applied == Currency(0) && row.Discount == Currency(0)) {
+      if (old) plan.Deleted.push_back(row.LineId);
+      continue;
+    }
+    TDocRow line = LineFor(Payment.Side, h, row, old);
+    std::vector<std::string> changes = ChangedFields(line, old ? *old : TDocRow{});
+    if (!changes.empty()) plan.Lines.push_back({std::move(line), std::move(changes), old != nullptr});
+  }
+
+  // The party's balance moves by what this save changes: a payment or a
+  // discount lowers what the party owes (or is owed).
+  const Currency oldPaid = Payment.StoredHeader.Money("PAID_AMT");
+  const Currency oldAdj = Payment.StoredHeader.Money("ADJ_AMT");
+  plan.PartyDelta = -(h.Money("ADJ_AMT") - oldAdj);
+  if (PaidMovesPartyBalance(Payment.Application.Policy().Variant)) plan.PartyDelta -= h.Money("PAID_AMT") - oldPaid;
+  return plan;
+}
+
 TStoreResult TPaymentStore::Save(TOpenPayment& Payment) {
   const TPaymentSideDef& def = Payment.Def();
-  const TApplicationPolicy& policy = Payment.Application.Policy();
-  TDocRow& h = Payment.Header;
-  if (TStoreResult refused = CheckSave(policy.RightsName, Payment.IsNew, h.Date("PAID_DATE")); !refused) {
+  const TPaymentVariant variant = Payment.Application.Policy().Variant;
+  if (TStoreResult refused = CheckSave(Payment.Application.Policy().RightsName, Payment.IsNew,
+                                       Payment.Header.Date("PAID_DATE"));
+      !refused) {
     return refused;
   }
-  // The amounts and the line keys go into a copy: a failed save leaves the
+  // The amounts and the keys go into a copy: a failed save leaves the
   // payment as it was.
   TOpenPayment work = Payment;
   upUpdateHeaderTotals(work.Application, work.Header, false, env_.Translate);
-  {
-    // The pay type follows the amounts on receipts in country 14 and on
-    // vendor payments in the Taiwanese language.
-    const bool derived = Payment.Side == TPaymentSide::Receivable ? ProgramSettings().gCountry == 14
-                                                                  : ProgramSettings().gLanguage == Taiwanese;
-    work.Header.Set("PAID_TYPE", ufGetPaidType(work.Header, derived, env_.Translate));
-  }
+  // The pay type follows the amounts on receipts in country 14 and on
+  // vendor payments in the Taiwanese language.
+  const bool derived = Payment.Side == TPaymentSide::Receivable ? ProgramSettings().gCountry == 14
+                                                                : ProgramSettings().gLanguage == Taiwanese;
+  work.Header.Set("PAID_TYPE", ufGetPaidType(work.Header, derived, env_.Translate));
   try {
     CloseAll();
+    if (!work.IsNew) {
+      // Nothing changed: nothing is written, not even an audit row.
+      const TWritePlan plan = Plan(work);
+      if (plan.HeaderChanges.empty() && plan.Lines.empty() && plan.Deleted.empty() && plan.Moved.empty() &&
+          plan.PartyDelta == Currency(0)) {
+        Payment.Application.SetModified(false);
+        return {};
+      }
+    }
     if (work.IsNew && def.Side == TPaymentSide::Receivable && ufTrimStr(work.Header.Text("PAID_NO")).empty()) {
       work.Header.Set("PAID_NO", NextId("PAID_NO"));
     }
@@ -312,116 +358,85 @@ TStoreResult TPaymentStore::Save(TOpenPayment& Payment) {
     }
     const std::string logId = NextId("LOG_ID");
     Table("ID.DB", true).Close();
-    InTransaction([&] { Write(work, logId); });
+    const TWritePlan plan = Plan(work);
+    InTransaction([&] { Write(work, plan, logId); });
   } catch (const EStoreRefusal& refusal) {
     return refusal.result;
   } catch (const std::exception& error) {
     return Failure(error);
   }
   // What the payment holds now is what is stored.
-  const TPaymentVariant variant = policy.Variant;
   return Load(variant, work.Key(), Payment);
 }
 
-void TPaymentStore::Write(TOpenPayment& Payment, const std::string& LogId) {
+void TPaymentStore::Write(const TOpenPayment& Payment, const TWritePlan& Plan, const std::string& LogId) {
   const TPaymentSideDef& def = Payment.Def();
-  const TPaymentVariant variant = Payment.Application.Policy().Variant;
-  TDocRow& h = Payment.Header;
+  const TDocRow& h = Plan.Header;
   const std::string key = Payment.Key();
   const std::string reopen = T(kReopenMessage);
+  const std::string changedPayment = T("This payment was changed by another user.") + "\r" + reopen;
 
   // The header as stored now must be the one loaded.
   TCTable& headers = Table(def.HeaderTable);
   headers.SetIndexName("");
   const bool exists = headers.FindKey({Variant(key)});
-  TDocRow stored;
-  if (exists) upReadTableRow(headers, stored);
   if (!Payment.IsNew) {
     if (!exists) throw EStoreRefusal({TStoreRefusal::NotFound, T(kDeletedMessage)});
-    if (!ChangedFields(Payment.StoredHeader, stored).empty()) {
-      throw EStoreRefusal(Changed(T("This payment was changed by another user.") + "\r" + reopen));
-    }
+    TDocRow stored;
+    upReadTableRow(headers, stored);
+    if (!ChangedFields(Payment.StoredHeader, stored).empty()) throw EStoreRefusal(Changed(changedPayment));
     if (ufInClosedPeriod(stored.Date("PAID_DATE"))) {
       throw EStoreRefusal(ClosedPeriodRefusal("You cannot change this record."));
     }
   } else if (exists) {
-    throw EStoreRefusal(Changed(T("This payment was changed by another user.") + "\r" + reopen));
+    throw EStoreRefusal(Changed(changedPayment));
   }
 
-  // Every document this save writes must still hold the balance it had
-  // when the payment was loaded, or the applications were made against
-  // another user's figures.
-  std::map<std::string, const TDocRow*> storedLineOf;
-  for (const TDocRow& line : Payment.StoredLines) storedLineOf.emplace(line.Text(def.LineKey), &line);
+  // Every document this save moves must still hold the balance it had when
+  // the payment was loaded, or the applications were made against another
+  // user's figures.
   TCTable& documents = Table(def.DocumentTable);
   documents.SetIndexName("");
   auto documentChanged = [&](const TApplyRow& Row) {
     return EStoreRefusal(Changed(T("Document") + " " + ufTrimStr(Row.Document.Text(def.DocumentNumber)) + " " +
                                  T("was changed by another user.") + "\r" + reopen));
   };
-  std::vector<const TApplyRow*> moved;
-  for (const TApplyRow& row : Payment.Application.Rows()) {
-    const Currency newBalance = row.BalanceBefore - row.Applied - row.Discount;
-    if (newBalance == row.StoredBalance) continue;
-    if (!documents.FindKey({Variant(row.Id)})) throw EStoreRefusal({TStoreRefusal::NotFound, T(kDeletedMessage)});
-    if (ufRowMoney(documents, "BALANCE") != row.StoredBalance) throw documentChanged(row);
-    moved.push_back(&row);
+  for (const TApplyRow* row : Plan.Moved) {
+    if (!documents.FindKey({Variant(row->Id)})) throw EStoreRefusal({TStoreRefusal::NotFound, T(kDeletedMessage)});
+    if (ufRowMoney(documents, "BALANCE") != row->StoredBalance) throw documentChanged(*row);
   }
 
-  bool wrote = false;
-  // Header.
-  const std::string flag = ufPaymentPostFlag(Payment.IsNew ? nullptr : &stored, h, def.PostingFields,
-                                             h.Date("PAID_DATE"), ProgramSettings().gGLCutOffDate);
-  h.Set("POST_FLAG", flag);
-  const std::vector<std::string> headerChanges = ChangedFields(h, stored);
   if (Payment.IsNew) {
     headers.Append();
-    WriteFields(headers, h, headerChanges);
-    BeforeWrite(def.HeaderTable);
-    headers.Post();
-    wrote = true;
-  } else if (!headerChanges.empty()) {
+  } else if (!Plan.HeaderChanges.empty()) {
     headers.Edit();
-    WriteFields(headers, h, headerChanges);
+  }
+  if (Payment.IsNew || !Plan.HeaderChanges.empty()) {
+    WriteFields(headers, h, Plan.HeaderChanges);
     BeforeWrite(def.HeaderTable);
     headers.Post();
-    wrote = true;
   }
 
-  // Lines: a document with an application has its line, refilled from the
-  // header and the document; one left with nothing loses it.
   TCTable& lines = Table(def.LineTable);
   lines.SetIndexName("");
-  for (const TApplyRow& row : Payment.Application.Rows()) {
-    if (ufTrimStr(row.LineId).empty()) continue;
-    const bool applied = row.Applied != Currency(0) || row.Discount != Currency(0);
-    auto storedLine = storedLineOf.find(row.LineId);
-    const TDocRow* old = storedLine == storedLineOf.end() ? nullptr : storedLine->second;
-    if (!applied) {
-      if (old && lines.FindKey({Variant(row.LineId)})) {
-        BeforeWrite(def.LineTable);
-        lines.Delete();
-        wrote = true;
-      }
-      continue;
-    }
-    const TDocRow line = LineFor(Payment, row, old);
-    if (old && lines.FindKey({Variant(row.LineId)})) {
-      const std::vector<std::string> changes = ChangedFields(line, *old);
-      if (changes.empty()) continue;
+  for (const std::string& lineId : Plan.Deleted) {
+    if (!lines.FindKey({Variant(lineId)})) continue;
+    BeforeWrite(def.LineTable);
+    lines.Delete();
+  }
+  for (const TPlannedLine& planned : Plan.Lines) {
+    if (planned.Stored && lines.FindKey({Variant(planned.Line.Text(def.LineKey))})) {
       lines.Edit();
-      WriteFields(lines, line, changes);
     } else {
       lines.Append();
-      WriteFields(lines, line, ChangedFields(line, TDocRow{}));
     }
+    WriteFields(lines, planned.Line, planned.Changes);
     BeforeWrite(def.LineTable);
     lines.Post();
-    wrote = true;
   }
 
   // Document balances, each under its record lock and checked again there.
-  for (const TApplyRow* row : moved) {
+  for (const TApplyRow* row : Plan.Moved) {
     if (!documents.FindKey({Variant(row->Id)})) throw EStoreRefusal({TStoreRefusal::NotFound, T(kDeletedMessage)});
     documents.Edit();
     if (ufRowMoney(documents, "BALANCE") != row->StoredBalance) {
@@ -433,27 +448,13 @@ void TPaymentStore::Write(TOpenPayment& Payment, const std::string& LogId) {
     documents.FieldByName("OLD_BAL")->SetAsCurrency(balance);
     BeforeWrite(def.DocumentTable);
     documents.Post();
-    wrote = true;
   }
 
-  // The party's balance moves by what this save changed: a payment or a
-  // discount lowers what the party owes (or is owed).
-  const Currency oldPaid = Payment.IsNew ? Currency(0) : stored.Money("PAID_AMT");
-  const Currency oldAdj = Payment.IsNew ? Currency(0) : stored.Money("ADJ_AMT");
-  Currency delta = -(h.Money("ADJ_AMT") - oldAdj);
-  if (PaidMovesPartyBalance(variant)) delta -= h.Money("PAID_AMT") - oldPaid;
-  if (delta != Currency(0)) {
-    MovePartyBalance(def.PartyTable, h.Text(def.PartyKey), delta);
-    wrote = true;
-  }
-
-  if (wrote) {
-    const std::string number = def.Side == TPaymentSide::Receivable ? h.Text("PAID_NO") : key;
-    WriteAudit({def.Side == TPaymentSide::Receivable ? "Receipts" : "Payment", Payment.IsNew ? "Add" : "Edit",
-                def.HeaderTable, key, number,
-                ufLeftStr(h.Text(def.PartyName), 30) + ", " + ToString(h.Money("PAID_AMT"))},
-               LogId);
-  }
+  MovePartyBalance(def.PartyTable, h.Text(def.PartyKey), Plan.PartyDelta);
+  const std::string number = def.Side == TPaymentSide::Receivable ? h.Text("PAID_NO") : key;
+  WriteAudit({def.Side == TPaymentSide::Receivable ? "Receipts" : "Payment", Payment.IsNew ? "Add" : "Edit",
+              def.HeaderTable, key, number, ufLeftStr(h.Text(def.PartyName), 30) + ", " + ToString(h.Money("PAID_AMT"))},
+             LogId);
 }
 
 TStoreResult TPaymentStore::Delete(TOpenPayment& Payment) {

@@ -68,9 +68,27 @@ class TPaymentStore : public TDocumentStore {
   // stored lines, into Payment.
   void ReadDocuments(TOpenPayment& Payment, const std::string& PartyId);
   void ReadStoredLines(const TPaymentSideDef& Def, const std::string& Key, std::vector<TDocRow>& Lines);
-  // The line of a row as the save writes it.
-  TDocRow LineFor(const TOpenPayment& Payment, const TApplyRow& Row, const TDocRow* Stored) const;
-  void Write(TOpenPayment& Payment, const std::string& LogId);
+  // The line of a row as the save writes it, with the header's values.
+  TDocRow LineFor(TPaymentSide Side, const TDocRow& Header, const TApplyRow& Row, const TDocRow* Stored) const;
+
+  // What a save writes, worked out in memory against the payment as loaded.
+  struct TPlannedLine {
+    TDocRow Line;
+    std::vector<std::string> Changes;  // the fields to write
+    bool Stored = false;
+  };
+  struct TWritePlan {
+    TDocRow Header;  // with its posting flag
+    std::vector<std::string> HeaderChanges;
+    std::vector<TPlannedLine> Lines;
+    std::vector<std::string> Deleted;     // line keys
+    std::vector<const TApplyRow*> Moved;  // documents whose balance moves
+    Currency PartyDelta = 0;
+  };
+  TWritePlan Plan(const TOpenPayment& Payment) const;
+  // Checks the header and the documents against what was loaded, then
+  // writes the plan; inside the save's transaction.
+  void Write(const TOpenPayment& Payment, const TWritePlan& Plan, const std::string& LogId);
 };
 
 }  // namespace norvik
