@@ -12,7 +12,7 @@
 // the two sides are compared (count and checksum); a difference fails the
 // case. Target: the engine within 1.5x of SQLite.
 //
-// NORVIK_BENCH_INVOICES sets N (default 5,000).
+// NORVIK_BENCH_RECEIPT_INVOICES sets N (default 5,000).
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -36,7 +36,7 @@ namespace norvik::bench {
 namespace {
 
 int InvoiceCount() {
-  if (const char* n = std::getenv("NORVIK_BENCH_INVOICES")) return std::max(1, std::atoi(n));
+  if (const char* n = std::getenv("NORVIK_BENCH_RECEIPT_INVOICES")) return std::max(1, std::atoi(n));
   return 5000;
 }
 

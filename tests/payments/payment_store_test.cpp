@@ -426,6 +426,98 @@ TEST_F(PaymentStoreTest, VendorPaymentAppliesADebitMemoAndMovesTheVendorBalance)
   ExpectInvariants(store);
 }
 
+// Sets fields of a stored row, as another writer (the posting, the check
+// details) leaves them.
+void SetFields(const char* Table, const std::string& Key, const std::vector<std::pair<const char*, Variant>>& Values) {
+  TCTable table(nullptr);
+  table.SetDatabaseName("Norvikdbase");
+  table.SetTableName(Table);
+  table.Open();
+  ASSERT_TRUE(table.FindKey({Variant(Key)}));
+  table.Edit();
+  for (const auto& [field, value] : Values) table.FieldByName(field)->SetAsVariant(value);
+  table.Post();
+  table.Close();
+}
+
+void AddCheck(const char* Table, const std::string& BatId, const char* HeaderKey, const std::string& Header,
+              Currency Amount, const char* PostFlag = "1") {
+  TCTable table(nullptr);
+  table.SetDatabaseName("Norvikdbase");
+  table.SetTableName(Table);
+  table.Open();
+  table.Append();
+  table.FieldByName("BAT_ID")->SetAsString(BatId);
+  table.FieldByName("TRAN_TYPE")->SetAsString("C");
+  table.FieldByName(HeaderKey)->SetAsString(Header);
+  table.FieldByName("CHECK_AMT")->SetAsCurrency(Amount);
+  table.FieldByName("POST_FLAG")->SetAsString(PostFlag);
+  table.Post();
+  table.Close();
+}
+
+TEST_F(PaymentStoreTest, DeletingAPaymentTakesItsLinesChecksAndJournalAlong) {
+  struct TCase {
+    const char* Name;
+    Currency CheckAmt;    // on the header, with a check row of that amount
+    bool Journal;         // posted: JOURHD_ID and JOUR_NO set
+    bool ChecksDeleted;   // its check rows go with it
+  } cases[] = {
+      {"posted, paid by check", 40, true, true},
+      {"never posted, paid in cash", 0, false, false},
+  };
+  AddDocument("INVOHD.DB", invoices[0], "INVOICE", 1000);
+  int n = 0;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ++n;
+    const std::size_t auditRows = ReadTable("AUDITLOG.DB").size();
+    TPaymentStore store;
+    TOpenPayment receipt;
+    ASSERT_TRUE(store.NewPayment(TPaymentVariant::Receipt, customerId, receipt));
+    receipt.Application.SetPaidTotal(100);
+    ASSERT_TRUE(receipt.Application.upAutoApply(true));
+    ASSERT_TRUE(store.Save(receipt));
+    const std::string key = receipt.Key();
+    const std::string batId = "B0000" + std::to_string(n);
+    // A check row always exists; the header counts it only with a check amount.
+    AddCheck("ARBATCH.DB", batId, "ARPHD_ID", key, c.CheckAmt == Currency(0) ? Currency(15) : c.CheckAmt);
+    const std::string journal = "J0000" + std::to_string(n);
+    SetFields("ARPHD.DB", key,
+              {{"CHECK_AMT", Variant(c.CheckAmt)}, {"CASH_AMT", Variant(Currency(100) - c.CheckAmt)},
+               {"JOURHD_ID", Variant(c.Journal ? journal : std::string())},
+               {"JOUR_NO", Variant(c.Journal ? "GJ" + std::to_string(n) : std::string())}});
+    ASSERT_TRUE(store.Load(TPaymentVariant::Receipt, key, receipt));
+    ASSERT_TRUE(store.Delete(receipt));
+
+    EXPECT_TRUE(ReadRow("ARPHD.DB", key).Values().empty());
+    EXPECT_TRUE(RowsWhere("ARPDT.DB", "ARPHD_ID", key).empty());
+    EXPECT_EQ(ReadRow("ARBATCH.DB", batId).Values().empty(), c.ChecksDeleted);
+    EXPECT_EQ(RowsWhere("DELHIST.DB", "JOURHD_ID", journal).size(), c.Journal ? 1u : 0u);
+    EXPECT_EQ(ReadRow("INVOHD.DB", invoices[0]).Money("BALANCE"), Currency(1000));
+    // An "Add" row for the save and a "Delete" row.
+    EXPECT_EQ(ReadTable("AUDITLOG.DB").size(), auditRows + 2);
+  }
+}
+
+TEST_F(PaymentStoreTest, DeletingAVendorPaymentReleasesTheCustomerCheckItUsed) {
+  AddDocument("RECEHD.DB", "800001", "RECEIVE", 60);
+  AddCheck("ARBATCH.DB", "B00009", "ARPHD_ID", "", 60, "9");
+  TPaymentStore store;
+  TOpenPayment payment;
+  ASSERT_TRUE(store.NewPayment(TPaymentVariant::VendorPayment, vendorId, payment));
+  payment.Header.Set("BAT_ID", "B00009");
+  payment.Header.Set("CHECK_AMT", Currency(60));
+  payment.Application.SetPaidTotal(60);
+  ASSERT_TRUE(payment.Application.upAutoApply(true));
+  ASSERT_TRUE(store.Save(payment));
+  EXPECT_EQ(ReadRow("APPHD.DB", payment.Key()).Money("CASH_AMT"), Currency(0));
+  ExpectInvariants(store);
+  ASSERT_TRUE(store.Delete(payment));
+  EXPECT_EQ(ReadRow("ARBATCH.DB", "B00009").Text("POST_FLAG"), "1");
+  EXPECT_EQ(ReadRow("RECEHD.DB", "800001").Money("BALANCE"), Currency(60));
+}
+
 TEST_F(PaymentStoreTest, OpenPaymentOfAPartyIsTheFirstWithAnUnappliedBalance) {
   AddDocument("INVOHD.DB", invoices[0], "INVOICE", 60);
   TPaymentStore store;
