@@ -21,16 +21,17 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "books/books.h"
 #include "common/program_settings.h"
 #include "engine/query/dataset/program_table.h"
 #include "payments/payment_store.h"
 #include "platform/core/date_time.h"
 #include "platform/data/field.h"
 #include "support/fixture_company.h"
+#include "support/temp_dir.h"
 
 namespace norvik::bench {
 namespace {
@@ -65,11 +66,44 @@ void WriteOpenInvoices(const std::string& Customer, int N) {
   hd.Close();
 }
 
+void CheckSqlite(sqlite3* Db, int Code, int Expected = SQLITE_OK) {
+  if (Code != Expected) throw std::runtime_error(sqlite3_errmsg(Db));
+}
+
+class TSqliteStatement {
+ public:
+  TSqliteStatement(sqlite3* Db, const std::string& Sql) {
+    CheckSqlite(Db, sqlite3_prepare_v2(Db, Sql.c_str(), -1, &statement_, nullptr));
+  }
+  ~TSqliteStatement() { sqlite3_finalize(statement_); }
+  TSqliteStatement(const TSqliteStatement&) = delete;
+  TSqliteStatement& operator=(const TSqliteStatement&) = delete;
+  sqlite3_stmt* get() const { return statement_; }
+
+ private:
+  sqlite3_stmt* statement_ = nullptr;
+};
+
+// Steps to the end, reading every column; the rows read.
+std::int64_t StepAll(sqlite3_stmt* Statement) {
+  std::int64_t rows = 0;
+  while (sqlite3_step(Statement) == SQLITE_ROW) {
+    ++rows;
+    for (int c = 0; c < sqlite3_column_count(Statement); ++c) sqlite3_column_value(Statement, c);
+  }
+  return rows;
+}
+
 // The SQLite side: the three tables with the columns the receipt reads and
 // writes, keyed and indexed as the engine's.
 class TSqliteSide {
  public:
-  TSqliteSide() : db_(TSqliteBooks::Connect(folder_.Path() + "/payments.db")) {
+  TSqliteSide() {
+    CheckSqlite(db_, sqlite3_open((folder_.path() / "payments.db").c_str(), &db_));
+    // A rollback journal flushed at every commit, and the folder after its
+    // delete, as the engine's commit is durable.
+    Exec("PRAGMA journal_mode=DELETE");
+    Exec("PRAGMA synchronous=EXTRA");
     Exec("CREATE TABLE INVOHD (INVOHD_ID TEXT PRIMARY KEY, INVO_NO TEXT, CUST_ID TEXT, INVO_DATE REAL, "
          "DUE_DATE REAL, TOTAL INTEGER, BALANCE INTEGER, OLD_BAL INTEGER)");
     Exec("CREATE INDEX INVOHD_cpCust_Invohd ON INVOHD (CUST_ID, INVOHD_ID)");
@@ -90,8 +124,8 @@ class TSqliteSide {
   sqlite3* Db() const { return db_; }
 
  private:
-  TTempFolder folder_{"norvik_payments_sqlite_"};
-  sqlite3* db_;
+  test::TempDir folder_;
+  sqlite3* db_ = nullptr;
 };
 
 struct TInvoice {
@@ -118,10 +152,10 @@ std::int64_t ReadBack(TSqliteSide& Db, const std::string& Header, const std::str
   std::int64_t rows = 0;
   TSqliteStatement h(Db.Db(), "SELECT * FROM ARPHD WHERE ARPHD_ID = ?");
   sqlite3_bind_text(h.get(), 1, Header.c_str(), -1, SQLITE_TRANSIENT);
-  rows += TSqliteBooks::StepAll(h.get());
+  rows += StepAll(h.get());
   TSqliteStatement l(Db.Db(), "SELECT * FROM ARPDT WHERE ARPHD_ID = ? ORDER BY ARPHD_ID, ARPDT_ID");
   sqlite3_bind_text(l.get(), 1, Header.c_str(), -1, SQLITE_TRANSIENT);
-  rows += TSqliteBooks::StepAll(l.get());
+  rows += StepAll(l.get());
   return rows + static_cast<std::int64_t>(LoadInvoices(Db, Customer).size());
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 
+#include "common/counters.h"
 #include "common/program_settings.h"
 #include "common/rights.h"
 #include "common/table_utils.h"
@@ -352,9 +353,16 @@ TStoreResult TPaymentStore::Save(TOpenPayment& Payment) {
     if (work.IsNew && def.Side == TPaymentSide::Receivable && ufTrimStr(work.Header.Text("PAID_NO")).empty()) {
       work.Header.Set("PAID_NO", NextId("PAID_NO"));
     }
+    // The new lines' keys in one draw: one counter write, however many.
+    std::vector<TApplyRow*> newLines;
     for (TApplyRow& row : work.Application.Rows()) {
       const bool applied = row.Applied != Currency(0) || row.Discount != Currency(0);
-      if (applied && ufTrimStr(row.LineId).empty()) row.LineId = NextId(def.LineCounter);
+      if (applied && ufTrimStr(row.LineId).empty()) newLines.push_back(&row);
+    }
+    if (!newLines.empty()) {
+      const std::vector<std::string> keys =
+          ufGetNextNos(Table("ID.DB", true), def.LineCounter, static_cast<int>(newLines.size()));
+      for (std::size_t i = 0; i < newLines.size(); ++i) newLines[i]->LineId = keys[i];
     }
     const std::string logId = NextId("LOG_ID");
     Table("ID.DB", true).Close();
