@@ -1,0 +1,577 @@
+#include "payments/payment_store.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "common/counters.h"
+#include "common/program_settings.h"
+#include "common/rights.h"
+#include "common/table_utils.h"
+#include "common/text_helpers.h"
+#include "engine/query/dataset/program_table.h"
+#include "platform/core/conversions.h"
+#include "platform/data/field.h"
+
+namespace norvik {
+
+namespace {
+
+constexpr const char* kNoUser = "100001";
+constexpr const char* kDeletedMessage = "Record was deleted by another user.";
+constexpr const char* kReopenMessage = "Nothing was saved. Please open the payment again.";
+
+TStoreResult Changed(const std::string& What) {
+  return {TStoreRefusal::Failed, What};
+}
+
+// The open documents a variant offers: the receipts form shows credit memos
+// too where its language lists them; the batch and memo forms take invoices
+// or bills above zero.
+bool DocumentOffered(TPaymentVariant Variant, const TDocRow& Document, Currency Balance) {
+  const std::string kind = ufTrimStr(Document.Text("TRAN_TYPE"));
+  switch (Variant) {
+    case TPaymentVariant::Receipt: {
+      const TLanguages language = ProgramSettings().gLanguage;
+      const bool credits = language == English || language == Russian || language == Taiwanese;
+      return credits ? Balance != Currency(0) : Balance > Currency(0);
+    }
+    case TPaymentVariant::ArBatch:
+    case TPaymentVariant::CreditApplication:
+      return SameText(kind, "INVOICE") && Balance > Currency(0);
+    case TPaymentVariant::DebitApplication:
+      return SameText(kind, "RECEIVE") && Balance > Currency(0);
+    case TPaymentVariant::PayableSelection:
+      if (ProgramSettings().gCountry == 14) return SameText(kind, "RECEIVE") && Balance != Currency(0);
+      return Balance > Currency(0);
+    case TPaymentVariant::VendorPayment:
+      return Balance != Currency(0);
+  }
+  return false;
+}
+
+// Memo applications move no money: the party's balance moves by their
+// discounts only.
+bool PaidMovesPartyBalance(TPaymentVariant Variant) {
+  return Variant != TPaymentVariant::CreditApplication && Variant != TPaymentVariant::DebitApplication;
+}
+
+std::string UserId() {
+  const std::string& user = ProgramSettings().gUserId;
+  return user.empty() ? kNoUser : user;
+}
+
+bool SameValue(const TDocRow& A, const TDocRow& B, const std::string& Field) {
+  return ufTrimStr(A.Text(Field)) == ufTrimStr(B.Text(Field));
+}
+
+// The fields of Row that differ from Stored (every field of Row when Stored
+// lacks it).
+std::vector<std::string> ChangedFields(const TDocRow& Row, const TDocRow& Stored) {
+  std::vector<std::string> changed;
+  for (const auto& [name, value] : Row.Values()) {
+    if (!SameValue(Row, Stored, name)) changed.push_back(name);
+  }
+  return changed;
+}
+
+void WriteFields(TCTable& Table, const TDocRow& Row, const std::vector<std::string>& Fields) {
+  for (const std::string& name : Fields) {
+    TField* field = Table.FindField(name);
+    if (field == nullptr) continue;
+    const Variant value = Row.Get(name);
+    if (value.IsNull() || value.IsEmpty()) {
+      field->Clear();
+    } else {
+      field->SetAsVariant(value);
+    }
+  }
+}
+
+}  // namespace
+
+TPaymentSide ufVariantSide(TPaymentVariant Variant) {
+  switch (Variant) {
+    case TPaymentVariant::Receipt:
+    case TPaymentVariant::ArBatch:
+    case TPaymentVariant::CreditApplication:
+      return TPaymentSide::Receivable;
+    default:
+      return TPaymentSide::Payable;
+  }
+}
+
+const char* ufVariantKind(TPaymentVariant Variant) {
+  switch (Variant) {
+    case TPaymentVariant::ArBatch: return payment_kind::kCheckBatch;
+    case TPaymentVariant::CreditApplication: return payment_kind::kCredit;
+    case TPaymentVariant::DebitApplication: return payment_kind::kDebit;
+    default: return payment_kind::kEntered;
+  }
+}
+
+TPaymentStore::TPaymentStore(TDocumentStoreEnv Env) : TDocumentStore(std::move(Env), "ARPHD.DB") {}
+
+void TPaymentStore::ReadStoredLines(const TPaymentSideDef& Def, const std::string& Key, std::vector<TDocRow>& Lines) {
+  Lines.clear();
+  TCTable& lines = Table(Def.LineTable);
+  lines.SetIndexName(Def.LineIndex);
+  if (!lines.FindKey({Variant(Key)})) return;
+  for (; !lines.Eof() && lines.FieldByName(Def.HeaderKey)->AsString() == Key; lines.Next()) {
+    Lines.emplace_back();
+    upReadTableRow(lines, Lines.back());
+  }
+}
+
+void TPaymentStore::ReadDocuments(TOpenPayment& Payment, const std::string& PartyId) {
+  const TPaymentSideDef& def = Payment.Def();
+  TPaymentApplication& app = Payment.Application;
+  const TPaymentVariant variant = app.Policy().Variant;
+  // The stored lines by the document they apply to; the first line of a
+  // document is its application.
+  std::map<std::string, const TDocRow*> lineOf;
+  Currency applied = 0, adj = 0;
+  for (const TDocRow& line : Payment.StoredLines) {
+    lineOf.emplace(line.Text(def.DocumentKey), &line);
+    // A line whose document is gone still counts in the totals.
+    applied += line.Money("APPL_AMT");
+    adj += line.Money("ADJ_AMT");
+  }
+  app.Rows().clear();
+  app.ResetTouched();
+  TCTable& documents = Table(def.DocumentTable);
+  documents.SetIndexName(def.DocumentIndex);
+  if (!PartyId.empty() && documents.FindKey({Variant(PartyId)})) {
+    for (; !documents.Eof() && documents.FieldByName(def.PartyKey)->AsString() == PartyId; documents.Next()) {
+      TApplyRow row;
+      upReadTableRow(documents, row.Document);
+      row.Id = row.Document.Text(def.DocumentKey);
+      row.StoredBalance = row.Document.Money("BALANCE");
+      row.BalanceBefore = row.StoredBalance;
+      auto line = lineOf.find(row.Id);
+      if (line != lineOf.end()) {
+        row.Applied = line->second->Money("APPL_AMT");
+        row.Discount = line->second->Money("ADJ_AMT");
+        row.LineId = line->second->Text(def.LineKey);
+        row.BalanceBefore += row.Applied + row.Discount;
+      } else if (!DocumentOffered(variant, row.Document, row.BalanceBefore)) {
+        continue;
+      }
+      app.Rows().push_back(std::move(row));
+    }
+  }
+  for (std::size_t i = 0; i < app.Rows().size(); ++i) {
+    app.upSetCredTag(i);
+    if (!app.Rows()[i].LineId.empty()) app.Touch(i);
+  }
+  app.SetTotals(Payment.Header.Money("PAID_AMT"), applied, adj);
+  app.SetPaidFollowsApplied(Payment.Header.Money("PAID_AMT") == Currency(0));
+  app.SetModified(false);
+  Payment.PartyBalance = 0;
+  TCTable& parties = Table(def.PartyTable);
+  parties.SetIndexName("");
+  if (!PartyId.empty() && parties.FindKey({Variant(PartyId)})) Payment.PartyBalance = ufRowMoney(parties, "CURR_BAL");
+}
+
+TStoreResult TPaymentStore::NewPayment(TPaymentVariant Which, const std::string& PartyId, TOpenPayment& Payment) {
+  const TApplicationPolicy policy = ufApplicationPolicy(Which);
+  if (TStoreResult refused = CheckModifyRight(policy.RightsName, true); !refused) return refused;
+  return Guarded([&] {
+    CloseAll();
+    TOpenPayment open;
+    open.Side = ufVariantSide(Which);
+    open.Application = TPaymentApplication(policy);
+    open.Application.SetTranslate(env_.Translate);
+    const TPaymentSideDef& def = open.Def();
+    TCTable& parties = Table(def.PartyTable);
+    parties.SetIndexName("");
+    if (!parties.FindKey({Variant(PartyId)})) {
+      return TStoreResult{TStoreRefusal::NotFound, T("Invalid Customer... Cannot save.")};
+    }
+    TDocRow& h = open.Header;
+    const TDateTime today = std::floor(Date());
+    const TDateTime closing = std::floor(ProgramSettings().gGLClosingDate);
+    h.Set(def.HeaderKey, NextId(def.HeaderCounter));
+    h.Set("PAID_DATE", Variant::FromDate(today > closing ? today : closing + 1));
+    h.Set("TRAN_DATE", Variant::FromDate(today));
+    h.Set("USER_ID", UserId());
+    h.Set("BAT", ufVariantKind(Which));
+    h.Set("AUTO_APPLY", false);
+    h.Set("POST_FLAG", "");
+    for (const char* zero : {"PAID_AMT", "CASH_AMT", "CHECK_AMT", "ADJ_AMT", "APPLIED", "OLD_APPL", "BALANCE"}) {
+      h.Set(zero, Currency(0));
+    }
+    h.Set(def.PartyKey, PartyId);
+    if (open.Side == TPaymentSide::Receivable) {
+      h.Set("CUST_NAME", ufRowText(parties, "CUST_NAME"));
+      h.Set("TRAN_TYPE", T("Payment"));
+    } else {
+      const std::string name = ufRowText(parties, "VEND_NAME");
+      h.Set("VEND_NAME", name);
+      h.Set("PAY_NAME", name);
+      for (int i = 1; i <= 4; ++i) {
+        h.Set("PAY_ADD" + std::to_string(i), ufRowText(parties, "VEND_ADD" + std::to_string(i)));
+      }
+      const bool debit = Which == TPaymentVariant::DebitApplication;
+      h.Set("TRAN_TYPE", T(debit ? "Debit Adjustment" : "Payment"));
+      h.Set("PAID_TYPE", debit || ProgramSettings().gCountry == 14 ? std::string() : T("Check"));
+    }
+    ReadDocuments(open, PartyId);
+    Payment = std::move(open);
+    return TStoreResult{};
+  });
+}
+
+TStoreResult TPaymentStore::Load(TPaymentVariant Which, const std::string& PaymentId, TOpenPayment& Payment) {
+  return Guarded([&] {
+    CloseAll();
+    TOpenPayment open;
+    open.Side = ufVariantSide(Which);
+    open.Application = TPaymentApplication(ufApplicationPolicy(Which));
+    open.Application.SetTranslate(env_.Translate);
+    const TPaymentSideDef& def = open.Def();
+    TCTable& headers = Table(def.HeaderTable);
+    headers.SetIndexName("");
+    if (!headers.FindKey({Variant(PaymentId)})) return TStoreResult{TStoreRefusal::NotFound, T(kDeletedMessage)};
+    upReadTableRow(headers, open.Header);
+    open.StoredHeader = open.Header;
+    open.IsNew = false;
+    ReadStoredLines(def, PaymentId, open.StoredLines);
+    ReadDocuments(open, open.Header.Text(def.PartyKey));
+    Payment = std::move(open);
+    return TStoreResult{};
+  });
+}
+
+TDocRow TPaymentStore::LineFor(TPaymentSide Side, const TDocRow& Header, const TApplyRow& Row,
+                               const TDocRow* Stored) const {
+  const TPaymentSideDef& def = ufPaymentSide(Side);
+  const TDocRow& h = Header;
+  const TDocRow& doc = Row.Document;
+  const TDateTime today = std::floor(Date());
+  auto dateOr = [&](const TDocRow& From, const char* Field) {
+    const Variant v = From.Get(Field);
+    return v.IsNull() || v.IsEmpty() || From.Date(Field) == 0 ? Variant::FromDate(today) : v;
+  };
+  TDocRow line;
+  if (Stored) line = *Stored;
+  line.Set(def.LineKey, Row.LineId);
+  line.Set(def.HeaderKey, h.Text(def.HeaderKey));
+  if (!Stored) line.Set("USER_ID", UserId());
+  const bool payment = Row.BalanceBefore > Currency(0);
+  line.Set("TRAN_TYPE", T(payment ? def.PaymentLineKind : def.AdjustmentLineKind));
+  line.Set("PAID_TYPE", payment ? h.Text("PAID_TYPE") : std::string());
+  line.Set("BANK_NO", h.Text("BANK_NO"));
+  line.Set("REF_NO", h.Text("REF_NO"));
+  line.Set("NOTE", h.Text("NOTE"));
+  line.Set("PAID_DATE", dateOr(h, "PAID_DATE"));
+  line.Set("TRAN_DATE", dateOr(h, "TRAN_DATE"));
+  line.Set(def.DocumentKey, Row.Id);
+  line.Set(def.PartyKey, doc.Text(def.PartyKey));
+  line.Set("INVO_NO", doc.Text("INVO_NO"));
+  line.Set("APPL_AMT", Row.Applied);
+  line.Set("ADJ_AMT", Row.Discount);
+  line.Set("OLD_APPL_AMT", Row.Applied);
+  if (Side == TPaymentSide::Receivable) {
+    line.Set("PAID_NO", h.Text("PAID_NO"));
+    line.Set("INVO_DATE", dateOr(doc, "INVO_DATE"));
+    line.Set("DUE_DATE", dateOr(doc, "DUE_DATE"));
+    line.Set("DISC_DATE", dateOr(doc, "DISC_DATE"));
+    line.Set("INVO_AMT", doc.Money("TOTAL"));
+    line.Set("DUE_AMT", Row.BalanceBefore);
+  } else {
+    line.Set("BANK_ACCT", h.Text("BANK_ACCT"));
+  }
+  return line;
+}
+
+TPaymentStore::TWritePlan TPaymentStore::Plan(const TOpenPayment& Payment) const {
+  const TPaymentSideDef& def = Payment.Def();
+  TWritePlan plan;
+  plan.Header = Payment.Header;
+  TDocRow& h = plan.Header;
+  const TDocRow* stored = Payment.IsNew ? nullptr : &Payment.StoredHeader;
+  h.Set("POST_FLAG", ufPaymentPostFlag(stored, h, def.PostingFields, h.Date("PAID_DATE"),
+                                       ProgramSettings().gGLCutOffDate));
+  plan.HeaderChanges = ChangedFields(h, Payment.StoredHeader);
+
+  // A document with an application has its line, refilled from the header
+  // and the document; one left with nothing loses its line.
+  std::map<std::string, const TDocRow*> storedLineOf;
+  for (const TDocRow& line : Payment.StoredLines) storedLineOf.emplace(line.Text(def.LineKey), &line);
+  for (const TApplyRow& row : Payment.Application.Rows()) {
+    if (row.BalanceBefore - row.Applied - row.Discount != row.StoredBalance) plan.Moved.push_back(&row);
+    if (ufTrimStr(row.LineId).empty()) continue;
+    auto found = storedLineOf.find(row.LineId);
+    const TDocRow* old = found == storedLineOf.end() ? nullptr : found->second;
+    if (row.Applied == Currency(0) && row.Discount == Currency(0)) {
+      if (old) plan.Deleted.push_back(row.LineId);
+      continue;
+    }
+    TDocRow line = LineFor(Payment.Side, h, row, old);
+    std::vector<std::string> changes = ChangedFields(line, old ? *old : TDocRow{});
+    if (!changes.empty()) plan.Lines.push_back({std::move(line), std::move(changes), old != nullptr});
+  }
+
+  // The party's balance moves by what this save changes: a payment or a
+  // discount lowers what the party owes (or is owed).
+  const Currency oldPaid = Payment.StoredHeader.Money("PAID_AMT");
+  const Currency oldAdj = Payment.StoredHeader.Money("ADJ_AMT");
+  plan.PartyDelta = -(h.Money("ADJ_AMT") - oldAdj);
+  if (PaidMovesPartyBalance(Payment.Application.Policy().Variant)) plan.PartyDelta -= h.Money("PAID_AMT") - oldPaid;
+  return plan;
+}
+
+TStoreResult TPaymentStore::Save(TOpenPayment& Payment) {
+  const TPaymentSideDef& def = Payment.Def();
+  const TPaymentVariant variant = Payment.Application.Policy().Variant;
+  if (TStoreResult refused = CheckSave(Payment.Application.Policy().RightsName, Payment.IsNew,
+                                       Payment.Header.Date("PAID_DATE"));
+      !refused) {
+    return refused;
+  }
+  // The amounts and the keys go into a copy: a failed save leaves the
+  // payment as it was.
+  TOpenPayment work = Payment;
+  upUpdateHeaderTotals(work.Application, work.Header, false, env_.Translate);
+  // The pay type follows the amounts on receipts in country 14 and on
+  // vendor payments in the Taiwanese language.
+  const bool derived = Payment.Side == TPaymentSide::Receivable ? ProgramSettings().gCountry == 14
+                                                                : ProgramSettings().gLanguage == Taiwanese;
+  work.Header.Set("PAID_TYPE", ufGetPaidType(work.Header, derived, env_.Translate));
+  try {
+    CloseAll();
+    if (!work.IsNew) {
+      // Nothing changed: nothing is written, not even an audit row.
+      const TWritePlan plan = Plan(work);
+      if (plan.HeaderChanges.empty() && plan.Lines.empty() && plan.Deleted.empty() && plan.Moved.empty() &&
+          plan.PartyDelta == Currency(0)) {
+        Payment.Application.SetModified(false);
+        return {};
+      }
+    }
+    if (work.IsNew && def.Side == TPaymentSide::Receivable && ufTrimStr(work.Header.Text("PAID_NO")).empty()) {
+      work.Header.Set("PAID_NO", NextId("PAID_NO"));
+    }
+    // The new lines' keys in one draw: one counter write, however many.
+    std::vector<TApplyRow*> newLines;
+    for (TApplyRow& row : work.Application.Rows()) {
+      const bool applied = row.Applied != Currency(0) || row.Discount != Currency(0);
+      if (applied && ufTrimStr(row.LineId).empty()) newLines.push_back(&row);
+    }
+    if (!newLines.empty()) {
+      const std::vector<std::string> keys =
+          ufGetNextNos(Table("ID.DB", true), def.LineCounter, static_cast<int>(newLines.size()));
+      for (std::size_t i = 0; i < newLines.size(); ++i) newLines[i]->LineId = keys[i];
+    }
+    const std::string logId = NextId("LOG_ID");
+    Table("ID.DB", true).Close();
+    const TWritePlan plan = Plan(work);
+    InTransaction([&] { Write(work, plan, logId); });
+  } catch (const EStoreRefusal& refusal) {
+    return refusal.result;
+  } catch (const std::exception& error) {
+    return Failure(error);
+  }
+  // What the payment holds now is what is stored.
+  return Load(variant, work.Key(), Payment);
+}
+
+void TPaymentStore::Write(const TOpenPayment& Payment, const TWritePlan& Plan, const std::string& LogId) {
+  const TPaymentSideDef& def = Payment.Def();
+  const TDocRow& h = Plan.Header;
+  const std::string key = Payment.Key();
+  const std::string reopen = T(kReopenMessage);
+  const std::string changedPayment = T("This payment was changed by another user.") + "\r" + reopen;
+
+  // The header as stored now must be the one loaded.
+  TCTable& headers = Table(def.HeaderTable);
+  headers.SetIndexName("");
+  const bool exists = headers.FindKey({Variant(key)});
+  if (!Payment.IsNew) {
+    if (!exists) throw EStoreRefusal({TStoreRefusal::NotFound, T(kDeletedMessage)});
+    TDocRow stored;
+    upReadTableRow(headers, stored);
+    if (!ChangedFields(Payment.StoredHeader, stored).empty()) throw EStoreRefusal(Changed(changedPayment));
+    if (ufInClosedPeriod(stored.Date("PAID_DATE"))) {
+      throw EStoreRefusal(ClosedPeriodRefusal("You cannot change this record."));
+    }
+  } else if (exists) {
+    throw EStoreRefusal(Changed(changedPayment));
+  }
+
+  // Every document this save moves must still hold the balance it had when
+  // the payment was loaded, or the applications were made against another
+  // user's figures.
+  TCTable& documents = Table(def.DocumentTable);
+  documents.SetIndexName("");
+  auto documentChanged = [&](const TApplyRow& Row) {
+    return EStoreRefusal(Changed(T("Document") + " " + ufTrimStr(Row.Document.Text(def.DocumentNumber)) + " " +
+                                 T("was changed by another user.") + "\r" + reopen));
+  };
+  for (const TApplyRow* row : Plan.Moved) {
+    if (!documents.FindKey({Variant(row->Id)})) throw EStoreRefusal({TStoreRefusal::NotFound, T(kDeletedMessage)});
+    if (ufRowMoney(documents, "BALANCE") != row->StoredBalance) throw documentChanged(*row);
+  }
+
+  if (Payment.IsNew) {
+    headers.Append();
+  } else if (!Plan.HeaderChanges.empty()) {
+    headers.Edit();
+  }
+  if (Payment.IsNew || !Plan.HeaderChanges.empty()) {
+    WriteFields(headers, h, Plan.HeaderChanges);
+    BeforeWrite(def.HeaderTable);
+    headers.Post();
+  }
+
+  TCTable& lines = Table(def.LineTable);
+  lines.SetIndexName("");
+  for (const std::string& lineId : Plan.Deleted) {
+    if (!lines.FindKey({Variant(lineId)})) continue;
+    BeforeWrite(def.LineTable);
+    lines.Delete();
+  }
+  for (const TPlannedLine& planned : Plan.Lines) {
+    if (planned.Stored && lines.FindKey({Variant(planned.Line.Text(def.LineKey))})) {
+      lines.Edit();
+    } else {
+      lines.Append();
+    }
+    WriteFields(lines, planned.Line, planned.Changes);
+    BeforeWrite(def.LineTable);
+    lines.Post();
+  }
+
+  // Document balances, each under its record lock and checked again there.
+  for (const TApplyRow* row : Plan.Moved) {
+    if (!documents.FindKey({Variant(row->Id)})) throw EStoreRefusal({TStoreRefusal::NotFound, T(kDeletedMessage)});
+    documents.Edit();
+    if (ufRowMoney(documents, "BALANCE") != row->StoredBalance) {
+      documents.Cancel();
+      throw documentChanged(*row);
+    }
+    const Currency balance = row->BalanceBefore - row->Applied - row->Discount;
+    documents.FieldByName("BALANCE")->SetAsCurrency(balance);
+    documents.FieldByName("OLD_BAL")->SetAsCurrency(balance);
+    BeforeWrite(def.DocumentTable);
+    documents.Post();
+  }
+
+  MovePartyBalance(def.PartyTable, h.Text(def.PartyKey), Plan.PartyDelta);
+  const std::string number = def.Side == TPaymentSide::Receivable ? h.Text("PAID_NO") : key;
+  WriteAudit({def.Side == TPaymentSide::Receivable ? "Receipts" : "Payment", Payment.IsNew ? "Add" : "Edit",
+              def.HeaderTable, key, number, ufLeftStr(h.Text(def.PartyName), 30) + ", " + ToString(h.Money("PAID_AMT"))},
+             LogId);
+}
+
+TStoreResult TPaymentStore::Delete(TOpenPayment& Payment) {
+  const TPaymentSideDef& def = Payment.Def();
+  const TApplicationPolicy& policy = Payment.Application.Policy();
+  if (!ufHasDeleteRight(policy.RightsName)) {
+    return {TStoreRefusal::NoRight, T("You do not have the access right to delete.")};
+  }
+  if (Payment.IsNew) return {TStoreRefusal::NotFound, T("No delete allowed during adding mode...")};
+  const std::string key = Payment.Key();
+  try {
+    CloseAll();
+    const std::string logId = NextId("LOG_ID");
+    Table("ID.DB", true).Close();
+    InTransaction([&] {
+      TCTable& headers = Table(def.HeaderTable);
+      headers.SetIndexName("");
+      if (!headers.FindKey({Variant(key)})) throw EStoreRefusal({TStoreRefusal::NotFound, T(kDeletedMessage)});
+      TDocRow stored;
+      upReadTableRow(headers, stored);
+      if (ufInClosedPeriod(stored.Date("PAID_DATE"))) {
+        throw EStoreRefusal(ClosedPeriodRefusal("You cannot delete this record."));
+      }
+      const std::string journal = ufTrimStr(stored.Text("JOURHD_ID"));
+      const std::string journalNo = ufTrimStr(stored.Text("JOUR_NO"));
+      if (!journal.empty() && !journalNo.empty()) upLogDeletion(journal, journalNo, UserId(), "", "", "", "", "");
+
+      // The documents get back what the lines took from them.
+      std::vector<TDocRow> storedLines;
+      ReadStoredLines(def, key, storedLines);
+      TCTable& documents = Table(def.DocumentTable);
+      documents.SetIndexName("");
+      TCTable& lines = Table(def.LineTable);
+      lines.SetIndexName("");
+      for (const TDocRow& line : storedLines) {
+        const Currency back = line.Money("APPL_AMT") + line.Money("ADJ_AMT");
+        if (back != Currency(0) && documents.FindKey({Variant(line.Text(def.DocumentKey))})) {
+          documents.Edit();
+          const Currency balance = ufRowMoney(documents, "BALANCE") + back;
+          documents.FieldByName("BALANCE")->SetAsCurrency(balance);
+          documents.FieldByName("OLD_BAL")->SetAsCurrency(balance);
+          BeforeWrite(def.DocumentTable);
+          documents.Post();
+        }
+        if (lines.FindKey({Variant(line.Text(def.LineKey))})) {
+          BeforeWrite(def.LineTable);
+          lines.Delete();
+        }
+      }
+      if (stored.Money("CHECK_AMT") > Currency(0)) {
+        TCTable& checks = Table(def.CheckTable);
+        checks.SetIndexName(def.CheckIndex);
+        while (checks.FindKey({Variant(key)}) && checks.FieldByName(def.HeaderKey)->AsString() == key) {
+          BeforeWrite(def.CheckTable);
+          checks.Delete();
+        }
+      }
+      // A customer check paid over to the vendor is released.
+      const std::string batId = def.Side == TPaymentSide::Payable ? ufTrimStr(stored.Text("BAT_ID")) : std::string();
+      if (!batId.empty()) {
+        TCTable& customerChecks = Table("ARBATCH.DB");
+        customerChecks.SetIndexName("");
+        if (customerChecks.FindKey({Variant(batId)})) {
+          customerChecks.Edit();
+          customerChecks.FieldByName("POST_FLAG")->SetAsString("1");
+          BeforeWrite("ARBATCH.DB");
+          customerChecks.Post();
+        }
+      }
+      Currency back = stored.Money("ADJ_AMT");
+      if (PaidMovesPartyBalance(policy.Variant)) back += stored.Money("PAID_AMT");
+      MovePartyBalance(def.PartyTable, stored.Text(def.PartyKey), back);
+      WriteAudit({def.Side == TPaymentSide::Receivable ? "Receipts" : "Payment", "Delete", def.HeaderTable, key,
+                  def.Side == TPaymentSide::Receivable ? stored.Text("PAID_NO") : key,
+                  ufLeftStr(stored.Text(def.PartyName), 30) + ", " + ToString(stored.Money("PAID_AMT"))},
+                 logId);
+      if (!headers.FindKey({Variant(key)})) throw EStoreRefusal({TStoreRefusal::NotFound, T(kDeletedMessage)});
+      BeforeWrite(def.HeaderTable);
+      headers.Delete();
+    });
+  } catch (const EStoreRefusal& refusal) {
+    return refusal.result;
+  } catch (const std::exception& error) {
+    return Failure(error);
+  }
+  Payment = TOpenPayment{};
+  return {};
+}
+
+std::string TPaymentStore::ufFindOpenPayment(TPaymentSide Side, const std::string& PartyId,
+                                             const std::vector<std::string>& Kinds) {
+  const TPaymentSideDef& def = ufPaymentSide(Side);
+  TCTable& headers = Table(std::string(def.HeaderTable) + "|open");
+  headers.SetIndexName(def.PartyIndex);
+  std::string found;
+  if (!headers.FindKey({Variant(PartyId)})) return found;
+  for (; !headers.Eof() && headers.FieldByName(def.PartyKey)->AsString() == PartyId; headers.Next()) {
+    const std::string kind = ufTrimStr(ufRowText(headers, "BAT"));
+    if (std::find(Kinds.begin(), Kinds.end(), kind) == Kinds.end()) continue;
+    if (ufRowMoney(headers, "BALANCE") == Currency(0)) continue;
+    const std::string id = ufRowText(headers, def.HeaderKey);
+    if (found.empty() || id < found) found = id;
+  }
+  return found;
+}
+
+std::vector<std::string> TPaymentStore::InvariantFaults(TPaymentSide Side) {
+  CloseAll();
+  return ufAllPaymentInvariantFaults(Side, [this](std::string_view Name) -> TCTable& { return Table(Name); });
+}
+
+}  // namespace norvik

@@ -1,0 +1,94 @@
+#pragma once
+
+// Loading, saving and deleting a payment with its application lines, the
+// balances of the documents it applies to, the party's balance, the audit
+// row and the posting flag.
+//
+// An open payment keeps its working values in memory (payment_application.h);
+// the stored documents keep their values at rest until the save. The save
+// runs in one transaction: it re-reads the header and every document it
+// touches, refuses (writing nothing) when another user changed one since the
+// payment was loaded, writes header, lines and balances, and moves the
+// party's CURR_BAL by what this payment changed. A failed save leaves the
+// payment in memory as it was, so it can be saved again.
+
+#include <string>
+#include <vector>
+
+#include "documents/document_store.h"
+#include "payments/payment_application.h"
+#include "payments/payment_records.h"
+
+namespace norvik {
+
+struct TOpenPayment {
+  TPaymentSide Side = TPaymentSide::Receivable;
+  TPaymentApplication Application;
+  // The header as it will be saved (its totals follow the application at
+  // save); the stored header and lines as loaded.
+  TDocRow Header;
+  bool IsNew = true;
+  TDocRow StoredHeader;
+  std::vector<TDocRow> StoredLines;
+  // CURR_BAL of the party when the payment was loaded.
+  Currency PartyBalance = 0;
+
+  const TPaymentSideDef& Def() const { return ufPaymentSide(Side); }
+  std::string Key() const { return Header.Text(Def().HeaderKey); }
+};
+
+// The side, payment kind (BAT) and documents of a variant.
+TPaymentSide ufVariantSide(TPaymentVariant Variant);
+const char* ufVariantKind(TPaymentVariant Variant);
+
+class TPaymentStore : public TDocumentStore {
+ public:
+  explicit TPaymentStore(TDocumentStoreEnv Env = {});
+
+  // A new payment of the variant to the party PartyId: the header's key and
+  // defaults, the party's open documents, nothing applied.
+  TStoreResult NewPayment(TPaymentVariant Variant, const std::string& PartyId, TOpenPayment& Payment);
+  // The stored payment PaymentId with its applications: each document it
+  // applies to shows its balance before the payment.
+  TStoreResult Load(TPaymentVariant Variant, const std::string& PaymentId, TOpenPayment& Payment);
+  // Writes the payment in one transaction, then loads it again.
+  TStoreResult Save(TOpenPayment& Payment);
+  // Deletes the stored payment with its lines (and its checks when it has a
+  // check amount), giving the documents and the party their amounts back.
+  TStoreResult Delete(TOpenPayment& Payment);
+
+  // The first payment (in key order) of the party among the kinds Kinds
+  // with an unapplied balance; empty when there is none.
+  std::string ufFindOpenPayment(TPaymentSide Side, const std::string& PartyId, const std::vector<std::string>& Kinds);
+  // The faults of every stored payment of the side (payment_records.h).
+  std::vector<std::string> InvariantFaults(TPaymentSide Side);
+
+ private:
+  // The party's open documents (in key order) and the applications of the
+  // stored lines, into Payment.
+  void ReadDocuments(TOpenPayment& Payment, const std::string& PartyId);
+  void ReadStoredLines(const TPaymentSideDef& Def, const std::string& Key, std::vector<TDocRow>& Lines);
+  // The line of a row as the save writes it, with the header's values.
+  TDocRow LineFor(TPaymentSide Side, const TDocRow& Header, const TApplyRow& Row, const TDocRow* Stored) const;
+
+  // What a save writes, worked out in memory against the payment as loaded.
+  struct TPlannedLine {
+    TDocRow Line;
+    std::vector<std::string> Changes;  // the fields to write
+    bool Stored = false;
+  };
+  struct TWritePlan {
+    TDocRow Header;  // with its posting flag
+    std::vector<std::string> HeaderChanges;
+    std::vector<TPlannedLine> Lines;
+    std::vector<std::string> Deleted;     // line keys
+    std::vector<const TApplyRow*> Moved;  // documents whose balance moves
+    Currency PartyDelta = 0;
+  };
+  TWritePlan Plan(const TOpenPayment& Payment) const;
+  // Checks the header and the documents against what was loaded, then
+  // writes the plan; inside the save's transaction.
+  void Write(const TOpenPayment& Payment, const TWritePlan& Plan, const std::string& LogId);
+};
+
+}  // namespace norvik
