@@ -123,10 +123,13 @@ void ReLayBand(TQRBand& Band, const std::vector<std::vector<std::string>>& Posit
   std::vector<TItem> items = LayoutItems(Band);
   if (items.empty()) return;
 
+  // The design's right edge: that of the boxes, or of every item of a band
+  // without boxes.
+  const bool boxed = std::any_of(items.begin(), items.end(), [](const TItem& i) { return i.Box; });
   int right = 0;
   for (TItem& item : items) {
     item.Control->SetVisible(false);
-    if (item.Box) right = std::max(right, item.Control->Left() + item.Control->Width() - 1);
+    if (item.Box || !boxed) right = std::max(right, item.Control->Left() + item.Control->Width() - 1);
   }
 
   std::vector<TColumn> columns;
@@ -197,6 +200,8 @@ void ReLayBand(TQRBand& Band, const std::vector<std::vector<std::string>>& Posit
             items[k].Control->SetWidth(box->Width());
           }
         }
+        // A text that is its column's first item has been placed as the box.
+        if (box == item.Control) continue;
         item.Control->SetLeft(box->Left() + kTextInset);
         item.Control->SetWidth(box->Width() - 2 * kTextInset);
       }

@@ -13,7 +13,8 @@
 // lines whose name has no "BSL"), labels, data texts and sums; at most the
 // first 100 take part. Vertical lines and "BSL" frame lines stay. Every
 // rectangle at a Left of its own begins a column, also when it is the band's
-// only or last component. Sequence positions outside 1..50 place nothing.
+// only or last component; a band of a single text has that text as its one
+// column. Sequence positions outside 1..50 place nothing.
 // Bands named with "BLNK" or "PAGEHEADER1" are never re-laid.
 
 namespace norvik {
