@@ -9,7 +9,7 @@
 #include "platform/print/printer_settings.h"
 #include "platform/print/report_generator.h"
 #include "platform/print/report_output.h"
-#include "platform/print/report_preview.h"
+#include "platform/print/report_output_system.h"
 
 namespace norvik {
 
@@ -98,15 +98,12 @@ bool TQuickReport::Prepare() {
 
 void TQuickReport::Preview() {
   if (!Prepare()) return;
-  TQRPreview preview(nullptr, *pages_,
-                     [this] { PrintReportPages(*pages_, QRPrinter(), displayPrintDialog_); });
-  if (!reportTitle_.empty()) preview.SetCaption(reportTitle_);
-  preview.ShowModal();
+  ReportOutputSystem().Preview(*this, *pages_);
 }
 
 void TQuickReport::Print() {
   if (!Prepare()) return;
-  PrintReportPages(*pages_, QRPrinter(), displayPrintDialog_);
+  ReportOutputSystem().Print(*this, *pages_);
 }
 
 bool TQuickReport::ExportToPdf(const std::string& fileName) {

@@ -104,10 +104,11 @@ class TQuickReport : public TComponent {
   // The pages of the last generation, or nullptr.
   const TPageModel* PageModel() const { return pages_.get(); }
   // Generates and shows the pages in a modal preview window, whose print
-  // button prints them. Nothing opens when BeforePrint cancelled.
+  // button prints them. Nothing opens when BeforePrint cancelled. The pages
+  // go through the installed output system (report_output_system.h).
   void Preview();
   // Generates and prints on the report printer (QRPrinter()), after the print
-  // dialog when DisplayPrintDialog is set.
+  // dialog when DisplayPrintDialog is set; through the output system too.
   void Print();
   // Writes the pages of the last generation (generating them when there are
   // none) to a PDF file; fileName is code-page text. False when BeforePrint

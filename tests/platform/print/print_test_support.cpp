@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <regex>
 
 #include "platform/print/page_model.h"
@@ -55,27 +54,6 @@ std::string PrintedText(const TPageModel& model, int page, const std::string& ba
   if (b == nullptr) return "<no band>";
   const TPrintedControl* c = b->Control(control);
   return c == nullptr ? "<none>" : c->Text;
-}
-
-std::string CommandOutput(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    pclose(pipe);
-  }
-  return out;
-}
-
-std::vector<std::string> PdfPageTexts(const std::string& file) {
-  const std::string text = CommandOutput("pdftotext -layout '" + file + "' -");
-  std::vector<std::string> pages;
-  std::size_t start = 0;
-  for (std::size_t ff; (ff = text.find('\f', start)) != std::string::npos; start = ff + 1) {
-    pages.push_back(text.substr(start, ff - start));
-  }
-  return pages;
 }
 
 std::vector<PdfWord> PdfWords(const std::string& file) {

@@ -15,6 +15,7 @@
 #include "platform/print/quick_report.h"
 #include "platform/print/report_builders.h"
 #include "support/memory_dataset.h"
+#include "support/report_output_recorder.h"
 
 namespace norvik::test {
 
@@ -49,10 +50,6 @@ TFormatSettings ReportFormats();
 std::string PrintedText(const TPageModel& model, int page, const std::string& band,
                         const std::string& control, int occurrence = 0);
 
-// What a shell command wrote to its standard output.
-std::string CommandOutput(const std::string& command);
-// The text of each page of a PDF file, as pdftotext lays it out.
-std::vector<std::string> PdfPageTexts(const std::string& file);
 
 // A word of a PDF page and its box, in points from the page's top left.
 struct PdfWord {

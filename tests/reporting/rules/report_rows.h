@@ -1,0 +1,80 @@
+#pragma once
+
+// Rows of the criteria tables written straight into the fixture company, the
+// way the delivered data and the selection form leave them.
+
+#include <string>
+#include <string_view>
+
+#include "engine/query/dataset/program_table.h"
+#include "reporting/criteria_store.h"
+
+namespace norvik::test {
+
+// One report.db / rpt_gph.db row; FormName is the report key.
+struct TReportRow {
+  std::string FormName;
+  std::string CriteriaType = "Criteria";
+  std::string TableType = "SQL";
+  std::string FieldName;
+  std::string FieldType = "STRING";
+  std::string Operator;
+  std::string ParaMemo;
+  std::string FieldDes;
+  std::string FieldDesName;
+  std::string Name;
+  bool DateRange = false;
+};
+
+inline void WriteReportRow(TCTable& Table, const TReportRow& Row) {
+  Table.Append();
+  Table.FieldByName("RscFormName")->SetAsString(Row.FormName);
+  Table.FieldByName("RscName")->SetAsString(Row.Name);
+  Table.FieldByName("RscTableType")->SetAsString(Row.TableType);
+  Table.FieldByName("RscCriteriaType")->SetAsString(Row.CriteriaType);
+  Table.FieldByName("RscFieldName")->SetAsString(Row.FieldName);
+  Table.FieldByName("RscFieldDesName")->SetAsString(Row.FieldDesName);
+  Table.FieldByName("RscDateRange")->SetAsBoolean(Row.DateRange);
+  Table.FieldByName("RscFieldType")->SetAsString(Row.FieldType);
+  Table.FieldByName("RscParaMemo")->SetAsString(Row.ParaMemo);
+  Table.FieldByName("RscFieldDes")->SetAsString(Row.FieldDes);
+  Table.FieldByName("RscOperator")->SetAsString(Row.Operator);
+  Table.Post();
+}
+
+// Appends the row to the shared table of the company.
+inline void AddReportRow(const TReportRow& Row, std::string_view TableName = kReportTable) {
+  TCTable table(nullptr);
+  table.SetDatabaseName(kCompanyDatabase);
+  table.SetTableName(TableName);
+  table.Open();
+  WriteReportRow(table, Row);
+}
+
+// A parameter row (caption, "NONE", value name) holding Value.
+inline TReportRow ValueRow(std::string FormName, std::string ValueName, std::string Value) {
+  TReportRow row;
+  row.FormName = std::move(FormName);
+  row.TableType = "NONE";
+  row.FieldName = "NONE";
+  row.FieldType = std::move(ValueName);
+  row.ParaMemo = std::move(Value);
+  return row;
+}
+
+// The RscParaMemo of the first row of (Table, key, value name) in the shared table.
+inline std::string SharedValue(std::string_view FormName, std::string_view ValueName,
+                               std::string_view TableName = kReportTable) {
+  TCTable table(nullptr);
+  table.SetDatabaseName(kCompanyDatabase);
+  table.SetTableName(TableName);
+  table.SetIndexName("byFormField");
+  table.Open();
+  if (!table.FindKey({Variant(std::string(FormName)), Variant(std::string("NONE")),
+                      Variant(std::string(ValueName))})) {
+    return "<no row>";
+  }
+  return table.FieldByName("RscParaMemo")->AsString();
+}
+
+}  // namespace norvik::test
