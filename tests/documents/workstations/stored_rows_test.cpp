@@ -321,5 +321,46 @@ TEST_F(StoredRowsTest, AReceiptPostedSinceTheLoadKeepsItsJournalLinkWhenChangedO
   EXPECT_EQ(Snapshot(), before);
 }
 
+TEST_F(StoredRowsTest, WhatReceiptsAddIsCutToTheBalanceAtTheSave) {
+  struct TCase {
+    const char* Name;
+    double QtyAtSave;  // the invoice of 10 x 10 with a receipt of 100, then this quantity
+    const char* Applied;
+    const char* Balance;
+  };
+  for (const TCase& c : {TCase{"the invoice lowered to 70 after the receipt", 7, "70", "0"},
+                         TCase{"the invoice left at 100", 10, "100", "0"},
+                         TCase{"the invoice raised to 120", 12, "100", "20"}}) {
+    SCOPED_TRACE(c.Name);
+    const Currency customer0 = Cur(RowText("CUSTOMER.DB", company.CustomerId(), "CURR_BAL").c_str());
+    TSalesDocument doc;
+    ASSERT_TRUE(sales.NewDocument(TSalesKind::Invoice, doc));
+    doc.Header.Set("INVO_DATE", Variant::FromDate(EncodeDate(2026, 3, 10)));
+    ASSERT_TRUE(sales.SelectCustomer(doc, RowText("CUSTOMER.DB", company.CustomerId(), "CUST_NAME")));
+    TSalesRow line = ufNewSalesLine(doc, EncodeDate(2026, 3, 10));
+    line.Set("PART_NO", fixture::kStockItem);
+    line.Set("INVENT_ID", company.ItemId(fixture::kStockItem));
+    line.Set("PART_TYPE", "I");
+    line.Set("QTY", 10.0);
+    line.Set("UNIT_PRICE", 10.0);
+    line.Set("WH_NO", fixture::kMainWarehouse);
+    doc.Lines.push_back(line);
+    upRecalcSalesDocument(doc);
+    TSalesReceipts receipts;
+    const std::string k = doc.Key();
+    upNewReceipt(doc, receipts, {"D" + k, "H" + k, "P" + k}, receiptEnv, {});
+    upEnterReceiptAmount(doc, receipts, 0, Cur("100"));
+    doc.Lines[0].Set("QTY", c.QtyAtSave);
+    ASSERT_TRUE(ufSaveWithReceipts(sales, doc, receipts));
+    EXPECT_EQ(RowText("ARPDT.DB", "D" + k, "APPL_AMT"), c.Applied);
+    EXPECT_EQ(RowText("ARPHD.DB", "H" + k, "PAID_AMT"), c.Applied);
+    EXPECT_EQ(RowText("ARPHD.DB", "H" + k, "BALANCE"), "0");
+    EXPECT_EQ(RowText("INVOHD.DB", k, "BALANCE"), c.Balance);
+    EXPECT_EQ(Cur(RowText("CUSTOMER.DB", company.CustomerId(), "CURR_BAL").c_str()) - customer0, Cur(c.Balance));
+    EXPECT_EQ(doc.Header.Money("BALANCE"), Cur(c.Balance));
+    EXPECT_EQ(receipts.Entries.at(0).Line.Money("APPL_AMT"), Cur(c.Applied));
+  }
+}
+
 }  // namespace
 }  // namespace norvik::test
