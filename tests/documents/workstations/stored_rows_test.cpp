@@ -94,6 +94,26 @@ class StoredRowsTest : public ::testing::Test {
     paymentEnv.Now = EncodeDate(2026, 3, 12);
   }
 
+  // A new sales document of Kind for the fixture customer dated 2026-03-10:
+  // Qty of the stock item at 10.
+  TSalesDocument NewSalesDocument(TSalesKind Kind, double Qty) {
+    const TDateTime date = EncodeDate(2026, 3, 10);
+    TSalesDocument doc;
+    EXPECT_TRUE(sales.NewDocument(Kind, doc));
+    doc.Header.Set(doc.Def().DateField, Variant::FromDate(date));
+    EXPECT_TRUE(sales.SelectCustomer(doc, RowText("CUSTOMER.DB", company.CustomerId(), "CUST_NAME")));
+    TSalesRow line = ufNewSalesLine(doc, date);
+    line.Set("PART_NO", fixture::kStockItem);
+    line.Set("INVENT_ID", company.ItemId(fixture::kStockItem));
+    line.Set("PART_TYPE", "I");
+    line.Set("QTY", Qty);
+    line.Set("UNIT_PRICE", 10.0);
+    line.Set("WH_NO", fixture::kMainWarehouse);
+    doc.Lines.push_back(line);
+    upRecalcSalesDocument(doc);
+    return doc;
+  }
+
   // A document of one store held in memory as a form holds it: made and
   // saved, loaded, changed and saved again.
   struct TKindCase {
@@ -109,19 +129,8 @@ class StoredRowsTest : public ::testing::Test {
     const TDateTime date = EncodeDate(2026, 3, 10);
     return {
         {"invoice", "INVOHD.DB",
-         [=, this] {
-           TSalesDocument doc;
-           EXPECT_TRUE(sales.NewDocument(TSalesKind::Invoice, doc));
-           doc.Header.Set("INVO_DATE", Variant::FromDate(date));
-           EXPECT_TRUE(sales.SelectCustomer(doc, RowText("CUSTOMER.DB", company.CustomerId(), "CUST_NAME")));
-           TSalesRow line = ufNewSalesLine(doc, date);
-           line.Set("PART_NO", fixture::kStockItem);
-           line.Set("INVENT_ID", company.ItemId(fixture::kStockItem));
-           line.Set("PART_TYPE", "I");
-           line.Set("QTY", 10.0);
-           line.Set("UNIT_PRICE", 10.0);
-           line.Set("WH_NO", fixture::kMainWarehouse);
-           doc.Lines.push_back(line);
+         [this] {
+           TSalesDocument doc = NewSalesDocument(TSalesKind::Invoice, 10);
            EXPECT_TRUE(sales.Save(doc));
            return doc.Key();
          },
@@ -245,19 +254,7 @@ TEST_F(StoredRowsTest, AnInvoiceOrCreditMemoStoresAppliedZeroAndKeepsItsBalance)
   for (const TCase& c : {TCase{TSalesKind::Invoice, 10, "30", "70", "30"},
                          TCase{TSalesKind::CreditMemo, -10, "30", "-70", "-30"}}) {
     SCOPED_TRACE(static_cast<int>(c.Kind));
-    TSalesDocument doc;
-    ASSERT_TRUE(sales.NewDocument(c.Kind, doc));
-    doc.Header.Set(doc.Def().DateField, Variant::FromDate(EncodeDate(2026, 3, 10)));
-    ASSERT_TRUE(sales.SelectCustomer(doc, RowText("CUSTOMER.DB", company.CustomerId(), "CUST_NAME")));
-    TSalesRow line = ufNewSalesLine(doc, EncodeDate(2026, 3, 10));
-    line.Set("PART_NO", fixture::kStockItem);
-    line.Set("INVENT_ID", company.ItemId(fixture::kStockItem));
-    line.Set("PART_TYPE", "I");
-    line.Set("QTY", c.Qty);
-    line.Set("UNIT_PRICE", 10.0);
-    line.Set("WH_NO", fixture::kMainWarehouse);
-    doc.Lines.push_back(line);
-    upRecalcSalesDocument(doc);
+    TSalesDocument doc = NewSalesDocument(c.Kind, c.Qty);
     const Currency customer0 = Cur(RowText("CUSTOMER.DB", company.CustomerId(), "CURR_BAL").c_str());
     TSalesReceipts receipts;
     const std::size_t i = upNewReceipt(doc, receipts, {"D" + doc.Key(), "H" + doc.Key(), "P" + doc.Key()},
@@ -283,19 +280,7 @@ TEST_F(StoredRowsTest, AnInvoiceOrCreditMemoStoresAppliedZeroAndKeepsItsBalance)
 }
 
 TEST_F(StoredRowsTest, AReceiptPostedSinceTheLoadKeepsItsJournalLinkWhenChangedOnTheInvoice) {
-  TSalesDocument doc;
-  ASSERT_TRUE(sales.NewDocument(TSalesKind::Invoice, doc));
-  doc.Header.Set("INVO_DATE", Variant::FromDate(EncodeDate(2026, 3, 10)));
-  ASSERT_TRUE(sales.SelectCustomer(doc, RowText("CUSTOMER.DB", company.CustomerId(), "CUST_NAME")));
-  TSalesRow line = ufNewSalesLine(doc, EncodeDate(2026, 3, 10));
-  line.Set("PART_NO", fixture::kStockItem);
-  line.Set("INVENT_ID", company.ItemId(fixture::kStockItem));
-  line.Set("PART_TYPE", "I");
-  line.Set("QTY", 10.0);
-  line.Set("UNIT_PRICE", 10.0);
-  line.Set("WH_NO", fixture::kMainWarehouse);
-  doc.Lines.push_back(line);
-  upRecalcSalesDocument(doc);
+  TSalesDocument doc = NewSalesDocument(TSalesKind::Invoice, 10);
   TSalesReceipts receipts;
   upNewReceipt(doc, receipts, {"D1", "H1", "P1"}, receiptEnv, {});
   upEnterReceiptAmount(doc, receipts, 0, Cur("30"));
@@ -333,19 +318,7 @@ TEST_F(StoredRowsTest, WhatReceiptsAddIsCutToTheBalanceAtTheSave) {
                          TCase{"the invoice raised to 120", 12, "100", "20"}}) {
     SCOPED_TRACE(c.Name);
     const Currency customer0 = Cur(RowText("CUSTOMER.DB", company.CustomerId(), "CURR_BAL").c_str());
-    TSalesDocument doc;
-    ASSERT_TRUE(sales.NewDocument(TSalesKind::Invoice, doc));
-    doc.Header.Set("INVO_DATE", Variant::FromDate(EncodeDate(2026, 3, 10)));
-    ASSERT_TRUE(sales.SelectCustomer(doc, RowText("CUSTOMER.DB", company.CustomerId(), "CUST_NAME")));
-    TSalesRow line = ufNewSalesLine(doc, EncodeDate(2026, 3, 10));
-    line.Set("PART_NO", fixture::kStockItem);
-    line.Set("INVENT_ID", company.ItemId(fixture::kStockItem));
-    line.Set("PART_TYPE", "I");
-    line.Set("QTY", 10.0);
-    line.Set("UNIT_PRICE", 10.0);
-    line.Set("WH_NO", fixture::kMainWarehouse);
-    doc.Lines.push_back(line);
-    upRecalcSalesDocument(doc);
+    TSalesDocument doc = NewSalesDocument(TSalesKind::Invoice, 10);
     TSalesReceipts receipts;
     const std::string k = doc.Key();
     upNewReceipt(doc, receipts, {"D" + k, "H" + k, "P" + k}, receiptEnv, {});
