@@ -21,6 +21,7 @@
 #include "platform/core/conversions.h"
 #include "platform/data/field.h"
 #include "support/fixture_company.h"
+#include "sales_rows.h"
 
 namespace norvik::test {
 namespace {
@@ -97,21 +98,8 @@ class StoredRowsTest : public ::testing::Test {
   // A new sales document of Kind for the fixture customer dated 2026-03-10:
   // Qty of the stock item at 10.
   TSalesDocument NewSalesDocument(TSalesKind Kind, double Qty) {
-    const TDateTime date = EncodeDate(2026, 3, 10);
-    TSalesDocument doc;
-    EXPECT_TRUE(sales.NewDocument(Kind, doc));
-    doc.Header.Set(doc.Def().DateField, Variant::FromDate(date));
-    EXPECT_TRUE(sales.SelectCustomer(doc, RowText("CUSTOMER.DB", company.CustomerId(), "CUST_NAME")));
-    TSalesRow line = ufNewSalesLine(doc, date);
-    line.Set("PART_NO", fixture::kStockItem);
-    line.Set("INVENT_ID", company.ItemId(fixture::kStockItem));
-    line.Set("PART_TYPE", "I");
-    line.Set("QTY", Qty);
-    line.Set("UNIT_PRICE", 10.0);
-    line.Set("WH_NO", fixture::kMainWarehouse);
-    doc.Lines.push_back(line);
-    upRecalcSalesDocument(doc);
-    return doc;
+    return ufFixtureSalesDocument(sales, company, RowText("CUSTOMER.DB", company.CustomerId(), "CUST_NAME"), Kind,
+                                  Qty);
   }
 
   // A document of one store held in memory as a form holds it: made and
