@@ -145,7 +145,15 @@ TEST_F(PurchasePaymentsTest, ABillsPaymentIsFlaggedAgainOnlyWhenKindAmountOrPayB
     ASSERT_TRUE(Write(TPaymentDocument::Bill));
     EXPECT_EQ(Field("APPHD.DB", "H1", "POST_FLAG"), c.Flag) << c.Field;
   }
-  // A payment dated before the GL cut-off keeps its flags.
+  // A payment dated before the GL cut-off keeps its flags (posted again).
+  {
+    TCTable& t = Open("APPHD.DB");
+    t.SetIndexName("");
+    ASSERT_TRUE(t.FindKey({Variant("H1")}));
+    t.Edit();
+    t.FieldByName("POST_FLAG")->SetAsString("1");
+    t.Post();
+  }
   payments.Entries[0].Header.Set("POST_FLAG", "1");
   payments.Entries[0].Line.Set("PAID_DATE", Variant::FromDate(fixture::CutOffDate() - 1));
   upEnterPaymentAmount({doc, {}}, payments, 0, Money("45"));

@@ -14,8 +14,10 @@
 
 #include "common/program_settings.h"
 #include "common/text_helpers.h"
+#include "engine/query/dataset/program_table.h"
 #include "platform/core/conversions.h"
 #include "platform/core/exceptions.h"
+#include "platform/data/field.h"
 #include "purchase_rows.h"
 #include "support/fixture_company.h"
 
@@ -319,10 +321,21 @@ TEST_F(PurchaseStoreTest, DeletesAreGuardedAndNumbersComeBack) {
   EXPECT_EQ(again.Number(), number);
   // A deleted receiving leaves a deletion-history row and takes its
   // balance off the vendor.
-  // Posted: its journal goes to the deletion history with its number.
-  memo.Header.Set("JOURHD_ID", "J00001");
-  memo.Header.Set("JOUR_NO", "900001");
-  ASSERT_TRUE(store.Save(memo));
+  // Posted: its journal goes to the deletion history with its number. The
+  // posting run writes the journal's references into the stored row.
+  {
+    TCTable posted(nullptr);
+    posted.SetDatabaseName("Norvikdbase");
+    posted.SetTableName("RECEHD.DB");
+    posted.Open();
+    ASSERT_TRUE(posted.FindKey({Variant(memo.Key())}));
+    posted.Edit();
+    posted.FieldByName("JOURHD_ID")->SetAsString("J00001");
+    posted.FieldByName("JOUR_NO")->SetAsString("900001");
+    posted.Post();
+    posted.Close();
+  }
+  ASSERT_TRUE(store.Load(TPurchaseKind::DebitMemo, memo.Key(), memo));
   const std::string balance = Balance();
   const int logged = ufRowCount("DELHIST.DB");
   const std::string memoNumber = memo.Number();

@@ -21,6 +21,7 @@
 #include "platform/core/conversions.h"
 #include "platform/data/field.h"
 #include "support/fixture_company.h"
+#include "sales_rows.h"
 
 namespace norvik::test {
 namespace {
@@ -94,6 +95,13 @@ class StoredRowsTest : public ::testing::Test {
     paymentEnv.Now = EncodeDate(2026, 3, 12);
   }
 
+  // A new sales document of Kind for the fixture customer dated 2026-03-10:
+  // Qty of the stock item at 10.
+  TSalesDocument NewSalesDocument(TSalesKind Kind, double Qty) {
+    return ufFixtureSalesDocument(sales, company, RowText("CUSTOMER.DB", company.CustomerId(), "CUST_NAME"), Kind,
+                                  Qty);
+  }
+
   // A document of one store held in memory as a form holds it: made and
   // saved, loaded, changed and saved again.
   struct TKindCase {
@@ -109,19 +117,8 @@ class StoredRowsTest : public ::testing::Test {
     const TDateTime date = EncodeDate(2026, 3, 10);
     return {
         {"invoice", "INVOHD.DB",
-         [=, this] {
-           TSalesDocument doc;
-           EXPECT_TRUE(sales.NewDocument(TSalesKind::Invoice, doc));
-           doc.Header.Set("INVO_DATE", Variant::FromDate(date));
-           EXPECT_TRUE(sales.SelectCustomer(doc, RowText("CUSTOMER.DB", company.CustomerId(), "CUST_NAME")));
-           TSalesRow line = ufNewSalesLine(doc, date);
-           line.Set("PART_NO", fixture::kStockItem);
-           line.Set("INVENT_ID", company.ItemId(fixture::kStockItem));
-           line.Set("PART_TYPE", "I");
-           line.Set("QTY", 10.0);
-           line.Set("UNIT_PRICE", 10.0);
-           line.Set("WH_NO", fixture::kMainWarehouse);
-           doc.Lines.push_back(line);
+         [this] {
+           TSalesDocument doc = NewSalesDocument(TSalesKind::Invoice, 10);
            EXPECT_TRUE(sales.Save(doc));
            return doc.Key();
          },
@@ -245,19 +242,7 @@ TEST_F(StoredRowsTest, AnInvoiceOrCreditMemoStoresAppliedZeroAndKeepsItsBalance)
   for (const TCase& c : {TCase{TSalesKind::Invoice, 10, "30", "70", "30"},
                          TCase{TSalesKind::CreditMemo, -10, "30", "-70", "-30"}}) {
     SCOPED_TRACE(static_cast<int>(c.Kind));
-    TSalesDocument doc;
-    ASSERT_TRUE(sales.NewDocument(c.Kind, doc));
-    doc.Header.Set(doc.Def().DateField, Variant::FromDate(EncodeDate(2026, 3, 10)));
-    ASSERT_TRUE(sales.SelectCustomer(doc, RowText("CUSTOMER.DB", company.CustomerId(), "CUST_NAME")));
-    TSalesRow line = ufNewSalesLine(doc, EncodeDate(2026, 3, 10));
-    line.Set("PART_NO", fixture::kStockItem);
-    line.Set("INVENT_ID", company.ItemId(fixture::kStockItem));
-    line.Set("PART_TYPE", "I");
-    line.Set("QTY", c.Qty);
-    line.Set("UNIT_PRICE", 10.0);
-    line.Set("WH_NO", fixture::kMainWarehouse);
-    doc.Lines.push_back(line);
-    upRecalcSalesDocument(doc);
+    TSalesDocument doc = NewSalesDocument(c.Kind, c.Qty);
     const Currency customer0 = Cur(RowText("CUSTOMER.DB", company.CustomerId(), "CURR_BAL").c_str());
     TSalesReceipts receipts;
     const std::size_t i = upNewReceipt(doc, receipts, {"D" + doc.Key(), "H" + doc.Key(), "P" + doc.Key()},
@@ -283,19 +268,7 @@ TEST_F(StoredRowsTest, AnInvoiceOrCreditMemoStoresAppliedZeroAndKeepsItsBalance)
 }
 
 TEST_F(StoredRowsTest, AReceiptPostedSinceTheLoadKeepsItsJournalLinkWhenChangedOnTheInvoice) {
-  TSalesDocument doc;
-  ASSERT_TRUE(sales.NewDocument(TSalesKind::Invoice, doc));
-  doc.Header.Set("INVO_DATE", Variant::FromDate(EncodeDate(2026, 3, 10)));
-  ASSERT_TRUE(sales.SelectCustomer(doc, RowText("CUSTOMER.DB", company.CustomerId(), "CUST_NAME")));
-  TSalesRow line = ufNewSalesLine(doc, EncodeDate(2026, 3, 10));
-  line.Set("PART_NO", fixture::kStockItem);
-  line.Set("INVENT_ID", company.ItemId(fixture::kStockItem));
-  line.Set("PART_TYPE", "I");
-  line.Set("QTY", 10.0);
-  line.Set("UNIT_PRICE", 10.0);
-  line.Set("WH_NO", fixture::kMainWarehouse);
-  doc.Lines.push_back(line);
-  upRecalcSalesDocument(doc);
+  TSalesDocument doc = NewSalesDocument(TSalesKind::Invoice, 10);
   TSalesReceipts receipts;
   upNewReceipt(doc, receipts, {"D1", "H1", "P1"}, receiptEnv, {});
   upEnterReceiptAmount(doc, receipts, 0, Cur("30"));
@@ -319,6 +292,35 @@ TEST_F(StoredRowsTest, AReceiptPostedSinceTheLoadKeepsItsJournalLinkWhenChangedO
   const std::string before = Snapshot();
   EXPECT_EQ(ufSaveWithReceipts(sales, doc, receipts).Refusal, TStoreRefusal::Changed);
   EXPECT_EQ(Snapshot(), before);
+}
+
+TEST_F(StoredRowsTest, WhatReceiptsAddIsCutToTheBalanceAtTheSave) {
+  struct TCase {
+    const char* Name;
+    double QtyAtSave;  // the invoice of 10 x 10 with a receipt of 100, then this quantity
+    const char* Applied;
+    const char* Balance;
+  };
+  for (const TCase& c : {TCase{"the invoice lowered to 70 after the receipt", 7, "70", "0"},
+                         TCase{"the invoice left at 100", 10, "100", "0"},
+                         TCase{"the invoice raised to 120", 12, "100", "20"}}) {
+    SCOPED_TRACE(c.Name);
+    const Currency customer0 = Cur(RowText("CUSTOMER.DB", company.CustomerId(), "CURR_BAL").c_str());
+    TSalesDocument doc = NewSalesDocument(TSalesKind::Invoice, 10);
+    TSalesReceipts receipts;
+    const std::string k = doc.Key();
+    upNewReceipt(doc, receipts, {"D" + k, "H" + k, "P" + k}, receiptEnv, {});
+    upEnterReceiptAmount(doc, receipts, 0, Cur("100"));
+    doc.Lines[0].Set("QTY", c.QtyAtSave);
+    ASSERT_TRUE(ufSaveWithReceipts(sales, doc, receipts));
+    EXPECT_EQ(RowText("ARPDT.DB", "D" + k, "APPL_AMT"), c.Applied);
+    EXPECT_EQ(RowText("ARPHD.DB", "H" + k, "PAID_AMT"), c.Applied);
+    EXPECT_EQ(RowText("ARPHD.DB", "H" + k, "BALANCE"), "0");
+    EXPECT_EQ(RowText("INVOHD.DB", k, "BALANCE"), c.Balance);
+    EXPECT_EQ(Cur(RowText("CUSTOMER.DB", company.CustomerId(), "CURR_BAL").c_str()) - customer0, Cur(c.Balance));
+    EXPECT_EQ(doc.Header.Money("BALANCE"), Cur(c.Balance));
+    EXPECT_EQ(receipts.Entries.at(0).Line.Money("APPL_AMT"), Cur(c.Applied));
+  }
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "platform/data/field.h"
 #include "support/fixture_company.h"
 #include "support/forked_process.h"
+#include "sales_rows.h"
 
 namespace norvik::test {
 namespace {
@@ -165,18 +166,8 @@ class WorkstationsTest : public ::testing::Test {
   // A saved invoice of the fixture customer: Qty of the stock item at 10.
   std::string SavedInvoice(double Qty) {
     TSalesStore store;
-    TSalesDocument doc;
-    EXPECT_TRUE(store.NewDocument(TSalesKind::Invoice, doc));
-    doc.Header.Set("INVO_DATE", Variant::FromDate(EncodeDate(2026, 3, 10)));
-    EXPECT_TRUE(store.SelectCustomer(doc, Field("CUSTOMER.DB", customerId, "CUST_NAME")));
-    TSalesRow line = ufNewSalesLine(doc, EncodeDate(2026, 3, 10));
-    line.Set("PART_NO", fixture::kStockItem);
-    line.Set("INVENT_ID", company.ItemId(fixture::kStockItem));
-    line.Set("PART_TYPE", "I");
-    line.Set("QTY", Qty);
-    line.Set("UNIT_PRICE", 10.0);
-    line.Set("WH_NO", fixture::kMainWarehouse);
-    doc.Lines.push_back(line);
+    TSalesDocument doc = ufFixtureSalesDocument(store, company, Field("CUSTOMER.DB", customerId, "CUST_NAME"),
+                                                TSalesKind::Invoice, Qty);
     const TStoreResult saved = store.Save(doc);
     EXPECT_TRUE(saved) << saved.Message;
     return doc.Key();
