@@ -381,7 +381,12 @@ TSeedOutcome SeedDataRoot(const TDataSources& Sources, const std::string& RootPa
   {
     TSeedSession session(temp.string());
     for (const auto& [company, language] : companies) {
-      if (fs::exists(ufResolveName((company / "SYSRSC.DB").string()))) SeedCutOffDate(session.Folder(company));
+      // The settings rows come with the language's default data.
+      bool settings = false;
+      for (const auto& [folder, sources] : Sources.DefData) {
+        if (SameName(folder, language) && FindSource(sources, "SYSRSC.DB") != nullptr) settings = true;
+      }
+      if (settings) SeedCutOffDate(session.Folder(company));
     }
   }
 
