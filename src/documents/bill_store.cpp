@@ -163,6 +163,7 @@ TStoreResult TBillStore::SelectVendor(TBill& Bill, std::string_view Name) {
       h.Set("VEND_NAME", std::string(Name));
       h.Set("RATE_FR", Variant::Null());
       h.Set("RATE_TO", Variant::Null());
+      upSetBillDueDate(Bill);
       return {TStoreRefusal::NotFound, T("Vendor not found.")};
     }
     for (const auto& [field, from] : kVendorFields) h.Set(field, vendors.FieldByName(from)->AsString());
@@ -182,6 +183,7 @@ TStoreResult TBillStore::SelectVendor(TBill& Bill, std::string_view Name) {
       e.Header.Set("VEND_ID", h.Text("VEND_ID"));
       e.Header.Set("VEND_NAME", h.Text("VEND_NAME"));
     }
+    upSetBillDueDate(Bill);
     return {};
   } catch (const std::exception& error) {
     return Failure(error);

@@ -84,7 +84,16 @@ std::string TBillTransDocument::SetHeaderText(std::string_view Field, const std:
     if (SameText(Field, "RECE_DATE") && ufInClosedPeriod(date)) {
       return T("Transaction date must be after GL closing date.");
     }
-    h.Set(Field, Variant::FromDate(date));
+    // The bill's date moves its due date by the terms; a typed due date stands.
+    if (SameText(Field, "RECE_DATE")) {
+      upSetBillDate(bill_, date);
+    } else {
+      h.Set(Field, Variant::FromDate(date));
+    }
+    return {};
+  }
+  if (SameText(Field, "TERM")) {
+    upSetBillTerm(bill_, Text);
     return {};
   }
   if (SameText(Field, "TOTAL")) {

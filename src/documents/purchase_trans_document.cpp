@@ -55,7 +55,11 @@ std::string TPurchaseTransDocument::SetHeaderText(std::string_view Field, const 
       return refusal;
     }
     if (ufInClosedPeriod(date)) return T("Transaction date must be after GL closing date.");
-    h.Set(Field, Variant::FromDate(date));
+    upSetPurchaseDate(doc_, date);
+    return {};
+  }
+  if (SameText(Field, "TERM")) {
+    upSetPurchaseTerm(doc_, Text);
     return {};
   }
   if (ufFieldIsOneOf(Field, {"DISC_AMT", "CHAR_AMT", "TAX_RATE"})) {

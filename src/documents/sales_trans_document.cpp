@@ -70,7 +70,11 @@ std::string TSalesTransDocument::SetHeaderText(std::string_view Field, const std
         !refusal.empty()) {
       return refusal;
     }
-    h.Set(Field, Variant::FromDate(date));
+    upSetSalesDate(doc_, date);
+    return {};
+  }
+  if (SameText(Field, "TERM")) {
+    upSetSalesTerm(doc_, Text);
     return {};
   }
   if (SameText(Field, "TAX_INCL")) {
