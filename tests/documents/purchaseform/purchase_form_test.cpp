@@ -168,11 +168,9 @@ TEST_F(PurchaseFormTest, AReceivingAndADebitMemoSavedThroughTheFormMoveStockAndB
   EXPECT_EQ(form->Document().LineText(0, "UNIT_PRICE"), proposed);
   EXPECT_EQ(form->Document().LineText(0, "WH_NO"), fixture::kMainWarehouse) << "the default warehouse";
   TypeTransCell(form, 1, "QTY", "10");
-  // The item has no maximum: the warning says so and the line keeps 10.
-  ASSERT_EQ(answers.Texts().size(), 1u);
-  EXPECT_EQ(answers.Texts()[0].rfind("On hand quantity exceeds maximum.\rItem WIDGET on hand is ", 0), 0u)
-      << answers.Texts()[0];
-  answers.Clear();
+  // The item has no maximum (0 means none): no warning, and the line keeps 10.
+  EXPECT_TRUE(answers.Texts().empty()) << answers.Texts()[0];
+  EXPECT_EQ(form->Document().LineText(0, "QTY"), "10.00");
   TypeTransCell(form, 1, "UNIT_PRICE", "5");
   EXPECT_EQ(form->dbedtTOTAL->Text(), "50.00");
   Screenshot("purchase-receiving");
