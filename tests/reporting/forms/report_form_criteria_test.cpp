@@ -7,12 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "../rules/report_rows.h"
 #include "engine/query/dataset/tessel_query.h"
 #include "platform/core/string_list.h"
 #include "platform/print/page_model.h"
 #include "platform/print/printer_settings.h"
 #include "platform/print/report_builders.h"
+#include "platform/print/report_preview.h"
 #include "platform/ui/form.h"
 #include "reporting/criteria_filter.h"
 #include "reporting/criteria_store.h"
@@ -106,16 +109,16 @@ TEST_F(ReportFormCriteriaTest, CriteriaLinesBecomeLabelsOnTheBand) {
   }
 }
 
-// A customer list over a query, with the report's criteria spliced in and
-// its criteria lines on the first page header.
+// A customer list over a query, with the report's criteria spliced in, its
+// criteria lines on the first page header, and the balances summed at the end.
 class SampleCustomerReport {
  public:
-  SampleCustomerReport() : form(nullptr) {
-    form.SetCaption("SampleCustomers");
+  explicit SampleCustomerReport(const std::string& Caption = "SampleCustomers") : form(nullptr) {
+    form.SetCaption(Caption);
     query = new TTesselQuery(&form);
     query->SetName("dbqryCustomer");
     query->SetDatabaseName(kCompanyDatabase);
-    query->SQL().Add("select CUST_NO, CUST_NAME from CUSTOMER");
+    query->SQL().Add("select CUST_NO, CUST_NAME, CURR_BAL from CUSTOMER");
     query->SQL().Add("order by CUST_NO");
     upApplyReportCriteriaToQuery(form.Caption(), *query);
     query->Open();
@@ -130,12 +133,90 @@ class SampleCustomerReport {
     TQRBand* detail = AddBand(&form, report, "qrpDetail", rbDetail, 20);
     AddDBText(&form, detail, "qrpDBTxtCUST_NO", source, "CUST_NO", 10, 2);
     AddDBText(&form, detail, "qrpDBTxtCUST_NAME", source, "CUST_NAME", 120, 2)->SetWidth(300);
+    AddDBText(&form, detail, "qrpDBTxtCURR_BAL", source, "CURR_BAL", 450, 2)->SetWidth(120);
+    TQRBand* summary = AddBand(&form, report, "qrpSummary", rbSummary, 24);
+    AddLabel(&form, summary, "qrpLblTotal", "Total", 120, 4);
+    AddDBCalc(&form, summary, "qrpDBCalcCURR_BAL", source, "CURR_BAL", nullptr, 450, 4)
+        ->SetWidth(120);
   }
 
   TForm form;
   TTesselQuery* query;
   TQuickReport* report;
 };
+
+// The customer numbers of the detail bands and the printed total, in page order.
+struct TPrintedCustomers {
+  std::vector<std::string> Numbers;
+  std::vector<std::string> Balances;
+  std::string Total;
+  int CriteriaLines = 0;
+};
+
+TPrintedCustomers ReadPrinted(const TPageModel& Pages) {
+  TPrintedCustomers printed;
+  for (const TReportPage& page : Pages.Pages) {
+    for (const TPrintedBand& band : page.Bands) {
+      if (band.Name == "qrpDetail") {
+        printed.Numbers.push_back(band.Control("qrpDBTxtCUST_NO")->Text);
+        printed.Balances.push_back(band.Control("qrpDBTxtCURR_BAL")->Text);
+      } else if (band.Name == "qrpSummary") {
+        printed.Total = band.Control("qrpDBCalcCURR_BAL")->Text;
+      } else if (band.Name == "qrpPageHeader1" && page.Number == 1) {
+        while (band.Control("qrpLblAdded" + std::to_string(printed.CriteriaLines)) != nullptr) {
+          ++printed.CriteriaLines;
+        }
+      }
+    }
+  }
+  return printed;
+}
+
+// Four customers beside the fixture's C001 (balance set to 300.00 here).
+struct TSampleCustomer {
+  const char* No;
+  const char* Name;
+  std::int64_t Cents;
+};
+constexpr TSampleCustomer kSampleCustomers[] = {
+    {"C002", "Alder Works", 125050},
+    {"C003", "Birch Trading", 40000},
+    {"C004", "Cedar Hall", -7525},
+    {"C005", "Dogwood Ltd", 99},
+};
+
+void AddSampleCustomers() {
+  TCTable customers(nullptr);
+  customers.SetDatabaseName(kCompanyDatabase);
+  customers.SetTableName("CUSTOMER.DB");
+  customers.Open();
+  customers.First();
+  customers.Edit();
+  customers.FieldByName("CURR_BAL")->SetAsCurrency(300);
+  customers.Post();
+  int id = 900;
+  for (const TSampleCustomer& customer : kSampleCustomers) {
+    customers.Append();
+    customers.FieldByName("CUST_ID")->SetAsString(std::to_string(++id));
+    customers.FieldByName("CUST_NO")->SetAsString(customer.No);
+    customers.FieldByName("CUST_NAME")->SetAsString(customer.Name);
+    customers.FieldByName("CURR_BAL")->SetAsCurrency(Currency::FromRaw(customer.Cents * 100));
+    customers.Post();
+  }
+}
+
+TReportRow CustomerCriterion(std::string Key, std::string Field, std::string Type,
+                             std::string Op, std::string Values) {
+  TReportRow row;
+  row.FormName = std::move(Key);
+  row.FieldName = std::move(Field);
+  row.FieldDesName = row.FieldName;
+  row.FieldType = std::move(Type);
+  row.Operator = std::move(Op);
+  row.ParaMemo = std::move(Values);
+  row.FieldDes = "set";
+  return row;
+}
 
 TEST_F(ReportFormCriteriaTest, ASampleReportPreviewsAndPrintsThroughTheRecorder) {
   {
@@ -146,6 +227,7 @@ TEST_F(ReportFormCriteriaTest, ASampleReportPreviewsAndPrintsThroughTheRecorder)
     customers.First();
     customers.Edit();
     customers.FieldByName("CUST_NAME")->SetAsString("O'Brien Supplies");
+    customers.FieldByName("CURR_BAL")->SetAsCurrency(Currency::FromRaw(421000));
     customers.Post();
   }
   TReportRow criterion;
@@ -183,6 +265,55 @@ TEST_F(ReportFormCriteriaTest, ASampleReportPreviewsAndPrintsThroughTheRecorder)
   EXPECT_NE(text.find(fixture::kCustomerNo), std::string::npos) << text;
   EXPECT_NE(text.find("O'Brien Supplies"), std::string::npos) << text;
   EXPECT_EQ(sample.query->RecordCount(), 1);
+
+  // The one customer the criterion selects, and the total of its balance alone.
+  const TPrintedCustomers onPaper = ReadPrinted(printed.Pages);
+  EXPECT_EQ(onPaper.Numbers, std::vector<std::string>{fixture::kCustomerNo});
+  EXPECT_EQ(onPaper.Balances, std::vector<std::string>{"$42.10"});
+  EXPECT_EQ(onPaper.CriteriaLines, 1);
+  EXPECT_EQ(onPaper.Total, "$42.10");
+}
+
+TEST_F(ReportFormCriteriaTest, TheSampleReportListsAndTotalsTheRowsItsCriteriaSelect) {
+  AddSampleCustomers();
+  // Balances: C001 300.00, C002 1,250.50, C003 400.00, C004 -75.25, C005 0.99.
+  struct Case {
+    std::string key;
+    std::vector<TReportRow> criteria;
+    std::vector<std::string> numbers;
+    std::string total;
+  } const cases[] = {
+      {"SampleList", {CustomerCriterion("SampleList", "CUST_NO", "STRING", "[]", "'C002','C004'")},
+       {"C002", "C004"}, "$1,175.25"},
+      {"SampleBetween", {CustomerCriterion("SampleBetween", "CURR_BAL", "FLOAT", "<>", "0,500")},
+       {"C001", "C003", "C005"}, "$700.99"},
+      {"SampleBoth",
+       {CustomerCriterion("SampleBoth", "CUST_NO", "STRING", "][", "'C003'"),
+        CustomerCriterion("SampleBoth", "CURR_BAL", "FLOAT", ">", "0")},
+       {"C001", "C002", "C005"}, "$1,551.49"},
+      {"SampleAll", {}, {"C001", "C002", "C003", "C004", "C005"}, "$1,876.24"},
+  };
+  for (const Case& c : cases) {
+    for (const TReportRow& row : c.criteria) AddReportRow(row);
+    TReportOutputRecorder recorder;
+    SampleCustomerReport sample(c.key);
+    sample.report->Preview();
+    ASSERT_EQ(recorder.Outputs.size(), 1u) << c.key;
+    const TPrintedCustomers printed = ReadPrinted(recorder.Outputs[0].Pages);
+    EXPECT_EQ(printed.Numbers, c.numbers) << c.key;
+    EXPECT_EQ(printed.Total, c.total) << c.key;
+    EXPECT_EQ(printed.CriteriaLines, static_cast<int>(c.criteria.size())) << c.key;
+
+    const std::string text = ReportPdfText(*sample.report);
+    EXPECT_NE(text.find(c.total), std::string::npos) << c.key << "\n" << text;
+    if (const char* folder = std::getenv("NORVIK_PRINT_PNG_DIR"); folder && c.key == "SampleBoth") {
+      recorder.Outputs[0].WritePdf(std::string(folder) + "/sample_customers.pdf");
+      TQRPreview preview(nullptr, recorder.Outputs[0].Pages, [] {});
+      preview.SetBounds(0, 0, 1366, 768);
+      preview.Show();
+      SaveScreenshot(&preview, std::string(folder) + "/sample_customers_preview.png");
+    }
+  }
 }
 
 }  // namespace
