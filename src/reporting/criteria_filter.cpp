@@ -71,11 +71,11 @@ TValueKind KindOf(std::string_view FieldType) {
 std::string Literal(const std::string& Item, TValueKind Kind, bool Sql, TDateFormat DateFormat) {
   switch (Kind) {
     case TValueKind::Text:
-      return ufQuoteSQLText(Item);
+      return QuotedStr(Item);
     case TValueKind::Date: {
       const std::string date =
           Sql ? ufDateTextToSQL(Item, DateFormat) : ufFormatToSysDate(Item, DateFormat);
-      return date.empty() ? std::string() : ufQuoteSQLText(date);
+      return date.empty() ? std::string() : QuotedStr(date);
     }
     case TValueKind::Number:
       return IsNumberText(Item) ? Item : std::string();
@@ -137,15 +137,6 @@ std::string RowText(const TCTable& Table, std::string_view Field) {
 }  // namespace
 
 // ---- Quoting ----
-
-std::string ufQuoteSQLText(std::string_view Text) {
-  std::string quoted = "'";
-  for (char c : Text) {
-    quoted += c;
-    if (c == '\'') quoted += '\'';
-  }
-  return quoted + "'";
-}
 
 bool ufIsFieldIdentifier(std::string_view Name) {
   const std::size_t dot = Name.find('.');
@@ -236,8 +227,8 @@ std::string ufDateRangeCondition(std::string_view FieldName, std::string_view Fr
   const std::string from = ufDateTextToSQL(FromDate, DateFormat);
   const std::string to = ufDateTextToSQL(ToDate, DateFormat);
   if (from.empty() || to.empty()) return {};
-  return "((" + field + " >= " + ufQuoteSQLText(from) + ") and (" + field +
-         " <= " + ufQuoteSQLText(to) + ") )";
+  return "((" + field + " >= " + QuotedStr(from) + ") and (" + field +
+         " <= " + QuotedStr(to) + ") )";
 }
 
 std::string ufClipStringValues(std::string_view Values, int Width) {

@@ -5,10 +5,9 @@
 // rows of table type "SQL", in the engine's filter syntax otherwise; the
 // report's date range adds one more. The conditions are joined by " and ".
 //
-// Stored values never reach the text as stored: every item passes through
-// one quoting routine (texts quoted with a quote inside doubled, numbers
-// checked to be numbers, dates converted through ufDateTextToSQL or the
-// system short date). A row whose operator is not one of the seven codes, or
+// Stored values never reach the text as stored: texts are quoted through
+// QuotedStr (a quote inside doubled), numbers checked to be numbers, dates
+// converted through ufDateTextToSQL or the system short date and quoted. A row whose operator is not one of the seven codes, or
 // whose field is not a field name (an optional alias and "." in front), or
 // whose values do not read as its type, builds nothing.
 
@@ -26,8 +25,6 @@ class TTesselQuery;
 
 // ---- Quoting -----------------------------------------------------------------------
 
-// Text as an SQL and filter literal: in single quotes, a quote inside doubled.
-std::string ufQuoteSQLText(std::string_view Text);
 // A field name, optionally behind one alias and "." (a.CUST_ID): letters,
 // digits and "_", not beginning with a digit.
 bool ufIsFieldIdentifier(std::string_view Name);

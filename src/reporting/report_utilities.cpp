@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/fiscal_year.h"
 #include "common/locale.h"
 #include "common/notices.h"
 #include "common/program_settings.h"
@@ -49,9 +50,7 @@ bool InvalidDate(std::string& Normalised) {
 // ---- Fiscal arithmetic ----
 
 int ufCurrentFiscalYear() {
-  const TDateTime today = Date();
-  const int year = YearOf(today);
-  return MonthOf(today) < FirstFiscalMonth() ? year - 1 : year;
+  return YearOf(ufFiscalYearStart(Date(), FirstFiscalMonth()));
 }
 
 bool ufInCurrentFiscalYear(int Month, int Year) {
@@ -89,7 +88,7 @@ bool ufDataInJourhidt() {
     settings.SetTableName("SYSRSC.DB");
     const std::string closed = Trim(ufGetRsc(settings, "LastYearEndCloseDate", "RscData"));
     if (closed.empty()) return false;
-    return StrToInt(closed) >= EncodeDate(ufCurrentFiscalYear(), month, 1);
+    return StrToInt(closed) >= ufFiscalYearStart(Date(), month);
   } catch (...) {
     ShowNotice(TNoticeKind::Message, "UsysRpt.ufDataInJourhidt error...");
     return false;

@@ -9,6 +9,7 @@
 #include "common/date_text.h"
 #include "common/program_settings.h"
 #include "engine/query/dataset/tessel_query.h"
+#include "platform/core/conversions.h"
 #include "platform/core/string_list.h"
 #include "report_rows.h"
 #include "support/fixture_company.h"
@@ -88,7 +89,7 @@ TEST(CriterionConditionTest, ValueItemsAndClipping) {
   EXPECT_EQ(ufDateRangeCondition("INVO_DATE", "01/01/99", "01/31/99", dfAmerican),
             "((INVO_DATE >= '1999-01-01') and (INVO_DATE <= '1999-01-31') )");
   EXPECT_EQ(ufDateRangeCondition("INVO_DATE;x", "01/01/99", "01/31/99", dfAmerican), "");
-  EXPECT_EQ(ufQuoteSQLText("it's"), "'it''s'");
+  EXPECT_EQ(QuotedStr("it's"), "'it''s'");
 }
 
 TEST(QuerySpliceTest, WhereAndOrderByGoWhereTheReportTextExpectsThem) {
