@@ -215,12 +215,10 @@ void upApplyColumnLayout(TForm& Form) {
   const std::string key = ufReportKey(Form.Caption());
   const std::vector<TLayoutRow> rows = ReadLayoutRows(key);
 
-  int sections = 0;
   std::map<int, std::vector<std::string>> bands;
   std::map<std::string, std::string> captions;
   for (const TLayoutRow& row : rows) {
     if (SameText(row.ComponentType, "QRP")) {
-      sections = std::max(sections, row.Section);
       const std::string upper = UpperCase(row.ComponentName);
       if (Holds(upper, "BLNK") || Holds(upper, "PAGEHEADER1")) continue;
       auto& names = bands[row.Section];
@@ -230,14 +228,17 @@ void upApplyColumnLayout(TForm& Form) {
     }
   }
 
-  for (int section = 1; section <= sections; ++section) {
+  // Only sections that list bands are visited: a stored section number is
+  // not a count to loop up to.
+  for (const auto& [section, names] : bands) {
+    if (section < 1) continue;
     std::vector<std::vector<std::string>> positions(kMaxSequence + 1);
     for (const TLayoutRow& row : rows) {
       if (!SameText(row.ComponentType, "QRPLbl") || row.Section != section || !row.Show) continue;
       if (row.Sequence < 1 || row.Sequence > kMaxSequence) continue;
       positions[row.Sequence].push_back(UpperCase(row.FieldName));
     }
-    for (const std::string& name : bands[section]) {
+    for (const std::string& name : names) {
       auto* band = dynamic_cast<TQRBand*>(Form.FindComponent(name));
       if (band == nullptr) continue;
       const std::string upper = UpperCase(name);

@@ -228,5 +228,22 @@ TEST_F(ColumnLayoutTest, ASingleComponentBandIsAColumnOfItsOwn) {
   EXPECT_EQ(Geometry(model, "qrpSummary", "qrpDBTxtAMOUNTSFX2"), "0/65");
 }
 
+TEST_F(ColumnLayoutTest, StoredSectionNumbersOnlyNameTheirSections) {
+  // Rows of a huge section, and a band row of a section below 1, as a damaged
+  // or foreign table could hold them: the huge section is re-laid like any
+  // other, without walking every number up to it; the other is not.
+  constexpr int kHugeSection = 2000000000;
+  AddLayoutRow({"Huge", "QRP", kHugeSection, "qrpDetail", "", "", true, 0});
+  AddLayoutRow({"Huge", "QRP", -5, "qrpPageHeader2", "", "", true, 0});
+  AddLayoutRow({"Huge", "QRPLbl", kHugeSection, "qrpLblAMOUNTSFXPageHeader2", "AMOUNT", "AMOUNT",
+                true, 1});
+  AddLayoutRow({"Huge", "QRPLbl", -5, "qrpLblCUST_IDSFXPageHeader2", "CUST_ID", "CUST_ID", true, 1});
+  LayoutForm form("Huge", kThreeColumns);
+  const TPageModel& model = form.Run();
+  EXPECT_EQ(Geometry(model, "qrpDetail", "qrpShpDetailAMOUNT"), "0/400");
+  EXPECT_EQ(Geometry(model, "qrpDetail", "qrpShpDetailCUST_ID"), "-");
+  EXPECT_EQ(Geometry(model, "qrpPageHeader2", "qrpShpPageHeader2CUST_ID"), "0/100");
+}
+
 }  // namespace
 }  // namespace norvik::test
