@@ -1,10 +1,14 @@
 #include "reporting/criteria_store.h"
 
+#include <chrono>
+#include <filesystem>
 #include <map>
 #include <vector>
 
 #include "common/table_utils.h"
+#include "engine/query/dataset/database.h"
 #include "engine/query/dataset/program_table.h"
+#include "engine/query/dataset/session.h"
 #include "platform/core/conversions.h"
 #include "platform/core/exceptions.h"
 
@@ -41,6 +45,22 @@ std::map<std::string, std::vector<std::string>>& Registry() {
 
 std::string RegistryKey(std::string_view Table, std::string_view Key) {
   return UpperCase(Table) + '\n' + UpperCase(Key);
+}
+
+// A copy's work-table name ends in this mark, which tells it from the other
+// work tables of the folder.
+constexpr std::string_view kCopyMark = "rc";
+// A table younger than this may belong to a copy whose maker does not hold it
+// open yet.
+constexpr auto kLeftoverAge = std::chrono::minutes(2);
+
+bool IsRegistered(std::string_view TableName) {
+  for (const auto& [key, names] : Registry()) {
+    for (const std::string& name : names) {
+      if (SameText(name, TableName)) return true;
+    }
+  }
+  return false;
 }
 
 std::unique_ptr<TCTable> TableObject(std::string_view Database, std::string_view Table,
@@ -89,6 +109,36 @@ void CopyKeyRows(TCTable& Source, TCTable& Copy, std::string_view Key) {
   Source.Close();
 }
 
+// Deletes the copies that runs which ended without closing them (a crash, a
+// kill) left in the work-table folder. A living copy is held open by its
+// run, so deleting it fails and it stays; this run's own are registered.
+void DropLeftoverCopies() {
+  const TTesselDatabase* database = DefaultSession().FindDatabase(kIdDatabaseName);
+  if (database == nullptr || !database->Connected()) return;
+  std::error_code error;
+  const auto oldest = std::filesystem::file_time_type::clock::now() - kLeftoverAge;
+  std::vector<std::string> leftovers;
+  for (const auto& entry : std::filesystem::directory_iterator(database->Directory(), error)) {
+    const std::string stem = entry.path().stem().string();
+    if (!SameText(entry.path().extension().string(), ".DAT")) continue;
+    if (stem.size() <= kCopyMark.size() || !SameText(stem.substr(0, 3), "tmp") ||
+        !SameText(std::string_view(stem).substr(stem.size() - kCopyMark.size()), kCopyMark)) {
+      continue;
+    }
+    const auto written = entry.last_write_time(error);
+    if (error || written > oldest || IsRegistered(stem)) continue;
+    leftovers.push_back(stem);
+  }
+  for (const std::string& name : leftovers) {
+    try {
+      auto table = TableObject(kIdDatabaseName, name, "");
+      table->DeleteTable();
+    } catch (...) {
+      // Open in another run: a living copy.
+    }
+  }
+}
+
 }  // namespace
 
 std::string ufReportKey(std::string_view Caption) {
@@ -113,19 +163,32 @@ TCriteriaCopy::TCriteriaCopy(std::string_view Table, std::string_view Key)
     : table_(Table), key_(Key) {
   const TCopiedTable* copied = FindCopiedTable(Table);
   if (copied == nullptr) throw Exception("No private copy of table " + table_);
+  DropLeftoverCopies();
   tableName_ = ufGetTempTableName();
   if (tableName_.empty()) throw Exception("Cannot make a work table name for " + table_);
+  tableName_ += kCopyMark;
   auto source = TableObject(kCompanyDatabase, copied->Table, copied->KeyIndex);
   CreateCopyTable(*source, tableName_);
-  auto copy = MakeTable("");
+  holder_ = MakeTable("");
   try {
+    holder_->Open();
+    auto copy = MakeTable("");
     CopyKeyRows(*source, *copy, key_);
+    Registry()[RegistryKey(table_, key_)].push_back(tableName_);
   } catch (...) {
-    copy->Close();
-    copy->DeleteTable();
+    Drop();
     throw;
   }
-  Registry()[RegistryKey(table_, key_)].push_back(tableName_);
+}
+
+void TCriteriaCopy::Drop() noexcept {
+  try {
+    holder_->Close();
+    holder_->DeleteTable();
+  } catch (...) {
+    // Still open somewhere in this run: the next copy made after this run
+    // has ended deletes it.
+  }
 }
 
 TCriteriaCopy::~TCriteriaCopy() {
@@ -135,12 +198,7 @@ TCriteriaCopy::~TCriteriaCopy() {
     std::erase(it->second, tableName_);
     if (it->second.empty()) registry.erase(it);
   }
-  try {
-    auto table = MakeTable("");
-    table->DeleteTable();
-  } catch (...) {
-    // A work table left behind is harmless: its name is never used again.
-  }
+  Drop();
 }
 
 std::unique_ptr<TCTable> TCriteriaCopy::MakeTable(std::string_view IndexName) const {

@@ -47,9 +47,11 @@ std::unique_ptr<TCTable> CriteriaTable(std::string_view Table, std::string_view 
 
 // A private copy of one key's rows of report.db, rpt_gph.db or layoutTb.db.
 // Making it copies the rows (keys compared without regard to case) into a
-// new work table and registers it; freeing it unregisters and deletes the
-// work table. A second copy of the same table and key is the one read while
-// it lives; the first is read again after it goes.
+// new work table, which it holds open while it lives, and registers it;
+// freeing it unregisters and deletes the work table. A second copy of the
+// same table and key is the one read while it lives; the first is read again
+// after it goes. Making a copy also deletes the copies that ended runs left
+// behind: those older than two minutes that no run holds open.
 class TCriteriaCopy {
  public:
   // Raises Exception for a table that is not one of the three, and when no
@@ -70,6 +72,11 @@ class TCriteriaCopy {
   std::string table_;
   std::string key_;
   std::string tableName_;
+  // Open on the work table while the copy lives, so that no other run takes
+  // it for a leftover.
+  std::unique_ptr<TCTable> holder_;
+
+  void Drop() noexcept;
 };
 
 }  // namespace norvik

@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <optional>
 
+#include "engine/query/dataset/database.h"
+#include "engine/query/dataset/session.h"
 #include "reporting/criteria_filter.h"
 #include "reporting/criteria_readers.h"
 #include "report_rows.h"
@@ -124,6 +128,57 @@ TEST_F(CriteriaStoreTest, TwoProcessesEachSeeTheirOwnCriteria) {
   other.Send("end");
   EXPECT_EQ(other.Wait(), 0);
   EXPECT_EQ(SharedValue("Aging", "RANKING"), "");
+}
+
+// The files of a work table, made to look written Age ago.
+void AgeWorkTable(const std::string& Name, std::chrono::minutes Age) {
+  const std::string folder = DefaultSession().FindDatabase("dbaseID")->Directory();
+  const auto then = std::filesystem::file_time_type::clock::now() - Age;
+  int aged = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (SameText(entry.path().stem().string(), Name)) {
+      std::filesystem::last_write_time(entry.path(), then);
+      ++aged;
+    }
+  }
+  if (aged == 0) throw Exception("no files of " + Name);
+}
+
+TEST_F(CriteriaStoreTest, CopiesLeftByEndedRunsAreDroppedAndLivingOnesKept) {
+  // A run that ends without closing its copy, as a crash would.
+  ForkedProcess crashed([](StepChannel& Channel) {
+    auto* leaked = new TCriteriaCopy(kReportTable, "Aging");
+    Channel.Send(leaked->TableName());
+  });
+  const std::string leftover = crashed.Receive();
+  ASSERT_EQ(crashed.Wait(), 0);
+  // A run whose copy stays open for a long time.
+  ForkedProcess living([](StepChannel& Channel) {
+    TCriteriaCopy copy(kReportTable, "Aging");
+    Channel.Send(copy.TableName());
+    Channel.Receive();
+  });
+  const std::string livingName = living.Receive();
+  std::optional<TCriteriaCopy> mine(std::in_place, kReportTable, "Other");
+  const std::string mineName = mine->TableName();
+  // A fresh leftover may still be on its way to being held: it stays.
+  { TCriteriaCopy next(kGraphTable, "Aging"); }
+  EXPECT_TRUE(WorkTableExists(leftover));
+
+  for (const std::string& name : {leftover, livingName, mineName}) {
+    AgeWorkTable(name, std::chrono::minutes(10));
+  }
+  { TCriteriaCopy next(kLayoutTable, "Aging"); }
+  EXPECT_FALSE(WorkTableExists(leftover));
+  EXPECT_TRUE(WorkTableExists(livingName));
+  EXPECT_TRUE(WorkTableExists(mineName));
+  EXPECT_EQ(ufGetReportRanking("Other"), 4);
+
+  living.Send("end");
+  EXPECT_EQ(living.Wait(), 0);
+  EXPECT_FALSE(WorkTableExists(livingName));
+  mine.reset();
+  EXPECT_FALSE(WorkTableExists(mineName));
 }
 
 TEST(ReportKeyTest, AnUnderscoreCutsTheLastTwoCharacters) {
