@@ -133,11 +133,15 @@ class SampleCustomerReport {
     TQRBand* detail = AddBand(&form, report, "qrpDetail", rbDetail, 20);
     AddDBText(&form, detail, "qrpDBTxtCUST_NO", source, "CUST_NO", 10, 2);
     AddDBText(&form, detail, "qrpDBTxtCUST_NAME", source, "CUST_NAME", 120, 2)->SetWidth(300);
-    AddDBText(&form, detail, "qrpDBTxtCURR_BAL", source, "CURR_BAL", 450, 2)->SetWidth(120);
+    TQRDBText* balance = AddDBText(&form, detail, "qrpDBTxtCURR_BAL", source, "CURR_BAL", 450, 2);
+    balance->SetWidth(120);
+    balance->SetAlignment(taRightJustify);
     TQRBand* summary = AddBand(&form, report, "qrpSummary", rbSummary, 24);
     AddLabel(&form, summary, "qrpLblTotal", "Total", 120, 4);
-    AddDBCalc(&form, summary, "qrpDBCalcCURR_BAL", source, "CURR_BAL", nullptr, 450, 4)
-        ->SetWidth(120);
+    TQRDBCalc* total = AddDBCalc(&form, summary, "qrpDBCalcCURR_BAL", source, "CURR_BAL", nullptr,
+                                 450, 4);
+    total->SetWidth(120);
+    total->SetAlignment(taRightJustify);
   }
 
   TForm form;
