@@ -1,14 +1,11 @@
 #pragma once
 
 // What the document tests of the fixture company share: the settings they
-// run under, readers of the company's rows as the files hold them, and new
-// sales and purchase documents of the fixture parties with a line of the
-// stock item.
+// run under, the receipt lists of an English company, and new sales and
+// purchase documents of the fixture parties with a line of the stock item.
 
 #include <gtest/gtest.h>
 
-#include <initializer_list>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,9 +15,8 @@
 #include "documents/purchase_store.h"
 #include "documents/sales_receipts.h"
 #include "documents/sales_store.h"
-#include "engine/query/dataset/program_table.h"
 #include "platform/core/conversions.h"
-#include "platform/data/field.h"
+#include "support/company_tables.h"
 #include "support/fixture_company.h"
 
 namespace norvik::test {
@@ -55,60 +51,6 @@ inline TReceiptEnv ufEnglishReceiptEnv(TDateTime Now) {
   env.FirstPaidType = "Cash";
   env.Now = Now;
   return env;
-}
-
-// Whether a table lives in the id database rather than the company's.
-inline bool ufIsIdTable(std::string_view Name) { return Name == "AUDITLOG.DB" || Name == "ID.DB"; }
-
-// Opens Name of the company (or of the id database) in Table.
-inline void upOpenCompanyTable(TCTable& Table, std::string_view Name) {
-  Table.SetDatabaseName(ufIsIdTable(Name) ? kIdDatabaseName : std::string_view("Norvikdbase"));
-  Table.SetTableName(std::string(Name));
-  Table.Open();
-}
-
-// A field as text: money without trailing zeros ("70"), else as stored.
-inline std::string ufFieldText(TField& Field) {
-  return Field.DataType() == ftCurrency ? ToString(Field.AsCurrency()) : Field.AsString();
-}
-
-// A field of the row Key (primary index) of a company table, read afresh
-// from the files; "(none)" when there is no such row.
-inline std::string ufCompanyField(const char* Table, const std::string& Key, const char* Name) {
-  TCTable table(nullptr);
-  upOpenCompanyTable(table, Table);
-  std::string value = "(none)";
-  if (table.FindKey({Variant(Key)})) value = ufFieldText(*table.FieldByName(Name));
-  table.Close();
-  return value;
-}
-
-// QTY_ONHAND of an item in a warehouse; -9999 without a row.
-inline double ufStockOnHand(const std::string& InventId, const std::string& WhhdId) {
-  TCTable stock(nullptr);
-  stock.SetIndexName("cpWH_PART_ID");
-  upOpenCompanyTable(stock, "WHDT.DB");
-  const double qty =
-      stock.FindKey({Variant(InventId), Variant(WhhdId)}) ? stock.FieldByName("QTY_ONHAND")->AsFloat() : -9999;
-  stock.Close();
-  return qty;
-}
-
-// Every row of the tables named, field by field: what a test compares
-// before and after a save that must write nothing.
-inline std::string ufCompanySnapshot(std::initializer_list<const char*> Tables) {
-  std::ostringstream out;
-  for (const char* name : Tables) {
-    TCTable table(nullptr);
-    upOpenCompanyTable(table, name);
-    out << name << ":\n";
-    for (table.First(); !table.Eof(); table.Next()) {
-      for (int i = 0; i < table.Fields().Count(); ++i) out << table.Fields()[i]->AsString() << '|';
-      out << '\n';
-    }
-    table.Close();
-  }
-  return out.str();
 }
 
 // A new sales document of Kind for the fixture customer, dated on the test

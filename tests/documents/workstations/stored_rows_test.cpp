@@ -28,20 +28,6 @@ namespace {
 
 Currency Cur(const char* Text) { return StrToCurr(Text, DefaultFormatSettings()); }
 
-// Writes Values into the row Key of a company table, as another
-// workstation would, through a table of its own.
-void WriteElsewhere(const char* Table, const std::string& Key, const std::vector<std::pair<const char*, Variant>>& Values) {
-  TCTable t(nullptr);
-  t.SetDatabaseName("Norvikdbase");
-  t.SetTableName(Table);
-  t.Open();
-  ASSERT_TRUE(t.FindKey({Variant(Key)})) << Table << " " << Key;
-  t.Edit();
-  for (const auto& [name, value] : Values) t.FieldByName(name)->SetAsVariant(value);
-  t.Post();
-  t.Close();
-}
-
 // Every row of the tables a save of any kind may write.
 std::string Snapshot() {
   return ufCompanySnapshot({"INVOHD.DB", "INVODT.DB", "RECEHD.DB", "RECEDT.DB", "EXPEDT.DB", "CUSTOMER.DB",
@@ -141,7 +127,7 @@ TEST_F(StoredRowsTest, ASaveAfterAPostingKeepsThePostingFieldsAndMarksTheDocumen
     c.Load(key);
     // Posted meanwhile on another workstation.
     const TDateTime posted = EncodeDate(2026, 3, 11);
-    WriteElsewhere(c.HeaderTable, key,
+    upSetCompanyFields(c.HeaderTable, key,
                    {{"POST_FLAG", Variant("1")}, {"JOURHD_ID", Variant("J00077")}, {"JOUR_NO", Variant("700077")},
                     {"LAST_POST", Variant::FromDate(posted)}, {"ORIG_POST", Variant::FromDate(posted)}});
     c.Lower();
@@ -168,7 +154,7 @@ TEST_F(StoredRowsTest, ABalanceMovedElsewhereSinceTheLoadRefusesTheSaveAndWrites
       SCOPED_TRACE(std::string(c.Name) + ": " + change.Name);
       const std::string key = c.Create();
       c.Load(key);
-      WriteElsewhere(c.HeaderTable, key, {{change.Field, Variant(Cur(change.Value))}});
+      upSetCompanyFields(c.HeaderTable, key, {{change.Field, Variant(Cur(change.Value))}});
       c.Lower();
       const std::string before = Snapshot();
       const TStoreResult refused = c.Save();
@@ -230,7 +216,7 @@ TEST_F(StoredRowsTest, AReceiptPostedSinceTheLoadKeepsItsJournalLinkWhenChangedO
   ASSERT_EQ(ufCompanyField("ARPHD.DB", "H1", "POST_FLAG"), "0");
 
   // The receipt was posted elsewhere; here its amount goes to 40.
-  WriteElsewhere("ARPHD.DB", "H1",
+  upSetCompanyFields("ARPHD.DB", "H1",
                  {{"POST_FLAG", Variant("1")}, {"JOURHD_ID", Variant("J00088")}, {"JOUR_NO", Variant("700088")}});
   upEnterReceiptAmount(doc, receipts, 0, Cur("40"));
   const TStoreResult saved = ufSaveWithReceipts(sales, doc, receipts);
@@ -241,7 +227,7 @@ TEST_F(StoredRowsTest, AReceiptPostedSinceTheLoadKeepsItsJournalLinkWhenChangedO
   EXPECT_EQ(ufCompanyField("ARPHD.DB", "H1", "PAID_AMT"), "40");
 
   // A receipt line changed elsewhere since the load refuses the next save.
-  WriteElsewhere("ARPDT.DB", "D1", {{"APPL_AMT", Variant(Cur("35"))}});
+  upSetCompanyFields("ARPDT.DB", "D1", {{"APPL_AMT", Variant(Cur("35"))}});
   upEnterReceiptAmount(doc, receipts, 0, Cur("45"));
   const std::string before = Snapshot();
   EXPECT_EQ(ufSaveWithReceipts(sales, doc, receipts).Refusal, TStoreRefusal::Changed);
