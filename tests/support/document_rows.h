@@ -40,6 +40,16 @@ inline TProgramSettings& upDocumentTestSettings() {
   return s;
 }
 
+// The same with sequential numbers for every kind of sales and purchase
+// document.
+inline TProgramSettings& upAllDocumentsTestSettings() {
+  TProgramSettings& s = upDocumentTestSettings();
+  for (std::string* numbering : {&s.gSONo, &s.gPQNo, &s.gLendNo, &s.gRLendNo, &s.gPONo, &s.gBorrowNo, &s.gRBorrowNo}) {
+    *numbering = "Sequential";
+  }
+  return s;
+}
+
 // The receipt types of an English company.
 inline const std::vector<std::string> kEnglishReceiptTypes{"Payment", "Credit Adjust", "Debit Adjust", "Discount",
                                                            "Financial Charge"};

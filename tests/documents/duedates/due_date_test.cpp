@@ -24,6 +24,7 @@
 #include "engine/query/dataset/program_table.h"
 #include "platform/core/conversions.h"
 #include "platform/data/field.h"
+#include "support/document_rows.h"
 #include "support/fixture_company.h"
 #include "support/temp_dir.h"
 
@@ -182,17 +183,7 @@ const std::vector<TDueKind>& DueKinds() {
 class DueDateTest : public ::testing::Test {
  protected:
   DueDateTest() {
-    TProgramSettings& s = ProgramSettings();
-    s.gUserId = "100001";
-    s.gCountry = 24;
-    s.gTaxMode = 1;
-    s.gMultipleWarehouse = true;
-    for (std::string TProgramSettings::*numbering :
-         {&TProgramSettings::gInvoiceNo, &TProgramSettings::gSONo, &TProgramSettings::gPQNo,
-          &TProgramSettings::gLendNo, &TProgramSettings::gRLendNo, &TProgramSettings::gReceiveNo,
-          &TProgramSettings::gPONo, &TProgramSettings::gBorrowNo, &TProgramSettings::gRBorrowNo}) {
-      s.*numbering = "Sequential";
-    }
+    upAllDocumentsTestSettings();
   }
 
   FixedClock today{2024, 1, 10};

@@ -15,7 +15,7 @@
 #include "ledger/posting.h"
 #include "platform/core/conversions.h"
 #include "platform/data/field.h"
-#include "order_test_rows.h"
+#include "support/document_rows.h"
 #include "support/fixture_company.h"
 
 namespace norvik::test {
@@ -24,7 +24,7 @@ namespace {
 class BorrowRulesTest : public ::testing::Test {
  protected:
   BorrowRulesTest() {
-    upOrderTestSettings();
+    upAllDocumentsTestSettings();
     itemId = company.ItemId(fixture::kStockItem);
     mainId = company.WarehouseId(fixture::kMainWarehouse);
     vendorId = company.VendorId();
