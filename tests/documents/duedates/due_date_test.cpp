@@ -37,16 +37,6 @@ std::string DayText(TDateTime Date) {
   return Date == 0 ? std::string("(none)") : DateToStr(Date, DefaultFormatSettings());
 }
 
-std::string PartyName(const char* Table, const std::string& Key, const char* Field) {
-  TCTable table(nullptr);
-  table.SetDatabaseName("Norvikdbase");
-  table.SetTableName(Table);
-  table.Open();
-  std::string name = table.FindKey({Variant(Key)}) ? table.FieldByName(Field)->AsString() : std::string();
-  table.Close();
-  return name;
-}
-
 // One document of a kind, driven as its form drives it.
 class TDueDocument {
  public:
@@ -96,7 +86,7 @@ class TDueKindDocument : public TDueDocument {
     return again.Header;
   }
   std::string FixtureParty(const TFixtureCompany& Company) override {
-    return PartyName(rules_.PartyTable, (Company.*rules_.PartyId)(), rules_.PartyField);
+    return ufCompanyField(rules_.PartyTable, (Company.*rules_.PartyId)(), rules_.PartyField);
   }
 
  private:
@@ -143,7 +133,7 @@ class TDueBill : public TDueDocument {
     return again.Header;
   }
   std::string FixtureParty(const TFixtureCompany& Company) override {
-    return PartyName("VENDOR.DB", Company.VendorId(), "VEND_NAME");
+    return ufCompanyField("VENDOR.DB", Company.VendorId(), "VEND_NAME");
   }
 
  private:
@@ -182,9 +172,7 @@ const std::vector<TDueKind>& DueKinds() {
 
 class DueDateTest : public ::testing::Test {
  protected:
-  DueDateTest() {
-    upAllDocumentsTestSettings();
-  }
+  DueDateTest() { upAllDocumentsTestSettings(); }
 
   FixedClock today{2024, 1, 10};
   TFixtureCompany company;
@@ -306,13 +294,11 @@ TEST_F(DueDateTest, ChileHidesAPostedNewCreditMemo) {
   TSalesStore store;
   TSalesDocument doc;
   ASSERT_TRUE(store.NewDocument(TSalesKind::CreditMemo, doc));
-  ASSERT_TRUE(store.SelectCustomer(doc, PartyName("CUSTOMER.DB", company.CustomerId(), "CUST_NAME")));
+  ASSERT_TRUE(store.SelectCustomer(doc, ufCompanyField("CUSTOMER.DB", company.CustomerId(), "CUST_NAME")));
   ASSERT_TRUE(store.Save(doc));
 
   TCTable headers(nullptr);
-  headers.SetDatabaseName("Norvikdbase");
-  headers.SetTableName("INVOHD.DB");
-  headers.Open();
+  upOpenCompanyTable(headers, "INVOHD.DB");
   ASSERT_TRUE(headers.FindKey({Variant(doc.Key())}));
   const struct {
     int Country;
