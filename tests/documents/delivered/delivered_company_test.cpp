@@ -70,7 +70,8 @@ TEST_F(DeliveredCompanyTest, AnInvoiceAndAJournalEntryPostAndShowInTheAccountHis
   const std::string invoiceNo = invoice.HeaderText(invoice.NumberField());
   const std::string invoiceKey = invoice.Key();
   ASSERT_EQ(invoice.Save(), "");
-  EXPECT_EQ(ufCompanyFieldWhere("INVOHD.DB", "INVOHD_ID", invoiceKey, "POST_FLAG"), "0") << "saved today, after the cut-off";
+  EXPECT_EQ(ufCompanyFieldWhere("INVOHD.DB", "INVOHD_ID", invoiceKey, "POST_FLAG"), "0")
+      << "saved today, after the cut-off";
 
   TJournalEntryService journals;
   const TJournalDates dates = TJournalDates::Current();

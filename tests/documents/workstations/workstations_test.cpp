@@ -269,10 +269,8 @@ TEST_F(WorkstationsTest, ReceiptsEnteredAtOnceNeverApplyMoreThanTheBalance) {
   ASSERT_EQ(a->Ask("save"), "ok");
   // B still holds the balance of 100 it loaded: refused, nothing written.
   const std::string refused = b->Ask("save");
-  EXPECT_EQ(refused.rfind(Refused(TStoreRefusal::Changed) + " Invoice No. " + ufCompanyField("INVOHD.DB", key, "INVO_NO") +
-                              " ",
-                          0),
-            0u)
+  const std::string number = ufCompanyField("INVOHD.DB", key, "INVO_NO");
+  EXPECT_EQ(refused.rfind(Refused(TStoreRefusal::Changed) + " Invoice No. " + number + " ", 0), 0u)
       << refused;
   EXPECT_NE(refused.find("Please load it again."), std::string::npos) << refused;
   EXPECT_EQ(Money("INVOHD.DB", key, "BALANCE"), Amt("70"));
