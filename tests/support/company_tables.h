@@ -106,4 +106,14 @@ inline void upSetCompanyFields(const char* Table, const std::string& Key,
   table.Close();
 }
 
+// Appends a row to a company table: field, value pairs, set as text.
+inline void upAddCompanyRow(std::string_view Table, const std::vector<std::pair<std::string, std::string>>& Values) {
+  TCTable table(nullptr);
+  upOpenCompanyTable(table, Table);
+  table.Append();
+  for (const auto& [field, value] : Values) table.FieldByName(field)->SetAsString(value);
+  table.Post();
+  table.Close();
+}
+
 }  // namespace norvik::test

@@ -25,15 +25,6 @@ namespace {
 
 class DeliveredCompanyTest : public SeededRootTest {
  protected:
-  // A row written straight into a company table.
-  static void AddRow(const char* Table, const std::vector<std::pair<const char*, std::string>>& Values) {
-    TCTable table(nullptr);
-    upOpenCompanyTable(table, Table);
-    table.Append();
-    for (const auto& [field, value] : Values) table.FieldByName(field)->SetAsString(value);
-    table.Post();
-    table.Close();
-  }
   static bool Shows(const std::vector<TInquiryLine>& Lines, const std::string& JourNo, Currency Debit, Currency Credit) {
     for (const TInquiryLine& line : Lines) {
       if (line.JourNo == JourNo && line.Debit == Debit && line.Credit == Credit) return true;
@@ -50,17 +41,17 @@ TEST_F(DeliveredCompanyTest, AnInvoiceAndAJournalEntryPostAndShowInTheAccountHis
       << "the delivered company posts from the first day of the fiscal year it was seeded in";
 
   // A customer and a service of its own, as the master forms would store them.
-  AddRow("CUSTOMER.DB", {{"CUST_ID", "900001"},
-                         {"CUST_NO", "C1"},
-                         {"CUST_NAME", "First Customer"},
-                         {"AcctAccountsReceivable", s.gAcctAccountsReceivable}});
-  AddRow("INVENTOR.DB", {{"INVENT_ID", "900001"},
-                         {"PART_NO", "SETUP"},
-                         {"PART_DESC", "Setup work"},
-                         {"PART_TYPE", "S"},
-                         {"GLCAT", "General"},
-                         {"TAX_CODE", "N"},
-                         {"UNIT_PRICE", "40"}});
+  upAddCompanyRow("CUSTOMER.DB", {{"CUST_ID", "900001"},
+                                  {"CUST_NO", "C1"},
+                                  {"CUST_NAME", "First Customer"},
+                                  {"AcctAccountsReceivable", s.gAcctAccountsReceivable}});
+  upAddCompanyRow("INVENTOR.DB", {{"INVENT_ID", "900001"},
+                                  {"PART_NO", "SETUP"},
+                                  {"PART_DESC", "Setup work"},
+                                  {"PART_TYPE", "S"},
+                                  {"GLCAT", "General"},
+                                  {"TAX_CODE", "N"},
+                                  {"UNIT_PRICE", "40"}});
 
   TSalesTransDocument invoice(TSalesKind::Invoice);
   ASSERT_EQ(invoice.New(), "");
