@@ -17,6 +17,7 @@
 #include "engine/storage/data_session.h"
 #include "platform/core/currency.h"
 #include "platform/data/field.h"
+#include "support/company_tables.h"
 #include "support/fixture_company.h"
 #include "support/forked_process.h"
 #include "support/temp_dir.h"
@@ -31,14 +32,14 @@ using TTableText = std::map<std::string, std::string>;
 // hold now), else through the data module's databases.
 TTableText ReadTable(const char* Name, TDataDirectory* Files = nullptr, TDataDirectory* Ids = nullptr) {
   TCTable table(nullptr);
-  const bool id = Name == std::string("AUDITLOG.DB");
+  const bool id = ufIsIdTable(Name);
   if (Files) {
     table.SetDataDirectory(id ? Ids : Files);
+    table.SetTableName(Name);
+    table.Open();
   } else {
-    table.SetDatabaseName(id ? kIdDatabaseName : std::string_view("Norvikdbase"));
+    upOpenCompanyTable(table, Name);
   }
-  table.SetTableName(Name);
-  table.Open();
   TTableText rows;
   for (table.First(); !table.Eof(); table.Next()) {
     std::string text;
@@ -52,9 +53,7 @@ TTableText ReadTable(const char* Name, TDataDirectory* Files = nullptr, TDataDir
 // One stored row by primary key (empty when there is none).
 TDocRow ReadRow(const char* Table, const std::string& Key) {
   TCTable table(nullptr);
-  table.SetDatabaseName("Norvikdbase");
-  table.SetTableName(Table);
-  table.Open();
+  upOpenCompanyTable(table, Table);
   TDocRow row;
   if (table.FindKey({Variant(Key)})) upReadTableRow(table, row);
   table.Close();
@@ -64,9 +63,7 @@ TDocRow ReadRow(const char* Table, const std::string& Key) {
 // The rows of Table whose Field is Value, in key order.
 std::vector<TDocRow> RowsWhere(const char* Table, const char* Field, const std::string& Value) {
   TCTable table(nullptr);
-  table.SetDatabaseName("Norvikdbase");
-  table.SetTableName(Table);
-  table.Open();
+  upOpenCompanyTable(table, Table);
   std::vector<TDocRow> rows;
   for (table.First(); !table.Eof(); table.Next()) {
     if (table.FieldByName(Field)->AsString() != Value) continue;
@@ -78,15 +75,7 @@ std::vector<TDocRow> RowsWhere(const char* Table, const char* Field, const std::
 }
 
 void SetMoney(const char* Table, const std::string& Key, const char* Field, Currency Value) {
-  TCTable table(nullptr);
-  table.SetDatabaseName("Norvikdbase");
-  table.SetTableName(Table);
-  table.Open();
-  ASSERT_TRUE(table.FindKey({Variant(Key)}));
-  table.Edit();
-  table.FieldByName(Field)->SetAsCurrency(Value);
-  table.Post();
-  table.Close();
+  upSetCompanyFields(Table, Key, {{Field, Variant(Value)}});
 }
 
 // The tables a payment touches, all of them.
@@ -152,9 +141,7 @@ class PaymentStoreTest : public ::testing::Test {
   void AddDocument(const char* Table, const std::string& Key, const char* Kind, Currency Balance) {
     const bool sales = Table == std::string("INVOHD.DB");
     TCTable t(nullptr);
-    t.SetDatabaseName("Norvikdbase");
-    t.SetTableName(Table);
-    t.Open();
+    upOpenCompanyTable(t, Table);
     t.Append();
     t.FieldByName(sales ? "INVOHD_ID" : "RECEHD_ID")->SetAsString(Key);
     t.FieldByName(sales ? "INVO_NO" : "RECE_NO")->SetAsString("N" + Key);
@@ -167,6 +154,15 @@ class PaymentStoreTest : public ::testing::Test {
     for (const char* zero : {"APPL_AMT", "ADJ_AMT"}) t.FieldByName(zero)->SetAsCurrency(Currency(0));
     t.Post();
     t.Close();
+  }
+
+  // A new payment of Kind for Party: Paid received, applied to the
+  // oldest documents first.
+  static void NewApplied(TPaymentStore& Store, TPaymentVariant Kind, const std::string& Party, Currency Paid,
+                         TOpenPayment& Payment) {
+    ASSERT_TRUE(Store.NewPayment(Kind, Party, Payment));
+    Payment.Application.SetPaidTotal(Paid);
+    ASSERT_TRUE(Payment.Application.upAutoApply(true));
   }
 
   std::vector<Currency> Balances(const char* Table, const std::vector<std::string>& Keys) {
@@ -208,10 +204,8 @@ TEST_F(PaymentStoreTest, ReceiptIsSavedReloadedNarrowedAndDeletedKeepingTheBooks
 
   TPaymentStore store;
   TOpenPayment receipt;
-  ASSERT_TRUE(store.NewPayment(TPaymentVariant::Receipt, customerId, receipt));
+  ASSERT_NO_FATAL_FAILURE(NewApplied(store, TPaymentVariant::Receipt, customerId, 100, receipt));
   ASSERT_EQ(receipt.Application.Rows().size(), 3u);
-  receipt.Application.SetPaidTotal(100);
-  ASSERT_TRUE(receipt.Application.upAutoApply(true));
   const std::string key = receipt.Key();
 
   // Another workstation raises the customer's balance while the receipt is open.
@@ -308,9 +302,7 @@ TEST_F(PaymentStoreTest, FailureInjectedPartWayWritesNothingAndTheSameReceiptSav
   };
   TPaymentStore store(env);
   TOpenPayment receipt;
-  ASSERT_TRUE(store.NewPayment(TPaymentVariant::Receipt, customerId, receipt));
-  receipt.Application.SetPaidTotal(120);
-  ASSERT_TRUE(receipt.Application.upAutoApply(true));
+  ASSERT_NO_FATAL_FAILURE(NewApplied(store, TPaymentVariant::Receipt, customerId, 120, receipt));
   const std::vector<TTableText> before = Snapshot();
 
   const TStoreResult failed = store.Save(receipt);
@@ -377,9 +369,7 @@ TEST_F(PaymentStoreTest, SavedPaymentChangedElsewhereIsRefused) {
   AddDocument("INVOHD.DB", invoices[0], "INVOICE", 60);
   TPaymentStore store;
   TOpenPayment receipt;
-  ASSERT_TRUE(store.NewPayment(TPaymentVariant::Receipt, customerId, receipt));
-  receipt.Application.SetPaidTotal(60);
-  ASSERT_TRUE(receipt.Application.upAutoApply(true));
+  ASSERT_NO_FATAL_FAILURE(NewApplied(store, TPaymentVariant::Receipt, customerId, 60, receipt));
   ASSERT_TRUE(store.Save(receipt));
   TOpenPayment stale = receipt;
   ASSERT_TRUE(receipt.Application.SetApplied(0, 50));
@@ -401,9 +391,7 @@ TEST_F(PaymentStoreTest, VendorPaymentAppliesADebitMemoAndMovesTheVendorBalance)
   SetMoney("VENDOR.DB", vendorId, "CURR_BAL", 100);
   TPaymentStore store;
   TOpenPayment payment;
-  ASSERT_TRUE(store.NewPayment(TPaymentVariant::VendorPayment, vendorId, payment));
-  payment.Application.SetPaidTotal(100);
-  ASSERT_TRUE(payment.Application.upAutoApply(true));
+  ASSERT_NO_FATAL_FAILURE(NewApplied(store, TPaymentVariant::VendorPayment, vendorId, 100, payment));
   ASSERT_TRUE(store.Save(payment));
   const TDocRow h = ReadRow("APPHD.DB", payment.Key());
   EXPECT_EQ(h.Text("BAT"), "N");
@@ -426,26 +414,10 @@ TEST_F(PaymentStoreTest, VendorPaymentAppliesADebitMemoAndMovesTheVendorBalance)
   ExpectInvariants(store);
 }
 
-// Sets fields of a stored row, as another writer (the posting, the check
-// details) leaves them.
-void SetFields(const char* Table, const std::string& Key, const std::vector<std::pair<const char*, Variant>>& Values) {
-  TCTable table(nullptr);
-  table.SetDatabaseName("Norvikdbase");
-  table.SetTableName(Table);
-  table.Open();
-  ASSERT_TRUE(table.FindKey({Variant(Key)}));
-  table.Edit();
-  for (const auto& [field, value] : Values) table.FieldByName(field)->SetAsVariant(value);
-  table.Post();
-  table.Close();
-}
-
 void AddCheck(const char* Table, const std::string& BatId, const char* HeaderKey, const std::string& Header,
               Currency Amount, const char* PostFlag = "1") {
   TCTable table(nullptr);
-  table.SetDatabaseName("Norvikdbase");
-  table.SetTableName(Table);
-  table.Open();
+  upOpenCompanyTable(table, Table);
   table.Append();
   table.FieldByName("BAT_ID")->SetAsString(BatId);
   table.FieldByName("TRAN_TYPE")->SetAsString("C");
@@ -474,16 +446,14 @@ TEST_F(PaymentStoreTest, DeletingAPaymentTakesItsLinesChecksAndJournalAlong) {
     const std::size_t auditRows = ReadTable("AUDITLOG.DB").size();
     TPaymentStore store;
     TOpenPayment receipt;
-    ASSERT_TRUE(store.NewPayment(TPaymentVariant::Receipt, customerId, receipt));
-    receipt.Application.SetPaidTotal(100);
-    ASSERT_TRUE(receipt.Application.upAutoApply(true));
+    ASSERT_NO_FATAL_FAILURE(NewApplied(store, TPaymentVariant::Receipt, customerId, 100, receipt));
     ASSERT_TRUE(store.Save(receipt));
     const std::string key = receipt.Key();
     const std::string batId = "B0000" + std::to_string(n);
     // A check row always exists; the header counts it only with a check amount.
     AddCheck("ARBATCH.DB", batId, "ARPHD_ID", key, c.CheckAmt == Currency(0) ? Currency(15) : c.CheckAmt);
     const std::string journal = "J0000" + std::to_string(n);
-    SetFields("ARPHD.DB", key,
+    upSetCompanyFields("ARPHD.DB", key,
               {{"CHECK_AMT", Variant(c.CheckAmt)}, {"CASH_AMT", Variant(Currency(100) - c.CheckAmt)},
                {"JOURHD_ID", Variant(c.Journal ? journal : std::string())},
                {"JOUR_NO", Variant(c.Journal ? "GJ" + std::to_string(n) : std::string())}});
@@ -524,9 +494,7 @@ TEST_F(PaymentStoreTest, OpenPaymentOfAPartyIsTheFirstWithAnUnappliedBalance) {
   std::vector<std::string> keys;
   for (Currency paid : {Currency(60), Currency(80), Currency(90)}) {
     TOpenPayment receipt;
-    ASSERT_TRUE(store.NewPayment(TPaymentVariant::Receipt, customerId, receipt));
-    receipt.Application.SetPaidTotal(paid);
-    ASSERT_TRUE(receipt.Application.upAutoApply(true));
+    ASSERT_NO_FATAL_FAILURE(NewApplied(store, TPaymentVariant::Receipt, customerId, paid, receipt));
     ASSERT_TRUE(store.Save(receipt));
     keys.push_back(receipt.Key());
   }

@@ -18,33 +18,13 @@
 #include "platform/core/conversions.h"
 #include "platform/data/field.h"
 #include "shell/seeded_root.h"
+#include "support/company_tables.h"
 
 namespace norvik::test {
 namespace {
 
 class DeliveredCompanyTest : public SeededRootTest {
  protected:
-  // A row written straight into a company table.
-  static void AddRow(const char* Table, const std::vector<std::pair<const char*, std::string>>& Values) {
-    TCTable table(nullptr);
-    table.SetDatabaseName("Norvikdbase");
-    table.SetTableName(Table);
-    table.Open();
-    table.Append();
-    for (const auto& [field, value] : Values) table.FieldByName(field)->SetAsString(value);
-    table.Post();
-    table.Close();
-  }
-  static std::string Field(const char* Table, const char* KeyField, const std::string& Key, const char* Name) {
-    TCTable table(nullptr);
-    table.SetDatabaseName("Norvikdbase");
-    table.SetTableName(Table);
-    table.Open();
-    std::string value = "(none)";
-    if (table.Locate(KeyField, Variant(Key), {})) value = table.FieldByName(Name)->AsString();
-    table.Close();
-    return value;
-  }
   static bool Shows(const std::vector<TInquiryLine>& Lines, const std::string& JourNo, Currency Debit, Currency Credit) {
     for (const TInquiryLine& line : Lines) {
       if (line.JourNo == JourNo && line.Debit == Debit && line.Credit == Credit) return true;
@@ -61,17 +41,17 @@ TEST_F(DeliveredCompanyTest, AnInvoiceAndAJournalEntryPostAndShowInTheAccountHis
       << "the delivered company posts from the first day of the fiscal year it was seeded in";
 
   // A customer and a service of its own, as the master forms would store them.
-  AddRow("CUSTOMER.DB", {{"CUST_ID", "900001"},
-                         {"CUST_NO", "C1"},
-                         {"CUST_NAME", "First Customer"},
-                         {"AcctAccountsReceivable", s.gAcctAccountsReceivable}});
-  AddRow("INVENTOR.DB", {{"INVENT_ID", "900001"},
-                         {"PART_NO", "SETUP"},
-                         {"PART_DESC", "Setup work"},
-                         {"PART_TYPE", "S"},
-                         {"GLCAT", "General"},
-                         {"TAX_CODE", "N"},
-                         {"UNIT_PRICE", "40"}});
+  upAddCompanyRow("CUSTOMER.DB", {{"CUST_ID", "900001"},
+                                  {"CUST_NO", "C1"},
+                                  {"CUST_NAME", "First Customer"},
+                                  {"AcctAccountsReceivable", s.gAcctAccountsReceivable}});
+  upAddCompanyRow("INVENTOR.DB", {{"INVENT_ID", "900001"},
+                                  {"PART_NO", "SETUP"},
+                                  {"PART_DESC", "Setup work"},
+                                  {"PART_TYPE", "S"},
+                                  {"GLCAT", "General"},
+                                  {"TAX_CODE", "N"},
+                                  {"UNIT_PRICE", "40"}});
 
   TSalesTransDocument invoice(TSalesKind::Invoice);
   ASSERT_EQ(invoice.New(), "");
@@ -81,7 +61,8 @@ TEST_F(DeliveredCompanyTest, AnInvoiceAndAJournalEntryPostAndShowInTheAccountHis
   const std::string invoiceNo = invoice.HeaderText(invoice.NumberField());
   const std::string invoiceKey = invoice.Key();
   ASSERT_EQ(invoice.Save(), "");
-  EXPECT_EQ(Field("INVOHD.DB", "INVOHD_ID", invoiceKey, "POST_FLAG"), "0") << "saved today, after the cut-off";
+  EXPECT_EQ(ufCompanyFieldWhere("INVOHD.DB", "INVOHD_ID", invoiceKey, "POST_FLAG"), "0")
+      << "saved today, after the cut-off";
 
   TJournalEntryService journals;
   const TJournalDates dates = TJournalDates::Current();
@@ -103,8 +84,8 @@ TEST_F(DeliveredCompanyTest, AnInvoiceAndAJournalEntryPostAndShowInTheAccountHis
   EXPECT_TRUE(outcome.Verified);
   EXPECT_EQ(outcome.Posted, 1);
   EXPECT_EQ(outcome.ErrorsLogged, 0);
-  EXPECT_EQ(Field("INVOHD.DB", "INVOHD_ID", invoiceKey, "POST_FLAG"), "1");
-  const std::string invoiceJournal = Trim(Field("INVOHD.DB", "INVOHD_ID", invoiceKey, "JOUR_NO"));
+  EXPECT_EQ(ufCompanyFieldWhere("INVOHD.DB", "INVOHD_ID", invoiceKey, "POST_FLAG"), "1");
+  const std::string invoiceJournal = Trim(ufCompanyFieldWhere("INVOHD.DB", "INVOHD_ID", invoiceKey, "JOUR_NO"));
   ASSERT_FALSE(invoiceJournal.empty());
 
   int year = 0, month = 0, day = 0;

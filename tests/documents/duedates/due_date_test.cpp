@@ -24,6 +24,7 @@
 #include "engine/query/dataset/program_table.h"
 #include "platform/core/conversions.h"
 #include "platform/data/field.h"
+#include "support/document_rows.h"
 #include "support/fixture_company.h"
 #include "support/temp_dir.h"
 
@@ -34,16 +35,6 @@ TDateTime Day(int Year, int Month, int DayOfMonth) { return EncodeDate(Year, Mon
 
 std::string DayText(TDateTime Date) {
   return Date == 0 ? std::string("(none)") : DateToStr(Date, DefaultFormatSettings());
-}
-
-std::string PartyName(const char* Table, const std::string& Key, const char* Field) {
-  TCTable table(nullptr);
-  table.SetDatabaseName("Norvikdbase");
-  table.SetTableName(Table);
-  table.Open();
-  std::string name = table.FindKey({Variant(Key)}) ? table.FieldByName(Field)->AsString() : std::string();
-  table.Close();
-  return name;
 }
 
 // One document of a kind, driven as its form drives it.
@@ -95,7 +86,7 @@ class TDueKindDocument : public TDueDocument {
     return again.Header;
   }
   std::string FixtureParty(const TFixtureCompany& Company) override {
-    return PartyName(rules_.PartyTable, (Company.*rules_.PartyId)(), rules_.PartyField);
+    return ufCompanyField(rules_.PartyTable, (Company.*rules_.PartyId)(), rules_.PartyField);
   }
 
  private:
@@ -142,7 +133,7 @@ class TDueBill : public TDueDocument {
     return again.Header;
   }
   std::string FixtureParty(const TFixtureCompany& Company) override {
-    return PartyName("VENDOR.DB", Company.VendorId(), "VEND_NAME");
+    return ufCompanyField("VENDOR.DB", Company.VendorId(), "VEND_NAME");
   }
 
  private:
@@ -181,19 +172,7 @@ const std::vector<TDueKind>& DueKinds() {
 
 class DueDateTest : public ::testing::Test {
  protected:
-  DueDateTest() {
-    TProgramSettings& s = ProgramSettings();
-    s.gUserId = "100001";
-    s.gCountry = 24;
-    s.gTaxMode = 1;
-    s.gMultipleWarehouse = true;
-    for (std::string TProgramSettings::*numbering :
-         {&TProgramSettings::gInvoiceNo, &TProgramSettings::gSONo, &TProgramSettings::gPQNo,
-          &TProgramSettings::gLendNo, &TProgramSettings::gRLendNo, &TProgramSettings::gReceiveNo,
-          &TProgramSettings::gPONo, &TProgramSettings::gBorrowNo, &TProgramSettings::gRBorrowNo}) {
-      s.*numbering = "Sequential";
-    }
-  }
+  DueDateTest() { upAllDocumentsTestSettings(); }
 
   FixedClock today{2024, 1, 10};
   TFixtureCompany company;
@@ -315,13 +294,11 @@ TEST_F(DueDateTest, ChileHidesAPostedNewCreditMemo) {
   TSalesStore store;
   TSalesDocument doc;
   ASSERT_TRUE(store.NewDocument(TSalesKind::CreditMemo, doc));
-  ASSERT_TRUE(store.SelectCustomer(doc, PartyName("CUSTOMER.DB", company.CustomerId(), "CUST_NAME")));
+  ASSERT_TRUE(store.SelectCustomer(doc, ufCompanyField("CUSTOMER.DB", company.CustomerId(), "CUST_NAME")));
   ASSERT_TRUE(store.Save(doc));
 
   TCTable headers(nullptr);
-  headers.SetDatabaseName("Norvikdbase");
-  headers.SetTableName("INVOHD.DB");
-  headers.Open();
+  upOpenCompanyTable(headers, "INVOHD.DB");
   ASSERT_TRUE(headers.FindKey({Variant(doc.Key())}));
   const struct {
     int Country;

@@ -17,6 +17,7 @@
 #include "engine/query/dataset/program_table.h"
 #include "platform/core/conversions.h"
 #include "platform/data/field.h"
+#include "support/document_rows.h"
 #include "support/fixture_company.h"
 
 namespace norvik::test {
@@ -53,9 +54,7 @@ class PurchasePaymentsTest : public ::testing::Test {
       }
     }
     auto t = std::make_unique<TCTable>(nullptr);
-    t->SetDatabaseName("Norvikdbase");
-    t->SetTableName(std::string(Name));
-    t->Open();
+    upOpenCompanyTable(*t, Name);
     open.push_back(std::move(t));
     return *open.back();
   }
@@ -64,8 +63,7 @@ class PurchasePaymentsTest : public ::testing::Test {
     TCTable& t = Open(Table);
     t.SetIndexName("");
     if (!t.FindKey({Variant(Key)})) return "(none)";
-    TField* f = t.FieldByName(Name);
-    return f->DataType() == ftCurrency ? ToString(f->AsCurrency()) : f->AsString();
+    return ufFieldText(*t.FieldByName(Name));
   }
 
   std::size_t Add(int Type, const char* Typed) {
@@ -233,18 +231,8 @@ TEST_F(PurchasePaymentsTest, KindsComeFromTheCompanysListOrTheKindsThePostingKno
 TEST_F(PurchasePaymentsTest, AReceivingsPaymentIsSavedInItsSaveAndCutToItsBalance) {
   ProgramSettings().gMultipleWarehouse = true;
   TPurchaseStore store;
-  TPurchaseDocument receiving;
-  ASSERT_TRUE(store.NewDocument(TPurchaseKind::Receiving, receiving));
-  receiving.Header.Set("RECE_DATE", Variant::FromDate(EncodeDate(2026, 3, 10)));
-  ASSERT_TRUE(store.SelectVendor(receiving, Field("VENDOR.DB", company.VendorId(), "VEND_NAME")));
-  TDocRow* line = nullptr;
-  ASSERT_TRUE(store.NewLine(receiving, line));
-  line->Set("PART_NO", fixture::kStockItem);
-  line->Set("INVENT_ID", company.ItemId(fixture::kStockItem));
-  line->Set("PART_TYPE", "I");
-  line->Set("QTY", 10.0);
-  line->Set("UNIT_PRICE", 5.0);
-  line->Set("WH_NO", fixture::kMainWarehouse);
+  TPurchaseDocument receiving = ufFixturePurchaseDocument(store, company);
+  upAddPurchaseLine(store, receiving, fixture::kStockItem, company.ItemId(fixture::kStockItem), 10, 5);
   upRecalcPurchaseDocument(receiving);
   const Currency total = receiving.Header.Money("TOTAL");
   ASSERT_GT(total, Money("0"));

@@ -15,9 +15,6 @@ inline constexpr const char* kNewItem = "PARTA";
 // Adds kNewItem (a copy of the fixture's stock item) and gives its key.
 std::string upAddNewItem();
 
-// A field of the row Key (primary index) of a company table, as text;
-// "(none)" when there is no such row.
-std::string ufRowField(const char* Table, const std::string& Key, const char* Name);
 // QTY_ONHAND of an item in a warehouse; "(none)" without a row.
 std::string ufOnHandText(const std::string& InventId, const std::string& WhhdId);
 // The number of rows of a company table.

@@ -19,6 +19,7 @@
 #include "platform/core/exceptions.h"
 #include "platform/data/field.h"
 #include "purchase_rows.h"
+#include "support/document_rows.h"
 #include "support/fixture_company.h"
 
 namespace norvik::test {
@@ -27,46 +28,28 @@ namespace {
 class PurchaseStoreTest : public ::testing::Test {
  protected:
   PurchaseStoreTest() {
-    TProgramSettings& s = ProgramSettings();
-    s.gUserId = "100001";
-    s.gCountry = 24;
-    s.gTaxMode = 1;
-    s.gPurchaseTax = 0;
-    s.gMultipleWarehouse = true;
-    s.gReceiveNo = "Sequential";
-    s.gPONo = "Sequential";
+    upDocumentTestSettings().gPONo = "Sequential";
     itemId = upAddNewItem();
     widgetId = company.ItemId(fixture::kStockItem);
     mainId = company.WarehouseId(fixture::kMainWarehouse);
     eastId = company.WarehouseId(fixture::kSecondWarehouse);
     vendorId = company.VendorId();
-    vendorName = ufTrimStr(ufRowField("VENDOR.DB", vendorId, "VEND_NAME"));
+    vendorName = ufTrimStr(ufCompanyField("VENDOR.DB", vendorId, "VEND_NAME"));
   }
 
-  std::string Balance() { return ufRowField("VENDOR.DB", vendorId, "CURR_BAL"); }
-  std::string Cost() { return ufRowField("INVENTOR.DB", itemId, "UNIT_COST"); }
-  std::string PurcCost() { return ufRowField("INVENTOR.DB", itemId, "PURC_COST"); }
+  std::string Balance() { return ufCompanyField("VENDOR.DB", vendorId, "CURR_BAL"); }
+  std::string Cost() { return ufCompanyField("INVENTOR.DB", itemId, "UNIT_COST"); }
+  std::string PurcCost() { return ufCompanyField("INVENTOR.DB", itemId, "PURC_COST"); }
 
   // A new document of Kind for the fixture vendor, dated in the open year.
   TPurchaseDocument NewDoc(TPurchaseStore& Store, TPurchaseKind Kind = TPurchaseKind::Receiving) {
-    TPurchaseDocument doc;
-    EXPECT_TRUE(Store.NewDocument(Kind, doc));
-    doc.Header.Set(doc.Def().DateField, Variant::FromDate(EncodeDate(2026, 3, 10)));
-    EXPECT_TRUE(Store.SelectVendor(doc, vendorName));
-    return doc;
+    return ufFixturePurchaseDocument(Store, company, Kind);
   }
   // Appends a line of the new item (or Item): Qty at Price into WhNo.
   static void AddLine(TPurchaseStore& Store, TPurchaseDocument& Doc, double Qty, double Price,
                       const char* WhNo = fixture::kMainWarehouse, const char* Item = kNewItem,
                       const std::string& InventId = "P52A01") {
-    TDocRow* line = nullptr;
-    ASSERT_TRUE(Store.NewLine(Doc, line));
-    line->Set("PART_NO", Item);
-    line->Set("INVENT_ID", InventId);
-    line->Set("PART_TYPE", "I");
-    line->Set("QTY", Qty);
-    line->Set("UNIT_PRICE", Price);
-    line->Set("WH_NO", WhNo);
+    upAddPurchaseLine(Store, Doc, Item, InventId, Qty, Price, WhNo);
   }
 
   TFixtureCompany company;
@@ -84,9 +67,9 @@ TEST_F(PurchaseStoreTest, ReceivingDebitMemoAndOrderMoveStockAndBalanceBySignedQ
   ASSERT_TRUE(store.Save(receiving)) << store.Save(receiving).Message;
   EXPECT_EQ(ufOnHandText(itemId, mainId), "10");
   EXPECT_EQ(balance(), Currency(50));
-  EXPECT_EQ(ufRowField("RECEHD.DB", receiving.Key(), "POST_FLAG"), "0");
-  EXPECT_EQ(ufRowField("RECEHD.DB", receiving.Key(), "TRAN_TYPE"), "RECEIVE");
-  EXPECT_EQ(ufRowField("RECEHD.DB", receiving.Key(), "BALANCE"), "50");
+  EXPECT_EQ(ufCompanyField("RECEHD.DB", receiving.Key(), "POST_FLAG"), "0");
+  EXPECT_EQ(ufCompanyField("RECEHD.DB", receiving.Key(), "TRAN_TYPE"), "RECEIVE");
+  EXPECT_EQ(ufCompanyField("RECEHD.DB", receiving.Key(), "BALANCE"), "50");
   EXPECT_EQ(Cost(), "5");
   EXPECT_EQ(PurcCost(), "5");
 
@@ -98,7 +81,7 @@ TEST_F(PurchaseStoreTest, ReceivingDebitMemoAndOrderMoveStockAndBalanceBySignedQ
   EXPECT_EQ(ufOnHandText(itemId, eastId), "-2");
   EXPECT_EQ(ufOnHandText(itemId, mainId), "10");
   EXPECT_EQ(balance(), Currency(40));
-  EXPECT_EQ(ufRowField("RECEHD.DB", memo.Key(), "TRAN_TYPE"), "DEBITMEMO");
+  EXPECT_EQ(ufCompanyField("RECEHD.DB", memo.Key(), "TRAN_TYPE"), "DEBITMEMO");
   // A debit memo leaves the costs alone.
   EXPECT_EQ(Cost(), "5");
 
@@ -116,7 +99,7 @@ TEST_F(PurchaseStoreTest, ReceivingDebitMemoAndOrderMoveStockAndBalanceBySignedQ
   ASSERT_TRUE(store.Save(order)) << store.Save(order).Message;
   EXPECT_EQ(ufOnHandText(itemId, mainId), "7");
   EXPECT_EQ(balance(), Currency(25));
-  EXPECT_EQ(ufRowField("PODT.DB", order.Lines[0].Text("POHD_ID"), "QTY_RECE"), "0");
+  EXPECT_EQ(ufCompanyField("PODT.DB", order.Lines[0].Text("POHD_ID"), "QTY_RECE"), "0");
 
   // An edited receiving that is cancelled is loaded again as stored.
   TPurchaseDocument edited;
@@ -199,7 +182,7 @@ TEST_F(PurchaseStoreTest, ImportedOrdersAreReceivedForTheirOpenQuantities) {
   ASSERT_EQ(partial.Lines.size(), 1u);
   partial.Lines[0].Set("QTY", 3.0);
   ASSERT_TRUE(store.Save(partial));
-  EXPECT_EQ(ufRowField("PODT.DB", first.Key(), "QTY_RECE"), "3");
+  EXPECT_EQ(ufCompanyField("PODT.DB", first.Key(), "QTY_RECE"), "3");
 
   // Both orders: the open quantities, and the note names both.
   TPurchaseDocument both = NewDoc(store);
@@ -215,10 +198,10 @@ TEST_F(PurchaseStoreTest, ImportedOrdersAreReceivedForTheirOpenQuantities) {
   EXPECT_EQ(both.Header.Text("TRAN_TYPE"), "RECEIVE");
   EXPECT_EQ(both.Header.Money("TOTAL"), Currency(71));
   // Nothing moves before the save.
-  EXPECT_EQ(ufRowField("PODT.DB", first.Key(), "QTY_RECE"), "3");
+  EXPECT_EQ(ufCompanyField("PODT.DB", first.Key(), "QTY_RECE"), "3");
   ASSERT_TRUE(store.Save(both));
-  EXPECT_EQ(ufRowField("PODT.DB", first.Key(), "QTY_RECE"), "10");
-  EXPECT_EQ(ufRowField("PODT.DB", second.Key(), "QTY_RECE"), "4");
+  EXPECT_EQ(ufCompanyField("PODT.DB", first.Key(), "QTY_RECE"), "10");
+  EXPECT_EQ(ufCompanyField("PODT.DB", second.Key(), "QTY_RECE"), "4");
   EXPECT_TRUE(store.OpenOrders(vendorId, false).empty());
 
   // The receivings of the first order's line, and none of a line never received.
@@ -229,8 +212,8 @@ TEST_F(PurchaseStoreTest, ImportedOrdersAreReceivedForTheirOpenQuantities) {
 
   // Deleting a receiving gives its quantities back to the orders.
   ASSERT_TRUE(store.Delete(both));
-  EXPECT_EQ(ufRowField("PODT.DB", first.Key(), "QTY_RECE"), "3");
-  EXPECT_EQ(ufRowField("PODT.DB", second.Key(), "QTY_RECE"), "0");
+  EXPECT_EQ(ufCompanyField("PODT.DB", first.Key(), "QTY_RECE"), "3");
+  EXPECT_EQ(ufCompanyField("PODT.DB", second.Key(), "QTY_RECE"), "0");
   (void)secondLine;
 }
 
@@ -277,7 +260,7 @@ TEST_F(PurchaseStoreTest, AFailureAtAnyWriteOfASaveOrDeleteLeavesStockCostsAndBa
   edited.Lines[0].Set("QTY", 4.0);
   EXPECT_GE(each("edit", [&](TPurchaseStore& s) { return s.Save(edited); }), 7);
   EXPECT_GE(each("delete", [&](TPurchaseStore& s) { return s.Delete(edited); }), 5);
-  EXPECT_EQ(ufRowField("RECEHD.DB", saved.Key(), "RECE_NO"), "(none)");
+  EXPECT_EQ(ufCompanyField("RECEHD.DB", saved.Key(), "RECE_NO"), "(none)");
 }
 
 TEST_F(PurchaseStoreTest, DeletesAreGuardedAndNumbersComeBack) {
@@ -287,8 +270,8 @@ TEST_F(PurchaseStoreTest, DeletesAreGuardedAndNumbersComeBack) {
   AddLine(store, paid, 10, 5);
   paid.Header.Set("APPL_AMT", Currency(20));
   ASSERT_TRUE(store.Save(paid));
-  EXPECT_EQ(ufRowField("RECEHD.DB", paid.Key(), "BALANCE"), "30");
-  EXPECT_EQ(ufRowField("RECEHD.DB", paid.Key(), "APPL_AMT"), "0");
+  EXPECT_EQ(ufCompanyField("RECEHD.DB", paid.Key(), "BALANCE"), "30");
+  EXPECT_EQ(ufCompanyField("RECEHD.DB", paid.Key(), "APPL_AMT"), "0");
   TPurchaseDocument loaded;
   ASSERT_TRUE(store.Load(TPurchaseKind::Receiving, paid.Key(), loaded));
   EXPECT_EQ(loaded.Header.Money("APPL_AMT"), Currency(20));
@@ -342,7 +325,7 @@ TEST_F(PurchaseStoreTest, DeletesAreGuardedAndNumbersComeBack) {
   ASSERT_TRUE(store.Delete(memo));
   EXPECT_NE(Balance(), balance);
   EXPECT_EQ(ufRowCount("DELHIST.DB"), logged + 1);
-  EXPECT_EQ(ufRowField("DELHIST.DB", "J00001", "RECE_NO"), memoNumber);
+  EXPECT_EQ(ufCompanyField("DELHIST.DB", "J00001", "RECE_NO"), memoNumber);
 }
 
 TEST_F(PurchaseStoreTest, BorrowingsAreBoughtByReceivingsAndReturnedByReturns) {
@@ -362,7 +345,7 @@ TEST_F(PurchaseStoreTest, BorrowingsAreBoughtByReceivingsAndReturnedByReturns) {
   back.Lines[0].Set("PODT_ID", lineKey);
   back.Lines[0].Set("IMPORTED", "BO");
   ASSERT_TRUE(store.Save(back)) << store.Save(back).Message;
-  EXPECT_EQ(ufRowField("PODTLB.DB", borrowing.Key(), "QTY_RECE"), "4");
+  EXPECT_EQ(ufCompanyField("PODTLB.DB", borrowing.Key(), "QTY_RECE"), "4");
   EXPECT_EQ(ufOnHandText(itemId, mainId), "(none)") << "a return moves no stock";
 
   // A receiving that buys the borrowing takes the 6 left into stock.
@@ -374,8 +357,8 @@ TEST_F(PurchaseStoreTest, BorrowingsAreBoughtByReceivingsAndReturnedByReturns) {
   EXPECT_EQ(bought.Lines[0].Text("IMPORTED"), "BO");
   EXPECT_EQ(bought.Header.Text("NOTE"), "Imported from Borrowing: " + borrowing.Number());
   ASSERT_TRUE(store.Save(bought));
-  EXPECT_EQ(ufRowField("PODTLB.DB", borrowing.Key(), "QTY_INVO"), "6");
-  EXPECT_EQ(ufRowField("PODT.DB", borrowing.Key(), "QTY_RECE"), "(none)");
+  EXPECT_EQ(ufCompanyField("PODTLB.DB", borrowing.Key(), "QTY_INVO"), "6");
+  EXPECT_EQ(ufCompanyField("PODT.DB", borrowing.Key(), "QTY_RECE"), "(none)");
   EXPECT_EQ(ufOnHandText(itemId, mainId), "6");
   EXPECT_TRUE(store.OpenOrders(vendorId, true).empty());
 }

@@ -15,28 +15,18 @@
 #include "engine/query/dataset/program_table.h"
 #include "platform/core/conversions.h"
 #include "platform/data/field.h"
+#include "support/document_rows.h"
 #include "support/fixture_company.h"
 
 namespace norvik::test {
 
 inline Currency Amount(const char* Text) { return StrToCurr(Text, DefaultFormatSettings()); }
 
-inline const std::vector<std::string> kReceiptTypes{"Payment", "Credit Adjust", "Debit Adjust", "Discount",
-                                                    "Financial Charge"};
-
 class SalesFixture : public ::testing::Test {
  protected:
   SalesFixture() {
-    TProgramSettings& s = ProgramSettings();
-    s.gUserId = "100001";
-    s.gCountry = 24;
-    s.gTaxMode = 1;
-    s.gSaleTax = 0;
-    s.gMultipleWarehouse = true;
-    s.gInvoiceNo = "Sequential";
-    env.TypeList = kReceiptTypes;
-    env.FirstPaidType = "Cash";
-    env.Now = EncodeDate(2026, 3, 10);
+    upDocumentTestSettings();
+    env = ufEnglishReceiptEnv(ufDocumentTestDate());
     customerId = company.CustomerId();
   }
   ~SalesFixture() override {
@@ -52,10 +42,7 @@ class SalesFixture : public ::testing::Test {
       if (t->TableName() == Name) return *t;
     }
     auto* t = new TCTable(nullptr);
-    const bool ids = Name == "AUDITLOG.DB" || Name == "ID.DB";
-    t->SetDatabaseName(ids ? "dbaseID" : "Norvikdbase");
-    t->SetTableName(std::string(Name));
-    t->Open();
+    upOpenCompanyTable(*t, Name);
     open.push_back(t);
     return *t;
   }
@@ -66,8 +53,7 @@ class SalesFixture : public ::testing::Test {
     t.SetIndexName("");
     t.Refresh();
     if (!t.FindKey({Variant(Key)})) return "(none)";
-    TField* f = t.FieldByName(Name);
-    return f->DataType() == ftCurrency ? ToString(f->AsCurrency()) : f->AsString();
+    return ufFieldText(*t.FieldByName(Name));
   }
   Currency CustomerBalance() { return Amount(Field("CUSTOMER.DB", customerId, "CURR_BAL").c_str()); }
 
@@ -87,18 +73,7 @@ class SalesFixture : public ::testing::Test {
   // A new document of Kind for the fixture customer: Qty of the stock item
   // at 10 (an invoice of 10 is 100).
   TSalesDocument NewDocument(TSalesKind Kind, double Qty) {
-    TSalesDocument doc;
-    EXPECT_TRUE(store.NewDocument(Kind, doc));
-    doc.Header.Set(doc.Def().DateField, Variant::FromDate(EncodeDate(2026, 3, 10)));
-    EXPECT_TRUE(store.SelectCustomer(doc, Field("CUSTOMER.DB", customerId, "CUST_NAME")));
-    TSalesRow line = ufNewSalesLine(doc, EncodeDate(2026, 3, 10));
-    line.Set("PART_NO", fixture::kStockItem);
-    line.Set("INVENT_ID", company.ItemId(fixture::kStockItem));
-    line.Set("PART_TYPE", "I");
-    line.Set("QTY", Qty);
-    line.Set("UNIT_PRICE", 10.0);
-    line.Set("WH_NO", fixture::kMainWarehouse);
-    doc.Lines.push_back(line);
+    TSalesDocument doc = ufFixtureSalesDocument(store, company, Kind, Qty);
     upRecalcSalesDocument(doc);
     return doc;
   }

@@ -17,7 +17,7 @@ namespace norvik::test {
 namespace {
 
 using SalesReceiptsTest = SalesFixture;
-const std::vector<std::string>& kTypes = kReceiptTypes;
+const std::vector<std::string>& kTypes = kEnglishReceiptTypes;
 
 TEST_F(SalesReceiptsTest, ACashReceiptAboveTheBalanceIsCutToItAndSavedWithItsOwnHeader) {
   const Currency balance0 = CustomerBalance();
@@ -296,15 +296,15 @@ TEST_F(SalesReceiptsTest, InTaiwanAReceiptOnADocumentIsCashAndNeedsNoBankAccount
     std::vector<std::string> Types;
     const char* PayBy;
   };
-  for (const Case& c : {Case{14, {"Payment"}, "Cash"}, Case{24, kReceiptTypes, "Check"}}) {
+  for (const Case& c : {Case{14, {"Payment"}, "Cash"}, Case{24, kEnglishReceiptTypes, "Check"}}) {
     TReceiptEnv lists;
-    upReceiptLists(lists, c.Country, kReceiptTypes, {"Check", "Cash"});
+    upReceiptLists(lists, c.Country, kEnglishReceiptTypes, {"Check", "Cash"});
     EXPECT_EQ(lists.TypeList, c.Types) << c.Country;
     EXPECT_EQ(lists.FirstPaidType, c.PayBy) << c.Country;
   }
 
   ProgramSettings().gCountry = 14;
-  upReceiptLists(env, 14, kReceiptTypes, {"Check", "Cash"});
+  upReceiptLists(env, 14, kEnglishReceiptTypes, {"Check", "Cash"});
   Write("BANK.DB", {{"BANK_ID", Variant("B1")}, {"BANK_NO", Variant("NOGL")}, {"BANK_NAME", Variant("No GL")}});
   TSalesDocument doc = NewInvoice();
   TSalesReceipts r;

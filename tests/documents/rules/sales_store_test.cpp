@@ -20,6 +20,7 @@
 #include "platform/core/conversions.h"
 #include "platform/core/exceptions.h"
 #include "platform/data/field.h"
+#include "support/document_rows.h"
 #include "support/fixture_company.h"
 #include "support/forked_process.h"
 #include "support/temp_dir.h"
@@ -32,75 +33,27 @@ Currency Money(const char* Text) { return StrToCurr(Text, DefaultFormatSettings(
 class SalesStoreTest : public ::testing::Test {
  protected:
   SalesStoreTest() {
-    TProgramSettings& s = ProgramSettings();
-    s.gUserId = "100001";
-    s.gCountry = 24;
-    s.gTaxMode = 1;
-    s.gSaleTax = 5;
-    s.gMultipleWarehouse = true;
-    s.gInvoiceNo = "Sequential";
+    upDocumentTestSettings().gSaleTax = 5;
     itemId = company.ItemId(fixture::kStockItem);
     mainId = company.WarehouseId(fixture::kMainWarehouse);
     eastId = company.WarehouseId(fixture::kSecondWarehouse);
     customerId = company.CustomerId();
-    customerName = Field("CUSTOMER.DB", customerId, "CUST_NAME");
+    customerName = ufCompanyField("CUSTOMER.DB", customerId, "CUST_NAME");
   }
 
-  // A field of the row Key (primary index) of a company table, as text.
-  static std::string Field(const char* Table, const std::string& Key, const char* Name,
-                           bool Id = false) {
-    TCTable table(nullptr);
-    table.SetDatabaseName(Id ? kIdDatabaseName : std::string_view("Norvikdbase"));
-    table.SetTableName(Table);
-    table.Open();
-    std::string value = "(none)";
-    if (table.FindKey({Variant(Key)})) {
-      TField* field = table.FieldByName(Name);
-      value = field->DataType() == ftCurrency ? ToString(field->AsCurrency()) : field->AsString();
-    }
-    table.Close();
-    return value;
-  }
-
-  double OnHand(const std::string& WhhdId) {
-    TCTable table(nullptr);
-    table.SetDatabaseName("Norvikdbase");
-    table.SetTableName("WHDT.DB");
-    table.SetIndexName("cpWH_PART_ID");
-    table.Open();
-    const double qty =
-        table.FindKey({Variant(itemId), Variant(WhhdId)}) ? table.FieldByName("QTY_ONHAND")->AsFloat() : -9999;
-    table.Close();
-    return qty;
-  }
-  Currency Balance() { return Money(Field("CUSTOMER.DB", customerId, "CURR_BAL").c_str()); }
+  double OnHand(const std::string& WhhdId) { return ufStockOnHand(itemId, WhhdId); }
+  Currency Balance() { return Money(ufCompanyField("CUSTOMER.DB", customerId, "CURR_BAL").c_str()); }
 
   // Every row of the tables a save may write, field by field.
   static std::string Snapshot() {
-    std::ostringstream out;
-    for (auto [name, id] : {std::pair{"INVOHD.DB", false}, {"INVODT.DB", false}, {"WHDT.DB", false},
-                            {"CUSTOMER.DB", false}, {"SODT.DB", false}, {"DELHIST.DB", false},
-                            {"AUDITLOG.DB", true}}) {
-      TCTable table(nullptr);
-      table.SetDatabaseName(id ? kIdDatabaseName : std::string_view("Norvikdbase"));
-      table.SetTableName(name);
-      table.Open();
-      out << name << ":\n";
-      for (table.First(); !table.Eof(); table.Next()) {
-        for (int i = 0; i < table.Fields().Count(); ++i) out << table.Fields()[i]->AsString() << '|';
-        out << '\n';
-      }
-      table.Close();
-    }
-    return out.str();
+    return ufCompanySnapshot(
+        {"INVOHD.DB", "INVODT.DB", "WHDT.DB", "CUSTOMER.DB", "SODT.DB", "DELHIST.DB", "AUDITLOG.DB"});
   }
 
   // Rows of AUDITLOG.DB of a record: "type|table|doc_no|note".
   static std::vector<std::string> AuditRows(const std::string& RecordId) {
     TCTable table(nullptr);
-    table.SetDatabaseName(kIdDatabaseName);
-    table.SetTableName("AUDITLOG.DB");
-    table.Open();
+    upOpenCompanyTable(table, "AUDITLOG.DB");
     std::vector<std::string> rows;
     for (table.First(); !table.Eof(); table.Next()) {
       if (table.FieldByName("record_id")->AsString() != RecordId) continue;
@@ -112,22 +65,10 @@ class SalesStoreTest : public ::testing::Test {
   }
 
   // A new document of Kind for the fixture customer with one line of the
-  // stock item: Qty at Price from warehouse WhNo.
+  // stock item: Qty at 10 from warehouse WhNo.
   TSalesDocument NewDoc(TSalesStore& Store, double Qty, const char* WhNo = fixture::kMainWarehouse,
                         TSalesKind Kind = TSalesKind::Invoice) {
-    TSalesDocument doc;
-    EXPECT_TRUE(Store.NewDocument(Kind, doc));
-    doc.Header.Set("INVO_DATE", Variant::FromDate(EncodeDate(2026, 3, 10)));
-    EXPECT_TRUE(Store.SelectCustomer(doc, customerName));
-    TSalesRow line = ufNewSalesLine(doc, EncodeDate(2026, 3, 10));
-    line.Set("PART_NO", fixture::kStockItem);
-    line.Set("INVENT_ID", itemId);
-    line.Set("PART_TYPE", "I");
-    line.Set("QTY", Qty);
-    line.Set("UNIT_PRICE", 10.0);
-    line.Set("WH_NO", WhNo);
-    doc.Lines.push_back(line);
-    return doc;
+    return ufFixtureSalesDocument(Store, company, Kind, Qty, WhNo);
   }
 
   TFixtureCompany company;
@@ -144,13 +85,13 @@ TEST_F(SalesStoreTest, AnInvoiceIsSavedEditedRepostedAndDeletedWithItsStockBalan
   const std::string key = doc.Key();
   const std::string number = doc.Number();
   EXPECT_FALSE(doc.IsNew);
-  EXPECT_EQ(Field("INVOHD.DB", key, "TOTAL"), "52.5");
-  EXPECT_EQ(Field("INVOHD.DB", key, "SUBTOTAL"), "50");
-  EXPECT_EQ(Field("INVOHD.DB", key, "TAX_TOTAL"), "2.5");
-  EXPECT_EQ(Field("INVOHD.DB", key, "BALANCE"), "52.5");
-  EXPECT_EQ(Field("INVOHD.DB", key, "POST_FLAG"), "0");
-  EXPECT_EQ(Field("INVOHD.DB", key, "TRAN_TYPE"), "INVOICE");
-  EXPECT_EQ(Field("INVOHD.DB", key, "CUST_NAME"), customerName);
+  EXPECT_EQ(ufCompanyField("INVOHD.DB", key, "TOTAL"), "52.5");
+  EXPECT_EQ(ufCompanyField("INVOHD.DB", key, "SUBTOTAL"), "50");
+  EXPECT_EQ(ufCompanyField("INVOHD.DB", key, "TAX_TOTAL"), "2.5");
+  EXPECT_EQ(ufCompanyField("INVOHD.DB", key, "BALANCE"), "52.5");
+  EXPECT_EQ(ufCompanyField("INVOHD.DB", key, "POST_FLAG"), "0");
+  EXPECT_EQ(ufCompanyField("INVOHD.DB", key, "TRAN_TYPE"), "INVOICE");
+  EXPECT_EQ(ufCompanyField("INVOHD.DB", key, "CUST_NAME"), customerName);
   // The line carries the header's fields.
   TSalesDocument loaded;
   ASSERT_TRUE(store.Load(TSalesKind::Invoice, key, loaded));
@@ -171,7 +112,7 @@ TEST_F(SalesStoreTest, AnInvoiceIsSavedEditedRepostedAndDeletedWithItsStockBalan
   ASSERT_TRUE(store.Save(loaded));
   EXPECT_EQ(OnHand(mainId), main0 - 7);
   EXPECT_EQ(Balance(), balance0 + Money("73.50"));
-  EXPECT_EQ(Field("INVOHD.DB", key, "POST_FLAG"), "0");
+  EXPECT_EQ(ufCompanyField("INVOHD.DB", key, "POST_FLAG"), "0");
   EXPECT_EQ(AuditRows(key).size(), 2u);
 
   // Moving the line to the other warehouse gives the stock back to the first.
@@ -198,20 +139,20 @@ TEST_F(SalesStoreTest, AnInvoiceIsSavedEditedRepostedAndDeletedWithItsStockBalan
   ASSERT_TRUE(store.Load(TSalesKind::Invoice, key, loaded));
   // Saving without a change leaves the posted flag alone.
   ASSERT_TRUE(store.Save(loaded));
-  EXPECT_EQ(Field("INVOHD.DB", key, "POST_FLAG"), "1");
+  EXPECT_EQ(ufCompanyField("INVOHD.DB", key, "POST_FLAG"), "1");
   loaded.Header.Set("DISC_AMT", Money("1"));
   ASSERT_TRUE(store.Save(loaded));
-  EXPECT_EQ(Field("INVOHD.DB", key, "POST_FLAG"), "2");
-  EXPECT_EQ(Field("INVOHD.DB", key, "TOTAL"), "72.45");
+  EXPECT_EQ(ufCompanyField("INVOHD.DB", key, "POST_FLAG"), "2");
+  EXPECT_EQ(ufCompanyField("INVOHD.DB", key, "TOTAL"), "72.45");
 
   // Deleted: stock and balance back, a deletion-history row for its journal.
   ASSERT_TRUE(store.Delete(loaded));
-  EXPECT_EQ(Field("INVOHD.DB", key, "INVO_NO"), "(none)");
+  EXPECT_EQ(ufCompanyField("INVOHD.DB", key, "INVO_NO"), "(none)");
   EXPECT_EQ(OnHand(eastId), east0);
   EXPECT_EQ(OnHand(mainId), main0);
   EXPECT_EQ(Balance(), balance0);
-  EXPECT_EQ(Field("DELHIST.DB", "J00001", "INVO_NO"), number);
-  EXPECT_EQ(Field("DELHIST.DB", "J00001", "UPDATED"), "N");
+  EXPECT_EQ(ufCompanyField("DELHIST.DB", "J00001", "INVO_NO"), number);
+  EXPECT_EQ(ufCompanyField("DELHIST.DB", "J00001", "UPDATED"), "N");
   EXPECT_EQ(AuditRows(key).back(), "Delete|INVOHD|" + number + "|" + customerName + ", 72.45");
   TCTable lines(nullptr);
   lines.SetDatabaseName("Norvikdbase");
@@ -297,7 +238,7 @@ TEST_F(SalesStoreTest, AFailureAtAnyWriteOfASaveOrDeleteLeavesEveryTableAsItWas)
   EXPECT_GE(each("edit", [&](TSalesStore& s) { return s.Save(edited); }), 6);
   // Its delete.
   EXPECT_GE(each("delete", [&](TSalesStore& s) { return s.Delete(edited); }), 5);
-  EXPECT_EQ(Field("INVOHD.DB", savedKey, "INVO_NO"), "(none)");
+  EXPECT_EQ(ufCompanyField("INVOHD.DB", savedKey, "INVO_NO"), "(none)");
 }
 
 TEST_F(SalesStoreTest, RefusalsSayTheirOwnCauseAndChangeNothing) {
@@ -367,7 +308,7 @@ TEST_F(SalesStoreTest, ACustomersTaxRateGoesIntoTheDocumentOnly) {
   EXPECT_EQ(doc.Header.Number("TAX_RATE"), 0);
   ASSERT_TRUE(store.SelectCustomer(doc, customerName));
   EXPECT_EQ(doc.Header.Text("HD_TAX_CODE"), fixture::kTaxCode);
-  const std::string rate = Field("CUSTOMER.DB", customerId, "TAX_RATE");
+  const std::string rate = ufCompanyField("CUSTOMER.DB", customerId, "TAX_RATE");
   EXPECT_EQ(doc.Header.Number("TAX_RATE"), rate.empty() ? 0 : std::stod(rate));
   EXPECT_EQ(ProgramSettings().gSaleTax, 7);
   EXPECT_EQ(store.SelectCustomer(doc, "Nobody").Refusal, TStoreRefusal::NotFound);

@@ -5,6 +5,7 @@
 
 #include "documents/trans_document_rows.h"
 #include "documents/trans_presenter.h"
+#include "platform/core/date_time.h"
 
 namespace norvik::test {
 namespace {
@@ -51,19 +52,18 @@ TEST(TransPartyTest, TypedDatesBeforeTheBooksAreOutOfRange) {
   struct Case {
     const char* Text;
     const char* Refusal;
-  } cases[] = {{"01/10/2024", ""},
-               {"01/02/1900", ""},
-               {"12/31/1899", "The date is out of range."},
-               {"12/29/1899", "The date is out of range."},
-               {"06/01/1750", "The date is out of range."},
-               {"abc", "Invalid date."},
-               {"", "Invalid date."}};
+    TDateTime Date;  // what an accepted text gives; untouched (-1) when refused
+  } cases[] = {{"01/10/2024", "", EncodeDate(2024, 1, 10)},
+               {"01/02/1900", "", EncodeDate(1900, 1, 2)},
+               {"12/31/1899", "The date is out of range.", -1},
+               {"12/29/1899", "The date is out of range.", -1},
+               {"06/01/1750", "The date is out of range.", -1},
+               {"abc", "Invalid date.", -1},
+               {"", "Invalid date.", -1}};
   for (const Case& c : cases) {
     TDateTime date = -1;
     EXPECT_EQ(ufParseHeaderDate(c.Text, date, {}), c.Refusal) << c.Text;
-    if (*c.Refusal == '\0') {
-      EXPECT_GT(date, 1) << c.Text;
-    }
+    if (*c.Refusal == '\0') EXPECT_EQ(date, c.Date) << c.Text;
   }
 }
 

@@ -20,76 +20,25 @@
 #include "engine/query/dataset/program_table.h"
 #include "platform/core/conversions.h"
 #include "platform/data/field.h"
+#include "support/document_rows.h"
 #include "support/fixture_company.h"
-#include "sales_rows.h"
 
 namespace norvik::test {
 namespace {
 
 Currency Cur(const char* Text) { return StrToCurr(Text, DefaultFormatSettings()); }
 
-// Writes Values into the row Key of a company table, as another
-// workstation would, through a table of its own.
-void WriteElsewhere(const char* Table, const std::string& Key, const std::vector<std::pair<const char*, Variant>>& Values) {
-  TCTable t(nullptr);
-  t.SetDatabaseName("Norvikdbase");
-  t.SetTableName(Table);
-  t.Open();
-  ASSERT_TRUE(t.FindKey({Variant(Key)})) << Table << " " << Key;
-  t.Edit();
-  for (const auto& [name, value] : Values) t.FieldByName(name)->SetAsVariant(value);
-  t.Post();
-  t.Close();
-}
-
-std::string RowText(const char* Table, const std::string& Key, const char* Name) {
-  TCTable t(nullptr);
-  t.SetDatabaseName("Norvikdbase");
-  t.SetTableName(Table);
-  t.Open();
-  std::string value = "(none)";
-  if (t.FindKey({Variant(Key)})) {
-    TField* f = t.FieldByName(Name);
-    value = f->DataType() == ftCurrency ? ToString(f->AsCurrency()) : f->AsString();
-  }
-  t.Close();
-  return value;
-}
-
 // Every row of the tables a save of any kind may write.
 std::string Snapshot() {
-  std::ostringstream out;
-  for (const char* name : {"INVOHD.DB", "INVODT.DB", "RECEHD.DB", "RECEDT.DB", "EXPEDT.DB", "CUSTOMER.DB",
-                           "VENDOR.DB", "WHDT.DB", "ARPDT.DB", "ARPHD.DB", "APPDT.DB", "APPHD.DB"}) {
-    TCTable t(nullptr);
-    t.SetDatabaseName("Norvikdbase");
-    t.SetTableName(name);
-    t.Open();
-    out << name << ":\n";
-    for (t.First(); !t.Eof(); t.Next()) {
-      for (int i = 0; i < t.Fields().Count(); ++i) out << t.Fields()[i]->AsString() << '|';
-      out << '\n';
-    }
-    t.Close();
-  }
-  return out.str();
+  return ufCompanySnapshot({"INVOHD.DB", "INVODT.DB", "RECEHD.DB", "RECEDT.DB", "EXPEDT.DB", "CUSTOMER.DB",
+                            "VENDOR.DB", "WHDT.DB", "ARPDT.DB", "ARPHD.DB", "APPDT.DB", "APPHD.DB"});
 }
 
 class StoredRowsTest : public ::testing::Test {
  protected:
   StoredRowsTest() {
-    TProgramSettings& s = ProgramSettings();
-    s.gUserId = "100001";
-    s.gCountry = 24;
-    s.gTaxMode = 1;
-    s.gSaleTax = 0;
-    s.gPurchaseTax = 0;
-    s.gMultipleWarehouse = true;
-    s.gInvoiceNo = "Sequential";
-    s.gReceiveNo = "Sequential";
-    receiptEnv.TypeList = {"Payment", "Credit Adjust", "Debit Adjust", "Discount", "Financial Charge"};
-    receiptEnv.FirstPaidType = "Cash";
-    receiptEnv.Now = EncodeDate(2026, 3, 12);
+    upDocumentTestSettings();
+    receiptEnv = ufEnglishReceiptEnv(EncodeDate(2026, 3, 12));
     paymentEnv.TypeList = ufPaymentTypeList("");
     paymentEnv.FirstPaidType = "Check";
     paymentEnv.Now = EncodeDate(2026, 3, 12);
@@ -98,8 +47,9 @@ class StoredRowsTest : public ::testing::Test {
   // A new sales document of Kind for the fixture customer dated 2026-03-10:
   // Qty of the stock item at 10.
   TSalesDocument NewSalesDocument(TSalesKind Kind, double Qty) {
-    return ufFixtureSalesDocument(sales, company, RowText("CUSTOMER.DB", company.CustomerId(), "CUST_NAME"), Kind,
-                                  Qty);
+    TSalesDocument doc = ufFixtureSalesDocument(sales, company, Kind, Qty);
+    upRecalcSalesDocument(doc);
+    return doc;
   }
 
   // A document of one store held in memory as a form holds it: made and
@@ -114,7 +64,7 @@ class StoredRowsTest : public ::testing::Test {
   };
 
   std::vector<TKindCase> Kinds() {
-    const TDateTime date = EncodeDate(2026, 3, 10);
+    const TDateTime date = ufDocumentTestDate();
     return {
         {"invoice", "INVOHD.DB",
          [this] {
@@ -126,18 +76,8 @@ class StoredRowsTest : public ::testing::Test {
          [this] { invoice.Lines.at(0).Set("QTY", 7.0); }, [this] { return sales.Save(invoice); }},
         {"receiving", "RECEHD.DB",
          [=, this] {
-           TPurchaseDocument doc;
-           EXPECT_TRUE(purchases.NewDocument(TPurchaseKind::Receiving, doc));
-           doc.Header.Set("RECE_DATE", Variant::FromDate(date));
-           EXPECT_TRUE(purchases.SelectVendor(doc, RowText("VENDOR.DB", company.VendorId(), "VEND_NAME")));
-           TDocRow* line = nullptr;
-           EXPECT_TRUE(purchases.NewLine(doc, line));
-           line->Set("PART_NO", fixture::kStockItem);
-           line->Set("INVENT_ID", company.ItemId(fixture::kStockItem));
-           line->Set("PART_TYPE", "I");
-           line->Set("QTY", 10.0);
-           line->Set("UNIT_PRICE", 10.0);
-           line->Set("WH_NO", fixture::kMainWarehouse);
+           TPurchaseDocument doc = ufFixturePurchaseDocument(purchases, company);
+           upAddPurchaseLine(purchases, doc, fixture::kStockItem, company.ItemId(fixture::kStockItem), 10, 10);
            EXPECT_TRUE(purchases.Save(doc));
            return doc.Key();
          },
@@ -148,7 +88,7 @@ class StoredRowsTest : public ::testing::Test {
            TBill b;
            EXPECT_TRUE(bills.NewBill(b));
            b.Header.Set("RECE_DATE", Variant::FromDate(date));
-           EXPECT_TRUE(bills.SelectVendor(b, RowText("VENDOR.DB", company.VendorId(), "VEND_NAME")));
+           EXPECT_TRUE(bills.SelectVendor(b, ufCompanyField("VENDOR.DB", company.VendorId(), "VEND_NAME")));
            EXPECT_EQ(ufSetBillDueAmount(b, Cur("100")), "");
            std::size_t i = 0;
            EXPECT_TRUE(bills.NewLine(b, i));
@@ -183,22 +123,22 @@ TEST_F(StoredRowsTest, ASaveAfterAPostingKeepsThePostingFieldsAndMarksTheDocumen
   for (const TKindCase& c : Kinds()) {
     SCOPED_TRACE(c.Name);
     const std::string key = c.Create();
-    ASSERT_EQ(RowText(c.HeaderTable, key, "POST_FLAG"), "0");
+    ASSERT_EQ(ufCompanyField(c.HeaderTable, key, "POST_FLAG"), "0");
     c.Load(key);
     // Posted meanwhile on another workstation.
     const TDateTime posted = EncodeDate(2026, 3, 11);
-    WriteElsewhere(c.HeaderTable, key,
+    upSetCompanyFields(c.HeaderTable, key,
                    {{"POST_FLAG", Variant("1")}, {"JOURHD_ID", Variant("J00077")}, {"JOUR_NO", Variant("700077")},
                     {"LAST_POST", Variant::FromDate(posted)}, {"ORIG_POST", Variant::FromDate(posted)}});
     c.Lower();
     const TStoreResult saved = c.Save();
     ASSERT_TRUE(saved) << saved.Message;
-    EXPECT_EQ(RowText(c.HeaderTable, key, "POST_FLAG"), "2");
-    EXPECT_EQ(RowText(c.HeaderTable, key, "JOURHD_ID"), "J00077");
-    EXPECT_EQ(RowText(c.HeaderTable, key, "JOUR_NO"), "700077");
-    EXPECT_EQ(RowText(c.HeaderTable, key, "LAST_POST"), RowText(c.HeaderTable, key, "ORIG_POST"));
-    EXPECT_NE(RowText(c.HeaderTable, key, "LAST_POST"), "");
-    EXPECT_EQ(RowText(c.HeaderTable, key, "BALANCE"), "70");
+    EXPECT_EQ(ufCompanyField(c.HeaderTable, key, "POST_FLAG"), "2");
+    EXPECT_EQ(ufCompanyField(c.HeaderTable, key, "JOURHD_ID"), "J00077");
+    EXPECT_EQ(ufCompanyField(c.HeaderTable, key, "JOUR_NO"), "700077");
+    EXPECT_EQ(ufCompanyField(c.HeaderTable, key, "LAST_POST"), ufCompanyField(c.HeaderTable, key, "ORIG_POST"));
+    EXPECT_NE(ufCompanyField(c.HeaderTable, key, "LAST_POST"), "");
+    EXPECT_EQ(ufCompanyField(c.HeaderTable, key, "BALANCE"), "70");
   }
 }
 
@@ -214,7 +154,7 @@ TEST_F(StoredRowsTest, ABalanceMovedElsewhereSinceTheLoadRefusesTheSaveAndWrites
       SCOPED_TRACE(std::string(c.Name) + ": " + change.Name);
       const std::string key = c.Create();
       c.Load(key);
-      WriteElsewhere(c.HeaderTable, key, {{change.Field, Variant(Cur(change.Value))}});
+      upSetCompanyFields(c.HeaderTable, key, {{change.Field, Variant(Cur(change.Value))}});
       c.Lower();
       const std::string before = Snapshot();
       const TStoreResult refused = c.Save();
@@ -243,16 +183,16 @@ TEST_F(StoredRowsTest, AnInvoiceOrCreditMemoStoresAppliedZeroAndKeepsItsBalance)
                          TCase{TSalesKind::CreditMemo, -10, "30", "-70", "-30"}}) {
     SCOPED_TRACE(static_cast<int>(c.Kind));
     TSalesDocument doc = NewSalesDocument(c.Kind, c.Qty);
-    const Currency customer0 = Cur(RowText("CUSTOMER.DB", company.CustomerId(), "CURR_BAL").c_str());
+    const Currency customer0 = Cur(ufCompanyField("CUSTOMER.DB", company.CustomerId(), "CURR_BAL").c_str());
     TSalesReceipts receipts;
     const std::size_t i = upNewReceipt(doc, receipts, {"D" + doc.Key(), "H" + doc.Key(), "P" + doc.Key()},
                                        receiptEnv, {});
     upEnterReceiptAmount(doc, receipts, i, Cur(c.Receipt));
     ASSERT_TRUE(ufSaveWithReceipts(sales, doc, receipts));
-    EXPECT_EQ(RowText("INVOHD.DB", doc.Key(), "APPL_AMT"), "0");
-    EXPECT_EQ(RowText("INVOHD.DB", doc.Key(), "BALANCE"), c.Balance);
-    EXPECT_EQ(RowText("INVOHD.DB", doc.Key(), "OLD_BAL"), c.Balance);
-    EXPECT_EQ(Cur(RowText("CUSTOMER.DB", company.CustomerId(), "CURR_BAL").c_str()) - customer0, Cur(c.Balance));
+    EXPECT_EQ(ufCompanyField("INVOHD.DB", doc.Key(), "APPL_AMT"), "0");
+    EXPECT_EQ(ufCompanyField("INVOHD.DB", doc.Key(), "BALANCE"), c.Balance);
+    EXPECT_EQ(ufCompanyField("INVOHD.DB", doc.Key(), "OLD_BAL"), c.Balance);
+    EXPECT_EQ(Cur(ufCompanyField("CUSTOMER.DB", company.CustomerId(), "CURR_BAL").c_str()) - customer0, Cur(c.Balance));
     // In memory, and loaded again, what the receipts applied is TOTAL - BALANCE.
     EXPECT_EQ(doc.Header.Money("APPL_AMT"), Cur(c.Applied));
     TSalesDocument loaded;
@@ -262,8 +202,8 @@ TEST_F(StoredRowsTest, AnInvoiceOrCreditMemoStoresAppliedZeroAndKeepsItsBalance)
     EXPECT_EQ(loaded.Header.Money("BALANCE"), Cur(c.Balance));
     // Saved again unchanged, nothing moves.
     ASSERT_TRUE(sales.Save(loaded));
-    EXPECT_EQ(RowText("INVOHD.DB", doc.Key(), "BALANCE"), c.Balance);
-    EXPECT_EQ(Cur(RowText("CUSTOMER.DB", company.CustomerId(), "CURR_BAL").c_str()) - customer0, Cur(c.Balance));
+    EXPECT_EQ(ufCompanyField("INVOHD.DB", doc.Key(), "BALANCE"), c.Balance);
+    EXPECT_EQ(Cur(ufCompanyField("CUSTOMER.DB", company.CustomerId(), "CURR_BAL").c_str()) - customer0, Cur(c.Balance));
   }
 }
 
@@ -273,21 +213,21 @@ TEST_F(StoredRowsTest, AReceiptPostedSinceTheLoadKeepsItsJournalLinkWhenChangedO
   upNewReceipt(doc, receipts, {"D1", "H1", "P1"}, receiptEnv, {});
   upEnterReceiptAmount(doc, receipts, 0, Cur("30"));
   ASSERT_TRUE(ufSaveWithReceipts(sales, doc, receipts));
-  ASSERT_EQ(RowText("ARPHD.DB", "H1", "POST_FLAG"), "0");
+  ASSERT_EQ(ufCompanyField("ARPHD.DB", "H1", "POST_FLAG"), "0");
 
   // The receipt was posted elsewhere; here its amount goes to 40.
-  WriteElsewhere("ARPHD.DB", "H1",
+  upSetCompanyFields("ARPHD.DB", "H1",
                  {{"POST_FLAG", Variant("1")}, {"JOURHD_ID", Variant("J00088")}, {"JOUR_NO", Variant("700088")}});
   upEnterReceiptAmount(doc, receipts, 0, Cur("40"));
   const TStoreResult saved = ufSaveWithReceipts(sales, doc, receipts);
   ASSERT_TRUE(saved) << saved.Message;
-  EXPECT_EQ(RowText("ARPHD.DB", "H1", "POST_FLAG"), "2");
-  EXPECT_EQ(RowText("ARPHD.DB", "H1", "JOURHD_ID"), "J00088");
-  EXPECT_EQ(RowText("ARPHD.DB", "H1", "JOUR_NO"), "700088");
-  EXPECT_EQ(RowText("ARPHD.DB", "H1", "PAID_AMT"), "40");
+  EXPECT_EQ(ufCompanyField("ARPHD.DB", "H1", "POST_FLAG"), "2");
+  EXPECT_EQ(ufCompanyField("ARPHD.DB", "H1", "JOURHD_ID"), "J00088");
+  EXPECT_EQ(ufCompanyField("ARPHD.DB", "H1", "JOUR_NO"), "700088");
+  EXPECT_EQ(ufCompanyField("ARPHD.DB", "H1", "PAID_AMT"), "40");
 
   // A receipt line changed elsewhere since the load refuses the next save.
-  WriteElsewhere("ARPDT.DB", "D1", {{"APPL_AMT", Variant(Cur("35"))}});
+  upSetCompanyFields("ARPDT.DB", "D1", {{"APPL_AMT", Variant(Cur("35"))}});
   upEnterReceiptAmount(doc, receipts, 0, Cur("45"));
   const std::string before = Snapshot();
   EXPECT_EQ(ufSaveWithReceipts(sales, doc, receipts).Refusal, TStoreRefusal::Changed);
@@ -305,7 +245,7 @@ TEST_F(StoredRowsTest, WhatReceiptsAddIsCutToTheBalanceAtTheSave) {
                          TCase{"the invoice left at 100", 10, "100", "0"},
                          TCase{"the invoice raised to 120", 12, "100", "20"}}) {
     SCOPED_TRACE(c.Name);
-    const Currency customer0 = Cur(RowText("CUSTOMER.DB", company.CustomerId(), "CURR_BAL").c_str());
+    const Currency customer0 = Cur(ufCompanyField("CUSTOMER.DB", company.CustomerId(), "CURR_BAL").c_str());
     TSalesDocument doc = NewSalesDocument(TSalesKind::Invoice, 10);
     TSalesReceipts receipts;
     const std::string k = doc.Key();
@@ -313,11 +253,11 @@ TEST_F(StoredRowsTest, WhatReceiptsAddIsCutToTheBalanceAtTheSave) {
     upEnterReceiptAmount(doc, receipts, 0, Cur("100"));
     doc.Lines[0].Set("QTY", c.QtyAtSave);
     ASSERT_TRUE(ufSaveWithReceipts(sales, doc, receipts));
-    EXPECT_EQ(RowText("ARPDT.DB", "D" + k, "APPL_AMT"), c.Applied);
-    EXPECT_EQ(RowText("ARPHD.DB", "H" + k, "PAID_AMT"), c.Applied);
-    EXPECT_EQ(RowText("ARPHD.DB", "H" + k, "BALANCE"), "0");
-    EXPECT_EQ(RowText("INVOHD.DB", k, "BALANCE"), c.Balance);
-    EXPECT_EQ(Cur(RowText("CUSTOMER.DB", company.CustomerId(), "CURR_BAL").c_str()) - customer0, Cur(c.Balance));
+    EXPECT_EQ(ufCompanyField("ARPDT.DB", "D" + k, "APPL_AMT"), c.Applied);
+    EXPECT_EQ(ufCompanyField("ARPHD.DB", "H" + k, "PAID_AMT"), c.Applied);
+    EXPECT_EQ(ufCompanyField("ARPHD.DB", "H" + k, "BALANCE"), "0");
+    EXPECT_EQ(ufCompanyField("INVOHD.DB", k, "BALANCE"), c.Balance);
+    EXPECT_EQ(Cur(ufCompanyField("CUSTOMER.DB", company.CustomerId(), "CURR_BAL").c_str()) - customer0, Cur(c.Balance));
     EXPECT_EQ(doc.Header.Money("BALANCE"), Cur(c.Balance));
     EXPECT_EQ(receipts.Entries.at(0).Line.Money("APPL_AMT"), Cur(c.Applied));
   }

@@ -23,16 +23,14 @@
 #include "ledger/posting.h"
 #include "platform/core/conversions.h"
 #include "platform/data/field.h"
+#include "support/document_rows.h"
 #include "support/fixture_company.h"
 #include "support/forked_process.h"
-#include "sales_rows.h"
 
 namespace norvik::test {
 namespace {
 
 Currency Amt(const char* Text) { return StrToCurr(Text, DefaultFormatSettings()); }
-
-const std::vector<std::string> kTypes{"Payment", "Credit Adjust", "Debit Adjust", "Discount", "Financial Charge"};
 
 // A workstation of its own: a session on the company's folders, a store,
 // and the document it has loaded. It answers the lines the test sends:
@@ -53,9 +51,7 @@ class TWorkstation {
     TSalesStoreEnv env;
     env.Bind = [this](TCTable& Table, bool Id) { Table.SetDataDirectory(Id ? ids_ : company_); };
     store_ = std::make_unique<TSalesStore>(env);
-    receiptEnv_.TypeList = kTypes;
-    receiptEnv_.FirstPaidType = "Cash";
-    receiptEnv_.Now = EncodeDate(2026, 3, 12);
+    receiptEnv_ = ufEnglishReceiptEnv(EncodeDate(2026, 3, 12));
   }
   ~TWorkstation() {
     store_.reset();
@@ -146,13 +142,7 @@ std::string Refused(TStoreRefusal Refusal) { return "refused " + std::to_string(
 class WorkstationsTest : public ::testing::Test {
  protected:
   WorkstationsTest() {
-    TProgramSettings& s = ProgramSettings();
-    s.gUserId = "100001";
-    s.gCountry = 24;
-    s.gTaxMode = 1;
-    s.gSaleTax = 0;
-    s.gMultipleWarehouse = true;
-    s.gInvoiceNo = "Sequential";
+    upDocumentTestSettings();
     folder = company.CompanyFolder();
     customerId = company.CustomerId();
   }
@@ -166,8 +156,8 @@ class WorkstationsTest : public ::testing::Test {
   // A saved invoice of the fixture customer: Qty of the stock item at 10.
   std::string SavedInvoice(double Qty) {
     TSalesStore store;
-    TSalesDocument doc = ufFixtureSalesDocument(store, company, Field("CUSTOMER.DB", customerId, "CUST_NAME"),
-                                                TSalesKind::Invoice, Qty);
+    TSalesDocument doc = ufFixtureSalesDocument(store, company, TSalesKind::Invoice, Qty);
+    upRecalcSalesDocument(doc);
     const TStoreResult saved = store.Save(doc);
     EXPECT_TRUE(saved) << saved.Message;
     return doc.Key();
@@ -177,29 +167,13 @@ class WorkstationsTest : public ::testing::Test {
   template <class TVisit>
   static void EachRow(const char* Table, TVisit Visit) {
     TCTable t(nullptr);
-    t.SetDatabaseName("Norvikdbase");
-    t.SetTableName(Table);
-    t.Open();
+    upOpenCompanyTable(t, Table);
     for (t.First(); !t.Eof(); t.Next()) Visit(t);
     t.Close();
   }
 
-  // A field of the row Key (primary index) of a company table, as text.
-  static std::string Field(const char* Table, const std::string& Key, const char* Name) {
-    TCTable t(nullptr);
-    t.SetDatabaseName("Norvikdbase");
-    t.SetTableName(Table);
-    t.Open();
-    std::string value = "(none)";
-    if (t.FindKey({Variant(Key)})) {
-      TField* f = t.FieldByName(Name);
-      value = f->DataType() == ftCurrency ? ToString(f->AsCurrency()) : f->AsString();
-    }
-    t.Close();
-    return value;
-  }
   static Currency Money(const char* Table, const std::string& Key, const char* Name) {
-    return Amt(Field(Table, Key, Name).c_str());
+    return Amt(ufCompanyField(Table, Key, Name).c_str());
   }
   Currency CustomerBalance() { return Money("CUSTOMER.DB", customerId, "CURR_BAL"); }
 
@@ -232,7 +206,7 @@ class WorkstationsTest : public ::testing::Test {
     };
     EXPECT_EQ(amount("AcctAccountsReceivable"), Money("INVOHD.DB", Key, "TOTAL")) << "invoice " << Key;
     EXPECT_EQ(amount("AcctRevenue"), -Money("INVOHD.DB", Key, "SUBTOTAL")) << "invoice " << Key;
-    EXPECT_EQ(Field("INVOHD.DB", Key, "POST_FLAG"), "1") << "invoice " << Key;
+    EXPECT_EQ(ufCompanyField("INVOHD.DB", Key, "POST_FLAG"), "1") << "invoice " << Key;
   }
 
   // The receipt lines of the invoice Key: what they apply in all.
@@ -253,29 +227,29 @@ class WorkstationsTest : public ::testing::Test {
 
 TEST_F(WorkstationsTest, ASaveAfterAnotherWorkstationPostedKeepsTheJournalLinkAndPostsOnce) {
   const std::string key = SavedInvoice(2);
-  ASSERT_EQ(Field("INVOHD.DB", key, "POST_FLAG"), "0");
+  ASSERT_EQ(ufCompanyField("INVOHD.DB", key, "POST_FLAG"), "0");
   auto a = Workstation();
   ASSERT_EQ(a->Ask("load " + key), "ok");
 
   // This workstation posts the invoice A holds.
   ASSERT_EQ(Post().Posted, 1);
-  const std::string journal = Field("INVOHD.DB", key, "JOURHD_ID");
-  const std::string journalNo = Field("INVOHD.DB", key, "JOUR_NO");
+  const std::string journal = ufCompanyField("INVOHD.DB", key, "JOURHD_ID");
+  const std::string journalNo = ufCompanyField("INVOHD.DB", key, "JOUR_NO");
   ASSERT_FALSE(journal.empty());
-  const std::string posted = Field("INVOHD.DB", key, "LAST_POST");
+  const std::string posted = ufCompanyField("INVOHD.DB", key, "LAST_POST");
 
   // A lowers the quantity to 7 and saves the invoice it loaded before.
   ASSERT_EQ(a->Ask("qty 7"), "ok");
   ASSERT_EQ(a->Ask("save"), "ok");
-  EXPECT_EQ(Field("INVOHD.DB", key, "POST_FLAG"), "2");
-  EXPECT_EQ(Field("INVOHD.DB", key, "JOURHD_ID"), journal);
-  EXPECT_EQ(Field("INVOHD.DB", key, "JOUR_NO"), journalNo);
-  EXPECT_EQ(Field("INVOHD.DB", key, "LAST_POST"), posted);
-  EXPECT_EQ(Field("INVOHD.DB", key, "ORIG_POST"), posted);
+  EXPECT_EQ(ufCompanyField("INVOHD.DB", key, "POST_FLAG"), "2");
+  EXPECT_EQ(ufCompanyField("INVOHD.DB", key, "JOURHD_ID"), journal);
+  EXPECT_EQ(ufCompanyField("INVOHD.DB", key, "JOUR_NO"), journalNo);
+  EXPECT_EQ(ufCompanyField("INVOHD.DB", key, "LAST_POST"), posted);
+  EXPECT_EQ(ufCompanyField("INVOHD.DB", key, "ORIG_POST"), posted);
 
   // The next posting rewrites journal 1: receivable and sales 70, not 90.
   EXPECT_EQ(Post().Posted, 1);
-  EXPECT_EQ(Field("INVOHD.DB", key, "JOURHD_ID"), journal);
+  EXPECT_EQ(ufCompanyField("INVOHD.DB", key, "JOURHD_ID"), journal);
   ExpectOneJournalEqualToTheDocument(key);
   EXPECT_EQ(Money("INVOHD.DB", key, "TOTAL"), Amt("70"));
   a->Send("quit");
@@ -295,15 +269,13 @@ TEST_F(WorkstationsTest, ReceiptsEnteredAtOnceNeverApplyMoreThanTheBalance) {
   ASSERT_EQ(a->Ask("save"), "ok");
   // B still holds the balance of 100 it loaded: refused, nothing written.
   const std::string refused = b->Ask("save");
-  EXPECT_EQ(refused.rfind(Refused(TStoreRefusal::Changed) + " Invoice No. " + Field("INVOHD.DB", key, "INVO_NO") +
-                              " ",
-                          0),
-            0u)
+  const std::string number = ufCompanyField("INVOHD.DB", key, "INVO_NO");
+  EXPECT_EQ(refused.rfind(Refused(TStoreRefusal::Changed) + " Invoice No. " + number + " ", 0), 0u)
       << refused;
   EXPECT_NE(refused.find("Please load it again."), std::string::npos) << refused;
   EXPECT_EQ(Money("INVOHD.DB", key, "BALANCE"), Amt("70"));
   EXPECT_EQ(AppliedByLines(key), Amt("30"));
-  EXPECT_EQ(Field("ARPHD.DB", "HB1", "ARPHD_ID"), "(none)");
+  EXPECT_EQ(ufCompanyField("ARPHD.DB", "HB1", "ARPHD_ID"), "(none)");
   EXPECT_EQ(CustomerBalance(), balance0 - Amt("30"));
 
   // Loaded again, B's receipt is cut to what is left.

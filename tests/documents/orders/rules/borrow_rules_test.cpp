@@ -15,7 +15,7 @@
 #include "ledger/posting.h"
 #include "platform/core/conversions.h"
 #include "platform/data/field.h"
-#include "order_test_rows.h"
+#include "support/document_rows.h"
 #include "support/fixture_company.h"
 
 namespace norvik::test {
@@ -24,29 +24,13 @@ namespace {
 class BorrowRulesTest : public ::testing::Test {
  protected:
   BorrowRulesTest() {
-    upOrderTestSettings();
+    upAllDocumentsTestSettings();
     itemId = company.ItemId(fixture::kStockItem);
     mainId = company.WarehouseId(fixture::kMainWarehouse);
     vendorId = company.VendorId();
-    vendorName = ufTrimStr(Field("VENDOR.DB", "VEND_ID", vendorId, "VEND_NAME"));
+    vendorName = ufTrimStr(ufCompanyFieldWhere("VENDOR.DB", "VEND_ID", vendorId, "VEND_NAME"));
   }
 
-  // A field of the first row of Table whose KeyField is Key (by scanning).
-  static std::string Field(const char* Table, const char* KeyField, const std::string& Key, const char* Name) {
-    TCTable table(nullptr);
-    table.SetDatabaseName("Norvikdbase");
-    table.SetTableName(Table);
-    table.Open();
-    std::string value = "(none)";
-    for (table.First(); !table.Eof(); table.Next()) {
-      if (ufTrimStr(table.FieldByName(KeyField)->AsString()) != Key) continue;
-      TField* field = table.FieldByName(Name);
-      value = field->DataType() == ftCurrency ? ToString(field->AsCurrency()) : field->AsString();
-      break;
-    }
-    table.Close();
-    return value;
-  }
   double OnHand() { return ufStockOnHand(itemId, mainId); }
   TPurchaseDocument NewDoc(TPurchaseStore& Store, TPurchaseKind Kind) {
     TPurchaseDocument doc;
@@ -63,7 +47,7 @@ class BorrowRulesTest : public ::testing::Test {
 TEST_F(BorrowRulesTest, BorrowTenReturnFourAndAReceivingTakesTheSixLeft) {
   TPurchaseStore store;
   const double stock0 = OnHand();
-  const std::string balance0 = Field("VENDOR.DB", "VEND_ID", vendorId, "CURR_BAL");
+  const std::string balance0 = ufCompanyFieldWhere("VENDOR.DB", "VEND_ID", vendorId, "CURR_BAL");
   TPurchaseDocument borrowing = NewDoc(store, TPurchaseKind::Borrowing);
   TDocRow* line = nullptr;
   ASSERT_TRUE(store.NewLine(borrowing, line));
@@ -76,7 +60,7 @@ TEST_F(BorrowRulesTest, BorrowTenReturnFourAndAReceivingTakesTheSixLeft) {
   ASSERT_TRUE(store.Save(borrowing));
   const std::string borrowLine = borrowing.Lines[0].Text("PODT_ID");
   EXPECT_EQ(OnHand(), stock0);
-  EXPECT_EQ(Field("VENDOR.DB", "VEND_ID", vendorId, "CURR_BAL"), balance0);
+  EXPECT_EQ(ufCompanyFieldWhere("VENDOR.DB", "VEND_ID", vendorId, "CURR_BAL"), balance0);
 
   // The return takes the borrowing's open lines; 4 go back.
   std::vector<TDocRow> open = store.OpenOrders(vendorId, true);
@@ -92,9 +76,9 @@ TEST_F(BorrowRulesTest, BorrowTenReturnFourAndAReceivingTakesTheSixLeft) {
   EXPECT_EQ(back.Number(), returnNo) << "the return keeps its own number";
   back.Lines[0].Set("QTY", 4.0);
   ASSERT_TRUE(store.Save(back));
-  EXPECT_EQ(Field("PODTLB.DB", "PODT_ID", borrowLine, "QTY_RECE"), "4");
+  EXPECT_EQ(ufCompanyFieldWhere("PODTLB.DB", "PODT_ID", borrowLine, "QTY_RECE"), "4");
   EXPECT_EQ(OnHand(), stock0);
-  EXPECT_EQ(Field("VENDOR.DB", "VEND_ID", vendorId, "CURR_BAL"), balance0);
+  EXPECT_EQ(ufCompanyFieldWhere("VENDOR.DB", "VEND_ID", vendorId, "CURR_BAL"), balance0);
 
   // The receiving buys the rest: 6 into stock, the borrowing closed.
   open = store.OpenOrders(vendorId, true);
@@ -106,7 +90,7 @@ TEST_F(BorrowRulesTest, BorrowTenReturnFourAndAReceivingTakesTheSixLeft) {
   EXPECT_EQ(receiving.Lines[0].Number("QTY"), 6);
   ASSERT_TRUE(store.Save(receiving));
   EXPECT_EQ(OnHand(), stock0 + 6);
-  EXPECT_EQ(Field("PODTLB.DB", "PODT_ID", borrowLine, "QTY_INVO"), "6");
+  EXPECT_EQ(ufCompanyFieldWhere("PODTLB.DB", "PODT_ID", borrowLine, "QTY_INVO"), "6");
   EXPECT_TRUE(store.OpenOrders(vendorId, true).empty()) << "the borrowing is closed";
   EXPECT_TRUE(store.OpenOrders("", true).empty());
 

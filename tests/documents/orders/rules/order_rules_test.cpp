@@ -18,7 +18,7 @@
 #include "ledger/posting.h"
 #include "platform/core/conversions.h"
 #include "platform/data/field.h"
-#include "order_test_rows.h"
+#include "support/document_rows.h"
 #include "support/fixture_company.h"
 
 namespace norvik::test {
@@ -27,7 +27,7 @@ namespace {
 class OrderRulesTest : public ::testing::Test {
  protected:
   OrderRulesTest() {
-    upOrderTestSettings();
+    upAllDocumentsTestSettings();
     itemId = company.ItemId(fixture::kStockItem);
     mainId = company.WarehouseId(fixture::kMainWarehouse);
     customerId = company.CustomerId();
