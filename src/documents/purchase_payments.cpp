@@ -344,22 +344,12 @@ std::string TReceivingTransDocument::New() {
 
 std::string TReceivingTransDocument::Save() {
   std::vector<TPaymentEntry> written;
-  TDocRow& h = Document().Header;
-  // The store writes the header with APPL_AMT 0; a failure half-way must
-  // not leave the receiving without what its payments applied.
-  const Currency applied = h.Money("APPL_AMT");
   SetSaveWriter(ufPaymentsWriter(TPurchaseKind::Receiving, payments_, written, translate_));
+  // A failed save wrote nothing, and the store leaves the receiving's header
+  // as it was: the receiving and its payments stay as entered.
   const std::string failure = TPurchaseTransDocument::Save();
   SetSaveWriter({});
-  if (failure.empty()) {
-    upPaymentsSaved(payments_, std::move(written));
-    return failure;
-  }
-  // A failed save wrote nothing: the receiving and its payments stay as entered.
-  if (h.Money("APPL_AMT") != applied) {
-    h.Set("APPL_AMT", applied);
-    upRecalcPurchaseDocument(Document());
-  }
+  if (failure.empty()) upPaymentsSaved(payments_, std::move(written));
   return failure;
 }
 
