@@ -53,7 +53,7 @@ bool LinesChangedFrom(const std::vector<TDocRow>& Stored, const std::vector<TDoc
 
 }  // namespace
 
-TBillStore::TBillStore(TDocumentStoreEnv Env) : TDocumentStore(std::move(Env), kBillHeaders) {}
+TBillStore::TBillStore(TDocumentStoreEnv Env) : TDocumentStore(Env, kBillHeaders), payments_(std::move(Env)) {}
 
 bool TBillStore::ReadStoredBill(const std::string& Key, TDocRow& Header, std::vector<TDocRow>& Lines) {
   TCTable& headers = Table(kBillHeaders);
@@ -115,18 +115,7 @@ TStoreResult TBillStore::NewLine(TBill& Bill, std::size_t& Index) {
 }
 
 TStoreResult TBillStore::NewPayment(TBill& Bill, const TPaymentEnv& Env, std::size_t& Index) {
-  try {
-    TCTable& ids = Table("ID.DB", true);
-    const TPaymentKeys keys{ufGetNextNo(ids, "APPDT_ID"), ufGetNextNo(ids, "APPHD_ID")};
-    // The currency's rates, the bill's own when the currency table lacks them.
-    const TCurrencyRates rates =
-        ufCurrencyRates(Bill.Header.Text("CUR_ID"), Table("CUR.DB"))
-            .value_or(TCurrencyRates{Bill.Header.Number("RATE_FR"), Bill.Header.Number("RATE_TO")});
-    Index = upNewPayment(Bill.Header, Bill.Payments, keys, Env, rates.RateFr, rates.RateTo);
-    return {};
-  } catch (const std::exception& error) {
-    return Failure(error);
-  }
+  return payments_.NewPayment(Bill.Header, Bill.Payments, Env, Index);
 }
 
 TStoreResult TBillStore::Load(std::string_view Key, TBill& Bill, const TPaymentEnv& Env) {

@@ -78,6 +78,9 @@ class TBillStore : public TDocumentStore {
  private:
   // The stored bill Key and its expense lines; false when there is none.
   bool ReadStoredBill(const std::string& Key, TDocRow& Header, std::vector<TDocRow>& Lines);
+
+  // New payments draw their keys and rates as on every purchase document.
+  TPurchasePaymentStore payments_;
 };
 
 }  // namespace norvik

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
 
 #include "common/money.h"
@@ -23,16 +22,6 @@ std::string AmountText(Currency Value) {
   std::snprintf(buffer, sizeof buffer, "%.*f", std::clamp(ufMoneyDecimals(TMoneyKind::Amount), 0, 4),
                 Value.ToDouble());
   return buffer;
-}
-
-// A typed amount: empty is 0; anything else must read whole.
-std::optional<Currency> TypedAmount(const std::string& Text) {
-  const std::string text = ufTrimStr(Text);
-  if (text.empty()) return Currency(0);
-  char* end = nullptr;
-  const double value = std::strtod(text.c_str(), &end);
-  if (end == nullptr || *end != '\0') return std::nullopt;
-  return Currency::FromDouble(value);
 }
 
 }  // namespace
@@ -97,7 +86,7 @@ std::string TBillTransDocument::SetHeaderText(std::string_view Field, const std:
     return {};
   }
   if (SameText(Field, "TOTAL")) {
-    const std::optional<Currency> amount = TypedAmount(Text);
+    const std::optional<Currency> amount = ufTypedAmount(Text);
     if (!amount) return T("Invalid number.");
     return ufSetBillDueAmount(bill_, ufRoundMoney(*amount), storeEnv_.Translate);
   }
@@ -139,7 +128,7 @@ TLineEditResult TBillTransDocument::SetLineText(std::size_t Line, std::string_vi
     return result;
   }
   if (SameText(Field, "AMOUNT")) {
-    const std::optional<Currency> amount = TypedAmount(Text);
+    const std::optional<Currency> amount = ufTypedAmount(Text);
     if (!amount) return {true, false, false, T("Invalid number.")};
     result.Message = ufSetExpenseAmount(bill_, Line, ufRoundMoney(*amount), storeEnv_.Translate);
     result.Refused = !result.Message.empty();
@@ -215,35 +204,8 @@ std::size_t TBillTransDocument::AddPayment(std::string& Refusal) {
 }
 
 std::string TBillTransDocument::SetPaymentText(std::size_t Index, std::string_view Field, const std::string& Text) {
-  if (ReadOnly() || Index >= bill_.Payments.Entries.size()) return {};
-  if (std::string refusal = ufPaymentEditRefusal(bill_.Payments, Index, storeEnv_.Translate); !refusal.empty()) {
-    return refusal;
-  }
-  TPaymentEntry& e = bill_.Payments.Entries[Index];
-  if (SameText(Field, "APPL_AMT")) {
-    const std::optional<Currency> amount = TypedAmount(Text);
-    if (!amount) return T("Invalid number.");
-    upEnterPaymentAmount(ufPaidBill(bill_), bill_.Payments, Index, ufRoundMoney(*amount));
-    return {};
-  }
-  if (SameText(Field, "TRAN_TYPE")) {
-    upSetPaymentType(ufPaidBill(bill_), bill_.Payments, Index, std::atoi(Text.c_str()), env_);
-    return {};
-  }
-  if (SameText(Field, "PAID_DATE")) {
-    TDateTime date = 0;
-    if (!TryStrToDate(ufTrimStr(Text), date, ProgramSettings().FormatSettings)) return T("Invalid date.");
-    e.Line.Set(Field, Variant::FromDate(date));
-    return {};
-  }
-  if (SameText(Field, "PAY_NAME")) {
-    e.Header.Set(Field, Text);
-    return {};
-  }
-  const bool payment = ufPaymentKindAt(e.TypeIndex) == TPaymentKind::Cash;
-  if (!payment && (SameText(Field, "PAID_TYPE") || SameText(Field, "BANK_NO"))) return {};
-  e.Line.Set(Field, ufTrimStr(Text));
-  return {};
+  if (ReadOnly()) return {};
+  return ufSetPaymentText(ufPaidBill(bill_), bill_.Payments, Index, Field, Text, env_);
 }
 
 std::string TBillTransDocument::DeletePayment(std::size_t Index) {

@@ -14,6 +14,7 @@
 #include "documents/section_arranger.h"
 #include "engine/query/dataset/program_table.h"
 #include "platform/core/conversions.h"
+#include "platform/core/currency.h"
 #include "platform/core/date_time.h"
 #include "platform/data/field.h"
 
@@ -37,21 +38,19 @@ TAppliedDocument AppliedPurchase(TPaidPurchase& Doc) {
   return {h, std::move(recalc)};
 }
 
-// An amount typed on the payment page, written as the page shows it: empty
-// is 0; anything else must read whole and fit money.
-std::optional<Currency> TypedPaymentAmount(const std::string& Text) {
+std::string PaymentText(const std::function<std::string(const std::string&)>& Translate, const char* English) {
+  return Translate ? Translate(English) : std::string(English);
+}
+
+}  // namespace
+
+std::optional<Currency> ufTypedAmount(const std::string& Text) {
   const std::string text = ufTrimStr(Text);
   if (text.empty()) return Currency(0);
   Currency value;
   if (!TryStrToCurr(text, value, DefaultFormatSettings())) return std::nullopt;
   return value;
 }
-
-std::string PaymentText(const std::function<std::string(const std::string&)>& Translate, const char* English) {
-  return Translate ? Translate(English) : std::string(English);
-}
-
-}  // namespace
 
 std::vector<std::string> ufPaymentTypeList(const std::string& Memo) {
   if (ProgramSettings().gCountry == 14) return {"Payment"};
@@ -124,9 +123,19 @@ std::string ufSetPaymentText(TPaidPurchase Document, TPurchasePayments& Payments
   if (std::string refusal = ufPaymentEditRefusal(Payments, Index, Env.Translate); !refusal.empty()) return refusal;
   TPaymentEntry& e = Payments.Entries[Index];
   if (SameText(Field, "APPL_AMT")) {
-    const std::optional<Currency> amount = TypedPaymentAmount(Text);
+    const std::optional<Currency> amount = ufTypedAmount(Text);
     if (!amount) return PaymentText(Env.Translate, "Invalid number.");
-    upEnterPaymentAmount(Document, Payments, Index, ufRoundMoney(*amount));
+    // An amount whose totals money cannot hold is refused like any text that
+    // is no number, the document and the entry as they were.
+    const TDocRow header = Document.Header;
+    const TPaymentEntry entry = e;
+    try {
+      upEnterPaymentAmount(Document, Payments, Index, ufRoundMoney(*amount));
+    } catch (const EMathError&) {
+      Document.Header = header;
+      Payments.Entries[Index] = entry;
+      return PaymentText(Env.Translate, "Invalid number.");
+    }
     return {};
   }
   if (SameText(Field, "TRAN_TYPE")) {
@@ -335,22 +344,12 @@ std::string TReceivingTransDocument::New() {
 
 std::string TReceivingTransDocument::Save() {
   std::vector<TPaymentEntry> written;
-  TDocRow& h = Document().Header;
-  // The store writes the header with APPL_AMT 0; a failure half-way must
-  // not leave the receiving without what its payments applied.
-  const Currency applied = h.Money("APPL_AMT");
   SetSaveWriter(ufPaymentsWriter(TPurchaseKind::Receiving, payments_, written, translate_));
+  // A failed save wrote nothing, and the store leaves the receiving's header
+  // as it was: the receiving and its payments stay as entered.
   const std::string failure = TPurchaseTransDocument::Save();
   SetSaveWriter({});
-  if (failure.empty()) {
-    upPaymentsSaved(payments_, std::move(written));
-    return failure;
-  }
-  // A failed save wrote nothing: the receiving and its payments stay as entered.
-  if (h.Money("APPL_AMT") != applied) {
-    h.Set("APPL_AMT", applied);
-    upRecalcPurchaseDocument(Document());
-  }
+  if (failure.empty()) upPaymentsSaved(payments_, std::move(written));
   return failure;
 }
 

@@ -13,6 +13,7 @@
 // payment line never takes a posting flag of its own: its header is posted.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,6 +81,11 @@ void upEnterPaymentAmount(TPaidPurchase Document, TPurchasePayments& Payments, s
 // The payee of a payment is the vendor (name and address of the document)
 // unless one was typed; an adjustment keeps the vendor's name only.
 void upPayeeFollowsKind(const TDocRow& Document, TPaymentEntry& Entry);
+
+// An amount typed on a purchase document or its payment page, written as
+// the page shows it: empty is 0; anything else must read whole and fit
+// money (a number beyond it is refused, never raised). Empty optional: refused.
+std::optional<Currency> ufTypedAmount(const std::string& Text);
 
 // A value typed into a field of the entry at Index: REF_NO, PAID_DATE,
 // PAID_TYPE, NOTE, BANK_NO, the payee (PAY_NAME, PAY_ADD1..4), the kind
