@@ -1,6 +1,7 @@
 #include "documents/forms/trans_form.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -999,6 +1000,18 @@ void TfrmTrans::upArrangeSection(const std::string& List, bool Visible, bool IsC
       norvik::upArrangeSection(*sections_, List, Visible, IsCaptionList, SetTabOrder, Alignment,
                                [](std::string_view English) { return ufTranslateText(English); });
   for (const std::string& message : missing) ShowMessage(message);
+}
+
+void upSetNumberCaption(TfrmTrans& Form, const char* Caption) {
+  Form.lblTRAN_NO->SetCaption(Caption);
+  const QFontMetrics metrics(Form.lblTRAN_NO->Widget()->font());
+  const int width = metrics.horizontalAdvance(ToQString(ufTranslateText(Caption))) + 4;
+  const int left = Form.btnClient->Left() + Form.btnClient->Width() + 8;
+  Form.lblTRAN_NO->SetBounds(left, Form.lblTRAN_NO->Top(), width, Form.lblTRAN_NO->Height());
+  const int editLeft = left + width + 4;
+  constexpr int kNarrowest = 80;
+  const int editWidth = std::max(kNarrowest, Form.lblInvo_date->Left() - 10 - editLeft);
+  Form.dbedtTRAN_NO->SetBounds(editLeft, Form.dbedtTRAN_NO->Top(), editWidth, Form.dbedtTRAN_NO->Height());
 }
 
 }  // namespace norvik
