@@ -40,9 +40,8 @@ std::string BillList(const char* Row, const char* Default) {
 TfrmBills::~TfrmBills() = default;
 
 TComponent* TfrmBills::FooterLabel(const char* EditName) {
-  // The base form names a footer edit's caption "lbl" and the edit's name
-  // past its sixth character.
-  return FindComponent(std::string("lbl") + (EditName + 6));
+  // The base form names a footer edit's caption for its field.
+  return FindComponent("lbl" + std::string(EditName).substr(5));
 }
 
 TfrmBills::TfrmBills(TComponent* AOwner) : TfrmTrans(AOwner, std::make_unique<TBillTransDocument>(BillStoreEnv())) {

@@ -302,7 +302,8 @@ TfrmTrans::TfrmTrans(TComponent* AOwner, std::unique_ptr<TTransDocument> Documen
   pnlFooter->SetCaption("");
   auto footerEdit = [this](const char* Name, const char* Caption, int Left, int Top, int Width,
                            const std::string& Field, bool ReadOnly) {
-    auto* label = MakeControl<TLabel>(this, pnlFooter, std::string("lbl") + (Name + 6), Left, Top + 3, 76, 18);
+    // The caption is named for the edit's field: "lblTAXABLE" for "dbedtTAXABLE".
+    auto* label = MakeControl<TLabel>(this, pnlFooter, "lbl" + std::string(Name).substr(5), Left, Top + 3, 76, 18);
     label->SetCaption(Caption);
     auto* edit = MakeControl<TEdit>(this, pnlFooter, Name, Left + 78, Top, Width, 24);
     BindHeaderEdit(edit, Field, ReadOnly);
