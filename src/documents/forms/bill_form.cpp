@@ -40,19 +40,15 @@ std::string BillList(const char* Row, const char* Default) {
 TfrmBills::~TfrmBills() = default;
 
 TComponent* TfrmBills::FooterLabel(const char* EditName) {
-  // The base form names a footer edit's caption "lbl" and the edit's name
-  // past its sixth character.
-  return FindComponent(std::string("lbl") + (EditName + 6));
+  // The base form names a footer edit's caption for its field.
+  return FindComponent("lbl" + std::string(EditName).substr(5));
 }
 
 TfrmBills::TfrmBills(TComponent* AOwner) : TfrmTrans(AOwner, std::make_unique<TBillTransDocument>(BillStoreEnv())) {
   bill_ = static_cast<TBillTransDocument*>(&Document());
   bill_->SetPaymentLists(ufSettingsMemo("AP_TRAN_TYPE"), ufPayByList());
   lblCust_Id->SetCaption("Vendor");
-  lblTRAN_NO->SetCaption("Ref. No.");
-  // The longer caption takes a little of the number edit's room.
-  lblTRAN_NO->SetBounds(382, lblTRAN_NO->Top(), 60, lblTRAN_NO->Height());
-  dbedtTRAN_NO->SetBounds(444, dbedtTRAN_NO->Top(), 100, dbedtTRAN_NO->Height());
+  upSetNumberCaption(*this, "Ref. No.");
   tsPayment->SetCaption("Payment");
   // The due amount is typed in the footer's total; the lines must add up to it.
   BindHeaderEdit(dbedtTOTAL, "TOTAL", false);

@@ -1,6 +1,9 @@
 #include "documents/forms/gov_invoice_print_form.h"
 
 #include <QApplication>
+#include <QRect>
+#include <QScreen>
+#include <algorithm>
 
 #include "common/date_text.h"
 #include "common/forms/dictionary.h"
@@ -22,6 +25,29 @@ namespace norvik {
 namespace {
 
 std::string Tr(const std::string& English) { return ufTranslateText(English); }
+
+// Gives Form's client area a new size and centres the window again on the
+// main window (on its own centre when there is none), whole on the screen.
+void ResizeAroundCentre(TForm& Form, int ClientWidth, int ClientHeight) {
+  QWidget* window = Form.BoundsWidget()->window();
+  const QRect before = window->frameGeometry();
+  const QSize frame = before.size() - window->size();
+  Form.SetClientWidth(ClientWidth);
+  Form.SetClientHeight(ClientHeight);
+  if (!window->isVisible()) return;
+  const TForm* main = Application != nullptr ? Application->MainForm() : nullptr;
+  const QWidget* mainWindow = main != nullptr && main != &Form ? main->BoundsWidget()->window() : nullptr;
+  const QPoint centre =
+      mainWindow != nullptr && mainWindow->isVisible() ? mainWindow->frameGeometry().center() : before.center();
+  const QSize outer = window->size() + frame;
+  QPoint topLeft = centre - QPoint((outer.width() - 1) / 2, (outer.height() - 1) / 2);
+  if (const QScreen* screen = window->screen()) {
+    const QRect available = screen->availableGeometry();
+    topLeft.setX(std::max(available.left(), std::min(topLeft.x(), available.right() + 1 - outer.width())));
+    topLeft.setY(std::max(available.top(), std::min(topLeft.y(), available.bottom() + 1 - outer.height())));
+  }
+  window->move(topLeft);
+}
 
 bool GovInvoicesUsed() {
   const TProgramSettings& settings = ProgramSettings();
@@ -128,6 +154,8 @@ TfrmPrintIRSInv::TfrmPrintIRSInv(TComponent* AOwner, const std::string& Code, co
     lblFormula[i] = MakeControl<TLabel>(this, grpInspectNo, "lblFormula" + std::to_string(i + 1), 56, top, 536, 60);
     lblFormula[i]->SetAutoSize(false);
     lblFormula[i]->SetWordWrap(true);
+    // The formula's first line stands beside its number.
+    lblFormula[i]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   }
   cdtIrsDate->OnExit = Handler(this, &TfrmPrintIRSInv::cdtIrsDateExit);
   edtIRSNO->OnExit = Handler(this, &TfrmPrintIRSInv::edtIRSNOExit);
@@ -158,12 +186,10 @@ void TfrmPrintIRSInv::chkbxIRSInvoiceClick(TComponent*) {
   tshIRSInvoice->SetTabVisible(on);
   if (on) {
     pgCtrlPrint->SetActivePage(tshIRSInvoice);
-    SetClientWidth(640);
-    SetClientHeight(520);
+    ResizeAroundCentre(*this, 640, 520);
   } else {
     pgCtrlPrint->SetActivePage(tshPrintForms);
-    SetClientWidth(300);
-    SetClientHeight(190);
+    ResizeAroundCentre(*this, 300, 190);
   }
 }
 

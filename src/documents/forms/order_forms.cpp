@@ -83,13 +83,6 @@ void FocusParty(TfrmTrans& Form) {
 
 }  // namespace
 
-void upSetNumberCaption(TfrmTrans& Form, const char* Caption) {
-  Form.lblTRAN_NO->SetCaption(Caption);
-  // A longer caption than "No.": the number edit keeps a gap before "Date".
-  Form.lblTRAN_NO->SetBounds(374, 47, 80, 18);
-  Form.dbedtTRAN_NO->SetBounds(456, 44, 94, 24);
-}
-
 bool ufImportButtonEnabled(TfrmTrans& Form) {
   return Form.Presenter().State() == TTransState::Insert &&
          !ufTrimStr(Form.Document().HeaderText(Form.Document().NameField())).empty();

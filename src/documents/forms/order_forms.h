@@ -18,9 +18,6 @@ namespace norvik {
 
 class TShellServices;
 
-// Captions the number edit with the longer captions of the kinds ("Return
-// No."), making room for them.
-void upSetNumberCaption(TfrmTrans& Form, const char* Caption);
 // Whether a form's import button may be used: a new document whose
 // customer is chosen.
 bool ufImportButtonEnabled(TfrmTrans& Form);

@@ -82,10 +82,7 @@ TfrmPurchase::TfrmPurchase(TComponent* AOwner, TPurchaseKind Kind)
   receiving_ = dynamic_cast<TReceivingTransDocument*>(purchase_);
   lblCust_Id->SetCaption("Vendor");
   if (Kind == TPurchaseKind::DebitMemo) {
-    // The longer caption takes room from the number edit.
-    lblTRAN_NO->SetCaption("Debit No.");
-    lblTRAN_NO->SetBounds(376, 47, 72, 18);
-    dbedtTRAN_NO->SetBounds(450, 44, 100, 24);
+    upSetNumberCaption(*this, "Debit No.");
   }
   // Payments are entered on a receiving only; its history page lists them.
   if (receiving_ != nullptr) {

@@ -1,6 +1,7 @@
 #include "documents/forms/trans_form.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -301,7 +302,8 @@ TfrmTrans::TfrmTrans(TComponent* AOwner, std::unique_ptr<TTransDocument> Documen
   pnlFooter->SetCaption("");
   auto footerEdit = [this](const char* Name, const char* Caption, int Left, int Top, int Width,
                            const std::string& Field, bool ReadOnly) {
-    auto* label = MakeControl<TLabel>(this, pnlFooter, std::string("lbl") + (Name + 6), Left, Top + 3, 76, 18);
+    // The caption is named for the edit's field: "lblTAXABLE" for "dbedtTAXABLE".
+    auto* label = MakeControl<TLabel>(this, pnlFooter, "lbl" + std::string(Name).substr(5), Left, Top + 3, 76, 18);
     label->SetCaption(Caption);
     auto* edit = MakeControl<TEdit>(this, pnlFooter, Name, Left + 78, Top, Width, 24);
     BindHeaderEdit(edit, Field, ReadOnly);
@@ -999,6 +1001,18 @@ void TfrmTrans::upArrangeSection(const std::string& List, bool Visible, bool IsC
       norvik::upArrangeSection(*sections_, List, Visible, IsCaptionList, SetTabOrder, Alignment,
                                [](std::string_view English) { return ufTranslateText(English); });
   for (const std::string& message : missing) ShowMessage(message);
+}
+
+void upSetNumberCaption(TfrmTrans& Form, const char* Caption) {
+  Form.lblTRAN_NO->SetCaption(Caption);
+  const QFontMetrics metrics(Form.lblTRAN_NO->Widget()->font());
+  const int width = metrics.horizontalAdvance(ToQString(ufTranslateText(Caption))) + 4;
+  const int left = Form.btnClient->Left() + Form.btnClient->Width() + 8;
+  Form.lblTRAN_NO->SetBounds(left, Form.lblTRAN_NO->Top(), width, Form.lblTRAN_NO->Height());
+  const int editLeft = left + width + 4;
+  constexpr int kNarrowest = 80;
+  const int editWidth = std::max(kNarrowest, Form.lblInvo_date->Left() - 10 - editLeft);
+  Form.dbedtTRAN_NO->SetBounds(editLeft, Form.dbedtTRAN_NO->Top(), editWidth, Form.dbedtTRAN_NO->Height());
 }
 
 }  // namespace norvik

@@ -189,4 +189,9 @@ class TfrmTrans : public TForm {
   bool closing_ = false;
 };
 
+// Captions the number edit with a longer caption than "No." ("Credit No.",
+// "Ref. No."): the caption sits clear of the party's button, as wide as its
+// text, and the number edit takes the room left before "Date".
+void upSetNumberCaption(TfrmTrans& Form, const char* Caption);
+
 }  // namespace norvik

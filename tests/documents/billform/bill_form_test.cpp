@@ -98,6 +98,8 @@ TEST_F(BillFormTest, AnExpenseSplitAndAPaymentAreSavedThroughTheControls) {
   TfrmBills* form = Open();
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(form->lblCust_Id->Caption(), "Vendor");
+  EXPECT_EQ(form->lblTRAN_NO->Caption(), "Ref. No.");
+  ExpectNumberCaptionClear(form);
   const std::string number = form->dbedtTRAN_NO->Text();
   ChooseVendor(form);
   Type(form->dbedtTOTAL, "100");

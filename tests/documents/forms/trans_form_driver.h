@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
+#include <QLabel>
+#include <QRect>
 #include <string>
 
 #include "documents/forms/trans_form.h"
@@ -34,6 +37,22 @@ inline void ChooseFixtureCustomer(TfrmTrans* Form) {
   Form->dbcboCust_Id->SetText("Fixture Customer");
   Form->dbcboCust_IdChange(Form->dbcboCust_Id);
   ProcessEvents();
+}
+
+// The number's caption shows its whole text, clear of the party's button
+// and of the number edit, and the edit ends before the date's caption.
+inline void ExpectNumberCaptionClear(TfrmTrans* Form) {
+  auto* label = qobject_cast<QLabel*>(Form->lblTRAN_NO->Widget());
+  ASSERT_NE(label, nullptr);
+  const QRect caption = label->geometry();
+  const QRect button = Form->btnClient->Widget()->geometry();
+  const QRect edit = Form->dbedtTRAN_NO->Widget()->geometry();
+  const QRect date = Form->lblInvo_date->Widget()->geometry();
+  EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()), caption.width()) << "cut: " << Form->lblTRAN_NO->Caption();
+  EXPECT_GT(caption.left(), button.right()) << "over the party's button";
+  EXPECT_GT(edit.left(), caption.right()) << "over the number edit";
+  EXPECT_LT(edit.right(), date.left()) << "over the date's caption";
+  EXPECT_GE(edit.width(), 80) << "the number edit squeezed";
 }
 
 }  // namespace norvik::test

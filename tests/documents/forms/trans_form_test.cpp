@@ -528,6 +528,13 @@ TEST_F(TransFormTest, TheTaxableAmountFollowsTheTaxMode) {
     s.gCountry = c.Country;
     TfrmTrans* form = OpenInvoiceForm();
     EXPECT_EQ(form->dbedtTAXABLE->isVisibleTo(form), c.Shown);
+    // Each footer caption is shown with its edit, never alone.
+    for (TEdit* edit : {form->dbedtTAXABLE, form->dbedtDISC_AMT, form->dbedtTAX_RATE, form->dbedtTAX_TOTAL}) {
+      const std::string name = edit->Name();
+      auto* label = dynamic_cast<TControl*>(form->FindComponent("lbl" + name.substr(5)));
+      ASSERT_NE(label, nullptr) << name;
+      EXPECT_EQ(label->Widget()->isVisibleTo(form), edit->isVisibleTo(form)) << name;
+    }
     if (c.Shown) {
       ChooseCustomer(form);
       TypeCell(form, 1, "PART_NO", "INSTALL");

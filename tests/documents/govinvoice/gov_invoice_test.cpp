@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QRect>
+#include <QScreen>
+#include <cstdlib>
 #include <functional>
 
 #include "common/program_settings.h"
@@ -363,6 +367,55 @@ TEST_F(GovInvoiceTest, ThePrintDialogProposesAssignsAndPrintsTheGovernmentForm) 
   // Outside Taiwan an invoice prints as before.
   Settings().gCountry = 1;
   EXPECT_FALSE(ufOpenGovInvoicePrint("I", invoice));
+}
+
+TEST_F(GovInvoiceTest, ThePrintDialogStaysCentredOnTheMainWindowAsItGrowsAndEscCancels) {
+  TfrmMain& main = Main();
+  AddJune({{"AB12345600", "AB12345699"}});
+  const std::string invoice = AddInvoice("INV-1");
+  const QRect screen = QApplication::primaryScreen()->availableGeometry();
+  const QPoint mainCentre = main.BoundsWidget()->window()->frameGeometry().center();
+  auto expectPlaced = [&](QWidget* Window, const char* When) {
+    const QRect frame = Window->frameGeometry();
+    EXPECT_TRUE(screen.contains(frame)) << When << ": whole on the screen";
+    EXPECT_LE(std::abs(frame.center().x() - mainCentre.x()), 2) << When;
+    // Centred on the main window where the screen has the room.
+    if (mainCentre.y() - frame.height() / 2 >= screen.top() && mainCentre.y() + frame.height() / 2 <= screen.bottom()) {
+      EXPECT_LE(std::abs(frame.center().y() - mainCentre.y()), 2) << When;
+    }
+  };
+  bool ran = false;
+  QSize small;
+  const TModalHook previous = SetModalHook([&](TForm* Form) {
+    auto* dialog = dynamic_cast<TfrmPrintIRSInv*>(Form);
+    if (dialog == nullptr) return;
+    ran = true;
+    QWidget* window = dialog->BoundsWidget()->window();
+    EXPECT_TRUE(dialog->bbnOK->Default());
+    EXPECT_TRUE(dialog->bbnCancel->Cancel());
+    expectPlaced(window, "opened");
+    small = window->size();
+    dialog->chkbxIRSInvoice->SetChecked(true);
+    dialog->chkbxIRSInvoiceClick(dialog->chkbxIRSInvoice);
+    ProcessEvents();
+    EXPECT_GT(window->height(), small.height());
+    expectPlaced(window, "grown for the government form");
+    dialog->chkbxIRSInvoice->SetChecked(false);
+    dialog->chkbxIRSInvoiceClick(dialog->chkbxIRSInvoice);
+    ProcessEvents();
+    EXPECT_EQ(window->size(), small);
+    expectPlaced(window, "back to the print forms");
+    // A formula's first line stands beside its number, not below it.
+    EXPECT_TRUE(dialog->lblFormula[0]->alignment() & Qt::AlignTop);
+    FocusControlForTest(dialog->chkbxInvoice);
+    PressKey(VK_ESCAPE);
+  });
+  EXPECT_TRUE(ufOpenGovInvoicePrint("I", invoice));
+  ProcessEvents();
+  SetModalHook(previous);
+  ASSERT_TRUE(ran);
+  EXPECT_TRUE(answers.Texts().empty()) << "Esc prints nothing: " << answers.Texts().front();
+  EXPECT_EQ(Field("INVOHD.DB", "INVOHD_ID", invoice, "IRS_NO"), "") << "nor assigns a number";
 }
 
 }  // namespace

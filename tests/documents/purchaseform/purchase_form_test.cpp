@@ -204,6 +204,8 @@ TEST_F(PurchaseFormTest, AReceivingAndADebitMemoSavedThroughTheFormMoveStockAndB
   TypeTransCell(form, 1, "QTY", "-2");
   answers.Clear();
   TypeTransCell(form, 1, "UNIT_PRICE", "5");
+  EXPECT_EQ(form->lblTRAN_NO->Caption(), "Debit No.");
+  ExpectNumberCaptionClear(form);
   Screenshot("purchase-debit-memo");
   ClickControl(form->btnSave);
   ProcessEvents();

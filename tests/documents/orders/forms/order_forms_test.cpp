@@ -151,6 +151,7 @@ TEST_F(OrderFormsTest, EachFormOpensFromItsMenuAndSaves) {
     auto* form = Open<TfrmSaleDoc>(c.Menu, c.FormName);
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->lblTRAN_NO->Caption(), c.Number);
+    ExpectNumberCaptionClear(form);
     EXPECT_FALSE(form->tsPayment->TabVisible());
     ChooseFixtureCustomer(form);
     TypeTransCell(form, 1, "PART_NO", fixture::kStockItem);
@@ -308,6 +309,7 @@ TEST_F(OrderFormsTest, BorrowTenReturnFourAndReceiveTheRestThroughTheForms) {
   auto* borrow = Open<TfrmBorrow>("mnuBorrow", "frmBorrow");
   ASSERT_NE(borrow, nullptr);
   EXPECT_EQ(borrow->lblTRAN_NO->Caption(), "Borrow No.");
+  ExpectNumberCaptionClear(borrow);
   chooseVendor(borrow);
   TypeTransCell(borrow, 1, "PART_NO", fixture::kStockItem);
   TypeTransCell(borrow, 1, "QTY", "10");
@@ -330,6 +332,7 @@ TEST_F(OrderFormsTest, BorrowTenReturnFourAndReceiveTheRestThroughTheForms) {
   ASSERT_EQ(back->Document().LineCount(), 1u);
   EXPECT_EQ(back->Document().LineText(0, "QTY"), "10.00");
   TypeTransCell(back, 1, "QTY", "4");
+  ExpectNumberCaptionClear(back);
   Screenshot(back, "orders-frmRBorrow");
   Save(back);
   Close(back);
