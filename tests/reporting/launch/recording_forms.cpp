@@ -1,0 +1,67 @@
+#include "recording_forms.h"
+
+#include "engine/query/dataset/program_table.h"
+#include "platform/core/exceptions.h"
+#include "platform/data/field.h"
+#include "platform/print/report_builders.h"
+
+namespace norvik::test {
+
+std::vector<TLaunchEvent>& LaunchLog() {
+  static std::vector<TLaunchEvent> log;
+  return log;
+}
+
+std::vector<std::string> PrintedClasses() {
+  std::vector<std::string> classes;
+  for (const TLaunchEvent& event : LaunchLog()) {
+    if (event.What == "print") classes.push_back(event.Class);
+  }
+  return classes;
+}
+
+TRecordingForm::TRecordingForm(TComponent* AOwner, std::string ClassName, const TRecordingSpec& Spec)
+    : TForm(AOwner), class_(std::move(ClassName)), spec_(Spec) {
+  SetCaption(class_);
+  LaunchLog().push_back({class_, "create", QRPrinter(), {}, {}});
+  qrpQuickReport = new TQuickReport(this);
+  qrpQuickReport->SetName("qrpQuickReport");
+  AddBand(this, qrpQuickReport, "qrpDetail", rbDetail, 20);
+  if (!spec_.TableComponent.empty()) {
+    Header = new TCTable(this);
+    Header->SetName(spec_.TableComponent);
+    Header->SetDatabaseName("Norvikdbase");
+    Header->SetTableName(spec_.TableName);
+    Header->SetIndexName(spec_.IndexName);
+    // The count sheet's table gets its name from the launcher.
+    if (!spec_.TableName.empty()) Header->Open();
+  }
+  if (!spec_.ExtraTable.empty()) {
+    auto* extra = new TCTable(this);
+    extra->SetName(spec_.ExtraTable);
+    extra->SetDatabaseName("Norvikdbase");
+    extra->SetTableName("INVENTOR.DB");
+  }
+  qrpQuickReport->BeforePrint = [this](TComponent*, bool& PrintReport) {
+    TLaunchEvent event{class_, "print", QRPrinter(), {}, {}};
+    if (Header != nullptr && Header->Active()) {
+      for (Header->First(); !Header->Eof(); Header->Next()) {
+        event.Rows.push_back(Header->FieldByName(spec_.IdField)->AsString());
+      }
+    }
+    LaunchLog().push_back(event);
+    if (spec_.FailPrint) throw Exception("The printer ran out of paper.");
+    PrintReport = true;
+  };
+}
+
+TRecordingForm::~TRecordingForm() {
+  LaunchLog().push_back({class_, "free", QRPrinter(), {}, Header != nullptr ? Header->IndexName() : ""});
+}
+
+void TRecordingClasses::Add(const std::string& ClassName, const TRecordingSpec& Spec) {
+  scopes_.push_back(std::make_unique<TReportClassScope>(
+      ClassName, [ClassName, Spec](TComponent* Owner) -> TForm* { return new TRecordingForm(Owner, ClassName, Spec); }));
+}
+
+}  // namespace norvik::test
