@@ -85,15 +85,6 @@ class DocumentLaunchTest : public LaunchTest {
     for (lines.First(); !lines.Eof(); lines.Next()) text += "/" + lines.FieldByName("INVO_NO")->AsString();
     return text;
   }
-
-  // The rows each print saw, one entry per print.
-  static std::vector<std::vector<std::string>> PrintedRows() {
-    std::vector<std::vector<std::string>> rows;
-    for (const TLaunchEvent& event : LaunchLog()) {
-      if (event.What == "print") rows.push_back(event.Rows);
-    }
-    return rows;
-  }
 };
 
 // Answers the invoice or delivery-order dialog: what it showed, then the

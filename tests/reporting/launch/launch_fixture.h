@@ -8,7 +8,7 @@
 #include "common/program_settings.h"
 #include "platform/print/printer_settings.h"
 #include "platform/ui/message_service.h"
-#include "recording_forms.h"
+#include "support/report_class_recorder.h"
 #include "reporting/report_launch_table.h"
 #include "support/fixture_company.h"
 #include "support/report_output_recorder.h"
@@ -16,30 +16,12 @@
 
 namespace norvik::test {
 
-// The installed printers of the tests.
-class LaunchPrinters : public TPrinterSystem {
- public:
-  LaunchPrinters() : scope_(*this) {}
-  std::vector<std::string> PrinterEntries() override {
-    return {"Laser on LPT1:", "InvoiceJet on USB001", "ReceiveJet on USB002", "JournalJet on USB003"};
-  }
-  std::string DefaultPrinter() override { return "Laser"; }
-  TAddFormResult AddForm(const std::string&, const std::string&, int, int) override {
-    return TAddFormResult::Added;
-  }
-
- private:
-  TPrinterSystemScope scope_;
-};
-
 // A company with the printer groups set, every class of the launcher's table
 // registered as a recording form, and a recorder in place of the printer.
 class LaunchTest : public ::testing::Test {
  protected:
-  LaunchTest() : savedPrinter_(QRPrinter()) {
+  LaunchTest() : output_(recording_.Output), classes_(recording_.Classes) {
     EnsureTestApplication();
-    LaunchLog().clear();
-    QRPrinter() = TQRPrinterSettings();
     TProgramSettings& s = ProgramSettings();
     s.gInvoicePrinter = "InvoiceJet";
     s.gInvoicePageSize = "HALF-PAGE";
@@ -57,16 +39,12 @@ class LaunchTest : public ::testing::Test {
       if (!entry.CustomClass.empty()) classes_.Add(entry.CustomClass);
     }
   }
-  ~LaunchTest() override { QRPrinter() = savedPrinter_; }
 
   TFixtureCompany company_;
-  LaunchPrinters printers_;
-  TReportOutputRecorder output_;
+  TPrintRecording recording_;
+  TReportOutputRecorder& output_;
+  TRecordingClasses& classes_;
   TScriptedAnswerer answers_;
-  TRecordingClasses classes_;
-
- private:
-  TQRPrinterSettings savedPrinter_;
 };
 
 }  // namespace norvik::test

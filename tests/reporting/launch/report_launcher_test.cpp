@@ -9,7 +9,6 @@
 #include "platform/print/printer_settings.h"
 #include "platform/ui/message_service.h"
 #include "launch_fixture.h"
-#include "recording_forms.h"
 #include "reporting/forms/print_launcher.h"
 #include "reporting/report_launch_table.h"
 #include "support/fixture_company.h"

@@ -1,4 +1,6 @@
-#include "recording_forms.h"
+#include "support/report_class_recorder.h"
+
+#include "common/program_settings.h"
 
 #include "engine/query/dataset/program_table.h"
 #include "platform/core/exceptions.h"
@@ -18,6 +20,14 @@ std::vector<std::string> PrintedClasses() {
     if (event.What == "print") classes.push_back(event.Class);
   }
   return classes;
+}
+
+std::vector<std::vector<std::string>> PrintedRows() {
+  std::vector<std::vector<std::string>> rows;
+  for (const TLaunchEvent& event : LaunchLog()) {
+    if (event.What == "print") rows.push_back(event.Rows);
+  }
+  return rows;
 }
 
 TRecordingForm::TRecordingForm(TComponent* AOwner, std::string ClassName, const TRecordingSpec& Spec)
@@ -62,6 +72,37 @@ TRecordingForm::~TRecordingForm() {
 void TRecordingClasses::Add(const std::string& ClassName, const TRecordingSpec& Spec) {
   scopes_.push_back(std::make_unique<TReportClassScope>(
       ClassName, [ClassName, Spec](TComponent* Owner) -> TForm* { return new TRecordingForm(Owner, ClassName, Spec); }));
+}
+
+std::vector<std::string> TTestPrinters::PrinterEntries() {
+  return {"Laser on LPT1:", "InvoiceJet on USB001", "ReceiveJet on USB002", "JournalJet on USB003", "TestPrinter"};
+}
+
+TPrintRecording::TPrintRecording() : savedPrinter_(QRPrinter()) {
+  LaunchLog().clear();
+  QRPrinter() = TQRPrinterSettings();
+  TProgramSettings& s = ProgramSettings();
+  for (auto* printer : {&s.gInvoicePrinter, &s.gPQPrinter, &s.gPOPrinter, &s.gSOPrinter, &s.gLendPrinter,
+                        &s.gRLendPrinter, &s.gBorrowPrinter, &s.gRBorrowPrinter, &s.gReceivePrinter,
+                        &s.gJournalPrinter, &s.gCheckPrinter}) {
+    *printer = "TestPrinter";
+  }
+  for (auto* size : {&s.gInvoicePageSize, &s.gPQPageSize, &s.gPOPageSize, &s.gSOPageSize, &s.gLendPageSize,
+                     &s.gRLendPageSize, &s.gBorrowPageSize, &s.gRBorrowPageSize, &s.gReceivePageSize,
+                     &s.gJournalPageSize, &s.gCheckPageSize}) {
+    *size = "FULL-PAGE";
+  }
+  for (auto* copies : {&s.gInvoiceNumberOfCopy, &s.gPQNumberOfCopy, &s.gPONumberOfCopy, &s.gSONumberOfCopy,
+                       &s.gLendNumberOfCopy, &s.gRLendNumberOfCopy, &s.gBorrowNumberOfCopy,
+                       &s.gRBorrowNumberOfCopy, &s.gReceiveNumberOfCopy, &s.gJournalNumberOfCopy,
+                       &s.gCheckNumberOfCopy}) {
+    *copies = 1;
+  }
+}
+
+TPrintRecording::~TPrintRecording() {
+  QRPrinter() = savedPrinter_;
+  LaunchLog().clear();
 }
 
 }  // namespace norvik::test
