@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/program_settings.h"
+#include "platform/core/conversions.h"
 
 namespace norvik {
 
@@ -40,14 +41,6 @@ constexpr TSpecialEntry kSpecial[] = {
     {"UnpaidBillVendor", "TUnpaidBillVendorRPT", "", ""},
     {"WdrawList", "TWdrawalListRpt", "", ""},
 };
-
-// ASCII letters only, as the launcher compares.
-std::string AsciiUpper(std::string Text) {
-  for (char& c : Text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return Text;
-}
 
 std::vector<TReportEntry> BuildEntries() {
   std::vector<TReportEntry> entries;
@@ -102,19 +95,13 @@ const std::vector<TDocumentCodeEntry>& DocumentCodes() {
   return codes;
 }
 
-std::string Trimmed(const std::string& Text) {
-  const std::size_t first = Text.find_first_not_of(" \t");
-  if (first == std::string::npos) return {};
-  return Text.substr(first, Text.find_last_not_of(" \t") - first + 1);
-}
-
 }  // namespace
 
 int ufFindReportEntry(const std::string& Name) {
-  const std::string upper = AsciiUpper(Name);
+  const std::string upper = UpperCase(Name);
   for (const TReportEntry& entry : Entries()) {
     const bool found = entry.CaseSensitive ? Name.find(entry.Key) != std::string::npos
-                                           : upper.find(AsciiUpper(entry.Key)) != std::string::npos;
+                                           : upper.find(UpperCase(entry.Key)) != std::string::npos;
     if (found) return entry.Number;
   }
   return 0;
@@ -143,7 +130,7 @@ TGroupSettings ufGroupSettings(const TProgramSettings& S, const std::string& Gro
   return found == groups.end() ? TGroupSettings() : found->second;
 }
 
-bool ufCustomPaper(const std::string& Paper) { return AsciiUpper(Trimmed(Paper)) == "CUSTOM"; }
+bool ufCustomPaper(const std::string& Paper) { return UpperCase(Trim(Paper)) == "CUSTOM"; }
 
 namespace {
 
