@@ -40,7 +40,7 @@ TRecordingForm::TRecordingForm(TComponent* AOwner, std::string ClassName, const 
   if (!spec_.TableComponent.empty()) {
     Header = new TCTable(this);
     Header->SetName(spec_.TableComponent);
-    Header->SetDatabaseName("Norvikdbase");
+    Header->SetDatabaseName(spec_.DatabaseName);
     Header->SetTableName(spec_.TableName);
     Header->SetIndexName(spec_.IndexName);
     // The count sheet's table gets its name from the launcher.

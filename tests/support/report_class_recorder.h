@@ -50,6 +50,8 @@ struct TRecordingSpec {
   bool FailPrint = false;
   // A second table component the form opens ("dbtblInventor").
   std::string ExtraTable;
+  // The database of the header table.
+  std::string DatabaseName = "Norvikdbase";
 };
 
 class TRecordingForm : public TForm {

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "common/locale.h"
 #include "engine/query/dataset/program_table.h"
 #include "launch_fixture.h"
@@ -98,10 +101,19 @@ struct TChoiceScript {
   bool InvoiceChecked = false;
 };
 
+// With NORVIK_SCREENSHOT_DIR set, the dialog is painted there.
+void Screenshot(TForm* Form, const std::string& Name) {
+  const char* folder = std::getenv("NORVIK_SCREENSHOT_DIR");
+  if (folder == nullptr) return;
+  std::filesystem::create_directories(folder);
+  EXPECT_TRUE(SaveScreenshot(Form->BoundsWidget()->window(), std::string(folder) + "/" + Name + ".png"));
+}
+
 TModalHook ChoiceHook(TChoiceScript& Script) {
   return [&Script](TForm* Form) {
     auto* dialog = dynamic_cast<TfrmPrintDO_Invo*>(Form);
     ASSERT_NE(dialog, nullptr);
+    Screenshot(dialog, "print-invoice-choice");
     Script.Caption = dialog->Caption();
     Script.BottomCaption = dialog->chkBottomChkBox->Caption();
     Script.InvoiceChecked = dialog->chkTopChkBox->Checked();
@@ -234,6 +246,7 @@ TModalHook ChileHook(const std::string& Number, std::function<void()> Fail = {})
     ASSERT_NE(dialog, nullptr);
     dialog->AfterHeaderStored = Fail;
     dialog->edtIRSNO->SetText(Number);
+    Screenshot(dialog, "print-chile-number");
     dialog->bbnOKClick(dialog->bbnOK);
   };
 }
