@@ -8,7 +8,9 @@ namespace norvik {
 
 namespace {
 
-bool Holds(const std::string& Text, const char* Part) { return Text.find(Part) != std::string::npos; }
+bool Holds(const std::string& Text, const char* Part) {
+  return Text.find(Part) != std::string::npos;
+}
 
 // The items between commas, trimmed; a final comma ends the list.
 std::vector<std::string> Items(const std::string& List) {
@@ -46,8 +48,9 @@ bool LettersOnly(const std::string& Text) {
   return true;
 }
 
-TColumnLists HeaderLists(const TDocumentKind& Kind, const std::string& Caption, const TColumnListSettings& Settings,
-                         TCountry Country, TLanguages Language, const TTranslate& Translate) {
+TColumnLists HeaderLists(const TDocumentKind& Kind, const std::string& Caption,
+                         const TColumnListSettings& Settings, TCountry Country, TLanguages Language,
+                         const TTranslate& Translate) {
   TColumnLists lists;
   if (!Kind.Prefix.empty()) {
     lists.Fields = UpperCase(Settings.Section2ComponentOn);
@@ -65,7 +68,8 @@ TColumnLists HeaderLists(const TDocumentKind& Kind, const std::string& Caption, 
       fields += (salesRep ? std::string("DBCBOSALE_NAME") : item) + ",";
     }
     lists.Fields = fields;
-    if (Country == kCountryUSA && ufListPosition(TColumnSection::Header, lists.Fields, "SHIP_VIA") < 0) {
+    if (Country == kCountryUSA &&
+        ufListPosition(TColumnSection::Header, lists.Fields, "SHIP_VIA") < 0) {
       lists.Fields += "SHIP_VIA,";
       lists.Titles += "Ship Via,";
     }
@@ -75,15 +79,17 @@ TColumnLists HeaderLists(const TDocumentKind& Kind, const std::string& Caption, 
   }
   if (Holds(UpperCase(Caption), "DELIVERYORDER")) {
     const bool taiwanese = Language == Taiwanese;
-    lists.Titles = Translate("Sales Rep.") + "," + Translate("Terms") + "," + Translate("Ship Via") + "," +
-                   Translate("PO No.") + "," + (taiwanese ? std::string() : Translate("Due Date") + ",");
-    lists.Fields = taiwanese ? "SALE_NAME,TERM,SHIP_VIA,PO_NO," : "SALE_NAME,TERM,SHIP_VIA,PO_NO,DUE_DATE,";
+    lists.Titles = Translate("Sales Rep.") + "," + Translate("Terms") + "," +
+                   Translate("Ship Via") + "," + Translate("PO No.") + "," +
+                   (taiwanese ? std::string() : Translate("Due Date") + ",");
+    lists.Fields =
+        taiwanese ? "SALE_NAME,TERM,SHIP_VIA,PO_NO," : "SALE_NAME,TERM,SHIP_VIA,PO_NO,DUE_DATE,";
   }
   return lists;
 }
 
-TColumnLists ItemLists(const TDocumentKind& Kind, const TColumnListSettings& Settings, TCountry Country,
-                       TLanguages Language, const TTranslate& Translate) {
+TColumnLists ItemLists(const TDocumentKind& Kind, const TColumnListSettings& Settings,
+                       TCountry Country, TLanguages Language, const TTranslate& Translate) {
   TColumnLists lists;
   if (!Kind.Prefix.empty()) {
     lists.Fields = UpperCase(Settings.ItemsFieldList);
@@ -95,7 +101,8 @@ TColumnLists ItemLists(const TDocumentKind& Kind, const TColumnListSettings& Set
   }
   if (Language == EnglishAustralia && Holds(lists.Fields, "TAX_CODE")) {
     lists.Fields = WithFinalComma(lists.Fields) + "LI_TAX_RATE,TAX_AMT,";
-    lists.Titles = WithFinalComma(lists.Titles) + Translate("Tax Rate") + "," + Translate("Tax Amt") + ",";
+    lists.Titles =
+        WithFinalComma(lists.Titles) + Translate("Tax Rate") + "," + Translate("Tax Amt") + ",";
   }
   return lists;
 }
@@ -110,7 +117,7 @@ TDocumentKind ufDocumentKind(const std::string& Caption) {
     int BackOrderAfter;
   };
   static constexpr TKindRow kKinds[] = {
-      {"INVOICE", "Invoice", 2}, {"RECEIV", "Receive", 4}, {"CREDITMEMO", "CrMemo", 0},
+      {"INVOICE", "Invoice", 2},  {"RECEIV", "Receive", 4}, {"CREDITMEMO", "CrMemo", 0},
       {"DEBITMEMO", "DbMemo", 0}, {"QUOTATION", "PQ", 0},   {"PURCHASEORDER", "PO", 0},
       {"SALEORDER", "SO", 1},     {"DELIVERY", "", 5},
   };
@@ -120,11 +127,13 @@ TDocumentKind ufDocumentKind(const std::string& Caption) {
   return {};
 }
 
-TColumnLists ufSectionLists(TColumnSection Section, const std::string& Caption, const TColumnListSettings& Settings,
-                            TCountry Country, TLanguages Language, const TTranslate& Translate) {
+TColumnLists ufSectionLists(TColumnSection Section, const std::string& Caption,
+                            const TColumnListSettings& Settings, TCountry Country,
+                            TLanguages Language, const TTranslate& Translate) {
   const TDocumentKind kind = ufDocumentKind(Caption);
-  return Section == TColumnSection::Header ? HeaderLists(kind, Caption, Settings, Country, Language, Translate)
-                                           : ItemLists(kind, Settings, Country, Language, Translate);
+  return Section == TColumnSection::Header
+             ? HeaderLists(kind, Caption, Settings, Country, Language, Translate)
+             : ItemLists(kind, Settings, Country, Language, Translate);
 }
 
 int ufListPosition(TColumnSection Section, const std::string& Fields, const std::string& Field) {
@@ -153,7 +162,8 @@ TColumnPlan ufPlanColumns(TColumnSection Section, std::vector<TSetupColumn> Colu
   for (TSetupColumn& column : plan.Columns) {
     const int position = ufListPosition(Section, Lists.Fields, column.Field);
     column.Prints = position >= 0;
-    column.Title = position >= 0 && position < static_cast<int>(titles.size()) ? titles[position] : std::string();
+    column.Title = position >= 0 && position < static_cast<int>(titles.size()) ? titles[position]
+                                                                               : std::string();
   }
   if (Section == TColumnSection::Items) {
     for (int i = 0; i < count; ++i) {
@@ -161,7 +171,8 @@ TColumnPlan ufPlanColumns(TColumnSection Section, std::vector<TSetupColumn> Colu
     }
     int listed = static_cast<int>(Items(Lists.Fields).size());
     if (!Lists.Fields.empty() && Lists.Fields.back() == ',') --listed;
-    if (plan.Description < 0 || !plan.Columns[plan.Description].Prints || listed < plan.Description + 1) {
+    if (plan.Description < 0 || !plan.Columns[plan.Description].Prints ||
+        listed < plan.Description + 1) {
       plan.Description = -1;
       return plan;
     }

@@ -42,8 +42,9 @@ struct TColumnLists {
 
 using TTranslate = std::function<std::string(const std::string& English)>;
 
-TColumnLists ufSectionLists(TColumnSection Section, const std::string& Caption, const TColumnListSettings& Settings,
-                            TCountry Country, TLanguages Language, const TTranslate& Translate);
+TColumnLists ufSectionLists(TColumnSection Section, const std::string& Caption,
+                            const TColumnListSettings& Settings, TCountry Country,
+                            TLanguages Language, const TTranslate& Translate);
 
 // The position (from 0) of the list item that names the field, or -1. Item
 // lines name fields as whole items; the second header names the controls

@@ -12,9 +12,13 @@ constexpr double kPixelsPerColumn = 9.6;
 constexpr double kPixelsPerRow = 16.0;
 constexpr double kInchesPerCm = 0.3937007874;
 
-double Scale(TLayoutUnit Unit) { return Unit == TLayoutUnit::Cm ? kInchesPerCm : 1.0; }
+double Scale(TLayoutUnit Unit) {
+  return Unit == TLayoutUnit::Cm ? kInchesPerCm : 1.0;
+}
 
-int Rounded(double Pixels) { return static_cast<int>(std::lround(Pixels)); }
+int Rounded(double Pixels) {
+  return static_cast<int>(std::lround(Pixels));
+}
 
 }  // namespace
 
@@ -34,12 +38,20 @@ int ufLayoutColumnToPixels(int Column, TLayoutUnit Unit) {
   return Rounded(Column * kPixelsPerColumn * Scale(Unit));
 }
 
-int ufLayoutRowToPixels(int Row, TLayoutUnit Unit) { return Rounded(Row * kPixelsPerRow * Scale(Unit)); }
+int ufLayoutRowToPixels(int Row, TLayoutUnit Unit) {
+  return Rounded(Row * kPixelsPerRow * Scale(Unit));
+}
 
-double ufPixelsToInches(int Pixels) { return Pixels / kPixelsPerInch; }
+double ufPixelsToInches(int Pixels) {
+  return Pixels / kPixelsPerInch;
+}
 
-int ufPixelsToColumn(int Left) { return Rounded(Left / kPixelsPerColumn); }
+int ufPixelsToColumn(int Left) {
+  return Rounded(Left / kPixelsPerColumn);
+}
 
-int ufPixelsToRow(int Top) { return Rounded(Top / kPixelsPerRow); }
+int ufPixelsToRow(int Top) {
+  return Rounded(Top / kPixelsPerRow);
+}
 
 }  // namespace norvik

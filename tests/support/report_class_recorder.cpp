@@ -1,7 +1,6 @@
 #include "support/report_class_recorder.h"
 
 #include "common/program_settings.h"
-
 #include "engine/query/dataset/program_table.h"
 #include "platform/core/exceptions.h"
 #include "platform/data/field.h"
@@ -30,7 +29,8 @@ std::vector<std::vector<std::string>> PrintedRows() {
   return rows;
 }
 
-TRecordingForm::TRecordingForm(TComponent* AOwner, std::string ClassName, const TRecordingSpec& Spec)
+TRecordingForm::TRecordingForm(TComponent* AOwner, std::string ClassName,
+                               const TRecordingSpec& Spec)
     : TForm(AOwner), class_(std::move(ClassName)), spec_(Spec) {
   SetCaption(class_);
   LaunchLog().push_back({class_, "create", QRPrinter(), {}, {}});
@@ -66,36 +66,40 @@ TRecordingForm::TRecordingForm(TComponent* AOwner, std::string ClassName, const 
 }
 
 TRecordingForm::~TRecordingForm() {
-  LaunchLog().push_back({class_, "free", QRPrinter(), {}, Header != nullptr ? Header->IndexName() : ""});
+  LaunchLog().push_back(
+      {class_, "free", QRPrinter(), {}, Header != nullptr ? Header->IndexName() : ""});
 }
 
 void TRecordingClasses::Add(const std::string& ClassName, const TRecordingSpec& Spec) {
   scopes_.push_back(std::make_unique<TReportClassScope>(
-      ClassName, [ClassName, Spec](TComponent* Owner) -> TForm* { return new TRecordingForm(Owner, ClassName, Spec); }));
+      ClassName, [ClassName, Spec](TComponent* Owner) -> TForm* {
+        return new TRecordingForm(Owner, ClassName, Spec);
+      }));
 }
 
 std::vector<std::string> TTestPrinters::PrinterEntries() {
-  return {"Laser on LPT1:", "InvoiceJet on USB001", "ReceiveJet on USB002", "JournalJet on USB003", "TestPrinter"};
+  return {"Laser on LPT1:", "InvoiceJet on USB001", "ReceiveJet on USB002", "JournalJet on USB003",
+          "TestPrinter"};
 }
 
 TPrintRecording::TPrintRecording() : savedPrinter_(QRPrinter()) {
   LaunchLog().clear();
   QRPrinter() = TQRPrinterSettings();
   TProgramSettings& s = ProgramSettings();
-  for (auto* printer : {&s.gInvoicePrinter, &s.gPQPrinter, &s.gPOPrinter, &s.gSOPrinter, &s.gLendPrinter,
-                        &s.gRLendPrinter, &s.gBorrowPrinter, &s.gRBorrowPrinter, &s.gReceivePrinter,
-                        &s.gJournalPrinter, &s.gCheckPrinter}) {
+  for (auto* printer : {&s.gInvoicePrinter, &s.gPQPrinter, &s.gPOPrinter, &s.gSOPrinter,
+                        &s.gLendPrinter, &s.gRLendPrinter, &s.gBorrowPrinter, &s.gRBorrowPrinter,
+                        &s.gReceivePrinter, &s.gJournalPrinter, &s.gCheckPrinter}) {
     *printer = "TestPrinter";
   }
-  for (auto* size : {&s.gInvoicePageSize, &s.gPQPageSize, &s.gPOPageSize, &s.gSOPageSize, &s.gLendPageSize,
-                     &s.gRLendPageSize, &s.gBorrowPageSize, &s.gRBorrowPageSize, &s.gReceivePageSize,
-                     &s.gJournalPageSize, &s.gCheckPageSize}) {
+  for (auto* size : {&s.gInvoicePageSize, &s.gPQPageSize, &s.gPOPageSize, &s.gSOPageSize,
+                     &s.gLendPageSize, &s.gRLendPageSize, &s.gBorrowPageSize, &s.gRBorrowPageSize,
+                     &s.gReceivePageSize, &s.gJournalPageSize, &s.gCheckPageSize}) {
     *size = "FULL-PAGE";
   }
-  for (auto* copies : {&s.gInvoiceNumberOfCopy, &s.gPQNumberOfCopy, &s.gPONumberOfCopy, &s.gSONumberOfCopy,
-                       &s.gLendNumberOfCopy, &s.gRLendNumberOfCopy, &s.gBorrowNumberOfCopy,
-                       &s.gRBorrowNumberOfCopy, &s.gReceiveNumberOfCopy, &s.gJournalNumberOfCopy,
-                       &s.gCheckNumberOfCopy}) {
+  for (auto* copies : {&s.gInvoiceNumberOfCopy, &s.gPQNumberOfCopy, &s.gPONumberOfCopy,
+                       &s.gSONumberOfCopy, &s.gLendNumberOfCopy, &s.gRLendNumberOfCopy,
+                       &s.gBorrowNumberOfCopy, &s.gRBorrowNumberOfCopy, &s.gReceiveNumberOfCopy,
+                       &s.gJournalNumberOfCopy, &s.gCheckNumberOfCopy}) {
     *copies = 1;
   }
 }

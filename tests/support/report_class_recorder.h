@@ -84,7 +84,9 @@ class TTestPrinters : public TPrinterSystem {
   TTestPrinters() : scope_(*this) {}
   std::vector<std::string> PrinterEntries() override;
   std::string DefaultPrinter() override { return "Laser"; }
-  TAddFormResult AddForm(const std::string&, const std::string&, int, int) override { return TAddFormResult::Added; }
+  TAddFormResult AddForm(const std::string&, const std::string&, int, int) override {
+    return TAddFormResult::Added;
+  }
 
  private:
   TPrinterSystemScope scope_;

@@ -66,16 +66,8 @@ namespace {
 
 // The launcher shows this dialog for an invoice under the Taiwanese language.
 const bool kGovInvoiceDialogRegistered = [] {
-  RegisterPrintDialogClass("TfrmPrintIRSInv", [](char Code, const std::string& Key) {
-    auto* dialog = new TfrmPrintIRSInv(Application, std::string(1, Code), Key);
-    try {
-      dialog->ShowModal();
-    } catch (...) {
-      dialog->Free();
-      throw;
-    }
-    dialog->Free();
-  });
+  RegisterPrintDialogClass("TfrmPrintIRSInv",
+                           [](char Code, const std::string& Key) { ufOpenGovInvoicePrint(std::string(1, Code), Key); });
   return true;
 }();
 

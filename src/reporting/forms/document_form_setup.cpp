@@ -62,8 +62,9 @@ std::vector<TQRPrintable*> Boxes(const TQRBand& Heading) {
   for (int i = 0; i < Heading.ControlCount() && boxes.size() < kMaxColumns; ++i) {
     if (IsBox(Heading.Controls(i))) boxes.push_back(Heading.Controls(i));
   }
-  std::stable_sort(boxes.begin(), boxes.end(),
-                   [](const TQRPrintable* a, const TQRPrintable* b) { return a->Left() < b->Left(); });
+  std::stable_sort(boxes.begin(), boxes.end(), [](const TQRPrintable* a, const TQRPrintable* b) {
+    return a->Left() < b->Left();
+  });
   return boxes;
 }
 
@@ -99,7 +100,8 @@ void ApplyToBand(const TBandColumns& Controls, const TColumnPlan& Plan) {
     const int left = control->Left() + column.Shift;
     control->SetLeft(shape ? std::max(0, left) : left);
     auto* label = dynamic_cast<TQRLabel*>(control);
-    if (index == Plan.Description && (IsBox(control) || label != nullptr || dynamic_cast<TQRDBText*>(control))) {
+    if (index == Plan.Description &&
+        (IsBox(control) || label != nullptr || dynamic_cast<TQRDBText*>(control))) {
       control->SetWidth(control->Width() + column.Grow);
     }
     if (label != nullptr && !column.Title.empty()) label->SetCaption(column.Title);
@@ -134,8 +136,10 @@ void FitHeaderFrame(const TBandColumns& Controls, bool Values, const TColumnPlan
 
 void upSetupSection(TForm& Form, TColumnSection Section, const TColumnLists& Lists) {
   const bool header = Section == TColumnSection::Header;
-  auto* heading = dynamic_cast<TQRBand*>(Form.FindComponent(header ? "qrpPageHeader2" : "qrpPageHeader4"));
-  auto* data = dynamic_cast<TQRBand*>(Form.FindComponent(header ? "qrpPageHeader3" : "qrpSubDetail"));
+  auto* heading =
+      dynamic_cast<TQRBand*>(Form.FindComponent(header ? "qrpPageHeader2" : "qrpPageHeader4"));
+  auto* data =
+      dynamic_cast<TQRBand*>(Form.FindComponent(header ? "qrpPageHeader3" : "qrpSubDetail"));
   if (heading == nullptr || data == nullptr) return;
   const std::vector<TQRPrintable*> boxes = Boxes(*heading);
   if (boxes.empty()) return;
@@ -173,8 +177,8 @@ void upSetupDocumentForm(TForm& Form, bool PrePrinted, TColor& BandColor) {
   const TColumnListSettings stored = ReadListSettings(ufDocumentKind(Form.Caption()).Prefix);
   const TTranslate translate = [](const std::string& English) { return ufTranslateText(English); };
   for (const TColumnSection section : {TColumnSection::Header, TColumnSection::Items}) {
-    const TColumnLists lists =
-        ufSectionLists(section, Form.Caption(), stored, settings.gCountry, settings.gLanguage, translate);
+    const TColumnLists lists = ufSectionLists(section, Form.Caption(), stored, settings.gCountry,
+                                              settings.gLanguage, translate);
     upSetupSection(Form, section, lists);
   }
 }

@@ -24,7 +24,9 @@ TCTable* NewLayoutTable(TForm& Form, const char* Name) {
   return table;
 }
 
-bool Empty(const TField* Field) { return Field->IsNull() || Trim(Field->AsString()).empty(); }
+bool Empty(const TField* Field) {
+  return Field->IsNull() || Trim(Field->AsString()).empty();
+}
 
 void ApplyRow(TCTable& Rows, TComponent& Component) {
   const std::string section = Trim(Rows.FieldByName("Section")->AsString());
@@ -83,7 +85,8 @@ void WriteFieldRow(TCTable& Rows, const TQRPrintable& Control, bool DataText) {
   Rows.FieldByName("Column")->SetAsInteger(ufPixelsToColumn(Control.Left()));
   const std::string section = FieldSection(Control);
   if (!section.empty()) Rows.FieldByName("Section")->SetAsString(section);
-  if (section == "A" || section == "C") Rows.FieldByName("Row")->SetAsInteger(ufPixelsToRow(Control.Top()));
+  if (section == "A" || section == "C")
+    Rows.FieldByName("Row")->SetAsInteger(ufPixelsToRow(Control.Top()));
   if (DataText) Rows.FieldByName("Visible")->SetAsBoolean(true);
 }
 
@@ -108,7 +111,8 @@ void upApplyFormLayout(TForm& Form) {
   rows->SetFiltered(true);
   rows->Open();
   for (rows->First(); !rows->Eof(); rows->Next()) {
-    TComponent* component = Form.FindComponent(Trim(rows->FieldByName("ComponentName")->AsString()));
+    TComponent* component =
+        Form.FindComponent(Trim(rows->FieldByName("ComponentName")->AsString()));
     if (component != nullptr) ApplyRow(*rows, *component);
   }
 }

@@ -20,7 +20,9 @@ namespace norvik {
 
 namespace {
 
-std::string Tr(const std::string& English) { return ufTranslateText(English); }
+std::string Tr(const std::string& English) {
+  return ufTranslateText(English);
+}
 
 constexpr int kIrsNoLength = 8;
 
@@ -58,7 +60,8 @@ TfrmPrintSVInv::TfrmPrintSVInv(TComponent* AOwner) : TForm(AOwner) {
   edtIRSNO->OnKeyDown = [this](TComponent* Sender, Word& Key, TShiftState Shift) {
     edtIRSNOKeyDown(Sender, Key, Shift);
   };
-  bbnOK = MakeControl<TButton>(this, this, "bbnOK", 50, 88, 90, 27, Handler(this, &TfrmPrintSVInv::bbnOKClick));
+  bbnOK = MakeControl<TButton>(this, this, "bbnOK", 50, 88, 90, 27,
+                               Handler(this, &TfrmPrintSVInv::bbnOKClick));
   bbnOK->SetCaption("&OK");
   bbnOK->SetDefault(true);
   bbnCancel = MakeControl<TButton>(this, this, "bbnCancel", 160, 88, 90, 27);
@@ -127,7 +130,8 @@ bool TfrmPrintSVInv::ufStoreNumber(const std::string& Number) {
   used.Close();
   // Header and lines take the number together or not at all.
   upRunInTransaction(*tblInvohd->Database(), [&] {
-    if (!tblInvohd->FindKey({Variant(DocumentId)})) throw Exception(Tr("This record does not exist!"));
+    if (!tblInvohd->FindKey({Variant(DocumentId)}))
+      throw Exception(Tr("This record does not exist!"));
     tblInvohd->Edit();
     tblInvohd->FieldByName("INVO_NO")->SetAsString(documentNo);
     tblInvohd->FieldByName("IRS_NO")->SetAsString(Number);
@@ -195,11 +199,12 @@ TfrmPrintDO_Invo::TfrmPrintDO_Invo(TComponent* AOwner) : TForm(AOwner) {
   chkBottomChkBox = MakeControl<TCheckBox>(this, gboChkBox, "chkBottomChkBox", 20, 48, 220, 22);
   chkBottomChkBox->SetCaption("Delivery Order");
   chkBottomChkBox->OnClick = Handler(this, &TfrmPrintDO_Invo::chkBottomChkBoxClick);
-  btnOK = MakeControl<TButton>(this, this, "btnOK", 50, 108, 90, 27, Handler(this, &TfrmPrintDO_Invo::btnOKClick));
+  btnOK = MakeControl<TButton>(this, this, "btnOK", 50, 108, 90, 27,
+                               Handler(this, &TfrmPrintDO_Invo::btnOKClick));
   btnOK->SetCaption("&OK");
   btnOK->SetDefault(true);
-  btnCancel =
-      MakeControl<TButton>(this, this, "btnCancel", 160, 108, 90, 27, Handler(this, &TfrmPrintDO_Invo::btnCancelClick));
+  btnCancel = MakeControl<TButton>(this, this, "btnCancel", 160, 108, 90, 27,
+                                   Handler(this, &TfrmPrintDO_Invo::btnCancelClick));
   btnCancel->SetCaption("&Cancel");
   btnCancel->SetCancel(true);
   OnCreate = Handler(this, &TfrmPrintDO_Invo::FormCreate);
@@ -216,11 +221,17 @@ void TfrmPrintDO_Invo::upCopyChoices() {
   DeliveryOrder = chkBottomChkBox->Checked();
 }
 
-void TfrmPrintDO_Invo::chkTopChkBoxClick(TComponent*) { upCopyChoices(); }
+void TfrmPrintDO_Invo::chkTopChkBoxClick(TComponent*) {
+  upCopyChoices();
+}
 
-void TfrmPrintDO_Invo::chkBottomChkBoxClick(TComponent*) { upCopyChoices(); }
+void TfrmPrintDO_Invo::chkBottomChkBoxClick(TComponent*) {
+  upCopyChoices();
+}
 
-void TfrmPrintDO_Invo::btnOKClick(TComponent*) { SetModalResult(mrOk); }
+void TfrmPrintDO_Invo::btnOKClick(TComponent*) {
+  SetModalResult(mrOk);
+}
 
 void TfrmPrintDO_Invo::btnCancelClick(TComponent*) {
   Invoice = false;
@@ -229,40 +240,36 @@ void TfrmPrintDO_Invo::btnCancelClick(TComponent*) {
 }
 
 // Closing by the window's own button keeps the choices as they are.
-void TfrmPrintDO_Invo::FormClose(TComponent*, TCloseAction& Action) { Action = caHide; }
+void TfrmPrintDO_Invo::FormClose(TComponent*, TCloseAction& Action) {
+  Action = caHide;
+}
 
-// ---- The runs ---------------------------------------------------------------------------------------
+// ---- The runs
+// ---------------------------------------------------------------------------------------
 
 void upRunChileInvoicePrint(const std::string& DocumentId) {
   auto* dialog = new TfrmPrintSVInv(Application);
+  TFormRelease release(dialog);
   dialog->DocumentId = DocumentId;
-  try {
-    dialog->ShowModal();
-  } catch (...) {
-    dialog->Free();
-    throw;
-  }
-  dialog->Free();
+  dialog->ShowModal();
 }
 
 void upRunInvoiceOrDeliveryPrint(const std::string& DocumentId) {
   auto* dialog = new TfrmPrintDO_Invo(Application);
   const bool usa = ProgramSettings().gCountry == kCountryUSA;
-  dialog->SetCaption(Tr(usa ? "Print Invoice and Packing List" : "Print Invoice and Delivery Order"));
+  dialog->SetCaption(
+      Tr(usa ? "Print Invoice and Packing List" : "Print Invoice and Delivery Order"));
   dialog->gboChkBox->SetCaption("");
   dialog->chkTopChkBox->SetCaption(Tr("Invoice"));
   dialog->chkBottomChkBox->SetCaption(Tr(usa ? "Packing List" : "Delivery Order"));
   bool invoice = false;
   bool delivery = false;
-  try {
+  {
+    TFormRelease release(dialog);
     dialog->ShowModal();
     invoice = dialog->Invoice;
     delivery = dialog->DeliveryOrder;
-  } catch (...) {
-    dialog->Free();
-    throw;
   }
-  dialog->Free();
   if (invoice) PrintDocumentByCode('I', DocumentId);
   if (delivery) PrintDocumentByCode('E', DocumentId);
 }

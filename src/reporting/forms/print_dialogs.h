@@ -82,6 +82,21 @@ class TfrmPrintDO_Invo : public TForm {
   void upCopyChoices();
 };
 
+// Frees a form of one run (a dialog, a printed form) when the run ends, also
+// by an exception.
+class TFormRelease {
+ public:
+  explicit TFormRelease(TForm* Form) : form_(Form) {}
+  ~TFormRelease() {
+    if (form_ != nullptr) form_->Free();
+  }
+  TFormRelease(const TFormRelease&) = delete;
+  TFormRelease& operator=(const TFormRelease&) = delete;
+
+ private:
+  TForm* form_;
+};
+
 // What upPrintDocument does for an invoice in Chile and in the countries
 // without a government number: shows the dialog modally, then prints.
 void upRunChileInvoicePrint(const std::string& DocumentId);

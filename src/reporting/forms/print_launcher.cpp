@@ -23,20 +23,6 @@ namespace {
 
 constexpr const char* kFullPage = "FULL-PAGE";
 
-// Frees a launched form when the print ends, also by an exception.
-class TFormRelease {
- public:
-  explicit TFormRelease(TForm* Form) : form_(Form) {}
-  ~TFormRelease() {
-    if (form_ != nullptr) form_->Free();
-  }
-  TFormRelease(const TFormRelease&) = delete;
-  TFormRelease& operator=(const TFormRelease&) = delete;
-
- private:
-  TForm* form_;
-};
-
 // Sets the group's printer, page size and copies up for a print and, when
 // that succeeded, puts the printer back on full pages and one copy when the
 // print ends, also when it fails. A failed set-up has already reported
@@ -44,7 +30,8 @@ class TFormRelease {
 class TGroupPrinter {
  public:
   explicit TGroupPrinter(const TGroupSettings& Group)
-      : printer_(Group.Printer), ready_(ufSetupPrinter(Group.Printer, Group.PageSize, Group.Copies)) {}
+      : printer_(Group.Printer),
+        ready_(ufSetupPrinter(Group.Printer, Group.PageSize, Group.Copies)) {}
   ~TGroupPrinter() {
     if (!ready_) return;
     try {
@@ -66,7 +53,9 @@ class TGroupPrinter {
 // Switches a report's print dialog for one print and back on afterwards.
 class TPrintDialogOff {
  public:
-  explicit TPrintDialogOff(TQuickReport& Report) : report_(Report) { report_.SetDisplayPrintDialog(false); }
+  explicit TPrintDialogOff(TQuickReport& Report) : report_(Report) {
+    report_.SetDisplayPrintDialog(false);
+  }
   ~TPrintDialogOff() { report_.SetDisplayPrintDialog(true); }
   TPrintDialogOff(const TPrintDialogOff&) = delete;
   TPrintDialogOff& operator=(const TPrintDialogOff&) = delete;
@@ -111,7 +100,9 @@ void upTellNotRegistered(const std::string& What) {
   ufInform(ufTranslateText("This report is not available yet.") + "\r" + What);
 }
 
-TComponent* FormOwner() { return Application; }
+TComponent* FormOwner() {
+  return Application;
+}
 
 void upPrintPhysicalCount(const std::string& ClassName, const std::string& CountTable) {
   TForm* form = CreateReportForm(ClassName, FormOwner());

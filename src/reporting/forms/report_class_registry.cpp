@@ -41,9 +41,13 @@ void RegisterReportClass(const std::string& ClassName, TReportFormFactory Factor
   Put(FormClasses(), ClassName, std::move(Factory));
 }
 
-void UnregisterReportClass(const std::string& ClassName) { FormClasses().erase(ClassName); }
+void UnregisterReportClass(const std::string& ClassName) {
+  FormClasses().erase(ClassName);
+}
 
-bool ReportClassRegistered(const std::string& ClassName) { return FormClasses().count(ClassName) != 0; }
+bool ReportClassRegistered(const std::string& ClassName) {
+  return FormClasses().count(ClassName) != 0;
+}
 
 TForm* CreateReportForm(const std::string& ClassName, TComponent* Owner) {
   const TReportFormFactory factory = Find(FormClasses(), ClassName);
@@ -54,22 +58,30 @@ void RegisterPrintDialogClass(const std::string& ClassName, TPrintDialogRunner R
   Put(DialogClasses(), ClassName, std::move(Runner));
 }
 
-void UnregisterPrintDialogClass(const std::string& ClassName) { DialogClasses().erase(ClassName); }
+void UnregisterPrintDialogClass(const std::string& ClassName) {
+  DialogClasses().erase(ClassName);
+}
 
-TPrintDialogRunner FindPrintDialogClass(const std::string& ClassName) { return Find(DialogClasses(), ClassName); }
+TPrintDialogRunner FindPrintDialogClass(const std::string& ClassName) {
+  return Find(DialogClasses(), ClassName);
+}
 
 TReportClassScope::TReportClassScope(std::string ClassName, TReportFormFactory Factory)
     : className_(std::move(ClassName)), previous_(Find(FormClasses(), className_)) {
   RegisterReportClass(className_, std::move(Factory));
 }
 
-TReportClassScope::~TReportClassScope() { Put(FormClasses(), className_, std::move(previous_)); }
+TReportClassScope::~TReportClassScope() {
+  Put(FormClasses(), className_, std::move(previous_));
+}
 
 TPrintDialogClassScope::TPrintDialogClassScope(std::string ClassName, TPrintDialogRunner Runner)
     : className_(std::move(ClassName)), previous_(Find(DialogClasses(), className_)) {
   RegisterPrintDialogClass(className_, std::move(Runner));
 }
 
-TPrintDialogClassScope::~TPrintDialogClassScope() { Put(DialogClasses(), className_, std::move(previous_)); }
+TPrintDialogClassScope::~TPrintDialogClassScope() {
+  Put(DialogClasses(), className_, std::move(previous_));
+}
 
 }  // namespace norvik

@@ -18,12 +18,14 @@
 namespace norvik::test {
 namespace {
 
-std::string Same(const std::string& English) { return English; }
+std::string Same(const std::string& English) {
+  return English;
+}
 
 TEST(DocumentColumnsTest, ListsFollowKindCountryAndLanguage) {
-  const TColumnListSettings invoice{"part_no,PART_DESC,QTY,UNIT_PRICE,EXT_PRICE,", "Item,Description,Qty,Price,Amount,",
-                                    "dbcboSale_Id,dbedtTERM,dbedtPO_NO",
-                                    "Sale_Id,Sales Rep,Term,Terms,Po,PO No."};
+  const TColumnListSettings invoice{
+      "part_no,PART_DESC,QTY,UNIT_PRICE,EXT_PRICE,", "Item,Description,Qty,Price,Amount,",
+      "dbcboSale_Id,dbedtTERM,dbedtPO_NO", "Sale_Id,Sales Rep,Term,Terms,Po,PO No."};
   struct Case {
     const char* what;
     TColumnSection section;
@@ -40,11 +42,12 @@ TEST(DocumentColumnsTest, ListsFollowKindCountryAndLanguage) {
        "PART_NO,PART_DESC,BO,QTY,UNIT_PRICE,EXT_PRICE,", "Item,Description,B.O.,Qty,Price,Amount,"},
       {"USA sales order after item 1", TColumnSection::Items, "SaleOrderForm", kCountryUSA, English,
        "PART_NO,BO,PART_DESC,QTY,UNIT_PRICE,EXT_PRICE,", "Item,B.O.,Description,Qty,Price,Amount,"},
-      {"no back order on a credit memo", TColumnSection::Items, "CreditMemoForm", kCountryUSA, English,
-       "PART_NO,PART_DESC,QTY,UNIT_PRICE,EXT_PRICE,", "Item,Description,Qty,Price,Amount,"},
+      {"no back order on a credit memo", TColumnSection::Items, "CreditMemoForm", kCountryUSA,
+       English, "PART_NO,PART_DESC,QTY,UNIT_PRICE,EXT_PRICE,",
+       "Item,Description,Qty,Price,Amount,"},
       {"no lists without a kind", TColumnSection::Items, "PaymentVoucher", 24, English, "", ""},
-      {"header pairs", TColumnSection::Header, "InvoiceForm", 24, English, "DBCBOSALE_NAME,DBEDTTERM,DBEDTPO_NO,",
-       "Sales Rep,Terms,PO No.,"},
+      {"header pairs", TColumnSection::Header, "InvoiceForm", 24, English,
+       "DBCBOSALE_NAME,DBEDTTERM,DBEDTPO_NO,", "Sales Rep,Terms,PO No.,"},
       {"USA header gets the ship via", TColumnSection::Header, "InvoiceForm", kCountryUSA, English,
        "DBCBOSALE_NAME,DBEDTTERM,DBEDTPO_NO,SHIP_VIA,", "Sales Rep,Terms,PO No.,Ship Via,"},
       {"delivery order header is fixed", TColumnSection::Header, "DeliveryOrderForm", 24, English,
@@ -53,7 +56,8 @@ TEST(DocumentColumnsTest, ListsFollowKindCountryAndLanguage) {
        "SALE_NAME,TERM,SHIP_VIA,PO_NO,", "Sales Rep.,Terms,Ship Via,PO No.,"},
   };
   for (const Case& c : cases) {
-    const TColumnLists lists = ufSectionLists(c.section, c.caption, invoice, c.country, c.language, Same);
+    const TColumnLists lists =
+        ufSectionLists(c.section, c.caption, invoice, c.country, c.language, Same);
     EXPECT_EQ(lists.Fields, c.fields) << c.what;
     EXPECT_EQ(lists.Titles, c.titles) << c.what;
   }
@@ -69,7 +73,8 @@ TEST(DocumentColumnsTest, AColumnPrintsWhenItsFieldIsAWholeItem) {
   EXPECT_EQ(ufListPosition(TColumnSection::Items, "PART_NO,BO_QTY, QTY ,", "qty"), 2);
   EXPECT_EQ(ufListPosition(TColumnSection::Header, "DBCBOSALE_NAME,DBEDTPO_NO,", "PO_NO"), 1);
   EXPECT_EQ(ufListPosition(TColumnSection::Header, "DBEDTBO_QTY,", "QTY"), -1);
-  EXPECT_EQ(ufListPosition(TColumnSection::Header, "DBEDTPO_NO,", "po_no"), -1) << "compared as the form writes it";
+  EXPECT_EQ(ufListPosition(TColumnSection::Header, "DBEDTPO_NO,", "po_no"), -1)
+      << "compared as the form writes it";
   EXPECT_EQ(ufListPosition(TColumnSection::Items, "PART_NO,", ""), -1);
 }
 
@@ -79,15 +84,18 @@ struct TBox {
   int left;
   int width;
 };
-const std::vector<TBox> kItemBoxes = {
-    {"PART_NO", 0, 100}, {"PART_DESC", 99, 200}, {"QTY", 298, 80}, {"PRICE", 377, 80}, {"AMOUNT", 456, 100}};
+const std::vector<TBox> kItemBoxes = {{"PART_NO", 0, 100},
+                                      {"PART_DESC", 99, 200},
+                                      {"QTY", 298, 80},
+                                      {"PRICE", 377, 80},
+                                      {"AMOUNT", 456, 100}};
 
 // A standard document: the second header and item sections with a box, a
 // heading and (in the data band) a box and a data text per column.
 class SetupDocument {
  public:
-  SetupDocument(const std::string& Caption, const std::vector<TBox>& Items, const std::vector<TBox>& Header,
-                bool ExtraItemBox = false) {
+  SetupDocument(const std::string& Caption, const std::vector<TBox>& Items,
+                const std::vector<TBox>& Header, bool ExtraItemBox = false) {
     EnsureTestApplication();
     form = std::make_unique<TForm>(nullptr);
     form->SetCaption(Caption);
@@ -104,7 +112,9 @@ class SetupDocument {
     }
   }
 
-  TQRBand* Band(const std::string& Name) const { return dynamic_cast<TQRBand*>(form->FindComponent(Name)); }
+  TQRBand* Band(const std::string& Name) const {
+    return dynamic_cast<TQRBand*>(form->FindComponent(Name));
+  }
   TQRPrintable* Control(const std::string& Name) const {
     return dynamic_cast<TQRPrintable*>(form->FindComponent(Name));
   }
@@ -128,9 +138,12 @@ class SetupDocument {
     TQRBand* heading = AddBand(f, report, HeadingName, rbPageHeader, 20);
     TQRBand* data = AddBand(f, report, DataName, DataType, 20);
     for (const TBox& box : Boxes) {
-      AddShape(f, heading, std::string("qrpShpH") + box.field, qrsRectangle, box.left, 0, box.width, 20);
-      AddLabel(f, heading, std::string("qrpLbl") + box.field, box.field, box.left + 2, 2)->SetWidth(box.width - 4);
-      AddShape(f, data, std::string("qrpShpD") + box.field, qrsRectangle, box.left, 0, box.width, 20);
+      AddShape(f, heading, std::string("qrpShpH") + box.field, qrsRectangle, box.left, 0, box.width,
+               20);
+      AddLabel(f, heading, std::string("qrpLbl") + box.field, box.field, box.left + 2, 2)
+          ->SetWidth(box.width - 4);
+      AddShape(f, data, std::string("qrpShpD") + box.field, qrsRectangle, box.left, 0, box.width,
+               20);
       AddDBText(f, data, std::string("qrpDBTxt") + box.field, nullptr, box.field, box.left + 2, 2)
           ->SetWidth(box.width - 4);
     }
@@ -172,10 +185,10 @@ TEST_F(DocumentSetupTest, AnUnlistedItemColumnGivesItsWidthToTheDescription) {
   SetupDocument doc("InvoiceForm", kItemBoxes, {});
   Setup(doc);
   const std::vector<std::pair<std::string, std::string>> expected = {
-      {"qrpShpHPART_NO", "0/100"},   {"qrpShpHPART_DESC", "99/280"}, {"qrpShpHQTY", "378/80"},
-      {"qrpShpHPRICE", "-"},         {"qrpShpHAMOUNT", "456/100"},   {"qrpLblPART_DESC", "101/276"},
-      {"qrpLblPRICE", "-"},          {"qrpDBTxtPRICE", "-"},         {"qrpShpDPRICE", "-"},
-      {"qrpDBTxtQTY", "380/76"},     {"qrpDBTxtPART_DESC", "101/276"}, {"qrpShpDAMOUNT", "456/100"},
+      {"qrpShpHPART_NO", "0/100"}, {"qrpShpHPART_DESC", "99/280"},   {"qrpShpHQTY", "378/80"},
+      {"qrpShpHPRICE", "-"},       {"qrpShpHAMOUNT", "456/100"},     {"qrpLblPART_DESC", "101/276"},
+      {"qrpLblPRICE", "-"},        {"qrpDBTxtPRICE", "-"},           {"qrpShpDPRICE", "-"},
+      {"qrpDBTxtQTY", "380/76"},   {"qrpDBTxtPART_DESC", "101/276"}, {"qrpShpDAMOUNT", "456/100"},
   };
   for (const auto& [name, geometry] : expected) EXPECT_EQ(doc.Geometry(name), geometry) << name;
   EXPECT_EQ(doc.Heading("QTY"), "Quantity");
@@ -210,8 +223,12 @@ TEST_F(DocumentSetupTest, TheUsaBackOrderColumnPrintsOnInvoices) {
   Store("InvoiceItemsFieldList", "PART_NO,PART_DESC,QTY,PRICE,AMOUNT,");
   Store("InvoiceItemsTitle", "Item,Description,Qty,Price,Amount,");
   SetupDocument doc("InvoiceForm",
-                    {{"PART_NO", 0, 100}, {"PART_DESC", 99, 200}, {"BO", 298, 50}, {"QTY", 347, 80},
-                     {"PRICE", 426, 80}, {"AMOUNT", 505, 100}},
+                    {{"PART_NO", 0, 100},
+                     {"PART_DESC", 99, 200},
+                     {"BO", 298, 50},
+                     {"QTY", 347, 80},
+                     {"PRICE", 426, 80},
+                     {"AMOUNT", 505, 100}},
                     {});
   Setup(doc);
   EXPECT_EQ(doc.Geometry("qrpShpHBO"), "298/50");
@@ -222,8 +239,9 @@ TEST_F(DocumentSetupTest, TheUsaBackOrderColumnPrintsOnInvoices) {
 TEST_F(DocumentSetupTest, TheSecondHeaderClosesUpToTheLeft) {
   Store("InvoiceSection2ComponentOn", "dbcboSale_Id,dbedtPO_NO");
   Store("InvoiceSection2CaptionOn", "Sale_Id,Rep,PO_NO,Order No.");
-  SetupDocument doc("InvoiceForm", {},
-                    {{"SALE_NAME", 0, 100}, {"TERM", 99, 100}, {"PO_NO", 198, 100}, {"RESALE_NO", 297, 100}});
+  SetupDocument doc(
+      "InvoiceForm", {},
+      {{"SALE_NAME", 0, 100}, {"TERM", 99, 100}, {"PO_NO", 198, 100}, {"RESALE_NO", 297, 100}});
   Setup(doc);
   EXPECT_EQ(doc.Geometry("qrpShpHSALE_NAME"), "0/100");
   EXPECT_EQ(doc.Geometry("qrpShpHTERM"), "-");
@@ -240,8 +258,9 @@ TEST_F(DocumentSetupTest, TheSecondHeaderClosesUpToTheLeft) {
 }
 
 TEST_F(DocumentSetupTest, ADeliveryOrderShowsItsFixedHeaderColumns) {
-  const std::vector<TBox> header = {{"SALE_NAME", 0, 100}, {"TERM", 99, 100}, {"SHIP_VIA", 198, 100},
-                                    {"PO_NO", 297, 100},   {"DUE_DATE", 396, 100}, {"RESALE_NO", 495, 100}};
+  const std::vector<TBox> header = {{"SALE_NAME", 0, 100},  {"TERM", 99, 100},
+                                    {"SHIP_VIA", 198, 100}, {"PO_NO", 297, 100},
+                                    {"DUE_DATE", 396, 100}, {"RESALE_NO", 495, 100}};
   for (const TLanguages language : {English, Taiwanese}) {
     ProgramSettings().gLanguage = language;
     SetupDocument doc("DeliveryOrderForm", {}, header);

@@ -30,18 +30,22 @@ const std::vector<TInvoiceRow> kInvoices = {
     {"900004", "DO-4", "S", 1},  {"900005", "BV-5", "V", 1},  {"900006", "XX-6", "X", 1},
 };
 
-TRecordingSpec InvoiceSpec() { return {"dbtblINVOHD", "INVOHD.DB", "INVOHD_ID", "byCUST_NAME", false, ""}; }
+TRecordingSpec InvoiceSpec() {
+  return {"dbtblINVOHD", "INVOHD.DB", "INVOHD_ID", "byCUST_NAME", false, ""};
+}
 
 class DocumentLaunchTest : public LaunchTest {
  protected:
   DocumentLaunchTest() {
     classes_.Clear();
-    for (const char* cls : {"TInvoiceFormRpt", "TInvoiceCMZFormRpt", "TCreditMemoFormRpt", "TCreditMemoCMZFormRpt",
-                            "TDeliveryOrderFormRpt", "TDeliveryOrderCMZFormRpt", "TIRSInvoiceRpt"}) {
+    for (const char* cls :
+         {"TInvoiceFormRpt", "TInvoiceCMZFormRpt", "TCreditMemoFormRpt", "TCreditMemoCMZFormRpt",
+          "TDeliveryOrderFormRpt", "TDeliveryOrderCMZFormRpt", "TIRSInvoiceRpt"}) {
       classes_.Add(cls, InvoiceSpec());
     }
     classes_.Add("TDebitMemoFormRpt", {"dbtblRecehd", "RECEHD.DB", "RECEHD_ID", "", false, ""});
-    classes_.Add("TCashReceiptJournalRpt", {"dbtblJourhd", "JOURHD.DB", "JOURHD_ID", "", false, ""});
+    classes_.Add("TCashReceiptJournalRpt",
+                 {"dbtblJourhd", "JOURHD.DB", "JOURHD_ID", "", false, ""});
     classes_.Add("TPhyInvRecRPT", {"dbtblPhysCont", "", "PART_NO", "", false, "dbtblInventor"});
     ProgramSettings().gJournalPrinter = "JournalJet";
     ProgramSettings().gJournalPageSize = "FULL-PAGE";
@@ -81,11 +85,13 @@ class DocumentLaunchTest : public LaunchTest {
     TCTable headers(nullptr);
     Open(headers, "INVOHD.DB", "");
     EXPECT_TRUE(headers.FindKey({Variant(std::string(Id))}));
-    std::string text = headers.FieldByName("INVO_NO")->AsString() + "/" + headers.FieldByName("IRS_NO")->AsString();
+    std::string text = headers.FieldByName("INVO_NO")->AsString() + "/" +
+                       headers.FieldByName("IRS_NO")->AsString();
     TCTable lines(nullptr);
     Open(lines, "INVODT.DB", "INVOHD_ID");
     lines.SetRange({Variant(std::string(Id))}, {Variant(std::string(Id))});
-    for (lines.First(); !lines.Eof(); lines.Next()) text += "/" + lines.FieldByName("INVO_NO")->AsString();
+    for (lines.First(); !lines.Eof(); lines.Next())
+      text += "/" + lines.FieldByName("INVO_NO")->AsString();
     return text;
   }
 };
@@ -106,7 +112,8 @@ void Screenshot(TForm* Form, const std::string& Name) {
   const char* folder = std::getenv("NORVIK_SCREENSHOT_DIR");
   if (folder == nullptr) return;
   std::filesystem::create_directories(folder);
-  EXPECT_TRUE(SaveScreenshot(Form->BoundsWidget()->window(), std::string(folder) + "/" + Name + ".png"));
+  EXPECT_TRUE(
+      SaveScreenshot(Form->BoundsWidget()->window(), std::string(folder) + "/" + Name + ".png"));
 }
 
 TModalHook ChoiceHook(TChoiceScript& Script) {
@@ -170,8 +177,9 @@ TEST_F(DocumentLaunchTest, TheInvoiceDialogChoosesWhatPrints) {
 TEST_F(DocumentLaunchTest, CustomPaperChoosesTheCustomisableFormsOfTheInvoiceGroup) {
   ProgramSettings().gInvoicePaper = "custom";
   for (char code : {'I', 'C', 'E', 'T'}) PrintDocumentByCode(code, "900001");
-  EXPECT_EQ(PrintedClasses(), (std::vector<std::string>{"TInvoiceCMZFormRpt", "TCreditMemoCMZFormRpt",
-                                                        "TDeliveryOrderCMZFormRpt", "TIRSInvoiceRpt"}));
+  EXPECT_EQ(PrintedClasses(),
+            (std::vector<std::string>{"TInvoiceCMZFormRpt", "TCreditMemoCMZFormRpt",
+                                      "TDeliveryOrderCMZFormRpt", "TIRSInvoiceRpt"}));
 }
 
 TEST_F(DocumentLaunchTest, EachGroupPrintsOnItsPrinterWithoutTheDialog) {
@@ -295,8 +303,9 @@ TEST_F(ChileLaunchTest, AFailureAfterTheHeaderLeavesTheDocumentAsItWas) {
 TEST_F(ChileLaunchTest, DocumentsItCannotNumberAreRefused) {
   Run("900006", "9");
   Run("999999", "9");
-  EXPECT_EQ(answers_.Texts(), (std::vector<std::string>{"Invalid Documentation type!", "Invalid Documentation Type!",
-                                                         "This record does not exist!", "Invalid Documentation Type!"}));
+  EXPECT_EQ(answers_.Texts(), (std::vector<std::string>{
+                                  "Invalid Documentation type!", "Invalid Documentation Type!",
+                                  "This record does not exist!", "Invalid Documentation Type!"}));
   EXPECT_EQ(Numbers("900006"), "XX-6//XX-6");
   EXPECT_TRUE(LaunchLog().empty());
 }

@@ -163,7 +163,9 @@ TEST_F(FormLayoutTest, TheDefaultLayoutWritesTheDesignPositions) {
   TCTable rows(nullptr);
   Open(rows);
   auto row = [&](const char* Component) {
-    EXPECT_TRUE(rows.FindKey({Variant(std::string("InvoiceCMZForm")), Variant(std::string(Component))})) << Component;
+    EXPECT_TRUE(
+        rows.FindKey({Variant(std::string("InvoiceCMZForm")), Variant(std::string(Component))}))
+        << Component;
     return std::string(Component);
   };
   row("qrpLblTitle");
@@ -186,7 +188,8 @@ TEST_F(FormLayoutTest, TheDefaultLayoutWritesTheDesignPositions) {
   EXPECT_DOUBLE_EQ(rows.FieldByName("BandHeight")->AsFloat(), 150.0 / 96);
   row("qrpSubDetail");
   EXPECT_EQ(rows.FieldByName("Section")->AsString(), "2");
-  EXPECT_FALSE(rows.FindKey({Variant(std::string("InvoiceCMZForm")), Variant(std::string("qrpQuickReport"))}));
+  EXPECT_FALSE(rows.FindKey(
+      {Variant(std::string("InvoiceCMZForm")), Variant(std::string("qrpQuickReport"))}));
   // Applying the defaults puts fields on the nearest tenth of an inch.
   upApplyFormLayout(*doc.form);
   EXPECT_EQ(doc.number->Left(), 298);

@@ -8,9 +8,9 @@
 #include "common/program_settings.h"
 #include "platform/print/printer_settings.h"
 #include "platform/ui/message_service.h"
-#include "support/report_class_recorder.h"
 #include "reporting/report_launch_table.h"
 #include "support/fixture_company.h"
+#include "support/report_class_recorder.h"
 #include "support/report_output_recorder.h"
 #include "support/ui/ui_test_hooks.h"
 

@@ -6,9 +6,9 @@
 
 #include "common/forms/system_helpers.h"
 #include "common/program_settings.h"
+#include "launch_fixture.h"
 #include "platform/print/printer_settings.h"
 #include "platform/ui/message_service.h"
-#include "launch_fixture.h"
 #include "reporting/forms/print_launcher.h"
 #include "reporting/report_launch_table.h"
 #include "support/fixture_company.h"
