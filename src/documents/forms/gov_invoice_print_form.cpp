@@ -19,6 +19,7 @@
 #include "platform/ui/control_builders.h"
 #include "platform/ui/message_service.h"
 #include "platform/ui/std_controls.h"
+#include "reporting/forms/print_launcher.h"
 
 namespace norvik {
 
@@ -57,19 +58,20 @@ bool GovInvoicesUsed() {
 }  // namespace
 
 void upPrintDocumentByCode(const std::string& Code, const std::string& Key) {
-  // The print launcher is not built yet: it names what it would print, as
-  // the user knows it: the kind and the invoice's number.
   const std::string code = UpperCase(Trim(Code));
-  const char* kind = code == "E" ? "Delivery Order" : code == "T" ? "Government Invoice" : "Invoice";
-  std::string number = Key;
-  TCTable headers(nullptr);
-  headers.SetDatabaseName("Norvikdbase");
-  headers.SetTableName("INVOHD.DB");
-  headers.Open();
-  if (headers.FindKey({Variant(Key)})) number = Trim(headers.FieldByName("INVO_NO")->AsString());
-  headers.Close();
-  ufInform(Tr("Printing of documents is not built yet.") + "\r" + Tr(kind) + " " + number);
+  if (code.size() == 1) PrintDocumentByCode(code[0], Key);
 }
+
+namespace {
+
+// The launcher shows this dialog for an invoice under the Taiwanese language.
+const bool kGovInvoiceDialogRegistered = [] {
+  RegisterPrintDialogClass("TfrmPrintIRSInv",
+                           [](char Code, const std::string& Key) { ufOpenGovInvoicePrint(std::string(1, Code), Key); });
+  return true;
+}();
+
+}  // namespace
 
 bool ufOpenGovInvoicePrint(const std::string& Code, const std::string& Key) {
   if (UpperCase(Trim(Code)) != "I" || !GovInvoicesUsed()) return false;

@@ -30,6 +30,7 @@
 #include "platform/ui/control_builders.h"
 #include "platform/ui/message_service.h"
 #include "platform/ui/qt_text.h"
+#include "reporting/forms/print_launcher.h"
 #include "shell/data_module.h"
 #include "shell/main_window.h"
 
@@ -678,8 +679,7 @@ void TfrmTrans::upPrintDocument() {
   if (code.Code == 0) return;
   if (ufOpenGovInvoicePrint(std::string(1, code.Code), document_->Key())) return;
   // The document print launcher takes the code and the header's key.
-  ufInform(T("Printing of documents is not built yet.") + "\r" + T(document_->Caption()) + " " +
-           ufTrimStr(document_->HeaderText(document_->NumberField())));
+  norvik::upPrintDocument(code.Code, document_->Key());
 }
 
 void TfrmTrans::btnCloseClick(TComponent*) { Close(); }

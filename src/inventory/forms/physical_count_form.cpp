@@ -5,13 +5,11 @@
 #include "common/forms/message_helpers.h"
 #include "engine/query/dataset/program_table.h"
 #include "platform/data/field.h"
+#include "reporting/forms/print_launcher.h"
 
 namespace norvik {
 
-void upInventoryPrintDocument(char Code, const std::string& Key) {
-  (void)Key;
-  ufInform(ufTranslateText("Printing of this document is not built yet.") + " (" + std::string(1, Code) + ")");
-}
+void upInventoryPrintDocument(char Code, const std::string& Key) { upPrintDocument(Code, Key); }
 
 TfrmPhyCont::TfrmPhyCont(TComponent* AOwner)
     : TfrmStockBatch(AOwner, "frmPhyCont", "Physical Count", 1310,

@@ -18,6 +18,7 @@
 #include "platform/ui/control_builders.h"
 #include "platform/ui/std_controls.h"
 #include "platform/ui/string_grid.h"
+#include "reporting/forms/print_launcher.h"
 #include "shell/main_window.h"
 
 namespace norvik {
@@ -27,12 +28,9 @@ namespace {
 constexpr const char* kJournalCaption = "Journal Entry";
 constexpr int kJournalHelp = 2101;
 
-// The journal voucher goes to the print launcher with the code "J"; the
-// launcher is not built yet.
+// The journal voucher goes to the print launcher with the code "J".
 void upPrintDocument(const std::string& Code, const std::string& Key) {
-  (void)Code;
-  (void)Key;
-  upTellTranslated("Printing of this document is not available yet.");
+  if (!Code.empty()) norvik::upPrintDocument(Code[0], Key);
 }
 
 TLabel* CaptionLabel(TForm* Form, TControl* Parent, const std::string& Name, const std::string& Caption, int Left,

@@ -26,10 +26,12 @@
 #include "platform/ui/application.h"
 #include "platform/ui/message_service.h"
 #include "platform/ui/qt_text.h"
+#include "reporting/forms/print_dialogs.h"
 #include "shell/data_module.h"
 #include "shell/main_window.h"
 #include "shell/shell_services.h"
 #include "support/fixture_company.h"
+#include "support/report_class_recorder.h"
 #include "support/ui/ui_test_hooks.h"
 
 namespace norvik::test {
@@ -186,16 +188,30 @@ TEST_F(TransFormTest, ALineTypedIntoTheGridPricesAndTotalsItselfAndSaveWritesIt)
   EXPECT_EQ(lines[1], "INSTALL|1|50|50");
 
   // Print saves a pending document first, then hands the code and the key
-  // to the print launcher.
+  // to the print launcher, which asks what to print and prints the invoice
+  // form limited to this document.
   TypeCell(form, 1, "QTY", "2");
   EXPECT_TRUE(form->btnSave->Enabled());
-  answers.Answer(mrOk);
-  ClickControl(form->btnPrint);
-  ProcessEvents();
-  EXPECT_FALSE(form->btnSave->Enabled());
-  EXPECT_EQ(StoredLines()[0], "WIDGET|2|10|20");
-  ASSERT_EQ(answers.Texts().size(), 1u);
-  EXPECT_EQ(answers.Texts()[0], "Printing of documents is not built yet.\rInvoice " + form->dbedtTRAN_NO->Text());
+  {
+    TPrintRecording printing;
+    printing.Classes.Add("TInvoiceFormRpt", {"dbtblINVOHD", "INVOHD.DB", "INVO_NO", "", false, ""});
+    bool asked = false;
+    const TModalHook previous = SetModalHook([&](TForm* Dialog) {
+      auto* choice = dynamic_cast<TfrmPrintDO_Invo*>(Dialog);
+      ASSERT_NE(choice, nullptr);
+      asked = true;
+      choice->btnOKClick(choice->btnOK);
+    });
+    ClickControl(form->btnPrint);
+    ProcessEvents();
+    SetModalHook(previous);
+    EXPECT_TRUE(asked);
+    EXPECT_FALSE(form->btnSave->Enabled());
+    EXPECT_EQ(StoredLines()[0], "WIDGET|2|10|20");
+    EXPECT_TRUE(answers.Texts().empty()) << answers.Texts().front();
+    EXPECT_EQ(PrintedClasses(), std::vector<std::string>{"TInvoiceFormRpt"});
+    EXPECT_EQ(PrintedRows(), std::vector<std::vector<std::string>>{{form->dbedtTRAN_NO->Text()}});
+  }
 
   // A refused value keeps the line as it was and says why.
   answers.Answer(mrOk);

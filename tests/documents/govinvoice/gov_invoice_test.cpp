@@ -28,6 +28,7 @@
 #include "shell/main_window.h"
 #include "shell/shell_fixture.h"
 #include "support/fixture_company.h"
+#include "support/report_class_recorder.h"
 #include "support/main_window_driver.h"
 #include "support/temp_dir.h"
 
@@ -333,6 +334,10 @@ TEST_F(GovInvoiceTest, ThePrintDialogProposesAssignsAndPrintsTheGovernmentForm) 
   Main();
   const TIrsPeriod june = AddJune({{"AB12345600", "AB12345699"}});
   const std::string invoice = AddInvoice("INV-1");
+  TPrintRecording printing;
+  for (const char* form : {"TInvoiceFormRpt", "TIRSInvoiceRpt"}) {
+    printing.Classes.Add(form, {"dbtblINVOHD", "INVOHD.DB", "INVO_NO", "", false, ""});
+  }
   bool ran = false;
   const TModalHook previous = SetModalHook([&](TForm* Form) {
     auto* dialog = dynamic_cast<TfrmPrintIRSInv*>(Form);
@@ -358,8 +363,9 @@ TEST_F(GovInvoiceTest, ThePrintDialogProposesAssignsAndPrintsTheGovernmentForm) 
   ProcessEvents();
   SetModalHook(previous);
   ASSERT_TRUE(ran);
-  EXPECT_EQ(answers.Texts(), (std::vector<std::string>{"Printing of documents is not built yet.\rInvoice INV-1",
-                                                       "Printing of documents is not built yet.\rGovernment Invoice INV-1"}));
+  EXPECT_TRUE(answers.Texts().empty()) << answers.Texts().front();
+  EXPECT_EQ(PrintedClasses(), (std::vector<std::string>{"TInvoiceFormRpt", "TIRSInvoiceRpt"}));
+  EXPECT_EQ(PrintedRows(), (std::vector<std::vector<std::string>>{{"INV-1"}, {"INV-1"}}));
   EXPECT_EQ(Field("INVOHD.DB", "INVOHD_ID", invoice, "IRS_NO"), "AB12345678");
   EXPECT_EQ(Field("INVOHD.DB", "INVOHD_ID", invoice, "INSPECT_NO"), "847");
   EXPECT_EQ(NextNum(june), "AB12345679");

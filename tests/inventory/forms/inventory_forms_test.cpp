@@ -27,6 +27,7 @@
 #include "shell/shell_fixture.h"
 #include "shell/shell_services.h"
 #include "support/fixture_company.h"
+#include "support/report_class_recorder.h"
 #include "support/main_window_driver.h"
 #include "support/temp_dir.h"
 
@@ -183,6 +184,48 @@ TEST_F(InventoryFormsTest, ABuildGoesThroughTheFormAndOffersThePickList) {
   EXPECT_DOUBLE_EQ(StockQty(fixture::kAssemblyItem, "MAIN"), 6);
   EXPECT_DOUBLE_EQ(StockQty(fixture::kComponentItem, "MAIN"), 496);
   EXPECT_EQ(Main().ChildForm("frmBuild"), nullptr);
+}
+
+TEST_F(InventoryFormsTest, TheCountAndTheBuildPrintThroughTheLauncher) {
+  TPrintRecording printing;
+  printing.Classes.Add("TPhyInvRecRPT", {"dbtblPhysCont", "", "PART_NO", "", false, "dbtblInventor", "dbaseID"});
+  for (const char* sheet : {"TPickListRpt", "TBinTicketRpt"}) {
+    printing.Classes.Add(sheet, {"dbtblBuildHD", "BUILDHD.DB", "REF_NO", "", false, ""});
+  }
+  auto* count = Open<TfrmPhyCont>("mnuPhyCont", "frmPhyCont");
+  ASSERT_NE(count, nullptr);
+  ClickControl(count->btnNew);
+  TypeCell(count->grdLines, 0, "WIDGET");
+  TypeCell(count->grdLines, 2, "MAIN");
+  TypeCell(count->grdLines, 3, "97");
+  answers.Answer(mrYes);
+  ClickControl(count->btnSave);
+  ProcessEvents();
+  EXPECT_EQ(PrintedClasses(), std::vector<std::string>{"TPhyInvRecRPT"});
+  EXPECT_EQ(PrintedRows(), std::vector<std::vector<std::string>>{{"WIDGET"}});
+  count->Close();
+  ProcessEvents();
+
+  LaunchLog().clear();
+  auto* build = Open<TfrmBuild>("mnuBuild", "frmBuild");
+  ASSERT_NE(build, nullptr);
+  build->dblkpcboPlusPartNo->SetText(fixture::kAssemblyItem);
+  build->dblkpcboPlusPartNoExit(nullptr);
+  build->dblkpcboPlusWarehouseNo->SetItemIndex(build->dblkpcboPlusWarehouseNo->Items().IndexOf("MAIN"));
+  TypeInto(build->uedtQtyToBuild, "1");
+  TypeInto(build->uedtRefNo, "B-7");
+  answers.Answer(mrYes).Answer(mrYes);
+  ClickControl(build->btnBuildUnbuild);
+  ProcessEvents();
+  build->rgpBuildUnbuild->SetItemIndex(1);
+  build->dblkpcboPlusWarehouseNo->SetItemIndex(build->dblkpcboPlusWarehouseNo->Items().IndexOf("MAIN"));
+  TypeInto(build->uedtQtyToBuild, "1");
+  TypeInto(build->uedtRefNo, "U-7");
+  answers.Answer(mrYes).Answer(mrYes);
+  ClickControl(build->btnBuildUnbuild);
+  ProcessEvents();
+  EXPECT_EQ(PrintedClasses(), (std::vector<std::string>{"TPickListRpt", "TBinTicketRpt"}));
+  EXPECT_EQ(PrintedRows(), (std::vector<std::vector<std::string>>{{"B-7"}, {"U-7"}}));
 }
 
 TEST_F(InventoryFormsTest, TheItemCardsQuantityPageListsEveryWarehouse) {

@@ -34,6 +34,7 @@
 #include "shell/shell_fixture.h"
 #include "shell/shell_services.h"
 #include "support/main_window_driver.h"
+#include "support/report_class_recorder.h"
 
 namespace norvik::test {
 namespace {
@@ -114,6 +115,14 @@ TEST_F(LedgerFormsTest, TheJournalFormSavesAHandJournalTypedIntoItsGrid) {
   EXPECT_FALSE(form->ItemsGrid->Enabled());
   EXPECT_EQ(form->btnConfirm->Caption(), "Unconfirm");
   EXPECT_TRUE(form->btnConfirm->Enabled());
+
+  // Print hands the shown journal to the print launcher with the code "J".
+  TPrintRecording printing;
+  printing.Classes.Add("TCashReceiptJournalRpt", {"dbtblJourhd", "JOURHD.DB", "JOURHD_ID", "", false, ""});
+  ClickControl(form->btnPrint);
+  ProcessEvents();
+  EXPECT_EQ(PrintedClasses(), std::vector<std::string>{"TCashReceiptJournalRpt"});
+  EXPECT_EQ(PrintedRows(), std::vector<std::vector<std::string>>{{key}});
 }
 
 TEST_F(LedgerFormsTest, ThePostedJournalShowsReadOnlyAfterADrillDown) {
