@@ -73,8 +73,12 @@ Currency ufSumToCurrency(double Sum) {
 
 std::string ufPeriodText(std::string_view Prefix, TDateTime FromDate, TDateTime ToDate,
                          const TReportFormats& Formats) {
+  // The date's parts written in the company format; day zero is a date here
+  // (a period never read), not "no date".
   const auto dateText = [&](TDateTime Date) {
-    return ufSysDateToFormat(DateToStr(Date, Formats.Locale), Formats.DateFormat);
+    int year = 0, month = 0, day = 0;
+    DecodeDate(Date, year, month, day);
+    return ufEncodeDateText(year, month, day, Formats.DateFormat);
   };
   return std::string(Prefix) + dateText(FromDate) + " ~ " + dateText(ToDate);
 }

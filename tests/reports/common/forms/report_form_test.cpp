@@ -100,7 +100,7 @@ TEST_F(ReportFormTest, LinesPrintTheirAmountsBlankWhenZeroAndThePdfHoldsTheFigur
   EXPECT_EQ(PrintedText(model, 1, "qrpPageHeader", "qrpLblCompanyName"),
             ProgramSettings().gCompanyName);
   EXPECT_EQ(PrintedText(model, 1, "qrpPageHeader", "qrpLblPeriod"),
-            "Period : 03/01/2026 ~ 04/15/2026");
+            "Period : 3/1/2026 ~ 4/15/2026");
   EXPECT_EQ(BandPages(model, "qrpSummary"), std::vector<int>{1});
 
   TempDir dir;

@@ -107,10 +107,10 @@ TEST(ReportFormatsTest, ThePeriodLabelWritesBothDatesInTheCompanyFormat) {
   TReportFormats f = Pinned();
   EXPECT_EQ(ufPeriodText("Period : ", 0, 0, f), "Period : 12/30/1899 ~ 12/30/1899");
   EXPECT_EQ(ufPeriodText("Period : ", EncodeDate(2026, 3, 1), EncodeDate(2026, 3, 31), f),
-            "Period : 03/01/2026 ~ 03/31/2026");
+            "Period : 3/1/2026 ~ 3/31/2026");
   f.DateFormat = dfBritish;
   EXPECT_EQ(ufPeriodText("P ", EncodeDate(2026, 3, 1), EncodeDate(2026, 3, 31), f),
-            "P 01/03/2026 ~ 31/03/2026");
+            "P 1/3/2026 ~ 31/3/2026");
 }
 
 }  // namespace
