@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -110,6 +111,12 @@ TEST_F(ReportFormTest, LinesPrintTheirAmountsBlankWhenZeroAndThePdfHoldsTheFigur
   EXPECT_NE(pages[0].find("Sample Journal"), std::string::npos) << pages[0];
   EXPECT_NE(pages[0].find("40.00"), std::string::npos) << pages[0];
   EXPECT_NE(pages[0].find("Criteria: Account '6200'"), std::string::npos) << pages[0];
+  if (const char* folder = std::getenv("NORVIK_PRINT_PNG_DIR")) {
+    TQRPreview preview(nullptr, model, [] {});
+    preview.SetBounds(0, 0, 1280, 800);
+    preview.Show();
+    SaveScreenshot(&preview, std::string(folder) + "/sample_journal_preview.png");
+  }
 }
 
 TEST_F(ReportFormTest, NoRecordShowsTheNoDataMessageAndNoPreview) {

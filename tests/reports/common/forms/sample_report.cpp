@@ -32,7 +32,9 @@ TSampleJournalRpt::TSampleJournalRpt(std::string Caption, std::string SourceTabl
   qrpPageHeader1 = AddBand(this, qrpQuickReport, "qrpPageHeader1", rbPageHeader, 30);
   AddLabel(this, qrpPageHeader1, "qrpLblAcctNo", "Account", 10, 8);
   AddLabel(this, qrpPageHeader1, "qrpLblDate", "Date", 150, 8);
-  AddLabel(this, qrpPageHeader1, "qrpLblAmount", "Amount", 400, 8)->SetWidth(120);
+  TQRLabel* heading = AddLabel(this, qrpPageHeader1, "qrpLblAmount", "Amount", 400, 8);
+  heading->SetWidth(120);
+  heading->SetAlignment(taRightJustify);
   qrpDetail = AddBand(this, qrpQuickReport, "qrpDetail", rbDetail, 18);
   AddDBText(this, qrpDetail, "qrpDBTxtACCT_NO", dbsrcLines, "ACCT_NO", 10, 1);
   AddDBText(this, qrpDetail, "qrpDBTxtJOUR_DATE", dbsrcLines, "JOUR_DATE", 150, 1)->SetWidth(100);
