@@ -33,7 +33,7 @@ bool TWorkTables::Create(TCTable& Table, const TWorkTableDef& Def) {
 
 bool TWorkTables::EmptyAll() {
   for (const TEntry& entry : tables_) {
-    if (!ufEmptyWorkTable(*entry.Table)) return false;
+    if (!upEmptyTable(*entry.Table)) return false;
   }
   return true;
 }
@@ -56,7 +56,5 @@ void TWorkTables::DropAll() noexcept {
   }
   tables_.clear();
 }
-
-bool ufEmptyWorkTable(TCTable& Table) { return upEmptyTable(Table); }
 
 }  // namespace norvik

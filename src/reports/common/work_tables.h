@@ -56,8 +56,9 @@ class TWorkTables {
   // False, creating nothing, when no name could be generated. Engine errors
   // pass on. The table is left closed; the form opens it.
   bool Create(TCTable& Table, const TWorkTableDef& Def);
-  // Empties every work table, restoring whether each was open. False after
-  // the first that could not be emptied (its message shown): the run stops.
+  // Empties every work table through upEmptyTable, restoring whether each was
+  // open. False after the first that could not be emptied ("upEmptyTable
+  // error!" or "... Please check table parameters" shown): the run stops.
   bool EmptyAll();
   // The generated name of Table; empty when it is not one of these.
   std::string NameOf(const TCTable& Table) const;
@@ -72,11 +73,5 @@ class TWorkTables {
   };
   std::vector<TEntry> tables_;
 };
-
-// Empties Table (rebinding its database and name, closing and restoring its
-// open state). False, after "upEmptyTable error! Please check table
-// parameters" for an empty database or table name or "upEmptyTable error!"
-// when emptying raised.
-bool ufEmptyWorkTable(TCTable& Table);
 
 }  // namespace norvik
