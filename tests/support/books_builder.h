@@ -35,9 +35,13 @@ class TFixtureCompany;
 
 namespace books {
 inline constexpr const char* kInvoiceNo = "INV-1";
-inline constexpr const char* kArTranTypes = "Payment,Adjustment,Refund,Discount";
+// Codes 6 to 9 as the reports read them: a payment (which may carry a
+// discount), a receivable adjustment, a payable adjustment, a discount.
+inline constexpr const char* kArTranTypes = "Payment,AR Adjustment,AP Adjustment,Discount";
+// Codes 0 to 7: 2 cashed, 3 and 5 customer checks outstanding, 7 vendor
+// checks outstanding.
 inline constexpr const char* kCheckStatuses =
-    "Received,Deposited,Cashed,Outstanding,Returned,Voided,Issued,Cleared";
+    "Received,Deposited,Cashed,Outstanding,Returned,Redeposited,Voided,Issued";
 inline constexpr const char* kNextCheckNo = "1001";
 // Day number of the last year-end close: 31 Dec 2025.
 TDateTime LastYearEndCloseDate();

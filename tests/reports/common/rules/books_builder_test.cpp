@@ -62,12 +62,14 @@ TEST_F(BooksBuilderTest, CodeListsHistoryAndTodayAnswer) {
   upLoadTranTypeCodes();
   EXPECT_EQ(ufTranTypeCode("INVOICE"), 4);
   EXPECT_EQ(ufTranTypeCode("Payment"), 6);
+  EXPECT_EQ(ufTranTypeCode("AP Adjustment"), 8);
   EXPECT_EQ(ufTranTypeCode("Discount"), 9);
   EXPECT_EQ(ufTranTypeCode("Other"), 0);
   upLoadCheckStatusCodes();
   EXPECT_EQ(ufCheckStatusCode("Received"), 0);
   EXPECT_EQ(ufCheckStatusCode("Cashed"), 2);
-  EXPECT_EQ(ufCheckStatusCode("Cleared"), 7);
+  EXPECT_EQ(ufCheckStatusCode("Redeposited"), 5);
+  EXPECT_EQ(ufCheckStatusCode("Issued"), 7);
   EXPECT_TRUE(ufDataInJourhidt());
   EXPECT_EQ(ufCurrentFiscalYear(), 2026);
   EXPECT_EQ(ufCompanyFieldWhere("BANK.DB", "BANK_NO", "B1", "Check_No"), books::kNextCheckNo);
