@@ -15,6 +15,8 @@
 //   - documents and statements count pages from 1 per master record.
 // Amounts are read from the control's field as Currency, or from a sum
 // control's exact value; quantities, prices and percentages as floats.
+// The rule objects below hook the events of the bands they are given and
+// must live as long as the report does: they are members of the form.
 
 #include <functional>
 #include <vector>
