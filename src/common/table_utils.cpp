@@ -435,13 +435,13 @@ void upCopyTable(std::string_view DatabaseName, std::string_view TableName, TTes
 
 // ---- Tables ----
 
-void upEmptyTable(TTesselTable& Table) {
+bool upEmptyTable(TTesselTable& Table) {
   const bool wasActive = Table.Active();
   const std::string database = Table.DatabaseName();
   const std::string name = Table.TableName();
   if (database.empty() || name.empty()) {
     ShowNotice(TNoticeKind::Message, "upEmptyTable error! Please check table parameters");
-    return;
+    return false;
   }
   try {
     if (Table.Active()) Table.Close();
@@ -451,7 +451,9 @@ void upEmptyTable(TTesselTable& Table) {
     Table.SetActive(wasActive);
   } catch (...) {
     ShowNotice(TNoticeKind::Message, "upEmptyTable error!");
+    return false;
   }
+  return true;
 }
 
 void upDeleteTable(std::string_view DatabaseName, std::string_view TableName, TTesselTable& Table) {

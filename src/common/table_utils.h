@@ -130,8 +130,10 @@ void upCopyStructure(std::string_view DatabaseName, std::string_view TableName,
 void upCopyTable(std::string_view DatabaseName, std::string_view TableName, TTesselTable& Source,
                  const std::vector<std::string>& FieldNames,
                  const std::vector<std::string>& IndexNames);
-// Empties Table and restores whether it was open; failures are shown.
-void upEmptyTable(TTesselTable& Table);
+// Empties Table and restores whether it was open; failures are shown and give
+// false, so that a caller about to fill the table can stop instead of adding
+// to the old rows.
+bool upEmptyTable(TTesselTable& Table);
 // Binds Table to DatabaseName and TableName and deletes that table; failures are shown.
 void upDeleteTable(std::string_view DatabaseName, std::string_view TableName, TTesselTable& Table);
 // A work-table name unique for this run: "tmp" and hexadecimal digits, made

@@ -31,27 +31,6 @@ void TReportOutputRecorder::Record(TRecordedOutputKind Kind, TQuickReport& Repor
                      Report.DisplayPrintDialog(), Report.ReportTitle()});
 }
 
-std::string CommandOutput(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    pclose(pipe);
-  }
-  return out;
-}
-
-std::vector<std::string> PdfPageTexts(const std::string& file) {
-  const std::string text = CommandOutput("pdftotext -layout '" + file + "' -");
-  std::vector<std::string> pages;
-  std::size_t start = 0;
-  for (std::size_t ff; (ff = text.find('\f', start)) != std::string::npos; start = ff + 1) {
-    pages.push_back(text.substr(start, ff - start));
-  }
-  return pages;
-}
-
 std::string ReportPdfText(TQuickReport& Report, bool Preview) {
   TReportOutputRecorder recorder;
   if (Preview) {

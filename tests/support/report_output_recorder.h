@@ -11,6 +11,7 @@
 
 #include "platform/print/page_model.h"
 #include "platform/print/report_output_system.h"
+#include "support/render_log.h"
 
 namespace norvik {
 class TQuickReport;
@@ -52,11 +53,6 @@ class TReportOutputRecorder : public TReportOutputSystem {
   void Record(TRecordedOutputKind Kind, TQuickReport& Report, const TPageModel& Pages);
   TReportOutputScope scope_;
 };
-
-// What a shell command wrote to its standard output.
-std::string CommandOutput(const std::string& command);
-// The text of each page of a PDF file, as pdftotext -layout lays it out.
-std::vector<std::string> PdfPageTexts(const std::string& file);
 
 // Runs the report's Preview (or Print) through a recorder and returns the
 // pdftotext text of the pages it output; empty when nothing was output.

@@ -221,7 +221,7 @@ TEST_F(TableUtilsTest, EmptyTableKeepsTheOpenStateAndDeleteRecordHandlesEmptyTab
                         {Variant("2"), Variant(""), Money("2"), Variant(2.0)}});
   EXPECT_TRUE(ufDeleteRecord(docs));
   EXPECT_EQ(docs.RecordCount(), 1);
-  upEmptyTable(docs);
+  EXPECT_TRUE(upEmptyTable(docs));
   EXPECT_TRUE(docs.Active());
   EXPECT_EQ(docs.RecordCount(), 0);
   EXPECT_TRUE(ufDeleteRecord(docs)) << "nothing to delete";
@@ -235,7 +235,7 @@ TEST_F(TableUtilsTest, EmptyTableKeepsTheOpenStateAndDeleteRecordHandlesEmptyTab
 
   NoticeRecorder notices;
   TCTable& unbound = NewTable("");
-  upEmptyTable(unbound);
+  EXPECT_FALSE(upEmptyTable(unbound));
   EXPECT_EQ(notices.texts,
             (std::vector<std::string>{"upEmptyTable error! Please check table parameters"}));
   EXPECT_TRUE(ufOpenDataSet(docs));

@@ -46,18 +46,4 @@ class ScopedReportPrinter {
 // Format settings as a company load leaves them: no currency symbol.
 TFormatSettings ReportFormats();
 
-// The text printed by a control on a page, or "<none>" when it did not print.
-std::string PrintedText(const TPageModel& model, int page, const std::string& band,
-                        const std::string& control, int occurrence = 0);
-
-
-// A word of a PDF page and its box, in points from the page's top left.
-struct PdfWord {
-  int page = 0;  // 1 for the first
-  std::string text;
-  double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
-};
-// The words of a PDF file, page by page in reading order (pdftotext -bbox).
-std::vector<PdfWord> PdfWords(const std::string& file);
-
 }  // namespace norvik::test
