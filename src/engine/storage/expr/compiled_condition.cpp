@@ -1,0 +1,222 @@
+#include "engine/storage/expr/compiled_condition.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/storage/engine_heap.h"
+#include "engine/storage/expr/expression_eval.h"
+#include "engine/storage/expr/expression_typing.h"
+#include "engine/storage/expr/expression_values.h"
+#include "engine/storage/field_types.h"
+#include "engine/storage/locale_text.h"
+
+namespace norvik {
+
+class TCompiledCondition : public TEngineObject {
+ public:
+  enum class TForm : std::uint8_t { NumberSet, TextSet, Chain };
+  struct TTerm {
+    double Value;
+    std::uint8_t Operator;
+  };
+
+  TForm Form = TForm::NumberSet;
+  // Sets: the values sorted (numbers also without repeats), and whether the
+  // list holds a NULL, which only a NULL equals.
+  bool HasNull = false;
+  std::vector<double, TEngineAllocator<double>> Numbers;
+  std::vector<std::string, TEngineAllocator<std::string>> Texts;
+  // The collation the texts are sorted by.
+  std::uint16_t LanguageId = 0;
+  std::uint16_t SortId = 0;
+  // Chains: AND or OR, the column every term reads, and the terms.
+  bool And = false;
+  const TExpToken* Column = nullptr;
+  std::vector<TTerm, TEngineAllocator<TTerm>> Terms;
+};
+
+void FreeCompiledCondition(TCompiledCondition*& Compiled) {
+  delete Compiled;
+  Compiled = nullptr;
+}
+
+namespace {
+
+// The values compared as numbers without a scale: both sides compare as
+// doubles, which hold every value of these types exactly.
+bool IsPlainNumber(const TExpToken* Value) {
+  return IsIntegerType(Value->DataType) || Value->DataType == kFieldFloat;
+}
+
+int Order(double A, double B) {
+  return A < B ? -1 : (B < A ? 1 : 0);
+}
+
+bool IsLogicalLink(const TExpToken* Node) {
+  return Node != nullptr && Node->Kind == kTokenBinary &&
+         (Node->Operator == kOpAnd || Node->Operator == kOpOr);
+}
+
+// A constant written in the statement or filter (a parameter's value may
+// change between runs of the tree).
+bool IsFixedConstant(const TExpToken* Node) {
+  return Node != nullptr && Node->Kind == kTokenConstant && !Node->IsParameter;
+}
+
+// A comparison of a number column with a non-NULL number constant.
+bool IsColumnNumberComparison(const TExpToken* Node) {
+  return Node != nullptr && Node->Kind == kTokenBinary && Node->Operator >= kOpEqual &&
+         Node->Operator <= kOpLessEqual && Node->Left != nullptr &&
+         Node->Left->Kind == kTokenColumn && IsPlainNumber(Node->Left) &&
+         IsFixedConstant(Node->Right) && !Node->Right->IsNull && IsPlainNumber(Node->Right) &&
+         !std::isnan(FloatValue(Node->Right));
+}
+
+bool SameColumn(const TExpToken* A, const TExpToken* B) {
+  return A->FieldNo == B->FieldNo && A->SourceTable == B->SourceTable && A->SameAs(*B);
+}
+
+}  // namespace
+
+void CompileInList(TExpToken* Predicate, const TEvaluationContext& Context) {
+  int Count = 0;
+  bool Numbers = false, Texts = false;
+  for (const TExpToken* Element = Predicate->Right; Element != nullptr; Element = Element->Next) {
+    if (!IsFixedConstant(Element)) return;
+    ++Count;
+    if (Element->IsNull) continue;
+    if (IsPlainNumber(Element)) {
+      // NaN equals every number under the walk's order: it is left to the walk.
+      if (std::isnan(FloatValue(Element))) return;
+      Numbers = true;
+    } else if (IsTextValue(Element)) {
+      Texts = true;
+    } else {
+      return;
+    }
+  }
+  if (Count < kCompileFromTerms || Numbers == Texts) return;
+  auto* Compiled = new TCompiledCondition();
+  Compiled->Form = Numbers ? TCompiledCondition::TForm::NumberSet : TCompiledCondition::TForm::TextSet;
+  Compiled->LanguageId = Context.LanguageId;
+  Compiled->SortId = Context.SortId;
+  try {
+    for (const TExpToken* Element = Predicate->Right; Element != nullptr; Element = Element->Next) {
+      if (Element->IsNull) {
+        Compiled->HasNull = true;
+      } else if (Numbers) {
+        Compiled->Numbers.push_back(FloatValue(Element));
+      } else {
+        Compiled->Texts.emplace_back(Element->AsText());
+      }
+    }
+    std::sort(Compiled->Numbers.begin(), Compiled->Numbers.end());
+    Compiled->Numbers.erase(std::unique(Compiled->Numbers.begin(), Compiled->Numbers.end()),
+                            Compiled->Numbers.end());
+    const std::uint16_t Language = Context.LanguageId, Sort = Context.SortId;
+    std::sort(Compiled->Texts.begin(), Compiled->Texts.end(),
+              [Language, Sort](const std::string& A, const std::string& B) {
+                return CompareStrLocale(Language, Sort, A, false, 0, B) < 0;
+              });
+  } catch (...) {
+    delete Compiled;
+    throw;
+  }
+  FreeCompiledCondition(Predicate->Compiled);
+  Predicate->Compiled = Compiled;
+}
+
+void CompileLogicalChain(TExpToken* Head) {
+  if (!IsLogicalLink(Head)) return;
+  const std::uint8_t Operator = Head->Operator;
+  const TExpToken* Column = nullptr;
+  int Count = 0;
+  // The terms: each link's right operand, and the left operand of the last.
+  const auto Accept = [&](const TExpToken* Term) {
+    if (!IsColumnNumberComparison(Term)) return false;
+    if (Column == nullptr) Column = Term->Left;
+    ++Count;
+    return SameColumn(Term->Left, Column);
+  };
+  const TExpToken* Link = Head;
+  for (; IsLogicalLink(Link) && Link->Operator == Operator; Link = Link->Left) {
+    if (!Accept(Link->Right)) return;
+  }
+  if (!Accept(Link) || Count < kCompileFromTerms) return;
+  auto* Compiled = new TCompiledCondition();
+  Compiled->Form = TCompiledCondition::TForm::Chain;
+  Compiled->And = Operator == kOpAnd;
+  Compiled->Column = Column;
+  try {
+    Compiled->Terms.reserve(static_cast<std::size_t>(Count));
+    const auto Add = [&](const TExpToken* Term) {
+      Compiled->Terms.push_back({FloatValue(Term->Right), Term->Operator});
+    };
+    for (Link = Head; IsLogicalLink(Link) && Link->Operator == Operator; Link = Link->Left) {
+      Add(Link->Right);
+    }
+    Add(Link);
+  } catch (...) {
+    delete Compiled;
+    throw;
+  }
+  FreeCompiledCondition(Head->Compiled);
+  Head->Compiled = Compiled;
+}
+
+TCompiledTruth CompiledInListTruth(const TExpToken* Predicate, const TExpToken* Left,
+                                   const TEvaluationContext& Context) {
+  const TCompiledCondition& Set = *Predicate->Compiled;
+  const auto Truth = [](bool Value) { return Value ? TCompiledTruth::True : TCompiledTruth::False; };
+  // NULL equals NULL only.
+  if (Left->IsNull) return Truth(Set.HasNull);
+  if (Set.Form == TCompiledCondition::TForm::NumberSet) {
+    // A text has no order with a number; other types compare by rules of their own.
+    if (IsTextValue(Left)) return TCompiledTruth::False;
+    if (!IsPlainNumber(Left)) return TCompiledTruth::Declined;
+    const double Value = FloatValue(Left);
+    if (std::isnan(Value)) return Truth(!Set.Numbers.empty());
+    return Truth(std::binary_search(Set.Numbers.begin(), Set.Numbers.end(), Value));
+  }
+  if (Set.Form != TCompiledCondition::TForm::TextSet) return TCompiledTruth::Declined;
+  if (!IsTextValue(Left)) return TCompiledTruth::False;
+  if (Context.LanguageId != Set.LanguageId || Context.SortId != Set.SortId) {
+    return TCompiledTruth::Declined;
+  }
+  const std::string_view Text = Left->AsText();
+  const std::uint16_t Language = Set.LanguageId, Sort = Set.SortId;
+  const auto Found = std::lower_bound(Set.Texts.begin(), Set.Texts.end(), Text,
+                                      [Language, Sort](const std::string& Item, std::string_view Key) {
+                                        return CompareStrLocale(Language, Sort, Item, false, 0, Key) < 0;
+                                      });
+  return Truth(Found != Set.Texts.end() && CompareStrLocale(Language, Sort, Text, false, 0, *Found) == 0);
+}
+
+TCompiledTruth CompiledChainTruth(const TExpToken* Head, const std::uint8_t* Record,
+                                  const TEvaluationContext& Context) {
+  const TCompiledCondition& Chain = *Head->Compiled;
+  if (Chain.Form != TCompiledCondition::TForm::Chain) return TCompiledTruth::Declined;
+  TOperandValue Value(Chain.Column, Record, Context);
+  // AND stops at the first false term, OR at the first true one.
+  const bool Decides = !Chain.And;
+  if (Value->IsNull) {
+    // NULL against a constant: only <> holds.
+    for (const auto& Term : Chain.Terms) {
+      if ((Term.Operator == kOpNotEqual) == Decides) return Decides ? TCompiledTruth::True : TCompiledTruth::False;
+    }
+    return Decides ? TCompiledTruth::False : TCompiledTruth::True;
+  }
+  if (!IsPlainNumber(Value.get())) return TCompiledTruth::Declined;
+  const double X = FloatValue(Value.get());
+  for (const auto& Term : Chain.Terms) {
+    if (ApplyOrder(Term.Operator, Order(X, Term.Value)) == Decides) {
+      return Decides ? TCompiledTruth::True : TCompiledTruth::False;
+    }
+  }
+  return Decides ? TCompiledTruth::False : TCompiledTruth::True;
+}
+
+}  // namespace norvik
