@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,13 +16,21 @@
 
 namespace norvik {
 
-class TCompiledCondition : public TEngineObject {
- public:
-  enum class TForm : std::uint8_t { NumberSet, TextSet, Chain };
+// The terms of a chain, from its head down: each link's right operand, then
+// the last link's left operand. Shared by the links of the chain's left
+// spine, each of which tests the terms from its own on.
+struct TChainProgram {
   struct TTerm {
     double Value;
     std::uint8_t Operator;
   };
+  bool And = false;
+  std::vector<TTerm, TEngineAllocator<TTerm>> Terms;
+};
+
+class TCompiledCondition : public TEngineObject {
+ public:
+  enum class TForm : std::uint8_t { NumberSet, TextSet, Chain };
 
   TForm Form = TForm::NumberSet;
   // Sets: the values sorted (numbers also without repeats), and whether the
@@ -32,10 +41,11 @@ class TCompiledCondition : public TEngineObject {
   // The collation the texts are sorted by.
   std::uint16_t LanguageId = 0;
   std::uint16_t SortId = 0;
-  // Chains: AND or OR, the column every term reads, and the terms.
-  bool And = false;
+  // Chains: the program, the first of its terms this link tests, and the
+  // column every term reads (as the link's own term names it).
+  std::shared_ptr<const TChainProgram> Program;
+  std::size_t First = 0;
   const TExpToken* Column = nullptr;
-  std::vector<TTerm, TEngineAllocator<TTerm>> Terms;
 };
 
 void FreeCompiledCondition(TCompiledCondition*& Compiled) {
@@ -130,10 +140,10 @@ void CompileInList(TExpToken* Predicate, const TEvaluationContext& Context) {
 }
 
 void CompileLogicalChain(TExpToken* Head) {
-  if (!IsLogicalLink(Head)) return;
+  if (!IsLogicalLink(Head) || Head->Compiled != nullptr) return;
   const std::uint8_t Operator = Head->Operator;
   const TExpToken* Column = nullptr;
-  int Count = 0;
+  std::size_t Count = 0;
   // The terms: each link's right operand, and the left operand of the last.
   const auto Accept = [&](const TExpToken* Term) {
     if (!IsColumnNumberComparison(Term)) return false;
@@ -141,30 +151,33 @@ void CompileLogicalChain(TExpToken* Head) {
     ++Count;
     return SameColumn(Term->Left, Column);
   };
-  const TExpToken* Link = Head;
+  TExpToken* Link = Head;
   for (; IsLogicalLink(Link) && Link->Operator == Operator; Link = Link->Left) {
     if (!Accept(Link->Right)) return;
   }
-  if (!Accept(Link) || Count < kCompileFromTerms) return;
-  auto* Compiled = new TCompiledCondition();
-  Compiled->Form = TCompiledCondition::TForm::Chain;
-  Compiled->And = Operator == kOpAnd;
-  Compiled->Column = Column;
-  try {
-    Compiled->Terms.reserve(static_cast<std::size_t>(Count));
-    const auto Add = [&](const TExpToken* Term) {
-      Compiled->Terms.push_back({FloatValue(Term->Right), Term->Operator});
-    };
-    for (Link = Head; IsLogicalLink(Link) && Link->Operator == Operator; Link = Link->Left) {
-      Add(Link->Right);
-    }
-    Add(Link);
-  } catch (...) {
-    delete Compiled;
-    throw;
+  if (!Accept(Link) || Count < static_cast<std::size_t>(kCompileFromTerms)) return;
+  auto Program = std::make_shared<TChainProgram>();
+  Program->And = Operator == kOpAnd;
+  Program->Terms.reserve(Count);
+  for (Link = Head; IsLogicalLink(Link) && Link->Operator == Operator; Link = Link->Left) {
+    Program->Terms.push_back({FloatValue(Link->Right->Right), Link->Right->Operator});
   }
-  FreeCompiledCondition(Head->Compiled);
-  Head->Compiled = Compiled;
+  Program->Terms.push_back({FloatValue(Link->Right), Link->Operator});
+  // The links near the head, which the cursor's index planning may reorder
+  // and test apart, each test their part of the program; deeper links are
+  // only reached through them.
+  std::size_t Depth = 0;
+  for (Link = Head; IsLogicalLink(Link) && Link->Operator == Operator && Depth < kCompiledChainLinks;
+       Link = Link->Left, ++Depth) {
+    if (Count - Depth < static_cast<std::size_t>(kCompileFromTerms)) break;
+    auto* Compiled = new TCompiledCondition();
+    Compiled->Form = TCompiledCondition::TForm::Chain;
+    Compiled->Program = Program;
+    Compiled->First = Depth;
+    Compiled->Column = Link->Right->Left;
+    FreeCompiledCondition(Link->Compiled);
+    Link->Compiled = Compiled;
+  }
 }
 
 TCompiledTruth CompiledInListTruth(const TExpToken* Predicate, const TExpToken* Left,
@@ -201,22 +214,23 @@ TCompiledTruth CompiledChainTruth(const TExpToken* Head, const std::uint8_t* Rec
   if (Chain.Form != TCompiledCondition::TForm::Chain) return TCompiledTruth::Declined;
   TOperandValue Value(Chain.Column, Record, Context);
   // AND stops at the first false term, OR at the first true one.
-  const bool Decides = !Chain.And;
+  const bool Decides = !Chain.Program->And;
+  const TCompiledTruth Decided = Decides ? TCompiledTruth::True : TCompiledTruth::False;
+  const TCompiledTruth Otherwise = Decides ? TCompiledTruth::False : TCompiledTruth::True;
+  const auto& Terms = Chain.Program->Terms;
   if (Value->IsNull) {
     // NULL against a constant: only <> holds.
-    for (const auto& Term : Chain.Terms) {
-      if ((Term.Operator == kOpNotEqual) == Decides) return Decides ? TCompiledTruth::True : TCompiledTruth::False;
+    for (std::size_t I = Chain.First; I < Terms.size(); ++I) {
+      if ((Terms[I].Operator == kOpNotEqual) == Decides) return Decided;
     }
-    return Decides ? TCompiledTruth::False : TCompiledTruth::True;
+    return Otherwise;
   }
   if (!IsPlainNumber(Value.get())) return TCompiledTruth::Declined;
   const double X = FloatValue(Value.get());
-  for (const auto& Term : Chain.Terms) {
-    if (ApplyOrder(Term.Operator, Order(X, Term.Value)) == Decides) {
-      return Decides ? TCompiledTruth::True : TCompiledTruth::False;
-    }
+  for (std::size_t I = Chain.First; I < Terms.size(); ++I) {
+    if (ApplyOrder(Terms[I].Operator, Order(X, Terms[I].Value)) == Decides) return Decided;
   }
-  return Decides ? TCompiledTruth::False : TCompiledTruth::True;
+  return Otherwise;
 }
 
 }  // namespace norvik

@@ -13,6 +13,7 @@
 // record's value is of a type they do not cover, they decline and the tree is
 // evaluated as before.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/storage/expr/exp_token.h"
@@ -29,9 +30,14 @@ inline constexpr int kCompileFromTerms = 8;
 // (numbers or texts, NULL allowed) and there are kCompileFromTerms or more.
 void CompileInList(TExpToken* Predicate, const TEvaluationContext& Context);
 
+// The links of a chain's left spine, from its head, that get their part of
+// its compact program: more than the cursor's index planning descends.
+inline constexpr std::size_t kCompiledChainLinks = 256;
+
 // Gives the head of a chain of AND or OR links (one operator throughout) a
 // compact program when each of its kCompileFromTerms or more terms compares
-// the same number column with a number constant.
+// the same number column with a number constant; the links below the head
+// (up to kCompiledChainLinks) get the part of it that tests their terms.
 void CompileLogicalChain(TExpToken* Head);
 
 // Result of a compiled test: the truth, or Declined when the value read for

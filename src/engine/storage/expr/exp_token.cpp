@@ -98,8 +98,10 @@ void TExpToken::Reset() {
   SavedScale = 0;
   Parent = Left = Right = Third = Next = nullptr;
   FreeCompiledCondition(Compiled);
-  // A heap buffer is given back; the token's own bytes are only cleared.
-  if (Data != InlineData && DataCapacity > 0) {
+  // A buffer grown beyond one step is given back (the token's own bytes take
+  // over); the token's own bytes or one step of heap are only cleared, so
+  // that evaluating texts over many records reuses them.
+  if (DataCapacity > kTokenBufferStep) {
     EnsureCapacity(0);
     EnsureCapacity(1);
   } else {

@@ -117,7 +117,7 @@ class TExpToken : public TEngineObject {
   // is written (SetDataSize); readers of the bytes stay within DataCapacity.
   void SetTypedSize(std::int32_t Size);
   // Clears every field and leaves a zero-filled value buffer (the token's
-  // own bytes again when the buffer had grown beyond them).
+  // own bytes again when the buffer had grown beyond one step).
   void Reset();
   // Copies every field and the value bytes; links are shared, not copied.
   void Assign(const TExpToken& Source);

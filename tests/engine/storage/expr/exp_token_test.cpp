@@ -66,6 +66,7 @@ TEST(ExpTokenPool, AValueCopyTakesFieldsAndBytesButNoTexts) {
   Node->TableName = "CUSTOMERS";
   Node->Text = "CUSTOMERS.A_RATHER_LONG_COLUMN_NAME";
   Node->Left = Node->Right = Node;
+  Node->EnsureCapacity(255);
   Node->Data[0] = 7;
   Node->Data[200] = 9;
   // A pooled token that held texts and other bytes before.
