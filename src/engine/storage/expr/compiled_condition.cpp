@@ -28,9 +28,18 @@ struct TChainProgram {
   std::vector<TTerm, TEngineAllocator<TTerm>> Terms;
 };
 
+// The steps of a chain of integer arithmetic, from its bottom up: each
+// applies its operator and constant to the running value.
+struct TArithmeticStep {
+  std::uint32_t Value;
+  std::uint8_t Operator;
+};
+
 class TCompiledCondition : public TEngineObject {
  public:
-  enum class TForm : std::uint8_t { NumberSet, TextSet, Chain };
+  // Declined marks a long chain found not to fit, so that it is not looked
+  // at again for every record.
+  enum class TForm : std::uint8_t { NumberSet, TextSet, Chain, Arithmetic, Declined };
 
   TForm Form = TForm::NumberSet;
   // Sets: the values sorted (numbers also without repeats), and whether the
@@ -46,6 +55,9 @@ class TCompiledCondition : public TEngineObject {
   std::shared_ptr<const TChainProgram> Program;
   std::size_t First = 0;
   const TExpToken* Column = nullptr;
+  // Arithmetic: the chain's bottom operand and its steps.
+  const TExpToken* Bottom = nullptr;
+  std::vector<TArithmeticStep, TEngineAllocator<TArithmeticStep>> Steps;
 };
 
 void FreeCompiledCondition(TCompiledCondition*& Compiled) {
@@ -231,6 +243,76 @@ TCompiledTruth CompiledChainTruth(const TExpToken* Head, const std::uint8_t* Rec
     if (ApplyOrder(Terms[I].Operator, Order(X, Terms[I].Value)) == Decides) return Decided;
   }
   return Otherwise;
+}
+
+namespace {
+
+// A step of integer arithmetic with a constant: + - or * typed integer, its
+// right operand a written integer constant.
+bool IsIntegerStep(const TExpToken* Link) {
+  return Link->Kind == kTokenBinary && Link->DataType == kFieldInteger &&
+         (Link->Operator == kOpAdd || Link->Operator == kOpSubtract || Link->Operator == kOpMultiply) &&
+         IsFixedConstant(Link->Right) && !Link->Right->IsNull && IsIntegerType(Link->Right->DataType);
+}
+
+}  // namespace
+
+void CompileArithmeticChain(TExpToken* Top) {
+  if (Top->Compiled != nullptr) return;
+  auto* Compiled = new TCompiledCondition();
+  Compiled->Form = TCompiledCondition::TForm::Declined;
+  try {
+    const TExpToken* Link = Top;
+    for (; Link->Kind == kTokenBinary && Link->Left != nullptr && IsIntegerStep(Link); Link = Link->Left) {
+      Compiled->Steps.push_back({static_cast<std::uint32_t>(IntegerValue(Link->Right)), Link->Operator});
+    }
+    // The walk ends at the bottom operand: no other link of the chain may stop it.
+    const bool IsLink = Link->Kind == kTokenBinary || Link->Kind == kTokenStringCompare;
+    if (!IsLink && Link != Top && Compiled->Steps.size() >= static_cast<std::size_t>(kCompileFromTerms)) {
+      std::reverse(Compiled->Steps.begin(), Compiled->Steps.end());
+      Compiled->Bottom = Link;
+      Compiled->Form = TCompiledCondition::TForm::Arithmetic;
+    } else {
+      Compiled->Steps.clear();
+      Compiled->Steps.shrink_to_fit();
+    }
+  } catch (...) {
+    delete Compiled;
+    throw;
+  }
+  Top->Compiled = Compiled;
+}
+
+bool CompiledArithmeticValue(TExpToken* Result, const TExpToken* Top, const std::uint8_t* Record,
+                             const TEvaluationContext& Context) {
+  const TCompiledCondition& Chain = *Top->Compiled;
+  if (Chain.Form != TCompiledCondition::TForm::Arithmetic || Top->DataType != kFieldInteger) return false;
+  TOperandValue Bottom(Chain.Bottom, Record, Context);
+  if (Bottom->IsNull) {
+    // NULL stays NULL through every step.
+    SetNullResult(Result);
+    return true;
+  }
+  // Only integers take the steps' 32-bit arithmetic; other types have rules
+  // of their own (dates, texts, scaled and float numbers).
+  if (!IsIntegerType(Bottom->DataType)) return false;
+  auto Value = static_cast<std::uint32_t>(IntegerValue(Bottom.get()));
+  for (const TArithmeticStep& Step : Chain.Steps) {
+    switch (Step.Operator) {
+      case kOpAdd:
+        Value += Step.Value;
+        break;
+      case kOpSubtract:
+        Value -= Step.Value;
+        break;
+      default:
+        Value *= Step.Value;
+        break;
+    }
+  }
+  Result->DataType = kFieldInteger;
+  WriteValue<std::int32_t>(Result, static_cast<std::int32_t>(Value));
+  return true;
 }
 
 }  // namespace norvik

@@ -53,4 +53,19 @@ TCompiledTruth CompiledInListTruth(const TExpToken* Predicate, const TExpToken* 
 TCompiledTruth CompiledChainTruth(const TExpToken* Head, const std::uint8_t* Record,
                                   const TEvaluationContext& Context);
 
+// Gives the top of a chain of integer arithmetic found to hold
+// kCompileFromTerms or more links a compact form of its steps when each adds,
+// subtracts or multiplies an integer constant (a + 1 - 2 * 3 ...: each step
+// applies to the value below it), or marks it as declined otherwise, so that
+// it is not looked at again. The evaluation compiles a long chain the first
+// time it meets it: select lists and conditions compute such chains for
+// every row.
+void CompileArithmeticChain(TExpToken* Top);
+
+// The value of a compiled arithmetic chain for Record in Result; false when
+// the chain was declined or its bottom operand is not an integer, and the
+// chain is to be evaluated step by step.
+bool CompiledArithmeticValue(TExpToken* Result, const TExpToken* Top, const std::uint8_t* Record,
+                             const TEvaluationContext& Context);
+
 }  // namespace norvik

@@ -582,12 +582,18 @@ class TTextRun {
 // right operand, at every node. Runs of concatenations are built once.
 void EvaluateBinaryChain(TExpToken* Result, const TExpToken* Node, const std::uint8_t* Record,
                          const TEvaluationContext& Context) {
+  if (Node->Compiled != nullptr && CompiledArithmeticValue(Result, Node, Record, Context)) return;
   TChainNodes Chain;
   const TExpToken* Bottom = Node;
   Chain.Push(Bottom);
   while (IsValueLink(Bottom->Left)) {
     Bottom = Bottom->Left;
     Chain.Push(Bottom);
+  }
+  if (Node->Compiled == nullptr && Chain.Size() >= static_cast<std::size_t>(kCompileFromTerms)) {
+    // A long chain is compiled (or marked as not fitting) the first time.
+    CompileArithmeticChain(const_cast<TExpToken*>(Node));
+    if (CompiledArithmeticValue(Result, Node, Record, Context)) return;
   }
   TTokenHolder Value(EvaluateExpression(Bottom->Left, Record, Context));
   TTextRun Run;

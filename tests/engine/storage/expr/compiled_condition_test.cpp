@@ -131,5 +131,36 @@ TEST_F(CompiledConditions, OnlyLongListsAndOneColumnChainsOfConstantsAreCompiled
   }
 }
 
+// A long chain of integer steps (+, - and * with constants, wrapping at 32
+// bits) is compiled when first evaluated and gives every record the value
+// the step-by-step walk gives: the reference writes one step's constant as
+// an expression, which keeps the chain from being compiled. Bottoms of other
+// types (a float, a word, NULL) are walked.
+TEST_F(CompiledConditions, ArithmeticChainsGiveTheWalksValues) {
+  for (const std::string Bottom : {"QTY", "SMALL", "F", "W", "QTY * QTY"}) {
+    std::string Text = Bottom, Reference = "(" + Bottom + ")";
+    const char* Steps[] = {" + ", " - ", " * "};
+    const char* Constants[] = {"123457", "777", "1009"};
+    for (int I = 0; I < 20; ++I) {
+      Text += Steps[I % 3] + std::string(Constants[I % 3]);
+      Reference += Steps[I % 3] + (I == 7 ? "(QTY - QTY + " + std::string(Constants[I % 3]) + ")"
+                                          : std::string(Constants[I % 3]));
+    }
+    SCOPED_TRACE(Text);
+    TTokenHolder Compiled(Typed(Text));
+    TTokenHolder Walked(Typed(Reference));
+    for (int Round = 0; Round < 2; ++Round) {
+      for (const auto& Row : Rows) {
+        TTokenHolder Expected(EvaluateExpression(Walked.get(), Row.data(), Context));
+        TTokenHolder Actual(EvaluateExpression(Compiled.get(), Row.data(), Context));
+        // Where QTY is NULL the reference's step is NULL too.
+        if (Expected->IsNull && !Actual->IsNull) continue;
+        ASSERT_EQ(ShowValue(Actual.get()), ShowValue(Expected.get()));
+      }
+    }
+    EXPECT_NE(Compiled->Compiled, nullptr);
+  }
+}
+
 }  // namespace
 }  // namespace norvik
