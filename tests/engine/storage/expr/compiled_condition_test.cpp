@@ -46,16 +46,7 @@ class CompiledConditions : public ::testing::Test {
     }
   }
 
-  TExpToken* Typed(std::string_view Text) {
-    TExpToken* Tree = ParseText(Text, kFilterParseFlags, false);
-    try {
-      ResolveExpression(FilterTyping(&Table), true, nullptr, Tree);
-    } catch (...) {
-      FreeExpressionTree(Tree);
-      throw;
-    }
-    return Tree;
-  }
+  TExpToken* Typed(std::string_view Text) { return TypedFilter(Text, Table); }
 
   TTestTable Table = MakeTestTable();
   std::vector<std::vector<std::uint8_t>> Rows;

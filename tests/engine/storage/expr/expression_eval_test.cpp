@@ -41,16 +41,7 @@ class ExpressionEval : public ::testing::Test {
     Context.Reader = &Table;
   }
 
-  TExpToken* Typed(std::string_view Text) {
-    TExpToken* Tree = ParseText(Text, kFilterParseFlags, false);
-    try {
-      ResolveExpression(FilterTyping(&Table), true, nullptr, Tree);
-    } catch (...) {
-      FreeExpressionTree(Tree);
-      throw;
-    }
-    return Tree;
-  }
+  TExpToken* Typed(std::string_view Text) { return TypedFilter(Text, Table); }
 
   std::string Eval(std::string_view Text, const std::vector<std::uint8_t>& Row) {
     TExpToken* Tree = Typed(Text);
