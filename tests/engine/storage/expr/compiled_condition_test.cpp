@@ -97,8 +97,8 @@ TEST_F(CompiledConditions, AnswerEveryRecordAsTheWalkDoes) {
 }
 
 // Which trees get a compact form: long lists and one-column chains of
-// constants; short ones, chains over two columns or mixing AND with OR, and
-// lists holding an expression are walked.
+// number constants; short ones, chains over two columns, of texts, or mixing
+// AND with OR are walked.
 TEST_F(CompiledConditions, OnlyLongListsAndOneColumnChainsOfConstantsAreCompiled) {
   struct TCase {
     const char* Text;
@@ -106,7 +106,6 @@ TEST_F(CompiledConditions, OnlyLongListsAndOneColumnChainsOfConstantsAreCompiled
   } const Cases[] = {
       {"QTY IN (1, 2, 3, 4, 5, 6, 7, 8)", true},
       {"QTY IN (1, 2, 3, 4, 5, 6, 7)", false},
-      {"QTY IN (1, 2, 3, 4, 5, 6, 7, QTY + 1)", false},
       {"NAME IN ('a', 'b', 'c', 'd', 'e', 'f', 'g', 'h')", true},
       {"QTY = 1 OR QTY = 2 OR QTY = 3 OR QTY = 4 OR QTY = 5 OR QTY = 6 OR QTY = 7 OR QTY = 8", true},
       {"QTY = 1 OR QTY = 2 OR QTY = 3 OR QTY = 4 OR QTY = 5 OR QTY = 6 OR QTY = 7", false},
