@@ -141,7 +141,7 @@ TEST(ExpTokenPool, GrowingPastTheTokensOwnBytesKeepsTheValue) {
   Token->SetDataSize(kTokenInlineSize);
   for (int I = 0; I < kTokenInlineSize; ++I) Token->Data[I] = static_cast<std::uint8_t>(I + 1);
   const std::uint8_t* Own = Token->Data;
-  for (const auto [Size, Capacity] : {std::pair{kTokenInlineSize + 1, 255}, std::pair{600, 765}}) {
+  for (const auto& [Size, Capacity] : {std::pair{kTokenInlineSize + 1, 255}, std::pair{600, 765}}) {
     Token->SetDataSize(Size);
     EXPECT_NE(Token->Data, Own);
     ASSERT_EQ(Token->DataCapacity, Capacity);
