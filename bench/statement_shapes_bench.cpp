@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -136,6 +137,12 @@ long StatusKb(const char* Field) {
   return 0;
 }
 
+double CpuSeconds() {
+  timespec Now{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &Now);
+  return static_cast<double>(Now.tv_sec) + static_cast<double>(Now.tv_nsec) * 1e-9;
+}
+
 void RunSql(TDataDirectory* Directory, const std::string& Text, std::int32_t* Rows) {
   TQueryStatement Statement(Directory);
   std::int32_t Position = 0;
@@ -162,6 +169,9 @@ std::int32_t RunFilter(TDataDirectory* Directory, const std::string& Text) {
 
 struct TOutcome {
   double Seconds = 0;
+  // The process's CPU time (user and system) over the run: on a machine that
+  // other work loads, the wall time also counts the waits for a core.
+  double CpuSeconds = 0;
   long PeakKb = 0;
   std::int32_t Rows = -1;
   char Error[200] = {};
@@ -185,12 +195,14 @@ TOutcome Measure(const TShape& Shape, int Terms, const std::string& Folder) {
     std::ofstream("/proc/self/clear_refs") << "5";
     const long Before = StatusKb("VmRSS:");
     const auto Start = std::chrono::steady_clock::now();
+    const double CpuStart = CpuSeconds();
     if (Shape.Kind == TShapeKind::Sql) {
       RunSql(Directory, Text, &Outcome.Rows);
     } else {
       Outcome.Rows = RunFilter(Directory, Text);
     }
     Outcome.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+    Outcome.CpuSeconds = CpuSeconds() - CpuStart;
     Outcome.PeakKb = StatusKb("VmHWM:") - Before;
     Session.CloseDirectory(Directory);
   } catch (const std::exception& Error) {
@@ -256,9 +268,9 @@ int main() {
   const int LimitSeconds = Limit != nullptr ? std::atoi(Limit) : 60;
   const std::vector<int> Counts = TermCounts();
   std::printf("Long statements and filters over a %d-row table, one child process per run:\n"
-              "seconds, microseconds and peak resident growth (bytes) per term.\n\n",
+              "seconds (wall and CPU), microseconds and peak resident growth (bytes) per term.\n\n",
               kRows);
-  std::printf("| shape | terms | s | us/term | peak MB | bytes/term | rows |\n|---|---:|---:|---:|---:|---:|---|\n");
+  std::printf("| shape | terms | s | cpu s | us/term | peak MB | bytes/term | rows |\n|---|---:|---:|---:|---:|---:|---:|---|\n");
   int Missed = 0, Run = 0;
   double Slowest = 0, WorstGrowth = 0;
   std::vector<std::string> Verdicts;
@@ -269,7 +281,7 @@ int main() {
     for (int Terms : Counts) {
       const TOutcome Outcome = RunInChild(Shape, Terms, LimitSeconds);
       if (Outcome.Error[0] != 0 || Outcome.Rows != Shape.Rows) {
-        std::printf("| %s | %d | failed | | | | %s |\n", Shape.Name, Terms,
+        std::printf("| %s | %d | failed | | | | | %s |\n", Shape.Name, Terms,
                     Outcome.Error[0] != 0 ? Outcome.Error
                                           : ("rows " + std::to_string(Outcome.Rows) + ", expected " +
                                              std::to_string(Shape.Rows))
@@ -284,7 +296,8 @@ int main() {
       if (Terms == Counts.front()) FirstPerTerm = PerTerm;
       LastPerTerm = PerTerm;
       if (Terms == 100'000) At100k = Outcome.Seconds;
-      std::printf("| %s | %d | %.3f | %.3f | %.1f | %.0f | %d |\n", Shape.Name, Terms, Outcome.Seconds, PerTerm,
+      std::printf("| %s | %d | %.3f | %.3f | %.3f | %.1f | %.0f | %d |\n", Shape.Name, Terms, Outcome.Seconds,
+                  Outcome.CpuSeconds, PerTerm,
                   Outcome.PeakKb / 1024.0, Outcome.PeakKb * 1024.0 / Terms, Outcome.Rows);
       std::fflush(stdout);
     }

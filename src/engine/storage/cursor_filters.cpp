@@ -12,6 +12,7 @@
 #include "engine/storage/data_table.h"
 #include "engine/storage/engine_error_codes.h"
 #include "engine/storage/engine_errors.h"
+#include "engine/storage/expr/compiled_condition.h"
 #include "engine/storage/expr/expression_parser.h"
 #include "engine/storage/expr/expression_values.h"
 #include "engine/storage/field_types.h"
@@ -28,6 +29,8 @@ using TReadBracket = TReadBracketOf<TDataCursor>;
 constexpr std::size_t kMaxFilters = 64;
 // Levels are given to the nodes of a tree down to this depth only.
 constexpr int kMaxOptimizedDepth = 200;
+// The links the planning may test apart carry their part of a compiled chain.
+static_assert(kMaxOptimizedDepth + 1 < static_cast<int>(kCompiledChainLinks));
 
 // Sets a flag for its lifetime.
 class TFlagScope {

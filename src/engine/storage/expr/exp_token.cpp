@@ -23,19 +23,43 @@ bool SameNameIgnoringCase(const std::string& A, const std::string& B) {
 }  // namespace
 
 TExpToken::TExpToken() {
-  EnsureCapacity(251);
+  EnsureCapacity(1);
 }
 
 TExpToken::~TExpToken() {
+  FreeCompiledCondition(Compiled);
   EnsureCapacity(0);
 }
 
 void TExpToken::EnsureCapacity(std::int32_t Need) {
-  // Capacities are whole steps, so a buffer at least Need long already holds
-  // Need rounded up.
+  // Capacities are the inline size or whole steps, so a buffer at least Need
+  // long already holds Need rounded up.
   if (Need >= 1 && Need <= DataCapacity) return;
+  const bool Inline = Data == InlineData;
+  if (Need < 1) {
+    if (!Inline && Data != nullptr) EngineFreeMem(Data);
+    Data = nullptr;
+    DataCapacity = 0;
+    return;
+  }
+  if (Need <= kTokenInlineSize) {
+    // Only an empty token gets here (any buffer holds the inline size).
+    Data = InlineData;
+    ZeroFill(InlineData, 0, sizeof InlineData);
+    DataCapacity = kTokenInlineSize;
+    return;
+  }
+  if (Inline) {
+    std::uint8_t* Grown = nullptr;
+    std::size_t Capacity = 0;
+    EnsureBufferSize(static_cast<std::size_t>(Need), kTokenBufferStep, Grown, Capacity);
+    std::memcpy(Grown, InlineData, sizeof InlineData);
+    Data = Grown;
+    DataCapacity = static_cast<std::int32_t>(Capacity);
+    return;
+  }
   std::size_t Capacity = static_cast<std::size_t>(DataCapacity);
-  EnsureBufferSize(Need < 1 ? 0 : static_cast<std::size_t>(Need), kTokenBufferStep, Data, Capacity);
+  EnsureBufferSize(static_cast<std::size_t>(Need), kTokenBufferStep, Data, Capacity);
   DataCapacity = static_cast<std::int32_t>(Capacity);
 }
 
@@ -73,10 +97,13 @@ void TExpToken::Reset() {
   SavedSize = 0;
   SavedScale = 0;
   Parent = Left = Right = Third = Next = nullptr;
-  // A grown buffer is given back; the standard 255-byte one is only cleared.
+  FreeCompiledCondition(Compiled);
+  // A buffer grown beyond one step is given back (the token's own bytes take
+  // over); the token's own bytes or one step of heap are only cleared, so
+  // that evaluating texts over many records reuses them.
   if (DataCapacity > kTokenBufferStep) {
     EnsureCapacity(0);
-    EnsureCapacity(251);
+    EnsureCapacity(1);
   } else {
     ClearData();
   }
@@ -242,7 +269,8 @@ TExpToken* TExpTokenStack::Pop() {
 
 TExpToken* TExpTokenStack::PopCopy(const TExpToken& Source, bool Texts) {
   TExpToken* Token = Take(false);
-  // A grown buffer goes back to the standard size first.
+  // A grown buffer goes back to the token's own bytes first; one step of
+  // heap stays, so that evaluating texts over many records reuses it.
   if (Token->DataCapacity > kTokenBufferStep) Token->Reset();
   // Assign sets every field and every value byte, so the reset's clearing
   // is not needed.
@@ -257,6 +285,8 @@ TExpToken* TExpTokenStack::PopCopy(const TExpToken& Source, bool Texts) {
 
 void TExpTokenStack::Push(TExpToken*& Token) {
   if (Token == nullptr) return;
+  // A token taken again as a copy is not reset: its compiled form goes now.
+  if (Token->Compiled != nullptr) FreeCompiledCondition(Token->Compiled);
   if (this != &ExpTokenStack() || !ThreadTokens.Give(Token)) {
     std::lock_guard<std::mutex> Guard(Lock);
     Items.push_back(Token);

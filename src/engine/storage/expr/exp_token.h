@@ -81,11 +81,21 @@ inline constexpr std::uint8_t kSubTypeMoney = 21;
 inline constexpr std::uint8_t kSubTypeMemo = 22;
 // The auto-increment sub-type, kSubTypeAutoInc, is the data file's (data_file.h).
 
-// Value buffers grow in steps of this many bytes.
+// Value buffers beyond the token's own bytes grow in steps of this many bytes.
 inline constexpr std::int32_t kTokenBufferStep = 255;
+// Bytes of value held inside the token itself: every number, date, boolean
+// and short text. A statement holds a few tokens for every term of its
+// lists and chains, so the common value takes no second heap block.
+inline constexpr std::int32_t kTokenInlineSize = 32;
 // The longest text value (a string or a memo's text, with its terminating
 // zero) that an expression computes; a longer result is an error.
 inline constexpr std::int32_t kMaxTextResultSize = 16 * 1024 * 1024;
+
+// The compact form of a long list or chain that a filter tree tests record by
+// record (expression_eval.cpp); owned by the node it was made for.
+class TCompiledCondition;
+// Frees a compiled form and clears the reference; nil does nothing.
+void FreeCompiledCondition(TCompiledCondition*& Compiled);
 
 class TExpToken : public TEngineObject {
  public:
@@ -94,8 +104,9 @@ class TExpToken : public TEngineObject {
   TExpToken(const TExpToken&) = delete;
   TExpToken& operator=(const TExpToken&) = delete;
 
-  // Grows Data to Need rounded up to a multiple of 255 bytes (new bytes zero);
-  // never shrinks it; frees it when Need is below 1.
+  // Grows Data to Need: the token's own kTokenInlineSize bytes when they
+  // suffice, else a heap buffer of Need rounded up to a multiple of 255 bytes
+  // (new bytes zero); never shrinks it; frees it when Need is below 1.
   void EnsureCapacity(std::int32_t Need);
   // Makes room for Size value bytes and records the size.
   void SetDataSize(std::int32_t Size);
@@ -105,8 +116,8 @@ class TExpToken : public TEngineObject {
   // chain's length. The value computed from the node gets its room when it
   // is written (SetDataSize); readers of the bytes stay within DataCapacity.
   void SetTypedSize(std::int32_t Size);
-  // Clears every field and leaves a zero-filled value buffer (a fresh 255-byte
-  // one when the buffer had grown beyond that).
+  // Clears every field and leaves a zero-filled value buffer (the token's
+  // own bytes again when the buffer had grown beyond one step).
   void Reset();
   // Copies every field and the value bytes; links are shared, not copied.
   void Assign(const TExpToken& Source);
@@ -162,6 +173,15 @@ class TExpToken : public TEngineObject {
   // values, BETWEEN bounds, SUBSTRING and REPLACE arguments, type arguments).
   // Kept apart from the operand links so a list element keeps its own operands.
   TExpToken* Next = nullptr;
+  // Set only on nodes of a filter's working tree: an IN list's values as a
+  // sorted set, or a long AND/OR chain over one column as a compact program.
+  // Never copied with the node; freed when the node goes back to the pool.
+  TCompiledCondition* Compiled = nullptr;
+
+ private:
+  // The value's bytes while they fit (Data points here); last, so that a
+  // write past them leaves the token's block.
+  std::uint8_t InlineData[kTokenInlineSize] = {};
 };
 
 // True for a string constant written in the statement (not a parameter);

@@ -10,6 +10,7 @@
 #include "engine/storage/bcd.h"
 #include "engine/storage/engine_error_codes.h"
 #include "engine/storage/engine_errors.h"
+#include "engine/storage/expr/compiled_condition.h"
 #include "engine/storage/expr/expression_values.h"
 #include "engine/storage/expr/sql_functions.h"
 #include "engine/storage/field_types.h"
@@ -354,6 +355,13 @@ bool PredicateValue(const TExpToken* Node, const std::uint8_t* Record,
       [[fallthrough]];
     case kOpInList: {
       TOperandValue Left(Node->Left, Record, Context);
+      if (Node->Compiled != nullptr) {
+        const TCompiledTruth Truth = CompiledInListTruth(Node, Left.get(), Context);
+        if (Truth != TCompiledTruth::Declined) {
+          Value = Truth == TCompiledTruth::True;
+          break;
+        }
+      }
       for (const TExpToken* Element = Node->Right; Element && !Value; Element = Element->Next) {
         TOperandValue Item(Element, Record, Context);
         Value = Compare(kOpEqual, Left.get(), Item.get(), Context);
@@ -440,7 +448,13 @@ bool LogicalChainTruth(const TExpToken* Node, const std::uint8_t* Record,
 // AND and OR.
 bool IsTrue(const TExpToken* Node, const std::uint8_t* Record, const TEvaluationContext& Context) {
   if (Node != nullptr) {
-    if (IsLogicalLink(Node)) return LogicalChainTruth(Node, Record, Context);
+    if (IsLogicalLink(Node)) {
+      if (Node->Compiled != nullptr) {
+        const TCompiledTruth Truth = CompiledChainTruth(Node, Record, Context);
+        if (Truth != TCompiledTruth::Declined) return Truth == TCompiledTruth::True;
+      }
+      return LogicalChainTruth(Node, Record, Context);
+    }
     if (IsPlainComparison(Node)) {
       TOperandValue Left(Node->Left, Record, Context);
       TOperandValue Right(Node->Right, Record, Context);
@@ -460,6 +474,11 @@ bool IsTrue(const TExpToken* Node, const std::uint8_t* Record, const TEvaluation
 // node's value is only asked whether it is true.
 void EvaluateLogicalChain(TExpToken* Result, const TExpToken* Node, const std::uint8_t* Record,
                           const TEvaluationContext& Context) {
+  if (Node->Compiled != nullptr) {
+    // Every term of a compiled chain is a comparison: the value is its truth.
+    const TCompiledTruth Truth = CompiledChainTruth(Node, Record, Context);
+    if (Truth != TCompiledTruth::Declined) return SetBooleanResult(Result, Truth == TCompiledTruth::True);
+  }
   const bool And = Node->Operator == kOpAnd;
   if (NeverNullTruth(Node->Right)) {
     // The deciding value would be a boolean: its truth is the value.
@@ -563,12 +582,18 @@ class TTextRun {
 // right operand, at every node. Runs of concatenations are built once.
 void EvaluateBinaryChain(TExpToken* Result, const TExpToken* Node, const std::uint8_t* Record,
                          const TEvaluationContext& Context) {
+  if (Node->Compiled != nullptr && CompiledArithmeticValue(Result, Node, Record, Context)) return;
   TChainNodes Chain;
   const TExpToken* Bottom = Node;
   Chain.Push(Bottom);
   while (IsValueLink(Bottom->Left)) {
     Bottom = Bottom->Left;
     Chain.Push(Bottom);
+  }
+  if (Node->Compiled == nullptr && Chain.Size() >= static_cast<std::size_t>(kCompileFromTerms)) {
+    // A long chain is compiled (or marked as not fitting) the first time.
+    CompileArithmeticChain(const_cast<TExpToken*>(Node));
+    if (CompiledArithmeticValue(Result, Node, Record, Context)) return;
   }
   TTokenHolder Value(EvaluateExpression(Bottom->Left, Record, Context));
   TTextRun Run;
@@ -805,6 +830,9 @@ TExpToken* BuildFilterNode(const TExpToken* Node, const TEvaluationContext& Cont
         for (const TExpToken* Element = Node->Right; Element; Element = Element->Next) {
           Values.Append(EvaluateConstantAs(Node->Left, Element, Context));
         }
+        if (Node->Operator == kOpInList || Node->Operator == kOpNotInList) {
+          CompileInList(Copy.get(), Context);
+        }
         return Copy.release();
       }
       default:
@@ -839,6 +867,7 @@ TExpToken* BuildFilterTree(const TExpToken* Node, const TEvaluationContext& Cont
     const TExpToken* Source = LeftSource;
     Target->Left = BuildFilterNode(Source, Context, NoPartialCompare, CaseInsensitive, LeftSource);
   }
+  CompileLogicalChain(Root.get());
   return Root.release();
 }
 

@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/query/sql/sql_run_fixture.h"
+#include "engine/storage/data_cursor.h"
 #include "engine/storage/expr/run_on_stack.h"
 #include "support/temp_dir.h"
 
@@ -140,6 +142,50 @@ TEST_F(SqlHostileText, LongOrAndAndChainsArePlacedInLinearTime) {
                                 return "ID = " + std::to_string(I);
                               })),
             5);
+}
+
+// Chains of fifty thousand terms over one column give the rows they name, in
+// a statement and as a table's filter: an AND chain keeping every row but the
+// ones it excludes, an OR chain naming the odd rows, and a NOT over it.
+TEST_F(SqlHostileText, FiftyThousandTermChainsGiveTheirRows) {
+  Fill(20);
+  constexpr int kTerms = 50000;
+  // Excludes 4 and 8 among terms that match no row.
+  const std::string And = Chain("ID > 0", " AND ", kTerms, [](int I) {
+    return "ID <> " + std::to_string(I == 7 ? 4 : I == 40000 ? 8 : -I);
+  });
+  const std::string Or = Chain("ID = 1", " OR ", kTerms, [](int I) { return "ID = " + std::to_string(2 * I + 1); });
+  EXPECT_EQ(Count("SELECT * FROM T WHERE " + And), 18);
+  EXPECT_EQ(Count("SELECT * FROM T WHERE " + Or), 10);
+  EXPECT_EQ(Count("SELECT * FROM T WHERE NOT (" + Or + ")"), 10);
+  EXPECT_EQ(Count("UPDATE T SET NAME = 'odd' WHERE " + Or), 10);
+  EXPECT_EQ(Sql.Rows("T")[2], "3|odd");
+
+  const auto Filtered = [&](const std::string& Filter) {
+    TDataCursor Cursor(&Sql.Directory());
+    Cursor.SetTableName("T");
+    Cursor.Open();
+    TAddFilterOptions Options;
+    Options.Expression = Filter;
+    Cursor.ActivateFilter(Cursor.AddFilter(Options));
+    std::vector<std::uint8_t> Record(static_cast<std::size_t>(Cursor.GetRecordSize()));
+    std::vector<std::int32_t> Ids;
+    Cursor.MoveToBOF();
+    while (Cursor.GetNextRecord(Record.data()) == 0) {
+      bool IsNull = true;
+      std::int32_t Id = 0;
+      Cursor.GetField(1, Record.data(), IsNull, reinterpret_cast<std::uint8_t*>(&Id));
+      Ids.push_back(Id);
+    }
+    Cursor.Close(true);
+    return Ids;
+  };
+  const std::vector<std::int32_t> Kept = Filtered(And);
+  ASSERT_EQ(Kept.size(), 18u);
+  EXPECT_EQ(std::count(Kept.begin(), Kept.end(), 4) + std::count(Kept.begin(), Kept.end(), 8), 0);
+  const std::vector<std::int32_t> Odd = Filtered(Or);
+  ASSERT_EQ(Odd.size(), 10u);
+  for (const std::int32_t Id : Odd) EXPECT_EQ(Id % 2, 1) << Id;
 }
 
 // A chain of concatenations is built once into one text, not copied at

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/storage/engine_heap.h"
@@ -44,7 +45,7 @@ TEST(ExpTokenPool, APoppedTokenIsResetWithAFreshBuffer) {
 
   TExpToken* Again = AcquireToken();
   ASSERT_EQ(Again, Same);  // the pool hands back its last token
-  EXPECT_EQ(Again->DataCapacity, 255);
+  EXPECT_EQ(Again->DataCapacity, kTokenInlineSize);
   EXPECT_EQ(Again->Kind, 0);
   EXPECT_EQ(Again->DataType, 0);
   EXPECT_EQ(Again->DataSize, 0);
@@ -65,6 +66,7 @@ TEST(ExpTokenPool, AValueCopyTakesFieldsAndBytesButNoTexts) {
   Node->TableName = "CUSTOMERS";
   Node->Text = "CUSTOMERS.A_RATHER_LONG_COLUMN_NAME";
   Node->Left = Node->Right = Node;
+  Node->EnsureCapacity(255);
   Node->Data[0] = 7;
   Node->Data[200] = 9;
   // A pooled token that held texts and other bytes before.
@@ -128,7 +130,24 @@ TEST(ExpTokenPool, SizeZeroFreesTheBufferUntilTheNextSize) {
   Token = AcquireToken();
   EXPECT_EQ(Token->DataCapacity, 0);
   Token->SetDataSize(8);
-  EXPECT_EQ(Token->DataCapacity, 255);
+  EXPECT_EQ(Token->DataCapacity, kTokenInlineSize);
+  ReleaseToken(Token);
+}
+
+// A value held in the token's own bytes keeps them when it grows past them,
+// and every byte the grown buffer adds is zero.
+TEST(ExpTokenPool, GrowingPastTheTokensOwnBytesKeepsTheValue) {
+  TExpToken* Token = AcquireToken();
+  Token->SetDataSize(kTokenInlineSize);
+  for (int I = 0; I < kTokenInlineSize; ++I) Token->Data[I] = static_cast<std::uint8_t>(I + 1);
+  const std::uint8_t* Own = Token->Data;
+  for (const auto& [Size, Capacity] : {std::pair{kTokenInlineSize + 1, 255}, std::pair{600, 765}}) {
+    Token->SetDataSize(Size);
+    EXPECT_NE(Token->Data, Own);
+    ASSERT_EQ(Token->DataCapacity, Capacity);
+    for (int I = 0; I < kTokenInlineSize; ++I) ASSERT_EQ(Token->Data[I], I + 1) << I;
+    for (int I = kTokenInlineSize; I < Capacity; ++I) ASSERT_EQ(Token->Data[I], 0) << I;
+  }
   ReleaseToken(Token);
 }
 

@@ -318,6 +318,17 @@ TTestTable MakeTestTable() {
                      {"MEMO", kFieldBlob, kSubTypeMemo, 8, 0}});
 }
 
+TExpToken* TypedFilter(std::string_view Text, TTestTable& Table) {
+  TExpToken* Tree = ParseText(Text, kFilterParseFlags, false);
+  try {
+    ResolveExpression(FilterTyping(&Table), true, nullptr, Tree);
+  } catch (...) {
+    FreeExpressionTree(Tree);
+    throw;
+  }
+  return Tree;
+}
+
 TTypingContext FilterTyping(TColumnResolver* Resolver) {
   static const TLanguageSettings Settings = BuildLanguageSettings(0, 0);
   TTypingContext Context;

@@ -82,6 +82,10 @@ TTestTable MakeTestTable();
 TTypingContext FilterTyping(TColumnResolver* Resolver);
 TTypingContext SqlTyping(TColumnResolver* Resolver, std::string_view ContextText);
 
+// Text parsed as a filter and typed against Table's columns; the caller
+// frees it.
+TExpToken* TypedFilter(std::string_view Text, TTestTable& Table);
+
 // A value as text: NULL, TRUE, FALSE, "int 5", "smallint 5", "word 5",
 // "float 3.5", "bcd 0.33" (at its scale), "date 2001-02-03", "time <ms>",
 // "ts 2001-02-03 10:30:00", "str 'abc'", "memo 'abc'", "bytes 41420000".
