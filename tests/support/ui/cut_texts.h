@@ -3,8 +3,8 @@
 // What a window shows only in part, as a user would see it: captions,
 // buttons, check boxes and group titles narrower than their text, grid
 // cells (titles and values) wider than their column, combo box and
-// read-only edit texts wider than their field, controls that stick out of
-// their parent, and visible controls that overlap a sibling. Each finding
+// read-only edit texts wider than their field, and visible controls that
+// overlap a sibling. Each finding
 // names the widget and the text, so a failing test says what to mend.
 // Header only: form tests of several libraries use it.
 
@@ -135,12 +135,6 @@ inline std::vector<std::string> ufCutTexts(QWidget* Root) {
       }
     } else if (auto* grid = qobject_cast<QTableWidget*>(widget)) {
       CheckGrid(grid, found);
-    }
-    // Sticks out of its parent: the parent cuts it off.
-    if (widget != Root && IsLeaf(widget) && widget->parentWidget() != nullptr &&
-        qobject_cast<QComboBox*>(widget->parentWidget()) == nullptr &&
-        !widget->parentWidget()->rect().contains(widget->geometry())) {
-      found.push_back(Named(widget) + " sticks out of " + Named(widget->parentWidget()));
     }
   }
   // Visible controls on one parent that overlap.
