@@ -58,7 +58,13 @@ TfrmBills::TfrmBills(TComponent* AOwner) : TfrmTrans(AOwner, std::make_unique<TB
     if (totalExit) totalExit(Sender);
     dbedtTOTALExit(Sender);
   };
-  if (auto* label = dynamic_cast<TLabel*>(FooterLabel("dbedtTOTAL"))) label->SetCaption("Due Amount");
+  if (auto* label = dynamic_cast<TLabel*>(FooterLabel("dbedtTOTAL"))) {
+    label->SetCaption("Due Amount");
+    // Longer than the footer's other captions: it grows to the left, clear
+    // of its edit (the charge it would reach is hidden on a bill).
+    const int width = label->fontMetrics().horizontalAdvance(label->text()) + 4;
+    if (width > label->Width()) label->SetBounds(dbedtTOTAL->Left() - 6 - width, label->Top(), width, label->Height());
+  }
   upSetupGrids(BillList("BillsItemsFieldList", kBillItemsFields), BillList("BillsItemsTitle", kBillItemsTitles),
                "", "");
   ItemsGrid->OnSetEditText = Handler(this, &TfrmBills::ItemsGridSetEditText);

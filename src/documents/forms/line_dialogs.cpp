@@ -9,6 +9,7 @@
 #include "common/program_settings.h"
 #include "common/settings_rows.h"
 #include "common/text_helpers.h"
+#include "documents/forms/grid_columns.h"
 #include "documents/pricing.h"
 #include "platform/core/conversions.h"
 #include "platform/ui/application.h"
@@ -26,17 +27,6 @@ std::string Number(double Value, int Decimals) {
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%.*f", Decimals, Value);
   return buffer;
-}
-
-void SetupGrid(TStringGrid* Grid, const std::vector<std::pair<std::string, int>>& Columns) {
-  Grid->SetFixedCols(0);
-  Grid->SetFixedRows(1);
-  Grid->SetColCount(static_cast<int>(Columns.size()));
-  Grid->SetOptions({goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRowSelect});
-  for (std::size_t i = 0; i < Columns.size(); ++i) {
-    Grid->SetCells(static_cast<int>(i), 0, ufTranslateText(Columns[i].first));
-    Grid->SetColWidths(static_cast<int>(i), Columns[i].second * 9);
-  }
 }
 
 }  // namespace
@@ -78,7 +68,7 @@ TfrmQty::TfrmQty(TComponent* AOwner, TTableLineSource& Source)
     : TLineDialog(AOwner, "frmQty", "On Hand Quantity", 320, 280), source_(Source) {
   lblDesc = MakeControl<TLabel>(this, this, "lblDesc", 8, 8, 300, 18);
   grdQty = MakeControl<TStringGrid>(this, this, "grdQty", 8, 32, 304, 200);
-  SetupGrid(grdQty, {{"Warehouse", 15}, {"Qty", 10}});
+  upSetupListGrid(grdQty, {{"Warehouse", 15}, {"Qty", 10}});
   ShowOkOnly();
   upTranslateForm(this);
 }
@@ -93,6 +83,7 @@ void TfrmQty::upSetItem(const std::string& InventId) {
     grdQty->SetCells(0, static_cast<int>(i) + 1, rows_[i].first);
     grdQty->SetCells(1, static_cast<int>(i) + 1, Number(rows_[i].second, ProgramSettings().gDecimal));
   }
+  upWidenColumnsToText(grdQty);
 }
 
 void TfrmQty::upShowOnHand() {
@@ -177,7 +168,7 @@ bool TfrmPrice::ufShowPrices(const std::string& InventId, const std::string& Lev
 TfrmHPrice::TfrmHPrice(TComponent* AOwner, TTableLineSource& Source)
     : TLineDialog(AOwner, "frmHPrice", "History Price", 520, 300), source_(Source) {
   grdHistory = MakeControl<TStringGrid>(this, this, "grdHistory", 8, 8, 504, 246);
-  SetupGrid(grdHistory, {{"Date", 10}, {"Inv. No.", 10}, {"Qty", 10}, {"Unit", 4}, {"%Disc", 10}, {"Price", 10}});
+  upSetupListGrid(grdHistory, {{"Date", 10}, {"Inv. No.", 10}, {"Qty", 10}, {"Unit", 4}, {"%Disc", 10}, {"Price", 10}});
   upTranslateForm(this);
 }
 
@@ -196,6 +187,7 @@ void TfrmHPrice::upOpenHistory(const std::string& CustId, const std::string& Inv
     grdHistory->SetCells(4, r, Number(row.Number("DISC_PCT"), 2));
     grdHistory->SetCells(5, r, Number(row.Number("UNIT_PRICE"), s.gDecimalUP));
   }
+  upWidenColumnsToText(grdHistory);
   if (!rows_.empty()) grdHistory->SetRow(1);
 }
 

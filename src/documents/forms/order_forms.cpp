@@ -1,7 +1,5 @@
 #include "documents/forms/order_forms.h"
 
-#include <QFontMetrics>
-#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -11,7 +9,6 @@
 #include "common/text_helpers.h"
 #include "platform/ui/application.h"
 #include "platform/ui/control_builders.h"
-#include "platform/ui/qt_text.h"
 #include "platform/ui/string_grid.h"
 #include "shell/shell_services.h"
 
@@ -121,13 +118,10 @@ TfrmSaleDoc::TfrmSaleDoc(TComponent* AOwner, TSalesKind Kind, const char* Number
   btnPQ->OnClick = [this](TComponent* Sender) { btnPQClick(Sender); };
   upSetupGrids(ItemsFields, ItemsTitles, "", "");
   // Quantity columns are narrow, but never narrower than their titles.
-  const QFontMetrics metrics(ItemsGrid->Widget()->font());
   for (std::size_t c = 0; c < ItemsColumns().Columns.size(); ++c) {
-    const TGridColumn& column = ItemsColumns().Columns[c];
-    if (column.Field.rfind("QTY", 0) != 0) continue;
-    const int title = metrics.horizontalAdvance(ToQString(column.Title)) + 14;
-    ItemsGrid->SetColWidths(static_cast<int>(c), std::max(kQtyColumnPixels, title));
+    if (ItemsColumns().Columns[c].Field.rfind("QTY", 0) == 0) ItemsGrid->SetColWidths(static_cast<int>(c), kQtyColumnPixels);
   }
+  upFitColumnTitles();
 }
 
 void TfrmSaleDoc::upRefresh() {

@@ -11,6 +11,7 @@
 #include "common/forms/message_helpers.h"
 #include "common/program_settings.h"
 #include "common/text_helpers.h"
+#include "documents/forms/grid_columns.h"
 #include "documents/forms/line_dialogs.h"
 #include "documents/section_arranger.h"
 #include "platform/core/conversions.h"
@@ -171,6 +172,7 @@ void TPurchasePaymentPage::upRefresh() {
     PaymentsGrid->SetCells(3, row, l.Text("PAID_TYPE"));
     PaymentsGrid->SetCells(4, row, has ? PageAmount(l.Money("APPL_AMT")) : "");
   }
+  upWidenColumnsToText(PaymentsGrid);
   const int current = CurrentPayment();
   const TPaymentEntry* e = current < 0 ? nullptr : &entries[static_cast<std::size_t>(current)];
   for (const TPageField& f : kPageEdits) (this->*f.Edit)->SetText(e ? FieldText(*e, f.Field) : "");
@@ -210,6 +212,7 @@ void TPurchasePaymentPage::FillHistory(TStringGrid* HistoryGrid) {
     const int row = static_cast<int>(i) + 1;
     for (int c = 0; c < kPageColumns; ++c) HistoryGrid->SetCells(c, row, PaymentsGrid->Cells(c, row));
   }
+  upWidenColumnsToText(HistoryGrid);
 }
 
 void TPurchasePaymentPage::btnNewPaymentClick(TComponent*) {

@@ -11,6 +11,7 @@
 #include "common/forms/translator.h"
 #include "common/program_settings.h"
 #include "common/text_helpers.h"
+#include "documents/forms/grid_columns.h"
 #include "platform/core/code_page.h"
 #include "platform/core/conversions.h"
 #include "platform/ui/control_builders.h"
@@ -36,19 +37,6 @@ std::string Amount(double Value, int Decimals) {
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%.*f", std::clamp(Decimals, 0, 6), Value);
   return buffer;
-}
-
-// Titles in the first row and widths (in characters) of a dialog's grid.
-void SetupPurchaseGrid(TStringGrid* Grid, const std::vector<std::pair<std::string, int>>& Columns) {
-  Grid->SetFixedCols(0);
-  Grid->SetFixedRows(1);
-  Grid->SetRowCount(1);
-  Grid->SetColCount(static_cast<int>(Columns.size()));
-  Grid->SetOptions({goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRowSelect});
-  for (std::size_t i = 0; i < Columns.size(); ++i) {
-    Grid->SetCells(static_cast<int>(i), 0, ufTranslateText(Columns[i].first));
-    Grid->SetColWidths(static_cast<int>(i), Columns[i].second * 9);
-  }
 }
 
 // The settings rows of a kind's grid: the item fields and titles.
@@ -218,7 +206,7 @@ TfrmRPrice::TfrmRPrice(TComponent* AOwner, TPurchaseStore& Store)
     : TLineDialog(AOwner, "frmRPrice", "History Price", 640, 330), store_(Store) {
   lblDesc = MakeControl<TLabel>(this, this, "lblDesc", 8, 8, 620, 18);
   grdHistoryPrice = MakeControl<TStringGrid>(this, this, "grdHistoryPrice", 8, 32, 624, 250);
-  SetupPurchaseGrid(grdHistoryPrice, {{"Date", 10}, {"Vendor", 18}, {"Rece. No.", 10}, {"Qty", 6}, {"Unit", 5},
+  upSetupListGrid(grdHistoryPrice, {{"Date", 10}, {"Vendor", 18}, {"Rece. No.", 10}, {"Qty", 6}, {"Unit", 5},
                                       {"%Disc", 6}, {"Currency", 8}, {"Price", 8}});
   upTranslateForm(this);
 }
@@ -246,6 +234,7 @@ bool TfrmRPrice::upSetItem(const std::string& InventId) {
     grdHistoryPrice->SetCells(6, row, ufTrimStr(r.Text("CUR_ID")));
     grdHistoryPrice->SetCells(7, row, Amount(r.Number("UNIT_PRICE"), s.gDecimalUP));
   }
+  upWidenColumnsToText(grdHistoryPrice);
   grdHistoryPrice->SetRow(1);
   return true;
 }
@@ -268,7 +257,7 @@ TfrmGetPO::TfrmGetPO(TComponent* AOwner, TPurchaseStore& Store, const std::strin
   rbBO->SetCaption("Borrow");
   rbBO->OnClick = Handler(this, &TfrmGetPO::rbPOClick);
   grdHeader = MakeControl<TStringGrid>(this, this, "grdHeader", 8, 34, 744, 170);
-  SetupPurchaseGrid(grdHeader, {{"Date", 10}, {"Number", 10}, {"Vendor", 36}, {"Terms", 10}, {"Amount", 12}});
+  upSetupListGrid(grdHeader, {{"Date", 10}, {"Number", 10}, {"Vendor", 36}, {"Terms", 10}, {"Amount", 12}});
   grdHeader->setSelectionMode(QAbstractItemView::ExtendedSelection);
   grdHeader->OnClick = [this](TComponent*) { ShowLines(); };
   QObject::connect(grdHeader, &QTableWidget::currentCellChanged, grdHeader, [this](int, int, int, int) { ShowLines(); });
@@ -283,11 +272,11 @@ void TfrmGetPO::rbPOClick(TComponent*) { upLoadDocuments(); }
 void TfrmGetPO::upLoadDocuments() {
   const bool borrowing = Borrowing();
   if (borrowing) {
-    SetupPurchaseGrid(grdItems, {{"Items", 12}, {"Description", 20}, {"Quantity", 8}, {"Receive Qty", 8},
+    upSetupListGrid(grdItems, {{"Items", 12}, {"Description", 20}, {"Quantity", 8}, {"Receive Qty", 8},
                                  {"Returned", 8}, {"Cancel", 8}, {"Remain", 8}, {"Unit", 4}, {"Price", 10},
                                  {"%Disc.", 6}, {"Amount", 10}});
   } else {
-    SetupPurchaseGrid(grdItems, {{"Items", 12}, {"Description", 20}, {"Quantity", 8}, {"Receive Qty", 8},
+    upSetupListGrid(grdItems, {{"Items", 12}, {"Description", 20}, {"Quantity", 8}, {"Receive Qty", 8},
                                  {"Cancel", 8}, {"Remain", 8}, {"Unit", 4}, {"Price", 10}, {"%Disc.", 6},
                                  {"Amount", 10}});
   }
@@ -304,6 +293,7 @@ void TfrmGetPO::upLoadDocuments() {
     grdHeader->SetCells(3, row, ufTrimStr(doc.Text("TERM")));
     grdHeader->SetCells(4, row, Amount(doc.Money("TOTAL").ToDouble(), decimals));
   }
+  upWidenColumnsToText(grdHeader);
   if (!documents_.empty()) grdHeader->SetRow(1);
   ShowLines();
 }
@@ -333,6 +323,7 @@ void TfrmGetPO::ShowLines() {
     grdItems->SetCells(col++, row, Amount(line.Number("DISC_PCT"), 2));
     grdItems->SetCells(col++, row, Amount(line.Money("EXT_PRICE").ToDouble(), s.gDecimal));
   }
+  upWidenColumnsToText(grdItems);
 }
 
 std::vector<std::string> TfrmGetPO::SelectedKeys() const {
@@ -364,7 +355,7 @@ bool TfrmQtyRece::upSetLine(const std::string& PodtId, const std::string& Captio
     return false;
   }
   SetCaption(Caption);
-  SetupPurchaseGrid(grdItems, {{received ? "Receive No." : "Return No.", 16}, {"Date", 10}, {"Qty", 10},
+  upSetupListGrid(grdItems, {{received ? "Receive No." : "Return No.", 16}, {"Date", 10}, {"Qty", 10},
                                {"Warehouse", 10}});
   lblDesc->SetCaption(lines.front().PartDesc);
   grdItems->SetRowCount(static_cast<int>(lines.size()) + 1);
@@ -377,6 +368,7 @@ bool TfrmQtyRece::upSetLine(const std::string& PodtId, const std::string& Captio
     grdItems->SetCells(3, row, lines[i].WhNo);
   }
   upTranslateForm(this);
+  upWidenColumnsToText(grdItems);
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include "documents/trans_document_rows.h"
 #include "common/forms/settings_lists.h"
 #include "common/settings_rows.h"
+#include "documents/forms/grid_columns.h"
 #include "documents/forms/line_dialogs.h"
 #include "documents/forms/order_forms.h"
 #include "documents/sales_invoice.h"
@@ -203,6 +204,7 @@ void TfrmSale::FillReceipts() {
     ReceiptsGrid->SetCells(2, row, has ? Fixed2(entries[i].Header.Money("PAID_AMT")) : std::string());
     ReceiptsGrid->SetCells(3, row, has ? Fixed2(entries[i].Line.Money("APPL_AMT")) : std::string());
   }
+  upWidenColumnsToText(ReceiptsGrid);
   const int current = CurrentReceipt();
   edtReceiptAmount->SetText(current < 0 ? std::string()
                                         : Fixed2(entries[current].Line.Money("APPL_AMT")));

@@ -12,14 +12,13 @@
 #include "common/money.h"
 #include "common/program_settings.h"
 #include "common/text_helpers.h"
+#include "documents/forms/grid_columns.h"
 #include "platform/core/conversions.h"
 #include "platform/ui/control_builders.h"
 
 namespace norvik {
 
 namespace {
-
-constexpr int kCharPixels = 9;
 
 std::string FixedText(double Value, int Decimals) {
   char buffer[64];
@@ -38,15 +37,13 @@ std::pair<std::string, std::string> Column(const std::string& Spec, int& Width) 
 void SetupColumns(TStringGrid* Grid, const std::vector<std::string>& Specs,
                   std::vector<std::pair<std::string, std::string>>& Columns) {
   Columns.clear();
-  Grid->SetFixedCols(0);
-  Grid->SetFixedRows(1);
-  Grid->SetColCount(static_cast<int>(Specs.size()));
-  for (std::size_t i = 0; i < Specs.size(); ++i) {
+  std::vector<std::pair<std::string, int>> titles;
+  for (const std::string& spec : Specs) {
     int width = 10;
-    Columns.push_back(Column(Specs[i], width));
-    Grid->SetCells(static_cast<int>(i), 0, ufTranslateText(Columns.back().first));
-    Grid->SetColWidths(static_cast<int>(i), width * kCharPixels);
+    Columns.push_back(Column(spec, width));
+    titles.emplace_back(Columns.back().first, width);
   }
+  upSetupListGrid(Grid, titles);
 }
 
 void MakeReadOnlyGrid(TStringGrid* Grid) {
@@ -116,6 +113,7 @@ void TfrmGetOpenDocs::upShow(std::vector<TSourceDocument> Documents, const std::
                           CellText(documents_[r].Header, headerColumns_[c].second));
     }
   }
+  upWidenColumnsToText(grdHeader);
   grdHeader->clearSelection();
   if (!documents_.empty()) grdHeader->SetRow(1);
   upShowLines();
@@ -138,6 +136,7 @@ void TfrmGetOpenDocs::upShowLines() {
                          CellText(doc->Lines[r], lineColumns_[c].second));
     }
   }
+  upWidenColumnsToText(grdLines);
 }
 
 // ---- Select Orders -------------------------------------------------------------------------------

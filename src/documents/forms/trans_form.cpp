@@ -21,6 +21,7 @@
 #include "common/rights.h"
 #include "common/settings_rows.h"
 #include "common/text_helpers.h"
+#include "documents/forms/grid_columns.h"
 #include "documents/forms/gov_invoice_print_form.h"
 #include "documents/forms/line_dialogs.h"
 #include "engine/query/dataset/program_table.h"
@@ -347,6 +348,9 @@ TfrmTrans::TfrmTrans(TComponent* AOwner, std::unique_ptr<TTransDocument> Documen
   HistoryGrid->SetAlign(alClient);
   HistoryGrid->SetFixedCols(0);
   HistoryGrid->SetOptions({goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRowSelect});
+  // Titles stay whole also when the font changes after the form is built.
+  upKeepColumnsWide(ItemsGrid, true);
+  upKeepColumnsWide(HistoryGrid, true);
   mmoNote = MakeControl<TMemo>(this, tsMemo, "mmoNote", 0, 0, 850, 440);
   mmoNote->SetAlign(alClient);
   mmoNote->OnExit = [this](TComponent*) {
@@ -487,6 +491,11 @@ void TfrmTrans::FormShow(TComponent*) {
       if (area.width() > 200 && area.height() > 200) SetBounds(0, 0, area.width() - 5, area.height() - 5);
     }
   }
+}
+
+void TfrmTrans::upFitColumnTitles() {
+  upWidenColumnsToText(ItemsGrid, 0, 0);
+  upWidenColumnsToText(HistoryGrid, 0, 0);
 }
 
 void TfrmTrans::FormActivate(TComponent*) { upDrillDown(); }
@@ -940,6 +949,7 @@ void TfrmTrans::upSetupGrids(const std::string& ItemsFields, const std::string& 
     HistoryGrid->SetCells(static_cast<int>(c), 0, historyColumns_[c].Title);
     HistoryGrid->SetColWidths(static_cast<int>(c), historyColumns_[c].Width * kCharWidth);
   }
+  upFitColumnTitles();
   if (document_) FillGrid();
 }
 

@@ -87,6 +87,9 @@ class TfrmTrans : public TForm {
   // --- Grids and header sections from settings lists ---
   void upSetupGrids(const std::string& ItemsFields, const std::string& ItemsTitles,
                     const std::string& HistoryFields, const std::string& HistoryTitles);
+  // Widens the grids' columns that are narrower than their titles in the
+  // grids' present font.
+  void upFitColumnTitles();
   std::string upAddOptionalFields(const std::string& List, bool IsCaptionList, bool WithPriceLevel);
   // Arranges the controls a section list names; names the form lacks are
   // reported ("<name> not found.") and the rest arranged.

@@ -23,6 +23,7 @@
 #include "shell/shell_services.h"
 #include "support/fixture_company.h"
 #include "support/main_window_driver.h"
+#include "support/ui/cut_texts.h"
 #include "support/ui/ui_test_hooks.h"
 
 namespace norvik::test {
@@ -109,6 +110,7 @@ TEST_F(BillFormTest, AnExpenseSplitAndAPaymentAreSavedThroughTheControls) {
   TypeTransCell(form, 2, "JOB_NO", "J1");
   EXPECT_EQ(form->dbedtSUBTOTAL->Text(), "100.00");
   upScreenshotForm(form, "bill-expenses");
+  EXPECT_EQ(ufCutTexts(form->Widget()), std::vector<std::string>{});
 
   form->tnbTrans->SetActivePage(form->tsPayment);
   form->tnbTransChange(form->tnbTrans);
@@ -124,6 +126,7 @@ TEST_F(BillFormTest, AnExpenseSplitAndAPaymentAreSavedThroughTheControls) {
   Type(form->PaymentPage->uDBEdtName, "Acme Payee");
   Type(form->PaymentPage->dbedtPAY_ADD1, "9 Elm Road");
   upScreenshotForm(form, "bill-payment");
+  EXPECT_EQ(ufCutTexts(form->Widget()), std::vector<std::string>{});
   ClickControl(form->btnSave);
   ProcessEvents();
   EXPECT_TRUE(answers.Texts().empty()) << answers.Texts().front();

@@ -30,6 +30,7 @@
 #include "support/fixture_company.h"
 #include "support/report_class_recorder.h"
 #include "support/main_window_driver.h"
+#include "support/ui/cut_texts.h"
 #include "support/temp_dir.h"
 
 namespace norvik::test {
@@ -356,6 +357,8 @@ TEST_F(GovInvoiceTest, ThePrintDialogProposesAssignsAndPrintsTheGovernmentForm) 
     EXPECT_EQ(dialog->grpInspectNo->Caption(), "Inspect No. : 847");
     dialog->edtSellerTaxID->SetText("87654321");
     upScreenshotForm(dialog, "gov-invoice-print");
+    // Grown for the government page, it shows every text whole.
+    EXPECT_EQ(ufCutTexts(dialog->BoundsWidget()->window()), std::vector<std::string>{});
     answers.Clear();
     ClickControl(dialog->bbnOK);
   });

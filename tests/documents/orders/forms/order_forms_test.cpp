@@ -24,6 +24,7 @@
 #include "shell/shell_services.h"
 #include "support/fixture_company.h"
 #include "support/main_window_driver.h"
+#include "support/ui/cut_texts.h"
 #include "support/ui/ui_test_hooks.h"
 
 namespace norvik::test {
@@ -156,6 +157,7 @@ TEST_F(OrderFormsTest, EachFormOpensFromItsMenuAndSaves) {
     ChooseFixtureCustomer(form);
     TypeTransCell(form, 1, "PART_NO", fixture::kStockItem);
     TypeTransCell(form, 1, "QTY", "3");
+    EXPECT_EQ(ufCutTexts(form->Widget()), std::vector<std::string>{});
     Screenshot(form, std::string("orders-") + c.FormName);
     Save(form);
     EXPECT_EQ(Rows(c.Table, c.TranType), 1);
@@ -165,6 +167,46 @@ TEST_F(OrderFormsTest, EachFormOpensFromItsMenuAndSaves) {
     }
     Close(form);
   }
+}
+
+// A desktop whose font is larger than the one the forms were drawn for, and
+// a customer's long payment term: the order's column titles and the Select
+// Orders list show every text whole.
+TEST_F(OrderFormsTest, TitlesAndListedTermsShowWholeInALargerFont) {
+  struct TFontGuard {
+    QFont Before = QApplication::font();
+    ~TFontGuard() { QApplication::setFont(Before); }
+  } guard;
+  QFont larger = guard.Before;
+  larger.setPointSizeF(guard.Before.pointSizeF() * 1.25);
+  QApplication::setFont(larger);
+  TScriptedAnswerer answers;
+  auto* order = Open<TfrmSO>("mnuSOrder", "frmSO");
+  ASSERT_NE(order, nullptr);
+  ChooseFixtureCustomer(order);
+  order->Document().SetHeaderText("TERM", "Due on receipt");
+  TypeTransCell(order, 1, "PART_NO", fixture::kStockItem);
+  TypeTransCell(order, 1, "QTY", "5");
+  EXPECT_EQ(ufCutTexts(order->ItemsGrid), std::vector<std::string>{});
+  Screenshot(order, "orders-frmSO-larger-font");
+  Save(order);
+  Close(order);
+
+  auto* invoice = Open<TfrmSale>("mnuInvoice", "frmInvoice");
+  ASSERT_NE(invoice, nullptr);
+  ChooseFixtureCustomer(invoice);
+  std::vector<std::string> cut = {"no dialog"};
+  hook_ = SetModalHook([&cut](TForm* Dialog) {
+    ProcessEvents();
+    if (dynamic_cast<TfrmGetPQ*>(Dialog) != nullptr) cut = ufCutTexts(Dialog->Widget());
+    Screenshot(Dialog, "orders-frmGetPQ-larger-font");
+    Dialog->SetModalResult(mrCancel);
+  });
+  ClickControl(invoice->btnPQ);
+  ProcessEvents();
+  Unhook();
+  EXPECT_EQ(cut, std::vector<std::string>{});
+  Close(invoice);
 }
 
 TEST_F(OrderFormsTest, AQuotationGoesIntoAnOrderAndTheOrderIntoAnInvoiceThroughTheirButtons) {
