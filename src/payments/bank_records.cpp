@@ -38,6 +38,15 @@ bool ChangedSinceLoad(const TDocRow& Loaded, const TDocRow& Stored) {
   return false;
 }
 
+// The table reopened on its primary index: it reads what the files hold
+// now, also rows other workstations wrote since it was last read.
+TCTable& Fresh(TCTable& Table) {
+  Table.Close();
+  Table.SetIndexName("");
+  Table.Open();
+  return Table;
+}
+
 }  // namespace
 
 const TDepositKindDef& ufDepositKind(TDepositKind Kind) {
@@ -126,9 +135,7 @@ TStoreResult TDepositStore::NewDeposit(TDepositKind Kind, TOpenDeposit& Deposit)
 }
 
 bool TDepositStore::ReadRow(const std::string& Key, TDocRow& Row) {
-  TCTable& table = Table(kDepositTable);
-  table.SetIndexName("");
-  table.Refresh();
+  TCTable& table = Fresh(Table(kDepositTable));
   if (Key.empty() || !table.FindKey({Variant(Key)})) return false;
   Row = TDocRow{};
   upReadTableRow(table, Row);
@@ -166,9 +173,7 @@ TStoreResult TDepositStore::Cancel(TOpenDeposit& Deposit) {
 
 std::vector<std::string> TDepositStore::ufKeys(TDepositKind Kind) {
   std::vector<std::string> keys;
-  TCTable& table = Table(kDepositTable);
-  table.SetIndexName("");
-  table.Refresh();
+  TCTable& table = Fresh(Table(kDepositTable));
   const std::string type = ufDepositKind(Kind).TranType;
   for (table.First(); !table.Eof(); table.Next()) {
     if (table.FieldByName("TRAN_TYPE")->AsString() == type) keys.push_back(table.FieldByName("DEPOSIT_ID")->AsString());
@@ -177,9 +182,7 @@ std::vector<std::string> TDepositStore::ufKeys(TDepositKind Kind) {
 }
 
 std::string TDepositStore::ufFindNumber(TDepositKind Kind, const std::string& TranNo) {
-  TCTable& table = Table(kDepositTable);
-  table.SetIndexName("");
-  table.Refresh();
+  TCTable& table = Fresh(Table(kDepositTable));
   const std::string type = ufDepositKind(Kind).TranType;
   const std::string wanted = ufTrimStr(TranNo);
   for (table.First(); !table.Eof(); table.Next()) {

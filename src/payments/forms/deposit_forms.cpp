@@ -28,7 +28,6 @@ constexpr int kCaptionLeft = 12;
 constexpr int kControlLeft = 150;
 constexpr int kRowStep = 30;
 
-std::string Translated(const std::string& English) { return ufTranslateText(English); }
 
 TDocumentStoreEnv FormStoreEnv() {
   TDocumentStoreEnv env;

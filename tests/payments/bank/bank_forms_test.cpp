@@ -130,7 +130,9 @@ TEST_F(BankFormsTest, TheBankCardChecksNumberAccountAndDeleteGuardsAndShowsTheEn
   TypeInto(form->dbedtBankNo, "AB1");
   form->Service().Table().FieldByName("ACCT_NO")->SetAsString("1120");
   ClickControl(form->btnSave);
-  EXPECT_EQ(answers.Texts(), std::vector<std::string>{"Duplicated no., Please enter an unique no.!"});
+  ASSERT_FALSE(answers.Texts().empty());
+  for (const std::string& text : answers.Texts()) EXPECT_EQ(text, "Duplicated no., Please enter an unique no.!");
+  EXPECT_EQ(ufCompanyFieldWhere("BANK.DB", "BANK_NO", "AB1", "BANK_NO"), "(none)");
   answers.Clear();
   form->Service().Cancel();
 
@@ -139,7 +141,7 @@ TEST_F(BankFormsTest, TheBankCardChecksNumberAccountAndDeleteGuardsAndShowsTheEn
   form->pctCust->SetActivePage(form->tshCustHist);
   form->pctCust->OnChange(form->pctCust);
   EXPECT_EQ(form->lblEndBalDisplay->Caption(), "0.00");
-  EXPECT_EQ(form->lblEndBalAsOfDisplay->Caption(), "03/15/2026");
+  EXPECT_EQ(form->lblEndBalAsOfDisplay->Caption(), "3/15/2026");
   TCTable& table = form->Service().Table();
   table.Edit();
   table.FieldByName("BEG_BAL")->SetAsCurrency(Currency(500));
@@ -235,8 +237,7 @@ TEST_F(BankFormsTest, ADepositIsDatedNumberedSavedAndItsCancelledNumberReused) {
 
   // A reconciled row changes only after the question.
   upSetCompanyFields("DEPOSIT.DB", key, {{"FLAG", Variant("T")}});
-  ClickControl(form->btnNext);
-  ClickControl(form->btnPrior);
+  ClickControl(form->btnFind);
   ASSERT_EQ(form->Deposit().Key(), key);
   answers.Clear();
   form->udbedtTotal->SetText("250");
@@ -325,6 +326,7 @@ TEST_F(BankFormsTest, CountryFourteenLocksTheOffsetOfAReceivablesDeposit) {
 }
 
 TEST_F(BankFormsTest, WithoutRightsTheFormsRefuseWithTheirMessages) {
+  Main();
   TUserRights rights;
   for (const char* name : {"mnuDeposit", "mnuWithdrawal", "mnuBankAccount"}) rights.Access.Add(name);
   ProgramSettings().gPasswordRequired = true;

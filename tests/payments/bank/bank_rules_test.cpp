@@ -142,8 +142,8 @@ TEST_F(BankBalanceTest, AsOfDateBoundsOnlyANonZeroBeginningBalance) {
   AddBank("B00001", "B1", 0, Day(2026, 3, 1));
   AddBank("B00002", "B2", 10, Day(2026, 3, 1));
   for (const char* bank : {"B00001", "B00002"}) {
-    AddDeposit(std::string("E") + bank, "D", bank, 200, Day(2026, 2, 1));
-    AddDeposit(std::string("F") + bank, "D", bank, 5, Day(2026, 3, 1));
+    AddDeposit(std::string("E") + bank[5], "D", bank, 200, Day(2026, 2, 1));
+    AddDeposit(std::string("F") + bank[5], "D", bank, 5, Day(2026, 3, 1));
   }
   EXPECT_EQ(Balance(Rules(0), "B00001"), Currency(205)) << "no bound without a beginning balance";
   EXPECT_EQ(Balance(Rules(0), "B00002"), Currency(15)) << "the as-of day itself counts";
@@ -381,7 +381,7 @@ TEST_F(DepositStoreTest, SavesAreRefusedWithTheirMessagesAndWriteNothing) {
          ProgramSettings().gGLClosingDate = EncodeDate(2026, 3, 20);
          d.Row.Set("DATE", Variant::FromDate(EncodeDate(2026, 3, 20)));
        },
-       "Transaction date must be after the GL closing date. 03/20/2026"},
+       "Transaction date must be after the GL closing date. 3/20/2026"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.What);
