@@ -169,6 +169,13 @@ void TfrmBankAccount::dbedtBegBalAsOfExit(TComponent*) {
   }
 }
 
+void TfrmBankAccount::btnNewClick(TComponent* Sender) {
+  TfrmMasterFile::btnNewClick(Sender);
+  if (Sender == nullptr || !Service().AddMode()) return;
+  pctCust->SetActivePage(tshCustGen);
+  if (dbedtBankName->CanFocus()) dbedtBankName->SetFocus();
+}
+
 void TfrmBankAccount::btnDeleteBankClick(TComponent* Sender) {
   if (pctCust->ActivePage() == tshCustHist) return;
   if (pctCust->ActivePage() != tshCustMemo && balanceStale_) upShowEndingBalance();

@@ -30,6 +30,8 @@ class TfrmBankAccount : public TfrmMasterFile {
   bool ufBankNoInvalid();
   void dbedtBegBalAsOfExit(TComponent* Sender);
   void btnDeleteBankClick(TComponent* Sender);
+  // New shows the General page with the focus on the bank's name.
+  void btnNewClick(TComponent* Sender) override;
 
   TDBEdit* dbedtBankName;
   TNameButton* btnBankName;

@@ -119,6 +119,7 @@ TfrmDepoMaster::TfrmDepoMaster(TComponent* AOwner, TDepositKind Kind)
   dbedtDate->OnChange = changed;
   for (TComboBox* combo : {cboPlusBank, cboPlusOffsetAccount, dbcboStaff}) combo->OnChange = changed;
   cboPlusBank->OnExit = Handler(this, &TfrmDepoMaster::cboPlusBankExit);
+  dbedtDate->OnExit = Handler(this, &TfrmDepoMaster::dbedtDateExit);
 
   SetHelpContext(deposit ? 2201 : 2202);
   OnShow = [this](TComponent*) { upFillWorkArea(this); };
@@ -134,6 +135,7 @@ TfrmDepoMaster::~TfrmDepoMaster() {
   dbedtDate->OnChange = nullptr;
   for (TComboBox* combo : {cboPlusBank, cboPlusOffsetAccount, dbcboStaff}) combo->OnChange = nullptr;
   cboPlusBank->OnExit = nullptr;
+  dbedtDate->OnExit = nullptr;
 }
 
 void TfrmDepoMaster::upLoadLists() {
@@ -473,6 +475,15 @@ void TfrmDepoMaster::cboPlusBankExit(TComponent*) {
   ufInform(refusal);
   cboPlusBank->SetItemIndex(-1);
   if (cboPlusBank->CanFocus()) cboPlusBank->SetFocus();
+}
+
+void TfrmDepoMaster::dbedtDateExit(TComponent*) {
+  if (!pending_ || QApplication::focusWidget() == btnCancel->Widget()) return;
+  const TDateTime date = dbedtDate->DateValue();
+  if (date == 0 || !ufInClosedPeriod(std::floor(date))) return;
+  ufInform(ufTranslateText("Transaction date must be after the GL closing date.") + " " +
+           ufDateToText(ProgramSettings().gDateFormat, ProgramSettings().gGLClosingDate));
+  if (dbedtDate->CanFocus()) dbedtDate->SetFocus();
 }
 
 void TfrmDepoMaster::upFocusField(const std::string& Field) {

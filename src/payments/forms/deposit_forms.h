@@ -40,6 +40,8 @@ class TfrmDepoMaster : public TForm {
   void btnHelpClick(TComponent* Sender);
   void btnCloseClick(TComponent* Sender);
   void cboPlusBankExit(TComponent* Sender);
+  // A date on or before the GL closing date is refused on leaving the box.
+  void dbedtDateExit(TComponent* Sender);
   void FormActivate(TComponent* Sender);
   void FormClose(TComponent* Sender, TCloseAction& Action);
 

@@ -205,6 +205,12 @@ TEST_F(BankFormsTest, ADepositIsDatedNumberedSavedAndItsCancelledNumberReused) {
   EXPECT_EQ(form->Caption(), "Non-AR Deposit Slip");
   EXPECT_FALSE(form->dbrgrDepositType->Visible());
   EXPECT_EQ(form->dbedtDate->DateValue(), EncodeDate(2026, 3, 16)) << "the day after the closing date";
+  form->dbedtDate->upSetDate(EncodeDate(2026, 3, 15));
+  form->dbedtDateExit(nullptr);
+  EXPECT_EQ(answers.Texts(),
+            std::vector<std::string>{"Transaction date must be after the GL closing date. 3/15/2026"});
+  answers.Clear();
+  form->dbedtDate->upSetDate(EncodeDate(2026, 3, 16));
   const std::string number = form->udbedtNo->Text();
   FillRow(form, "200");
   ClickControl(form->btnSave);
@@ -355,6 +361,9 @@ TEST_F(BankFormsTest, WithoutRightsTheFormsRefuseWithTheirMessages) {
 
 TEST_F(BankFormsTest, TheFormsFitTheScreenAt1280x800And1024x768) {
   const std::pair<int, int> sizes[] = {{1280, 800}, {1024, 768}};
+  Main();
+  // Every composer button and both deposit groups show.
+  ProgramSettings().gCountry = kCountryTaiwan;
   for (const auto& [width, height] : sizes) {
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
     SizeMain(width, height);
