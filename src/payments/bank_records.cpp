@@ -295,9 +295,8 @@ TStoreResult TDepositStore::Save(TOpenDeposit& Deposit) {
   }
 }
 
-TStoreResult TDepositStore::Delete(TOpenDeposit& Deposit) {
-  const TDepositKindDef& def = Deposit.Def();
-  if (!ufHasDeleteRight(def.RightsName)) {
+TStoreResult TDepositStore::CheckDelete(const TOpenDeposit& Deposit) {
+  if (!ufHasDeleteRight(Deposit.Def().RightsName)) {
     return {TStoreRefusal::NoRight, T("You do not have the access right to delete.")};
   }
   if (Deposit.IsNew) return {TStoreRefusal::NotFound, ""};
@@ -306,6 +305,12 @@ TStoreResult TDepositStore::Delete(TOpenDeposit& Deposit) {
                                              T("Trasaction date is prior to GL closing date.") + " " +
                                              ClosingDateText()};
   }
+  return {};
+}
+
+TStoreResult TDepositStore::Delete(TOpenDeposit& Deposit) {
+  const TDepositKindDef& def = Deposit.Def();
+  if (TStoreResult refused = CheckDelete(Deposit); !refused) return refused;
   if (TStoreResult refused = CheckEdit(Deposit); !refused) return refused;
   try {
     const std::string logId = ufGetNextNo(Table("ID.DB", true), "LOG_ID");

@@ -106,6 +106,9 @@ class TDepositStore : public TDocumentStore {
 
   // Checks and writes the row in one transaction with its audit row.
   TStoreResult Save(TOpenDeposit& Deposit);
+  // What refuses a delete before its questions: the delete right, a new
+  // row, a date on or before the GL closing date.
+  TStoreResult CheckDelete(const TOpenDeposit& Deposit);
   // Deletes the stored row with a deletion-history row of its journal and
   // an audit row, in one transaction. The question is the caller's.
   TStoreResult Delete(TOpenDeposit& Deposit);

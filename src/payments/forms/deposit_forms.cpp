@@ -138,6 +138,18 @@ TfrmDepoMaster::~TfrmDepoMaster() {
   dbedtDate->OnExit = nullptr;
 }
 
+void TfrmDepoMaster::upFormCreated() {
+  upTranslateForm(this);
+  // A user who may add starts with a new row; others see the last one.
+  if (ufHasModifyRight(open_.Def().RightsName, TRightAdd::AlsoAdd)) {
+    upStartNew(false);
+  } else {
+    const std::vector<std::string> keys = store_.ufKeys(kind_);
+    if (!keys.empty()) upShowKey(keys.back());
+  }
+  upEnableNavButtons();
+}
+
 void TfrmDepoMaster::upLoadLists() {
   bankIds_.clear();
   cboPlusBank->Items().Clear();
@@ -426,13 +438,8 @@ void TfrmDepoMaster::btnFindClick(TComponent*) {
 }
 
 void TfrmDepoMaster::btnDeleteClick(TComponent*) {
-  if (!ufHasDeleteRight(open_.Def().RightsName)) {
-    upTellTranslated("You do not have the access right to delete.");
-    return;
-  }
-  if (open_.IsNew) return;
-  if (ufInClosedPeriod(std::floor(open_.Stored.Date("DATE")))) {
-    upTellTranslated("You can not delete this record.");
+  if (TStoreResult refused = store_.CheckDelete(open_); !refused) {
+    if (!refused.Message.empty()) ufInform(refused.Message);
     return;
   }
   if (!ufAskTranslated("Are you sure you want to Delete this Record ?")) return;
@@ -556,14 +563,7 @@ TfrmDeposit::TfrmDeposit(TComponent* AOwner) : TfrmDepoMaster(AOwner, TDepositKi
     dbrgrDepositType->SetVisible(false);
     dbrgrCashCheck->SetLeft(dbrgrDepositType->Left());
   }
-  upTranslateForm(this);
-  if (ufHasModifyRight(Open().Def().RightsName, TRightAdd::AlsoAdd)) {
-    upStartNew(false);
-  } else {
-    const std::vector<std::string> keys = Store().ufKeys(kind_);
-    if (!keys.empty()) upShowKey(keys.back());
-  }
-  upEnableNavButtons();
+  upFormCreated();
 }
 
 void TfrmDeposit::upShowKindControls() {
@@ -624,14 +624,7 @@ void TfrmDeposit::btnNewClick(TComponent* Sender) { TfrmDepoMaster::btnNewClick(
 // ---- TfrmWithdrawal ----
 
 TfrmWithdrawal::TfrmWithdrawal(TComponent* AOwner) : TfrmDepoMaster(AOwner, TDepositKind::Withdrawal) {
-  upTranslateForm(this);
-  if (ufHasModifyRight(Open().Def().RightsName, TRightAdd::AlsoAdd)) {
-    upStartNew(false);
-  } else {
-    const std::vector<std::string> keys = Store().ufKeys(kind_);
-    if (!keys.empty()) upShowKey(keys.back());
-  }
-  upEnableNavButtons();
+  upFormCreated();
 }
 
 void TfrmWithdrawal::btnSaveClick(TComponent* Sender) { TfrmDepoMaster::btnSaveClick(Sender); }

@@ -103,6 +103,9 @@ class TfrmDepoMaster : public TForm {
   std::string ufOffsetShown() const;
   void upStartNew(bool FromButton);
   void upShowKey(const std::string& Key);
+  // The last step of the subclass's creation: the form translated and the
+  // first row shown.
+  void upFormCreated();
 
   TDepositKind kind_;
   bool showing_ = false;

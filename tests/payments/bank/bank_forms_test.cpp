@@ -26,6 +26,7 @@
 #include "shell/main_window.h"
 #include "shell/shell_fixture.h"
 #include "shell/shell_services.h"
+#include "bank_test_rows.h"
 #include "support/company_tables.h"
 #include "support/fixture_company.h"
 #include "support/main_window_driver.h"
@@ -34,14 +35,7 @@
 namespace norvik::test {
 namespace {
 
-void AddBankFormRow(const char* Table, const std::vector<std::pair<const char*, Variant>>& Values) {
-  TCTable table(nullptr);
-  upOpenCompanyTable(table, Table);
-  table.Append();
-  for (const auto& [field, value] : Values) table.FieldByName(field)->SetAsVariant(value);
-  table.Post();
-  table.Close();
-}
+void AddBankFormRow(const char* Table, const TBankRowValues& Values) { upAddBankTestRow(Table, Values); }
 
 int RowsOfTable(const char* Table) {
   TCTable table(nullptr);
@@ -174,9 +168,7 @@ TEST_F(BankFormsTest, TheBankCardChecksNumberAccountAndDeleteGuardsAndShowsTheEn
   ClickControl(form->btnDelete);
   EXPECT_EQ(answers.Texts(), std::vector<std::string>{"Can not delete this record, because of open balance"});
   answers.Clear();
-  AddBankFormRow("DEPOSIT.DB", {{"DEPOSIT_ID", Variant("D00001")}, {"TRAN_TYPE", Variant("W")},
-                                {"BANK_ID", Variant("B00001")}, {"AMOUNT", Variant(Currency(500))},
-                                {"DATE", Variant::FromDate(EncodeDate(2026, 3, 10))}});
+  upAddStoredDeposit("D00001", "W", "B00001", Currency(500), EncodeDate(2026, 3, 10));
   ClickControl(form->btnDelete);
   EXPECT_EQ(answers.Texts(), std::vector<std::string>{
                                  "Can not delete this bank account, because deposits, withdrawals, payments or "
@@ -192,9 +184,7 @@ TEST_F(BankFormsTest, TheBankCardChecksNumberAccountAndDeleteGuardsAndShowsTheEn
 }
 
 TEST_F(BankFormsTest, TheMainWindowsTotalComesFromTheRegisteredService) {
-  AddBankFormRow("DEPOSIT.DB", {{"DEPOSIT_ID", Variant("D00001")}, {"TRAN_TYPE", Variant("D")},
-                                {"BANK_ID", Variant("B00001")}, {"AMOUNT", Variant(Currency(75))},
-                                {"DATE", Variant::FromDate(EncodeDate(2026, 3, 10))}});
+  upAddStoredDeposit("D00001", "D", "B00001", Currency(75), EncodeDate(2026, 3, 10));
   EXPECT_EQ(Main().ufTotalBankBalance(), 75.0);
 }
 
@@ -290,10 +280,8 @@ TEST_F(BankFormsTest, ARowBeforeTheCutOffKeepsAnEmptyFlagAndAFailedSaveWritesNot
 }
 
 TEST_F(BankFormsTest, AGeneratedWithdrawalIsNeitherEditedNorDeleted) {
-  AddBankFormRow("DEPOSIT.DB", {{"DEPOSIT_ID", Variant("G00001")}, {"TRAN_NO", Variant("G1")},
-                                {"TRAN_TYPE", Variant("W")}, {"IsCash", Variant("C")},
-                                {"AMOUNT", Variant(Currency(10))}, {"STAFF", Variant("Ann")},
-                                {"DATE", Variant::FromDate(EncodeDate(2026, 3, 1))}});
+  upAddStoredDeposit("G00001", "W", "", Currency(10), EncodeDate(2026, 3, 1),
+                     {{"TRAN_NO", Variant("G1")}, {"IsCash", Variant("C")}});
   auto* form = Open<TfrmWithdrawal>("mnuWithdrawal", "frmWithdrawal");
   ASSERT_NE(form, nullptr);
   ClickControl(form->btnPrior);
@@ -312,11 +300,8 @@ TEST_F(BankFormsTest, AGeneratedWithdrawalIsNeitherEditedNorDeleted) {
 
 TEST_F(BankFormsTest, CountryFourteenLocksTheOffsetOfAReceivablesDeposit) {
   ProgramSettings().gCountry = kCountryTaiwan;
-  AddBankFormRow("DEPOSIT.DB", {{"DEPOSIT_ID", Variant("A00001")}, {"TRAN_NO", Variant("A1")},
-                                {"TRAN_TYPE", Variant("D")}, {"IsAR", Variant("T")}, {"IsCash", Variant("T")},
-                                {"BANK_ID", Variant("B00001")}, {"CREDIT_ACCT", Variant("1110")},
-                                {"AMOUNT", Variant(Currency(10))}, {"STAFF", Variant("Ann")},
-                                {"DATE", Variant::FromDate(EncodeDate(2026, 3, 1))}});
+  upAddStoredDeposit("A00001", "D", "B00001", Currency(10), EncodeDate(2026, 3, 1),
+                     {{"IsAR", Variant("T")}, {"IsCash", Variant("T")}, {"CREDIT_ACCT", Variant("1110")}});
   auto* form = Open<TfrmDeposit>("mnuDeposit", "frmDeposit");
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(form->Caption(), "Make Deposit");
@@ -337,10 +322,7 @@ TEST_F(BankFormsTest, WithoutRightsTheFormsRefuseWithTheirMessages) {
   for (const char* name : {"mnuDeposit", "mnuWithdrawal", "mnuBankAccount"}) rights.Access.Add(name);
   ProgramSettings().gPasswordRequired = true;
   upSetProgramRights(rights);
-  AddBankFormRow("DEPOSIT.DB", {{"DEPOSIT_ID", Variant("D00001")}, {"TRAN_NO", Variant("D1")},
-                                {"TRAN_TYPE", Variant("D")}, {"BANK_ID", Variant("B00001")},
-                                {"AMOUNT", Variant(Currency(10))}, {"STAFF", Variant("Ann")},
-                                {"DATE", Variant::FromDate(EncodeDate(2026, 3, 1))}});
+  upAddStoredDeposit("D00001", "D", "B00001", Currency(10), EncodeDate(2026, 3, 1));
   auto* form = Open<TfrmDeposit>("mnuDeposit", "frmDeposit");
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(form->Deposit().Key(), "D00001") << "no new row without the add right";

@@ -21,6 +21,7 @@
 #include "payments/bank_records.h"
 #include "platform/data/field.h"
 #include "reporting/code_tables.h"
+#include "bank_test_rows.h"
 #include "support/company_tables.h"
 #include "support/fixture_company.h"
 #include "support/forked_process.h"
@@ -29,16 +30,9 @@
 namespace norvik::test {
 namespace {
 
-using TValues = std::vector<std::pair<const char*, Variant>>;
+using TValues = TBankRowValues;
 
-void AddBankRow(const char* Table, const TValues& Values) {
-  TCTable table(nullptr);
-  upOpenCompanyTable(table, Table);
-  table.Append();
-  for (const auto& [field, value] : Values) table.FieldByName(field)->SetAsVariant(value);
-  table.Post();
-  table.Close();
-}
+void AddBankRow(const char* Table, const TValues& Values) { upAddBankTestRow(Table, Values); }
 
 Variant Day(int Year, int Month, int DayOfMonth) { return Variant::FromDate(EncodeDate(Year, Month, DayOfMonth)); }
 Variant Money(int Value) { return Variant(Currency(Value)); }
@@ -56,8 +50,7 @@ class BankBalanceTest : public ::testing::Test {
                            {"BEG_BAL", Money(BegBal)}, {"BAL_ASOF", AsOf}});
   }
   void AddDeposit(const std::string& Id, const char* Type, const std::string& BankId, int Amount, Variant Date) {
-    AddBankRow("DEPOSIT.DB", {{"DEPOSIT_ID", Variant(Id)}, {"TRAN_NO", Variant("T" + Id)}, {"TRAN_TYPE", Variant(Type)},
-                              {"BANK_ID", Variant(BankId)}, {"AMOUNT", Money(Amount)}, {"DATE", Date}});
+    upAddStoredDeposit(Id, Type, BankId, Currency(Amount), Date.AsDateTime());
   }
   // A receipt (ARPHD.DB) or payment (APPHD.DB) of the bank number.
   void AddPayment(const char* Table, const std::string& Id, const std::string& BankNo, int Amount, double RateFr,
@@ -359,6 +352,26 @@ TEST_F(DepositStoreTest, CancellingANewRowHandsItsNumberBackForTheNextRow) {
   EXPECT_EQ(again.Number(), number);
 }
 
+TEST_F(DepositStoreTest, NumbersComeFromOneCounterSequentialOrByDate) {
+  TOpenDeposit first;
+  ASSERT_TRUE(store.NewDeposit(TDepositKind::Deposit, first));
+  {
+    // The reconciliation and the AR deposits draw "Tran_No": the same counter.
+    TCTable ids(nullptr);
+    upOpenCompanyTable(ids, "ID.DB");
+    EXPECT_EQ(ufGetNextNo(ids, "Tran_No"), ufIncNumber(first.Number()));
+    ids.Close();
+  }
+  TOpenDeposit third;
+  ASSERT_TRUE(store.NewDeposit(TDepositKind::Withdrawal, third));
+  EXPECT_EQ(third.Number(), ufIncNumber(ufIncNumber(first.Number())));
+
+  ProgramSettings().gDepositNo = "Date";
+  TOpenDeposit dated;
+  ASSERT_TRUE(store.NewDeposit(TDepositKind::Deposit, dated));
+  EXPECT_EQ(dated.Number().rfind("20260315", 0), 0u) << dated.Number();
+}
+
 TEST_F(DepositStoreTest, SavesAreRefusedWithTheirMessagesAndWriteNothing) {
   const std::string before = ufCompanySnapshot({"DEPOSIT.DB", "AUDITLOG.DB"});
   struct TCase {
@@ -446,9 +459,8 @@ TEST_F(DepositStoreTest, DeleteLogsTheJournalAndAGeneratedWithdrawalIsNeitherEdi
   EXPECT_EQ(ufCompanyFieldWhere("AUDITLOG.DB", "record_id", key, "type"), "Add");
   EXPECT_EQ(AuditRows(key), 2);
 
-  AddBankRow("DEPOSIT.DB", {{"DEPOSIT_ID", Variant("G00001")}, {"TRAN_NO", Variant("G1")}, {"TRAN_TYPE", Variant("W")},
-                            {"IsCash", Variant("C")}, {"AMOUNT", Money(10)}, {"STAFF", Variant("x")},
-                            {"DATE", Day(2026, 3, 1)}, {"DEBIT_ACCT", Variant("8100")}});
+  upAddStoredDeposit("G00001", "W", "", Currency(10), EncodeDate(2026, 3, 1),
+                     {{"TRAN_NO", Variant("G1")}, {"IsCash", Variant("C")}, {"DEBIT_ACCT", Variant("8100")}});
   TOpenDeposit generated;
   ASSERT_TRUE(store.Load(TDepositKind::Withdrawal, "G00001", generated));
   EXPECT_EQ(store.CheckEdit(generated).Message, kGeneratedRow);
