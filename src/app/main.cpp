@@ -15,6 +15,7 @@
 #include "documents/forms/purchase_form.h"
 #include "documents/forms/sale_form.h"
 #include "masters/forms/master_forms.h"
+#include "payments/forms/payment_forms.h"
 #include "inventory/forms/inventory_forms.h"
 #include "ledger/forms/ledger_forms.h"
 #include "ledger/forms/post_to_gl_form.h"
@@ -60,5 +61,6 @@ int main(int argc, char** argv) {
   norvik::upRegisterGovInvoiceForms(services);
   norvik::upRegisterOrderForms(services);
   norvik::upRegisterPurchaseForms(services);
+  norvik::upRegisterPaymentForms(services);
   return norvik::RunProgram(options, services);
 }
