@@ -18,6 +18,7 @@
 #include "inventory/forms/inventory_forms.h"
 #include "ledger/forms/ledger_forms.h"
 #include "ledger/forms/post_to_gl_form.h"
+#include "payments/forms/receipts_form.h"
 #include "platform/ui/application.h"
 #include "shell/exception_handler.h"
 #include "shell/program.h"
@@ -60,5 +61,6 @@ int main(int argc, char** argv) {
   norvik::upRegisterGovInvoiceForms(services);
   norvik::upRegisterOrderForms(services);
   norvik::upRegisterPurchaseForms(services);
+  norvik::upRegisterPaymentForms(services);
   return norvik::RunProgram(options, services);
 }
