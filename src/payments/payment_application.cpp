@@ -262,6 +262,10 @@ bool ufCheckInvoice(const std::vector<TApplyRow>& Rows, std::string_view Kind, s
 }
 
 
+Currency ufTypedAmount(std::string_view Text) {
+  return Currency::FromDouble(ufStrToFloat(ufTrimStr(std::string(Text))));
+}
+
 TApplyResult ufPaidAmountAccepted(const char* Title, Currency New, Currency PaidTotal, Currency AppliedTotal,
                                   const std::function<std::string(const std::string&)>& Translate) {
   auto t = [&](const std::string& English) { return Translate ? Translate(English) : English; };

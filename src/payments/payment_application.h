@@ -172,6 +172,10 @@ std::string ufGetPaidType(const TDocRow& Header, bool DerivedPaidType,
 bool ufCheckInvoice(const std::vector<TApplyRow>& Rows, std::string_view Kind, std::string* DeveloperMessage = nullptr);
 
 
+// An amount typed into a form's edit or grid cell, to four decimals; 0
+// for a text that is not a number.
+Currency ufTypedAmount(std::string_view Text);
+
 // A new amount received typed on a receipt (the paid amount, or its cash
 // part): New is the amount typed, PaidTotal what the receipt would then have
 // received. Refused under Title ("Paid amount error...", "Cash amount

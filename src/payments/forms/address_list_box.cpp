@@ -121,8 +121,9 @@ void TDBAddress::upSaveBalance() {
   bool editing = false;
   for (int attempt = 0; attempt < kUpdateAttempts && !editing; ++attempt) {
     try {
-      // Edit reads the row again under its lock: what another workstation
-      // stored meanwhile is what the change goes onto.
+      // What another workstation stored meanwhile is what the change goes
+      // onto: the row is read again, then locked (Edit reads it once more).
+      if (dataset_->State() != dsEdit) dataset_->Refresh();
       dataset_->Edit();
       editing = true;
     } catch (const std::exception&) {

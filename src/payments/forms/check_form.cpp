@@ -10,6 +10,7 @@
 #include "common/text_helpers.h"
 #include "documents/forms/line_dialogs.h"
 #include "documents/section_arranger.h"
+#include "payments/payment_application.h"
 #include "payments/payment_records.h"
 #include "platform/core/conversions.h"
 #include "platform/ui/control_builders.h"
@@ -21,7 +22,7 @@ namespace {
 
 constexpr const char* kDefaultFields = "Check_No, Check_date, Cash_Date, Check_Type, Bank_No, Check_Amt";
 constexpr const char* kDefaultSizes = "10, 12, 12, 15, 15, 12";
-constexpr int kCharWidth = 9;
+constexpr int kCheckCharWidth = 9;
 
 bool IsField(const std::string& A, const char* B) { return SameText(ufTrimStr(A), B); }
 
@@ -37,9 +38,6 @@ bool SameChecks(const std::vector<TDocRow>& A, const std::vector<TDocRow>& B) {
   return true;
 }
 
-Currency AmountOf(const std::string& Text) {
-  return Currency::FromDouble(ufStrToFloat(ufTrimStr(Text)));
-}
 
 }  // namespace
 
@@ -97,7 +95,7 @@ void TfrmCheck::upSetupColumns(const std::string& Prefix, const char* DefaultCap
   grdDetails->SetColCount(static_cast<int>(fields_.size()));
   for (std::size_t c = 0; c < fields_.size(); ++c) {
     const int size = c < sizes_.size() && sizes_[c] > 0 ? sizes_[c] : 10;
-    grdDetails->SetColWidths(static_cast<int>(c), size * kCharWidth);
+    grdDetails->SetColWidths(static_cast<int>(c), size * kCheckCharWidth);
   }
   grdDetails->Widget()->setStyleSheet(QString("QHeaderView::section { background-color: %1; color: white; }")
                                           .arg(HeaderColour));
@@ -224,8 +222,8 @@ void TfrmCheck::grdDetailsColumnValidate(int Row, const std::string& Field, cons
     Modified = true;
     return;
   }
-  const Currency oldAmount = AmountOf(OldText);
-  const Currency newAmount = AmountOf(NewText);
+  const Currency oldAmount = ufTypedAmount(OldText);
+  const Currency newAmount = ufTypedAmount(NewText);
   if (oldAmount != newAmount) {
     Modified = true;
     if (newAmount < Currency(0)) {

@@ -26,7 +26,7 @@ namespace norvik {
 namespace {
 
 constexpr int kButtonsWidth = 104;
-constexpr int kCharWidth = 9;
+constexpr int kGridCharWidth = 9;
 constexpr int kProgressThreshold = 25;
 constexpr const char* kDefaultGridFields = "Cred_Tag, Invo_No, Tran_Type, Invo_Date, Due_Date, Total, Balance, Adj_Amt, Appl_Amt";
 constexpr const char* kDefaultGridTitles = "Paid, Number, Type, Date, Due Date, Total, Balance, Discount, Applied";
@@ -34,13 +34,12 @@ constexpr const char* kDefaultGridSizes = "5, 12, 12, 11, 11, 12, 12, 11, 12";
 
 bool Is(const std::string& Field, const char* Name) { return SameText(ufTrimStr(Field), Name); }
 
-Currency AmountOf(const std::string& Text) { return Currency::FromDouble(ufStrToFloat(ufTrimStr(Text))); }
 
 }  // namespace
 
 TfrmMasterForm::TfrmMasterForm(TComponent* AOwner, const char* Name, const char* Caption, TPaymentVariant Variant)
-    : TForm(AOwner, Application != nullptr && Application->MainForm() != nullptr &&
-                            Application->MainForm()->FormStyle() == fsMDIForm
+    : TForm(AOwner, norvik::Application != nullptr && norvik::Application->MainForm() != nullptr &&
+                            norvik::Application->MainForm()->FormStyle() == fsMDIForm
                         ? fsMDIChild
                         : fsNormal),
       variant_(Variant),
@@ -166,7 +165,7 @@ void TfrmMasterForm::FormCreate(TComponent*) {
   for (std::size_t c = 0; c < gridFields_.size(); ++c) {
     grdInvohd->SetCells(static_cast<int>(c), 0, T(c < gridTitles_.size() ? gridTitles_[c] : gridFields_[c]));
     const int size = c < sizes.size() ? std::max(4, std::atoi(sizes[c].c_str())) : 10;
-    grdInvohd->SetColWidths(static_cast<int>(c), size * kCharWidth);
+    grdInvohd->SetColWidths(static_cast<int>(c), size * kGridCharWidth);
   }
   if (auto* table = qobject_cast<QTableWidget*>(grdInvohd->Widget())) {
     for (std::size_t c = 0; c < gridFields_.size(); ++c) {
@@ -334,11 +333,11 @@ void TfrmMasterForm::upSetGridCell(int Row, const std::string& Field, const std:
     return;
   }
   if (Is(Field, "APPL_AMT")) {
-    const TApplyResult result = app.SetApplied(Row, AmountOf(Text));
+    const TApplyResult result = app.SetApplied(Row, ufTypedAmount(Text));
     if (!result) ufInform(result.Message);
   } else if (Is(Field, "ADJ_AMT")) {
     const Currency old = app.Rows()[Row].Discount;
-    const TApplyResult result = app.SetDiscount(Row, AmountOf(Text));
+    const TApplyResult result = app.SetDiscount(Row, ufTypedAmount(Text));
     if (!result) {
       ufInform(result.Message);
     } else {

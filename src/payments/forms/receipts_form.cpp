@@ -17,7 +17,9 @@
 #include "payments/payment_records.h"
 #include "platform/core/conversions.h"
 #include "platform/ui/application.h"
+#include "platform/core/code_page.h"
 #include "platform/ui/control_builders.h"
+#include "platform/ui/message_service.h"
 #include "reporting/forms/print_launcher.h"
 #include "shell/data_module.h"
 #include "shell/main_window.h"
@@ -30,9 +32,6 @@ namespace {
 constexpr char kDrillSeparator = '\x02';
 constexpr int kHelpContext = 401;
 
-Currency AmountOf(const std::string& Text) { return Currency::FromDouble(ufStrToFloat(ufTrimStr(Text))); }
-
-std::string DateText(TDateTime Date) { return ufDateToText(ProgramSettings().gDateFormat, Date); }
 
 }  // namespace
 
@@ -260,7 +259,7 @@ void TfrmReceipts::dbedtPaid_AmtEnter(TComponent*) { oldPaid_ = HasPayment() ? p
 void TfrmReceipts::dbedtPaid_AmtExit(TComponent*) {
   if (filling_ || !HasPayment()) return;
   oldPaid_ = payment_.Header.Money("PAID_AMT");
-  const Currency typed = AmountOf(dbedtPaid_Amt->Text());
+  const Currency typed = ufTypedAmount(dbedtPaid_Amt->Text());
   if (typed == oldPaid_) return;
   if (!ufHeaderEditable()) {
     upRefresh();
@@ -292,7 +291,7 @@ void TfrmReceipts::dbedtCashEnter(TComponent*) {
 void TfrmReceipts::dbedtCashExit(TComponent*) {
   if (filling_ || !HasPayment()) return;
   oldCash_ = payment_.Header.Money("CASH_AMT");
-  const Currency typed = AmountOf(dbedtCash->Text());
+  const Currency typed = ufTypedAmount(dbedtCash->Text());
   if (typed == oldCash_) return;
   if (!ufHeaderEditable()) {
     upRefresh();
@@ -327,7 +326,7 @@ void TfrmReceipts::dbedtCheckEnter(TComponent*) {
 void TfrmReceipts::dbedtCheckExit(TComponent*) {
   if (filling_ || !HasPayment() || dbedtCheck->ReadOnly()) return;
   oldCheck_ = payment_.Header.Money("CHECK_AMT");
-  const Currency typed = AmountOf(dbedtCheck->Text());
+  const Currency typed = ufTypedAmount(dbedtCheck->Text());
   if (typed < Currency(0)) {
     ufInform(T("Negative check amount is not allowed."));
     if (dbedtCheck->CanFocus()) dbedtCheck->SetFocus();
@@ -342,7 +341,7 @@ void TfrmReceipts::spbCheckClick(TComponent*) {
   if (!HasPayment() || !ufHeaderEditable()) return;
   oldPaid_ = payment_.Header.Money("PAID_AMT");
   oldCheck_ = payment_.Header.Money("CHECK_AMT");
-  const Currency typed = AmountOf(dbedtCheck->Text());
+  const Currency typed = ufTypedAmount(dbedtCheck->Text());
   if (typed < Currency(0)) {
     ufInform(T("Negative check amount is not allowed."));
     return;

@@ -70,6 +70,7 @@ TDocRow Row(const char* Table, const std::string& Key) {
 // Rights of every list for the commands given.
 void SetRights(std::initializer_list<const char*> Access, std::initializer_list<const char*> Modify,
                std::initializer_list<const char*> Delete) {
+  ProgramSettings().gPasswordRequired = true;
   TUserRights rights;
   for (const char* r : Access) rights.Access.Add(r);
   for (const char* r : Modify) rights.Modify.Add(r);
@@ -78,6 +79,7 @@ void SetRights(std::initializer_list<const char*> Access, std::initializer_list<
 }
 
 void SetManagerRights() {
+  ProgramSettings().gPasswordRequired = false;
   TUserRights rights;
   for (std::string_view r : ManagerRights()) {
     rights.Access.Add(std::string(r));
