@@ -1,6 +1,7 @@
 #include "payments/forms/address_list_box.h"
 
 #include <QFontMetrics>
+#include <QListWidget>
 #include <algorithm>
 
 #include "common/forms/message_helpers.h"
@@ -141,7 +142,12 @@ void TDBAddress::upSaveBalance() {
 void TDBAddress::upFitHeight() {
   QWidget* widget = Widget();
   for (;;) {
+    // Every row is as high as the font's text.
     const int itemHeight = QFontMetrics(widget->font()).height();
+    if (auto* list = qobject_cast<QListWidget*>(widget)) {
+      list->setUniformItemSizes(true);
+      for (int i = 0; i < list->count(); ++i) list->item(i)->setSizeHint(QSize(1, itemHeight));
+    }
     const int needed = Items().Count() * itemHeight + 4;
     TFont font = Font();
     const int size = font.Size > 0 ? font.Size : widget->font().pointSize();

@@ -82,7 +82,7 @@ TfrmCheck::TfrmCheck(TComponent* AOwner, const char* Name, const char* Caption) 
 
 TfrmCheck::~TfrmCheck() = default;
 
-void TfrmCheck::upSetupColumns(const std::string& Prefix, const char* DefaultCaptions, const char* HeaderColour) {
+void TfrmCheck::upSetupColumns(const std::string& Prefix, const char* DefaultCaptions, TColor HeaderColour) {
   auto list = [&](const char* Suffix, const char* Default) {
     std::string text = ufSettingsMemo(Prefix + Suffix);
     if (ufTrimStr(text).empty()) text = Default;
@@ -97,8 +97,14 @@ void TfrmCheck::upSetupColumns(const std::string& Prefix, const char* DefaultCap
     const int size = c < sizes_.size() && sizes_[c] > 0 ? sizes_[c] : 10;
     grdDetails->SetColWidths(static_cast<int>(c), size * kCheckCharWidth);
   }
-  grdDetails->Widget()->setStyleSheet(QString("QHeaderView::section { background-color: %1; color: white; }")
-                                          .arg(HeaderColour));
+  // The fixed cells in the variant's colour, their text white.
+  grdDetails->OnDrawCell = [this, HeaderColour](TComponent*, int ACol, int ARow, const TRect& Rect, TGridDrawState State) {
+    if (!State.Contains(gdFixed)) return;
+    TCanvas* canvas = grdDetails->Canvas();
+    canvas->Brush.Color = HeaderColour;
+    canvas->Font.Color = clWhite;
+    canvas->TextRect(Rect, Rect.Left + 2, Rect.Top + 2, grdDetails->Cells(ACol, ARow));
+  };
   if (auto* table = qobject_cast<QTableWidget*>(grdDetails->Widget())) {
     // The bank column takes the room left.
     for (std::size_t c = 0; c < fields_.size(); ++c) {
@@ -330,7 +336,7 @@ TfrmCheckAR::TfrmCheckAR(TComponent* AOwner) : TfrmCheck(AOwner, "frmCheckAR", "
 }
 
 void TfrmCheckAR::FormShow(TComponent* Sender) {
-  upSetupColumns("CheckAR", "Check No, Receive Date, Cash Date, Type, Pay Bank, Amount", "navy");
+  upSetupColumns("CheckAR", "Check No, Receive Date, Cash Date, Type, Pay Bank, Amount", clNavy);
   TfrmCheck::FormShow(Sender);
 }
 
@@ -339,7 +345,7 @@ TfrmCheckAP::TfrmCheckAP(TComponent* AOwner) : TfrmCheck(AOwner, "frmCheckAP", "
 }
 
 void TfrmCheckAP::FormShow(TComponent* Sender) {
-  upSetupColumns("CheckAP", "Check No, Issue Date, Cash Date, Type, Pay Bank, Amount", "teal");
+  upSetupColumns("CheckAP", "Check No, Issue Date, Cash Date, Type, Pay Bank, Amount", clTeal);
   TfrmCheck::FormShow(Sender);
 }
 

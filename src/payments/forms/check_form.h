@@ -80,7 +80,7 @@ class TfrmCheck : public TForm {
   // The variant's grid set-up: the settings rows named Prefix + "-grdDetails-
   // Displays" / "-Fields" / "-Sizes", with their defaults; the fixed cells'
   // colour.
-  void upSetupColumns(const std::string& Prefix, const char* DefaultCaptions, const char* HeaderColour);
+  void upSetupColumns(const std::string& Prefix, const char* DefaultCaptions, TColor HeaderColour);
 
  private:
   void MissingNumberRefusal();
