@@ -651,13 +651,9 @@ std::vector<TDocRow> TPaymentStore::TableRows(const char* TableName) {
 }
 
 bool TPaymentStore::FindRow(const char* TableName, const char* Field, const std::string& Value, TDocRow& Row) {
-  CloseAll();
-  TCTable& table = Table(TableName);
-  table.SetIndexName("");
-  for (table.First(); !table.Eof(); table.Next()) {
-    if (ufTrimStr(ufRowText(table, Field)) != ufTrimStr(Value)) continue;
-    Row = TDocRow{};
-    upReadTableRow(table, Row);
+  for (TDocRow& row : TableRows(TableName)) {
+    if (ufTrimStr(row.Text(Field)) != ufTrimStr(Value)) continue;
+    Row = std::move(row);
     return true;
   }
   return false;

@@ -81,6 +81,8 @@ TfrmReceipts::TfrmReceipts(TComponent* AOwner)
     edit->OnExit = [this](TComponent*) { upReadControls(); };
   }
   dblkpCust_Name->OnExit = Handler(this, &TfrmReceipts::dblkpCust_NameExit);
+  // The grid's edit button: a double click on a row.
+  grdInvohd->OnDblClick = [this](TComponent*) { grdInvohdEditButtonClick(CurrentRow()); };
 
   OnCreate = Handler(this, &TfrmReceipts::FormCreate);
   OnShow = Handler(this, &TfrmReceipts::FormShow);
@@ -254,69 +256,47 @@ void TfrmReceipts::ApplyHeaderTotals() {
   ShowTotals();
 }
 
-void TfrmReceipts::dbedtPaid_AmtEnter(TComponent*) { oldPaid_ = HasPayment() ? payment_.Header.Money("PAID_AMT") : Currency(0); }
+// Entering an amount: the header's balance follows what is received and
+// applied now; the amount when leaving is compared with the header's.
+void TfrmReceipts::dbedtPaid_AmtEnter(TComponent*) {
+  if (HasPayment()) ApplyHeaderTotals();
+}
 
-void TfrmReceipts::dbedtPaid_AmtExit(TComponent*) {
+void TfrmReceipts::dbedtPaid_AmtExit(TComponent*) { ReceivedAmountExit(dbedtPaid_Amt, "PAID_AMT", "Paid amount error..."); }
+
+void TfrmReceipts::ReceivedAmountExit(TEdit* Edit, const char* Field, const char* Title) {
   if (filling_ || !HasPayment()) return;
-  oldPaid_ = payment_.Header.Money("PAID_AMT");
-  const Currency typed = ufTypedAmount(dbedtPaid_Amt->Text());
-  if (typed == oldPaid_) return;
+  const Currency old = payment_.Header.Money(Field);
+  const Currency typed = ufTypedAmount(Edit->Text());
+  if (typed == old) return;
   if (!ufHeaderEditable()) {
     upRefresh();
     return;
   }
   SetModified(true);
-  const Currency paid = Application().PaidTotal() - oldPaid_ + typed;
-  const TApplyResult accepted = ufPaidAmountAccepted("Paid amount error...", typed, paid, Application().AppliedTotal(),
+  const Currency paid = Application().PaidTotal() - old + typed;
+  const TApplyResult accepted = ufPaidAmountAccepted(Title, typed, paid, Application().AppliedTotal(),
                                                      [](const std::string& E) { return ufTranslateText(E); });
   if (!accepted) {
     filling_ = true;
-    dbedtPaid_Amt->SetText(MoneyText(oldPaid_));
+    Edit->SetText(MoneyText(old));
     filling_ = false;
     ufInform(accepted.Message);
-    if (dbedtPaid_Amt->CanFocus()) dbedtPaid_Amt->SetFocus();
+    if (Edit->CanFocus()) Edit->SetFocus();
     return;
   }
   Application().SetPaidTotal(paid);
   ApplyHeaderTotals();
-  lstAddress->upChangeBalance(typed - oldPaid_);
+  // What more was received lowers the customer's balance shown.
+  lstAddress->upChangeBalance(typed - old);
 }
 
-void TfrmReceipts::dbedtCashEnter(TComponent*) {
-  if (!HasPayment()) return;
-  oldPaid_ = payment_.Header.Money("PAID_AMT");
-  oldCash_ = payment_.Header.Money("CASH_AMT");
-}
+void TfrmReceipts::dbedtCashEnter(TComponent* Sender) { dbedtPaid_AmtEnter(Sender); }
 
-void TfrmReceipts::dbedtCashExit(TComponent*) {
-  if (filling_ || !HasPayment()) return;
-  oldCash_ = payment_.Header.Money("CASH_AMT");
-  const Currency typed = ufTypedAmount(dbedtCash->Text());
-  if (typed == oldCash_) return;
-  if (!ufHeaderEditable()) {
-    upRefresh();
-    return;
-  }
-  SetModified(true);
-  const Currency paid = Application().PaidTotal() - oldCash_ + typed;
-  const TApplyResult accepted = ufPaidAmountAccepted("Cash amount error...", typed, paid, Application().AppliedTotal(),
-                                                     [](const std::string& E) { return ufTranslateText(E); });
-  if (!accepted) {
-    filling_ = true;
-    dbedtCash->SetText(MoneyText(oldCash_));
-    filling_ = false;
-    ufInform(accepted.Message);
-    if (dbedtCash->CanFocus()) dbedtCash->SetFocus();
-    return;
-  }
-  Application().SetPaidTotal(paid);
-  ApplyHeaderTotals();
-  lstAddress->upChangeBalance(typed - oldCash_);
-}
+void TfrmReceipts::dbedtCashExit(TComponent*) { ReceivedAmountExit(dbedtCash, "CASH_AMT", "Cash amount error..."); }
 
 void TfrmReceipts::dbedtCheckEnter(TComponent*) {
   if (!HasPayment()) return;
-  oldPaid_ = payment_.Header.Money("PAID_AMT");
   oldCheck_ = payment_.Header.Money("CHECK_AMT");
   const bool moved = ufCheckStatusMoved(payment_.Checks, T("Received"));
   dbedtCheck->SetReadOnly(moved);
@@ -339,7 +319,6 @@ void TfrmReceipts::dbedtCheckExit(TComponent*) {
 
 void TfrmReceipts::spbCheckClick(TComponent*) {
   if (!HasPayment() || !ufHeaderEditable()) return;
-  oldPaid_ = payment_.Header.Money("PAID_AMT");
   oldCheck_ = payment_.Header.Money("CHECK_AMT");
   const Currency typed = ufTypedAmount(dbedtCheck->Text());
   if (typed < Currency(0)) {

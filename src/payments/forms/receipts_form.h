@@ -94,8 +94,12 @@ class TfrmReceipts : public TfrmMasterForm {
   void ShowAt(int Index, TComponent* Sender);
   int CurrentIndex(const std::vector<std::string>& Keys) const;
   void ApplyHeaderTotals();
+  // The amount received (Field PAID_AMT) or its cash part (CASH_AMT) typed
+  // into Edit: checked against what is applied, refused under Title.
+  void ReceivedAmountExit(TEdit* Edit, const char* Field, const char* Title);
   void ShowPayTypeRules();
-  Currency oldPaid_ = 0, oldCash_ = 0, oldCheck_ = 0;
+  // The check amount when its edit began.
+  Currency oldCheck_ = 0;
   bool creditsListed_ = true;
   bool firstActivation_ = true;
   bool closing_ = false;

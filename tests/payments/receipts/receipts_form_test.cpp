@@ -20,6 +20,7 @@
 #include "common/rights.h"
 #include "engine/query/dataset/program_table.h"
 #include "engine/storage/data_session.h"
+#include "documents/forms/sale_form.h"
 #include "payments/forms/check_form.h"
 #include "payments/forms/receipts_form.h"
 #include "platform/data/field.h"
@@ -467,11 +468,109 @@ TEST_F(ReceiptsFormTest, CountryRulesForMovedChecksAndTheDepositBank) {
   EXPECT_EQ(answers.Texts()[0], kBank);
   EXPECT_NE(main_->ChildForm("frmReceipts"), nullptr);
   EXPECT_EQ(ReceiptTables(), stored);
+
+  // A Deposit To bank chosen: saved with it, and offered to the AR deposits
+  // because the receipt's own bank exists and has an account.
+  upAddCompanyRow("BANK.DB", {{"BANK_ID", "B00001"}, {"BANK_NO", "B1"}, {"BANK_NAME", "First Bank"}, {"ACCT_NO", "1120"}});
   form->dbcbxPaid_Type->SetText("Cash");
   form->dbcbxPaid_TypeChange(nullptr);
   form->btnCancelClick(nullptr);
   form->Close();
   ProcessEvents();
+  ASSERT_EQ(main_->ChildForm("frmReceipts"), nullptr);
+  form = Open();
+  ASSERT_NE(form, nullptr);
+  ChooseCustomer(form);
+  form->dbcbxPaid_Type->SetText("Cheque");
+  form->dbcbxPaid_TypeChange(nullptr);
+  TypePaid(form, "20");
+  ASSERT_EQ(form->dbcbolkpDepTo->Items().Count(), 2);
+  form->dbcbolkpDepTo->SetItemIndex(1);
+  const std::string banked = form->Payment().Key();
+  answers.Clear();
+  ClickControl(form->btnSave);
+  ProcessEvents();
+  EXPECT_TRUE(answers.Texts().empty()) << answers.Texts().front();
+  const TDocRow h = Row("ARPHD.DB", banked);
+  EXPECT_EQ(h.Text("BANK_NO"), "B1");
+  EXPECT_EQ(h.Text("ACCT_NO"), "1120");
+  EXPECT_EQ(h.Text("FLAG1"), "F");
+  EXPECT_EQ(h.Text("PAID_TYPE"), "Cheque");
+  form->Close();
+  ProcessEvents();
+}
+
+TEST_F(ReceiptsFormTest, ReceiptDeletedElsewhereIsPassedOverWithTheRecoveryMoves) {
+  AddInvoices();
+  const std::string first = StoredReceipt(10, true);
+  const std::string second = StoredReceipt(10, true);
+  const std::string third = StoredReceipt(10, true);
+  TScriptedAnswerer answers;
+  TfrmReceipts* form = Open();
+  ASSERT_NE(form, nullptr);
+  form->upShowCurrent(first, nullptr);
+  // Another workstation deletes the second and the third receipt.
+  for (const std::string& key : {second, third}) {
+    TPaymentStore store;
+    TOpenPayment gone;
+    ASSERT_TRUE(store.Load(TPaymentVariant::Receipt, key, gone));
+    ASSERT_TRUE(store.Delete(gone));
+  }
+  form->upShowCurrent(second, form->btnNext);
+  ASSERT_EQ(answers.Texts().size(), 2u);
+  EXPECT_EQ(answers.Texts()[0],
+            "Could not edit this record because other changing it...  Please close that module or select other record.");
+  EXPECT_EQ(answers.Texts()[1], "The record is at the end of table  Go to First record or Cancel?");
+  EXPECT_EQ(form->Payment().Key(), first);
+  EXPECT_EQ(form->Mode, 1);
+  // Cancel at the end closes the form.
+  answers.Clear();
+  answers.Answer(mrOk).Answer(mrCancel);
+  form->upShowCurrent(third, form->btnNext);
+  ProcessEvents();
+  EXPECT_EQ(main_->ChildForm("frmReceipts"), nullptr);
+}
+
+TEST_F(ReceiptsFormTest, ForeignCurrencyLineAndItsNotice) {
+  ProgramSettings().gMultipleCurrency = true;
+  ProgramSettings().gHomeCurrency = fixture::kHomeCurrency;
+  upSetCompanyFields("CUSTOMER.DB", customerId, {{"CUR_ID", Variant(std::string(fixture::kForeignCurrency))}});
+  AddInvoices();
+  TScriptedAnswerer answers;
+  TfrmReceipts* form = Open();
+  ASSERT_NE(form, nullptr);
+  ChooseCustomer(form);
+  EXPECT_EQ(form->lblCurrency->Caption(), "1 EUR = 30 USD");
+  EXPECT_EQ(form->ReceiptCurrency, "EUR");
+  TypePaid(form, "70");
+  const std::string key = form->Payment().Key();
+  ClickControl(form->btnSave);
+  ProcessEvents();
+  ASSERT_EQ(answers.Texts().size(), 1u);
+  EXPECT_EQ(answers.Texts()[0],
+            "This payment is not made by home currency; you need to make adjustment for any gain/loss due to exchange "
+            "rate difference.");
+  const TDocRow h = Row("ARPHD.DB", key);
+  EXPECT_EQ(h.Text("CUR_ID"), "EUR");
+  EXPECT_EQ(h.Money("BALANCE"), Currency(70));
+  form->upShowCurrent(key, nullptr);
+  EXPECT_EQ(form->lblCurrency->Caption(), "1 EUR = 30 USD");
+  form->Close();
+  ProcessEvents();
+  ProgramSettings().gMultipleCurrency = false;
+}
+
+TEST_F(ReceiptsFormTest, GridEditButtonDrillsIntoTheInvoice) {
+  upRegisterSaleForms(services);
+  AddInvoices();
+  TScriptedAnswerer answers;
+  TfrmReceipts* form = Open();
+  ASSERT_NE(form, nullptr);
+  ChooseCustomer(form);
+  form->grdInvohdEditButtonClick(1);
+  ProcessEvents();
+  EXPECT_NE(main_->ChildForm("frmInvoice"), nullptr);
+  EXPECT_TRUE(ProgramSettings().gDrillDownNo.empty());
 }
 
 TEST_F(ReceiptsFormTest, DeletingTheOnlyReceiptGivesEverythingBack) {
