@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "common/forms/lookup_dialog.h"
 #include "common/program_settings.h"
 #include "common/rights.h"
 #include "engine/query/dataset/program_table.h"
@@ -529,6 +530,36 @@ TEST_F(ReceiptsFormTest, ReceiptDeletedElsewhereIsPassedOverWithTheRecoveryMoves
   form->upShowCurrent(third, form->btnNext);
   ProcessEvents();
   EXPECT_EQ(main_->ChildForm("frmReceipts"), nullptr);
+}
+
+TEST_F(ReceiptsFormTest, BrowsingAndFindShowTheStoredReceipts) {
+  AddInvoices();
+  const std::string first = StoredReceipt(10, true);
+  const std::string second = StoredReceipt(20, true);
+  TScriptedAnswerer answers;
+  TfrmReceipts* form = Open();
+  ASSERT_NE(form, nullptr);
+  ClickControl(form->btnPrior);
+  EXPECT_EQ(form->Payment().Key(), second);
+  ClickControl(form->btnPrior);
+  EXPECT_EQ(form->Payment().Key(), first);
+  EXPECT_FALSE(form->btnPrior->Enabled());
+  ClickControl(form->btnNext);
+  EXPECT_EQ(form->Payment().Key(), second);
+  EXPECT_EQ(form->dbedtPaid_Amt->Text(), "20.00  ");
+  // Find: the first receipt chosen in the lookup.
+  SetModalHook([&](TForm* Modal) {
+    ASSERT_NE(form->lkpDialog->WorkDataSet(), nullptr);
+    form->lkpDialog->WorkDataSet()->Locate("ARPHD_ID", Variant(first), {});
+    Modal->SetModalResult(mrOk);
+  });
+  ClickControl(form->btnFind);
+  SetModalHook({});
+  EXPECT_EQ(form->Payment().Key(), first);
+  EXPECT_EQ(form->Mode, 1);
+  EXPECT_TRUE(answers.Texts().empty()) << answers.Texts().front();
+  form->Close();
+  ProcessEvents();
 }
 
 TEST_F(ReceiptsFormTest, ForeignCurrencyLineAndItsNotice) {
