@@ -261,4 +261,30 @@ bool ufCheckInvoice(const std::vector<TApplyRow>& Rows, std::string_view Kind, s
   });
 }
 
+
+Currency ufTypedAmount(std::string_view Text) {
+  return Currency::FromDouble(ufStrToFloat(ufTrimStr(std::string(Text))));
+}
+
+TApplyResult ufPaidAmountAccepted(const char* Title, Currency New, Currency PaidTotal, Currency AppliedTotal,
+                                  const std::function<std::string(const std::string&)>& Translate) {
+  auto t = [&](const std::string& English) { return Translate ? Translate(English) : English; };
+  if (New < Currency(0)) return {false, t(Title) + "  " + t(kPositiveText)};
+  if (PaidTotal < AppliedTotal) {
+    return {false, t(Title) + "  " + t("It must be bigger than or equal to current Applied Amount.")};
+  }
+  return {};
+}
+
+TApplyResult ufCheckTotalAccepted(Currency CheckTotal, Currency PaidTotal, Currency AppliedTotal,
+                                  const std::function<std::string(const std::string&)>& Translate) {
+  auto t = [&](const std::string& English) { return Translate ? Translate(English) : English; };
+  if (CheckTotal < Currency(0)) return {false, t("Check amount error...") + "  " + t(kPositiveText)};
+  if (PaidTotal < AppliedTotal) {
+    return {false, t("Total check details amount is less than the") + t(" current Applied amount.") + "  " +
+                       t("Please re-enter check details.") + "  "};
+  }
+  return {};
+}
+
 }  // namespace norvik

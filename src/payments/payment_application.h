@@ -171,4 +171,21 @@ std::string ufGetPaidType(const TDocRow& Header, bool DerivedPaidType,
 // kind answers false and gives DeveloperMessage its developer text.
 bool ufCheckInvoice(const std::vector<TApplyRow>& Rows, std::string_view Kind, std::string* DeveloperMessage = nullptr);
 
+
+// An amount typed into a form's edit or grid cell, to four decimals; 0
+// for a text that is not a number.
+Currency ufTypedAmount(std::string_view Text);
+
+// A new amount received typed on a receipt (the paid amount, or its cash
+// part): New is the amount typed, PaidTotal what the receipt would then have
+// received. Refused under Title ("Paid amount error...", "Cash amount
+// error...") when New is below 0 or PaidTotal below what is applied.
+TApplyResult ufPaidAmountAccepted(const char* Title, Currency New, Currency PaidTotal, Currency AppliedTotal,
+                                  const std::function<std::string(const std::string&)>& Translate = {});
+// The check total the check dialog gives back: refused when it is below 0,
+// or when the receipt would then have received (PaidTotal) less than it
+// applies; the caller shows the dialog again.
+TApplyResult ufCheckTotalAccepted(Currency CheckTotal, Currency PaidTotal, Currency AppliedTotal,
+                                  const std::function<std::string(const std::string&)>& Translate = {});
+
 }  // namespace norvik

@@ -3,6 +3,7 @@
 #include "common/table_utils.h"
 #include "common/text_helpers.h"
 #include "engine/query/dataset/program_table.h"
+#include "platform/core/code_page.h"
 #include "platform/core/conversions.h"
 #include "platform/core/currency.h"
 #include "platform/data/field.h"
@@ -159,6 +160,71 @@ std::vector<std::string> ufAllPaymentInvariantFaults(TPaymentSide Side, const TT
     for (std::string& f : ufPaymentInvariantFaults(Side, Table, id)) faults.push_back(std::move(f));
   }
   return faults;
+}
+
+
+bool ufPayTypeIsCheck(std::string_view PaidType) {
+  const std::string text = UpperCaseText(ufTrimStr(std::string(PaidType)));
+  return !text.empty() && std::string("CHECKCHEQUE").find(text) != std::string::npos;
+}
+
+bool ufCheckStatusMoved(const std::vector<TDocRow>& Checks, const std::string& Received) {
+  for (const TDocRow& check : Checks) {
+    const std::string status = ufTrimStr(check.Text("STATUS"));
+    if (!status.empty() && status != ufTrimStr(Received)) return true;
+  }
+  return false;
+}
+
+bool ufCheckRowEditable(const TDocRow& Check, const std::string& Received, const std::string& Issued) {
+  const std::string status = ufTrimStr(Check.Text("STATUS"));
+  return !status.empty() && (status == ufTrimStr(Received) || status == ufTrimStr(Issued));
+}
+
+Currency ufSumCheckAmounts(const std::vector<TDocRow>& Checks) {
+  Currency total = 0;
+  for (const TDocRow& check : Checks) total += check.Money("CHECK_AMT");
+  return total;
+}
+
+bool ufCheckNumberMissing(const TDocRow& Check) {
+  return Check.Money("CHECK_AMT") > Currency(0) && ufTrimStr(Check.Text("CHECK_NO")).empty();
+}
+
+Currency upOpenCheckRows(std::vector<TDocRow>& Checks, Currency PaymentCheckAmt,
+                         const std::function<TDocRow()>& NewRow, bool& Modified) {
+  if (Checks.empty()) {
+    TDocRow row = NewRow();
+    row.Set("CHECK_AMT", PaymentCheckAmt);
+    Checks.push_back(std::move(row));
+    Modified = true;
+    return PaymentCheckAmt;
+  }
+  if (Checks.size() == 1) {
+    if (Checks[0].Money("CHECK_AMT") < PaymentCheckAmt) {
+      Checks[0].Set("CHECK_AMT", PaymentCheckAmt);
+      Modified = true;
+      return PaymentCheckAmt;
+    }
+    return Checks[0].Money("CHECK_AMT");
+  }
+  return ufSumCheckAmounts(Checks);
+}
+
+void upRemoveZeroRows(std::vector<TDocRow>& Checks, const char* FieldName) {
+  std::erase_if(Checks, [&](const TDocRow& Row) { return Row.Money(FieldName) == Currency(0); });
+}
+
+bool ufDepositBankGiven(int Country, const TDocRow& Header) {
+  if (Country != 8) return true;
+  if (!ufPayTypeIsCheck(Header.Text("PAID_TYPE")) || Header.Money("CASH_AMT") == Currency(0)) return true;
+  return !ufTrimStr(Header.Text("BANK_NO")).empty();
+}
+
+void upMarkForDeposit(TDocRow& Header, bool BankExists) {
+  if (BankExists && !ufTrimStr(Header.Text("BANK_NO")).empty() && !ufTrimStr(Header.Text("ACCT_NO")).empty()) {
+    Header.Set("FLAG1", "F");
+  }
 }
 
 }  // namespace norvik

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "documents/document_row.h"
+#include "platform/core/currency.h"
 #include "platform/core/date_time.h"
 
 namespace norvik {
@@ -84,5 +85,39 @@ std::vector<std::string> ufPaymentInvariantFaults(TPaymentSide Side, const TTabl
                                                   const std::string& HeaderId);
 // The same over every header of the side.
 std::vector<std::string> ufAllPaymentInvariantFaults(TPaymentSide Side, const TTableOpener& Table);
+
+
+// ---- The checks of a payment (ARBATCH / APBATCH rows) -----------------------
+
+// Whether a pay-by text stands for a check: trimmed and upper-cased, it
+// occurs inside "CHECKCHEQUE" (an empty text does not).
+bool ufPayTypeIsCheck(std::string_view PaidType);
+// Whether a check has moved on in the check manager: its STATUS is not empty
+// and not Received (the translated "Received").
+bool ufCheckStatusMoved(const std::vector<TDocRow>& Checks, const std::string& Received);
+// Whether the check dialog may change a row: its STATUS is Received or Issued.
+bool ufCheckRowEditable(const TDocRow& Check, const std::string& Received, const std::string& Issued);
+// The sum of the rows' CHECK_AMT.
+Currency ufSumCheckAmounts(const std::vector<TDocRow>& Checks);
+// A row with an amount above 0 and no check number: it cannot be left.
+bool ufCheckNumberMissing(const TDocRow& Check);
+// What the check dialog does when it opens over the payment's checks, whose
+// check amount is PaymentCheckAmt: no check yet gives one row (NewRow) of
+// that amount; a single check below it is raised to it; otherwise the total
+// is the sum of the rows. Gives the running total; Modified tells whether a
+// row was added or raised.
+Currency upOpenCheckRows(std::vector<TDocRow>& Checks, Currency PaymentCheckAmt,
+                         const std::function<TDocRow()>& NewRow, bool& Modified);
+// Removes every row whose FieldName is 0.
+void upRemoveZeroRows(std::vector<TDocRow>& Checks, const char* FieldName = "CHECK_AMT");
+
+// ---- Receipt header rules ----------------------------------------------------
+
+// Country 8: a receipt paid by check with a cash amount needs a Deposit To
+// bank (BANK_NO). Always true elsewhere.
+bool ufDepositBankGiven(int Country, const TDocRow& Header);
+// A receipt whose own BANK_NO names a bank of the bank table (BankExists)
+// and whose ACCT_NO is not empty is offered to the AR deposits: FLAG1 "F".
+void upMarkForDeposit(TDocRow& Header, bool BankExists);
 
 }  // namespace norvik

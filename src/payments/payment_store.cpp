@@ -237,6 +237,15 @@ TStoreResult TPaymentStore::Load(TPaymentVariant Which, const std::string& Payme
     open.StoredHeader = open.Header;
     open.IsNew = false;
     ReadStoredLines(def, PaymentId, open.StoredLines);
+    TCTable& checks = Table(def.CheckTable);
+    checks.SetIndexName(def.CheckIndex);
+    if (checks.FindKey({Variant(PaymentId)})) {
+      for (; !checks.Eof() && checks.FieldByName(def.HeaderKey)->AsString() == PaymentId; checks.Next()) {
+        open.StoredChecks.emplace_back();
+        upReadTableRow(checks, open.StoredChecks.back());
+      }
+    }
+    open.Checks = open.StoredChecks;
     ReadDocuments(open, open.Header.Text(def.PartyKey));
     Payment = std::move(open);
     return TStoreResult{};
@@ -313,6 +322,26 @@ TPaymentStore::TWritePlan TPaymentStore::Plan(const TOpenPayment& Payment) const
     if (!changes.empty()) plan.Lines.push_back({std::move(line), std::move(changes), old != nullptr});
   }
 
+  // Checks: each takes the header's party and is dated when it changed; a
+  // stored check the payment no longer has is deleted.
+  std::map<std::string, const TDocRow*> storedCheckOf;
+  for (const TDocRow& check : Payment.StoredChecks) storedCheckOf.emplace(check.Text("BAT_ID"), &check);
+  for (const TDocRow& current : Payment.Checks) {
+    TDocRow check = current;
+    check.Set(def.HeaderKey, h.Text(def.HeaderKey));
+    check.Set(def.PartyKey, h.Text(def.PartyKey));
+    check.Set(def.PartyName, h.Text(def.PartyName));
+    auto found = storedCheckOf.find(check.Text("BAT_ID"));
+    const TDocRow* old = found == storedCheckOf.end() ? nullptr : found->second;
+    if (old) storedCheckOf.erase(found);
+    std::vector<std::string> changes = ChangedFields(check, old ? *old : TDocRow{});
+    if (changes.empty()) continue;
+    check.Set("LAST_UPDATE", Variant::FromDate(std::floor(Date())));
+    changes = ChangedFields(check, old ? *old : TDocRow{});
+    plan.Checks.push_back({std::move(check), std::move(changes), old != nullptr});
+  }
+  for (const auto& [key, old] : storedCheckOf) plan.DeletedChecks.push_back(key);
+
   // The party's balance moves by what this save changes: a payment or a
   // discount lowers what the party owes (or is owed).
   const Currency oldPaid = Payment.StoredHeader.Money("PAID_AMT");
@@ -345,7 +374,7 @@ TStoreResult TPaymentStore::Save(TOpenPayment& Payment) {
       // Nothing changed: nothing is written, not even an audit row.
       const TWritePlan plan = Plan(work);
       if (plan.HeaderChanges.empty() && plan.Lines.empty() && plan.Deleted.empty() && plan.Moved.empty() &&
-          plan.PartyDelta == Currency(0)) {
+          plan.Checks.empty() && plan.DeletedChecks.empty() && plan.PartyDelta == Currency(0)) {
         Payment.Application.SetModified(false);
         return {};
       }
@@ -441,6 +470,24 @@ void TPaymentStore::Write(const TOpenPayment& Payment, const TWritePlan& Plan, c
     WriteFields(lines, planned.Line, planned.Changes);
     BeforeWrite(def.LineTable);
     lines.Post();
+  }
+
+  TCTable& checks = Table(def.CheckTable);
+  checks.SetIndexName("");
+  for (const std::string& checkId : Plan.DeletedChecks) {
+    if (!checks.FindKey({Variant(checkId)})) continue;
+    BeforeWrite(def.CheckTable);
+    checks.Delete();
+  }
+  for (const TPlannedCheck& planned : Plan.Checks) {
+    if (planned.Stored && checks.FindKey({Variant(planned.Check.Text("BAT_ID"))})) {
+      checks.Edit();
+    } else {
+      checks.Append();
+    }
+    WriteFields(checks, planned.Check, planned.Changes);
+    BeforeWrite(def.CheckTable);
+    checks.Post();
   }
 
   // Document balances, each under its record lock and checked again there.
@@ -550,6 +597,66 @@ TStoreResult TPaymentStore::Delete(TOpenPayment& Payment) {
   }
   Payment = TOpenPayment{};
   return {};
+}
+
+TStoreResult TPaymentStore::NewCheck(const TOpenPayment& Payment, TDocRow& Check) {
+  return Guarded([&] {
+    const TPaymentSideDef& def = Payment.Def();
+    const TDocRow& h = Payment.Header;
+    TDocRow row;
+    row.Set("BAT_ID", NextId("BAT_ID"));
+    row.Set("USER_ID", UserId());
+    row.Set("CHECK_NO", "");
+    row.Set("CHECK_TYPE", T("Check"));
+    row.Set("BANK_NAME", T("Taiwan Bank"));
+    row.Set("STATUS", T(def.Side == TPaymentSide::Receivable ? "Received" : "Issued"));
+    row.Set("CLEAR", false);
+    row.Set("CHECK_DATE", h.Get("PAID_DATE"));
+    row.Set("CASH_DATE", h.Get("PAID_DATE"));
+    row.Set("TRAN_DATE", Variant::FromDate(std::floor(Date())));
+    row.Set("TRAN_TYPE", "C");
+    row.Set("CHECK_AMT", Currency(0));
+    row.Set(def.HeaderKey, h.Text(def.HeaderKey));
+    row.Set(def.PartyKey, h.Text(def.PartyKey));
+    row.Set(def.PartyName, h.Text(def.PartyName));
+    Check = std::move(row);
+    return TStoreResult{};
+  });
+}
+
+std::vector<std::string> TPaymentStore::PaymentKeys(TPaymentSide Side, const std::vector<std::string>& Kinds) {
+  const TPaymentSideDef& def = ufPaymentSide(Side);
+  CloseAll();
+  TCTable& headers = Table(def.HeaderTable);
+  headers.SetIndexName("");
+  std::vector<std::string> keys;
+  for (headers.First(); !headers.Eof(); headers.Next()) {
+    const std::string kind = ufTrimStr(ufRowText(headers, "BAT"));
+    if (std::find(Kinds.begin(), Kinds.end(), kind) == Kinds.end()) continue;
+    keys.push_back(ufRowText(headers, def.HeaderKey));
+  }
+  return keys;
+}
+
+std::vector<TDocRow> TPaymentStore::TableRows(const char* TableName) {
+  CloseAll();
+  TCTable& table = Table(TableName);
+  table.SetIndexName("");
+  std::vector<TDocRow> rows;
+  for (table.First(); !table.Eof(); table.Next()) {
+    rows.emplace_back();
+    upReadTableRow(table, rows.back());
+  }
+  return rows;
+}
+
+bool TPaymentStore::FindRow(const char* TableName, const char* Field, const std::string& Value, TDocRow& Row) {
+  for (TDocRow& row : TableRows(TableName)) {
+    if (ufTrimStr(row.Text(Field)) != ufTrimStr(Value)) continue;
+    Row = std::move(row);
+    return true;
+  }
+  return false;
 }
 
 std::string TPaymentStore::ufFindOpenPayment(TPaymentSide Side, const std::string& PartyId,

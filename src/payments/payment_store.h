@@ -30,6 +30,10 @@ struct TOpenPayment {
   bool IsNew = true;
   TDocRow StoredHeader;
   std::vector<TDocRow> StoredLines;
+  // The payment's checks (ARBATCH / APBATCH rows) as they will be saved, and
+  // as stored when loaded.
+  std::vector<TDocRow> Checks;
+  std::vector<TDocRow> StoredChecks;
   // CURR_BAL of the party when the payment was loaded.
   Currency PartyBalance = 0;
 
@@ -57,6 +61,18 @@ class TPaymentStore : public TDocumentStore {
   // check amount), giving the documents and the party their amounts back.
   TStoreResult Delete(TOpenPayment& Payment);
 
+  // A new check row of the payment: its key drawn, the received check's
+  // defaults, dated as the payment.
+  TStoreResult NewCheck(const TOpenPayment& Payment, TDocRow& Check);
+
+  // The keys of the side's stored payments of the kinds Kinds, in key order.
+  std::vector<std::string> PaymentKeys(TPaymentSide Side, const std::vector<std::string>& Kinds);
+  // Every row of a company table (a small master table: banks, currencies,
+  // customers), in primary key order.
+  std::vector<TDocRow> TableRows(const char* TableName);
+  // The first row of TableName whose Field is Value; false when none.
+  bool FindRow(const char* TableName, const char* Field, const std::string& Value, TDocRow& Row);
+
   // The first payment (in key order) of the party among the kinds Kinds
   // with an unapplied balance; empty when there is none.
   std::string ufFindOpenPayment(TPaymentSide Side, const std::string& PartyId, const std::vector<std::string>& Kinds);
@@ -77,12 +93,19 @@ class TPaymentStore : public TDocumentStore {
     std::vector<std::string> Changes;  // the fields to write
     bool Stored = false;
   };
+  struct TPlannedCheck {
+    TDocRow Check;
+    std::vector<std::string> Changes;
+    bool Stored = false;
+  };
   struct TWritePlan {
     TDocRow Header;  // with its posting flag
     std::vector<std::string> HeaderChanges;
     std::vector<TPlannedLine> Lines;
     std::vector<std::string> Deleted;     // line keys
     std::vector<const TApplyRow*> Moved;  // documents whose balance moves
+    std::vector<TPlannedCheck> Checks;
+    std::vector<std::string> DeletedChecks;  // check keys
     Currency PartyDelta = 0;
   };
   TWritePlan Plan(const TOpenPayment& Payment) const;

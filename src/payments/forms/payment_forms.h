@@ -1,7 +1,8 @@
 #pragma once
 
-// The banking forms in the dispatcher's registry (bank accounts, deposits,
-// withdrawals) and the total bank balance the main window's snapshot shows.
+// The payment and banking forms in the dispatcher's registry (receipts, bank
+// accounts, deposits, withdrawals) and the total bank balance the main
+// window's snapshot shows.
 
 namespace norvik {
 
