@@ -338,6 +338,29 @@ TEST_F(WorkstationsTest, APostingRunBetweenTwoEditingWorkstationsLeavesOneJourna
   for (const std::string& key : keys) ExpectOneJournalEqualToTheDocument(key);
 }
 
+// A workstation saves a changed invoice after the posting run has listed it
+// and before the run posts it: the journal follows what the save wrote.
+TEST_F(WorkstationsTest, ASaveBetweenThePostingListAndTheDocumentPostsWhatWasSaved) {
+  const std::string key = SavedInvoice(2);
+  const std::string number = ufCompanyField("INVOHD.DB", key, "INVO_NO");
+  auto a = Workstation();
+  ASSERT_EQ(a->Ask("load " + key), "ok");
+  ASSERT_EQ(a->Ask("qty 7"), "ok");
+  TPostingHooks hooks;
+  std::string saved;
+  hooks.Progress = [&](const std::string& Text, int, int) {
+    if (saved.empty() && Text.find("Invoice No.: " + number) != std::string::npos) saved = a->Ask("save");
+  };
+  const TPostingOutcome outcome = ufPostToGeneralLedger(hooks);
+  ASSERT_EQ(saved, "ok");
+  EXPECT_FALSE(outcome.Errors);
+  EXPECT_EQ(outcome.Posted, 1);
+  EXPECT_EQ(Money("INVOHD.DB", key, "TOTAL"), Amt("70"));
+  ExpectOneJournalEqualToTheDocument(key);
+  a->Send("quit");
+  EXPECT_EQ(a->Wait(), 0);
+}
+
 // A posting run that starts at the very moment two workstations save: each
 // takes the tables it writes in its own order, the posting run many more at
 // once. Whoever comes second waits for the other and then completes; with
