@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -226,6 +227,19 @@ class WorkstationsTest : public ::testing::Test {
 
   static TPostingOutcome Post() { return ufPostToGeneralLedger({}); }
 
+  // Ends the workstations; then a final posting run leaves each document of
+  // Keys one journal equal to it.
+  void QuitThenExpectOneJournalPerDocument(std::initializer_list<ForkedProcess*> Stations,
+                                           const std::vector<std::string>& Keys) {
+    for (ForkedProcess* p : Stations) {
+      p->Send("quit");
+      EXPECT_EQ(p->Wait(), 0);
+    }
+    const TPostingOutcome last = Post();
+    EXPECT_FALSE(last.Errors);
+    for (const std::string& key : Keys) ExpectOneJournalEqualToTheDocument(key);
+  }
+
   TFixtureCompany company;
   std::string folder;
   std::string customerId;
@@ -328,14 +342,7 @@ TEST_F(WorkstationsTest, APostingRunBetweenTwoEditingWorkstationsLeavesOneJourna
       save(*b, 3 + step % 5);
     }
   }
-  for (ForkedProcess* p : {a.get(), b.get()}) {
-    p->Send("quit");
-    EXPECT_EQ(p->Wait(), 0);
-  }
-
-  const TPostingOutcome last = Post();
-  EXPECT_FALSE(last.Errors);
-  for (const std::string& key : keys) ExpectOneJournalEqualToTheDocument(key);
+  QuitThenExpectOneJournalPerDocument({a.get(), b.get()}, keys);
 }
 
 // A workstation saves a changed invoice after the posting run has listed it
@@ -392,14 +399,7 @@ TEST_F(WorkstationsTest, APostingRunAtTheMomentOfTwoSavesWaitsForThemAndAllCompl
       EXPECT_EQ(b->Receive(), "ok") << step;
     }
   }
-  for (ForkedProcess* p : {a.get(), b.get()}) {
-    p->Send("quit");
-    EXPECT_EQ(p->Wait(), 0);
-  }
-
-  const TPostingOutcome last = Post();
-  EXPECT_FALSE(last.Errors);
-  for (const std::string& key : keys) ExpectOneJournalEqualToTheDocument(key);
+  QuitThenExpectOneJournalPerDocument({a.get(), b.get()}, keys);
 }
 
 }  // namespace
