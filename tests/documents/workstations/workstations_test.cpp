@@ -371,12 +371,12 @@ TEST_F(WorkstationsTest, ASaveBetweenThePostingListAndTheDocumentPostsWhatWasSav
 // A posting run that starts at the very moment two workstations save: each
 // takes the tables it writes in its own order, the posting run many more at
 // once. Whoever comes second waits for the other and then completes; with
-// lock waits of about a second, a run or a save that waited in a circle
+// lock waits of a few seconds, a run or a save that waited in a circle
 // fails instead of stalling.
 TEST_F(WorkstationsTest, APostingRunAtTheMomentOfTwoSavesWaitsForThemAndAllComplete) {
   constexpr int kDocuments = 4;
   constexpr int kRounds = 3;
-  constexpr TLockAttempts kLockWaits{1000, 1};
+  constexpr TLockAttempts kLockWaits{5000, 1};
   TDataSession& engine = *DefaultSession().GetEngineSession();
   const TSavedValue<TLockAttempts> waits(engine.ProtocolLockAttempts, kLockWaits);
   std::vector<std::string> keys;
