@@ -254,38 +254,52 @@ TPostingOutcome TPostingRun::Run() {
   return outcome_;
 }
 
+TDocHead TPostingRun::ReadDocHead(const TDocKind& Kind, TCTable& Table) {
+  const auto& f = docFields_[Kind.Purchase ? 1 : 0].Of(Table);
+  TDocHead d;
+  d.Key = f[kDfKey]->AsString();
+  d.No = f[kDfNo]->AsString();
+  d.PostFlag = f[kDfPostFlag]->AsString();
+  d.JourHdId = f[kDfJourHdId]->AsString();
+  d.JourNo = f[kDfJourNo]->AsString();
+  d.PartyId = f[kDfPartyId]->AsString();
+  d.PartyName = f[kDfPartyName]->AsString();
+  d.CurId = f[kDfCurId]->AsString();
+  d.JobNo = f[kDfJobNo]->AsString();
+  d.GovernmentNo = f[kDfGovernmentNo]->AsString();
+  d.DocTypeId = f[kDfDocTypeId]->AsString();
+  d.Date = f[kDfDate]->AsDateTime();
+  d.RateFr = Rate(f[kDfRateFr]);
+  d.RateTo = Rate(f[kDfRateTo]);
+  d.Subtotal = Money(f[kDfSubtotal]);
+  d.Tax = ufRoundMoney(Money(f[kDfTax]));
+  d.LineTax = ufRoundMoney(Money(f[kDfLineTax]));
+  d.RetentionTax = ufRoundMoney(Money(f[kDfRetentionTax]));
+  d.Charges = Money(f[kDfCharges]);
+  d.Discount = Money(f[kDfDiscount]);
+  d.Total = Money(f[kDfTotal]);
+  return d;
+}
+
+bool TPostingRun::IsKindToPost(const TDocKind& Kind, TCTable& Table) {
+  return SameText(docFields_[Kind.Purchase ? 1 : 0].Of(Table)[kDfTranType]->AsString(), Kind.TranType);
+}
+
 std::vector<TDocHead> TPostingRun::DocumentsToPost(const TDocKind& Kind) {
   std::vector<TDocHead> docs;
   TCTable& table = Kind.Purchase ? *receHd_ : *invoHd_;
-  TFieldSlots<kDocFieldCount>& slots = docFields_[Kind.Purchase ? 1 : 0];
   ForEachRowToPost(table, Kind.Purchase ? "RECE_NO" : "INVO_NO", [&](TCTable& t) {
-    const auto& f = slots.Of(t);
-    if (!SameText(f[kDfTranType]->AsString(), Kind.TranType)) return;
-    TDocHead d;
-    d.Key = f[kDfKey]->AsString();
-    d.No = f[kDfNo]->AsString();
-    d.PostFlag = f[kDfPostFlag]->AsString();
-    d.JourHdId = f[kDfJourHdId]->AsString();
-    d.JourNo = f[kDfJourNo]->AsString();
-    d.PartyId = f[kDfPartyId]->AsString();
-    d.PartyName = f[kDfPartyName]->AsString();
-    d.CurId = f[kDfCurId]->AsString();
-    d.JobNo = f[kDfJobNo]->AsString();
-    d.GovernmentNo = f[kDfGovernmentNo]->AsString();
-    d.DocTypeId = f[kDfDocTypeId]->AsString();
-    d.Date = f[kDfDate]->AsDateTime();
-    d.RateFr = Rate(f[kDfRateFr]);
-    d.RateTo = Rate(f[kDfRateTo]);
-    d.Subtotal = Money(f[kDfSubtotal]);
-    d.Tax = ufRoundMoney(Money(f[kDfTax]));
-    d.LineTax = ufRoundMoney(Money(f[kDfLineTax]));
-    d.RetentionTax = ufRoundMoney(Money(f[kDfRetentionTax]));
-    d.Charges = Money(f[kDfCharges]);
-    d.Discount = Money(f[kDfDiscount]);
-    d.Total = Money(f[kDfTotal]);
-    docs.push_back(std::move(d));
+    if (IsKindToPost(Kind, t)) docs.push_back(ReadDocHead(Kind, t));
   });
   return docs;
+}
+
+std::optional<TDocHead> TPostingRun::DocumentAsStored(const TDocKind& Kind, const std::string& Key) {
+  TCTable& table = Kind.Purchase ? *receHd_ : *invoHd_;
+  if (!table.FindKey({Variant(Key)}) || !IsKindToPost(Kind, table)) return std::nullopt;
+  const std::string flag = Text(table, "POST_FLAG");
+  if (flag != "0" && flag != "2") return std::nullopt;
+  return ReadDocHead(Kind, table);
 }
 
 TCTable& TPostingRun::DocumentLines(const TDocKind& Kind, const TDocHead& Doc) {
@@ -715,7 +729,7 @@ bool TPostingRun::PostRow(TCTable& Table, const TPostingRow& Row, const TJournal
   return true;
 }
 
-void TPostingRun::PostDocument(const TDocKind& Kind, const TDocHead& Doc) {
+void TPostingRun::PostDocument(const TDocKind& Kind, const TDocHead& Listed) {
   TCTable& table = Kind.Purchase ? *receHd_ : *invoHd_;
   // What refuses the document; written to the log once its transaction has
   // ended, since a refused document's transaction is rolled back.
@@ -728,6 +742,13 @@ void TPostingRun::PostDocument(const TDocKind& Kind, const TDocHead& Doc) {
     // its old journal and its flag as they were.
     std::optional<TDatabaseTransaction> transaction;
     if (!table.Database()->InTransaction()) transaction.emplace(*table.Database());
+    // The header as the file holds it now: another workstation may have
+    // saved (or deleted) the document since it was listed, and its journal
+    // must match the lines read below. No save changes it from here until
+    // the document is marked.
+    const std::optional<TDocHead> stored = DocumentAsStored(Kind, Listed.Key);
+    if (!stored) return;
+    const TDocHead& Doc = *stored;
     DropChangedMasterRows();
     const std::vector<TDocLine> lines = ReadLines(Kind, Doc);
     if (&Kind == &kBill) {
@@ -759,7 +780,7 @@ void TPostingRun::PostDocument(const TDocKind& Kind, const TDocHead& Doc) {
     // written; the table reads the rolled-back state.
     table.Close();
     table.Open();
-    problems.push_back({Kind.Module, Kind.FieldName, Doc.No, e.what(), Doc.No});
+    problems.push_back({Kind.Module, Kind.FieldName, Listed.No, e.what(), Listed.No});
   }
   for (const TPostingError& problem : problems) log_.Write(problem);
 }

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -98,7 +99,14 @@ class TPostingRun {
   void PostAdjustmentLines(const TPaymentSide& Side);
 
   // ---- Sales and purchase documents ----
+  // The header fields of the document Table is on.
+  TDocHead ReadDocHead(const TDocKind& Kind, TCTable& Table);
+  // Whether the document Table is on is of Kind (kinds share a table).
+  bool IsKindToPost(const TDocKind& Kind, TCTable& Table);
   std::vector<TDocHead> DocumentsToPost(const TDocKind& Kind);
+  // The document Key as its header table holds it now, when it is still
+  // there and waits for posting; the table is left on it.
+  std::optional<TDocHead> DocumentAsStored(const TDocKind& Kind, const std::string& Key);
   TCTable& DocumentLines(const TDocKind& Kind, const TDocHead& Doc);
   // Puts Lines, on an index that begins with the header key, on the first
   // line of the document Key.
@@ -112,7 +120,9 @@ class TPostingRun {
                             std::vector<TPostingError>& Problems);
   bool SkippedForGovernmentNo(const TDocKind& Kind, const TDocHead& Doc);
   TJournal BuildJournal(const TDocKind& Kind, const TDocHead& Doc, const std::vector<TDocLine>& Lines);
-  void PostDocument(const TDocKind& Kind, const TDocHead& Doc);
+  // Posts the document Listed names, as its header table holds it once its
+  // transaction has begun.
+  void PostDocument(const TDocKind& Kind, const TDocHead& Listed);
 
   // ---- Master rows of the documents ----
   // What posting reads of an item and of a category; Found false when the

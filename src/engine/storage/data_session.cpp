@@ -31,6 +31,17 @@ constexpr std::int32_t kAccessDeniedResult = -kAccessDenied;
 // A stored password is a short string: a length byte, then the characters.
 constexpr std::size_t kPasswordBlockSize = 256;
 
+// Whether Failure is a lock that another process held: worth another round.
+bool LockBusy(const std::exception_ptr& Failure) {
+  try {
+    std::rethrow_exception(Failure);
+  } catch (const ETesselEngineError& error) {
+    return error.ErrorCode() == kGeneralLockFailure;
+  } catch (...) {
+    return false;
+  }
+}
+
 std::string CurrentDirectory() {
   char buffer[4096];
   if (::getcwd(buffer, sizeof buffer) == nullptr) return std::string();
@@ -331,9 +342,18 @@ std::string TDataDirectory::GetTempTableName(bool InMemory) {
 
 void TDataDirectory::StartTransaction() {
   if (inTransaction_) return;
-  for (int i = 0; i < tables_.Count(); ++i) {
+  // Every table's semaphore or none. A semaphore that is not free lets the
+  // ones taken go again before the next round, as the commit's write locks
+  // do: a transaction that held some tables while it waited for another
+  // would wait in a circle with one of another process that holds that one
+  // and joins one of these (a posting run and a document save take the same
+  // tables in different orders), and both would fail after the whole wait.
+  const TLockAttempts tries = session_->ProtocolLockAttempts;
+  for (int round = 1;; ++round) {
     try {
-      GetTable(i)->StartTransaction();
+      for (int i = 0; i < tables_.Count(); ++i) GetTable(i)->StartTransaction(TLockAttempts{1, 0});
+      inTransaction_ = true;
+      return;
     } catch (...) {
       // No half transaction: every table lets go, and the caller learns that
       // no transaction is in force.
@@ -344,11 +364,13 @@ void TDataDirectory::StartTransaction() {
         } catch (...) {
         }
       }
-      FreeIdleTables();
-      std::rethrow_exception(failure);
+      if (!LockBusy(failure) || round >= tries.Attempts) {
+        FreeIdleTables();
+        std::rethrow_exception(failure);
+      }
     }
+    std::this_thread::sleep_for(std::chrono::milliseconds(tries.PauseMilliseconds));
   }
-  inTransaction_ = true;
 }
 
 void TDataDirectory::Commit(bool Final) {

@@ -839,9 +839,11 @@ void TDataTable::DropTransactionCapture() {
   }
 }
 
-void TDataTable::LockSemaphore() {
+void TDataTable::LockSemaphore() { LockSemaphore(ProtocolAttempts()); }
+
+void TDataTable::LockSemaphore(const TLockAttempts& Attempts) {
   if (semaphoreHeld_ || filesReadOnly_) return;
-  if (!dataFile_->LockSemaphore(ProtocolAttempts())) Raise(kGeneralLockFailure);
+  if (!dataFile_->LockSemaphore(Attempts)) Raise(kGeneralLockFailure);
   semaphoreHeld_ = true;
   if (exclusive_) return;
   try {
@@ -867,7 +869,9 @@ void TDataTable::UnlockSemaphore() {
 // ---------------------------------------------------------------------------
 // Transactions
 
-void TDataTable::StartTransaction() {
+void TDataTable::StartTransaction() { StartTransaction(ProtocolAttempts()); }
+
+void TDataTable::StartTransaction(const TLockAttempts& Attempts) {
   if (readOnly_ || inTransaction_) return;
   if (exclusive_) FlushBuffers();
   inTransaction_ = true;
@@ -875,7 +879,7 @@ void TDataTable::StartTransaction() {
   transactionTouched_ = false;
   semaphoreHeld_ = false;
   try {
-    LockSemaphore();
+    LockSemaphore(Attempts);
   } catch (...) {
     inTransaction_ = false;
     throw;

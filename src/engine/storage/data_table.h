@@ -214,10 +214,14 @@ class TDataTable : public TEngineObject, public TTableFileOwner {
   bool BeginEditWrite();
   void EndWrite();
   void LockSemaphore();
+  // The same with its own tries for the semaphore byte.
+  void LockSemaphore(const TLockAttempts& Attempts);
   void UnlockSemaphore();
 
   // --- Transactions ---
   void StartTransaction();
+  // The same with its own tries for the semaphore (10249 when not obtained).
+  void StartTransaction(const TLockAttempts& Attempts);
   void Rollback();
   // Final: writes the cached changes and ends the transaction. Otherwise the
   // changes are written and the transaction goes on with the semaphore held.

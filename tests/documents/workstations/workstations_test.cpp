@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -18,11 +19,13 @@
 #include "documents/sales_receipts.h"
 #include "documents/sales_store.h"
 #include "engine/query/dataset/program_table.h"
+#include "engine/query/dataset/session.h"
 #include "engine/storage/data_session.h"
 #include "engine/storage/file_layer.h"
 #include "ledger/posting.h"
 #include "platform/core/conversions.h"
 #include "platform/data/field.h"
+#include "platform/data/saved_value.h"
 #include "support/document_rows.h"
 #include "support/fixture_company.h"
 #include "support/forked_process.h"
@@ -45,7 +48,9 @@ class TWorkstation {
   // The session keeps a list of open files of its own: the files this
   // process inherited open from the test's process share their locks with
   // it and would not keep the two apart.
-  explicit TWorkstation(const std::string& Folder) : session_(&files_) {
+  explicit TWorkstation(const std::string& Folder, const TLockAttempts& LockWaits = kProtocolLockAttempts)
+      : session_(&files_) {
+    session_.ProtocolLockAttempts = LockWaits;
     company_ = session_.OpenDirectory("Company", Folder);
     ids_ = session_.OpenDirectory("ID", Folder + "ID");
     TSalesStoreEnv env;
@@ -147,10 +152,12 @@ class WorkstationsTest : public ::testing::Test {
     customerId = company.CustomerId();
   }
 
-  // A workstation process; Ask it lines, "quit" ends it.
-  std::unique_ptr<ForkedProcess> Workstation() {
+  // A workstation process; Ask it lines, "quit" ends it. LockWaits: how
+  // long its engine tries for a lock another process holds.
+  std::unique_ptr<ForkedProcess> Workstation(const TLockAttempts& LockWaits = kProtocolLockAttempts) {
     const std::string f = folder;
-    return std::make_unique<ForkedProcess>([f](StepChannel& Channel) { TWorkstation(f).Serve(Channel); });
+    return std::make_unique<ForkedProcess>(
+        [f, LockWaits](StepChannel& Channel) { TWorkstation(f, LockWaits).Serve(Channel); });
   }
 
   // A saved invoice of the fixture customer: Qty of the stock item at 10.
@@ -219,6 +226,19 @@ class WorkstationsTest : public ::testing::Test {
   }
 
   static TPostingOutcome Post() { return ufPostToGeneralLedger({}); }
+
+  // Ends the workstations; then a final posting run leaves each document of
+  // Keys one journal equal to it.
+  void QuitThenExpectOneJournalPerDocument(std::initializer_list<ForkedProcess*> Stations,
+                                           const std::vector<std::string>& Keys) {
+    for (ForkedProcess* p : Stations) {
+      p->Send("quit");
+      EXPECT_EQ(p->Wait(), 0);
+    }
+    const TPostingOutcome last = Post();
+    EXPECT_FALSE(last.Errors);
+    for (const std::string& key : Keys) ExpectOneJournalEqualToTheDocument(key);
+  }
 
   TFixtureCompany company;
   std::string folder;
@@ -322,14 +342,64 @@ TEST_F(WorkstationsTest, APostingRunBetweenTwoEditingWorkstationsLeavesOneJourna
       save(*b, 3 + step % 5);
     }
   }
-  for (ForkedProcess* p : {a.get(), b.get()}) {
-    p->Send("quit");
-    EXPECT_EQ(p->Wait(), 0);
-  }
+  QuitThenExpectOneJournalPerDocument({a.get(), b.get()}, keys);
+}
 
-  const TPostingOutcome last = Post();
-  EXPECT_FALSE(last.Errors);
-  for (const std::string& key : keys) ExpectOneJournalEqualToTheDocument(key);
+// A workstation saves a changed invoice after the posting run has listed it
+// and before the run posts it: the journal follows what the save wrote.
+TEST_F(WorkstationsTest, ASaveBetweenThePostingListAndTheDocumentPostsWhatWasSaved) {
+  const std::string key = SavedInvoice(2);
+  const std::string number = ufCompanyField("INVOHD.DB", key, "INVO_NO");
+  auto a = Workstation();
+  ASSERT_EQ(a->Ask("load " + key), "ok");
+  ASSERT_EQ(a->Ask("qty 7"), "ok");
+  TPostingHooks hooks;
+  std::string saved;
+  hooks.Progress = [&](const std::string& Text, int, int) {
+    if (saved.empty() && Text.find("Invoice No.: " + number) != std::string::npos) saved = a->Ask("save");
+  };
+  const TPostingOutcome outcome = ufPostToGeneralLedger(hooks);
+  ASSERT_EQ(saved, "ok");
+  EXPECT_FALSE(outcome.Errors);
+  EXPECT_EQ(outcome.Posted, 1);
+  EXPECT_EQ(Money("INVOHD.DB", key, "TOTAL"), Amt("70"));
+  ExpectOneJournalEqualToTheDocument(key);
+  a->Send("quit");
+  EXPECT_EQ(a->Wait(), 0);
+}
+
+// A posting run that starts at the very moment two workstations save: each
+// takes the tables it writes in its own order, the posting run many more at
+// once. Whoever comes second waits for the other and then completes; with
+// lock waits of a few seconds, a run or a save that waited in a circle
+// fails instead of stalling.
+TEST_F(WorkstationsTest, APostingRunAtTheMomentOfTwoSavesWaitsForThemAndAllComplete) {
+  constexpr int kDocuments = 4;
+  constexpr int kRounds = 3;
+  constexpr TLockAttempts kLockWaits{5000, 1};
+  TDataSession& engine = *DefaultSession().GetEngineSession();
+  const TSavedValue<TLockAttempts> waits(engine.ProtocolLockAttempts, kLockWaits);
+  std::vector<std::string> keys;
+  for (int i = 0; i < kDocuments; ++i) keys.push_back(SavedInvoice(1 + i));
+  auto a = Workstation(kLockWaits);
+  auto b = Workstation(kLockWaits);
+  for (int round = 0; round < kRounds; ++round) {
+    for (int i = 0; i < kDocuments; ++i) {
+      const std::string step = "round " + std::to_string(round) + ", document " + std::to_string(i);
+      ASSERT_EQ(a->Ask("load " + keys[i]), "ok") << step;
+      ASSERT_EQ(b->Ask("load " + keys[(i + 1) % kDocuments]), "ok") << step;
+      ASSERT_EQ(a->Ask("qty " + std::to_string(2 + round + i)), "ok");
+      ASSERT_EQ(b->Ask("qty " + std::to_string(3 + round)), "ok");
+      a->Send("save");
+      b->Send("save");
+      TPostingOutcome outcome;
+      EXPECT_NO_THROW(outcome = Post()) << step;
+      EXPECT_FALSE(outcome.Errors) << step;
+      EXPECT_EQ(a->Receive(), "ok") << step;
+      EXPECT_EQ(b->Receive(), "ok") << step;
+    }
+  }
+  QuitThenExpectOneJournalPerDocument({a.get(), b.get()}, keys);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/storage/data_session.h"
@@ -755,6 +756,46 @@ TEST_F(DirectoryCommitTest, AStatementHoldingOneTableWhileItWaitsForTheOtherIsNo
   EXPECT_EQ(reader.Ask("read"), "1 1");
   reader.Send("quit");
   EXPECT_EQ(reader.Wait(), 0);
+}
+
+// Holds LINES in a transaction; told to, it joins HEADER a little later,
+// adds a row to each table and commits.
+void ServeLinesHolder(test::StepChannel& Channel, const std::string& Folder) {
+  TUser user(OsEnv::Default(), Folder);
+  user.Session().ProtocolLockAttempts = TLockAttempts{2000, 1};
+  user.Open(1);
+  user.Directory().StartTransaction();
+  Channel.Send(Channel.Receive() == "hold" ? "holding" : "unknown");
+  if (Channel.Receive() != "join") return;
+  // The other process's transaction start is under way by then.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const int error = test::EngineErrorOf([&] {
+    test::InsertValue(user.Open(0), 1);
+    test::InsertValue(user.Open(1), 1);
+    user.Directory().Commit(true);
+  });
+  Channel.Send(error == 0 ? "done" : "busy " + std::to_string(error));
+  Channel.Receive();
+}
+
+// A transaction start that finds LINES taken holds HEADER only between its
+// tries, so the holder of LINES, joining HEADER, completes instead of both
+// waiting for each other until one of them fails.
+TEST_F(DirectoryCommitTest, ATransactionStartThatWaitsForOneTableHoldsNoneOfTheOthers) {
+  test::ForkedProcess holder([this](test::StepChannel& Channel) { ServeLinesHolder(Channel, folder); });
+  TUser starter(OsEnv::Default(), folder);
+  starter.Session().ProtocolLockAttempts = TLockAttempts{2000, 1};
+  starter.OpenBoth();
+  ASSERT_EQ(holder.Ask("hold"), "holding");
+  holder.Send("join");
+  EXPECT_EQ(test::EngineErrorOf([&] { starter.Directory().StartTransaction(); }), 0);
+  EXPECT_EQ(holder.Receive(), "done");
+  // The start waited for the holder's commit and reads it.
+  EXPECT_EQ(starter.Open(0).RecordSlotCount(), kBaseRows + 1);
+  EXPECT_EQ(starter.Open(1).RecordSlotCount(), kBaseRows + 1);
+  starter.Directory().Rollback();
+  holder.Send("quit");
+  EXPECT_EQ(holder.Wait(), 0);
 }
 
 }  // namespace
