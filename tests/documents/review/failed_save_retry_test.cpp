@@ -116,7 +116,9 @@ TEST_F(FailedSaveRetryTest, ASaveFailingHalfWayLeavesTheDocumentSoTheRetryStores
     EXPECT_EQ(failed.Message, std::string("disk full at ") + c.FailOn);
     // Nothing was written and the document is as it was entered.
     EXPECT_EQ(VendorBalance(), vendor0);
-    if (c.Edit) EXPECT_EQ(StoredMoney("RECEHD.DB", doc.Key(), "BALANCE"), stored0);
+    if (c.Edit) {
+      EXPECT_EQ(StoredMoney("RECEHD.DB", doc.Key(), "BALANCE"), stored0);
+    }
     for (const char* field : {"APPL_AMT", "BALANCE", "TOTAL", "OLD_BAL"}) {
       EXPECT_EQ(doc.Header.Money(field), entered.Money(field)) << field;
     }
