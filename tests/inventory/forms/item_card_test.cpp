@@ -59,7 +59,9 @@ TEST_F(ItemCardTest, TheComputedBoxesFollowARecordPickedInTheNavigator) {
     ASSERT_TRUE(card->Service().Table().Locate("PART_NO", Variant(std::string(c.PartNo)), {}));
     ProcessEvents();
     EXPECT_EQ(card->cboPartType->Text().substr(0, 1), c.TypeCode) << c.PartNo;
-    if (c.OnHand != nullptr) EXPECT_EQ(card->edtQtyOnHand->Text(), c.OnHand) << c.PartNo;
+    if (c.OnHand != nullptr) {
+      EXPECT_EQ(card->edtQtyOnHand->Text(), c.OnHand) << c.PartNo;
+    }
   }
   EXPECT_NE(card->edtQtyOnHand->Text(), "0.00") << "the stocked item shows its own quantity";
   EXPECT_TRUE(answers.Texts().empty());

@@ -30,6 +30,7 @@
 #include "support/company_tables.h"
 #include "support/fixture_company.h"
 #include "support/main_window_driver.h"
+#include "support/report_class_recorder.h"
 #include "support/temp_dir.h"
 
 namespace norvik::test {
@@ -230,6 +231,17 @@ TEST_F(BankFormsTest, ADepositIsDatedNumberedSavedAndItsCancelledNumberReused) {
   ClickControl(form->btnSave);
   EXPECT_EQ(DepositField(key, "NOTE"), "counted twice");
   EXPECT_EQ(DepositField(key, "POST_FLAG"), "1");
+
+  // Print hands "A" and the row's id to the launcher: the deposit slip
+  // prints limited to this row.
+  {
+    TPrintRecording printing;
+    printing.Classes.Add("TDepositRpt", {"dbtblDeposit", "DEPOSIT.DB", "DEPOSIT_ID"});
+    ClickControl(form->btnPrint);
+    ProcessEvents();
+    EXPECT_EQ(PrintedClasses(), std::vector<std::string>{"TDepositRpt"});
+    EXPECT_EQ(PrintedRows(), std::vector<std::vector<std::string>>{{key}});
+  }
 
   // A reconciled row changes only after the question.
   upSetCompanyFields("DEPOSIT.DB", key, {{"FLAG", Variant("T")}});

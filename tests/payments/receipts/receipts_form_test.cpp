@@ -35,6 +35,7 @@
 #include "support/fixture_company.h"
 #include "support/forked_process.h"
 #include "support/main_window_driver.h"
+#include "support/report_class_recorder.h"
 #include "support/ui/ui_test_hooks.h"
 
 namespace norvik::test {
@@ -305,6 +306,18 @@ TEST_F(ReceiptsFormTest, AutoAppliedReceiptIsSavedThroughTheControlsAndReopened)
   const std::vector<TDocRow> audit = RowsWhere("AUDITLOG.DB", "record_id", key);
   ASSERT_FALSE(audit.empty());
   EXPECT_EQ(audit.back().Text("type"), "Edit");
+
+  // Print hands "B" and the receipt's id to the launcher: the receipt form
+  // prints limited to this receipt.
+  ASSERT_EQ(form->Payment().Key(), key);
+  {
+    TPrintRecording printing;
+    printing.Classes.Add("TReceiptRpt", {"dbtblArphd", "ARPHD.DB", "ARPHD_ID"});
+    ClickControl(form->btnPrint);
+    ProcessEvents();
+    EXPECT_EQ(PrintedClasses(), std::vector<std::string>{"TReceiptRpt"});
+    EXPECT_EQ(PrintedRows(), std::vector<std::vector<std::string>>{{key}});
+  }
   form->Close();
   ProcessEvents();
 }
