@@ -30,25 +30,25 @@ std::vector<std::vector<std::string>> PrintedRows() {
 }
 
 TRecordingForm::TRecordingForm(TComponent* AOwner, std::string ClassName,
-                               const TRecordingSpec& Spec)
-    : TForm(AOwner), class_(std::move(ClassName)), spec_(Spec) {
+                               const TRecordingOptions& Options)
+    : TForm(AOwner), class_(std::move(ClassName)), options_(Options) {
   SetCaption(class_);
   LaunchLog().push_back({class_, "create", QRPrinter(), {}, {}});
   qrpQuickReport = new TQuickReport(this);
   qrpQuickReport->SetName("qrpQuickReport");
   AddBand(this, qrpQuickReport, "qrpDetail", rbDetail, 20);
-  if (!spec_.TableComponent.empty()) {
+  if (!options_.TableComponent.empty()) {
     Header = new TCTable(this);
-    Header->SetName(spec_.TableComponent);
-    Header->SetDatabaseName(spec_.DatabaseName);
-    Header->SetTableName(spec_.TableName);
-    Header->SetIndexName(spec_.IndexName);
+    Header->SetName(options_.TableComponent);
+    Header->SetDatabaseName(options_.DatabaseName);
+    Header->SetTableName(options_.TableName);
+    Header->SetIndexName(options_.IndexName);
     // The count sheet's table gets its name from the launcher.
-    if (!spec_.TableName.empty()) Header->Open();
+    if (!options_.TableName.empty()) Header->Open();
   }
-  if (!spec_.ExtraTable.empty()) {
+  if (!options_.ExtraTable.empty()) {
     auto* extra = new TCTable(this);
-    extra->SetName(spec_.ExtraTable);
+    extra->SetName(options_.ExtraTable);
     extra->SetDatabaseName("Norvikdbase");
     extra->SetTableName("INVENTOR.DB");
   }
@@ -56,11 +56,11 @@ TRecordingForm::TRecordingForm(TComponent* AOwner, std::string ClassName,
     TLaunchEvent event{class_, "print", QRPrinter(), {}, {}};
     if (Header != nullptr && Header->Active()) {
       for (Header->First(); !Header->Eof(); Header->Next()) {
-        event.Rows.push_back(Header->FieldByName(spec_.IdField)->AsString());
+        event.Rows.push_back(Header->FieldByName(options_.IdField)->AsString());
       }
     }
     LaunchLog().push_back(event);
-    if (spec_.FailPrint) throw Exception("The printer ran out of paper.");
+    if (options_.FailPrint) throw Exception("The printer ran out of paper.");
     PrintReport = true;
   };
 }
@@ -70,10 +70,10 @@ TRecordingForm::~TRecordingForm() {
       {class_, "free", QRPrinter(), {}, Header != nullptr ? Header->IndexName() : ""});
 }
 
-void TRecordingClasses::Add(const std::string& ClassName, const TRecordingSpec& Spec) {
+void TRecordingClasses::Add(const std::string& ClassName, const TRecordingOptions& Options) {
   scopes_.push_back(std::make_unique<TReportClassScope>(
-      ClassName, [ClassName, Spec](TComponent* Owner) -> TForm* {
-        return new TRecordingForm(Owner, ClassName, Spec);
+      ClassName, [ClassName, Options](TComponent* Owner) -> TForm* {
+        return new TRecordingForm(Owner, ClassName, Options);
       }));
 }
 

@@ -39,7 +39,7 @@ std::vector<std::string> PrintedClasses();
 // The header rows each print saw, one entry per print.
 std::vector<std::vector<std::string>> PrintedRows();
 
-struct TRecordingSpec {
+struct TRecordingOptions {
   // The header table component and the company table it reads; empty: none.
   std::string TableComponent;
   std::string TableName;
@@ -56,7 +56,7 @@ struct TRecordingSpec {
 
 class TRecordingForm : public TForm {
  public:
-  TRecordingForm(TComponent* AOwner, std::string ClassName, const TRecordingSpec& Spec);
+  TRecordingForm(TComponent* AOwner, std::string ClassName, const TRecordingOptions& Options);
   ~TRecordingForm() override;
 
   TQuickReport* qrpQuickReport;
@@ -64,13 +64,13 @@ class TRecordingForm : public TForm {
 
  private:
   std::string class_;
-  TRecordingSpec spec_;
+  TRecordingOptions options_;
 };
 
 // Registers a recording form under each class for its lifetime.
 class TRecordingClasses {
  public:
-  void Add(const std::string& ClassName, const TRecordingSpec& Spec = {});
+  void Add(const std::string& ClassName, const TRecordingOptions& Options = {});
   void Clear() { scopes_.clear(); }
 
  private:

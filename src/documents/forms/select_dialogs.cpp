@@ -27,20 +27,20 @@ std::string FixedText(double Value, int Decimals) {
 }
 
 // "Title:field:width" into (title, field) and the width.
-std::pair<std::string, std::string> Column(const std::string& Spec, int& Width) {
-  const auto first = Spec.find(':');
-  const auto second = Spec.find(':', first + 1);
-  Width = std::stoi(Spec.substr(second + 1));
-  return {Spec.substr(0, first), UpperCase(Spec.substr(first + 1, second - first - 1))};
+std::pair<std::string, std::string> Column(const std::string& Entry, int& Width) {
+  const auto first = Entry.find(':');
+  const auto second = Entry.find(':', first + 1);
+  Width = std::stoi(Entry.substr(second + 1));
+  return {Entry.substr(0, first), UpperCase(Entry.substr(first + 1, second - first - 1))};
 }
 
-void SetupColumns(TStringGrid* Grid, const std::vector<std::string>& Specs,
+void SetupColumns(TStringGrid* Grid, const std::vector<std::string>& Entries,
                   std::vector<std::pair<std::string, std::string>>& Columns) {
   Columns.clear();
   std::vector<std::pair<std::string, int>> titles;
-  for (const std::string& spec : Specs) {
+  for (const std::string& entry : Entries) {
     int width = 10;
-    Columns.push_back(Column(spec, width));
+    Columns.push_back(Column(entry, width));
     titles.emplace_back(Columns.back().first, width);
   }
   upSetupListGrid(Grid, titles);

@@ -30,7 +30,7 @@ const std::vector<TInvoiceRow> kInvoices = {
     {"900004", "DO-4", "S", 1},  {"900005", "BV-5", "V", 1},  {"900006", "XX-6", "X", 1},
 };
 
-TRecordingSpec InvoiceSpec() {
+TRecordingOptions InvoiceSpec() {
   return {"dbtblINVOHD", "INVOHD.DB", "INVOHD_ID", "byCUST_NAME", false, ""};
 }
 
