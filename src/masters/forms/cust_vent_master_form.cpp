@@ -228,11 +228,7 @@ void TfrmCustVentMaster::upBindMail(TDBEdit* Edit) {
 }
 
 TNameButton* TfrmCustVentMaster::PersonComposer(const std::string& Name, TControl* Box) {
-  TNameButton* button = Composer<TNameButton>(Name, Box);
-  button->rKeyName_1 = "Names";
-  button->rKeyName_2 = "List Names Short";
-  button->rTitle = "Person Name Entry";
-  return button;
+  return upAsPersonNameButton(Composer<TNameButton>(Name, Box));
 }
 
 TDBLookupComboBox* TfrmCustVentMaster::CurrencyLookup(TControl* Page, const std::string& Name, int Row, int Col) {

@@ -11,6 +11,7 @@
 #include "common/date_text.h"
 #include "common/forms/dictionary.h"
 #include "common/forms/message_helpers.h"
+#include "common/forms/name_form.h"
 #include "common/forms/settings_lists.h"
 #include "common/forms/translator.h"
 #include "common/program_settings.h"
@@ -356,6 +357,17 @@ void TfrmMasterFile::PlaceBeside(TControl* Control, TControl* Box, int Gap) {
   Control->SetLeft(Box->Left() + Box->Width() + Gap);
   Control->SetTop(Box->Top());
   if (Box->Parent() != nullptr) WatchPage(Box->Parent());
+}
+
+TNameButton* TfrmMasterFile::upAsPersonNameButton(TNameButton* Button) {
+  Button->rKeyName_1 = "Names";
+  Button->rKeyName_2 = "List Names Short";
+  Button->rTitle = "Person Name Entry";
+  return Button;
+}
+
+TNameButton* TfrmMasterFile::PersonNameButton(const std::string& Name, TControl* Box) {
+  return upAsPersonNameButton(BesideComposer<TNameButton>(Name, Box));
 }
 
 void TfrmMasterFile::WatchPage(TControl* Page) {

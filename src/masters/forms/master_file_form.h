@@ -22,6 +22,8 @@
 
 namespace norvik {
 
+class TNameButton;
+
 class TfrmMasterFile : public TForm {
   Q_OBJECT
  public:
@@ -161,6 +163,14 @@ class TfrmMasterFile : public TForm {
   // Places Control just right of Box (a button that writes the box); it
   // follows the box when the page lays its fields out anew.
   void PlaceBeside(TControl* Control, TControl* Box, int Gap = 4);
+  // A composer button ("...") just right of the box it writes, on the box's
+  // page, following the box.
+  template <class T>
+  T* BesideComposer(const std::string& Name, TControl* Box);
+  // A person-name composer beside its box (short name list).
+  TNameButton* PersonNameButton(const std::string& Name, TControl* Box);
+  // Makes Button compose a person's name from the short name list.
+  static TNameButton* upAsPersonNameButton(TNameButton* Button);
 
   static constexpr int kRowHeight = 28;
   static constexpr int kCaptionWidth = 156;
@@ -231,6 +241,18 @@ class TfrmMasterFile : public TForm {
   std::map<TComboBox*, std::size_t> typedLength_;
   std::vector<TDBComboBox*> boundLists_;
 };
+
+template <class T>
+T* TfrmMasterFile::BesideComposer(const std::string& Name, TControl* Box) {
+  auto* button = new T(this);
+  button->SetName(Name);
+  button->SetParent(Box->Parent());
+  button->SetBounds(Box->Left() + Box->Width() + 4, Box->Top(), 24, 22);
+  PlaceBeside(button, Box);
+  button->SetCaption("...");
+  button->rEditBox = Box;
+  return button;
+}
 
 template <class T>
 T* TfrmMasterFile::AddField(TControl* Page, const std::string& Name, const std::string& Caption, int Row, int Col,

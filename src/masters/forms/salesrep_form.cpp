@@ -37,20 +37,8 @@ TfrmSalesMan::TfrmSalesMan(TComponent* AOwner) : TfrmMasterFile(AOwner, "frmSale
   dbedtSUPERVISOR = AddField<TDBEdit>(gen, "dbedtSUPERVISOR", "Supervisor", 3, 0, "SUPERVISOR",
                                       kColumnWidth + kControlWidth - 30);
   dbedtCOMM_RATE = AddField<TDBEdit>(gen, "dbedtCOMM_RATE", "Comm Rate", 4, 0, "COMM_RATE", 120);
-  auto composer = [this, gen](const char* Name, TDBEdit* Box) {
-    auto* button = new TNameButton(this);
-    button->SetName(Name);
-    button->SetParent(gen);
-    button->SetBounds(Box->Left() + Box->Width() + 4, Box->Top(), 24, 22);
-    button->SetCaption("...");
-    button->rEditBox = Box;
-    button->rTitle = "Person Name Entry";
-    button->rKeyName_2 = "List Names Short";
-    PlaceBeside(button, Box);
-    return button;
-  };
-  nbtnSALE_NAME = composer("nbtnSALE_NAME", dbedtSALE_NAME);
-  nbtnSUPERVISOR = composer("nbtnSUPERVISOR", dbedtSUPERVISOR);
+  nbtnSALE_NAME = PersonNameButton("nbtnSALE_NAME", dbedtSALE_NAME);
+  nbtnSUPERVISOR = PersonNameButton("nbtnSUPERVISOR", dbedtSUPERVISOR);
   BindRscList(cboREGION, "SalesManRegion", 6);
 
   UseHistoryPage();

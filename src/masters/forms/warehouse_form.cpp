@@ -33,23 +33,9 @@ TfrmWarehouse::TfrmWarehouse(TComponent* AOwner) : TfrmMasterFile(AOwner, "frmWa
   dbedtWH_CONT = AddField<TDBEdit>(gen, "dbedtWH_CONT", "Contact", 6, 0, "WH_CONT", kControlWidth - 30);
   dbedtWH_PHONE = AddField<TDBEdit>(gen, "dbedtWH_PHONE", "Phone", 6, 1, "WH_PHONE");
 
-  // A composer button just right of the box it writes.
-  auto composer = [this, gen](auto* Button, const char* Name, TDBEdit* Box) {
-    Button->SetName(Name);
-    Button->SetParent(gen);
-    Button->SetBounds(Box->Left() + Box->Width() + 4, Box->Top(), 24, 22);
-    PlaceBeside(Button, Box);
-    Button->SetCaption("...");
-    Button->rEditBox = Box;
-    return Button;
-  };
-  nbtnWH_CONT = composer(new TNameButton(this), "nbtnWH_CONT", dbedtWH_CONT);
-  nbtnWH_CONT->rKeyName_1 = "Names";
-  nbtnWH_CONT->rKeyName_2 = "List Names Short";
-  nbtnWH_CONT->rTitle = "Person Name Entry";
+  nbtnWH_CONT = PersonNameButton("nbtnWH_CONT", dbedtWH_CONT);
   nbtnWH_CONT->rHelpIndex = 1614;
-  nbtnWH_CONT->rColumnWidth = 100;
-  abtnWH_ADD1 = composer(new TAddressButton(this), "abtnWH_ADD1", dbedtWH_ADD1);
+  abtnWH_ADD1 = BesideComposer<TAddressButton>("abtnWH_ADD1", dbedtWH_ADD1);
   OnCreate = Handler(this, &TfrmWarehouse::FormCreateWarehouse);
 }
 

@@ -54,26 +54,14 @@ TfrmBankAccount::TfrmBankAccount(TComponent* AOwner) : TfrmMasterFile(AOwner, "f
     *address[i] = AddField<TDBEdit>(gen, "dbedtAdd" + n, i == 0 ? "Address" : "", 5 + i, 0, "ADD" + n, wide - 30);
   }
 
-  auto composer = [this, gen](auto* Button, const char* Name, TDBEdit* Box) {
-    Button->SetName(Name);
-    Button->SetParent(gen);
-    Button->SetBounds(Box->Left() + Box->Width() + 4, Box->Top(), 24, 22);
-    PlaceBeside(Button, Box);
-    Button->SetCaption("...");
-    Button->rEditBox = Box;
-    return Button;
-  };
-  btnBankName = composer(new TNameButton(this), "btnBankName", dbedtBankName);
+  btnBankName = BesideComposer<TNameButton>("btnBankName", dbedtBankName);
   btnBankName->rKeyName_1 = "Banks";
   btnBankName->rKeyName_2 = "Bank Format";
   btnBankName->rTitle = "Bank Name Entry";
   btnBankName->rHelpIndex = 2602;
-  btnGenNameContact = composer(new TNameButton(this), "btnGenNameContact", udbedtGenContact);
-  btnGenNameContact->rKeyName_1 = "Names";
-  btnGenNameContact->rKeyName_2 = "List Names Short";
-  btnGenNameContact->rTitle = "Person Name Entry";
+  btnGenNameContact = PersonNameButton("btnGenNameContact", udbedtGenContact);
   btnGenNameContact->rHelpIndex = 1614;
-  btnAddress = composer(new TAddressButton(this), "btnAddress", dbedtAdd1);
+  btnAddress = BesideComposer<TAddressButton>("btnAddress", dbedtAdd1);
 
   // The bank's name is kept on the Memo page too, below the memo's contacts.
   udbedtMemBankName = new TDBEdit(this);

@@ -23,6 +23,7 @@
 #include "reporting/code_tables.h"
 #include "bank_test_rows.h"
 #include "support/company_tables.h"
+#include "support/document_tables.h"
 #include "support/fixture_company.h"
 #include "support/forked_process.h"
 #include "support/temp_dir.h"
@@ -224,31 +225,6 @@ TEST(BankStatusNames, NamesAreCutToFiftyCharactersAndAnUnknownNameNeverGetsTheCa
 }
 
 // ---- The deposit store ----
-
-// Another workstation: a data session of its own on the company's folders.
-class TBankWorkstation {
- public:
-  explicit TBankWorkstation(const std::string& Folder) {
-    session_.LockRetryCount = 50;
-    session_.LockWaitTime = 5;
-    company_ = session_.OpenDirectory("Company", Folder);
-    ids_ = session_.OpenDirectory("ID", Folder + "ID");
-  }
-  ~TBankWorkstation() {
-    session_.CloseDirectory(ids_);
-    session_.CloseDirectory(company_);
-  }
-  TDocumentStoreEnv Env() {
-    TDocumentStoreEnv env;
-    env.Bind = [this](TCTable& Table, bool Id) { Table.SetDataDirectory(Id ? ids_ : company_); };
-    return env;
-  }
-
- private:
-  TDataSession session_;
-  TDataDirectory* company_ = nullptr;
-  TDataDirectory* ids_ = nullptr;
-};
 
 class DepositStoreTest : public ::testing::Test {
  protected:
@@ -473,7 +449,7 @@ TEST_F(DepositStoreTest, DeleteLogsTheJournalAndAGeneratedWithdrawalIsNeitherEdi
 TEST_F(DepositStoreTest, TwoProcessesSavingAtOnceGetDistinctNumbersAndKeepBothRows) {
   const std::string folder = company.CompanyFolder();
   ForkedProcess other([&](StepChannel& Channel) {
-    TBankWorkstation w(folder);
+    TOtherWorkstation w(folder);
     TDepositStore theirs(w.Env());
     TOpenDeposit deposit;
     if (!theirs.NewDeposit(TDepositKind::Deposit, deposit)) throw std::runtime_error("new");

@@ -32,6 +32,7 @@
 #include "shell/main_window.h"
 #include "shell/shell_services.h"
 #include "support/company_tables.h"
+#include "support/document_tables.h"
 #include "support/fixture_company.h"
 #include "support/forked_process.h"
 #include "support/main_window_driver.h"
@@ -46,29 +47,6 @@ namespace fs = std::filesystem;
 // Every row of the tables a receipt touches, as text.
 std::string ReceiptTables() {
   return ufCompanySnapshot({"ARPHD.DB", "ARPDT.DB", "ARBATCH.DB", "INVOHD.DB", "CUSTOMER.DB"});
-}
-
-// The stored rows of Table whose Field is Value.
-std::vector<TDocRow> RowsWhere(const char* Table, const char* Field, const std::string& Value) {
-  TCTable table(nullptr);
-  upOpenCompanyTable(table, Table);
-  std::vector<TDocRow> rows;
-  for (table.First(); !table.Eof(); table.Next()) {
-    if (table.FieldByName(Field)->AsString() != Value) continue;
-    rows.emplace_back();
-    upReadTableRow(table, rows.back());
-  }
-  table.Close();
-  return rows;
-}
-
-TDocRow Row(const char* Table, const std::string& Key) {
-  TCTable table(nullptr);
-  upOpenCompanyTable(table, Table);
-  TDocRow row;
-  if (table.FindKey({Variant(Key)})) upReadTableRow(table, row);
-  table.Close();
-  return row;
 }
 
 // Rights of every list for the commands given.
@@ -145,10 +123,10 @@ class ReceiptsFormTest : public ::testing::Test {
   void SetCustomerBalance(Currency Balance) {
     upSetCompanyFields("CUSTOMER.DB", customerId, {{"CURR_BAL", Variant(Balance)}});
   }
-  Currency CustomerBalance() { return Row("CUSTOMER.DB", customerId).Money("CURR_BAL"); }
+  Currency CustomerBalance() { return ufCompanyRow("CUSTOMER.DB", customerId).Money("CURR_BAL"); }
   std::vector<Currency> InvoiceBalances() {
     std::vector<Currency> out;
-    for (const std::string& k : invoices) out.push_back(Row("INVOHD.DB", k).Money("BALANCE"));
+    for (const std::string& k : invoices) out.push_back(ufCompanyRow("INVOHD.DB", k).Money("BALANCE"));
     return out;
   }
 
@@ -253,7 +231,7 @@ TEST_F(ReceiptsFormTest, AutoAppliedReceiptIsSavedThroughTheControlsAndReopened)
   ProcessEvents();
   EXPECT_TRUE(answers.Texts().empty()) << answers.Texts().front();
 
-  const TDocRow h = Row("ARPHD.DB", key);
+  const TDocRow h = ufCompanyRow("ARPHD.DB", key);
   EXPECT_EQ(h.Text("BAT"), "N");
   EXPECT_EQ(h.Money("PAID_AMT"), Currency(100));
   EXPECT_EQ(h.Money("CASH_AMT"), Currency(100));
@@ -262,7 +240,7 @@ TEST_F(ReceiptsFormTest, AutoAppliedReceiptIsSavedThroughTheControlsAndReopened)
   EXPECT_EQ(h.Text("POST_FLAG"), "0");
   EXPECT_EQ(h.Text("TRAN_TYPE"), "Payment");
   std::vector<Currency> applied, due;
-  for (const TDocRow& line : RowsWhere("ARPDT.DB", "ARPHD_ID", key)) {
+  for (const TDocRow& line : ufCompanyRowsWhere("ARPDT.DB", "ARPHD_ID", key)) {
     applied.push_back(line.Money("APPL_AMT"));
     due.push_back(line.Money("DUE_AMT"));
   }
@@ -270,8 +248,8 @@ TEST_F(ReceiptsFormTest, AutoAppliedReceiptIsSavedThroughTheControlsAndReopened)
   EXPECT_EQ(due, (std::vector<Currency>{60, 30, 50}));
   EXPECT_EQ(InvoiceBalances(), (std::vector<Currency>{0, 0, 40}));
   for (const std::string& k : invoices) {
-    EXPECT_EQ(Row("INVOHD.DB", k).Money("APPL_AMT"), Currency(0));
-    EXPECT_EQ(Row("INVOHD.DB", k).Text("ARPDT_ID"), "");
+    EXPECT_EQ(ufCompanyRow("INVOHD.DB", k).Money("APPL_AMT"), Currency(0));
+    EXPECT_EQ(ufCompanyRow("INVOHD.DB", k).Text("ARPDT_ID"), "");
   }
   EXPECT_EQ(CustomerBalance(), Currency(40));
   EXPECT_TRUE(form->Store().InvariantFaults(TPaymentSide::Receivable).empty());
@@ -303,7 +281,7 @@ TEST_F(ReceiptsFormTest, AutoAppliedReceiptIsSavedThroughTheControlsAndReopened)
   form->upAutoSave();
   EXPECT_NE(ReceiptTables(), snapshot);
   EXPECT_EQ(InvoiceBalances(), (std::vector<Currency>{0, 0, 50}));
-  const std::vector<TDocRow> audit = RowsWhere("AUDITLOG.DB", "record_id", key);
+  const std::vector<TDocRow> audit = ufCompanyRowsWhere("AUDITLOG.DB", "record_id", key);
   ASSERT_FALSE(audit.empty());
   EXPECT_EQ(audit.back().Text("type"), "Edit");
 
@@ -354,10 +332,10 @@ TEST_F(ReceiptsFormTest, PrePaymentQuestions) {
   const std::string key = form->Payment().Key();
   ClickControl(form->btnSave);
   ProcessEvents();
-  const TDocRow h = Row("ARPHD.DB", key);
+  const TDocRow h = ufCompanyRow("ARPHD.DB", key);
   EXPECT_EQ(h.Money("PAID_AMT"), Currency(80));
   EXPECT_EQ(h.Money("BALANCE"), Currency(80));
-  EXPECT_TRUE(RowsWhere("ARPDT.DB", "ARPHD_ID", key).empty());
+  EXPECT_TRUE(ufCompanyRowsWhere("ARPDT.DB", "ARPHD_ID", key).empty());
   form->Close();
   ProcessEvents();
 }
@@ -425,10 +403,10 @@ TEST_F(ReceiptsFormTest, TaiwaneseChecksBelowTheAppliedAmountShowTheDialogAgain)
   const std::string key = form->Payment().Key();
   ClickControl(form->btnSave);
   ProcessEvents();
-  const TDocRow h = Row("ARPHD.DB", key);
+  const TDocRow h = ufCompanyRow("ARPHD.DB", key);
   EXPECT_EQ(h.Money("CHECK_AMT"), Currency(100));
   EXPECT_EQ(h.Money("CASH_AMT"), Currency(0));
-  const std::vector<TDocRow> checks = RowsWhere("ARBATCH.DB", "ARPHD_ID", key);
+  const std::vector<TDocRow> checks = ufCompanyRowsWhere("ARBATCH.DB", "ARPHD_ID", key);
   ASSERT_EQ(checks.size(), 1u);
   EXPECT_EQ(checks[0].Text("CHECK_NO"), "A1");
   EXPECT_EQ(checks[0].Text("CUST_ID"), customerId);
@@ -506,7 +484,7 @@ TEST_F(ReceiptsFormTest, CountryRulesForMovedChecksAndTheDepositBank) {
   ClickControl(form->btnSave);
   ProcessEvents();
   EXPECT_TRUE(answers.Texts().empty()) << answers.Texts().front();
-  const TDocRow h = Row("ARPHD.DB", banked);
+  const TDocRow h = ufCompanyRow("ARPHD.DB", banked);
   EXPECT_EQ(h.Text("BANK_NO"), "B1");
   EXPECT_EQ(h.Text("ACCT_NO"), "1120");
   EXPECT_EQ(h.Text("FLAG1"), "F");
@@ -595,7 +573,7 @@ TEST_F(ReceiptsFormTest, ForeignCurrencyLineAndItsNotice) {
   EXPECT_EQ(answers.Texts()[0],
             "This payment is not made by home currency; you need to make adjustment for any gain/loss due to exchange "
             "rate difference.");
-  const TDocRow h = Row("ARPHD.DB", key);
+  const TDocRow h = ufCompanyRow("ARPHD.DB", key);
   EXPECT_EQ(h.Text("CUR_ID"), "EUR");
   EXPECT_EQ(h.Money("BALANCE"), Currency(70));
   form->upShowCurrent(key, nullptr);
@@ -639,8 +617,8 @@ TEST_F(ReceiptsFormTest, DeletingTheOnlyReceiptGivesEverythingBack) {
   EXPECT_EQ(answers.Texts()[1], "Transaction has no record now... Please add new record.");
   EXPECT_EQ(form->Mode, 0);
   EXPECT_TRUE(form->TableEmpty);
-  EXPECT_TRUE(Row("ARPHD.DB", key).Values().empty());
-  EXPECT_TRUE(RowsWhere("ARPDT.DB", "ARPHD_ID", key).empty());
+  EXPECT_TRUE(ufCompanyRow("ARPHD.DB", key).Values().empty());
+  EXPECT_TRUE(ufCompanyRowsWhere("ARPDT.DB", "ARPHD_ID", key).empty());
   EXPECT_EQ(InvoiceBalances(), (std::vector<Currency>{60, 30, 50}));
   EXPECT_EQ(CustomerBalance(), Currency(140));
   // Delete on a new receipt is refused.
@@ -729,7 +707,7 @@ TEST_F(ReceiptsFormTest, FailureInTheSaveWritesNothingAndTheReceiptSavesAgain) {
   fail = false;
   form->btnSaveClick(form->btnSave);
   EXPECT_EQ(answers.Texts().size(), 1u);
-  EXPECT_EQ(Row("ARPHD.DB", key).Money("APPLIED"), Currency(100));
+  EXPECT_EQ(ufCompanyRow("ARPHD.DB", key).Money("APPLIED"), Currency(100));
   EXPECT_EQ(InvoiceBalances(), (std::vector<Currency>{0, 0, 40}));
   form->Close();
   ProcessEvents();
@@ -740,15 +718,9 @@ TEST_F(ReceiptsFormTest, SecondWorkstationsReceiptOnTheSameInvoiceIsRefused) {
   const std::string folder = company.CompanyFolder();
   const std::string customer = customerId;
   ForkedProcess other([&](StepChannel& Channel) {
-    TDataSession session;
-    session.LockRetryCount = 50;
-    session.LockWaitTime = 5;
-    TDataDirectory* files = session.OpenDirectory("Company", folder);
-    TDataDirectory* ids = session.OpenDirectory("ID", folder + "ID");
     {
-      TDocumentStoreEnv env;
-      env.Bind = [&](TCTable& Table, bool Id) { Table.SetDataDirectory(Id ? ids : files); };
-      TPaymentStore store(env);
+      TOtherWorkstation workstation(folder);
+      TPaymentStore store(workstation.Env());
       TOpenPayment receipt;
       TStoreResult r = store.NewPayment(TPaymentVariant::Receipt, customer, receipt);
       if (r) {
@@ -761,8 +733,6 @@ TEST_F(ReceiptsFormTest, SecondWorkstationsReceiptOnTheSameInvoiceIsRefused) {
         Channel.Send(r ? "saved " + receipt.Key() : "error " + r.Message);
       }
     }
-    session.CloseDirectory(ids);
-    session.CloseDirectory(files);
   });
   ASSERT_EQ(other.Receive(), "loaded");
 
@@ -783,9 +753,9 @@ TEST_F(ReceiptsFormTest, SecondWorkstationsReceiptOnTheSameInvoiceIsRefused) {
   ASSERT_EQ(answers.Texts().size(), 1u);
   EXPECT_NE(answers.Texts()[0].find("was changed by another user"), std::string::npos) << answers.Texts()[0];
   EXPECT_EQ(form->Mode, 0);
-  EXPECT_EQ(Row("INVOHD.DB", invoices[0]).Money("BALANCE"), Currency(0));
-  EXPECT_EQ(Row("ARPHD.DB", first).Money("APPLIED"), Currency(60));
-  EXPECT_EQ(RowsWhere("ARPHD.DB", "CUST_ID", customerId).size(), 1u);
+  EXPECT_EQ(ufCompanyRow("INVOHD.DB", invoices[0]).Money("BALANCE"), Currency(0));
+  EXPECT_EQ(ufCompanyRow("ARPHD.DB", first).Money("APPLIED"), Currency(60));
+  EXPECT_EQ(ufCompanyRowsWhere("ARPHD.DB", "CUST_ID", customerId).size(), 1u);
   form->btnCancelClick(nullptr);
   form->Close();
   ProcessEvents();

@@ -18,6 +18,7 @@
 #include "platform/core/currency.h"
 #include "platform/data/field.h"
 #include "support/company_tables.h"
+#include "support/document_tables.h"
 #include "support/fixture_company.h"
 #include "support/forked_process.h"
 #include "support/temp_dir.h"
@@ -50,30 +51,6 @@ TTableText ReadTable(const char* Name, TDataDirectory* Files = nullptr, TDataDir
   return rows;
 }
 
-// One stored row by primary key (empty when there is none).
-TDocRow ReadRow(const char* Table, const std::string& Key) {
-  TCTable table(nullptr);
-  upOpenCompanyTable(table, Table);
-  TDocRow row;
-  if (table.FindKey({Variant(Key)})) upReadTableRow(table, row);
-  table.Close();
-  return row;
-}
-
-// The rows of Table whose Field is Value, in key order.
-std::vector<TDocRow> RowsWhere(const char* Table, const char* Field, const std::string& Value) {
-  TCTable table(nullptr);
-  upOpenCompanyTable(table, Table);
-  std::vector<TDocRow> rows;
-  for (table.First(); !table.Eof(); table.Next()) {
-    if (table.FieldByName(Field)->AsString() != Value) continue;
-    rows.emplace_back();
-    upReadTableRow(table, rows.back());
-  }
-  table.Close();
-  return rows;
-}
-
 void SetMoney(const char* Table, const std::string& Key, const char* Field, Currency Value) {
   upSetCompanyFields(Table, Key, {{Field, Variant(Value)}});
 }
@@ -87,45 +64,6 @@ std::vector<TTableText> Snapshot(TDataDirectory* Files = nullptr, TDataDirectory
   }
   return all;
 }
-
-// A session of its own over the company's files, as another workstation has.
-class TOtherWorkstation {
- public:
-  explicit TOtherWorkstation(const std::string& Folder) {
-    session_.LockRetryCount = 50;
-    session_.LockWaitTime = 5;
-    company_ = session_.OpenDirectory("Company", Folder);
-    ids_ = session_.OpenDirectory("ID", Folder + "ID");
-  }
-  ~TOtherWorkstation() {
-    session_.CloseDirectory(ids_);
-    session_.CloseDirectory(company_);
-  }
-  // Every table a payment touches, as the files hold them now.
-  std::vector<TTableText> Snapshot() { return test::Snapshot(company_, ids_); }
-  TDocumentStoreEnv Env() {
-    TDocumentStoreEnv env;
-    env.Bind = [this](TCTable& Table, bool Id) { Table.SetDataDirectory(Id ? ids_ : company_); };
-    return env;
-  }
-  void AddMoney(const char* Table, const std::string& Key, const char* Field, Currency Delta) {
-    TCTable table(nullptr);
-    table.SetDataDirectory(company_);
-    table.SetTableName(Table);
-    table.Open();
-    if (!table.FindKey({Variant(Key)})) throw std::runtime_error("no row");
-    table.Edit();
-    TField* f = table.FieldByName(Field);
-    f->SetAsCurrency(f->AsCurrency() + Delta);
-    table.Post();
-    table.Close();
-  }
-
- private:
-  TDataSession session_;
-  TDataDirectory* company_ = nullptr;
-  TDataDirectory* ids_ = nullptr;
-};
 
 class PaymentStoreTest : public ::testing::Test {
  protected:
@@ -167,7 +105,7 @@ class PaymentStoreTest : public ::testing::Test {
 
   std::vector<Currency> Balances(const char* Table, const std::vector<std::string>& Keys) {
     std::vector<Currency> out;
-    for (const std::string& k : Keys) out.push_back(ReadRow(Table, k).Money("BALANCE"));
+    for (const std::string& k : Keys) out.push_back(ufCompanyRow(Table, k).Money("BALANCE"));
     return out;
   }
 
@@ -181,7 +119,7 @@ class PaymentStoreTest : public ::testing::Test {
   // The working fields of the invoices stay at rest whatever the payment does.
   void ExpectInvoicesAtRest(const std::vector<std::string>& Keys) {
     for (const std::string& k : Keys) {
-      const TDocRow row = ReadRow("INVOHD.DB", k);
+      const TDocRow row = ufCompanyRow("INVOHD.DB", k);
       EXPECT_EQ(row.Money("APPL_AMT"), Currency(0)) << k;
       EXPECT_EQ(row.Money("ADJ_AMT"), Currency(0)) << k;
       EXPECT_FALSE(row.Flag("CRED_TAG")) << k;
@@ -219,13 +157,13 @@ TEST_F(PaymentStoreTest, ReceiptIsSavedReloadedNarrowedAndDeletedKeepingTheBooks
     ASSERT_EQ(other.Receive(), "done");
     ASSERT_EQ(other.Wait(), 0);
   }
-  ASSERT_EQ(ReadRow("CUSTOMER.DB", customerId).Money("CURR_BAL"), Currency(165));
+  ASSERT_EQ(ufCompanyRow("CUSTOMER.DB", customerId).Money("CURR_BAL"), Currency(165));
 
   {
     SCOPED_TRACE("first save");
     const TStoreResult saved = store.Save(receipt);
     ASSERT_TRUE(saved) << saved.Message;
-    const TDocRow h = ReadRow("ARPHD.DB", key);
+    const TDocRow h = ufCompanyRow("ARPHD.DB", key);
     EXPECT_EQ(h.Text("BAT"), "N");
     EXPECT_EQ(h.Money("PAID_AMT"), Currency(100));
     EXPECT_EQ(h.Money("CASH_AMT"), Currency(100));
@@ -233,7 +171,7 @@ TEST_F(PaymentStoreTest, ReceiptIsSavedReloadedNarrowedAndDeletedKeepingTheBooks
     EXPECT_EQ(h.Money("BALANCE"), Currency(0));
     EXPECT_EQ(h.Text("POST_FLAG"), "0");
     EXPECT_FALSE(h.Text("PAID_NO").empty());
-    const std::vector<TDocRow> lines = RowsWhere("ARPDT.DB", "ARPHD_ID", key);
+    const std::vector<TDocRow> lines = ufCompanyRowsWhere("ARPDT.DB", "ARPHD_ID", key);
     ASSERT_EQ(lines.size(), 3u);
     std::map<std::string, std::pair<Currency, Currency>> byInvoice;
     for (const TDocRow& l : lines) byInvoice[l.Text("INVOHD_ID")] = {l.Money("APPL_AMT"), l.Money("DUE_AMT")};
@@ -243,7 +181,7 @@ TEST_F(PaymentStoreTest, ReceiptIsSavedReloadedNarrowedAndDeletedKeepingTheBooks
     EXPECT_EQ(Balances("INVOHD.DB", invoices), (std::vector<Currency>{0, 0, 40}));
     ExpectInvoicesAtRest(invoices);
     // Moved by this receipt, not overwritten with what was read at load.
-    EXPECT_EQ(ReadRow("CUSTOMER.DB", customerId).Money("CURR_BAL"), Currency(65));
+    EXPECT_EQ(ufCompanyRow("CUSTOMER.DB", customerId).Money("CURR_BAL"), Currency(65));
     ExpectInvariants(store);
   }
   {
@@ -268,24 +206,24 @@ TEST_F(PaymentStoreTest, ReceiptIsSavedReloadedNarrowedAndDeletedKeepingTheBooks
     SCOPED_TRACE("third application set to 0");
     ASSERT_TRUE(receipt.Application.SetApplied(2, 0));
     ASSERT_TRUE(store.Save(receipt));
-    EXPECT_EQ(RowsWhere("ARPDT.DB", "ARPHD_ID", key).size(), 2u);
-    EXPECT_EQ(RowsWhere("ARPDT.DB", "INVOHD_ID", invoices[2]).size(), 0u);
+    EXPECT_EQ(ufCompanyRowsWhere("ARPDT.DB", "ARPHD_ID", key).size(), 2u);
+    EXPECT_EQ(ufCompanyRowsWhere("ARPDT.DB", "INVOHD_ID", invoices[2]).size(), 0u);
     EXPECT_EQ(Balances("INVOHD.DB", invoices), (std::vector<Currency>{0, 0, 50}));
-    const TDocRow h = ReadRow("ARPHD.DB", key);
+    const TDocRow h = ufCompanyRow("ARPHD.DB", key);
     EXPECT_EQ(h.Money("APPLIED"), Currency(90));
     EXPECT_EQ(h.Money("BALANCE"), Currency(10));
     // The amount received did not change, nor does the customer's balance.
-    EXPECT_EQ(ReadRow("CUSTOMER.DB", customerId).Money("CURR_BAL"), Currency(65));
+    EXPECT_EQ(ufCompanyRow("CUSTOMER.DB", customerId).Money("CURR_BAL"), Currency(65));
     ExpectInvoicesAtRest(invoices);
     ExpectInvariants(store);
   }
   {
     SCOPED_TRACE("deleted");
     ASSERT_TRUE(store.Delete(receipt));
-    EXPECT_TRUE(ReadRow("ARPHD.DB", key).Values().empty());
-    EXPECT_TRUE(RowsWhere("ARPDT.DB", "ARPHD_ID", key).empty());
+    EXPECT_TRUE(ufCompanyRow("ARPHD.DB", key).Values().empty());
+    EXPECT_TRUE(ufCompanyRowsWhere("ARPDT.DB", "ARPHD_ID", key).empty());
     EXPECT_EQ(Balances("INVOHD.DB", invoices), (std::vector<Currency>{60, 30, 50}));
-    EXPECT_EQ(ReadRow("CUSTOMER.DB", customerId).Money("CURR_BAL"), Currency(165));
+    EXPECT_EQ(ufCompanyRow("CUSTOMER.DB", customerId).Money("CURR_BAL"), Currency(165));
     ExpectInvoicesAtRest(invoices);
     ExpectInvariants(store);
   }
@@ -317,9 +255,9 @@ TEST_F(PaymentStoreTest, FailureInjectedPartWayWritesNothingAndTheSameReceiptSav
   fail = false;
   const TStoreResult saved = store.Save(receipt);
   ASSERT_TRUE(saved) << saved.Message;
-  EXPECT_EQ(RowsWhere("ARPDT.DB", "ARPHD_ID", receipt.Key()).size(), 3u);
+  EXPECT_EQ(ufCompanyRowsWhere("ARPDT.DB", "ARPHD_ID", receipt.Key()).size(), 3u);
   EXPECT_EQ(Balances("INVOHD.DB", invoices), (std::vector<Currency>{0, 0, 30}));
-  EXPECT_EQ(RowsWhere("ARPHD.DB", "CUST_ID", customerId).size(), 1u);
+  EXPECT_EQ(ufCompanyRowsWhere("ARPHD.DB", "CUST_ID", customerId).size(), 1u);
   ExpectInvariants(store);
 }
 
@@ -354,14 +292,14 @@ TEST_F(PaymentStoreTest, TwoWorkstationsApplyingToOneInvoiceNeverOverApplyIt) {
   // Read through a session of its own: this process's data module keeps
   // tables open with what it read before the other workstation saved.
   TOtherWorkstation files(folder);
-  const std::vector<TTableText> before = files.Snapshot();
+  const std::vector<TTableText> before = Snapshot(files.Files(), files.Ids());
   const TStoreResult refused = store.Save(mine);
   EXPECT_FALSE(refused);
   EXPECT_NE(refused.Message.find("was changed by another user"), std::string::npos) << refused.Message;
   EXPECT_NE(refused.Message.find("N" + invoices[0]), std::string::npos) << refused.Message;
-  EXPECT_EQ(files.Snapshot(), before);
-  EXPECT_EQ(ReadRow("INVOHD.DB", invoices[0]).Money("BALANCE"), Currency(0));
-  EXPECT_EQ(RowsWhere("ARPHD.DB", "CUST_ID", customerId).size(), 1u);
+  EXPECT_EQ(Snapshot(files.Files(), files.Ids()), before);
+  EXPECT_EQ(ufCompanyRow("INVOHD.DB", invoices[0]).Money("BALANCE"), Currency(0));
+  EXPECT_EQ(ufCompanyRowsWhere("ARPHD.DB", "CUST_ID", customerId).size(), 1u);
   ExpectInvariants(store);
 }
 
@@ -379,7 +317,7 @@ TEST_F(PaymentStoreTest, SavedPaymentChangedElsewhereIsRefused) {
   const TStoreResult refused = store.Save(stale);
   EXPECT_FALSE(refused);
   EXPECT_NE(refused.Message.find("This payment was changed by another user."), std::string::npos);
-  EXPECT_EQ(ReadRow("INVOHD.DB", invoices[0]).Money("BALANCE"), Currency(10));
+  EXPECT_EQ(ufCompanyRow("INVOHD.DB", invoices[0]).Money("BALANCE"), Currency(10));
   ExpectInvariants(store);
 }
 
@@ -393,24 +331,24 @@ TEST_F(PaymentStoreTest, VendorPaymentAppliesADebitMemoAndMovesTheVendorBalance)
   TOpenPayment payment;
   ASSERT_NO_FATAL_FAILURE(NewApplied(store, TPaymentVariant::VendorPayment, vendorId, 100, payment));
   ASSERT_TRUE(store.Save(payment));
-  const TDocRow h = ReadRow("APPHD.DB", payment.Key());
+  const TDocRow h = ufCompanyRow("APPHD.DB", payment.Key());
   EXPECT_EQ(h.Text("BAT"), "N");
   EXPECT_EQ(h.Money("APPLIED"), Currency(100));
   EXPECT_EQ(h.Text("POST_FLAG"), "0");
   EXPECT_EQ(Balances("RECEHD.DB", docs), (std::vector<Currency>{0, 0, 0}));
-  const std::vector<TDocRow> lines = RowsWhere("APPDT.DB", "APPHD_ID", payment.Key());
+  const std::vector<TDocRow> lines = ufCompanyRowsWhere("APPDT.DB", "APPHD_ID", payment.Key());
   ASSERT_EQ(lines.size(), 3u);
   for (const TDocRow& l : lines) {
     const bool memo = l.Text("RECEHD_ID") == docs[0];
     EXPECT_EQ(l.Text("TRAN_TYPE"), memo ? "Debit Adjustment" : "Payment");
     EXPECT_EQ(l.Text("PAID_TYPE"), memo ? "" : "Check");
   }
-  EXPECT_EQ(ReadRow("VENDOR.DB", vendorId).Money("CURR_BAL"), Currency(0));
+  EXPECT_EQ(ufCompanyRow("VENDOR.DB", vendorId).Money("CURR_BAL"), Currency(0));
   ExpectInvariants(store);
 
   ASSERT_TRUE(store.Delete(payment));
   EXPECT_EQ(Balances("RECEHD.DB", docs), (std::vector<Currency>{-30, 60, 70}));
-  EXPECT_EQ(ReadRow("VENDOR.DB", vendorId).Money("CURR_BAL"), Currency(100));
+  EXPECT_EQ(ufCompanyRow("VENDOR.DB", vendorId).Money("CURR_BAL"), Currency(100));
   ExpectInvariants(store);
 }
 
@@ -460,11 +398,11 @@ TEST_F(PaymentStoreTest, DeletingAPaymentTakesItsLinesChecksAndJournalAlong) {
     ASSERT_TRUE(store.Load(TPaymentVariant::Receipt, key, receipt));
     ASSERT_TRUE(store.Delete(receipt));
 
-    EXPECT_TRUE(ReadRow("ARPHD.DB", key).Values().empty());
-    EXPECT_TRUE(RowsWhere("ARPDT.DB", "ARPHD_ID", key).empty());
-    EXPECT_EQ(ReadRow("ARBATCH.DB", batId).Values().empty(), c.ChecksDeleted);
-    EXPECT_EQ(RowsWhere("DELHIST.DB", "JOURHD_ID", journal).size(), c.Journal ? 1u : 0u);
-    EXPECT_EQ(ReadRow("INVOHD.DB", invoices[0]).Money("BALANCE"), Currency(1000));
+    EXPECT_TRUE(ufCompanyRow("ARPHD.DB", key).Values().empty());
+    EXPECT_TRUE(ufCompanyRowsWhere("ARPDT.DB", "ARPHD_ID", key).empty());
+    EXPECT_EQ(ufCompanyRow("ARBATCH.DB", batId).Values().empty(), c.ChecksDeleted);
+    EXPECT_EQ(ufCompanyRowsWhere("DELHIST.DB", "JOURHD_ID", journal).size(), c.Journal ? 1u : 0u);
+    EXPECT_EQ(ufCompanyRow("INVOHD.DB", invoices[0]).Money("BALANCE"), Currency(1000));
     // An "Add" row for the save and a "Delete" row.
     EXPECT_EQ(ReadTable("AUDITLOG.DB").size(), auditRows + 2);
   }
@@ -481,11 +419,11 @@ TEST_F(PaymentStoreTest, DeletingAVendorPaymentReleasesTheCustomerCheckItUsed) {
   payment.Application.SetPaidTotal(60);
   ASSERT_TRUE(payment.Application.upAutoApply(true));
   ASSERT_TRUE(store.Save(payment));
-  EXPECT_EQ(ReadRow("APPHD.DB", payment.Key()).Money("CASH_AMT"), Currency(0));
+  EXPECT_EQ(ufCompanyRow("APPHD.DB", payment.Key()).Money("CASH_AMT"), Currency(0));
   ExpectInvariants(store);
   ASSERT_TRUE(store.Delete(payment));
-  EXPECT_EQ(ReadRow("ARBATCH.DB", "B00009").Text("POST_FLAG"), "1");
-  EXPECT_EQ(ReadRow("RECEHD.DB", "800001").Money("BALANCE"), Currency(60));
+  EXPECT_EQ(ufCompanyRow("ARBATCH.DB", "B00009").Text("POST_FLAG"), "1");
+  EXPECT_EQ(ufCompanyRow("RECEHD.DB", "800001").Money("BALANCE"), Currency(60));
 }
 
 TEST_F(PaymentStoreTest, OpenPaymentOfAPartyIsTheFirstWithAnUnappliedBalance) {
