@@ -79,6 +79,11 @@ class TPaymentStore : public TDocumentStore {
   // The faults of every stored payment of the side (payment_records.h).
   std::vector<std::string> InvariantFaults(TPaymentSide Side);
 
+ protected:
+  // Rows a variant writes besides the payment, inside the transaction of its
+  // save (after checks and lines) or of its delete (before the checks go).
+  virtual void WriteBesides(const TOpenPayment& /*Payment*/, bool /*Deleting*/) {}
+
  private:
   // The party's open documents (in key order) and the applications of the
   // stored lines, into Payment.
