@@ -8,6 +8,7 @@
 #include "common/table_utils.h"
 #include "common/text_helpers.h"
 #include "engine/query/dataset/program_table.h"
+#include "platform/core/conversions.h"
 #include "platform/data/field.h"
 
 namespace norvik {
@@ -31,6 +32,7 @@ bool ReduceApplication(TPaymentApplication& Application, Currency NewPaid, const
   }
   if (!ConfirmReduce || !ConfirmReduce()) return false;
   Application.SetPaidTotal(NewPaid);
+  Application.upAutoApply(false);
   Application.upAutoApply(true);
   return true;
 }

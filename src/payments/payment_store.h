@@ -48,6 +48,7 @@ const char* ufVariantKind(TPaymentVariant Variant);
 class TPaymentStore : public TDocumentStore {
  public:
   explicit TPaymentStore(TDocumentStoreEnv Env = {});
+  virtual ~TPaymentStore() = default;
 
   // A new payment of the variant to the party PartyId: the header's key and
   // defaults, the party's open documents, nothing applied.

@@ -10,6 +10,7 @@
 #include "common/rights.h"
 #include "common/text_helpers.h"
 #include "engine/query/dataset/program_table.h"
+#include "platform/core/conversions.h"
 #include "platform/data/field.h"
 #include "platform/ui/application.h"
 #include "platform/ui/control_builders.h"
@@ -127,7 +128,7 @@ void TfrmARMaster::tabControlChanging(TComponent*, bool& AllowChange) {
     AllowChange = true;
     return;
   }
-  if (MessageDlg(T(TabQuestion()), mtConfirmation, mbYesNo, 0) != mrYes) return;
+  if (MessageDlg(T(TabQuestion()), mtConfirmation, TMsgDlgButtons{mbYes, mbNo}, 0) != mrYes) return;
   headerPending_ = false;
   payment_ = TOpenPayment{};
   const std::vector<std::string> keys = HeaderKeys();

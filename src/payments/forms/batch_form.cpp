@@ -10,6 +10,8 @@
 #include "common/text_helpers.h"
 #include "documents/forms/line_dialogs.h"
 #include "documents/section_arranger.h"
+#include "platform/core/code_page.h"
+#include "platform/core/conversions.h"
 #include "platform/core/string_list.h"
 #include "platform/ui/application.h"
 #include "platform/ui/message_service.h"
@@ -23,11 +25,11 @@ namespace {
 constexpr const char* kCheckFields = "Check_No, Check_Date, Check_Amt, Bank_No, Bank_Name, Cash_Date, Note";
 constexpr const char* kCheckTitles = "Check No., Check Date, Check Amount, Bank No., Bank Name, Cash Date, Note";
 constexpr int kCheckSizes[] = {12, 10, 12, 15, 15, 10, 20};
-constexpr int kCharWidth = 9;
+constexpr int kBatchCharWidth = 9;
 
-bool Is(const std::string& Field, const char* Name) { return SameText(ufTrimStr(Field), Name); }
-
-bool IsDate(const std::string& Field) { return Is(Field, "CHECK_DATE") || Is(Field, "CASH_DATE"); }
+bool IsCheckDate(const std::string& Field) {
+  return SameText(ufTrimStr(Field), "CHECK_DATE") || SameText(ufTrimStr(Field), "CASH_DATE");
+}
 
 }  // namespace
 
@@ -61,7 +63,7 @@ void TfrmBatch::upSetupDetailGrid() {
   grdDetails->SetColCount(static_cast<int>(checkFields_.size()));
   for (std::size_t c = 0; c < checkFields_.size(); ++c) {
     grdDetails->SetCells(static_cast<int>(c), 0, T(c < captions.size() ? captions[c] : checkFields_[c]));
-    grdDetails->SetColWidths(static_cast<int>(c), kCheckSizes[c] * kCharWidth);
+    grdDetails->SetColWidths(static_cast<int>(c), kCheckSizes[c] * kBatchCharWidth);
   }
   FillDetails();
 }
@@ -79,7 +81,7 @@ void TfrmBatch::FillDetails() {
         const std::string field = UpperCaseText(checkFields_[c]);
         if (field == "CHECK_AMT") {
           text = MoneyText(check.Money(field));
-        } else if (IsDate(field)) {
+        } else if (IsCheckDate(field)) {
           text = ufDateToText(ProgramSettings().gDateFormat, check.Date(field));
         } else {
           text = ufTrimStr(check.Text(field));
@@ -193,7 +195,7 @@ void TfrmBatch::upSetCheckCell(int Row, const std::string& Field, const std::str
       check.Set("CHECK_AMT", ufTypedAmount(Text));
       upApplyCheckTotal(payment_);
     }
-  } else if (IsDate(field)) {
+  } else if (IsCheckDate(field)) {
     const TDateTime date = ufDateTextToDate(ufTrimStr(Text), ProgramSettings().gDateFormat);
     if (date > 0) check.Set(field, Variant::FromDate(date));
   } else if (field == "BANK_NO") {

@@ -7,6 +7,8 @@
 #include "common/text_helpers.h"
 #include "documents/forms/line_dialogs.h"
 #include "documents/section_arranger.h"
+#include "platform/core/code_page.h"
+#include "platform/core/conversions.h"
 #include "platform/ui/control_builders.h"
 #include "platform/ui/message_service.h"
 
@@ -17,7 +19,7 @@ namespace {
 constexpr const char* kCreditFields = "Invo_No, Invo_Date, PO_No, Total, Balance, Cred_Tag";
 constexpr const char* kCreditTitles = "Number, Date, PO No., Total, Balance, Selected";
 constexpr int kCreditSizes[] = {14, 10, 15, 15, 15, 8};
-constexpr int kCharWidth = 9;
+constexpr int kCreditCharWidth = 9;
 
 }  // namespace
 
@@ -58,7 +60,7 @@ void TfrmCredit::upSetupDetailGrid() {
   grdDetails->SetColCount(static_cast<int>(creditFields_.size()));
   for (std::size_t c = 0; c < creditFields_.size(); ++c) {
     grdDetails->SetCells(static_cast<int>(c), 0, T(c < captions.size() ? captions[c] : creditFields_[c]));
-    grdDetails->SetColWidths(static_cast<int>(c), kCreditSizes[c] * kCharWidth);
+    grdDetails->SetColWidths(static_cast<int>(c), kCreditSizes[c] * kCreditCharWidth);
   }
   FillDetails();
 }

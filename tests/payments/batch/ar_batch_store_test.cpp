@@ -82,6 +82,7 @@ class ArBatchStoreTest : public ::testing::Test {
   TFixtureCompany company;
   std::string customerId;
   const std::vector<std::string> invoices{"900001", "900002", "900003"};
+  const std::vector<std::string> twoInvoices{"900001", "900002"};
   const std::vector<std::string> memos{"910001", "910002"};
 };
 
@@ -155,6 +156,7 @@ TEST_F(ArBatchStoreTest, CheckAmountRuleAndDeletingACheckTheApplicationsNeed) {
 TEST_F(ArBatchStoreTest, BatchStoresItsChecksAsWhatItReceivedAndLowersTheCustomerBalance) {
   AddInvoices({60, 30, 50});
   SetCustomerBalance(300);
+  ProgramSettings().gGLCutOffDate = EncodeDate(2026, 1, 1);
   TArBatchStore store;
   TOpenPayment batch;
   NewBatch(store, batch, {100, 50});
@@ -262,7 +264,7 @@ TEST_F(ArBatchStoreTest, CreditMemosAreUsedAtTheSaveAndOpenAgainWhenTheApplicati
     taken.push_back(row.Money("CHECK_AMT"));
   }
   EXPECT_EQ(taken, (std::vector<Currency>{40, 60}));
-  EXPECT_EQ(ufBalances(invoices), (std::vector<Currency>{0, 10}));
+  EXPECT_EQ(ufBalances(twoInvoices), (std::vector<Currency>{0, 10}));
   // No money changed hands: the customer's balance stays.
   EXPECT_EQ(CustomerBalance(), Currency(70));
   ExpectInvariants(store);
@@ -313,7 +315,7 @@ TEST_F(ArBatchStoreTest, CreditMemosAreUsedAtTheSaveAndOpenAgainWhenTheApplicati
   EXPECT_EQ(ufBalances(memos), (std::vector<Currency>{0, -60}));
   EXPECT_FALSE(ufBatchRow("INVOHD.DB", memos[1]).Flag("CRED_TAG"));
   EXPECT_EQ(ufBatchRowsWhere("ARBATCH.DB", "ARPHD_ID", key).size(), 1u);
-  EXPECT_EQ(ufBalances(invoices), (std::vector<Currency>{20, 50}));
+  EXPECT_EQ(ufBalances(twoInvoices), (std::vector<Currency>{20, 50}));
   ExpectInvariants(store);
 
   // Deleting the application opens its memo again and removes everything of it.
@@ -325,7 +327,7 @@ TEST_F(ArBatchStoreTest, CreditMemosAreUsedAtTheSaveAndOpenAgainWhenTheApplicati
   EXPECT_TRUE(ufBatchRow("ARPHD.DB", key).Values().empty());
   EXPECT_TRUE(ufBatchRowsWhere("ARBATCH.DB", "ARPHD_ID", key).empty());
   EXPECT_TRUE(ufBatchRowsWhere("ARPDT.DB", "ARPHD_ID", key).empty());
-  EXPECT_EQ(ufBalances(invoices), (std::vector<Currency>{60, 50}));
+  EXPECT_EQ(ufBalances(twoInvoices), (std::vector<Currency>{60, 50}));
   EXPECT_EQ(CustomerBalance(), Currency(70));
 }
 
@@ -371,7 +373,7 @@ TEST_F(ArBatchStoreTest, FailureInTheMiddleOfEitherSaveWritesNothing) {
       fail = false;
       ASSERT_TRUE(store.Delete(payment));
       EXPECT_EQ(ufBalances(memos), (std::vector<Currency>{-40, -60}));
-      EXPECT_EQ(ufBalances(invoices), (std::vector<Currency>{60, 50}));
+      EXPECT_EQ(ufBalances(twoInvoices), (std::vector<Currency>{60, 50}));
     }
   }
 }
