@@ -199,8 +199,11 @@ bool TfrmARMaster::upCommit() {
       return false;
     }
   }
+  const bool wasNew = Mode == 0;
   if (!upPostPayment()) return false;
   headerPending_ = false;
+  // A new header joins the browsed ones.
+  if (wasNew) keys_ = HeaderKeys();
   upShowCustomer(payment_.Header.Text("CUST_ID"));
   upAfterLoad();
   upRefresh();
@@ -269,8 +272,15 @@ int TfrmARMaster::CurrentIndex(const std::vector<std::string>& Keys) const {
   return static_cast<int>(at - Keys.begin());
 }
 
+const std::vector<std::string>& TfrmARMaster::BrowseKeys() {
+  if (keys_.empty() || (HasPayment() && Mode == 1 && !std::binary_search(keys_.begin(), keys_.end(), payment_.Key()))) {
+    keys_ = HeaderKeys();
+  }
+  return keys_;
+}
+
 void TfrmARMaster::ShowAt(int Index, TComponent* Sender) {
-  const std::vector<std::string> keys = HeaderKeys();
+  const std::vector<std::string> keys = BrowseKeys();
   TableEmpty = keys.empty();
   if (keys.empty()) return;
   upShowCurrent(keys[std::clamp(Index, 0, static_cast<int>(keys.size()) - 1)], Sender);
@@ -288,7 +298,7 @@ void TfrmARMaster::btnNextClick(TComponent* Sender) {
   }
   upAutoSave();
   if (Modified()) return;  // the save failed: the header stays on screen
-  const std::vector<std::string> keys = HeaderKeys();
+  const std::vector<std::string> keys = BrowseKeys();
   const int index = CurrentIndex(keys);
   const bool stored = HasPayment() && index < static_cast<int>(keys.size()) && keys[index] == payment_.Key();
   ShowAt(stored ? index + 1 : index, Sender != nullptr ? Sender : btnNext);
@@ -303,7 +313,7 @@ void TfrmARMaster::btnPriorClick(TComponent* Sender) {
   const bool wasNew = Mode == 0;
   upAutoSave();
   if (HasPayment() && Modified()) return;
-  const std::vector<std::string> keys = HeaderKeys();
+  const std::vector<std::string> keys = BrowseKeys();
   if (keys.empty()) return;
   // From a new header Prior shows the last one; from a stored one the one
   // before it.
@@ -333,7 +343,8 @@ void TfrmARMaster::upShowCurrent(const std::string& Key, TComponent* Sender) {
     TableEmpty = false;
     upAfterLoad();
     upRefresh();
-    const std::vector<std::string> keys = HeaderKeys();
+    keys_ = HeaderKeys();
+    const std::vector<std::string>& keys = keys_;
     btnNext->SetEnabled(!keys.empty() && keys.back() != Key);
     btnPrior->SetEnabled(!keys.empty() && keys.front() != Key);
     if (dbedtPaid_Date->CanFocus()) dbedtPaid_Date->SetFocus();
@@ -428,7 +439,8 @@ void TfrmARMaster::btnDeleteClick(TComponent*) {
     return;
   }
   upShowCustomer(custId);
-  const std::vector<std::string> keys = HeaderKeys();
+  keys_ = HeaderKeys();
+  const std::vector<std::string> keys = keys_;
   TableEmpty = keys.empty();
   btnNext->SetEnabled(!TableEmpty);
   btnPrior->SetEnabled(!TableEmpty);

@@ -102,8 +102,12 @@ class TfrmARMaster : public TfrmMasterForm {
   bool detailFilling_ = false;
 
  private:
-  // Shows the header at Index of the keys (clamped).
+  // Shows the header at Index of the keys as last read (clamped).
   void ShowAt(int Index, TComponent* Sender);
+  // The headers as the form last read them: Next and Prior move through
+  // them as a cursor does, so a header deleted elsewhere meanwhile is met.
+  const std::vector<std::string>& BrowseKeys();
+  std::vector<std::string> keys_;
   int CurrentIndex(const std::vector<std::string>& Keys) const;
   // The recovery moves after the header Key could not be loaded.
   void upRecover(const std::string& Key, TComponent* Sender);
