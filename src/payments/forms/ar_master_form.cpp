@@ -35,10 +35,16 @@ TfrmARMaster::TfrmARMaster(TComponent* AOwner, const char* Name, const char* Cap
   tabControl->OnChange = Handler(this, &TfrmARMaster::tabControlChange);
   tabControl->OnChanging = [this](TComponent* Sender, bool& Allow) { tabControlChanging(Sender, Allow); };
   pnlInput->SetTop(TabHeight + 4);
+  tabControl->SetTop(-1);
 
-  lblPaid_Amt = MakeControl<TLabel>(this, pnlInput, "lblPaid_Amt", 400, 42, 70, 18);
+  lblPaid_Date->SetWidth(100);
+  dbedtPaid_Date->SetLeft(504);
+  lblNote->SetWidth(100);
+  dbedtNote->SetLeft(504);
+  dbedtNote->SetWidth(360);
+  lblPaid_Amt = MakeControl<TLabel>(this, pnlInput, "lblPaid_Amt", 400, 42, 100, 18);
   lblPaid_Amt->SetCaption("Paid Amt");
-  dblblPaid_Amt = MakeControl<TLabel>(this, pnlInput, "dblblPaid_Amt", 474, 42, 110, 18);
+  dblblPaid_Amt = MakeControl<TLabel>(this, pnlInput, "dblblPaid_Amt", 504, 42, 110, 18);
   dblblPaid_Amt->SetAlignment(taRightJustify);
 
   grdDetails = MakeControl<TStringGrid>(this, this, "grdDetails", 0, 150, 876, 370);

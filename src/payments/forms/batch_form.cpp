@@ -38,7 +38,6 @@ TfrmBatch::TfrmBatch(TComponent* AOwner)
   SetHelpContext(501);
   RightsName = "mnuBatch";
   lblPaid_Date->SetCaption("Received Date");
-  lblPaid_Date->SetWidth(72);
   lblPaid_Amt->SetCaption("Total Checks");
   grdDetails->SetOptions({goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goEditing, goTabs, goColSizing});
   grdDetails->OnSetEditText = [this](TComponent*, int ACol, int ARow, const std::string& Value) {

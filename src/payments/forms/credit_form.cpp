@@ -31,12 +31,14 @@ TfrmCredit::TfrmCredit(TComponent* AOwner)
   tabSecond->SetCaption("Credit Memo Apply");
   lblPaid_Amt->SetCaption("Total Credit");
   if (auto* total = dynamic_cast<TLabel*>(FindComponent("lblTota_Cred"))) total->SetCaption("Total Credit");
-  auto* banner = MakeControl<TLabel>(this, pnlInput, "lblCredit", 620, 42, 120, 24);
+  auto* banner = MakeControl<TLabel>(this, pnlInput, "lblCredit", 640, 36, 200, 32);
   banner->SetCaption("CREDIT");
   TFont font = banner->Font();
   font.Size = 14;
   font.Style = {fsBold};
   banner->SetFont(font);
+  banner->SetAutoSize(false);
+  banner->SetBounds(640, 36, 200, 32);
   grdDetails->SetOptions({goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goEditing, goTabs});
   grdDetails->OnSetEditText = [this](TComponent*, int ACol, int ARow, const std::string& Value) {
     if (detailFilling_ || ACol < 0 || ACol >= static_cast<int>(creditFields_.size())) return;
