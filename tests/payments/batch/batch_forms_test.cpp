@@ -18,6 +18,7 @@
 
 #include "common/program_settings.h"
 #include "common/rights.h"
+#include "documents/forms/line_dialogs.h"
 #include "payments/forms/batch_form.h"
 #include "payments/forms/credit_form.h"
 #include "payments/forms/payment_forms.h"
@@ -214,6 +215,9 @@ TEST_F(BatchFormsTest, BatchIsEnteredAppliedAndSavedThroughTheControls) {
   form->upSetCheckCell(1, "Check_No", "102");
   form->upSetCheckCell(1, "Check_Amt", "50");
   EXPECT_EQ(form->dblblPaid_Amt->Caption(), "150.00  ");
+  // A bank name new to the column's pick list is kept in its settings row.
+  form->upSetCheckCell(1, "Bank_Name", "Harbour Bank");
+  EXPECT_NE(ufSettingsMemo("frmBatch-Bank_Name").find("Harbour Bank"), std::string::npos);
   ShowTab(form, 1);
   EXPECT_TRUE(form->chkAutoApply->Visible());
   form->upSetGridCell(0, "Appl_Amt", "60");
@@ -316,8 +320,13 @@ TEST_F(BatchFormsTest, CustomerWithoutOpenInvoiceGetsAPrePayment) {
   EXPECT_EQ(answers.Texts()[0].rfind("This customer has no open invoice! But It has a pre-payment transaction\r", 0), 0u);
   EXPECT_EQ(form->Mode, 1);
   EXPECT_EQ(form->Payment().Key(), key);
+  // Closing in Mode 1 saves the header.
+  form->upSetCheckCell(0, "Check_Amt", "90");
   form->Close();
   ProcessEvents();
+  EXPECT_EQ(main_->ChildForm("frmBatch"), nullptr);
+  EXPECT_EQ(ufBatchRow("ARPHD.DB", key).Money("PAID_AMT"), Currency(90));
+  EXPECT_EQ(ufBatchRow("ARPHD.DB", key).Money("CHECK_AMT"), Currency(90));
 }
 
 TEST_F(BatchFormsTest, DeletingTheLastHeaderStartsANewOne) {
