@@ -300,8 +300,11 @@ TPaymentStore::TWritePlan TPaymentStore::Plan(const TOpenPayment& Payment) const
   plan.Header = Payment.Header;
   TDocRow& h = plan.Header;
   const TDocRow* stored = Payment.IsNew ? nullptr : &Payment.StoredHeader;
-  h.Set("POST_FLAG", ufPaymentPostFlag(stored, h, def.PostingFields, h.Date("PAID_DATE"),
-                                       ProgramSettings().gGLCutOffDate));
+  // A credit memo application moves no money: it is never posted.
+  if (Payment.Application.Policy().Variant != TPaymentVariant::CreditApplication) {
+    h.Set("POST_FLAG", ufPaymentPostFlag(stored, h, def.PostingFields, h.Date("PAID_DATE"),
+                                         ProgramSettings().gGLCutOffDate));
+  }
   plan.HeaderChanges = ChangedFields(h, Payment.StoredHeader);
 
   // A document with an application has its line, refilled from the header
@@ -505,6 +508,7 @@ void TPaymentStore::Write(const TOpenPayment& Payment, const TWritePlan& Plan, c
     documents.Post();
   }
 
+  WriteBesides(Payment, false);
   MovePartyBalance(def.PartyTable, h.Text(def.PartyKey), Plan.PartyDelta);
   const std::string number = def.Side == TPaymentSide::Receivable ? h.Text("PAID_NO") : key;
   WriteAudit({def.Side == TPaymentSide::Receivable ? "Receipts" : "Payment", Payment.IsNew ? "Add" : "Edit",
@@ -559,6 +563,7 @@ TStoreResult TPaymentStore::Delete(TOpenPayment& Payment) {
           lines.Delete();
         }
       }
+      WriteBesides(Payment, true);
       if (stored.Money("CHECK_AMT") > Currency(0)) {
         TCTable& checks = Table(def.CheckTable);
         checks.SetIndexName(def.CheckIndex);

@@ -48,6 +48,7 @@ const char* ufVariantKind(TPaymentVariant Variant);
 class TPaymentStore : public TDocumentStore {
  public:
   explicit TPaymentStore(TDocumentStoreEnv Env = {});
+  virtual ~TPaymentStore() = default;
 
   // A new payment of the variant to the party PartyId: the header's key and
   // defaults, the party's open documents, nothing applied.
@@ -78,6 +79,11 @@ class TPaymentStore : public TDocumentStore {
   std::string ufFindOpenPayment(TPaymentSide Side, const std::string& PartyId, const std::vector<std::string>& Kinds);
   // The faults of every stored payment of the side (payment_records.h).
   std::vector<std::string> InvariantFaults(TPaymentSide Side);
+
+ protected:
+  // Rows a variant writes besides the payment, inside the transaction of its
+  // save (after checks and lines) or of its delete (before the checks go).
+  virtual void WriteBesides(const TOpenPayment& /*Payment*/, bool /*Deleting*/) {}
 
  private:
   // The party's open documents (in key order) and the applications of the

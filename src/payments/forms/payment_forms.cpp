@@ -2,6 +2,8 @@
 
 #include "payments/bank_balance.h"
 #include "payments/forms/bank_account_form.h"
+#include "payments/forms/batch_form.h"
+#include "payments/forms/credit_form.h"
 #include "payments/forms/deposit_forms.h"
 #include "payments/forms/receipts_form.h"
 #include "shell/shell_services.h"
@@ -16,6 +18,8 @@ void upRegisterPaymentForms(TShellServices& Services) {
   Services.Forms.Register("frmWithdrawal",
                           {[](TComponent* Owner) -> TForm* { return new TfrmWithdrawal(Owner); }, {}, {}});
   Services.GetTotalBankBalance = [] { return ufGetTotalBankBalanceValue(); };
+  Services.Forms.Register("frmBatch", {[](TComponent* Owner) -> TForm* { return new TfrmBatch(Owner); }, {}, {}});
+  Services.Forms.Register("frmCredit", {[](TComponent* Owner) -> TForm* { return new TfrmCredit(Owner); }, {}, {}});
 }
 
 }  // namespace norvik
