@@ -27,6 +27,7 @@
 
 #include "common/program_settings.h"
 #include "engine/query/dataset/program_table.h"
+#include "perf_switch.h"
 #include "payments/payment_store.h"
 #include "platform/core/date_time.h"
 #include "platform/data/field.h"
@@ -258,6 +259,8 @@ double Seconds(std::chrono::steady_clock::time_point Start) {
 void BM_ReceiptOverOpenInvoices(benchmark::State& State) {
   const int n = InvoiceCount();
   const bool unchanged = State.range(0) == 1;
+  // A perf record listening (bench/run's profiles) sees the engine's part alone.
+  TPerfSwitch profiler;
   for (auto _ : State) {
     State.PauseTiming();
     test::TFixtureCompany company;
@@ -278,6 +281,7 @@ void BM_ReceiptOverOpenInvoices(benchmark::State& State) {
     }
     State.ResumeTiming();
 
+    profiler.Enable();
     auto start = std::chrono::steady_clock::now();
     if (unchanged) {
       const std::string key = receipt.Key();
@@ -290,6 +294,7 @@ void BM_ReceiptOverOpenInvoices(benchmark::State& State) {
       check(store.Save(receipt));
     }
     const double engineSeconds = Seconds(start);
+    profiler.Disable();
 
     State.PauseTiming();
     if (!failure.empty() || receipt.Application.AppliedTotal() != Currency(kInvoiceAmount) * n) {

@@ -135,6 +135,12 @@ def targets(out, runs):
     rows.append(("Post To GL of the invoices, over SQLite's same row writes", "<= 1.5",
                  f"{float(m.group(1)):.2f}" if m else "failed", bool(m) and float(m.group(1)) <= 1.5,
                  "posting" if m else None))
+    # A receipt over a customer's open invoices, saved (the New case), against
+    # SQLite's same reads and writes.
+    m = re.search(r"unchanged:0/[^\n]*?ratio=([\d.]+)", program_text(out, "bench_payments_bench"))
+    rows.append(("Receipt over a customer's open invoices, saved, over SQLite's same reads and writes", "<= 1.5",
+                 f"{float(m.group(1)):.2f}" if m else "failed", bool(m) and float(m.group(1)) <= 1.5,
+                 "payments" if m else None))
     # Long statements and filters: each shape under 0.5 s at 100,000 terms and
     # linear (time per term at 1M within 1.5x of that at 10k).
     m = re.search(r"statement shapes missed = (\d+) of (\d+); slowest at 100,000 terms = ([\d.]+) s; "

@@ -6,6 +6,8 @@
 // statement's text is made before the measure starts). The summary gives
 // time and peak memory per term and checks the marks: 100,000 terms under
 // 0.5 s, and the time per term at 1,000,000 within 1.5x of that at 10,000.
+// Beside it, the price of fresh memory on the machine at the run's end: the
+// shapes' times follow their peak memory.
 //
 // NORVIK_BENCH_SHAPES_ONLY runs the shapes whose names contain its text;
 // NORVIK_BENCH_SHAPES_TERMS replaces the term counts (comma-separated);
@@ -261,6 +263,39 @@ std::vector<int> TermCounts() {
 }  // namespace
 }  // namespace norvik::bench
 
+namespace norvik::bench {
+namespace {
+
+// Milliseconds this machine takes now to first touch a megabyte of fresh
+// memory, in a child of its own. The shapes' times follow their peak memory,
+// and on a shared virtual machine the price of a fresh page moves with the
+// load, so each run prints it beside its table.
+double FreshMemoryMsPerMb() {
+  constexpr std::size_t kBytes = std::size_t{64} << 20;
+  int Pipe[2];
+  if (::pipe(Pipe) != 0) return -1;
+  const pid_t Child = ::fork();
+  if (Child == 0) {
+    ::close(Pipe[0]);
+    auto* Block = static_cast<volatile char*>(std::malloc(kBytes));
+    const auto Start = std::chrono::steady_clock::now();
+    for (std::size_t I = 0; Block != nullptr && I < kBytes; I += 4096) Block[I] = 1;
+    const double Ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start).count();
+    const double PerMb = Block != nullptr ? Ms / 64 : -1;
+    if (::write(Pipe[1], &PerMb, sizeof PerMb) < 0) ::_exit(1);
+    ::_exit(0);
+  }
+  ::close(Pipe[1]);
+  double PerMb = -1;
+  if (Child < 0 || ::read(Pipe[0], &PerMb, sizeof PerMb) != static_cast<ssize_t>(sizeof PerMb)) PerMb = -1;
+  ::close(Pipe[0]);
+  if (Child > 0) ::waitpid(Child, nullptr, 0);
+  return PerMb;
+}
+
+}  // namespace
+}  // namespace norvik::bench
+
 int main() {
   using namespace norvik::bench;
   const char* Only = std::getenv("NORVIK_BENCH_SHAPES_ONLY");
@@ -313,6 +348,8 @@ int main() {
                   Met ? "met" : "MISSED", At100k < 0 ? "-" : std::to_string(At100k).substr(0, 5).c_str(), Growth);
     Verdicts.push_back(Line);
   }
+  std::printf("\nFresh memory on this machine at the end of the run: %.1f ms a megabyte (64 MB first touched).\n",
+              FreshMemoryMsPerMb());
   std::printf("\nMarks: 100,000 terms under 0.5 s; time per term at the most terms within 1.5x of the fewest.\n");
   for (const std::string& Verdict : Verdicts) std::printf("%s\n", Verdict.c_str());
   std::printf("statement shapes missed = %d of %d; slowest at 100,000 terms = %.3f s; worst per-term growth = %.2f\n",
