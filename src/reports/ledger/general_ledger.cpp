@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "common/table_utils.h"
 #include "engine/query/dataset/tessel_table.h"
 #include "platform/data/field.h"
 
@@ -34,30 +35,7 @@ void RunBalances(const TGeneralLedgerSources& Sources) {
   }
 }
 
-}  // namespace
-
-TWorkTableDef ufPreviousBalanceTableDef() {
-  return {{{"Acct_No", ftString, 16}, {"PreviousBalance", ftCurrency}}, {{"byAcct_No", "Acct_No"}}};
-}
-
-TWorkTableDef ufLedgerLinesTableDef() {
-  return {{{"Acct_No", ftString, 16},
-           {"Acct_Name", ftString, 40},
-           {"Credit_Amt", ftCurrency},
-           {"Debit_Amt", ftCurrency},
-           {"Balance", ftCurrency},
-           {"Jour_Type_Desc", ftString, 30},
-           {"Jour_No", ftString, 10},
-           {"Jour_Desc", ftString, 40},
-           {"Jour_Date", ftDate}},
-          {{"byAcct_No", "Acct_No;Jour_Date", false}}};
-}
-
-Currency ufNextBalance(Currency Balance, bool DebitAccount, Currency Debit, Currency Credit) {
-  return DebitAccount ? Balance + Debit - Credit : Balance + Credit - Debit;
-}
-
-void CalculatePreviousBalance(const TGeneralLedgerSources& Sources, TDateTime From) {
+void PreviousBalances(const TGeneralLedgerSources& Sources, TDateTime From) {
   TTesselTable& chart = Sources.Chart;
   TTesselTable& lines = Sources.Lines;
   const double from = std::floor(From);
@@ -77,7 +55,7 @@ void CalculatePreviousBalance(const TGeneralLedgerSources& Sources, TDateTime Fr
   }
 }
 
-void InsertData(const TGeneralLedgerSources& Sources, TDateTime From, TDateTime To) {
+void LedgerLines(const TGeneralLedgerSources& Sources, TDateTime From, TDateTime To) {
   TTesselTable& chart = Sources.Chart;
   TTesselTable& lines = Sources.Lines;
   TTesselTable& data = Sources.Data;
@@ -108,6 +86,39 @@ void InsertData(const TGeneralLedgerSources& Sources, TDateTime From, TDateTime 
     }
   }
   for (chart.First(); !chart.Eof(); chart.Next()) RunBalances(Sources);
+}
+
+}  // namespace
+
+TWorkTableDef ufPreviousBalanceTableDef() {
+  return {{{"Acct_No", ftString, 16}, {"PreviousBalance", ftCurrency}}, {{"byAcct_No", "Acct_No"}}};
+}
+
+TWorkTableDef ufLedgerLinesTableDef() {
+  return {{{"Acct_No", ftString, 16},
+           {"Acct_Name", ftString, 40},
+           {"Credit_Amt", ftCurrency},
+           {"Debit_Amt", ftCurrency},
+           {"Balance", ftCurrency},
+           {"Jour_Type_Desc", ftString, 30},
+           {"Jour_No", ftString, 10},
+           {"Jour_Desc", ftString, 40},
+           {"Jour_Date", ftDate}},
+          {{"byAcct_No", "Acct_No;Jour_Date", false}}};
+}
+
+Currency ufNextBalance(Currency Balance, bool DebitAccount, Currency Debit, Currency Credit) {
+  return DebitAccount ? Balance + Debit - Credit : Balance + Credit - Debit;
+}
+
+// Each fill writes its rows in one transaction: one commit instead of one
+// flushed commit per row.
+void CalculatePreviousBalance(const TGeneralLedgerSources& Sources, TDateTime From) {
+  upRunInTransaction(*Sources.PreviousBal.Database(), [&] { PreviousBalances(Sources, From); });
+}
+
+void InsertData(const TGeneralLedgerSources& Sources, TDateTime From, TDateTime To) {
+  upRunInTransaction(*Sources.Data.Database(), [&] { LedgerLines(Sources, From, To); });
 }
 
 std::string ufZeroLineFilter() { return "(Debit_Amt <> 0) or (Credit_Amt <> 0) or (Balance <> 0)"; }

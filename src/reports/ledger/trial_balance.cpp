@@ -2,9 +2,12 @@
 
 #include <cmath>
 #include <string>
+#include <unordered_map>
 
-#include "engine/query/dataset/tessel_table.h"
+#include "common/table_utils.h"
+#include "engine/query/dataset/program_table.h"
 #include "platform/data/field.h"
+#include "reports/common/report_data.h"
 #include "reports/common/report_filters.h"
 #include "reports/ledger/account_tree.h"
 
@@ -60,42 +63,65 @@ void AppendRow(const TTrialBalanceSources& Sources, const char* Kind, const TTri
   work.Post();
 }
 
+// What the first pass gathers of one detail account.
+struct TDetailAccount {
+  TTrialBalanceAmounts Amounts;
+  bool Active = false;
+};
+
+// Adds one journal line to its account's sums.
+void AddLine(TDetailAccount& Account, double Day, double From, Currency Debit, Currency Credit) {
+  TTrialBalanceAmounts& amounts = Account.Amounts;
+  if (Day < From) {
+    amounts.BeginningDebit += Debit;
+    amounts.BeginningCredit += Credit;
+    return;
+  }
+  if (Debit != Currency()) {
+    amounts.CurrentDebit += Debit;
+    ++amounts.NumberDebit;
+    Account.Active = true;
+  }
+  if (Credit != Currency()) {
+    amounts.CurrentCredit += Credit;
+    ++amounts.NumberCredit;
+    Account.Active = true;
+  }
+}
+
 // First pass: a row per detail account with a non-zero line in the period.
+// The journal is read once, in its stored order, and each line goes to the
+// detail account of its number: the same sums as walking each account's
+// lines through the link, without a scattered read per line.
 void DetailPass(const TTrialBalanceSources& Sources, double From, double To) {
   TTesselTable& chart = Sources.Chart;
-  TTesselTable& lines = Sources.Lines;
   chart.SetFilter(ufFieldCondition("Acct_Flag", "=", "D"));
   chart.SetFiltered(true);
+  std::unordered_map<std::string, TDetailAccount> accounts;
+  TField* acctNo = chart.FieldByName("ACCT_NO");
+  for (chart.First(); !chart.Eof(); chart.Next()) accounts.emplace(acctNo->AsString(), TDetailAccount{});
+
+  TCTable lines(nullptr);
+  lines.SetDatabaseName(Sources.Lines.DatabaseName());
+  lines.SetTableName(Sources.Lines.TableName());
+  upOpenReportData(lines);
+  const TField* lineAcct = lines.FieldByName("Acct_No");
+  const TField* date = lines.FieldByName("JOUR_DATE");
+  const TField* debit = lines.FieldByName("Debit_Amt");
+  const TField* credit = lines.FieldByName("Credit_Amt");
+  for (lines.First(); !lines.Eof(); lines.Next()) {
+    const double day = std::floor(date->AsDateTime());
+    if (day > To) continue;
+    const auto account = accounts.find(lineAcct->AsString());
+    if (account == accounts.end()) continue;
+    AddLine(account->second, day, From, debit->IsNull() ? Currency() : debit->AsCurrency(),
+            credit->IsNull() ? Currency() : credit->AsCurrency());
+  }
+  lines.Close();
+
   for (chart.First(); !chart.Eof(); chart.Next()) {
-    TTrialBalanceAmounts amounts;
-    bool active = false;
-    lines.First();
-    if (lines.Eof()) continue;
-    const TField* date = lines.FieldByName("JOUR_DATE");
-    const TField* debit = lines.FieldByName("Debit_Amt");
-    const TField* credit = lines.FieldByName("Credit_Amt");
-    for (; !lines.Eof(); lines.Next()) {
-      const double day = std::floor(date->AsDateTime());
-      if (day > To) continue;
-      const Currency dr = debit->IsNull() ? Currency() : debit->AsCurrency();
-      const Currency cr = credit->IsNull() ? Currency() : credit->AsCurrency();
-      if (day < From) {
-        amounts.BeginningDebit += dr;
-        amounts.BeginningCredit += cr;
-        continue;
-      }
-      if (dr != Currency()) {
-        amounts.CurrentDebit += dr;
-        ++amounts.NumberDebit;
-        active = true;
-      }
-      if (cr != Currency()) {
-        amounts.CurrentCredit += cr;
-        ++amounts.NumberCredit;
-        active = true;
-      }
-    }
-    if (active) AppendRow(Sources, "D", amounts, true);
+    const TDetailAccount& account = accounts.at(acctNo->AsString());
+    if (account.Active) AppendRow(Sources, "D", account.Amounts, true);
   }
 }
 
@@ -142,8 +168,12 @@ TWorkTableDef ufTrialBalanceTableDef() {
 }
 
 void ParseTable(const TTrialBalanceSources& Sources, TDateTime From, TDateTime To) {
-  DetailPass(Sources, std::floor(From), std::floor(To));
-  SummaryPass(Sources);
+  // The rows go into the work table in one transaction: one commit for the
+  // fill instead of one flushed commit per row.
+  upRunInTransaction(*Sources.Work.Database(), [&] {
+    DetailPass(Sources, std::floor(From), std::floor(To));
+    SummaryPass(Sources);
+  });
 }
 
 void TTrialBalanceAmounts::AddRow(const TDataSet& Work) {

@@ -8,10 +8,12 @@
 // rows; ending debit and credit are summed apart, not netted).
 //
 // ParseTable fills it from the chart and the journal lines as the report
-// form holds them: the chart on its index "byACCT_NO", the journal lines on
-// "byACCT_NO" linked to the chart by ACCT_NO (or unlinked and empty), the
-// work table open and empty. It leaves a range filter on the work table,
-// which the report replaces by the stored criteria.
+// form holds them: the chart on its index "byACCT_NO", the journal lines'
+// table (read once through a cursor of its own, so the form's link to the
+// chart stays as it is), the work table open and empty; its rows are
+// written in one transaction. It leaves a range filter on the work table,
+// which the report replaces by the stored criteria. A journal that cannot be
+// opened shows its error and ends the run (EAbort).
 
 #include <cstdint>
 
