@@ -1,0 +1,14 @@
+#include "reports/ledger/forms/ledger_reports.h"
+
+#include "reporting/forms/print_launcher.h"
+#include "reports/ledger/forms/general_ledger_report.h"
+#include "reports/ledger/forms/trial_balance_report.h"
+
+namespace norvik {
+
+void upRegisterLedgerReports() {
+  RegisterReportClass("TTrialBalanceRpt", [](TComponent* Owner) -> TForm* { return new TTrialBalanceRpt(Owner); });
+  RegisterReportClass("TGeneralLedgerRpt", [](TComponent* Owner) -> TForm* { return new TGeneralLedgerRpt(Owner); });
+}
+
+}  // namespace norvik
