@@ -59,7 +59,7 @@ TOpenItemReportForm::TOpenItemReportForm(TComponent* AOwner, std::string_view Ca
   if (customer) AddLabel(this, qrpPageHeader2, "qrpLblPoNo", "PO No.", 370, 3);
   upAddAmountCaption(this, qrpPageHeader2, "qrpLblAmount", "Amount", kAmountLeft, 3, kOpenAmountWidth);
   AddLabel(this, qrpPageHeader2, "qrpLblDueDate", "Due Date", kDueDateLeft, 3);
-  upAddAmountCaption(this, qrpPageHeader2, "qrpLblAging", "Aging", kAgingLeft, 3, 55);
+  upAddAmountCaption(this, qrpPageHeader2, "qrpLblAgingTitle", "Aging", kAgingLeft, 3, 55);
   upAddAmountCaption(this, qrpPageHeader2, "qrpLblBalance", "Balance", kBalanceLeft, 3, kOpenAmountWidth);
 
   // The group header: the party's name and number, kept with its first line.
