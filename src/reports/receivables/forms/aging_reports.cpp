@@ -121,14 +121,17 @@ void TAgingReportForm::BuildDetailBands() {
   const bool customer = kind_ == TPartyKind::Customer;
 
   qrpPageHeader1 = AddBand(this, qrpQuickReport, "qrpPageHeader1", rbPageHeader, 20);
-  AddLabel(this, qrpPageHeader1, "qrpLblCustNo", customer ? "Customer No." : "Vendor No.", 0, 2);
-  AddLabel(this, qrpPageHeader1, "qrpLblCustName", customer ? "Customer " : "Vendor ", 120, 2);
+  AddLabel(this, qrpPageHeader1, "qrpLblCustNo", customer ? "Customer No." : "Vendor No.", 0, 2)
+      ->SetWidth(115);
+  AddLabel(this, qrpPageHeader1, "qrpLblCustName", customer ? "Customer " : "Vendor ", 120, 2)
+      ->SetWidth(200);
   qrpPageHeader2 = AddBand(this, qrpQuickReport, "qrpPageHeader2", rbPageHeader, 22);
   upAddHeadingBox(this, qrpPageHeader2, "qrpRecHeading", 768);
   AddLabel(this, qrpPageHeader2, "qrpLblDate", "Date", 2, 3);
-  AddLabel(this, qrpPageHeader2, "qrpLblNo", customer ? "Invoice No." : "Invoice/Ref No.", 85, 3);
+  AddLabel(this, qrpPageHeader2, "qrpLblNo", customer ? "Invoice No." : "Invoice/Ref No.", 85, 3)
+      ->SetWidth(95);
   const bool chile = !customer && ProgramSettings().gLanguage == CastellanoChile;
-  AddLabel(this, qrpPageHeader2, "qrpLblType", chile ? "General Type" : "Type", 185, 3);
+  AddLabel(this, qrpPageHeader2, "qrpLblType", chile ? "General Type" : "Type", 185, 3)->SetWidth(105);
   for (int i = 0; i < kAgingBuckets; ++i) {
     upAddAmountCaption(this, qrpPageHeader2, std::string("qrpLbl") + kAmountSuffixes[i],
                        kBucketCaptions[i], kDetailAmountLefts[i], 3, kAmountWidth);
@@ -216,10 +219,10 @@ void TAgingReportForm::BuildSummaryBands() {
     captions = qrpPageHeader1;
   }
   upAddHeadingBox(this, captions, "qrpRecHeading", width);
-  AddLabel(this, captions, "qrpLblCustNo", customer ? "Cust. No." : "Vendor No.", 2, 3);
-  AddLabel(this, captions, "qrpLblCustName", customer ? "Customer " : "Vendor ", 75, 3);
-  AddLabel(this, captions, "qrpLblPhone", "Phone", 280, 3);
-  AddLabel(this, captions, "qrpLblContact", "Contact", 385, 3);
+  AddLabel(this, captions, "qrpLblCustNo", customer ? "Cust. No." : "Vendor No.", 2, 3)->SetWidth(70);
+  AddLabel(this, captions, "qrpLblCustName", customer ? "Customer " : "Vendor ", 75, 3)->SetWidth(200);
+  AddLabel(this, captions, "qrpLblPhone", "Phone", 280, 3)->SetWidth(100);
+  AddLabel(this, captions, "qrpLblContact", "Contact", 385, 3)->SetWidth(150);
   for (int i = 0; i < kAgingBuckets; ++i) {
     upAddAmountCaption(this, captions, std::string("qrpLbl") + kAmountSuffixes[i], kBucketCaptions[i],
                        kSummaryAmountLefts[i], 3, kAmountWidth);

@@ -17,13 +17,14 @@ namespace norvik {
 
 namespace {
 
-constexpr int kOpenWidth = 1008;
 constexpr int kAmountLeft = 450;
 constexpr int kDueDateLeft = 570;
 constexpr int kAgingLeft = 665;
 constexpr int kBalanceLeft = 730;
 constexpr int kOpenAmountWidth = 110;
 constexpr int kTermsLeft = 290;
+// The right edge of the last column.
+constexpr int kLineEnd = kBalanceLeft + kOpenAmountWidth;
 
 bool ufAgedFromDocumentDate() { return ProgramSettings().gCountry == kCountryAustralia; }
 
@@ -49,16 +50,17 @@ TOpenItemReportForm::TOpenItemReportForm(TComponent* AOwner, std::string_view Ca
   qrpPageHeader = upAddTitleBand(Title);
   upUseAsOfLabel(*this, [this](TComponent* Sender, std::string& Value) { qrpLblAsofDatePrint(Sender, Value); });
   qrpPageHeader1 = AddBand(this, qrpQuickReport, "qrpPageHeader1", rbPageHeader, 20);
-  AddLabel(this, qrpPageHeader1, "qrpLblGroupName", customer ? "Customer" : "Vendor", 0, 2);
-  AddLabel(this, qrpPageHeader1, "qrpLblGroupNo", customer ? "Customer No." : "Vendor No.", 310, 2);
+  AddLabel(this, qrpPageHeader1, "qrpLblGroupName", customer ? "Customer" : "Vendor", 0, 2)->SetWidth(300);
+  AddLabel(this, qrpPageHeader1, "qrpLblGroupNo", customer ? "Customer No." : "Vendor No.", 310, 2)->SetWidth(150);
   qrpPageHeader2 = AddBand(this, qrpQuickReport, "qrpPageHeader2", rbPageHeader, 22);
-  upAddHeadingBox(this, qrpPageHeader2, "qrpRecHeading", kOpenWidth);
+  upAddHeadingBox(this, qrpPageHeader2, "qrpRecHeading", kLineEnd);
   AddLabel(this, qrpPageHeader2, "qrpLblDate", "Date", 2, 3);
-  AddLabel(this, qrpPageHeader2, "qrpLblNo", customer ? "Invoice No." : "Receiving No. / Invoice No.", 85, 3);
+  AddLabel(this, qrpPageHeader2, "qrpLblNo", customer ? "Invoice No." : "Receiving No. / Invoice No.", 85, 3)
+      ->SetWidth(200);
   AddLabel(this, qrpPageHeader2, "qrpLblTerms", "Terms", kTermsLeft, 3);
   if (customer) AddLabel(this, qrpPageHeader2, "qrpLblPoNo", "PO No.", 370, 3);
   upAddAmountCaption(this, qrpPageHeader2, "qrpLblAmount", "Amount", kAmountLeft, 3, kOpenAmountWidth);
-  AddLabel(this, qrpPageHeader2, "qrpLblDueDate", "Due Date", kDueDateLeft, 3);
+  AddLabel(this, qrpPageHeader2, "qrpLblDueDate", "Due Date", kDueDateLeft, 3)->SetWidth(90);
   upAddAmountCaption(this, qrpPageHeader2, "qrpLblAgingTitle", "Aging", kAgingLeft, 3, 55);
   upAddAmountCaption(this, qrpPageHeader2, "qrpLblBalance", "Balance", kBalanceLeft, 3, kOpenAmountWidth);
 
@@ -98,7 +100,7 @@ TOpenItemReportForm::TOpenItemReportForm(TComponent* AOwner, std::string_view Ca
   qrpGroupHeader->SetLinkBand(qrpDetail);
 
   qrpGroupFooter = AddBand(this, qrpQuickReport, "qrpGroupFooter", rbGroupFooter, 22);
-  upAddRule(this, qrpGroupFooter, "qrpHrzGroupFooter", kAmountLeft, 0, kOpenWidth - kAmountLeft);
+  upAddRule(this, qrpGroupFooter, "qrpHrzGroupFooter", kAmountLeft, 0, kLineEnd - kAmountLeft);
   TQRDBText* number = AddDBText(this, qrpGroupFooter, "qrpDBTxtNoSfx", dbsrcDocuments,
                                 customer ? "Cust_No" : "Vend_No", kTermsLeft, 3);
   number->SetWidth(150);
@@ -111,7 +113,7 @@ TOpenItemReportForm::TOpenItemReportForm(TComponent* AOwner, std::string_view Ca
   qrpDetail->SetLinkBand(qrpGroupFooter);
 
   qrpSummary = AddBand(this, qrpQuickReport, "qrpSummary", rbSummary, 26);
-  upAddRule(this, qrpSummary, "qrpHrzSummary", 0, 1, kOpenWidth);
+  upAddRule(this, qrpSummary, "qrpHrzSummary", 0, 1, kLineEnd);
   AddLabel(this, qrpSummary, "qrpLblTotal", "Total", kTermsLeft, 5);
   TQRDBCalc* totalAmount = AddDBCalc(this, qrpSummary, "qrpDBCalcAmountSfx", dbsrcDocuments, "Total",
                                      nullptr, kAmountLeft, 5);
@@ -129,7 +131,7 @@ TOpenItemReportForm::TOpenItemReportForm(TComponent* AOwner, std::string_view Ca
 
   // Steps A.
   upTranslate();
-  upAddCriteriaLines(*qrpPageHeader1, 30);
+  upAddCriteriaLines(*qrpPageHeader1, qrpPageHeader1->Height());
   upApplyOrder(*dbqryDocuments);
   upApplyCriteria(*dbqryDocuments);
   upOpenData(*dbqryDocuments);

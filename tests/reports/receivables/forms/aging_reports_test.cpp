@@ -6,12 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 
 #include "engine/query/dataset/program_table.h"
 #include "platform/print/quick_report.h"
-#include "platform/print/report_preview.h"
 #include "receivables_report_fixture.h"
 #include "reporting/forms/print_launcher.h"
 #include "support/render_log.h"
@@ -102,15 +100,7 @@ TEST_F(AgingReportsTest, CustomerDetailListsOpenItemsWithPrepaymentsAndTotalsPer
   ASSERT_EQ(pages.size(), 1u);
   EXPECT_NE(pages[0].find("Prepayment"), std::string::npos) << pages[0];
   EXPECT_NE(pages[0].find("-40.00"), std::string::npos) << pages[0];
-  if (const char* folder = std::getenv("NORVIK_PRINT_PNG_DIR")) {
-    for (const auto& [width, height] : {std::pair{1280, 800}, std::pair{1024, 768}}) {
-      TQRPreview preview(nullptr, model, [] {});
-      preview.SetBounds(0, 0, width, height);
-      preview.Show();
-      SaveScreenshot(&preview, std::string(folder) + "/customer_aging_detail_" +
-                                   std::to_string(width) + ".png");
-    }
-  }
+  SavePreviewShots(model, "customer_aging_detail", {{1280, 800}, {1024, 768}});
   report.reset();
   EXPECT_TRUE(IdFolderTmpFiles().empty());
   EXPECT_TRUE(answers_.Texts().empty());
@@ -132,6 +122,7 @@ TEST_F(AgingReportsTest, CustomerSummaryPrintsALineOfBlanksForItemsThatCancelAnd
   TCustomerAgingSummaryRpt report;
   const TPageModel model = PreviewPages(report);
   ASSERT_EQ(model.PageCount(), 1);
+  SavePreviewShots(model, "customer_aging_summary");
   // By name: One, (Three has nothing open), Two.
   EXPECT_EQ(PrintedTexts(model, "qrpDBTxtCustNo"), (Texts{"T1", "T2"}));
   EXPECT_EQ(PrintedTexts(model, "qrpDBTxt30"), (Texts{"", "25.00"}));
@@ -166,6 +157,7 @@ TEST_F(AgingReportsTest, VendorDetailRunsABalancePerVendorAndTheSummarySkipsVend
 
   TVendorAgingDetailRpt detail;
   const TPageModel model = PreviewPages(detail);
+  SavePreviewShots(model, "vendor_aging_detail");
   EXPECT_EQ(PrintedTexts(model, "qrpDBTxtNo"), (Texts{"A1", "A2", "A3", "B1", "CK-1"}));
   EXPECT_EQ(PrintedTexts(model, "qrpDBTxtBalance"), (Texts{"10.00", "6.00", "12.00", "100.00", "0.00"}));
   EXPECT_EQ(PrintedTexts(model, "qrpLblCustNoSfx"), (Texts{"<< T1 >>", "<< T2 >>"}));

@@ -82,6 +82,7 @@ TEST_F(OpenItemReportsTest, CustomersOfOneNameKeepTheirOwnGroupsWithAgesAndSums)
   TOpenInvoiceCustomerRpt report;
   const TPageModel model = Pages(report);
   ASSERT_EQ(model.PageCount(), 1);
+  SavePreviewShots(model, "open_invoice_customer");
   EXPECT_EQ(PrintedText(model, 1, "qrpPageHeader", "qrpLblAsofDate"), "As of Date : 4/15/2026");
   EXPECT_EQ(PrintedTexts(model, "qrpDBTxtNo"), (Texts{"IN-3", "IN-1", "IN-2", "CM-1", "IN-5"}));
   EXPECT_EQ(PrintedTexts(model, "qrpLblAging"), (Texts{"30", "-10", "0", "18", "15"}));
@@ -100,6 +101,7 @@ TEST_F(OpenItemReportsTest, VendorsOfOneNameKeepTheirGroupsAndDebitMemosNeverLis
   Bill("B10003", "W00002", "RC-2", "RECEIVE", OpenDay(3, 5), 0, 30, 30);
   TUnpaidBillVendorRPT report;
   const TPageModel model = Pages(report);
+  SavePreviewShots(model, "unpaid_bill_vendor");
   EXPECT_EQ(PrintedTexts(model, "qrpDBTxtNo"), (Texts{"RC-1 / VRC-1", "RC-2 / VRC-2"}));
   EXPECT_EQ(PrintedTexts(model, "qrpLblAging"), (Texts{"-4", "41"}));
   EXPECT_EQ(PrintedTexts(model, "qrpDBTxtNoSfx"), (Texts{"<< T1 >>", "<< T2 >>"}));

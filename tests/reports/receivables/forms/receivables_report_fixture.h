@@ -8,13 +8,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "../../../reporting/rules/report_rows.h"
 #include "common/forms/notice_boxes.h"
 #include "platform/core/currency.h"
+#include "platform/print/page_model.h"
+#include "platform/print/report_preview.h"
 #include "platform/ui/message_service.h"
 #include "reports/receivables/forms/receivables_reports.h"
 #include "support/books_builder.h"
@@ -24,6 +28,20 @@
 namespace norvik::test {
 
 inline Currency ReportMoney(double Amount) { return Currency::FromDouble(Amount); }
+
+// When NORVIK_PRINT_PNG_DIR names a folder, the preview window of the pages
+// at each size is saved there as <Name>_<width>.png, to be looked at.
+inline void SavePreviewShots(const TPageModel& Model, const std::string& Name,
+                             const std::vector<std::pair<int, int>>& Sizes = {{1280, 800}}) {
+  const char* folder = std::getenv("NORVIK_PRINT_PNG_DIR");
+  if (folder == nullptr) return;
+  for (const auto& [width, height] : Sizes) {
+    TQRPreview preview(nullptr, Model, [] {});
+    preview.SetBounds(0, 0, width, height);
+    preview.Show();
+    SaveScreenshot(&preview, std::string(folder) + "/" + Name + "_" + std::to_string(width) + ".png");
+  }
+}
 
 class ReceivablesReportTest : public ::testing::Test {
  protected:
