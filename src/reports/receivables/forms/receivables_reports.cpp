@@ -2,6 +2,7 @@
 
 #include "reporting/forms/print_launcher.h"
 #include "reports/receivables/forms/aging_reports.h"
+#include "reports/receivables/forms/balance_detail_reports.h"
 #include "reports/receivables/forms/open_item_reports.h"
 
 namespace norvik {
@@ -22,6 +23,8 @@ void upRegisterReceivablesReports() {
   Register<TVendorAgingSummaryRpt>("TVendorAgingSummaryRpt");
   Register<TOpenInvoiceCustomerRpt>("TOpenInvoiceCustomerRpt");
   Register<TUnpaidBillVendorRPT>("TUnpaidBillVendorRPT");
+  Register<TAccountsReceivableDetailRpt>("TAccountsReceivableDetailRpt");
+  Register<TAccountsPayableDetailRpt>("TAccountsPayableDetailRpt");
 }
 
 }  // namespace norvik
