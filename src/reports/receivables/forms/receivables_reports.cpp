@@ -3,6 +3,7 @@
 #include "reporting/forms/print_launcher.h"
 #include "reports/receivables/forms/aging_reports.h"
 #include "reports/receivables/forms/balance_detail_reports.h"
+#include "reports/receivables/forms/balance_summary_reports.h"
 #include "reports/receivables/forms/open_item_reports.h"
 
 namespace norvik {
@@ -25,6 +26,9 @@ void upRegisterReceivablesReports() {
   Register<TUnpaidBillVendorRPT>("TUnpaidBillVendorRPT");
   Register<TAccountsReceivableDetailRpt>("TAccountsReceivableDetailRpt");
   Register<TAccountsPayableDetailRpt>("TAccountsPayableDetailRpt");
+  Register<TAccountsReceivableSummaryRpt>("TAccountsReceivableSummaryRpt");
+  Register<TAccountsPayableSummaryRpt>("TAccountsPayableSummaryRpt");
+  Register<TAcctsReceivableSumSalesRepRpt>("TAcctsReceivableSumSalesRepRpt");
 }
 
 }  // namespace norvik
