@@ -23,12 +23,12 @@ struct TSummaryColumn {
   const char* Caption;
   int Left;
 };
-constexpr std::array<TSummaryColumn, 4> kSummaryColumns = {{{"PreviousBalance", "Previous Balance", 280},
-                                                            {"AccuPrePaid", "Accumulated Prepaid", 400},
-                                                            {"Current", "A/R This Period", 520},
-                                                            {"TotalBalance", "Total Balance", 640}}};
-constexpr int kSummaryAmountWidth = 115;
-constexpr int kSummaryLineEnd = 755;
+constexpr std::array<TSummaryColumn, 4> kSummaryColumns = {{{"PreviousBalance", "Previous Balance", 255},
+                                                            {"AccuPrePaid", "Accumulated Prepaid", 383},
+                                                            {"Current", "A/R This Period", 511},
+                                                            {"TotalBalance", "Total Balance", 639}}};
+constexpr int kSummaryAmountWidth = 125;
+constexpr int kSummaryLineEnd = 764;
 
 const std::array<const char*, 5> kSalesRepSQL = {
     "Select Salesman.Sale_Name, Salesman.Sale_ID, Salesman.Sale_No, Customer.Cust_Name, ",
@@ -111,8 +111,8 @@ void TBalanceSummaryReportForm::BuildBands(std::string_view Title) {
   upAddHeadingBox(this, qrpPageHeader1, "qrpRecHeading", kSummaryLineEnd);
   const char* numberCaption = payable ? "Vendor No." : (salesRep ? "Cust. No." : "Customer No.");
   const char* nameCaption = payable ? "Vendor " : (salesRep ? "Customer " : "Customer");
-  AddLabel(this, qrpPageHeader1, "qrpLblCustNo", numberCaption, 2, 3)->SetWidth(70);
-  AddLabel(this, qrpPageHeader1, "qrpLblCustName", nameCaption, 75, 3)->SetWidth(200);
+  AddLabel(this, qrpPageHeader1, "qrpLblCustNo", numberCaption, 2, 3)->SetWidth(95);
+  AddLabel(this, qrpPageHeader1, "qrpLblCustName", nameCaption, 100, 3)->SetWidth(150);
   for (const TSummaryColumn& column : kSummaryColumns) {
     std::string caption = column.Caption;
     if (payable && caption == "Previous Balance") caption = "Previous A/P";
@@ -135,9 +135,9 @@ void TBalanceSummaryReportForm::BuildBands(std::string_view Title) {
 
   qrpDetail = AddBand(this, qrpQuickReport, "qrpDetail", rbDetail, 18);
   AddDBText(this, qrpDetail, "qrpDBTxtCustNo", dbsrcMaster, salesRep ? "Cust_No" : tables.NoField, 2, 1)
-      ->SetWidth(70);
-  AddDBText(this, qrpDetail, "qrpDBTxtCustName", dbsrcMaster, salesRep ? "Cust_Name" : tables.NameField, 75, 1)
-      ->SetWidth(200);
+      ->SetWidth(95);
+  AddDBText(this, qrpDetail, "qrpDBTxtCustName", dbsrcMaster, salesRep ? "Cust_Name" : tables.NameField, 100, 1)
+      ->SetWidth(150);
   for (const TSummaryColumn& column : kSummaryColumns) {
     const std::string field = std::string_view(column.Field) == "Current" ? MovementField() : column.Field;
     const bool always = kind_ == TBalanceSummaryKind::Receivable && field == "TotalBalance";
@@ -171,7 +171,7 @@ void TBalanceSummaryReportForm::BuildBands(std::string_view Title) {
 
   qrpSummary = AddBand(this, qrpQuickReport, "qrpSummary", rbSummary, 26);
   upAddRule(this, qrpSummary, "qrpHrzSummary", 0, 1, kSummaryLineEnd);
-  AddLabel(this, qrpSummary, "qrpLblTotal", "Total", 75, 5);
+  AddLabel(this, qrpSummary, "qrpLblTotal", "Total", 100, 5);
   for (std::size_t i = 0; i < kSummaryColumns.size(); ++i) {
     const bool always = kind_ == TBalanceSummaryKind::Receivable && i == 3;
     upAddAmountLabel(this, qrpSummary, std::string("qrpLbl") + kSummaryColumns[i].Field + "Sfx",
