@@ -48,10 +48,6 @@ std::string ufAsOfDateText(TDateTime AsOfDate, const TReportFormats& Formats) {
   return ufTranslateText("As of Date") + " : " + ufDateToText(Formats.DateFormat, AsOfDate);
 }
 
-}  // namespace norvik
-
-namespace norvik {
-
 TQRLabel* upUseAsOfLabel(TComponent& Form, std::function<void(TComponent*, std::string&)> OnPrint) {
   auto* label = dynamic_cast<TQRLabel*>(Form.FindComponent("qrpLblPeriod"));
   label->SetName("qrpLblAsofDate");

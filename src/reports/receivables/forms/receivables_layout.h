@@ -35,11 +35,8 @@ TQRLabel* upAddAmountLabel(TComponent* Owner, TQRBand* Band, std::string_view Na
 
 // "As of Date" translated, " : " and the date in the company date format.
 std::string ufAsOfDateText(TDateTime AsOfDate, const TReportFormats& Formats);
-
-}  // namespace norvik
-
-namespace norvik {
 // Turns the title band's period line into the as-of line: the label is
 // renamed "qrpLblAsofDate" and prints what OnPrint gives.
 TQRLabel* upUseAsOfLabel(TComponent& Form, std::function<void(TComponent*, std::string&)> OnPrint);
+
 }  // namespace norvik
