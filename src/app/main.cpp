@@ -21,6 +21,7 @@
 #include "ledger/forms/post_to_gl_form.h"
 #include "platform/ui/application.h"
 #include "reports/ledger/forms/ledger_reports.h"
+#include "reports/receivables/forms/receivables_reports.h"
 #include "shell/exception_handler.h"
 #include "shell/program.h"
 #include "shell/shell_services.h"
@@ -64,5 +65,6 @@ int main(int argc, char** argv) {
   norvik::upRegisterPurchaseForms(services);
   norvik::upRegisterPaymentForms(services);
   norvik::upRegisterLedgerReports();
+  norvik::upRegisterReceivablesReports();
   return norvik::RunProgram(options, services);
 }

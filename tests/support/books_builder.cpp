@@ -257,3 +257,74 @@ int ufRowCount(const std::string& Table) {
 }
 
 }  // namespace norvik::test
+
+// ---- Receivable and payable documents of the report tests -------------------------------
+
+namespace norvik::test {
+
+namespace {
+
+Variant DateValue(TDateTime Date) { return Date > 0 ? Variant::FromDate(Date) : Variant(); }
+
+}  // namespace
+
+void upAddReportCustomer(const std::string& Id, const std::string& No, const std::string& Name,
+                         const std::string& SaleId) {
+  TRowValues values = {{"CUST_ID", Id}, {"CUST_NO", No}, {"CUST_NAME", Name}};
+  if (!SaleId.empty()) values.push_back({"SALE_ID", SaleId});
+  AddRow("CUSTOMER.DB", values);
+}
+
+void upAddReportVendor(const std::string& Id, const std::string& No, const std::string& Name) {
+  AddRow("VENDOR.DB", {{"VEND_ID", Id}, {"VEND_NO", No}, {"VEND_NAME", Name}});
+}
+
+void upAddReportInvoice(const TReportDocument& Document) {
+  AddRow("INVOHD.DB", {{"INVOHD_ID", Document.Id}, {"CUST_ID", Document.PartyId},
+                       {"CUST_NAME", Document.PartyName}, {"INVO_NO", Document.InvoNo},
+                       {"TRAN_TYPE", Document.TranType}, {"INVO_DATE", DateValue(Document.Date)},
+                       {"DUE_DATE", DateValue(Document.DueDate)}, {"TOTAL", Variant(Document.Total)},
+                       {"BALANCE", Variant(Document.Balance)}, {"SUBTOTAL", Variant(Document.Subtotal)},
+                       {"DISC_AMT", Variant(Document.Discount)}, {"CHAR_AMT", Variant(Document.Charges)},
+                       {"TAX_TOTAL", Variant(Document.Tax)}});
+}
+
+void upAddReportReceiving(const TReportDocument& Document) {
+  AddRow("RECEHD.DB", {{"RECEHD_ID", Document.Id}, {"VEND_ID", Document.PartyId},
+                       {"VEND_NAME", Document.PartyName}, {"INVO_NO", Document.InvoNo},
+                       {"RECE_NO", Document.ReceNo}, {"TRAN_TYPE", Document.TranType},
+                       {"RECE_DATE", DateValue(Document.Date)}, {"DUE_DATE", DateValue(Document.DueDate)},
+                       {"TOTAL", Variant(Document.Total)}, {"BALANCE", Variant(Document.Balance)},
+                       {"SUBTOTAL", Variant(Document.Subtotal)}, {"DISC_AMT", Variant(Document.Discount)},
+                       {"TAX_TOTAL", Variant(Document.Tax)}});
+}
+
+void upAddReportReceipt(const TReportPayment& Payment) {
+  AddRow("ARPHD.DB", {{"ARPHD_ID", Payment.Id}, {"CUST_ID", Payment.PartyId}, {"REF_NO", Payment.RefNo},
+                      {"PAID_DATE", DateValue(Payment.Date)}, {"PAID_AMT", Variant(Payment.Paid)},
+                      {"APPLIED", Variant(Payment.Applied)}, {"BALANCE", Variant(Payment.Paid - Payment.Applied)}});
+}
+
+void upAddReportPayment(const TReportPayment& Payment) {
+  AddRow("APPHD.DB", {{"APPHD_ID", Payment.Id}, {"VEND_ID", Payment.PartyId}, {"REF_NO", Payment.RefNo},
+                      {"PAID_DATE", DateValue(Payment.Date)}, {"PAID_AMT", Variant(Payment.Paid)},
+                      {"APPLIED", Variant(Payment.Applied)}, {"BALANCE", Variant(Payment.Paid - Payment.Applied)}});
+}
+
+void upAddReportReceiptLine(const TReportApplication& Line) {
+  AddRow("ARPDT.DB", {{"ARPDT_ID", Line.Id}, {"ARPHD_ID", Line.PaymentId}, {"INVOHD_ID", Line.DocumentId},
+                      {"CUST_ID", Line.PartyId}, {"INVO_NO", Line.InvoNo}, {"REF_NO", Line.RefNo},
+                      {"TRAN_TYPE", Line.TranType}, {"TRAN_DATE", DateValue(Line.TranDate)},
+                      {"PAID_DATE", DateValue(Line.PaidDate)}, {"APPL_AMT", Variant(Line.Applied)},
+                      {"ADJ_AMT", Variant(Line.Adjusted)}});
+}
+
+void upAddReportPaymentLine(const TReportApplication& Line) {
+  AddRow("APPDT.DB", {{"APPDT_ID", Line.Id}, {"APPHD_ID", Line.PaymentId}, {"RECEHD_ID", Line.DocumentId},
+                      {"VEND_ID", Line.PartyId}, {"INVO_NO", Line.InvoNo}, {"REF_NO", Line.RefNo},
+                      {"TRAN_TYPE", Line.TranType}, {"TRAN_DATE", DateValue(Line.TranDate)},
+                      {"PAID_DATE", DateValue(Line.PaidDate)}, {"APPL_AMT", Variant(Line.Applied)},
+                      {"ADJ_AMT", Variant(Line.Adjusted)}});
+}
+
+}  // namespace norvik::test

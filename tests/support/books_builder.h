@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/currency.h"
 #include "platform/core/date_time.h"
 #include "support/temp_dir.h"
 
@@ -66,5 +67,69 @@ const std::vector<std::string>& BooksTables();
 
 // The number of rows of a company table (or of an id-database table).
 int ufRowCount(const std::string& Table);
+
+}  // namespace norvik::test
+
+// ---- Receivable and payable documents of the report tests -------------------------------
+// Rows written as the document and payment forms leave them, for the aging,
+// open-item, detail and summary reports. Ids are the caller's (6 characters).
+
+namespace norvik::test {
+
+// A customer or vendor of its own; the sales rep is optional.
+void upAddReportCustomer(const std::string& Id, const std::string& No, const std::string& Name,
+                         const std::string& SaleId = "");
+void upAddReportVendor(const std::string& Id, const std::string& No, const std::string& Name);
+
+// An invoice-table row (INVOHD.DB) or a receiving-table row (RECEHD.DB). On
+// the vendor side InvoNo is the vendor's invoice number and ReceNo the
+// receiving number.
+struct TReportDocument {
+  std::string Id;
+  std::string PartyId;
+  std::string InvoNo;
+  std::string ReceNo;
+  std::string TranType = "INVOICE";
+  std::string PartyName;
+  TDateTime Date = 0;
+  TDateTime DueDate = 0;
+  Currency Total;
+  Currency Balance;
+  Currency Subtotal;
+  Currency Discount;
+  Currency Charges;
+  Currency Tax;
+};
+void upAddReportInvoice(const TReportDocument& Document);
+void upAddReportReceiving(const TReportDocument& Document);
+
+// A receipt (ARPHD.DB) or a vendor payment (APPHD.DB).
+struct TReportPayment {
+  std::string Id;
+  std::string PartyId;
+  std::string RefNo;
+  TDateTime Date = 0;
+  Currency Paid;
+  Currency Applied;
+};
+void upAddReportReceipt(const TReportPayment& Payment);
+void upAddReportPayment(const TReportPayment& Payment);
+
+// An application line (ARPDT.DB or APPDT.DB) of a payment against a document.
+struct TReportApplication {
+  std::string Id;
+  std::string PaymentId;
+  std::string DocumentId;
+  std::string PartyId;
+  std::string InvoNo;
+  std::string RefNo;
+  std::string TranType = "Payment";
+  TDateTime TranDate = 0;
+  TDateTime PaidDate = 0;
+  Currency Applied;
+  Currency Adjusted;
+};
+void upAddReportReceiptLine(const TReportApplication& Line);
+void upAddReportPaymentLine(const TReportApplication& Line);
 
 }  // namespace norvik::test
