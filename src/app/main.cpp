@@ -20,6 +20,7 @@
 #include "ledger/forms/ledger_forms.h"
 #include "ledger/forms/post_to_gl_form.h"
 #include "platform/ui/application.h"
+#include "reporting/forms/report_catalog_form.h"
 #include "shell/exception_handler.h"
 #include "shell/program.h"
 #include "shell/shell_services.h"
@@ -62,5 +63,6 @@ int main(int argc, char** argv) {
   norvik::upRegisterOrderForms(services);
   norvik::upRegisterPurchaseForms(services);
   norvik::upRegisterPaymentForms(services);
+  norvik::upRegisterReportForms(services);
   return norvik::RunProgram(options, services);
 }
