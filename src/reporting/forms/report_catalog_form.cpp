@@ -57,7 +57,8 @@ TfrmReport::TfrmReport(TComponent* AOwner) : TForm(AOwner) {
   dsCategory->SetDataSet(tblCategory);
 
   dbgrdReportName = MakeDBControl<TDBGrid>(this, this, "dbgrdReportName", 156, 28, 316, 160, dsCategory);
-  dbgrdReportName->SetOptions(dbgrdReportName->Options() - TDBGridOptions{dgEditing, dgIndicator} +
+  // The heading "  Reports" stands above the grid, which shows no titles.
+  dbgrdReportName->SetOptions(dbgrdReportName->Options() - TDBGridOptions{dgEditing, dgIndicator, dgTitles} +
                               TDBGridOptions{dgRowSelect, dgAlwaysShowSelection});
   dbgrdReportName->SetReadOnly(true);
   TColumn* column = dbgrdReportName->Columns().Add();

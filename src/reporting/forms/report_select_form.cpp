@@ -213,6 +213,14 @@ void TUsrSelect::OpenForm() {
     }
   }
 
+  // The buttons close up over the hidden ones.
+  int top = 34;
+  for (TButton* button : {btnEdit, btnSetup, btnScreen, btnPrinter, btnHelp, btnCancel}) {
+    if (!button->Visible()) continue;
+    button->SetTop(top);
+    top += 36;
+  }
+
   chkTag->SetChecked(false);
   cboRange->SetItemIndex(kDefaultDateRange);
 
