@@ -22,6 +22,7 @@
 #include "platform/ui/application.h"
 #include "reports/ledger/forms/ledger_reports.h"
 #include "reports/receivables/forms/receivables_reports.h"
+#include "reporting/forms/report_catalog_form.h"
 #include "shell/exception_handler.h"
 #include "shell/program.h"
 #include "shell/shell_services.h"
@@ -66,5 +67,6 @@ int main(int argc, char** argv) {
   norvik::upRegisterPaymentForms(services);
   norvik::upRegisterLedgerReports();
   norvik::upRegisterReceivablesReports();
+  norvik::upRegisterReportForms(services);
   return norvik::RunProgram(options, services);
 }

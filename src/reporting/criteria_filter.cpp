@@ -152,22 +152,30 @@ std::vector<std::string> ufValueItems(std::string_view Values) {
   while (true) {
     while (i < n && IsBlank(Values[i])) ++i;
     if (i < n && Values[i] == '\'') {
-      // A quote closes the item only where a comma or the end follows it.
+      // A doubled quote stands for one quote; a single quote closes the
+      // item only where a comma or the end follows it.
+      std::string item;
       std::size_t close = std::string_view::npos;
       for (std::size_t k = i + 1; k < n; ++k) {
-        if (Values[k] != '\'') continue;
+        if (Values[k] != '\'') {
+          item += Values[k];
+          continue;
+        }
+        if (k + 1 < n && Values[k + 1] == '\'') {
+          item += '\'';
+          ++k;
+          continue;
+        }
         std::size_t next = k + 1;
         while (next < n && IsBlank(Values[next])) ++next;
         if (next == n || Values[next] == ',') {
           close = k;
           break;
         }
+        item += '\'';
       }
-      if (close == std::string_view::npos) {
-        items.push_back(std::string(Values.substr(i + 1)));
-        return items;
-      }
-      items.push_back(std::string(Values.substr(i + 1, close - i - 1)));
+      items.push_back(std::move(item));
+      if (close == std::string_view::npos) return items;
       i = close + 1;
       while (i < n && IsBlank(Values[i])) ++i;
     } else {

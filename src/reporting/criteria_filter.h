@@ -31,7 +31,8 @@ bool ufIsFieldIdentifier(std::string_view Name);
 // The items of a stored value text. Items are separated by commas outside
 // quoted items and trimmed; a quoted item ('C001') loses its outer quotes,
 // and a quote inside it that is not followed by a comma or the end belongs
-// to the item ('O'Brien' is O'Brien).
+// to the item ('O'Brien' is O'Brien); a doubled quote inside it stands for
+// one quote ('O''Brien' is O'Brien too).
 std::vector<std::string> ufValueItems(std::string_view Values);
 
 // ---- One condition -------------------------------------------------------------------
