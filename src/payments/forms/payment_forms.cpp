@@ -4,6 +4,8 @@
 #include "payments/forms/bank_account_form.h"
 #include "payments/forms/deposit_forms.h"
 #include "payments/forms/receipts_form.h"
+#include "payments/forms/ar_deposit_form.h"
+#include "payments/forms/bank_reconciliation_form.h"
 #include "shell/shell_services.h"
 
 namespace norvik {
@@ -15,6 +17,8 @@ void upRegisterPaymentForms(TShellServices& Services) {
   Services.Forms.Register("frmDeposit", {[](TComponent* Owner) -> TForm* { return new TfrmDeposit(Owner); }, {}, {}});
   Services.Forms.Register("frmWithdrawal",
                           {[](TComponent* Owner) -> TForm* { return new TfrmWithdrawal(Owner); }, {}, {}});
+  Services.Forms.Register("frmARDep", {[](TComponent* Owner) -> TForm* { return new TfrmARDep(Owner); }, {}, {}});
+  Services.Forms.Register("frmAcctRec", {[](TComponent* Owner) -> TForm* { return new TfrmAcctRec(Owner); }, {}, {}});
   Services.GetTotalBankBalance = [] { return ufGetTotalBankBalanceValue(); };
 }
 

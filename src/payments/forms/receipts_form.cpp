@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/date_text.h"
+#include "common/forms/lookup_dialog.h"
 #include "common/forms/message_helpers.h"
 #include "common/forms/settings_lists.h"
 #include "common/forms/translator.h"
