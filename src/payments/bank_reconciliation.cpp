@@ -229,9 +229,7 @@ TStoreResult TReconciliationStore::Save(TOpenReconciliation& Recon, std::string*
       if (!banks.FindKey({Variant(Recon.BankId)})) {
         throw EStoreRefusal({TStoreRefusal::NotFound, T("Record was deleted by another user.")});
       }
-      if (banks.FieldByName("LAST_BAL")->AsCurrency() != Recon.LastBal) {
-        throw EStoreRefusal(ufChangedRefusal(env_.Translate, kReconCaption, Recon.BankNo));
-      }
+      const Currency lastBal = banks.FieldByName("LAST_BAL")->AsCurrency();
       bool wrote = false;
       for (std::size_t l = 0; l < kReconLists; ++l) {
         const auto which = static_cast<TReconList>(l);
@@ -255,6 +253,9 @@ TStoreResult TReconciliationStore::Save(TOpenReconciliation& Recon, std::string*
           wrote = true;
         }
       }
+      // Another reconciliation of the account saved since this one opened:
+      // its opening balance is no longer the account's.
+      if (lastBal != Recon.LastBal) throw EStoreRefusal(ufChangedRefusal(env_.Translate, kReconCaption, Recon.BankNo));
       TCTable& deposits = Table(kDepositTable);
       for (const auto& [kind, row] : entries) {
         deposits.Append();
