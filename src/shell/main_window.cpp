@@ -116,7 +116,7 @@ const std::vector<TMenuRow>& MenuRows() {
       {1, "mnuDeposit", "Make Deposit", hDispatch},
       {1, "mnuWithdrawal", "Make Withdrawal", hDispatch},
       {1, "mnuAcctRec", "Bank Reconciliation", hDispatch},
-      {1, "mnuARDep", "Make AR Deposit", hDispatch, true},
+      {1, "mnuARDep", "Make AR Deposit", hDispatch},
       {1, "mnuActivitiesBar5", "-", hNone},
       {1, "mnuBLR", "Consignment", hNone},
       {2, "mnuLend", "Lend", hDispatch},

@@ -255,9 +255,9 @@ void TfrmAcctRec::upLoadLists() {
     banks.SetIndexName("byBANK_NO");
     banks.Open();
     for (banks.First(); !banks.Eof(); banks.Next()) {
-      dblkpcboBank->Items().Add(Trim(banks.FieldByName("BANK_NO")->AsString()) + "  " +
-                                Trim(banks.FieldByName("BANK_NAME")->AsString()) + "  " +
-                                Trim(banks.FieldByName("BANK_ACCT_NAME")->AsString()));
+      dblkpcboBank->Items().Add(Trim(Trim(banks.FieldByName("BANK_NO")->AsString()) + "  " +
+                                     Trim(banks.FieldByName("BANK_NAME")->AsString()) + "  " +
+                                     Trim(banks.FieldByName("BANK_ACCT_NAME")->AsString())));
     }
     banks.Close();
   }

@@ -22,6 +22,7 @@
 #include "payments/bank_reconciliation.h"
 #include "platform/core/conversions.h"
 #include "platform/data/field.h"
+#include "reconcile_test_rows.h"
 #include "support/company_tables.h"
 #include "support/fixture_company.h"
 #include "support/forked_process.h"
@@ -29,51 +30,6 @@
 
 namespace norvik::test {
 namespace {
-
-using TRowValues = std::vector<std::pair<const char*, Variant>>;
-
-void AddReconRow(const char* Table, const TRowValues& Values) {
-  TCTable table(nullptr);
-  upOpenCompanyTable(table, Table);
-  table.Append();
-  for (const auto& [field, value] : Values) table.FieldByName(field)->SetAsVariant(value);
-  table.Post();
-  table.Close();
-}
-
-Variant Day(int Year, int Month, int DayOfMonth) { return Variant::FromDate(EncodeDate(Year, Month, DayOfMonth)); }
-
-// A customer receipt of bank B1 (ARPHD.DB).
-void AddReceipt(const std::string& Id, int Amount, const char* Flag1, const std::string& DepositNo = "") {
-  AddReconRow("ARPHD.DB", {{"ARPHD_ID", Variant(Id)},
-                           {"PAID_NO", Variant("P" + Id)},
-                           {"REF_NO", Variant("REF" + Id)},
-                           {"CUST_NAME", Variant("Acme")},
-                           {"BANK_NO", Variant("B1")},
-                           {"PAID_AMT", Variant(Currency(Amount))},
-                           {"PAID_DATE", Day(2026, 2, 10)},
-                           {"TRAN_DATE", Day(2026, 2, 10)},
-                           {"FLAG1", Variant(Flag1)},
-                           {"Deposit_No", Variant(DepositNo)}});
-}
-
-// A DEPOSIT.DB row of bank B00001.
-void AddDepositRow(const std::string& Id, const char* Type, int Amount, const TRowValues& More = {}) {
-  TRowValues values{{"DEPOSIT_ID", Variant(Id)},   {"TRAN_NO", Variant("T" + Id)},  {"TRAN_TYPE", Variant(Type)},
-                    {"BANK_ID", Variant("B00001")}, {"AMOUNT", Variant(Currency(Amount))},
-                    {"DATE", Day(2026, 2, 1)},      {"FLAG", Variant("F")}};
-  for (const auto& value : More) {
-    bool replaced = false;
-    for (auto& existing : values) {
-      if (std::string(existing.first) == value.first) {
-        existing.second = value.second;
-        replaced = true;
-      }
-    }
-    if (!replaced) values.push_back(value);
-  }
-  AddReconRow("DEPOSIT.DB", values);
-}
 
 std::string Field(const char* Table, const std::string& Key, const char* Name) {
   return ufCompanyField(Table, Key, Name);
@@ -117,18 +73,8 @@ class ReconcileRulesTest : public ::testing::Test {
   ReconcileRulesTest() {
     ProgramSettings().gUserId = "100001";
     ProgramSettings().gCountry = 0;
-    AddReconRow("BANK.DB", {{"BANK_ID", Variant("B00001")}, {"BANK_NO", Variant("B1")},
-                            {"BANK_NAME", Variant("First Bank")}, {"ACCT_NO", Variant("1120")},
-                            {"BEG_BAL", Variant(Currency(1000))}, {"BAL_ASOF", Day(2026, 1, 1)}});
+    AddReconBank();
   }
-  // Without the rights of Name beyond seeing the command.
-  void DenyRights(const char* Name) {
-    TUserRights rights;
-    rights.Access.Add(Name);
-    ProgramSettings().gPasswordRequired = true;
-    upSetProgramRights(rights);
-  }
-
   FixedClock clock{2026, 3, 15};
   TFixtureCompany company;
 };
@@ -293,7 +239,7 @@ TEST_F(ARDepositStoreTest, AFailedOrStaleWriteWritesNothingAndRightsAreChecked) 
   EXPECT_EQ(store.Write(deposit).Refusal, TStoreRefusal::Changed);
   EXPECT_EQ(ufCompanySnapshot({"DEPOSIT.DB", "ARPHD.DB"}), taken);
 
-  DenyRights(kARDepositRights);
+  upDenyRights(kARDepositRights);
   EXPECT_EQ(store.Tick(deposit, 0, false).Refusal, TStoreRefusal::NoRight);
   EXPECT_EQ(store.Write(deposit).Refusal, TStoreRefusal::NoRight);
   EXPECT_EQ(store.CheckDelete(deposit).Refusal, TStoreRefusal::NoRight);
@@ -448,7 +394,7 @@ TEST_F(ReconciliationStoreTest, AFailureInTheSaveWritesNothingAndCountryFifteenL
   ASSERT_TRUE(store.Open("B1", kCountryUSA, recon));
   EXPECT_TRUE(recon.List(TReconList::Receipts).empty());
 
-  DenyRights(kReconRights);
+  upDenyRights(kReconRights);
   EXPECT_EQ(store.Tick(recon, TReconList::Deposits, 0, true).Refusal, TStoreRefusal::NoRight);
   recon.StatementEnd = recon.Totals().ClearedBalance;
   EXPECT_EQ(store.Save(recon).Refusal, TStoreRefusal::NoRight);
