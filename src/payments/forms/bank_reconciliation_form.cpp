@@ -30,6 +30,8 @@ constexpr int kEntryCaption = 440;
 constexpr int kEntryAmount = 545;
 constexpr int kEntryAccount = 640;
 constexpr int kEntryDate = 795;
+// The width of one column of totals: caption, amount and count.
+constexpr int kTotalsStep = 330;
 
 constexpr const char* kEntryCaptions[kReconEntries] = {"Service Charge", "Interest Earned", "Adjustment"};
 constexpr const char* kEntryInvalid[kReconEntries] = {"Service Charge : Invalid Currency!",
@@ -108,14 +110,15 @@ TfrmAcctRec::TfrmAcctRec(TComponent* AOwner) : TForm(AOwner, fsMDIChild), store_
   pnlTotals = MakeControl<TPanel>(this, this, "pnlTotals", 0, 0, 900, 14 + 2 * kReconRowStep + 4);
   pnlTotals->SetAlign(alBottom);
   auto total = [&](const char* LabelName, const char* Text, const char* EditName, int Column, int Row) {
-    caption(pnlTotals, LabelName, Text, kReconLeftCaption + Column * 295, 10 + Row * kReconRowStep, 150);
-    auto* edit = amount(pnlTotals, EditName, kReconLeftCaption + Column * 295 + 152, 10 + Row * kReconRowStep, 100);
+    caption(pnlTotals, LabelName, Text, kReconLeftCaption + Column * kTotalsStep, 10 + Row * kReconRowStep, 175);
+    auto* edit =
+        amount(pnlTotals, EditName, kReconLeftCaption + Column * kTotalsStep + 178, 10 + Row * kReconRowStep, 100);
     edit->SetReadOnly(true);
     edit->SetTabStop(false);
     return edit;
   };
   auto count = [&](const char* Name, int Column) {
-    auto* label = MakeControl<TLabel>(this, pnlTotals, Name, kReconLeftCaption + Column * 295 + 256, 13, 34, 18);
+    auto* label = MakeControl<TLabel>(this, pnlTotals, Name, kReconLeftCaption + Column * kTotalsStep + 282, 13, 34, 18);
     label->SetVisible(false);
     return label;
   };
