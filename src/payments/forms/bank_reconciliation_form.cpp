@@ -196,6 +196,12 @@ TfrmAcctRec::TfrmAcctRec(TComponent* AOwner) : TForm(AOwner, fsMDIChild), store_
     dates[e]->OnChange = [this, kind](TComponent*) { upEntryDateChanged(kind); };
   }
 
+  // An adjustment is typed only while there is a discrepancy to explain.
+  uEdtAdjust->OnEnter = [this](TComponent*) {
+    const std::optional<Currency> discrepancy = open_.Totals().Discrepancy;
+    uEdtAdjust->SetReadOnly(discrepancy && *discrepancy == Currency());
+  };
+
   SetHelpContext(2204);
   OnShow = [this](TComponent*) { upFillWorkArea(this); };
   OnClose = Handler(this, &TfrmAcctRec::FormClose);
@@ -220,6 +226,7 @@ TfrmAcctRec::~TfrmAcctRec() {
     edit->OnChange = nullptr;
     edit->OnExit = nullptr;
   }
+  uEdtAdjust->OnEnter = nullptr;
   for (TComboBox* combo : {dblkpcboBank, dblkpServChrg, dblkpIntrstEarn, dblkpDiff}) {
     combo->OnChange = nullptr;
     combo->OnExit = nullptr;
