@@ -26,9 +26,9 @@ std::string ClosingDateText() {
   return ufDateToText(ProgramSettings().gDateFormat, ProgramSettings().gGLClosingDate);
 }
 
-// What another workstation may have changed since the row was loaded: every
-// field but those the posting run owns.
-bool ChangedSinceLoad(const TDocRow& Loaded, const TDocRow& Stored) {
+}  // namespace
+
+bool ufDepositChangedSinceLoad(const TDocRow& Loaded, const TDocRow& Stored) {
   for (const auto& [field, value] : Stored.Values()) {
     bool posting = false;
     for (const char* owned : kPostingOwnedFields) posting = posting || SameText(field, owned);
@@ -38,16 +38,16 @@ bool ChangedSinceLoad(const TDocRow& Loaded, const TDocRow& Stored) {
   return false;
 }
 
-// The table reopened on its primary index: it reads what the files hold
-// now, also rows other workstations wrote since it was last read.
-TCTable& Fresh(TCTable& Table) {
+TCTable& ufRereadTable(TCTable& Table) {
   Table.Close();
   Table.SetIndexName("");
   Table.Open();
   return Table;
 }
 
-}  // namespace
+bool ufHandEnteredDeposit(const TDocRow& Row, TDepositKind Kind) {
+  return Row.Text("TRAN_TYPE") == ufDepositKind(Kind).TranType && Row.Text("IsAR") != kARDepositKind;
+}
 
 const TDepositKindDef& ufDepositKind(TDepositKind Kind) {
   return Kind == TDepositKind::Deposit ? kDepositDef : kWithdrawalDef;
@@ -135,7 +135,7 @@ TStoreResult TDepositStore::NewDeposit(TDepositKind Kind, TOpenDeposit& Deposit)
 }
 
 bool TDepositStore::ReadRow(const std::string& Key, TDocRow& Row) {
-  TCTable& table = Fresh(Table(kDepositTable));
+  TCTable& table = ufRereadTable(Table(kDepositTable));
   if (Key.empty() || !table.FindKey({Variant(Key)})) return false;
   Row = TDocRow{};
   upReadTableRow(table, Row);
@@ -146,7 +146,7 @@ TStoreResult TDepositStore::Load(TDepositKind Kind, const std::string& DepositId
   return Guarded([&] {
     TOpenDeposit open;
     open.Kind = Kind;
-    if (!ReadRow(DepositId, open.Row) || open.Row.Text("TRAN_TYPE") != ufDepositKind(Kind).TranType) {
+    if (!ReadRow(DepositId, open.Row) || !ufHandEnteredDeposit(open.Row, Kind)) {
       return TStoreResult{TStoreRefusal::NotFound, T("Cannot drill down to selected number.")};
     }
     open.IsNew = false;
@@ -173,20 +173,24 @@ TStoreResult TDepositStore::Cancel(TOpenDeposit& Deposit) {
 
 std::vector<std::string> TDepositStore::ufKeys(TDepositKind Kind) {
   std::vector<std::string> keys;
-  TCTable& table = Fresh(Table(kDepositTable));
+  TCTable& table = ufRereadTable(Table(kDepositTable));
   const std::string type = ufDepositKind(Kind).TranType;
   for (table.First(); !table.Eof(); table.Next()) {
-    if (table.FieldByName("TRAN_TYPE")->AsString() == type) keys.push_back(table.FieldByName("DEPOSIT_ID")->AsString());
+    if (table.FieldByName("TRAN_TYPE")->AsString() == type &&
+        table.FieldByName("IsAR")->AsString() != kARDepositKind) {
+      keys.push_back(table.FieldByName("DEPOSIT_ID")->AsString());
+    }
   }
   return keys;
 }
 
 std::string TDepositStore::ufFindNumber(TDepositKind Kind, const std::string& TranNo) {
-  TCTable& table = Fresh(Table(kDepositTable));
+  TCTable& table = ufRereadTable(Table(kDepositTable));
   const std::string type = ufDepositKind(Kind).TranType;
   const std::string wanted = ufTrimStr(TranNo);
   for (table.First(); !table.Eof(); table.Next()) {
     if (table.FieldByName("TRAN_TYPE")->AsString() == type &&
+        table.FieldByName("IsAR")->AsString() != kARDepositKind &&
         ufTrimStr(table.FieldByName("TRAN_NO")->AsString()) == wanted) {
       return table.FieldByName("DEPOSIT_ID")->AsString();
     }
@@ -257,7 +261,7 @@ TStoreResult TDepositStore::Save(TOpenDeposit& Deposit) {
       const bool exists = ReadRow(Deposit.Key(), stored);
       if (!Deposit.IsNew) {
         if (!exists) throw EStoreRefusal({TStoreRefusal::NotFound, T("Record was deleted by another user.")});
-        if (ChangedSinceLoad(Deposit.Stored, stored)) {
+        if (ufDepositChangedSinceLoad(Deposit.Stored, stored)) {
           throw EStoreRefusal(ufChangedRefusal(env_.Translate, def.Caption, Deposit.Number()));
         }
         upKeepPostingFields(row, stored);
@@ -319,7 +323,7 @@ TStoreResult TDepositStore::Delete(TOpenDeposit& Deposit) {
       if (!ReadRow(Deposit.Key(), stored)) {
         throw EStoreRefusal({TStoreRefusal::NotFound, T("Record was deleted by another user.")});
       }
-      if (ChangedSinceLoad(Deposit.Stored, stored)) {
+      if (ufDepositChangedSinceLoad(Deposit.Stored, stored)) {
         throw EStoreRefusal(ufChangedRefusal(env_.Translate, def.Caption, Deposit.Number()));
       }
       const std::string journal = ufTrimStr(stored.Text("JOURHD_ID"));

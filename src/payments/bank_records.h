@@ -40,6 +40,18 @@ inline constexpr const char* kBankTable = "BANK.DB";
 inline constexpr const char* kTranNoCounter = "TRAN_NO";
 inline constexpr const char* kDepositIdCounter = "DEPOSIT_ID";
 
+// IsAR of the deposits the AR deposit form writes from customer receipts;
+// the hand-entry forms neither list nor load them.
+inline constexpr const char* kARDepositKind = "A";
+bool ufHandEnteredDeposit(const TDocRow& Row, TDepositKind Kind);
+
+// Whether another workstation changed the stored row since Loaded was read:
+// any field but those the posting run owns.
+bool ufDepositChangedSinceLoad(const TDocRow& Loaded, const TDocRow& Stored);
+// The table reopened on its primary index: it reads what the files hold
+// now, also rows other workstations wrote since it was last read.
+TCTable& ufRereadTable(TCTable& Table);
+
 // DEPOSIT.DB fields whose change sends a posted row to the posting again.
 const std::vector<const char*>& ufDepositPostingFields();
 

@@ -116,7 +116,7 @@ const std::vector<TMenuRow>& MenuRows() {
       {1, "mnuDeposit", "Make Deposit", hDispatch},
       {1, "mnuWithdrawal", "Make Withdrawal", hDispatch},
       {1, "mnuAcctRec", "Bank Reconciliation", hDispatch},
-      {1, "mnuARDep", "Make AR Deposit", hDispatch, true},
+      {1, "mnuARDep", "Make AR Deposit", hDispatch},
       {1, "mnuActivitiesBar5", "-", hNone},
       {1, "mnuBLR", "Consignment", hNone},
       {2, "mnuLend", "Lend", hDispatch},
@@ -397,9 +397,10 @@ void TfrmMain::upApplyMenuVisibility() {
   show("mnuAcctRec", !taiwan);
   show("mnuTaxSet", s.gTaxMode == 0 && s.gCountry != kCountryUSA);
   show("mnuPhyend", s.gInventoryMethod == 1);
-  for (const char* name : {"mnuCurrency", "mnuGraphs", "mnuCheckEntry", "mnuARDep", "mnuTRepair"}) {
+  for (const char* name : {"mnuCurrency", "mnuGraphs", "mnuCheckEntry", "mnuTRepair"}) {
     show(name, false);
   }
+  // Make AR Deposit stays shown: no other command opens the AR deposits.
   // Maintain > Warehouse stays shown: warehouses are made nowhere else, and a
   // transfer needs two of them.
   // The government invoice numbers are maintained in Taiwan.

@@ -6,6 +6,8 @@
 #include "payments/forms/credit_form.h"
 #include "payments/forms/deposit_forms.h"
 #include "payments/forms/receipts_form.h"
+#include "payments/forms/ar_deposit_form.h"
+#include "payments/forms/bank_reconciliation_form.h"
 #include "shell/shell_services.h"
 
 namespace norvik {
@@ -17,6 +19,8 @@ void upRegisterPaymentForms(TShellServices& Services) {
   Services.Forms.Register("frmDeposit", {[](TComponent* Owner) -> TForm* { return new TfrmDeposit(Owner); }, {}, {}});
   Services.Forms.Register("frmWithdrawal",
                           {[](TComponent* Owner) -> TForm* { return new TfrmWithdrawal(Owner); }, {}, {}});
+  Services.Forms.Register("frmARDep", {[](TComponent* Owner) -> TForm* { return new TfrmARDep(Owner); }, {}, {}});
+  Services.Forms.Register("frmAcctRec", {[](TComponent* Owner) -> TForm* { return new TfrmAcctRec(Owner); }, {}, {}});
   Services.GetTotalBankBalance = [] { return ufGetTotalBankBalanceValue(); };
   Services.Forms.Register("frmBatch", {[](TComponent* Owner) -> TForm* { return new TfrmBatch(Owner); }, {}, {}});
   Services.Forms.Register("frmCredit", {[](TComponent* Owner) -> TForm* { return new TfrmCredit(Owner); }, {}, {}});
