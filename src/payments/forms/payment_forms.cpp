@@ -1,6 +1,7 @@
 #include "payments/forms/payment_forms.h"
 
 #include "payments/bank_balance.h"
+#include "payments/forms/ap_apply_form.h"
 #include "payments/forms/bank_account_form.h"
 #include "payments/forms/deposit_forms.h"
 #include "payments/forms/receipts_form.h"
@@ -16,6 +17,7 @@ void upRegisterPaymentForms(TShellServices& Services) {
   Services.Forms.Register("frmWithdrawal",
                           {[](TComponent* Owner) -> TForm* { return new TfrmWithdrawal(Owner); }, {}, {}});
   Services.GetTotalBankBalance = [] { return ufGetTotalBankBalanceValue(); };
+  Services.Forms.Register("frmApApply", {[](TComponent* Owner) -> TForm* { return new TfrmApApply(Owner); }, {}, {}});
 }
 
 }  // namespace norvik
