@@ -17,7 +17,10 @@
 #include "documents/section_arranger.h"
 #include "engine/query/dataset/program_table.h"
 #include "payments/forms/check_form.h"
+#include "payments/forms/payment_moves.h"
 #include "payments/payment_records.h"
+#include "platform/core/code_page.h"
+#include "platform/core/conversions.h"
 #include "platform/data/field.h"
 #include "platform/ui/application.h"
 #include "platform/ui/control_builders.h"
@@ -30,19 +33,19 @@ namespace norvik {
 
 namespace {
 
-constexpr char kDrillSeparator = '\x02';
-constexpr int kHelpContext = 1801;
-constexpr int kGridCharWidth = 9;
-constexpr int kProgressThreshold = 25;
-constexpr const char* kDefaultGridFields = "Pay_Tag, Rece_No, Tran_Type, Rece_Date, Due_Date, Total, Balance, Adj_Amt, Appl_Amt";
-constexpr const char* kDefaultGridTitles = "Paid, Number, Type, Date, Due Date, Total, Balance, Discount, Applied";
-constexpr const char* kDefaultGridSizes = "5, 12, 12, 11, 11, 12, 12, 11, 12";
+constexpr char kApDrillSeparator = '\x02';
+constexpr int kApHelpContext = 1801;
+constexpr int kApGridCharWidth = 9;
+constexpr int kApProgressThreshold = 25;
+constexpr const char* kApDefaultGridFields = "Pay_Tag, Rece_No, Tran_Type, Rece_Date, Due_Date, Total, Balance, Adj_Amt, Appl_Amt";
+constexpr const char* kApDefaultGridTitles = "Paid, Number, Type, Date, Due Date, Total, Balance, Discount, Applied";
+constexpr const char* kApDefaultGridSizes = "5, 12, 12, 11, 11, 12, 12, 11, 12";
 
-bool Is(const std::string& Field, const char* Name) { return SameText(ufTrimStr(Field), Name); }
+bool IsApField(const std::string& Field, const char* Name) { return SameText(ufTrimStr(Field), Name); }
 
-std::string Tr(const std::string& English) { return ufTranslateText(English); }
+std::string ApTr(const std::string& English) { return ufTranslateText(English); }
 
-std::vector<std::string> SettingsList(const char* Row, const char* Default) {
+std::vector<std::string> ApSettingsList(const char* Row, const char* Default) {
   std::string text = ufSettingsMemo(Row);
   if (ufTrimStr(text).empty()) text = Default;
   return ufListItems(text);
@@ -51,10 +54,10 @@ std::vector<std::string> SettingsList(const char* Row, const char* Default) {
 }  // namespace
 
 TfrmApApply::TfrmApApply(TComponent* AOwner) : TfrmAPMaster(AOwner, "frmApApply", "Payment") {
-  SetHelpContext(kHelpContext);
+  SetHelpContext(kApHelpContext);
   RightsName = "mnuApApply";
   TDocumentStoreEnv env;
-  env.Translate = Tr;
+  env.Translate = ApTr;
   store_ = std::make_unique<TVendorPaymentStore>(env);
 
   auto label = [this](TLabel** Label, const char* Name, const char* Text, int Left, int Top, int Width = 80) {
@@ -180,7 +183,7 @@ TfrmApApply::TfrmApApply(TComponent* AOwner) : TfrmAPMaster(AOwner, "frmApApply"
 TfrmApApply::~TfrmApApply() = default;
 
 void TfrmApApply::upSetStoreEnv(TDocumentStoreEnv Env) {
-  if (!Env.Translate) Env.Translate = Tr;
+  if (!Env.Translate) Env.Translate = ApTr;
   store_ = std::make_unique<TVendorPaymentStore>(std::move(Env));
 }
 
@@ -202,19 +205,19 @@ void TfrmApApply::FormCreate(TComponent* Sender) {
   for (const TDocRow& bank : banks_) banks.push_back(ufTrimStr(bank.Text("BANK_NO")));
   dblkpcbopBank->Items().Assign(banks);
 
-  gridFields_ = SettingsList("grdRecehd-Grid-Fields", kDefaultGridFields);
-  const std::vector<std::string> titles = SettingsList("grdRecehd-Grid-Displays", kDefaultGridTitles);
-  const std::vector<std::string> sizes = SettingsList("grdRecehd-Grid-Sizes", kDefaultGridSizes);
+  gridFields_ = ApSettingsList("grdRecehd-Grid-Fields", kApDefaultGridFields);
+  const std::vector<std::string> titles = ApSettingsList("grdRecehd-Grid-Displays", kApDefaultGridTitles);
+  const std::vector<std::string> sizes = ApSettingsList("grdRecehd-Grid-Sizes", kApDefaultGridSizes);
   grdDetails->SetColCount(static_cast<int>(gridFields_.size()));
   grdDetails->SetRowCount(1);
   for (std::size_t c = 0; c < gridFields_.size(); ++c) {
     grdDetails->SetCells(static_cast<int>(c), 0, T(c < titles.size() ? titles[c] : gridFields_[c]));
     const int size = c < sizes.size() ? std::max(4, std::atoi(sizes[c].c_str())) : 10;
-    grdDetails->SetColWidths(static_cast<int>(c), size * kGridCharWidth);
+    grdDetails->SetColWidths(static_cast<int>(c), size * kApGridCharWidth);
   }
   if (auto* table = qobject_cast<QTableWidget*>(grdDetails->Widget())) {
     for (std::size_t c = 0; c < gridFields_.size(); ++c) {
-      if (Is(gridFields_[c], "RECE_NO")) {
+      if (IsApField(gridFields_[c], "RECE_NO")) {
         table->horizontalHeader()->setSectionResizeMode(static_cast<int>(c), QHeaderView::Stretch);
       }
     }
@@ -254,8 +257,8 @@ void TfrmApApply::FormActivate(TComponent*) {
   const bool right = ufHasModifyRight(RightsName, TRightAdd::AlsoAdd);
   std::string& drill = ProgramSettings().gDrillDownNo;
   if (!drill.empty() && right) {
-    if (drill.find(Name()) == std::string::npos) return;
-    const std::string id = ufTrimStr(drill.substr(0, drill.find(kDrillSeparator)));
+    if (UpperCaseText(drill).find(UpperCaseText(Name())) == std::string::npos) return;
+    const std::string id = ufTrimStr(drill.substr(0, drill.find(kApDrillSeparator)));
     drill.clear();
     FirstShow = false;
     firstActivation_ = false;
@@ -380,30 +383,14 @@ void TfrmApApply::upShowCurrent(const std::string& Key, TComponent* Sender) {
   ufInform(T("Could not edit this record because other changing it...") + "  " +
            T("Please close that module or select other record."));
   std::vector<std::string> keys = PaymentKeys();
-  const auto place = static_cast<int>(std::lower_bound(keys.begin(), keys.end(), Key) - keys.begin());
-  if (auto at = std::find(keys.begin(), keys.end(), Key); at != keys.end()) keys.erase(at);
+  const TPaymentMove move =
+      Sender == btnNext ? TPaymentMove::Next : Sender == btnPrior ? TPaymentMove::Prior : TPaymentMove::Other;
+  const int target = ufMoveOnTarget(keys, Key, move);
   TableEmpty = keys.empty();
   if (keys.empty()) {
     payment_ = TOpenPayment{};
     btnNewClick(nullptr);
     return;
-  }
-  int target = -1;
-  if (Sender == btnNext) {
-    if (place < static_cast<int>(keys.size())) {
-      target = place;
-    } else if (MessageDlg(T("The record is at the end of table") + "  " + T("Go to First record or Cancel?"),
-                          mtConfirmation, mbOKCancel, 0) == mrOk) {
-      target = 0;
-    }
-  } else if (place <= 0) {
-    if (MessageDlg(T("The record is at beginning of table") + "  " + T("Go to last record or Cancel?"), mtConfirmation,
-                   mbOKCancel, 0) == mrOk) {
-      target = static_cast<int>(keys.size()) - 1;
-    }
-  } else if (Sender == btnPrior ||
-             MessageDlg(T("Go to previous record or Cancel?"), mtConfirmation, mbOKCancel, 0) != mrCancel) {
-    target = place - 1;
   }
   if (target < 0) {
     Close();
@@ -435,17 +422,17 @@ void TfrmApApply::FillGrid() {
     for (std::size_t c = 0; c < gridFields_.size(); ++c) {
       const std::string f = ufTrimStr(gridFields_[c]);
       std::string text;
-      if (Is(f, "PAY_TAG")) {
+      if (IsApField(f, "PAY_TAG")) {
         text = row.PaidInFull ? "X" : "";
-      } else if (Is(f, "APPL_AMT")) {
+      } else if (IsApField(f, "APPL_AMT")) {
         text = ufMoneyText(row.Applied);
-      } else if (Is(f, "ADJ_AMT")) {
+      } else if (IsApField(f, "ADJ_AMT")) {
         text = ufMoneyText(row.Discount);
-      } else if (Is(f, "BALANCE")) {
+      } else if (IsApField(f, "BALANCE")) {
         text = ufMoneyText(row.BalanceBefore);
-      } else if (Is(f, "TOTAL")) {
+      } else if (IsApField(f, "TOTAL")) {
         text = ufMoneyText(row.Document.Money("TOTAL"));
-      } else if (Is(f, "RECE_DATE") || Is(f, "DUE_DATE") || Is(f, "DISC_DATE")) {
+      } else if (IsApField(f, "RECE_DATE") || IsApField(f, "DUE_DATE") || IsApField(f, "DISC_DATE")) {
         text = ufDateToText(ProgramSettings().gDateFormat, row.Document.Date(f));
       } else {
         text = row.Document.Text(f);
@@ -503,7 +490,7 @@ void TfrmApApply::upRefresh() {
 }
 
 void TfrmApApply::upUpdateApphd() {
-  upUpdateHeaderTotals(payment_.Application, payment_.Header, ProgramSettings().gLanguage == Taiwanese, Tr);
+  upUpdateHeaderTotals(payment_.Application, payment_.Header, ProgramSettings().gLanguage == Taiwanese, ApTr);
   filling_ = true;
   dbedtPaid_Amt->SetText(ufMoneyText(payment_.Header.Money("PAID_AMT")));
   dbedtCash->SetText(ufMoneyText(payment_.Header.Money("CASH_AMT")));
@@ -529,11 +516,11 @@ void TfrmApApply::upStartProgress(int Min, int Max, int Step) {
   pbProgress->SetMax(Max);
   pbProgress->SetStep(Step);
   pbProgress->SetPosition(Min);
-  if (!pnlProgress->Visible() && Max > kProgressThreshold) pnlProgress->SetVisible(true);
+  if (!pnlProgress->Visible() && Max > kApProgressThreshold) pnlProgress->SetVisible(true);
 }
 
 void TfrmApApply::upStepProgress() {
-  if (pnlProgress->Visible() && pbProgress->Max() > kProgressThreshold) pbProgress->StepIt();
+  if (pnlProgress->Visible() && pbProgress->Max() > kApProgressThreshold) pbProgress->StepIt();
 }
 
 void TfrmApApply::upHideProgress() { pnlProgress->SetVisible(false); }
@@ -615,7 +602,7 @@ void TfrmApApply::PaidAmountExit(TEdit* Edit, Currency Old, const char* Title) {
   }
   Modified = true;
   const Currency paid = Application().PaidTotal() + typed - Old;
-  const TApplyResult accepted = ufPaidAmountAccepted(Title, typed, paid, Application().AppliedTotal(), Tr);
+  const TApplyResult accepted = ufPaidAmountAccepted(Title, typed, paid, Application().AppliedTotal(), ApTr);
   if (!accepted) {
     filling_ = true;
     Edit->SetText(ufMoneyText(Old));
@@ -779,7 +766,7 @@ void TfrmApApply::upEditChecks() {
 bool TfrmApApply::ufAcceptCheckTotal(Currency CheckTotal) {
   Modified = true;
   const Currency paid = Application().PaidTotal() - OldCheckAmt + CheckTotal;
-  const TApplyResult accepted = ufCheckTotalAccepted(CheckTotal, paid, Application().AppliedTotal(), Tr);
+  const TApplyResult accepted = ufCheckTotalAccepted(CheckTotal, paid, Application().AppliedTotal(), ApTr);
   if (!accepted) {
     ufInform(accepted.Message);
     return false;
@@ -824,7 +811,7 @@ void TfrmApApply::ShowTransferControls() {
   filling_ = true;
   chkTransfer->SetChecked(!transferChecks_.empty());
   if (!transferChecks_.empty()) {
-    dblkpCheck->Items().Assign({ufTrimStr(transferChecks_.front().Text("CHECK_NO"))});
+    dblkpCheck->Items().Assign(std::vector<std::string>{ufTrimStr(transferChecks_.front().Text("CHECK_NO"))});
     dblkpCheck->SetText(ufTrimStr(transferChecks_.front().Text("CHECK_NO")));
   }
   filling_ = false;
@@ -867,7 +854,7 @@ void TfrmApApply::dblkpCheckExit(TComponent*) {
   const Currency amount = check->Money("CHECK_AMT");
   Modified = true;
   const Currency paid = Application().PaidTotal() - OldCheckAmt + amount;
-  const TApplyResult accepted = ufTransferCheckAccepted(amount, paid, Application().AppliedTotal(), Tr);
+  const TApplyResult accepted = ufTransferCheckAccepted(amount, paid, Application().AppliedTotal(), ApTr);
   if (!accepted) {
     payment_.Header.Set("CHECK_AMT", OldCheckAmt);
     ufInform(accepted.Message);
@@ -894,15 +881,15 @@ void TfrmApApply::upSetGridCell(int Row, const std::string& Field, const std::st
     return;
   }
   Modified = true;
-  if (Is(Field, "PAY_TAG")) {
+  if (IsApField(Field, "PAY_TAG")) {
     const std::string mark = ufTrimStr(Text);
     grdDetailsTagChange(Row, !mark.empty() && mark != "0" && !SameText(mark, "False"));
     return;
   }
-  if (Is(Field, "APPL_AMT")) {
+  if (IsApField(Field, "APPL_AMT")) {
     const TApplyResult result = app.SetApplied(Row, ufTypedAmount(Text));
     if (!result) ufInform(result.Message);
-  } else if (Is(Field, "ADJ_AMT")) {
+  } else if (IsApField(Field, "ADJ_AMT")) {
     const Currency old = app.Rows()[Row].Discount;
     const TApplyResult result = app.SetDiscount(Row, ufTypedAmount(Text));
     if (!result) {
@@ -975,7 +962,7 @@ void TfrmApApply::grdDetailsEditButtonClick(int Row) {
   auto* main = dynamic_cast<TfrmMain*>(norvik::Application->MainForm());
   if (main == nullptr) return;
   upAutoSave();
-  ProgramSettings().gDrillDownNo = number + kDrillSeparator + form;
+  ProgramSettings().gDrillDownNo = number + kApDrillSeparator + form;
   main->upButtonClick(main->MenuItem(command));
 }
 
@@ -1136,7 +1123,7 @@ void TfrmApApply::btnSaveClick(TComponent* Sender) {
 }
 
 void TfrmApApply::btnCancelClick(TComponent* Sender) {
-  if (Sender != nullptr && MessageDlg(T("Do you want to Cancel changes?"), mtConfirmation, mbYesNo, 0) != mrYes) return;
+  if (Sender != nullptr && MessageDlg(T("Do you want to Cancel changes?"), mtConfirmation, TMsgDlgButtons{mbYes, mbNo}, 0) != mrYes) return;
   if (Mode == 0) {
     upDropNew();
   } else {
@@ -1245,7 +1232,7 @@ void TfrmApApply::btnDeleteClick(TComponent*) {
       ufInform(T("Current checks had been posted.") + "\r" + T("You must roll back check status first."));
       return;
     }
-    if (MessageDlg(T("Do you want to delete this transaction?"), mtConfirmation, mbYesNo, 0) != mrYes) return;
+    if (MessageDlg(T("Do you want to delete this transaction?"), mtConfirmation, TMsgDlgButtons{mbYes, mbNo}, 0) != mrYes) return;
     Deleting = true;
     Modified = true;
     const std::vector<std::string> before = PaymentKeys();
@@ -1282,40 +1269,24 @@ void TfrmApApply::btnPrintClick(TComponent*) {
   if (!HasPayment() || bankNo != ufTrimStr(payment_.Header.Text("BANK_NO"))) return;
   bool print = true;
   if (ufTrimStr(payment_.Header.Text("PRINTED")) == "Y") {
-    print = MessageDlg(T("Check has been printed, Do you want to print again?"), mtConfirmation, mbYesNo, 0) == mrYes;
+    print = MessageDlg(T("Check has been printed, Do you want to print again?"), mtConfirmation, TMsgDlgButtons{mbYes, mbNo}, 0) == mrYes;
   }
   const std::string key = payment_.Key();
   btnSaveClick(nullptr);
   if (print && !Modified) PrintDocumentByCode('K', key);
 }
 
-void TfrmApApply::btnHelpClick(TComponent*) { upShowHelp("Help/norvik.hlp", kHelpContext); }
+void TfrmApApply::btnHelpClick(TComponent*) { upShowHelp("Help/norvik.hlp", kApHelpContext); }
 
 // ---- Currency ---------------------------------------------------------------------------------------
 
 void TfrmApApply::upShowCurrency() {
-  const TProgramSettings& s = ProgramSettings();
   lblCurrency->SetCaption("");
-  if (!s.gMultipleCurrency || !HasPayment()) return;
-  std::string rateFr, rateTo;
-  TDocRow& h = payment_.Header;
-  if (Mode == 1) {
-    PaymentCurrency = ufTrimStr(h.Text("CUR_ID"));
-    rateFr = h.Text("RATE_FR");
-    rateTo = h.Text("RATE_TO");
-  } else {
-    TDocRow vendor, currency;
-    if (!store_->FindRow("VENDOR.DB", "VEND_ID", h.Text("VEND_ID"), vendor)) return;
-    PaymentCurrency = ufTrimStr(vendor.Text("CUR_ID"));
-    if (PaymentCurrency.empty() || !store_->FindRow("CUR.DB", "CUR_ID", PaymentCurrency, currency)) return;
-    rateFr = currency.Text("RATE_FR");
-    rateTo = currency.Text("RATE_TO");
-    h.Set("CUR_ID", PaymentCurrency);
-    h.Set("RATE_FR", currency.Get("RATE_FR"));
-    h.Set("RATE_TO", currency.Get("RATE_TO"));
-  }
-  if (ufTrimStr(rateFr).empty() || ufTrimStr(rateTo).empty()) return;
-  lblCurrency->SetCaption(rateTo + " " + PaymentCurrency + " = " + rateFr + " " + s.gHomeCurrency);
+  if (!HasPayment()) return;
+  const std::string line =
+      ufPaymentCurrencyLine(*store_, payment_.Header, Mode == 1, "VENDOR.DB", "VEND_ID", PaymentCurrency);
+  if (line.empty()) return;
+  lblCurrency->SetCaption(line);
   ShowPayTypeRules();
 }
 

@@ -19,21 +19,21 @@ namespace norvik {
 
 namespace {
 
-constexpr int kButtonsWidth = 104;
+constexpr int kApButtonsWidth = 104;
 
 // Display updates of a table held off for a walk, released in every case.
-class THeldDisplay {
+class TApHeldDisplay {
  public:
-  explicit THeldDisplay(TDataSet& Table) : table_(Table) { table_.DisableControls(); }
-  ~THeldDisplay() { table_.EnableControls(); }
-  THeldDisplay(const THeldDisplay&) = delete;
-  THeldDisplay& operator=(const THeldDisplay&) = delete;
+  explicit TApHeldDisplay(TDataSet& Table) : table_(Table) { table_.DisableControls(); }
+  ~TApHeldDisplay() { table_.EnableControls(); }
+  TApHeldDisplay(const TApHeldDisplay&) = delete;
+  TApHeldDisplay& operator=(const TApHeldDisplay&) = delete;
 
  private:
   TDataSet& table_;
 };
 
-TCTable* CompanyTable(TComponent* Owner, const char* Name, const char* TableName) {
+TCTable* ApCompanyTable(TComponent* Owner, const char* Name, const char* TableName) {
   auto* table = new TCTable(Owner);
   table->SetName(Name);
   table->SetDatabaseName("Norvikdbase");
@@ -54,10 +54,10 @@ TfrmAPMaster::TfrmAPMaster(TComponent* AOwner, const char* Name, const char* Cap
   SetClientHeight(560);
   SetKeyPreview(true);
 
-  pnlButtons = MakeControl<TPanel>(this, this, "pnlButtons", 0, 0, kButtonsWidth, 560);
+  pnlButtons = MakeControl<TPanel>(this, this, "pnlButtons", 0, 0, kApButtonsWidth, 560);
   pnlButtons->SetAlign(alRight);
   pnlButtons->SetCaption("");
-  upMakeButtonColumn<TfrmAPMaster, TButton>(this, pnlButtons, 12, 10, kButtonsWidth - 24, 34, {
+  upMakeButtonColumn<TfrmAPMaster, TButton>(this, pnlButtons, 12, 10, kApButtonsWidth - 24, 34, {
       {&btnNext, "btnNext", "Nex&t", &TfrmAPMaster::btnNextClick},
       {&btnPrior, "btnPrior", "Prio&r", &TfrmAPMaster::btnPriorClick},
       {&btnFind, "btnFind", "&Find", &TfrmAPMaster::btnFindClick},
@@ -68,10 +68,10 @@ TfrmAPMaster::TfrmAPMaster(TComponent* AOwner, const char* Name, const char* Cap
   });
   btnCancel->SetTabStop(false);
   btnDelete->SetTabStop(false);
-  pnlCloseButton = MakeControl<TPanel>(this, pnlButtons, "pnlCloseButton", 0, 440, kButtonsWidth, 120);
+  pnlCloseButton = MakeControl<TPanel>(this, pnlButtons, "pnlCloseButton", 0, 440, kApButtonsWidth, 120);
   pnlCloseButton->SetAlign(alBottom);
   pnlCloseButton->SetCaption("");
-  upMakeButtonColumn<TfrmAPMaster, TButton>(this, pnlCloseButton, 12, 8, kButtonsWidth - 24, 34, {
+  upMakeButtonColumn<TfrmAPMaster, TButton>(this, pnlCloseButton, 12, 8, kApButtonsWidth - 24, 34, {
       {&btnPrint, "btnPrint", "&Print", &TfrmAPMaster::btnPrintClick},
       {&btnHelp, "btnHelp", "&Help", &TfrmAPMaster::btnHelpClick},
       {&btnClose, "btnClose", "Cl&ose", &TfrmAPMaster::btnCloseClick},
@@ -101,8 +101,8 @@ TfrmAPMaster::TfrmAPMaster(TComponent* AOwner, const char* Name, const char* Cap
   lkpDialog->rHeight = 285;
   lkpDialog->rPosition = fpCenter;
 
-  tblVendor = CompanyTable(this, "tblVendor", "VENDOR.DB");
-  tblApphd = CompanyTable(this, "tblApphd", "APPHD.DB");
+  tblVendor = ApCompanyTable(this, "tblVendor", "VENDOR.DB");
+  tblApphd = ApCompanyTable(this, "tblApphd", "APPHD.DB");
   ActiveSet = tblApphd;
 }
 
@@ -184,12 +184,12 @@ void TfrmAPMaster::upEnterAsTab(char& Key) {
 }
 
 void TfrmAPMaster::upDeleteAllRows(TDataSet& Table) {
-  THeldDisplay held(Table);
+  TApHeldDisplay held(Table);
   for (Table.First(); !Table.IsEmpty(); Table.First()) Table.Delete();
 }
 
 int TfrmAPMaster::ufCountRecords(TDataSet& Table) {
-  THeldDisplay held(Table);
+  TApHeldDisplay held(Table);
   int count = 0;
   for (Table.First(); !Table.Eof(); Table.Next()) ++count;
   return count;
@@ -198,7 +198,7 @@ int TfrmAPMaster::ufCountRecords(TDataSet& Table) {
 Currency TfrmAPMaster::ufSumField(const std::string& FieldName, TDataSet* Table) {
   if (Table == nullptr || FieldName.empty()) return 0;
   if (Table->State() == dsEdit || Table->State() == dsInsert) Table->Post();
-  THeldDisplay held(*Table);
+  TApHeldDisplay held(*Table);
   const TBookmark mark = Table->GetBookmark();
   Currency sum = 0;
   for (Table->First(); !Table->Eof(); Table->Next()) sum += Table->FieldByName(FieldName)->AsCurrency();

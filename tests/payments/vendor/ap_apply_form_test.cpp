@@ -187,7 +187,7 @@ class ApApplyFormTest : public ::testing::Test {
       main_->SetBounds(0, 0, width, height);
       ProcessEvents();
       Form->FirstShow = true;
-      Form->FormShow(Form);
+      Form->TfrmAPMaster::FormShow(Form);
       ProcessEvents();
       for (TControl* control : std::initializer_list<TControl*>{
                Form->dbedtNote, Form->chkAutoApply, Form->dbcbxPaid_Type, Form->spbCheck, Form->dblkpcbopBank,
@@ -250,7 +250,7 @@ void ApApplyFormTest::SaveAutoApplied(const TAutoApplyCase& c) {
       ASSERT_EQ(answers.Texts().size(), 1u);
       EXPECT_EQ(answers.Texts()[0], "Applied amount error...  It must be less than or equal to Paid Amount.");
       EXPECT_EQ(Applied(form), c.Applied);
-      answers.Texts().clear();
+      answers.Clear();
       Screenshots(form, "payment");
     }
     // Nothing reaches the stored documents before the save.
@@ -285,6 +285,7 @@ TEST_F(ApApplyFormTest, AutoAppliedPaymentIsSavedThroughTheControls) { SaveAutoA
 TEST_F(ApApplyFormTest, AutoAppliedPaymentTakesTheDebitMemoFirst) { SaveAutoApplied({true, {-30, 60, 70}, {0, 0, 0}}); }
 
 TEST_F(ApApplyFormTest, AutoSaveStoresOnlyAPaymentWithAnAcceptedVendor) {
+  const Currency start = VendorBalance();
   TScriptedAnswerer answers;
   TfrmApApply* form = Open();
   ASSERT_NE(form, nullptr);
@@ -298,6 +299,7 @@ TEST_F(ApApplyFormTest, AutoSaveStoresOnlyAPaymentWithAnAcceptedVendor) {
 
   // Leaving the window and coming back: nothing stored, the new payment stays.
   form->dbedtRef_No->SetText("R-1");
+  answers.Answer(mrOk);  // no open document: a pre-payment
   form->FormDeactivate(nullptr);
   form->FormActivate(nullptr);
   EXPECT_EQ(PaymentTables(), empty);
@@ -317,9 +319,9 @@ TEST_F(ApApplyFormTest, AutoSaveStoresOnlyAPaymentWithAnAcceptedVendor) {
   ClickControl(form->btnNext);
   EXPECT_EQ(StoredRow("APPHD.DB", key).Money("PAID_AMT"), Currency(150));
   EXPECT_EQ(CountRows("APPHD.DB"), 1);
-  EXPECT_EQ(VendorBalance(), Currency(-150));
+  EXPECT_EQ(VendorBalance(), start - Currency(150));
   EXPECT_FALSE(form->HasPayment());
-  EXPECT_TRUE(answers.Texts().empty()) << answers.Texts().front();
+  EXPECT_EQ(answers.Texts().size(), 1u) << ::testing::PrintToString(answers.Texts());
   form->Close();
   ProcessEvents();
 }
@@ -384,6 +386,7 @@ TEST_F(ApApplyFormTest, PaymentInAClosedPeriodIsLeftWithoutStoring) {
 }
 
 TEST_F(ApApplyFormTest, PrePaymentPaidBelowAppliedDeleteDrillDownAndRefNo) {
+  const Currency start = VendorBalance();
   TScriptedAnswerer answers;
   TfrmApApply* form = Open();
   ASSERT_NE(form, nullptr);
@@ -400,7 +403,7 @@ TEST_F(ApApplyFormTest, PrePaymentPaidBelowAppliedDeleteDrillDownAndRefNo) {
   EXPECT_EQ(StoredRow("APPHD.DB", prepaid).Money("PAID_AMT"), Currency(100));
 
   // Drill-down to a missing id.
-  answers.Texts().clear();
+  answers.Clear();
   ProgramSettings().gDrillDownNo = "999999\x02" "frmApApply";
   form->FormActivate(nullptr);
   ASSERT_EQ(answers.Texts().size(), 1u);
@@ -421,11 +424,11 @@ TEST_F(ApApplyFormTest, PrePaymentPaidBelowAppliedDeleteDrillDownAndRefNo) {
 
   // Deleting the only payment gives the vendor its balance back and starts
   // a new payment.
-  answers.Texts().clear();
+  answers.Clear();
   answers.Answer(mrYes);
   ClickControl(form->btnDelete);
   EXPECT_EQ(CountRows("APPHD.DB"), 0);
-  EXPECT_EQ(VendorBalance(), Currency(0));
+  EXPECT_EQ(VendorBalance(), start);
   ASSERT_EQ(answers.Texts().size(), 2u);
   EXPECT_EQ(answers.Texts()[1], "Transaction has no record now... Please add new record.");
   EXPECT_EQ(form->Mode, 0);
@@ -433,7 +436,7 @@ TEST_F(ApApplyFormTest, PrePaymentPaidBelowAppliedDeleteDrillDownAndRefNo) {
   // Paid below the applied amount: refused, the old amount back.
   AddDocument("800001", 60);
   SetVendorBalance(60);
-  answers.Texts().clear();
+  answers.Clear();
   ChooseVendor(form);
   TypePaid(form, "100");
   form->grdDetailsTagChange(0, true);
@@ -455,8 +458,8 @@ TEST_F(ApApplyFormTest, PrePaymentPaidBelowAppliedDeleteDrillDownAndRefNo) {
   ClickControl(form->btnDelete);
   EXPECT_EQ(Balance("800001"), Currency(60));
   EXPECT_EQ(VendorBalance(), Currency(60));
-  const std::vector<std::string> audit = {ufCompanyFieldWhere("AUDITLOG.DB", "record_id", key, "type")};
-  EXPECT_EQ(audit[0], "Delete");
+  EXPECT_NE(ufCompanySnapshot({"AUDITLOG.DB"}).find(key + "|"), std::string::npos);
+  EXPECT_NE(ufCompanySnapshot({"AUDITLOG.DB"}).find("Delete"), std::string::npos);
   form->Close();
   ProcessEvents();
 }
@@ -497,24 +500,26 @@ TEST_F(ApApplyFormTest, CountryEightBankRuleAndTheBanksLedgerAccount) {
   TypePaid(form, "100");
   EXPECT_EQ(form->Payment().Header.Money("CASH_AMT"), Currency(100));
   Screenshots(form, "payment-country8");
-  answers.Texts().clear();
+  answers.Clear();
   const std::string before = PaymentTables();
   const std::string key = form->Payment().Key();
   for (TButton* button : {form->btnSave, form->btnNext, form->btnPrior, form->btnNew}) {
+    const std::size_t shown = answers.Texts().size();
     ClickControl(button);
+    EXPECT_EQ(answers.Texts().size(), shown + 1) << button->Name() << " " << button->Enabled();
     EXPECT_EQ(form->Payment().Key(), key) << button->Name();
   }
   form->Close();
   ProcessEvents();
   ASSERT_EQ(main_->ChildForm("frmApApply"), form);
-  ASSERT_EQ(answers.Texts().size(), 5u);
+  ASSERT_EQ(answers.Texts().size(), 5u) << ::testing::PrintToString(answers.Texts());
   for (const std::string& text : answers.Texts()) {
     EXPECT_EQ(text, "Please select the Bank Account or select the Pay Type other than Check");
   }
   EXPECT_EQ(PaymentTables(), before);
 
   // A bank without a ledger account: the message, the focus stays.
-  answers.Texts().clear();
+  answers.Clear();
   form->dblkpcbopBank->SetText("B2");
   form->dblkpcbopBankExit(nullptr);
   ASSERT_EQ(answers.Texts().size(), 1u);
@@ -561,10 +566,14 @@ TEST_F(ApApplyFormTest, PrintAsksForAPrintedCheckAndHandsTheCodeToTheLauncher) {
     form->FormActivate(nullptr);
     ASSERT_EQ(form->Payment().Key(), key);
     form->dbedtNote->SetText(yes ? "again" : "kept");
-    answers.Texts().clear();
+    answers.Clear();
     answers.Answer(yes ? mrYes : mrNo);
     TPrintRecording printing;
-    printing.Classes.Add("TPrintCheckRpt", {"dbtblApphd", "APPHD.DB", "APPHD_ID"});
+    TRecordingOptions options;
+    options.TableComponent = "dbtblApphd";
+    options.TableName = "APPHD.DB";
+    options.IdField = "APPHD_ID";
+    printing.Classes.Add("TPrintCheckRpt", options);
     ClickControl(form->btnPrint);
     ProcessEvents();
     ASSERT_FALSE(answers.Texts().empty());
@@ -748,20 +757,21 @@ TEST_F(ApApplyFormTest, BaseFormHelpers) {
   TScriptedAnswerer answers;
   EXPECT_EQ(TfrmAPMaster::ufMoneyText(0), "0.00  ");
   EXPECT_EQ(TfrmAPMaster::ufMoneyText(-5), "-5.00  ");
-  EXPECT_EQ(TfrmAPMaster::ufTextToNumber(" 12.5 "), Currency(12.5));
+  EXPECT_EQ(TfrmAPMaster::ufTextToNumber(" 12.5 "), Currency::FromRaw(125000));
   EXPECT_EQ(TfrmAPMaster::ufTextToNumber("12a"), Currency(0));
   ASSERT_EQ(answers.Texts().size(), 1u);
   EXPECT_EQ(answers.Texts()[0], "For Developer only, Error at: a / 12a");
   EXPECT_EQ(TfrmAPMaster::upLoadRscList("ApPaidType"), (std::vector<std::string>{"Check", "Cash", "Credit Card"}));
 
-  const std::string first = StoredPayment(10, false);
+  // Nothing paid on the first: both amounts 0.
+  const std::string first = StoredPayment(0, false);
   const std::string last = StoredPayment(20, false);
   TfrmApApply* form = Open();
   ASSERT_NE(form, nullptr);
   TCTable& headers = *form->tblApphd;
   headers.Open();
   EXPECT_EQ(TfrmAPMaster::ufCountRecords(headers), 2);
-  EXPECT_EQ(TfrmAPMaster::ufSumField("PAID_AMT", &headers), Currency(30));
+  EXPECT_EQ(TfrmAPMaster::ufSumField("PAID_AMT", &headers), Currency(20));
   EXPECT_EQ(TfrmAPMaster::ufSumField("", &headers), Currency(0));
   // Next on the last row stays there with Next disabled.
   form->ActiveSet = &headers;

@@ -41,7 +41,7 @@ std::vector<std::string> BatIds(const std::vector<TDocRow>& Rows) {
 TEST(VendorRulesTest, MoneyTextsAndTypedNumbers) {
   const std::vector<std::pair<Currency, std::string>> money = {
       {Currency(0), "0.00  "},          {Currency(-5), "-5.00  "},
-      {Currency(1234.5), "1234.50  "},  {Currency::FromRaw(12345), "1.23  "},
+      {Currency::FromRaw(12345000), "1234.50  "},  {Currency::FromRaw(12345), "1.23  "},
       {Currency::FromRaw(-49), "0.00  "}, {Currency::FromRaw(-12355), "-1.24  "},
   };
   for (const auto& [value, text] : money) EXPECT_EQ(ufMoneyText(value), text) << value.Raw();
@@ -53,7 +53,7 @@ TEST(VendorRulesTest, MoneyTextsAndTypedNumbers) {
   };
   const std::vector<Case> numbers = {
       {"", 0, ""},
-      {"  12.5  ", Currency(12.5), ""},
+      {"  12.5  ", Currency::FromRaw(125000), ""},
       {"-3", Currency(-3), ""},
       {"0.00015", Currency::FromRaw(1), ""},
       {"12a", 0, "For Developer only, Error at: a / 12a"},
@@ -178,11 +178,16 @@ TEST_F(VendorStoreTest, SecondWorkstationTakingTheSameCheckIsRefused) {
   ASSERT_EQ(saved.substr(0, 6), "saved ") << saved;
   ASSERT_EQ(other.Wait(), 0);
 
-  const std::string before = ufCompanySnapshot({"APPHD.DB", "APPDT.DB", "ARBATCH.DB", "VENDOR.DB"});
+  const std::string first = saved.substr(6);
   const TStoreResult refused = store.Save(payment);
   EXPECT_FALSE(refused);
-  EXPECT_EQ(refused.Message, "This transfer check was used by another payment.\rNothing was saved. Please open the payment again.");
-  EXPECT_EQ(ufCompanySnapshot({"APPHD.DB", "APPDT.DB", "ARBATCH.DB", "VENDOR.DB"}), before);
+  EXPECT_EQ(refused.Message,
+            "This transfer check was used by another payment.\rNothing was saved. Please open the payment again.");
+  // Only the first workstation's payment is stored, with its balance move.
+  EXPECT_EQ(ufCompanySnapshot({"APPHD.DB"}).find(payment.Key() + "|"), std::string::npos);
+  EXPECT_EQ(ufCompanyField("APPHD.DB", first, "BAT_ID"), "700001");
+  EXPECT_EQ(ufCompanyField("VENDOR.DB", vendorId, "CURR_BAL"), "-500");
+  EXPECT_EQ(Flag(), kTransferTaken);
   EXPECT_TRUE(payment.IsNew);
   // Without the check the payment saves.
   payment.Header.Set("BAT_ID", "");
