@@ -157,12 +157,16 @@ void TfrmAPMaster::upPriorRecord() {
 }
 
 void TfrmAPMaster::upPrepareFind(const std::string& Name) {
-  auto list = [&](const char* Suffix) { return ufSettingsMemo(Name + Suffix); };
-  lkpDialog->strFields = list("-Grid-Fields");
-  lkpDialog->strFieldDisplays = list("-Grid-Labels");
-  lkpDialog->strFieldWidths = list("-Grid-Widths");
-  lkpDialog->strIndexes = list("-Index-Fields");
-  lkpDialog->strIndexDisplays = list("-Index-Labels");
+  // A company without the settings rows sees the payments by voucher number.
+  auto list = [&](const char* Suffix, const char* Default) {
+    const std::string text = ufSettingsMemo(Name + Suffix);
+    return ufTrimStr(text).empty() ? std::string(Default) : text;
+  };
+  lkpDialog->strFields = list("-Grid-Fields", "Apphd_ID, Vend_Name, Paid_Date, Paid_Amt, Ref_No");
+  lkpDialog->strFieldDisplays = list("-Grid-Labels", "Voucher No., Vendor, Date, Amount, Ref No.");
+  lkpDialog->strFieldWidths = list("-Grid-Widths", "10, 30, 11, 12, 10");
+  lkpDialog->strIndexes = list("-Index-Fields", "Apphd_ID");
+  lkpDialog->strIndexDisplays = list("-Index-Labels", "Voucher No.");
   lkpDialog->SetrLanguage(ProgramSettings().gLanguage);
   lkpDialog->SetrDateFormat(ProgramSettings().gDateFormat);
   lkpDialog->SetrDataSet(tblApphd);

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "common/forms/lookup_dialog.h"
 #include "common/program_settings.h"
 #include "common/rights.h"
 #include "engine/query/dataset/program_table.h"
@@ -345,12 +346,22 @@ TEST_F(ApApplyFormTest, CancelGivesTheVoucherNumberBackAndSaveMovesOn) {
   ChooseVendor(form);
   EXPECT_EQ(form->Payment().Key(), key);
 
-  // Save on a saved payment shows the next one; on the last it stays.
   form->btnCancelClick(nullptr);
   ClickControl(form->btnPrior);
   EXPECT_EQ(form->Payment().Key(), second);
-  ClickControl(form->btnPrior);
+  // Find: the first payment chosen in the lookup.
+  SetModalHook([&](TForm* Modal) {
+    ASSERT_NE(form->lkpDialog->WorkDataSet(), nullptr);
+    form->lkpDialog->WorkDataSet()->Locate("APPHD_ID", Variant(first), {});
+    Modal->SetModalResult(mrOk);
+  });
+  form->btnFindClick(form->btnFind);
+  SetModalHook({});
   EXPECT_EQ(form->Payment().Key(), first);
+  EXPECT_EQ(form->Mode, 1);
+  EXPECT_EQ(PaymentTables(), before);
+
+  // Save on a saved payment shows the next one; on the last it stays.
   ClickControl(form->btnSave);
   EXPECT_EQ(form->Payment().Key(), second);
   EXPECT_EQ(form->Mode, 1);
