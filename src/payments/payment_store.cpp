@@ -10,6 +10,7 @@
 #include "common/table_utils.h"
 #include "common/text_helpers.h"
 #include "engine/query/dataset/program_table.h"
+#include "payments/vendor_payment.h"
 #include "platform/core/conversions.h"
 #include "platform/data/field.h"
 
@@ -455,6 +456,12 @@ void TPaymentStore::Write(const TOpenPayment& Payment, const TWritePlan& Plan, c
     WriteFields(headers, h, Plan.HeaderChanges);
     BeforeWrite(def.HeaderTable);
     headers.Post();
+  }
+
+  // A customer check passed on to the vendor is taken with the payment.
+  if (def.Side == TPaymentSide::Payable) {
+    upMoveTransferCheck(Table("ARBATCH.DB"), Payment.StoredHeader.Text("BAT_ID"), h.Text("BAT_ID"),
+                        [this] { BeforeWrite("ARBATCH.DB"); }, env_.Translate);
   }
 
   TCTable& lines = Table(def.LineTable);

@@ -111,4 +111,24 @@ class TfrmCheckAP : public TfrmCheck {
   void FormShow(TComponent* Sender);
 };
 
+// Shows the check dialog of kind Dialog over a payment's checks until Accept
+// takes the check total it gives back (a refused total shows it again).
+template <class Dialog>
+void upRunCheckDialog(TComponent* Owner, std::vector<TDocRow>& Checks, const std::vector<TDocRow>& SavedChecks,
+                      const std::vector<TDocRow>& Banks, Currency PaymentCheckAmt,
+                      const std::function<TDocRow()>& NewRow, const std::function<bool(Currency)>& Accept) {
+  for (;;) {
+    auto* dialog = new Dialog(Owner);
+    dialog->Checks = &Checks;
+    dialog->SavedChecks = SavedChecks;
+    dialog->Banks = Banks;
+    dialog->NewRow = NewRow;
+    dialog->PaymentCheckAmt = PaymentCheckAmt;
+    dialog->ShowModal();
+    const Currency total = dialog->CheckTotal;
+    dialog->Free();
+    if (Accept(total)) return;
+  }
+}
+
 }  // namespace norvik

@@ -1,6 +1,7 @@
 #include "payments/forms/payment_forms.h"
 
 #include "payments/bank_balance.h"
+#include "payments/forms/ap_apply_form.h"
 #include "payments/forms/bank_account_form.h"
 #include "payments/forms/batch_form.h"
 #include "payments/forms/credit_form.h"
@@ -24,6 +25,7 @@ void upRegisterPaymentForms(TShellServices& Services) {
   Services.GetTotalBankBalance = [] { return ufGetTotalBankBalanceValue(); };
   Services.Forms.Register("frmBatch", {[](TComponent* Owner) -> TForm* { return new TfrmBatch(Owner); }, {}, {}});
   Services.Forms.Register("frmCredit", {[](TComponent* Owner) -> TForm* { return new TfrmCredit(Owner); }, {}, {}});
+  Services.Forms.Register("frmApApply", {[](TComponent* Owner) -> TForm* { return new TfrmApApply(Owner); }, {}, {}});
 }
 
 }  // namespace norvik

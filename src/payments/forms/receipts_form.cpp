@@ -15,6 +15,7 @@
 #include "documents/forms/line_dialogs.h"
 #include "documents/section_arranger.h"
 #include "payments/forms/check_form.h"
+#include "payments/forms/payment_moves.h"
 #include "payments/payment_records.h"
 #include "platform/core/conversions.h"
 #include "platform/ui/application.h"
@@ -432,28 +433,12 @@ void TfrmReceipts::upMarkForDeposit() {
 }
 
 void TfrmReceipts::upShowCurrency() {
-  const TProgramSettings& s = ProgramSettings();
   lblCurrency->SetCaption("");
-  if (!s.gMultipleCurrency || !HasPayment()) return;
-  std::string rateFr, rateTo;
-  TDocRow& h = payment_.Header;
-  if (Mode == 1) {
-    ReceiptCurrency = ufTrimStr(h.Text("CUR_ID"));
-    rateFr = h.Text("RATE_FR");
-    rateTo = h.Text("RATE_TO");
-  } else {
-    TDocRow customer, currency;
-    if (!Store().FindRow("CUSTOMER.DB", "CUST_ID", h.Text("CUST_ID"), customer)) return;
-    ReceiptCurrency = ufTrimStr(customer.Text("CUR_ID"));
-    if (ReceiptCurrency.empty() || !Store().FindRow("CUR.DB", "CUR_ID", ReceiptCurrency, currency)) return;
-    rateFr = currency.Text("RATE_FR");
-    rateTo = currency.Text("RATE_TO");
-    h.Set("CUR_ID", ReceiptCurrency);
-    h.Set("RATE_FR", currency.Get("RATE_FR"));
-    h.Set("RATE_TO", currency.Get("RATE_TO"));
-  }
-  if (ufTrimStr(rateFr).empty() || ufTrimStr(rateTo).empty()) return;
-  lblCurrency->SetCaption(rateTo + " " + ReceiptCurrency + " = " + rateFr + " " + s.gHomeCurrency);
+  if (!HasPayment()) return;
+  const std::string line =
+      ufPaymentCurrencyLine(Store(), payment_.Header, Mode == 1, "CUSTOMER.DB", "CUST_ID", ReceiptCurrency);
+  if (line.empty()) return;
+  lblCurrency->SetCaption(line);
   ShowPayTypeRules();
 }
 
@@ -718,31 +703,14 @@ void TfrmReceipts::upShowCurrent(const std::string& Key, TComponent* Sender) {
   ufInform(T("Could not edit this record because other changing it...") + "  " +
            T("Please close that module or select other record."));
   std::vector<std::string> keys = PaymentKeys();
-  auto place = static_cast<int>(std::lower_bound(keys.begin(), keys.end(), Key) - keys.begin());
-  auto at = std::find(keys.begin(), keys.end(), Key);
-  if (at != keys.end()) keys.erase(at);
+  const TPaymentMove move =
+      Sender == btnNext ? TPaymentMove::Next : Sender == btnPrior ? TPaymentMove::Prior : TPaymentMove::Other;
+  const int target = ufMoveOnTarget(keys, Key, move);
   TableEmpty = keys.empty();
   if (keys.empty()) {
     payment_ = TOpenPayment{};
     btnNewClick(nullptr);
     return;
-  }
-  int target = -1;
-  if (Sender == btnNext) {
-    if (place < static_cast<int>(keys.size())) {
-      target = place;
-    } else if (MessageDlg(T("The record is at the end of table") + "  " + T("Go to First record or Cancel?"),
-                          mtConfirmation, mbOKCancel, 0) == mrOk) {
-      target = 0;
-    }
-  } else if (place <= 0) {
-    if (MessageDlg(T("The record is at beginning of table") + "  " + T("Go to last record or Cancel?"), mtConfirmation,
-                   mbOKCancel, 0) == mrOk) {
-      target = static_cast<int>(keys.size()) - 1;
-    }
-  } else if (Sender == btnPrior ||
-             MessageDlg(T("Go to previous record or Cancel?"), mtConfirmation, mbOKCancel, 0) != mrCancel) {
-    target = place - 1;
   }
   if (target < 0) {
     Close();

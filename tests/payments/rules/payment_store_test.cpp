@@ -410,7 +410,8 @@ TEST_F(PaymentStoreTest, DeletingAPaymentTakesItsLinesChecksAndJournalAlong) {
 
 TEST_F(PaymentStoreTest, DeletingAVendorPaymentReleasesTheCustomerCheckItUsed) {
   AddDocument("RECEHD.DB", "800001", "RECEIVE", 60);
-  AddCheck("ARBATCH.DB", "B00009", "ARPHD_ID", "", 60, "9");
+  // The check is free until the payment's save takes it.
+  AddCheck("ARBATCH.DB", "B00009", "ARPHD_ID", "", 60, "");
   TPaymentStore store;
   TOpenPayment payment;
   ASSERT_TRUE(store.NewPayment(TPaymentVariant::VendorPayment, vendorId, payment));
@@ -419,6 +420,7 @@ TEST_F(PaymentStoreTest, DeletingAVendorPaymentReleasesTheCustomerCheckItUsed) {
   payment.Application.SetPaidTotal(60);
   ASSERT_TRUE(payment.Application.upAutoApply(true));
   ASSERT_TRUE(store.Save(payment));
+  EXPECT_EQ(ufCompanyRow("ARBATCH.DB", "B00009").Text("POST_FLAG"), "9");
   EXPECT_EQ(ufCompanyRow("APPHD.DB", payment.Key()).Money("CASH_AMT"), Currency(0));
   ExpectInvariants(store);
   ASSERT_TRUE(store.Delete(payment));

@@ -1,0 +1,108 @@
+#pragma once
+
+// TfrmAPMaster: the base form of the forms that work on vendor payments
+// (vendor payment entry, payable selection, debit memo application). It
+// holds the window layout with its button panel, the Find dialog over the
+// payment headers, the vendor and payment tables, the form state the
+// derived forms share, navigation over the active table, and helpers for
+// sums, ranges, counts, money texts and typed numbers.
+
+#include <string>
+#include <vector>
+
+#include "platform/core/currency.h"
+#include "platform/ui/form.h"
+#include "platform/ui/std_controls.h"
+#include "platform/ui/string_grid.h"
+
+namespace norvik {
+
+class TCTable;
+class TDataSet;
+class TDBLookupDialog;
+
+class TfrmAPMaster : public TForm {
+  Q_OBJECT
+ public:
+  TfrmAPMaster(TComponent* AOwner, const char* Name, const char* Caption);
+  ~TfrmAPMaster() override;
+
+  // --- Form state ---
+  int Mode = 0;  // 0 adding a new payment; 1 an existing payment shown
+  bool HasContent = false;
+  bool Modified = false;
+  bool FirstShow = true;
+  bool FindPrepared = false;
+  double ScaleFactor = 1.0;
+  std::string RightsName;
+  int LastTouchedRow = 0;
+  std::string LastTouchedId;
+  // The table Next, Prior and Find act on (the header unless a derived
+  // form points it elsewhere).
+  TDataSet* ActiveSet = nullptr;
+
+  // --- Operations for derived forms ---
+  void upNextRecord();
+  void upPriorRecord();
+  void upPrepareFind(const std::string& Name);
+  // Runs the Find dialog over the header; true when a record was chosen.
+  bool upFind();
+  void upEnterAsTab(char& Key);
+  void upDeleteAllRows(TDataSet& Table);
+  static int ufCountRecords(TDataSet& Table);
+  static Currency ufSumField(const std::string& FieldName, TDataSet* Table);
+  void upSetRange(TCTable& Table, const std::string& IndexName, const std::string& FromValue,
+                  const std::string& ToValue);
+  void upSetRange2(TCTable& Table, const std::string& IndexName, const std::string& From1, const std::string& To1,
+                   const std::string& From2, const std::string& To2);
+  static std::string ufMoneyText(Currency Value);
+  // The typed number, or 0 after showing why the text is not one.
+  static Currency ufTextToNumber(const std::string& Text);
+  // The trimmed, non-empty items of the settings row RscName.
+  static std::vector<std::string> upLoadRscList(const std::string& RscName);
+  // The pay-by text of the table's current payment header.
+  static std::string ufGetPaidType(TDataSet& Table);
+
+  // --- Handlers ---
+  void FormCreate(TComponent* Sender);
+  void FormShow(TComponent* Sender);
+  virtual void btnNextClick(TComponent* Sender);
+  virtual void btnPriorClick(TComponent* Sender);
+  virtual void btnFindClick(TComponent* Sender);
+  virtual void btnNewClick(TComponent*) {}
+  virtual void btnSaveClick(TComponent* Sender);
+  virtual void btnCancelClick(TComponent* Sender);
+  virtual void btnDeleteClick(TComponent*) {}
+  virtual void btnPrintClick(TComponent*) {}
+  virtual void btnHelpClick(TComponent*) {}
+  void btnCloseClick(TComponent* Sender);
+
+  // --- Components ---
+  TPanel* pnlButtons;
+  TButton* btnNext;
+  TButton* btnPrior;
+  TButton* btnFind;
+  TButton* btnNew;
+  TButton* btnSave;
+  TButton* btnCancel;
+  TButton* btnDelete;
+  TPanel* pnlCloseButton;
+  TButton* btnPrint;
+  TButton* btnHelp;
+  TButton* btnClose;
+  TPanel* pnlBack;
+  TPanel* pnlHeader;
+  TPanel* pnlGrid;
+  TStringGrid* grdDetails;
+  TPanel* pnlStatus;
+  TDBLookupDialog* lkpDialog = nullptr;
+  TCTable* tblVendor = nullptr;
+  TCTable* tblApphd = nullptr;
+
+ protected:
+  std::string T(const std::string& English) const;
+  // Next and Prior enabled by the active table's end flags.
+  void upEnableMoves();
+};
+
+}  // namespace norvik
