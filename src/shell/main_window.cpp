@@ -381,7 +381,10 @@ void TfrmMain::upApplyMenuVisibility() {
   const TProgramSettings& s = ProgramSettings();
   const bool taiwan = s.gCountry == kCountryTaiwan;
   auto show = [this](const char* Name, bool Visible) { MenuItem(Name)->SetVisible(Visible); };
-  for (const char* name : {"mnuPayable", "mnuBatch", "mnuCredit", "mnuDebit"}) show(name, false);
+  // The check batches and credit memo application are opened by their menu
+  // items alone, so those items show; payable selection and debit memo
+  // application stay hidden until their forms are part of the program.
+  for (const char* name : {"mnuPayable", "mnuDebit"}) show(name, false);
   show("mnuCheckManagement", taiwan);
   show("mnuCalCost", s.gCostingMethod == 2 || s.gCostingMethod == 3);
   // New and Delete Company stay in the File menu: without them a second

@@ -179,6 +179,9 @@ TEST_F(BatchFormsTest, TabHeightByScaleFactorAndClosingBeforeACustomerWritesNoth
   TfrmBatch* form = OpenBatch();
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(form->Caption(), "Batch Check Entry & Payment Apply");
+  // Their menu items are the only commands that open the two forms.
+  EXPECT_TRUE(main_->MenuItem("mnuBatch")->Visible());
+  EXPECT_TRUE(main_->MenuItem("mnuCredit")->Visible());
   struct Case {
     double Scale;
     int TabHeight, Expected;
