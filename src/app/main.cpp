@@ -23,6 +23,7 @@
 #include "shell/exception_handler.h"
 #include "shell/program.h"
 #include "shell/shell_services.h"
+#include "reports/documents/forms/document_forms.h"
 
 namespace {
 
@@ -62,5 +63,6 @@ int main(int argc, char** argv) {
   norvik::upRegisterOrderForms(services);
   norvik::upRegisterPurchaseForms(services);
   norvik::upRegisterPaymentForms(services);
+  norvik::upRegisterDocumentForms();
   return norvik::RunProgram(options, services);
 }
