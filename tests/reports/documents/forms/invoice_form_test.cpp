@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../../../reporting/rules/report_rows.h"
 #include "common/forms/notice_boxes.h"
 #include "invoice_rows.h"
 #include "platform/print/bands.h"
@@ -391,6 +392,55 @@ TEST_F(InvoiceFormTest, PreprintedPaperPrintsTheDataAndTheWordsButNoLabelBoxOrRu
     EXPECT_NE(PrintedText(pages, 1, "qrpPageFooter", "qrpLblMoneyString").find("ONE HUNDRED TWENTY-SIX"),
               std::string::npos);
   }
+}
+
+TEST_F(InvoiceFormTest, OnBlankPaperTheCompanysItemListChoosesTheColumnsAndTheDescriptionTakesTheRoom) {
+  AddIssueInvoice();
+  ProgramSettings().gInvoicePaper = "Blank";
+  upSetSetting("InvoiceItemsFieldList", "RscMemo", "QTY,PART_NO,PART_DESC,UNIT_PRICE,EXT_PRICE");
+  upSetSetting("InvoiceItemsTitle", "RscMemo", "Qty,Item,Description,Each,Amount");
+  const TPageModel& pages = Run();
+  const TPrintedBand& line = BandOn(pages, 1, "qrpSubdetail");
+  const TPrintedBand& titles = BandOn(pages, 1, "qrpPageHeader4");
+  for (const char* hidden : {"qrpDBTxtQtyOrdered", "qrpDBTxtBackOrder", "qrpDBTxtUnitMeas", "qrpDBTxtDiscountPct"}) {
+    EXPECT_EQ(line.Control(hidden), nullptr) << hidden;
+  }
+  EXPECT_EQ(PrintedText(pages, 1, "qrpSubdetail", "qrpDBTxtShipped"), "2");
+  EXPECT_EQ(PrintedText(pages, 1, "qrpPageHeader4", "qrpLblShippedTitle"), "Qty");
+  EXPECT_EQ(PrintedText(pages, 1, "qrpPageHeader4", "qrpLblPriceEachTitle"), "Each");
+  // The description widens by the hidden columns' boxes (56 + 51 + 46 + 51);
+  // the amount keeps its right edge.
+  EXPECT_EQ(line.Control("qrpDBTxtPartDesc")->Rect.Width, 232 + 204);
+  EXPECT_EQ(line.Control("qrpDBTxtAmount")->Rect.Right(), titles.Rect.Left + 768 - 3);
+}
+
+TEST_F(InvoiceFormTest, StoredCriteriaLimitTheInvoicesAlsoWhenOnePrintsByItsCode) {
+  upRegisterDocumentForms();
+  TProgramSettings& s = ProgramSettings();
+  s.gInvoicePrinter = "InvoiceJet";
+  AddIssueInvoice("I00001", "INV-1001");
+  AddIssueInvoice("I00002", "INV-1002");
+  TReportRow criterion;
+  criterion.FormName = "InvoiceForm";
+  criterion.TableType = "TABLE";
+  criterion.FieldName = "INVO_NO";
+  criterion.Operator = "[]";
+  criterion.ParaMemo = "'INV-1002'";
+  criterion.FieldDes = "Invoice No.";
+  criterion.FieldDesName = "Invoice No.";
+  AddReportRow(criterion);
+  TTestPrinters printers;
+  TReportOutputRecorder output;
+  PrintDocumentByCode('I', "I00001");
+  EXPECT_TRUE(output.Outputs.empty());
+  EXPECT_EQ(answers_.Texts(), std::vector<std::string>{"There is no data  to display"});
+  PrintDocumentByCode('I', "I00002");
+  ASSERT_EQ(output.Outputs.size(), 1u);
+  EXPECT_EQ(PrintedTexts(output.Outputs[0].Pages, "qrpDBTxtNo"), std::vector<std::string>{"INV-1002"});
+  OpenReportByName("InvoiceForm", true);
+  ASSERT_EQ(output.Outputs.size(), 2u);
+  EXPECT_EQ(output.Outputs[1].Kind, TRecordedOutputKind::Preview);
+  EXPECT_EQ(PrintedTexts(output.Outputs[1].Pages, "qrpDBTxtNo"), std::vector<std::string>{"INV-1002"});
 }
 
 TEST_F(InvoiceFormTest, AnInvoiceWithoutLinesPrintsOneLineOfZeroQuantities) {
