@@ -235,15 +235,13 @@ void TDocumentFormRpt::upBuildData() {
   lines_ = make(def_.Lines);
   for (const TDocumentTableDef& lookup : def_.Lookups) make(lookup);
   // Masters are linked once every source exists.
-  for (const TDocumentTableDef* def : {&def_.Lines}) {
-    lines_->SetMasterFields(def->MasterFields);
-    lines_->SetMasterSource(Source(def->MasterSource));
-  }
-  for (const TDocumentTableDef& lookup : def_.Lookups) {
-    if (lookup.MasterSource.empty()) continue;
-    tables_[lookup.Name]->SetMasterFields(lookup.MasterFields);
-    tables_[lookup.Name]->SetMasterSource(Source(lookup.MasterSource));
-  }
+  const auto link = [this](const TDocumentTableDef& def) {
+    if (def.MasterSource.empty()) return;
+    tables_.at(def.Name)->SetMasterFields(def.MasterFields);
+    tables_.at(def.Name)->SetMasterSource(Source(def.MasterSource));
+  };
+  link(def_.Lines);
+  for (const TDocumentTableDef& lookup : def_.Lookups) link(lookup);
   qrpQuickReport->SetDataSource(Source(def_.Header.Source));
   qrpQuickReport->SetReportTitle(def_.Title);
 }

@@ -43,9 +43,9 @@ class InvoiceFormTest : public ::testing::Test {
   }
   ~InvoiceFormTest() override { QRPrinter().PageFraction = 1.0; }
 
-  // The issue's invoice: a WIDGET line ordered 3, shipped 2 at 50.00 and a
+  // The sample invoice: a WIDGET line ordered 3, shipped 2 at 50.00 and a
   // KIT line (an assembly) of one at 20.00.
-  void AddIssueInvoice(const std::string& Id = "I00001", const std::string& No = "INV-1001",
+  void AddSampleInvoice(const std::string& Id = "I00001", const std::string& No = "INV-1001",
                        std::int64_t TotalCents = 12600, const TFieldValues& More = {}) {
     TFieldValues header = ufInvoiceTotals(TotalCents);
     header.insert(header.end(), More.begin(), More.end());
@@ -97,7 +97,7 @@ class InvoiceFormTest : public ::testing::Test {
 };
 
 TEST_F(InvoiceFormTest, LinesPrintTheirQuantitiesPricesAndAmountsAndTheFooterItsTotals) {
-  AddIssueInvoice();
+  AddSampleInvoice();
   upAddInvoice(company_, "I00002", "INV-1002", ufInvoiceTotals(0),
                {{"WIDGET", "Widget", 0, 0, 0, 0, "", ""}});
   const TPageModel& pages = Run();
@@ -150,7 +150,7 @@ TEST_F(InvoiceFormTest, AnAssemblyListsItsComponentsOnItsOwnLineOnlyAndTheStored
       {"N", 0, 20, false},
       {"", 2, 20, false},
   };
-  AddIssueInvoice();
+  AddSampleInvoice();
   int added = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("setting '") + c.setting + "', components " + std::to_string(1 + c.extraComponents));
@@ -303,7 +303,7 @@ TEST_F(InvoiceFormTest, EmptyCompanyAndAddressLinesCloseUp) {
 }
 
 TEST_F(InvoiceFormTest, PaperStyleLetterHeadAndPartPagesSetTheTopBandAndTheColumnRules) {
-  AddIssueInvoice();
+  AddSampleInvoice();
   struct Case {
     const char* paper;
     double height;
@@ -362,7 +362,7 @@ TEST_F(InvoiceFormTest, PaperStyleLetterHeadAndPartPagesSetTheTopBandAndTheColum
 }
 
 TEST_F(InvoiceFormTest, PreprintedPaperPrintsTheDataAndTheWordsButNoLabelBoxOrRule) {
-  AddIssueInvoice();
+  AddSampleInvoice();
   TProgramSettings& s = ProgramSettings();
   s.gLanguage = EnglishUK;
   s.gInvoicePaper = "Preprint";
@@ -395,7 +395,7 @@ TEST_F(InvoiceFormTest, PreprintedPaperPrintsTheDataAndTheWordsButNoLabelBoxOrRu
 }
 
 TEST_F(InvoiceFormTest, OnBlankPaperTheCompanysItemListChoosesTheColumnsAndTheDescriptionTakesTheRoom) {
-  AddIssueInvoice();
+  AddSampleInvoice();
   ProgramSettings().gInvoicePaper = "Blank";
   upSetSetting("InvoiceItemsFieldList", "RscMemo", "QTY,PART_NO,PART_DESC,UNIT_PRICE,EXT_PRICE");
   upSetSetting("InvoiceItemsTitle", "RscMemo", "Qty,Item,Description,Each,Amount");
@@ -418,8 +418,8 @@ TEST_F(InvoiceFormTest, StoredCriteriaLimitTheInvoicesAlsoWhenOnePrintsByItsCode
   upRegisterDocumentForms();
   TProgramSettings& s = ProgramSettings();
   s.gInvoicePrinter = "InvoiceJet";
-  AddIssueInvoice("I00001", "INV-1001");
-  AddIssueInvoice("I00002", "INV-1002");
+  AddSampleInvoice("I00001", "INV-1001");
+  AddSampleInvoice("I00002", "INV-1002");
   TReportRow criterion;
   criterion.FormName = "InvoiceForm";
   criterion.TableType = "TABLE";
@@ -473,8 +473,8 @@ TEST_F(InvoiceFormTest, CodeIPrintsTheOneInvoiceWhosePdfHoldsItsNumberTotalAndWo
   s.gInvoicePrinter = "InvoiceJet";
   s.gInvoicePageSize = "HALF-PAGE";
   s.gInvoiceNumberOfCopy = 2;
-  AddIssueInvoice("I00001", "INV-1001");
-  AddIssueInvoice("I00002", "INV-1002", 99900);
+  AddSampleInvoice("I00001", "INV-1001");
+  AddSampleInvoice("I00002", "INV-1002", 99900);
   TTestPrinters printers;
   TReportOutputRecorder output;
   PrintDocumentByCode('I', "I00001");

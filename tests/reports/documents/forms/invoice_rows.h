@@ -80,7 +80,7 @@ inline void upAddInvoice(const TFixtureCompany& Company, const std::string& Id, 
   }
 }
 
-// The totals of the invoice: subtotal 120.00, tax 6.00 at 5 %, total 126.00.
+// The totals of the sample invoice: subtotal 120.00, tax 6.00 at 5 %, total 126.00.
 inline TFieldValues ufInvoiceTotals(std::int64_t TotalCents = 12600) {
   return {{"SUBTOTAL", Cents(12000)}, {"TAX_TOTAL", Cents(600)},       {"TAX_RATE", Variant(5.0)},
           {"TOTAL", Cents(TotalCents)}, {"TAX_ABLE", Cents(12000)}, {"TERM", Variant("NET 30")}};
