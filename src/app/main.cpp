@@ -26,6 +26,7 @@
 #include "shell/exception_handler.h"
 #include "shell/program.h"
 #include "shell/shell_services.h"
+#include "reports/documents/forms/document_forms.h"
 
 namespace {
 
@@ -68,5 +69,6 @@ int main(int argc, char** argv) {
   norvik::upRegisterLedgerReports();
   norvik::upRegisterReceivablesReports();
   norvik::upRegisterReportForms(services);
+  norvik::upRegisterDocumentForms();
   return norvik::RunProgram(options, services);
 }
