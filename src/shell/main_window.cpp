@@ -385,6 +385,7 @@ void TfrmMain::upApplyMenuVisibility() {
   // items alone, so those items show; payable selection and debit memo
   // application stay hidden until their forms are part of the program.
   for (const char* name : {"mnuPayable", "mnuDebit"}) show(name, false);
+  for (const char* name : {"mnuBatch", "mnuCredit"}) show(name, true);
   show("mnuCheckManagement", taiwan);
   show("mnuCalCost", s.gCostingMethod == 2 || s.gCostingMethod == 3);
   // New and Delete Company stay in the File menu: without them a second

@@ -53,6 +53,7 @@ TfrmAPMaster::TfrmAPMaster(TComponent* AOwner, const char* Name, const char* Cap
   SetClientWidth(980);
   SetClientHeight(560);
   SetKeyPreview(true);
+  OnKeyUp = Handler(this, &TfrmAPMaster::FormKeyUp);
 
   pnlButtons = MakeControl<TPanel>(this, this, "pnlButtons", 0, 0, kApButtonsWidth, 560);
   pnlButtons->SetAlign(alRight);
@@ -185,6 +186,26 @@ bool TfrmAPMaster::upFind() {
 void TfrmAPMaster::upEnterAsTab(char& Key) {
   if (ActiveControl() == grdDetails) return;
   norvik::upEnterAsTab(this, Key);
+}
+
+void TfrmAPMaster::upCancelEdits(TDataSet* DetailSet) {
+  for (TDataSet* set : {static_cast<TDataSet*>(tblApphd), DetailSet}) {
+    if (set != nullptr && set->Active() && dsWriteModes.Contains(set->State())) set->Cancel();
+  }
+  if (Mode == 0 || Mode == 1) HasContent = Mode == 1;
+  Modified = false;
+}
+
+void TfrmAPMaster::upPostEdits(TDataSet* DetailSet) {
+  for (TDataSet* set : {static_cast<TDataSet*>(tblApphd), DetailSet}) {
+    if (set != nullptr && set->Active() && dsWriteModes.Contains(set->State())) set->Post();
+  }
+  if (Mode == 0 || Mode == 1) HasContent = Mode == 1;
+  Modified = false;
+}
+
+void TfrmAPMaster::FormKeyUp(TComponent*, Word& Key, TShiftState) {
+  if (TfrmMain* main = ufMainWindow()) main->upCoachKeyUp(Key);
 }
 
 void TfrmAPMaster::upDeleteAllRows(TDataSet& Table) {

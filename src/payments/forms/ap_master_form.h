@@ -49,6 +49,14 @@ class TfrmAPMaster : public TForm {
   bool upFind();
   void upEnterAsTab(char& Key);
   void upDeleteAllRows(TDataSet& Table);
+  // Cancels a pending edit or insert of the header table and of DetailSet;
+  // HasContent follows the mode (an existing payment has content) and the
+  // form is no longer modified.
+  void upCancelEdits(TDataSet* DetailSet = nullptr);
+  // Posts a pending edit or insert of the header table and of DetailSet,
+  // then the same flag changes as upCancelEdits. The payment itself is
+  // written by its store's save, never through these tables.
+  void upPostEdits(TDataSet* DetailSet = nullptr);
   static int ufCountRecords(TDataSet& Table);
   static Currency ufSumField(const std::string& FieldName, TDataSet* Table);
   void upSetRange(TCTable& Table, const std::string& IndexName, const std::string& FromValue,
@@ -66,6 +74,8 @@ class TfrmAPMaster : public TForm {
   // --- Handlers ---
   void FormCreate(TComponent* Sender);
   void FormShow(TComponent* Sender);
+  // Every key released goes to the main window's coach.
+  void FormKeyUp(TComponent* Sender, Word& Key, TShiftState Shift);
   virtual void btnNextClick(TComponent* Sender);
   virtual void btnPriorClick(TComponent* Sender);
   virtual void btnFindClick(TComponent* Sender);

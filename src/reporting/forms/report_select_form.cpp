@@ -34,6 +34,20 @@ namespace norvik {
 
 namespace {
 
+// The order box: with one sort choice or none there is nothing to choose,
+// so it drops down no list.
+class TOrderComboBox : public TComboBox {
+ public:
+  using TComboBox::TComboBox;
+  void showPopup() override {
+    if (Items().Count() > 1) TComboBox::showPopup();
+  }
+};
+
+}  // namespace
+
+namespace {
+
 std::string SelectText(std::string_view Text) { return ufTranslateText(Text); }
 
 TLabelLayoutEditor& LabelLayoutEditor() {
@@ -121,7 +135,7 @@ void TUsrSelect::BuildControls() {
   gbxOrder = MakeControl<TGroupBox>(this, tstFilter, "gbxOrder", 0, 0, 650, 58);
   gbxOrder->SetCaption("Order Records By");
   gbxOrder->SetAlign(alTop);
-  cboOrder = MakeControl<TComboBox>(this, gbxOrder, "cboOrder", 12, 24, 320, 24);
+  cboOrder = MakeControl<TOrderComboBox>(this, gbxOrder, "cboOrder", 12, 24, 320, 24);
   cboOrder->SetStyle(csDropDownList);
   cboOrder->OnChange = Handler(this, &TUsrSelect::cboOrderChange);
 

@@ -803,6 +803,25 @@ TEST_F(ApApplyFormTest, BaseFormHelpers) {
   EXPECT_EQ(TfrmAPMaster::ufGetPaidType(headers), "");
   ProgramSettings().gLanguage = English;
   EXPECT_EQ(TfrmAPMaster::ufGetPaidType(headers), "Check");
+  // Cancelling drops a pending edit; the flags follow the mode.
+  const std::string note = headers.FieldByName("NOTE")->AsString();
+  headers.Edit();
+  headers.FieldByName("NOTE")->SetAsString("typed");
+  form->Modified = true;
+  form->Mode = 1;
+  form->upCancelEdits();
+  EXPECT_EQ(headers.State(), dsBrowse);
+  EXPECT_EQ(ufCompanyField("APPHD.DB", first, "NOTE"), note);
+  EXPECT_TRUE(form->HasContent);
+  EXPECT_FALSE(form->Modified);
+  // Posting keeps it, and in adding mode the form has no content.
+  headers.Edit();
+  headers.FieldByName("NOTE")->SetAsString("kept");
+  form->Mode = 0;
+  form->upPostEdits();
+  EXPECT_EQ(headers.State(), dsBrowse);
+  EXPECT_EQ(ufCompanyField("APPHD.DB", first, "NOTE"), "kept");
+  EXPECT_FALSE(form->HasContent);
   headers.Close();
   form->ActiveSet = form->tblApphd;
   form->Close();

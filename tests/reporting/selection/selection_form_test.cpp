@@ -39,6 +39,14 @@ TEST_F(SelectionFormTest, OpeningWritesTheDefaultsIntoItsOwnCopy) {
   EXPECT_EQ(ufReadOrderRow(kSampleKey, kReportTable).FieldName, "ACCT_NO");
   ChooseByKeys(form->cboOrder, 1);
   EXPECT_EQ(ufReadOrderRow(kSampleKey, kReportTable).FieldName, "ACCT_NAME");
+  // Two choices drop down their list; with one left the box shows none.
+  form->cboOrder->showPopup();
+  EXPECT_TRUE(form->cboOrder->DroppedDown());
+  form->cboOrder->hidePopup();
+  form->cboOrder->Items().Delete(1);
+  form->cboOrder->showPopup();
+  EXPECT_FALSE(form->cboOrder->DroppedDown());
+  ChooseByKeys(form->cboOrder, 0);
   EXPECT_EQ(form->cboRange->ItemIndex(), 4);
   EXPECT_EQ(form->cDEFromDate->Text(), "3/1/2026");
   EXPECT_EQ(form->cDEToDate->Text(), "3/10/2026");
