@@ -386,6 +386,7 @@ void TfrmMain::upApplyMenuVisibility() {
   // application stay hidden until their forms are part of the program.
   for (const char* name : {"mnuPayable", "mnuDebit"}) show(name, false);
   for (const char* name : {"mnuBatch", "mnuCredit"}) show(name, true);
+  show("mnuDebit", true);  // its item is the only command that opens debit memo application
   show("mnuCheckManagement", taiwan);
   show("mnuCalCost", s.gCostingMethod == 2 || s.gCostingMethod == 3);
   // New and Delete Company stay in the File menu: without them a second
