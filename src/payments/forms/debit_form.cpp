@@ -411,9 +411,13 @@ void TfrmDebit::dblkpNameExit(TComponent*) {
   if (Mode == 1 || !dblkpName->Enabled() || HasRecord()) return;
   const std::string typed = ufTrimStr(dblkpName->Text());
   if (typed.empty()) {
-    // Nothing chosen: the first stored record is shown.
+    // Nothing chosen: the first stored record is shown, unless the focus
+    // went to a button, whose own action (Delete, Save while adding) follows.
     const std::vector<std::string> keys = RecordKeys();
-    if (!keys.empty() && ActiveControl() != nullptr && ActiveControl() != dblkpName) upShowCurrent(keys.front(), nullptr);
+    TControl* next = ActiveControl();
+    if (!keys.empty() && next != nullptr && next != dblkpName && dynamic_cast<TButton*>(next) == nullptr) {
+      upShowCurrent(keys.front(), nullptr);
+    }
     return;
   }
   upReadControls();
