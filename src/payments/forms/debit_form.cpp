@@ -409,6 +409,17 @@ void TfrmDebit::upShowCurrent(const std::string& Key, TComponent* Sender) {
 void TfrmDebit::dblkpNameExit(TComponent*) {
   Typing = false;
   if (Mode == 1 || !dblkpName->Enabled() || HasRecord()) return;
+  if (ActiveControl() == tabControl) {
+    // Towards the tabs without a vendor: offer the stored records.
+    if (TableEmpty) return;
+    const std::vector<std::string> keys = RecordKeys();
+    if (!keys.empty() && ufConfirm(T("Do you want to select Debit Memo?"))) {
+      upShowCurrent(keys.front(), nullptr);
+    } else {
+      upStartNew();
+    }
+    return;
+  }
   const std::string typed = ufTrimStr(dblkpName->Text());
   if (typed.empty()) {
     // Nothing chosen: the first stored record is shown, unless the focus

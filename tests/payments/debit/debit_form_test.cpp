@@ -316,6 +316,40 @@ TEST_F(DebitFormTest, AmountRulesUndoTheChangeAndExplainIt) {
   }
 }
 
+TEST_F(DebitFormTest, RightsOfTheMenuItemGuardChangesAndDeletes) {
+  AddMemos();
+  upAddPurchaseDocument(vendorId, "930001", "RECEIVE", 200);
+  const std::string key = StoredRecord();
+  const std::string stored = ufDebitTables();
+  // Every right but modifying and deleting debit applications.
+  ProgramSettings().gPasswordRequired = true;
+  TUserRights rights;
+  for (std::string_view r : ManagerRights()) {
+    rights.Access.Add(std::string(r));
+    if (r == "mnuDebit") continue;
+    for (TStringList* list : {&rights.Modify, &rights.Delete, &rights.Add}) list->Add(std::string(r));
+  }
+  upSetProgramRights(rights);
+  TScriptedAnswerer answers;
+  TfrmDebit* form = Open();
+  ASSERT_NE(form, nullptr);
+  ClickControl(form->btnPrior);
+  ASSERT_EQ(form->Record().Key(), key);
+  // Tags and amounts stay as they are.
+  TagMemo(form, 1, false);
+  EXPECT_TRUE(form->Debits().Rows()[1].Tagged);
+  TypeBill(form, 0, "Applied", "100");
+  EXPECT_EQ(form->Application().Rows()[0].Applied, Currency(120));
+  EXPECT_FALSE(form->Modified);
+  answers.Clear();
+  ClickControl(form->btnDelete);
+  ASSERT_EQ(answers.Texts().size(), 1u);
+  EXPECT_EQ(answers.Texts()[0], "You did not have the access right to delete.");
+  EXPECT_EQ(ufDebitTables(), stored);
+  form->Close();
+  ProcessEvents();
+}
+
 TEST_F(DebitFormTest, VendorWithoutAnOpenMemoIsRefused) {
   upAddPurchaseDocument(vendorId, memos[0], "DEBITMEMO", 0, -100);
   upAddPurchaseDocument(vendorId, "930001", "RECEIVE", 200);
@@ -397,6 +431,31 @@ TEST_F(DebitFormTest, RecordCycleShowsCancelsClearsAndDeletes) {
   EXPECT_FALSE(form->Debits().Rows()[1].Tagged);
   EXPECT_EQ(form->Application().Rows()[0].Applied, Currency(100));
   EXPECT_EQ(form->dbedtPaid_Amt->Text(), "100.00  ");
+  form->grdDebitExit(form->grdDebit);
+  // Clearing the bill's application (No leaves it), then Cancel.
+  form->grdDetailsEnter(form->grdDetails);
+  form->grdDetails->SetRow(1);
+  answers.Clear();
+  answers.Answer(mrNo);
+  form->btnDeleteClick(nullptr);
+  EXPECT_EQ(form->Application().Rows()[0].Applied, Currency(100));
+  answers.Answer(mrYes);
+  form->btnDeleteClick(nullptr);
+  ASSERT_EQ(answers.Texts().size(), 2u);
+  EXPECT_EQ(answers.Texts()[1], "Do you want to clear payment apply of current record?");
+  EXPECT_EQ(form->Application().Rows()[0].Applied, Currency(0));
+  EXPECT_EQ(form->dbedtTo_Apply->Text(), "100.00  ");
+  form->grdDetailsExit(form->grdDetails);
+  form->upCancelAll();
+  EXPECT_EQ(form->Application().Rows()[0].Applied, Currency(120));
+  EXPECT_TRUE(form->Debits().Rows()[1].Tagged);
+  EXPECT_EQ(ufDebitTables(), stored);
+  // Clearing the memo again and saving.
+  form->grdDebitEnter(form->grdDebit);
+  form->grdDebit->SetRow(2);
+  answers.Answer(mrYes);
+  answers.Answer(mrYes);
+  form->btnDeleteClick(nullptr);
   form->grdDebitExit(form->grdDebit);
   answers.Clear();
   ClickControl(form->btnSave);
