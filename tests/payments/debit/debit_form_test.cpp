@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -346,6 +347,42 @@ TEST_F(DebitFormTest, RightsOfTheMenuItemGuardChangesAndDeletes) {
   ASSERT_EQ(answers.Texts().size(), 1u);
   EXPECT_EQ(answers.Texts()[0], "You did not have the access right to delete.");
   EXPECT_EQ(ufDebitTables(), stored);
+  form->Close();
+  ProcessEvents();
+}
+
+TEST_F(DebitFormTest, FailedSaveWritesNothingAndKeepsTheRecord) {
+  AddMemos();
+  upAddPurchaseDocument(vendorId, "930001", "RECEIVE", 200);
+  TScriptedAnswerer answers;
+  TfrmDebit* form = Open();
+  ASSERT_NE(form, nullptr);
+  bool fail = true;
+  TDocumentStoreEnv env;
+  env.BeforeWrite = [&](const std::string& Table) {
+    if (fail && Table == "RECEHD.DB") throw std::runtime_error("disk full");
+  };
+  form->upSetStoreEnv(env);
+  ChooseVendor(form);
+  TagMemo(form, 0, true);
+  ShowTab(form, 1);
+  TypeBill(form, 0, "Applied", "60");
+  const std::string key = form->Record().Key();
+  const std::string before = ufDebitTables();
+  ClickControl(form->btnSave);
+  ASSERT_EQ(answers.Texts().size(), 1u);
+  EXPECT_EQ(answers.Texts()[0], "disk full");
+  EXPECT_EQ(ufDebitTables(), before);
+  EXPECT_EQ(form->Record().Key(), key);
+  EXPECT_TRUE(form->Modified);
+  EXPECT_EQ(form->Application().Rows()[0].Applied, Currency(60));
+  fail = false;
+  answers.Clear();
+  ClickControl(form->btnSave);
+  EXPECT_TRUE(answers.Texts().empty()) << answers.Texts().front();
+  EXPECT_EQ(ufTakenAmounts(key), (std::vector<Currency>{100}));
+  EXPECT_EQ(ufDocumentBalances({"930001"}), (std::vector<Currency>{140}));
+  ExpectInvariants();
   form->Close();
   ProcessEvents();
 }
