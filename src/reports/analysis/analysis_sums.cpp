@@ -34,15 +34,17 @@ void TSoldReturned::Add(TTranClass Class, Currency Amount, double Qty) {
     Returned += Amount;
     QtyReturned += Qty;
   }
+  Actual = Sold - Abs(Returned);
+  QtyActual = QtySold - std::fabs(QtyReturned);
 }
-
-double TSoldReturned::ActualQty() const { return QtySold - std::fabs(QtyReturned); }
 
 TSoldReturned& TSoldReturned::operator+=(const TSoldReturned& Other) {
   Sold += Other.Sold;
   Returned += Other.Returned;
   QtySold += Other.QtySold;
   QtyReturned += Other.QtyReturned;
+  Actual += Other.Actual;
+  QtyActual += Other.QtyActual;
   return *this;
 }
 

@@ -6,9 +6,10 @@
 //     RECEIVE 5, the company's own types from 6): on the sales side 4 is sold
 //     and 2 returned, on the purchase side 5 received and 3 returned, every
 //     other code adds nothing;
-//   - sold and returned sums, whose actual value is sold less the absolute
-//     value of returned, so a return counts the same whether it is stored
-//     negative (as the credit memo form stores it) or positive;
+//   - sold and returned sums of a group, whose actual value is sold less the
+//     absolute value of returned, recomputed after every row, so a return
+//     counts the same whether it is stored negative (as the credit memo form
+//     stores it) or positive; the outer levels add the groups' three values;
 //   - roll-up sums: one set per group level and one for the report; a
 //     group's footer, once printed, adds its sums into the next level out
 //     and zeroes them;
@@ -39,13 +40,15 @@ TTranClass ufClassifyTranType(TClassifier Side, std::string_view TranType);
 struct TSoldReturned {
   Currency Sold;
   Currency Returned;
+  Currency Actual;
   double QtySold = 0;
   double QtyReturned = 0;
+  double QtyActual = 0;
 
-  // Adds a row of the class; Other adds nothing.
+  // Adds a row of the class to a group's sums (Other adds nothing) and
+  // recomputes the actual values from them.
   void Add(TTranClass Class, Currency Amount, double Qty = 0);
-  Currency Actual() const { return Sold - Abs(Returned); }
-  double ActualQty() const;
+  // Adds the three values of a closed group.
   TSoldReturned& operator+=(const TSoldReturned& Other);
   bool operator==(const TSoldReturned&) const = default;
 };

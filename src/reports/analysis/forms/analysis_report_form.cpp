@@ -17,7 +17,7 @@ constexpr TColor kCellShade = 0xE8E8E8;
 constexpr int kBorderPen = 2;
 constexpr int kTextTop = 3;
 constexpr int kTextInset = 3;
-constexpr int kTitleFontSize = 18;
+constexpr int kTitleFontSize = 14;
 constexpr const char* kDesignFont = "Times New Roman";
 
 // The band's name without its "qrp" prefix, for the names of its frames.
@@ -49,7 +49,8 @@ void TAnalysisReportForm::BuildTitleBand(std::string_view Title, std::string_vie
   qrpLblPeriod->SetBounds(0, 14, kSideWidth, 14);
   qrpLblPeriod->OnPrint = [this](TComponent* Sender, std::string& Value) { qrpLblPeriodPrint(Sender, Value); };
   qrpLblTitle = AddLabel(this, qrpPageHeader1, TitleLabel, Title, 0, 0);
-  qrpLblTitle->SetBounds(kSideWidth, 0, width - 2 * kSideWidth, 28);
+  // The title spans the band and centres its text between the side columns.
+  qrpLblTitle->SetBounds(0, 0, width, 28);
   qrpLblTitle->SetAlignment(taCenter);
   qrpLblTitle->Font().Name = kDesignFont;
   qrpLblTitle->Font().Size = kTitleFontSize;
@@ -103,9 +104,10 @@ TQRBand* TAnalysisReportForm::upAddColumnTitles(const std::vector<std::string>& 
                                                 const std::vector<int>& Widths) {
   const std::vector<int> lefts = ufColumnLefts(Widths);
   qrpPageHeader2 = AddBand(this, qrpQuickReport, "qrpPageHeader2", rbPageHeader, 22);
-  qrpPageHeader2->Frame().DrawTop = true;
-  qrpPageHeader2->Frame().DrawBottom = true;
-  qrpPageHeader2->Frame().Width = kBorderPen;
+  // Thick rules above and below the titles, as wide as the columns.
+  for (const auto& [name, top] : {std::pair{"qrpbslHrzPageHeader2", 0}, std::pair{"qrpbslHrz1PageHeader2", 21}}) {
+    AddShape(this, qrpPageHeader2, name, qrsHorLine, 0, top, lefts.back(), 1)->Pen().Width = kBorderPen;
+  }
   for (std::size_t i = 0; i < Words.size(); ++i) {
     upAddLabelCell(qrpPageHeader2, "qrpLbl" + Words[i], Captions[i], lefts[i], Widths[i], true)
         ->SetAlignment(taCenter);

@@ -17,7 +17,7 @@ constexpr int kAmountWidth = 130;
 Currency ColumnValue(const TSoldReturned& Sums, std::size_t Column) {
   if (Column == 0) return Sums.Sold;
   if (Column == 1) return Sums.Returned;
-  return Sums.Actual();
+  return Sums.Actual;
 }
 
 }  // namespace

@@ -116,12 +116,12 @@ TEST(AnalysisSumsTest, ReturnsReduceActualAlikeStoredNegativeOrPositive) {
     sums.Add(TTranClass::Other, Money(50), 1);
     EXPECT_EQ(sums.Sold, Money(1000));
     EXPECT_EQ(sums.Returned, Money(returned));
-    EXPECT_EQ(sums.Actual(), Money(800)) << returned;
-    EXPECT_DOUBLE_EQ(sums.ActualQty(), 8);
+    EXPECT_EQ(sums.Actual, Money(800)) << returned;
+    EXPECT_DOUBLE_EQ(sums.QtyActual, 8);
   }
   TSoldReturned onlyReturns;
   onlyReturns.Add(TTranClass::Returned, Money(-300));
-  EXPECT_EQ(onlyReturns.Actual(), Money(-300));
+  EXPECT_EQ(onlyReturns.Actual, Money(-300));
 }
 
 TEST(AnalysisSumsTest, RollUpMovesClosedGroupsOutwardAndResets) {
@@ -131,10 +131,17 @@ TEST(AnalysisSumsTest, RollUpMovesClosedGroupsOutwardAndResets) {
   EXPECT_EQ(sums.Group(0), TSoldReturned());
   sums.Group(0).Add(TTranClass::Returned, Money(-4));
   sums.CloseGroup(0);
-  EXPECT_EQ(sums.Group(1).Actual(), Money(6));
+  EXPECT_EQ(sums.Group(1).Actual, Money(6));
+  // A group's returns stored positive: the outer level adds the groups'
+  // actual values, it does not recompute them from its own sums.
+  sums.Group(0).Add(TTranClass::Returned, Money(5));
+  sums.CloseGroup(0);
+  EXPECT_EQ(sums.Group(1).Returned, Money(1));
+  EXPECT_EQ(sums.Group(1).Actual, Money(1));
   sums.CloseGroup(1);
   EXPECT_EQ(sums.Total().Sold, Money(10));
-  EXPECT_EQ(sums.Total().Returned, Money(-4));
+  EXPECT_EQ(sums.Total().Returned, Money(1));
+  EXPECT_EQ(sums.Total().Actual, Money(1));
   EXPECT_EQ(sums.Group(1), TSoldReturned());
   sums.Reset();
   EXPECT_EQ(sums.Total(), TSoldReturned());

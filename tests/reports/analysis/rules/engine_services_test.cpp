@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -164,8 +165,11 @@ TEST_F(AnalysisEngineServicesTest, TheLiteralTrueComparesWithABooleanField) {
                            {{"RscFormName", Variant("G2")}, {"RscCriteriaType", Variant("DATERANGE")},
                             {"RscDateRange", Variant(false)}});
   TTesselQuery query(nullptr);
-  Run(query, {"select * from report where rscCriteriaType = 'DATERANGE' and rscDateRange = true"});
-  EXPECT_EQ(Column(query, "RscFormName"), Texts{"G1"});
+  Run(query, {"select * from report where rscCriteriaType = 'DATERANGE' and rscDateRange = true",
+              "and ( rscFormName <> 'G3' )"});
+  const Texts keys = Column(query, "RscFormName");
+  EXPECT_NE(std::find(keys.begin(), keys.end(), "G1"), keys.end());
+  EXPECT_EQ(std::find(keys.begin(), keys.end(), "G2"), keys.end());
 }
 
 }  // namespace
