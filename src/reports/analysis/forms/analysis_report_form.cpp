@@ -143,6 +143,9 @@ TQRDBText* TAnalysisReportForm::upAddDataCell(TQRBand* Band, std::string_view Na
   upAddCellBox(Band, Left, Width, false);
   TQRDBText* text = AddDBText(this, Band, Name, dbsrcMain, Field, Left + kTextInset, kTextTop);
   text->SetWidth(Width - 2 * kTextInset);
+  // A long name wraps and makes the line taller; the frames follow it.
+  text->SetWordWrap(true);
+  text->SetAutoStretch(true);
   return text;
 }
 

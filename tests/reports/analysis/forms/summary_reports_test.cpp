@@ -146,6 +146,24 @@ TEST_F(SummaryReportsTest, SplicesLeaveTheDesignAloneWithoutChoicesAndPutTheSort
   EXPECT_EQ(PrintedTexts(model, "qrpLblAdded0"), Texts{"Criteria: Customer.Cust_No 'C002'"});
 }
 
+TEST_F(SummaryReportsTest, ALineTallerThanDesignedCarriesItsFramesDown) {
+  rows_.Customer("C00002", "C002", "Northern Regional Wholesale and Distribution Co.");
+  Sale("C00002", "INVOICE", 10);
+  TSACustomerSummaryRpt report;
+  const TPageModel model = Pages(report);
+  const TPrintedBand* line = model.Page(1).Band("qrpGroupFooter");
+  ASSERT_NE(line, nullptr);
+  EXPECT_GT(line->Rect.Height, TAnalysisReportForm::kLineBandHeight);
+  int frames = 0;
+  for (const TPrintedControl& control : line->Controls) {
+    if (control.Kind != TQRComponentKind::Shape) continue;
+    ++frames;
+    const bool box = control.Name.rfind("qrpRec", 0) == 0;
+    EXPECT_DOUBLE_EQ(control.Rect.Height, line->Rect.Height + (box ? 1 : 0)) << control.Name;
+  }
+  EXPECT_EQ(frames, 2 + 5);  // two border lines, five cells
+}
+
 TEST_F(SummaryReportsTest, EachCriterionWithAValueAddsALineUnderTheTitle) {
   StoreCriterion("SACustomerSummary", "Customer.Cust_No", "<>", "'C001','C009'", "Criteria7");
   StoreCriterion("SACustomerSummary", "Customer.Cust_Name", "=", "'A'", "Criteria8");
