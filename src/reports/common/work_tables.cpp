@@ -24,6 +24,7 @@ bool TWorkTables::Create(TCTable& Table, const TWorkTableDef& Def) {
   for (const TWorkIndex& index : Def.Indexes) {
     TIndexOptions options;
     if (index.CaseInsensitive) options.Include(ixCaseInsensitive);
+    if (index.Descending) options.Include(ixDescending);
     Table.IndexDefs().Add(index.Name, index.Fields, options);
   }
   Table.CreateTable();

@@ -29,11 +29,13 @@ struct TWorkField {
 };
 
 // A secondary index: "by" + field name over one field or several joined by
-// ";", case-insensitive unless said otherwise.
+// ";", case-insensitive unless said otherwise. A descending index lists rows
+// of equal values last-written first (rankings rely on that tie order).
 struct TWorkIndex {
   std::string Name;
   std::string Fields;
   bool CaseInsensitive = true;
+  bool Descending = false;
 };
 
 struct TWorkTableDef {
