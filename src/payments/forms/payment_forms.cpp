@@ -10,6 +10,8 @@
 #include "payments/forms/ar_deposit_form.h"
 #include "payments/forms/bank_reconciliation_form.h"
 #include "shell/shell_services.h"
+#include "payments/forms/check_entry_form.h"
+#include "payments/forms/check_manager_form.h"
 
 namespace norvik {
 
@@ -26,6 +28,14 @@ void upRegisterPaymentForms(TShellServices& Services) {
   Services.Forms.Register("frmBatch", {[](TComponent* Owner) -> TForm* { return new TfrmBatch(Owner); }, {}, {}});
   Services.Forms.Register("frmCredit", {[](TComponent* Owner) -> TForm* { return new TfrmCredit(Owner); }, {}, {}});
   Services.Forms.Register("frmApApply", {[](TComponent* Owner) -> TForm* { return new TfrmApApply(Owner); }, {}, {}});
+  Services.Forms.Register("frmChkManagerAR",
+                          {[](TComponent* Owner) -> TForm* { return new TfrmChkManagerAR(Owner); }, {}, {}});
+  Services.Forms.Register("frmChkManagerAP",
+                          {[](TComponent* Owner) -> TForm* { return new TfrmChkManagerAP(Owner); }, {}, {}});
+  Services.Forms.Register("frmCheckEntryAR",
+                          {[](TComponent* Owner) -> TForm* { return new TfrmCheckEntryAR(Owner); }, {}, {}});
+  Services.Forms.Register("frmCheckEntryAP",
+                          {[](TComponent* Owner) -> TForm* { return new TfrmCheckEntryAP(Owner); }, {}, {}});
 }
 
 }  // namespace norvik
