@@ -27,6 +27,7 @@
 #include "shell/program.h"
 #include "shell/shell_services.h"
 #include "reports/documents/forms/document_forms.h"
+#include "reports/checks/check_management_report.h"
 
 namespace {
 
@@ -70,5 +71,6 @@ int main(int argc, char** argv) {
   norvik::upRegisterReceivablesReports();
   norvik::upRegisterReportForms(services);
   norvik::upRegisterDocumentForms();
+  norvik::upRegisterCheckReports();
   return norvik::RunProgram(options, services);
 }
