@@ -1,5 +1,6 @@
 #include "payments/forms/check_manager_form.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "common/date_text.h"
@@ -112,7 +113,6 @@ TfrmChkManager::TfrmChkManager(TComponent* AOwner, TCheckSide Side)
   pnlGrid->SetAlign(alClient);
   pnlHist = MakeControl<TPanel>(this, pnlGrid, "pnlHist", 0, 330, 700, 170);
   pnlHist->SetAlign(alBottom);
-  pnlHist->SetColor(clNavy);
   auto* histTop = MakeControl<TPanel>(this, pnlHist, "pnlHistTop", 0, 0, 700, 32);
   histTop->SetAlign(alTop);
   histTop->SetColor(clNavy);
@@ -149,6 +149,8 @@ TfrmChkManager::TfrmChkManager(TComponent* AOwner, TCheckSide Side)
   OnCreate = Handler(this, &TfrmChkManager::FormCreate);
   OnShow = Handler(this, &TfrmChkManager::FormShow);
   OnClose = [](TComponent*, TCloseAction& Action) { Action = caFree; };
+  grdDetails->OnResize = [this](TComponent*) { upStretchPartyColumn(); };
+  OnResize = [this](TComponent*) { upStretchPartyColumn(); };
   OnKeyPress = [this](TComponent*, char& Key) { upEnterAsTab(this, Key); };
   SetKeyPreview(true);
 
@@ -171,6 +173,8 @@ TfrmChkManager::TfrmChkManager(TComponent* AOwner, TCheckSide Side)
 TfrmChkManager::~TfrmChkManager() {
   srcChecks->OnDataChange = nullptr;
   cbxCheckStatus->OnChange = nullptr;
+  grdDetails->OnResize = nullptr;
+  OnResize = nullptr;
   for (TcDateEdit* edit : {edtDateFrom, edtDateTo}) {
     edit->OnEnter = nullptr;
     edit->OnExit = nullptr;
@@ -185,9 +189,11 @@ void TfrmChkManager::upSetupGrid(TDBGrid* Grid, const std::string& Prefix, const
   for (std::size_t i = 0; i < fields.size(); ++i) {
     TColumn* column = Grid->Columns().Add();
     column->SetFieldName(fields[i]);
-    column->SetTitleCaption(ufTranslateText(i < titles.size() ? titles[i] : fields[i]));
+    const std::string title = ufTranslateText(i < titles.size() ? titles[i] : fields[i]);
+    column->SetTitleCaption(title);
     const int chars = i < sizes.size() ? StrToIntDef(sizes[i], 10) : 10;
-    column->SetWidth(chars * 9);
+    // Wide enough for its size in characters and for its title.
+    column->SetWidth(std::max(chars * 9, static_cast<int>(title.size()) * 8 + 10));
     column->SetReadOnly(true);
   }
 }
@@ -212,8 +218,9 @@ void TfrmChkManager::FormShow(TComponent* /*Sender*/) {
   names_ = TCheckStatusNames::Load();
   if (!names_.Valid()) ShowMessage(kCheckStatusListFault);
   if (!tblChecks->Active()) tblChecks->Open();
-  if (!tblHist->Active()) tblHist->Open();
+  upOpenHistory();
   upFilterChecks();
+  upStretchPartyColumn();
 }
 
 std::string TfrmChkManager::ufCurrentBatId() const {
@@ -235,6 +242,29 @@ void TfrmChkManager::upFilterChecks() {
 int TfrmChkManager::ufCurrentStatus() {
   if (ufCurrentBatId().empty()) return csUnknown;
   return ufCheckStatusOf(names_, tblChecks->FieldByName("STATUS")->AsString(), AskCheckStatus);
+}
+
+void TfrmChkManager::upOpenHistory() {
+  if (!tblHist->Active()) tblHist->Open();
+  // The history note is a memo: the grid shows its text.
+  if (TField* note = tblHist->FindField("Note")) {
+    note->OnGetText = [](TField* Sender, std::string& Text, bool) { Text = Sender->AsString(); };
+  }
+}
+
+void TfrmChkManager::upStretchPartyColumn() {
+  // The party column takes the width the other columns leave.
+  int others = 0;
+  TColumn* party = nullptr;
+  for (int i = 0; i < grdDetails->Columns().Count(); ++i) {
+    TColumn* column = grdDetails->Columns()[i];
+    if (SameText(column->FieldName(), ufCheckSide(side_).PartyName)) {
+      party = column;
+    } else {
+      others += column->Width();
+    }
+  }
+  if (party != nullptr) party->SetWidth(std::max(220, grdDetails->Width() - others - 40));
 }
 
 void TfrmChkManager::upShowHistory() {
@@ -305,7 +335,7 @@ void TfrmChkManager::upReopen(const std::string& BatId) {
   upFilterChecks();
   if (!BatId.empty()) tblChecks->Locate("BAT_ID", Variant(BatId), {});
   tblHist->Close();
-  tblHist->Open();
+  upOpenHistory();
   upCheckChanged();
 }
 

@@ -99,6 +99,8 @@ class TfrmChkManager : public TForm {
   void upSetupGrid(TDBGrid* Grid, const std::string& Prefix, const char* DefaultFields, const char* DefaultTitles,
                    const char* DefaultSizes);
   void upCheckChanged();
+  void upOpenHistory();
+  void upStretchPartyColumn();
   void upShowHistory();
   // The current check, located again by BatId after the table was re-read.
   void upReopen(const std::string& BatId);
