@@ -11,6 +11,7 @@
 
 #include "common/forms/date_edit.h"
 #include "engine/query/dataset/program_table.h"
+#include "ledger/ledger_tables.h"
 #include "payments/forms/check_dialog.h"
 #include "payments/forms/check_entry_form.h"
 #include "payments/forms/check_manager_form.h"
@@ -180,6 +181,18 @@ TEST_F(CheckFormsTest, TheManagerServesTheTaiwaneseLanguageOnly) {
   ProcessEvents();
   EXPECT_EQ(Main().ChildForm("frmChkManagerAR"), nullptr);
   EXPECT_EQ(answers.Texts(), (std::vector<std::string>{"This Check Management option is for Taiwanese version only"}));
+
+  // A status list of seven names tells the developer; no check offers an action.
+  answers.Clear();
+  ProgramSettings().gLanguage = Taiwanese;
+  upSetCompanySetting(kCheckStatusRsc, "RscMemo", "A, B, C, D, E, F, G");
+  AddCheck("K00001", "CH-1", "", EncodeDate(2004, 4, 10));
+  auto* form = ufOpenFromMenu<TfrmChkManagerAR>(Main(), "mnuARCheckManager", "frmChkManagerAR");
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(answers.Texts(), (std::vector<std::string>{kCheckStatusListFault}));
+  for (TButton* button : {form->btnDeposit, form->btnDiscount, form->btnCash, form->btnTransfer, form->btnBounce}) {
+    EXPECT_FALSE(button->Enabled()) << button->Name();
+  }
 }
 
 TEST_F(CheckFormsTest, TheDialogPrefillsByChangeAndRefusesBadAmountsAndMissingVendors) {
