@@ -28,6 +28,7 @@
 #include "shell/shell_services.h"
 #include "reports/documents/forms/document_forms.h"
 #include "reports/analysis/forms/analysis_reports.h"
+#include "reports/checks/check_management_report.h"
 
 namespace {
 
@@ -72,5 +73,6 @@ int main(int argc, char** argv) {
   norvik::upRegisterReportForms(services);
   norvik::upRegisterDocumentForms();
   norvik::upRegisterAnalysisReports();
+  norvik::upRegisterCheckReports();
   return norvik::RunProgram(options, services);
 }

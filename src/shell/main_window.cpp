@@ -388,6 +388,8 @@ void TfrmMain::upApplyMenuVisibility() {
   for (const char* name : {"mnuBatch", "mnuCredit"}) show(name, true);
   show("mnuDebit", true);  // its item is the only command that opens debit memo application
   show("mnuCheckManagement", taiwan);
+  // Check entry is opened by its menu items alone; its forms serve Taiwan.
+  show("mnuCheckEntry", taiwan);
   show("mnuCalCost", s.gCostingMethod == 2 || s.gCostingMethod == 3);
   // New and Delete Company stay in the File menu: without them a second
   // company could not be made or removed from within the program.
@@ -402,7 +404,7 @@ void TfrmMain::upApplyMenuVisibility() {
   show("mnuAcctRec", !taiwan);
   show("mnuTaxSet", s.gTaxMode == 0 && s.gCountry != kCountryUSA);
   show("mnuPhyend", s.gInventoryMethod == 1);
-  for (const char* name : {"mnuCurrency", "mnuGraphs", "mnuCheckEntry", "mnuTRepair"}) {
+  for (const char* name : {"mnuCurrency", "mnuGraphs", "mnuTRepair"}) {
     show(name, false);
   }
   // Make AR Deposit stays shown: no other command opens the AR deposits.

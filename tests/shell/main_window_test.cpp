@@ -188,7 +188,7 @@ TEST_F(MainWindowTest, MenuVisibilityFollowsCountryAndSettings) {
     EXPECT_EQ(Item("mnuAcctRec")->Visible(), c.acctRec);
     EXPECT_EQ(Item("mnuTaxSet")->Visible(), c.taxSet);
     EXPECT_EQ(Item("mnuIrs")->Visible(), c.irs);
-    EXPECT_FALSE(Item("mnuCheckEntry")->Visible());
+    EXPECT_EQ(Item("mnuCheckEntry")->Visible(), c.checkManagement);
     EXPECT_TRUE(Item("mnuNewCompany")->Visible());
     EXPECT_TRUE(Item("mnuDeleteCompany")->Visible());
     EXPECT_FALSE(Item("mnuSnapshot")->Visible());

@@ -11,6 +11,8 @@
 #include "payments/forms/bank_reconciliation_form.h"
 #include "shell/shell_services.h"
 #include "payments/forms/debit_form.h"
+#include "payments/forms/check_entry_form.h"
+#include "payments/forms/check_manager_form.h"
 
 namespace norvik {
 
@@ -28,6 +30,14 @@ void upRegisterPaymentForms(TShellServices& Services) {
   Services.Forms.Register("frmCredit", {[](TComponent* Owner) -> TForm* { return new TfrmCredit(Owner); }, {}, {}});
   Services.Forms.Register("frmApApply", {[](TComponent* Owner) -> TForm* { return new TfrmApApply(Owner); }, {}, {}});
   Services.Forms.Register("frmDebit", {[](TComponent* Owner) -> TForm* { return new TfrmDebit(Owner); }, {}, {}});
+  Services.Forms.Register("frmChkManagerAR",
+                          {[](TComponent* Owner) -> TForm* { return new TfrmChkManagerAR(Owner); }, {}, {}});
+  Services.Forms.Register("frmChkManagerAP",
+                          {[](TComponent* Owner) -> TForm* { return new TfrmChkManagerAP(Owner); }, {}, {}});
+  Services.Forms.Register("frmCheckEntryAR",
+                          {[](TComponent* Owner) -> TForm* { return new TfrmCheckEntryAR(Owner); }, {}, {}});
+  Services.Forms.Register("frmCheckEntryAP",
+                          {[](TComponent* Owner) -> TForm* { return new TfrmCheckEntryAP(Owner); }, {}, {}});
 }
 
 }  // namespace norvik
