@@ -29,6 +29,8 @@ constexpr int kPercentWidth = 64;
 constexpr int kDifferenceWidth = 130;
 constexpr int kPerDifferenceWidth = 84;
 constexpr int kGap = 6;
+// Between a percent cell and the next column's "Summary" half.
+constexpr int kPairGap = 14;
 
 // What tells the members apart on the page.
 struct TMemberPage {
@@ -87,18 +89,25 @@ struct TCellPlaces {
 
 TCellPlaces PlacesOf(int PageWidth, int Columns, bool Difference) {
   TCellPlaces places;
-  int right = Columns * (kAmountWidth + kPercentWidth + 2 * kGap);
+  int right = Columns * (kAmountWidth + kPercentWidth + 2 * kGap) + (Columns - 1) * kPairGap;
   if (Difference) right += kDifferenceWidth + kPerDifferenceWidth + 2 * kGap;
   places.NameWidth = PageWidth - right;
   int left = places.NameWidth;
   for (int c = 0; c < Columns; ++c) {
     places.Amount[c] = left + kGap;
     places.Percent[c] = places.Amount[c] + kAmountWidth + kGap;
-    left = places.Percent[c] + kPercentWidth;
+    left = places.Percent[c] + kPercentWidth + kPairGap;
   }
+  left -= kPairGap;
   places.Difference = left + kGap;
   places.PerDifference = places.Difference + kDifferenceWidth + kGap;
   return places;
+}
+
+// The places on the report's page between its margins.
+TCellPlaces PlacesOf(const TQuickReport& Report, int Columns, bool Difference) {
+  const double width = Report.PageWidth() - Report.Page().LeftMargin - Report.Page().RightMargin;
+  return PlacesOf(static_cast<int>(width), Columns, Difference);
 }
 
 double Round4(double Value) { return std::round(Value * 10000) / 10000; }
@@ -229,21 +238,20 @@ void TAccountTreeStatementRpt::BuildLayout() {
 }
 
 void TAccountTreeStatementRpt::AddColumnCaptions() {
-  const TMemberPage page = PageOf(member_);
   const int columns = static_cast<int>(layout_.Columns.size());
-  const TCellPlaces places = PlacesOf(static_cast<int>(qrpQuickReport->PageWidth() - qrpQuickReport->Page().LeftMargin -
-                                                       qrpQuickReport->Page().RightMargin),
-                                      columns, Yearly());
-  qrpPageHeader1 = AddBand(this, qrpQuickReport, "qrpPageHeader1", rbPageHeader, 40);
+  const TCellPlaces places = PlacesOf(*qrpQuickReport, columns, Yearly());
+  // A second caption row over the columns only where there are two.
+  const int top = columns == 2 ? 21 : 3;
+  qrpPageHeader1 = AddBand(this, qrpQuickReport, "qrpPageHeader1", rbPageHeader, top + 19);
   qrpPageHeader1->SetColor(clSilver);
   const int half = kAmountWidth / 2;
   for (int c = 0; c < columns; ++c) {
     const std::string n = std::to_string(c + 1);
-    AddColumnLabel(this, qrpPageHeader1, "qrpLblSummary" + n, "Summary", {places.Amount[c], half}, 21);
+    AddColumnLabel(this, qrpPageHeader1, "qrpLblSummary" + n, "Summary", {places.Amount[c], half}, top);
     AddColumnLabel(this, qrpPageHeader1, "qrpLblDetail" + n, "Detail",
-                   {places.Amount[c] + half, kAmountWidth - half, taRightJustify}, 21);
+                   {places.Amount[c] + half, kAmountWidth - half, taRightJustify}, top);
     AddColumnLabel(this, qrpPageHeader1, "qrpLblPercent" + n, "Percent",
-                   {places.Percent[c], kPercentWidth, taRightJustify}, 21);
+                   {places.Percent[c], kPercentWidth, taRightJustify}, top);
   }
   if (columns == 2) {
     // Over the first column the period (or the as-of date), over the second
@@ -265,19 +273,16 @@ void TAccountTreeStatementRpt::AddColumnCaptions() {
   }
   if (Yearly()) {
     AddColumnLabel(this, qrpPageHeader1, "qrpLblDifference", "Difference",
-                   {places.Difference, kDifferenceWidth, taRightJustify}, 21);
+                   {places.Difference, kDifferenceWidth, taRightJustify}, top);
     AddColumnLabel(this, qrpPageHeader1, "qrpLblPerDifference", "% Difference",
-                   {places.PerDifference, kPerDifferenceWidth, taRightJustify}, 21);
+                   {places.PerDifference, kPerDifferenceWidth, taRightJustify}, top);
   }
-  (void)page;
 }
 
 void TAccountTreeStatementRpt::AddDetailCells() {
   const TMemberPage page = PageOf(member_);
   const int columns = static_cast<int>(layout_.Columns.size());
-  const TCellPlaces places = PlacesOf(static_cast<int>(qrpQuickReport->PageWidth() - qrpQuickReport->Page().LeftMargin -
-                                                       qrpQuickReport->Page().RightMargin),
-                                      columns, Yearly());
+  const TCellPlaces places = PlacesOf(*qrpQuickReport, columns, Yearly());
   AddColumnText(this, qrpDetail, "qrpDBTxtAccount", dbsrcGL, "Acct_Name", {0, places.NameWidth}, 1);
   for (int c = 0; c < columns; ++c) {
     const TStatementColumn& column = layout_.Columns[c];
@@ -318,9 +323,7 @@ void TAccountTreeStatementRpt::AddFooterCells(TQRBand* Band, const std::string& 
                                               const std::vector<double>* Percents, bool ComputedLine) {
   const TMemberPage page = PageOf(member_);
   const int columns = static_cast<int>(layout_.Columns.size());
-  const TCellPlaces places = PlacesOf(static_cast<int>(qrpQuickReport->PageWidth() - qrpQuickReport->Page().LeftMargin -
-                                                       qrpQuickReport->Page().RightMargin),
-                                      columns, Yearly());
+  const TCellPlaces places = PlacesOf(*qrpQuickReport, columns, Yearly());
   const bool balanceMTD = member_ == TStatementMember::BalanceSheetMTD;
   const bool ytd = member_ == TStatementMember::IncomeStatementYTD;
   for (int c = 0; c < columns; ++c) {
