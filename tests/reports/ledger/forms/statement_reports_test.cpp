@@ -17,6 +17,7 @@
 #include "common/forms/notice_boxes.h"
 #include "common/program_settings.h"
 #include "engine/query/dataset/program_table.h"
+#include "platform/core/exceptions.h"
 #include "platform/core/variant.h"
 #include "platform/print/page_model.h"
 #include "platform/print/report_preview.h"
@@ -277,6 +278,47 @@ TEST_F(StatementReportsTest, BalanceSheetPercentsAndTheYearlyComparison) {
   EXPECT_EQ(PrintedTexts(yearly, "qrpDBTxtMTDSfx2"), TTexts{"0.00"});
   EXPECT_EQ(PrintedTexts(yearly, "qrpDBTxtPctSfx2"), (TTexts{"100.00"}));
   EXPECT_EQ(PrintedTexts(yearly, "qrpDBTxtPercentSfx2"), (TTexts{"0.00"}));
+}
+
+TEST_F(StatementReportsTest, SummaryRowsStandInTheSummaryHalfAboveTheDeepestLevel) {
+  // "Cash and Bank" (1100, level 2) is a summary row: left-justified, except
+  // when level 2 is the deepest printed.
+  for (const char* ranking : {"20", "2"}) {
+    SetValue(kBalanceSheetMTDKey, "RANKING", ranking);
+    const TPageModel& model = Run(kBalanceSheetMTDKey);
+    const TReportPage& page = model.Page(1);
+    bool seen = false;
+    for (int i = 0; i < page.BandCount("qrpDetail"); ++i) {
+      const TPrintedBand* band = page.Band("qrpDetail", i);
+      const std::string name = band->Control("qrpDBTxtAccount")->Text;
+      const bool summary = name == "        Cash and Bank";
+      seen = seen || summary;
+      if (band->Control("qrpDBTxtMTD")->Text.empty()) continue;  // heading rows print nothing
+      const TAlignment want = summary && std::string(ranking) == "20" ? taLeftJustify : taRightJustify;
+      EXPECT_EQ(band->Control("qrpDBTxtMTD")->Alignment, want) << ranking << name;
+      EXPECT_EQ(band->Control("qrpDBTxtPct")->Alignment, want) << ranking << name;
+    }
+    EXPECT_TRUE(seen) << ranking;
+  }
+}
+
+TEST_F(StatementReportsTest, AJournalThatCannotBeOpenedEndsTheRunWithItsMessage) {
+  // The balance sheet does not print balances it could not read.
+  TCTable holder(nullptr);
+  holder.SetDatabaseName("Norvikdbase");
+  holder.SetTableName("JOURDT.DB");
+  holder.SetExclusive(true);
+  holder.Open();
+  try {
+    OpenReportByName(kBalanceSheetMTDKey, true);
+  } catch (const EAbort&) {
+    // The run ended silently after its message.
+  }
+  holder.Close();
+  EXPECT_TRUE(recorder_.Outputs.empty());
+  ASSERT_EQ(answers_.Texts().size(), 1u);
+  EXPECT_NE(answers_.Texts()[0].find("JOURDT"), std::string::npos) << answers_.Texts()[0];
+  EXPECT_TRUE(IdFolderTmpFiles().empty());
 }
 
 TEST_F(StatementReportsTest, IncomeStatementPdfAndPreviewScreens) {
