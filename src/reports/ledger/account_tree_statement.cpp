@@ -6,6 +6,7 @@
 #include "common/table_utils.h"
 #include "engine/query/dataset/program_table.h"
 #include "platform/core/date_time.h"
+#include "platform/core/variant.h"
 #include "platform/data/field.h"
 #include "reports/common/report_data.h"
 #include "reports/common/report_filters.h"
@@ -41,24 +42,56 @@ struct TDetailSums {
 
 Currency LineMoney(const TField* Field) { return Field->IsNull() ? Currency() : Field->AsCurrency(); }
 
-// Reads every line of a journal table once, in its stored order, and gives
-// each to the detail account of its number.
+// Adds the current line of Lines to its detail account's sums.
+class TLineReader {
+ public:
+  explicit TLineReader(TTesselTable& Lines)
+      : acctNo_(Lines.FieldByName("Acct_No")),
+        date_(Lines.FieldByName("Jour_Date")),
+        debit_(Lines.FieldByName("Debit_Amt")),
+        credit_(Lines.FieldByName("Credit_Amt")) {}
+
+  const TField& AcctNo() const { return *acctNo_; }
+
+  void Add(TDetailSums& Detail, const TLineWindow& Window) const {
+    const Currency amount = Detail.Account.Debit ? LineMoney(debit_) - LineMoney(credit_)
+                                                 : LineMoney(credit_) - LineMoney(debit_);
+    if (Window(std::floor(date_->AsDateTime()), amount, Detail.Sums)) Detail.InWindow = true;
+  }
+
+ private:
+  const TField* acctNo_;
+  const TField* date_;
+  const TField* debit_;
+  const TField* credit_;
+};
+
+constexpr const char* kAcctDateIndex = "cpAcctNoDate";
+
+// Gives the lines of a journal table to their detail accounts: with bounded
+// windows each account's lines of those days through the index on account
+// and date, otherwise every line once in its stored order.
 void ReadLines(TTesselTable& Source, std::unordered_map<std::string, std::size_t>& Index,
-               std::vector<TDetailSums>& Details, const TLineWindow& Window) {
+               std::vector<TDetailSums>& Details, const TLineWindow& Window, const TStatementWindows& Windows) {
   TCTable lines(nullptr);
   lines.SetDatabaseName(Source.DatabaseName());
   lines.SetTableName(Source.TableName());
   upOpenReportData(lines);
-  const TField* acctNo = lines.FieldByName("Acct_No");
-  const TField* date = lines.FieldByName("Jour_Date");
-  const TField* debit = lines.FieldByName("Debit_Amt");
-  const TField* credit = lines.FieldByName("Credit_Amt");
-  for (lines.First(); !lines.Eof(); lines.Next()) {
-    const auto at = Index.find(acctNo->AsString());
-    if (at == Index.end()) continue;
-    TDetailSums& detail = Details[at->second];
-    const Currency amount = detail.Account.Debit ? LineMoney(debit) - LineMoney(credit) : LineMoney(credit) - LineMoney(debit);
-    if (Window(std::floor(date->AsDateTime()), amount, detail.Sums)) detail.InWindow = true;
+  const TLineReader reader(lines);
+  if (Windows.Bounded && ufIndexExists(lines, kAcctDateIndex)) {
+    lines.SetIndexName(kAcctDateIndex);
+    // A line of the last day may carry a time.
+    const Variant first = Variant::FromDate(Windows.FirstDay);
+    const Variant last = Variant::FromDate(Windows.LastDay + 1);
+    for (TDetailSums& detail : Details) {
+      lines.SetRange({Variant(detail.Account.No), first}, {Variant(detail.Account.No), last});
+      for (lines.First(); !lines.Eof(); lines.Next()) reader.Add(detail, Window);
+    }
+  } else {
+    for (lines.First(); !lines.Eof(); lines.Next()) {
+      const auto at = Index.find(reader.AcctNo().AsString());
+      if (at != Index.end()) reader.Add(Details[at->second], Window);
+    }
   }
   lines.Close();
 }
@@ -86,8 +119,8 @@ std::vector<TDetailSums> ReadDetails(TTesselTable& Chart, TTesselTable& Lines, T
                        std::vector<Currency>(Columns),
                        false});
   }
-  if (Windows.Journal) ReadLines(Lines, index, details, Windows.Journal);
-  if (Windows.History && History != nullptr) ReadLines(*History, index, details, Windows.History);
+  if (Windows.Journal) ReadLines(Lines, index, details, Windows.Journal, Windows);
+  if (Windows.History && History != nullptr) ReadLines(*History, index, details, Windows.History, Windows);
   return details;
 }
 

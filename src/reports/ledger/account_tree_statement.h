@@ -82,6 +82,12 @@ struct TStatementWindows {
   TLineWindow History;
   // An account that gets a detail row whatever its lines.
   std::function<bool(std::string_view AcctNo)> AlwaysRow;
+  // The first day any window holds, when there is one: each account's lines
+  // from that day to LastDay are then read through the journal's index on
+  // account and date instead of the whole journal.
+  double FirstDay = 0;
+  double LastDay = 0;
+  bool Bounded = false;
 };
 
 // One row of the work table.

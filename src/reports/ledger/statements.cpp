@@ -1,5 +1,6 @@
 #include "reports/ledger/statements.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "common/date_helpers.h"
@@ -20,6 +21,11 @@ TStatementWindows MemberWindows(TStatementMember Member, const TStatementRun& Ru
   const double lastFrom = ufOneYearBefore(from);
   const double lastTo = ufOneYearBefore(to);
   TStatementWindows windows;
+  // The income statements' windows begin somewhere; the balance sheets' run
+  // from the first line.
+  windows.Bounded = !ufBalanceSheet(Member);
+  windows.FirstDay = from;
+  windows.LastDay = to;
   switch (Member) {
     case TStatementMember::IComeStatement:
       windows.Journal = [=](double Day, Currency Amount, std::vector<Currency>& Sums) {
@@ -29,6 +35,8 @@ TStatementWindows MemberWindows(TStatementMember Member, const TStatementRun& Ru
       };
       break;
     case TStatementMember::IncomeStatementYTD:
+      // The fiscal year holding the to-date begins at most a year before it.
+      windows.FirstDay = std::min(from, ufOneYearBefore(to));
       windows.Journal = [=](double Day, Currency Amount, std::vector<Currency>& Sums) {
         bool in = false;
         if (InPeriod(Day, from, to)) {
@@ -44,6 +52,7 @@ TStatementWindows MemberWindows(TStatementMember Member, const TStatementRun& Ru
       break;
     case TStatementMember::IncomeStatementYearly: {
       const bool history = Run.DataInJourhidt;
+      windows.FirstDay = lastFrom;
       windows.Journal = [=](double Day, Currency Amount, std::vector<Currency>& Sums) {
         if (InPeriod(Day, from, to)) {
           Sums[0] += Amount;

@@ -217,6 +217,8 @@ TEST_F(StatementFillTest, YearToDateAndPreviousYearWindows) {
   AppendLine("", "Y4", "7100", EncodeDate(2025, 12, 20), Currency(), Cents(800), "December");
   AppendLine("", "Y5", "7200", EncodeDate(2025, 3, 10), Currency(), Cents(1600), "A year back");
   AddHistoryLine("H00010", "7200", EncodeDate(2025, 3, 31), Currency(), Cents(3200));
+  // A line of the period's last day with a time of day belongs to it.
+  AppendLine("", "Y6", "7200", Day(3, 31) + 0.75, Currency(), Cents(6400), "Evening");
   struct TCase {
     const char* Name;
     TStatementMember Member;
@@ -233,10 +235,10 @@ TEST_F(StatementFillTest, YearToDateAndPreviousYearWindows) {
       {"ytd across years", TStatementMember::IncomeStatementYTD, EncodeDate(2025, 12, 1), Day(2, 28), false, "7100",
        {900, 100}},
       // A year back from the journal before any close...
-      {"yearly journal", TStatementMember::IncomeStatementYearly, Day(3, 1), Day(3, 31), false, "7200", {0, 1600}},
+      {"yearly journal", TStatementMember::IncomeStatementYearly, Day(3, 1), Day(3, 31), false, "7200", {6400, 1600}},
       {"yearly this year", TStatementMember::IncomeStatementYearly, Day(3, 1), Day(3, 31), false, "7100", {200, 0}},
       // ...and from the history table after it, the journal's old lines ignored.
-      {"yearly history", TStatementMember::IncomeStatementYearly, Day(3, 1), Day(3, 31), true, "7200", {0, 3200}},
+      {"yearly history", TStatementMember::IncomeStatementYearly, Day(3, 1), Day(3, 31), true, "7200", {6400, 3200}},
       {"yearly history 4100", TStatementMember::IncomeStatementYearly, Day(6, 1), Day(6, 30), true, "4100",
        {0, 25000}},
       {"no line in a window", TStatementMember::IncomeStatementYearly, Day(5, 1), Day(5, 31), false, "7100", {}},
