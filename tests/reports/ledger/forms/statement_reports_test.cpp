@@ -332,6 +332,7 @@ TEST_F(StatementReportsTest, IncomeStatementPdfAndPreviewScreens) {
     EXPECT_NE(page.find(text), std::string::npos) << text << "\n" << page;
   }
   SavePreviewScreens(model, "income_statement");
+  SavePreviewScreens(Run(kIncomeStatementYTDKey), "income_statement_ytd");
   SavePreviewScreens(Run(kIncomeStatementYearlyKey), "income_statement_yearly");
   SavePreviewScreens(Run(kBalanceSheetMTDKey), "balance_sheet");
   SavePreviewScreens(Run(kBalanceSheetYearlyTDKey), "balance_sheet_yearly");
