@@ -9,8 +9,6 @@
 #include "platform/core/variant.h"
 #include "platform/data/field.h"
 #include "reports/common/report_data.h"
-#include "reports/common/report_filters.h"
-#include "reports/ledger/account_tree.h"
 
 namespace norvik {
 
@@ -29,6 +27,7 @@ struct TChartAccount {
   std::string No;
   std::string Name;
   int Level = 0;
+  std::string Flag;  // "D" detail, "S" summary
   bool Debit = false;
 };
 
@@ -96,32 +95,51 @@ void ReadLines(TTesselTable& Source, std::unordered_map<std::string, std::size_t
   lines.Close();
 }
 
-// The side's detail accounts in the chart's order with the sums of their
-// lines in the windows.
-std::vector<TDetailSums> ReadDetails(TTesselTable& Chart, TTesselTable& Lines, TTesselTable* History,
-                                     TStatementSide Side, std::size_t Columns, const TStatementWindows& Windows) {
+// Every account of the chart in account-number order.
+std::vector<TChartAccount> ReadChart(TTesselTable& Chart) {
   Chart.SetFiltered(false);
-  std::vector<TDetailSums> details;
-  std::unordered_map<std::string, std::size_t> index;
+  std::vector<TChartAccount> accounts;
   const TField* no = Chart.FieldByName("ACCT_NO");
   const TField* name = Chart.FieldByName("ACCT_NAME");
   const TField* level = Chart.FieldByName("ACCT_LEVE");
   const TField* flag = Chart.FieldByName("ACCT_FLAG");
   const TField* debit = Chart.FieldByName("DEBI_ACCT");
   for (Chart.First(); !Chart.Eof(); Chart.Next()) {
-    if (flag->AsString() != "D") continue;
-    const std::string acctNo = no->AsString();
-    const int section = ufStatementSection(Side, acctNo);
+    accounts.push_back({no->AsString(), name->AsString(), level->AsInteger(), flag->AsString(), debit->AsBoolean()});
+  }
+  return accounts;
+}
+
+// The side's detail accounts in the chart's order with the sums of their
+// lines in the windows.
+std::vector<TDetailSums> ReadDetails(const std::vector<TChartAccount>& Chart, TTesselTable& Lines,
+                                     TTesselTable* History, TStatementSide Side, std::size_t Columns,
+                                     const TStatementWindows& Windows) {
+  std::vector<TDetailSums> details;
+  std::unordered_map<std::string, std::size_t> index;
+  for (const TChartAccount& account : Chart) {
+    if (account.Flag != "D") continue;
+    const int section = ufStatementSection(Side, account.No);
     if (section == 0) continue;
-    index.emplace(acctNo, details.size());
-    details.push_back({{acctNo, name->AsString(), level->AsInteger(), debit->AsBoolean()},
-                       section,
-                       std::vector<Currency>(Columns),
-                       false});
+    index.emplace(account.No, details.size());
+    details.push_back({account, section, std::vector<Currency>(Columns), false});
   }
   if (Windows.Journal) ReadLines(Lines, index, details, Windows.Journal, Windows);
   if (Windows.History && History != nullptr) ReadLines(*History, index, details, Windows.History, Windows);
   return details;
+}
+
+// The subtree of Accounts[At]: up to the next account of its level or
+// higher (SearchRange's walk over accounts already read). False when it
+// runs to the end.
+bool SubtreeBound(const std::vector<TChartAccount>& Accounts, std::size_t At, std::string& Bound) {
+  Bound.clear();
+  for (std::size_t next = At + 1; next < Accounts.size(); ++next) {
+    if (Accounts[next].Level > Accounts[At].Level) continue;
+    Bound = Accounts[next].No;
+    return true;
+  }
+  return false;
 }
 
 int DepartmentOf(std::string_view AcctNo) {
@@ -241,18 +259,14 @@ TStatementFigures ParseTable(const TStatementSources& Sources, const TStatementL
                              std::vector<TStatementRow>* Rows) {
   const TStatementSide side = Layout.Side;
   const std::size_t columns = Layout.Columns.size();
-  TTesselTable& chart = Sources.Chart;
   TStatementFigures figures;
   figures.Side = side;
   figures.SectionSums.assign(columns, {});
 
   // Step 1: a detail row per detail account of the side with a line in a
   // window (or one the member always shows).
-  std::vector<TDetailSums> details = ReadDetails(Sources.Chart, Sources.Lines, Sources.History, side, columns, Windows);
-  TField* no = chart.FieldByName("ACCT_NO");
-  TField* name = chart.FieldByName("ACCT_NAME");
-  TField* level = chart.FieldByName("ACCT_LEVE");
-  TField* flag = chart.FieldByName("ACCT_FLAG");
+  const std::vector<TChartAccount> accounts = ReadChart(Sources.Chart);
+  std::vector<TDetailSums> details = ReadDetails(accounts, Sources.Lines, Sources.History, side, columns, Windows);
   std::vector<TStatementRow> detailRows;
   for (TDetailSums& detail : details) {
     if (!detail.InWindow && !(Windows.AlwaysRow && Windows.AlwaysRow(detail.Account.No))) continue;
@@ -278,34 +292,33 @@ TStatementFigures ParseTable(const TStatementSources& Sources, const TStatementL
   // after the subtree of each level-1 summary account. The subtree ends at
   // the next account of the same or a higher level in the side's chart.
   std::vector<TStatementRow> treeRows;
-  chart.SetFilter(side == TStatementSide::Income ? ufFieldCondition("Acct_No", ">", "3")
-                                                 : ufFieldCondition("Acct_No", "<", "5"));
-  chart.SetFiltered(true);
+  std::vector<TChartAccount> sideChart;
+  for (const TChartAccount& account : accounts) {
+    if (side == TStatementSide::Income ? account.No > "3" : account.No < "5") sideChart.push_back(account);
+  }
   const auto translate = [&](std::string_view Text) {
     return Fill.Translate ? Fill.Translate(Text) : std::string(Text);
   };
-  for (chart.First(); !chart.Eof(); chart.Next()) {
-    if (flag->AsString() != "S") continue;
-    const std::string acctNo = no->AsString();
-    const int section = ufStatementSection(side, acctNo);
+  for (std::size_t at = 0; at < sideChart.size(); ++at) {
+    const TChartAccount& account = sideChart[at];
+    if (account.Flag != "S") continue;
+    const int section = ufStatementSection(side, account.No);
     if (section == 0) continue;
-    const int acctLevel = level->AsInteger();
-    const std::string acctName = name->AsString();
     std::string bound;
-    const bool hasBound = SearchRange(chart, acctNo, acctLevel, bound);
+    const bool hasBound = SubtreeBound(sideChart, at, bound);
     TStatementRow row;
-    row.AcctName = ufTreeIndent(acctLevel) + acctName;
+    row.AcctName = ufTreeIndent(account.Level) + account.Name;
     row.AcctFlag = "S";
-    row.Level = acctLevel;
+    row.Level = account.Level;
     row.Section = section;
-    row.Indexing = acctNo;
-    row.Amounts = SubtreeSums(detailRows, columns, acctNo, hasBound, bound);
+    row.Indexing = account.No;
+    row.Amounts = SubtreeSums(detailRows, columns, account.No, hasBound, bound);
     row.Percents.assign(columns, 0);
     treeRows.push_back(row);
-    if (acctLevel == 1) {
+    if (account.Level == 1) {
       TStatementRow total = row;
-      total.AcctName = ufTreeIndent(acctLevel) + (Fill.NameBeforeTotal ? acctName + " " + translate("Subtotal")
-                                                                        : translate("Total") + " " + acctName);
+      total.AcctName = ufTreeIndent(account.Level) + (Fill.NameBeforeTotal ? account.Name + " " + translate("Subtotal")
+                                                                           : translate("Total") + " " + account.Name);
       total.AcctFlag = "D";
       // After every account of the subtree and before the bound's own row;
       // "~" sorts after digits and letters when the subtree runs to the end.
@@ -314,8 +327,6 @@ TStatementFigures ParseTable(const TStatementSources& Sources, const TStatementL
       treeRows.push_back(std::move(total));
     }
   }
-  chart.SetFiltered(false);
-  chart.SetFilter("");
 
   // Step 4: percents of the revenue total (income side) or of the balance
   // side's bases; a heading row has none.
@@ -346,7 +357,7 @@ TStatementFigures ufLineFigures(TTesselTable& Chart, TTesselTable& Lines, const 
   TStatementFigures figures;
   figures.Side = Layout.Side;
   figures.SectionSums.assign(columns, {});
-  for (const TDetailSums& detail : ReadDetails(Chart, Lines, nullptr, Layout.Side, columns, windows)) {
+  for (const TDetailSums& detail : ReadDetails(ReadChart(Chart), Lines, nullptr, Layout.Side, columns, windows)) {
     for (std::size_t c = 0; c < columns; ++c) figures.SectionSums[c][detail.Section - 1] += detail.Sums[c];
   }
   return figures;
