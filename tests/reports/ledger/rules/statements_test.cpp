@@ -371,5 +371,34 @@ TEST_F(StatementFillTest, FiltersAfterTheFill) {
             (std::vector<std::string>{"4100", "5100", "6200", "9100"}));
 }
 
+TEST_F(StatementFillTest, DepartmentIsTheAccountNumbersLastDigit) {
+  AddChartAccount("6101", "Office North", 2, "D", true);
+  AddChartAccount("610A", "Office Annex", 2, "D", true);
+  AppendLine("", "P1", "6101", Day(3, 3), Cents(100), Currency(), "North");
+  AppendLine("", "P2", "610A", Day(3, 3), Cents(200), Currency(), "Annex");
+  TStatementTables tables(TStatementMember::IComeStatement);
+  TStatementRun run;
+  run.From = Day(3, 1);
+  run.To = Day(3, 31);
+  const TStatementFigures figures =
+      ParseStatement({tables.Chart, tables.Lines, nullptr, tables.Work}, TStatementMember::IComeStatement, run);
+  const auto keys = [&](int Department) {
+    tables.Work.SetFilter(ufStatementRunFilter(TStatementMember::IComeStatement, 20, true, Department));
+    tables.Work.SetFiltered(true);
+    std::vector<std::string> out;
+    for (const TStmtRow& r : tables.Rows()) out.push_back(r.Indexing);
+    return out;
+  };
+  // Summary, heading and total rows carry no department; a letter counts as 0.
+  EXPECT_EQ(keys(1), std::vector<std::string>{"6101"});
+  EXPECT_EQ(keys(0).size(), 18u);  // no department chosen: every row
+  tables.Work.SetFilter("(DEPARTMENT = 0)");
+  std::vector<std::string> zero;
+  for (const TStmtRow& r : tables.Rows()) zero.push_back(r.Indexing);
+  EXPECT_EQ(zero, (std::vector<std::string>{"4100", "5100", "610A", "6200", "9100"}));
+  // The section totals cover every department.
+  EXPECT_EQ(figures.SectionSum(0, 3), Cents(300));
+}
+
 }  // namespace
 }  // namespace norvik::test
