@@ -179,11 +179,7 @@ void TAccountTreeStatementRpt::BuildLayout() {
     // The as-of date stands where the period stands on the other reports.
     TQRCustomLabel* asOf = FindLabel(title, "qrpLblPeriod");
     asOf->SetName("qrpLblAsofDate");
-    asOf->OnPrint = [this](TComponent*, std::string& Value) {
-      int year = 0, month = 0, day = 0;
-      DecodeDate(ToDate, year, month, day);
-      Value = ufTranslateText("As of") + " " + ufEncodeDateText(year, month, day, Formats().DateFormat);
-    };
+    asOf->OnPrint = [this](TComponent*, std::string& Value) { Value = AsOfText(); };
   }
   AddColumnCaptions();
 
@@ -260,13 +256,7 @@ void TAccountTreeStatementRpt::AddColumnCaptions() {
     TQRLabel* first = AddColumnLabel(this, qrpPageHeader1, "qrpLblMTD", ytd ? "This Period" : "This Year",
                                      {places.Amount[0], kAmountWidth + kGap + kPercentWidth, taCenter}, 3);
     first->OnPrint = [this](TComponent*, std::string& Value) {
-      if (ufBalanceSheet(member_)) {
-        int year = 0, month = 0, day = 0;
-        DecodeDate(ToDate, year, month, day);
-        Value = ufTranslateText("As of") + " " + ufEncodeDateText(year, month, day, Formats().DateFormat);
-      } else {
-        Value = ufPeriodText("", FromDate, ToDate, Formats());
-      }
+      Value = ufBalanceSheet(member_) ? AsOfText() : ufPeriodText("", FromDate, ToDate, Formats());
     };
     AddColumnLabel(this, qrpPageHeader1, "qrpLblYTD", ytd ? "YTD" : "Previous Year",
                    {places.Amount[1], kAmountWidth + kGap + kPercentWidth, taCenter}, 3);
@@ -354,6 +344,12 @@ void TAccountTreeStatementRpt::AddFooterCells(TQRBand* Band, const std::string& 
   perDiff->OnPrint = [=, this](TComponent*, std::string& Value) {
     Value = DifferencePercentText(Values->at(0), Values->at(1));
   };
+}
+
+std::string TAccountTreeStatementRpt::AsOfText() const {
+  int year = 0, month = 0, day = 0;
+  DecodeDate(ToDate, year, month, day);
+  return ufTranslateText("As of") + " " + ufEncodeDateText(year, month, day, Formats().DateFormat);
 }
 
 std::string TAccountTreeStatementRpt::FooterPercentText(double Percent) const {

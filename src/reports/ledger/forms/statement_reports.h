@@ -56,8 +56,6 @@ class TAccountTreeStatementRpt : public TReportForm {
   TStatementMember Member() const { return member_; }
   // The figures of the last fill.
   const TStatementFigures& Figures() const { return figures_; }
-  // The as-of date of a balance sheet's last run.
-  TDateTime AsOfDate() const { return ToDate; }
 
   void ParseTable();
   void qrpGroupHeaderBeforePrint(TQRBand* Sender, bool& PrintBand);
@@ -85,6 +83,8 @@ class TAccountTreeStatementRpt : public TReportForm {
   // Difference cells of the yearly members print on this row.
   bool DifferenceRow() const;
   Currency RowAmount(int Column) const;
+  // "As of" and the as-of date in the company date format.
+  std::string AsOfText() const;
   std::string FooterPercentText(double Percent) const;
   std::string DifferencePercentText(Currency This, Currency Previous) const;
 
