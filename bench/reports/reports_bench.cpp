@@ -22,6 +22,15 @@
 // two work tables are then compared (count and an order-free checksum); a
 // difference fails the case. Target: engine time within 1.5x SQLite's.
 //
+// ReportIncomeStatement: the fill of "IComeStatement" for the same month:
+// on the engine the statement's own routine (detail rows of the income side,
+// section sums, summary and total rows over each subtree, percents of the
+// revenue total); on SQLite one transaction that empties a table of the same
+// columns and fills it with INSERT ... SELECT statements (the detail rows,
+// the summary and total rows from the detail rows of each subtree, the
+// percents), then reads the section sums and the net profit. Rows, section
+// sums and net profit are compared as for the trial balance.
+//
 // Under a `perf record --control` (perf_switch.h) the profile holds the
 // engine's fills alone.
 
@@ -29,6 +38,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -47,6 +57,7 @@
 #include "platform/data/data_link.h"
 #include "platform/data/field.h"
 #include "reports/common/work_tables.h"
+#include "reports/ledger/statements.h"
 #include "reports/ledger/trial_balance.h"
 #include "support/fixture_company.h"
 
@@ -406,6 +417,7 @@ struct TSummaryLine {
   ~TSummaryLine() {
     if (!Text.empty()) std::printf("%s\n", Text.c_str());
   }
+  void Add(const std::string& Line) { Text += (Text.empty() ? "" : "\n") + Line; }
 };
 TSummaryLine gSummary;
 
@@ -465,7 +477,7 @@ void BM_ReportTrialBalance(benchmark::State& State) {
                   BooksJournalRows(), Median(engine), Median(sqlite), ratio, kTarget,
                   ratio <= kTarget ? "met" : "missed", static_cast<long long>(engineRows.Rows),
                   static_cast<long long>(sqliteRows.Rows), engineRows.Sum == sqliteRows.Sum ? "equal" : "DIFFER");
-    gSummary.Text = line;
+    gSummary.Add(line);
     if (engineRows.Rows != sqliteRows.Rows || engineRows.Sum != sqliteRows.Sum) {
       State.SkipWithError("the two sides computed other rows (count or checksum)");
     }
@@ -473,6 +485,241 @@ void BM_ReportTrialBalance(benchmark::State& State) {
   }
 }
 BENCHMARK(BM_ReportTrialBalance)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// ---- The income statement ------------------------------------------------------------
+
+class TEngineStatement {
+ public:
+  TEngineStatement() {
+    chart_.SetDatabaseName("Norvikdbase");
+    chart_.SetTableName("GLCHART.DB");
+    chart_.SetIndexName("byACCT_NO");
+    chartSource_.SetDataSet(&chart_);
+    chart_.Open();
+    lines_.SetDatabaseName("Norvikdbase");
+    lines_.SetTableName("JOURDT.DB");
+    lines_.SetIndexName("byACCT_NO");
+    lines_.Open();
+    lines_.SetMasterFields("ACCT_NO");
+    lines_.SetMasterSource(&chartSource_);
+    work_.SetIndexName("byAcctNo");
+    tables_.Create(work_, ufStatementTableDef(ufStatementLayout(TStatementMember::IComeStatement)));
+    work_.Open();
+  }
+
+  TStatementFigures Fill(TDateTime From, TDateTime To) {
+    if (!tables_.EmptyAll()) throw std::runtime_error("the work table could not be emptied");
+    TStatementRun run;
+    run.From = From;
+    run.To = To;
+    return ParseStatement({chart_, lines_, nullptr, work_}, TStatementMember::IComeStatement, run);
+  }
+  TCTable& Work() { return work_; }
+
+ private:
+  TCTable chart_{nullptr};
+  TDataSource chartSource_{nullptr};
+  TCTable lines_{nullptr};
+  TCTable work_{nullptr};
+  TWorkTables tables_;
+};
+
+// The leading blanks of a row of the tree by its level.
+#define NORVIK_INDENT(level)                                                                          \
+  "substr('                                                            ', 1, CASE WHEN " level       \
+  " < 1 THEN 4 WHEN " level " <= 2 THEN 4 * " level " WHEN " level " = 3 THEN 13 ELSE 17 + 4 * (" level \
+  " - 4) END)"
+
+constexpr const char* kStatementTableSql =
+    "CREATE TABLE IST (IND INTEGER PRIMARY KEY, Acct_Name TEXT, Acct_Flag TEXT, Level INTEGER, DEPARTMENT INTEGER, "
+    "FirstIndex INTEGER, Indexing TEXT, MTDAmt INTEGER, MTDPct REAL, SumLevel1 INTEGER)";
+
+// Detail rows: the income side's detail accounts with a line in the period.
+constexpr const char* kStatementDetailSql =
+    "INSERT INTO IST (Acct_Name, Acct_Flag, Level, DEPARTMENT, FirstIndex, Indexing, MTDAmt, SumLevel1) "
+    "SELECT " NORVIK_INDENT("c.ACCT_LEVE") " || c.ACCT_NAME, 'D', c.ACCT_LEVE, "
+    "CASE WHEN substr(c.ACCT_NO, -1) BETWEEN '0' AND '9' THEN CAST(substr(c.ACCT_NO, -1) AS INTEGER) ELSE 0 END, "
+    "unicode(c.ACCT_NO) - 51, c.ACCT_NO, CASE WHEN c.DEBI_ACCT THEN s.d - s.c ELSE s.c - s.d END, 1 "
+    "FROM GLCHART c JOIN (SELECT Acct_No, SUM(Debit_Amt) AS d, SUM(Credit_Amt) AS c FROM JOURDT "
+    "WHERE Jour_Date BETWEEN ?1 AND ?2 GROUP BY Acct_No) s ON s.Acct_No = c.ACCT_NO "
+    "WHERE c.ACCT_FLAG = 'D' AND substr(c.ACCT_NO, 1, 1) BETWEEN '4' AND '9'";
+
+// Summary rows and the total rows of level-1 accounts: the detail rows
+// after the account up to the next account of its level or higher on the
+// income side; a total row's key is that bound less its last character.
+constexpr const char* kStatementTreeSql =
+    "INSERT INTO IST (Acct_Name, Acct_Flag, Level, DEPARTMENT, FirstIndex, Indexing, MTDAmt, SumLevel1) "
+    "WITH b AS (SELECT s.ACCT_NO, s.ACCT_NAME, s.ACCT_LEVE, (SELECT MIN(n.ACCT_NO) FROM GLCHART n "
+    "WHERE n.ACCT_NO > '3' AND n.ACCT_NO > s.ACCT_NO AND n.ACCT_LEVE <= s.ACCT_LEVE) AS bound "
+    "FROM GLCHART s WHERE s.ACCT_FLAG = 'S' AND substr(s.ACCT_NO, 1, 1) BETWEEN '4' AND '9'), "
+    "t AS (SELECT b.*, (SELECT IFNULL(SUM(d.MTDAmt), 0) FROM IST d WHERE d.Acct_Flag = 'D' AND d.SumLevel1 = 1 "
+    "AND d.Indexing > b.ACCT_NO AND (b.bound IS NULL OR d.Indexing < b.bound)) AS amt FROM b) "
+    "SELECT " NORVIK_INDENT("ACCT_LEVE") " || ACCT_NAME, 'S', ACCT_LEVE, NULL, unicode(ACCT_NO) - 51, ACCT_NO, amt, 1 "
+    "FROM t UNION ALL SELECT '    Total ' || ACCT_NAME, 'D', 1, NULL, unicode(ACCT_NO) - 51, "
+    "CASE WHEN bound IS NULL THEN '~' ELSE substr(bound, 1, length(bound) - 1) END, amt, 0 FROM t "
+    "WHERE ACCT_LEVE = 1";
+
+// Percents of the revenue total; heading rows none.
+constexpr const char* kStatementPercentSql =
+    "UPDATE IST SET MTDPct = (SELECT CASE WHEN IST.Acct_Flag = 'S' AND IST.Level = 1 THEN 0 "
+    "WHEN IFNULL(r.base, 0) = 0 THEN 0 ELSE (IST.MTDAmt / 10000.0) / (r.base / 10000.0) * 100 END "
+    "FROM (SELECT SUM(MTDAmt) AS base FROM IST WHERE Acct_Flag = 'D' AND SumLevel1 = 1 AND FirstIndex = 1) r)";
+
+#undef NORVIK_INDENT
+
+// The section sums (ten-thousandths) by section 1 to 6.
+using TSectionSums = std::array<std::int64_t, 6>;
+
+std::int64_t NetProfit(const TSectionSums& Sums) {
+  return Sums[0] - Sums[1] - Sums[2] + Sums[3] - Sums[4] - Sums[5];
+}
+
+TSectionSums FillSqliteStatement(sqlite3* Db, std::int32_t From, std::int32_t To) {
+  Exec(Db, "BEGIN");
+  Exec(Db, "DELETE FROM IST");
+  sqlite3_stmt* detail = nullptr;
+  CheckSqlite(Db, sqlite3_prepare_v2(Db, kStatementDetailSql, -1, &detail, nullptr));
+  sqlite3_bind_int(detail, 1, From);
+  sqlite3_bind_int(detail, 2, To);
+  CheckSqlite(Db, sqlite3_step(detail), SQLITE_DONE);
+  sqlite3_finalize(detail);
+  Exec(Db, kStatementTreeSql);
+  Exec(Db, kStatementPercentSql);
+  TSectionSums sums{};
+  sqlite3_stmt* select = nullptr;
+  CheckSqlite(Db, sqlite3_prepare_v2(Db,
+                                     "SELECT FirstIndex, SUM(MTDAmt) FROM IST WHERE Acct_Flag = 'D' AND SumLevel1 = 1 "
+                                     "GROUP BY FirstIndex",
+                                     -1, &select, nullptr));
+  while (sqlite3_step(select) == SQLITE_ROW) {
+    const int section = sqlite3_column_int(select, 0);
+    if (section >= 1 && section <= 6) sums[static_cast<std::size_t>(section - 1)] = sqlite3_column_int64(select, 1);
+  }
+  sqlite3_finalize(select);
+  Exec(Db, "COMMIT");
+  return sums;
+}
+
+// Columns compared: texts and integers, the amount, the percent in millionths.
+const char* const kStatementColumns[] = {"Acct_Name",  "Acct_Flag", "Level",  "DEPARTMENT", "FirstIndex",
+                                         "Indexing",   "MTDAmt",    "MTDPct", "SumLevel1"};
+
+std::string PercentKey(double Percent) { return std::to_string(std::llround(Percent * 1e6)); }
+
+TChecksum EngineStatementRows(TCTable& Work, const TSectionSums& Sums) {
+  TChecksum sum;
+  Work.SetFiltered(false);
+  for (Work.First(); !Work.Eof(); Work.Next()) {
+    std::string row;
+    for (const char* column : kStatementColumns) {
+      const TField* field = Work.FieldByName(column);
+      if (field->IsNull()) {
+        row += "N|";
+      } else if (field->DataType() == ftCurrency) {
+        row += std::to_string(field->AsCurrency().Raw()) + "|";
+      } else if (field->DataType() == ftFloat) {
+        row += PercentKey(field->AsFloat()) + "|";
+      } else if (field->DataType() == ftBoolean) {
+        row += field->AsBoolean() ? "1|" : "0|";
+      } else {
+        row += field->AsString() + "|";
+      }
+    }
+    sum.Add(Hash(row));
+  }
+  for (std::int64_t section : Sums) sum.Sum += Hash("section|" + std::to_string(section));
+  sum.Sum += Hash("net|" + std::to_string(NetProfit(Sums)));
+  return sum;
+}
+
+TChecksum SqliteStatementRows(sqlite3* Db, const TSectionSums& Sums) {
+  std::string sql = "SELECT ";
+  for (const char* column : kStatementColumns) sql += std::string(column) + (column == kStatementColumns[8] ? "" : ", ");
+  sqlite3_stmt* select = nullptr;
+  CheckSqlite(Db, sqlite3_prepare_v2(Db, (sql + " FROM IST").c_str(), -1, &select, nullptr));
+  TChecksum sum;
+  while (sqlite3_step(select) == SQLITE_ROW) {
+    std::string row;
+    for (int i = 0; i < 9; ++i) {
+      if (sqlite3_column_type(select, i) == SQLITE_NULL) {
+        row += "N|";
+      } else if (i == 7) {
+        row += PercentKey(sqlite3_column_double(select, i)) + "|";
+      } else {
+        row += std::string(reinterpret_cast<const char*>(sqlite3_column_text(select, i))) + "|";
+      }
+    }
+    sum.Add(Hash(row));
+  }
+  sqlite3_finalize(select);
+  for (std::int64_t section : Sums) sum.Sum += Hash("section|" + std::to_string(section));
+  sum.Sum += Hash("net|" + std::to_string(NetProfit(Sums)));
+  return sum;
+}
+
+TSectionSums EngineSums(const TStatementFigures& Figures) {
+  TSectionSums sums{};
+  for (int s = 1; s <= 6; ++s) sums[static_cast<std::size_t>(s - 1)] = Figures.SectionSum(0, s).Raw();
+  return sums;
+}
+
+void BM_ReportIncomeStatement(benchmark::State& State) {
+  TPerfSwitch perf;
+  for (auto _ : State) {
+    State.PauseTiming();
+    test::TFixtureCompany company;
+    LoadEngine();
+    sqlite3* db = nullptr;
+    if (sqlite3_open((company.CompanyFolder() + "compare.db").c_str(), &db) != SQLITE_OK) {
+      State.SkipWithError("cannot open the SQLite file");
+      break;
+    }
+    LoadSqlite(db);
+    Exec(db, kStatementTableSql);
+    Exec(db, "CREATE INDEX IST_byAcctNo ON IST (FirstIndex, Indexing)");
+    const TDateTime from = EncodeDate(2025, 3, 1);
+    const TDateTime to = EncodeDate(2025, 3, 31);
+    TEngineStatement report;
+    TStatementFigures figures = report.Fill(from, to);
+    TSectionSums sqliteSums = FillSqliteStatement(db, static_cast<std::int32_t>(from), static_cast<std::int32_t>(to));
+    std::vector<double> engine, sqlite;
+    State.ResumeTiming();
+    for (int r = 0; r < Repetitions(); ++r) {
+      auto start = std::chrono::steady_clock::now();
+      perf.Enable();
+      figures = report.Fill(from, to);
+      perf.Disable();
+      engine.push_back(Seconds(start));
+      start = std::chrono::steady_clock::now();
+      sqliteSums = FillSqliteStatement(db, static_cast<std::int32_t>(from), static_cast<std::int32_t>(to));
+      sqlite.push_back(Seconds(start));
+    }
+    State.PauseTiming();
+    const TSectionSums engineSums = EngineSums(figures);
+    const TChecksum engineRows = EngineStatementRows(report.Work(), engineSums);
+    const TChecksum sqliteRows = SqliteStatementRows(db, sqliteSums);
+    sqlite3_close(db);
+    const double ratio = Median(engine) / Median(sqlite);
+    const bool same = engineRows.Rows == sqliteRows.Rows && engineRows.Sum == sqliteRows.Sum;
+    State.counters["lines"] = BooksJournalRows();
+    State.counters["engine_s"] = Median(engine);
+    State.counters["sqlite_s"] = Median(sqlite);
+    State.counters["ratio"] = ratio;
+    State.counters["rows"] = static_cast<double>(engineRows.Rows);
+    State.counters["rows_match"] = same;
+    char line[400];
+    std::snprintf(line, sizeof line,
+                  "ReportIncomeStatement over %d journal lines: engine %.3f s, SQLite %.3f s, engine/SQLite time = "
+                  "%.2f (target <= %.1f: %s); rows %lld engine, %lld SQLite; net profit %.2f; checksums %s",
+                  BooksJournalRows(), Median(engine), Median(sqlite), ratio, kTarget, ratio <= kTarget ? "met" : "missed",
+                  static_cast<long long>(engineRows.Rows), static_cast<long long>(sqliteRows.Rows),
+                  static_cast<double>(NetProfit(engineSums)) / 10000, same ? "equal" : "DIFFER");
+    gSummary.Add(line);
+    if (!same) State.SkipWithError("the two sides computed other rows (count or checksum)");
+    State.ResumeTiming();
+  }
+}
+BENCHMARK(BM_ReportIncomeStatement)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 }  // namespace norvik::bench

@@ -2,6 +2,7 @@
 
 #include "reporting/forms/print_launcher.h"
 #include "reports/ledger/forms/general_ledger_report.h"
+#include "reports/ledger/forms/statement_reports.h"
 #include "reports/ledger/forms/trial_balance_report.h"
 
 namespace norvik {
@@ -9,6 +10,7 @@ namespace norvik {
 void upRegisterLedgerReports() {
   RegisterReportClass("TTrialBalanceRpt", [](TComponent* Owner) -> TForm* { return new TTrialBalanceRpt(Owner); });
   RegisterReportClass("TGeneralLedgerRpt", [](TComponent* Owner) -> TForm* { return new TGeneralLedgerRpt(Owner); });
+  upRegisterStatementReports();
 }
 
 }  // namespace norvik
