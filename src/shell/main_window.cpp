@@ -386,6 +386,8 @@ void TfrmMain::upApplyMenuVisibility() {
   // application stay hidden until their forms are part of the program.
   for (const char* name : {"mnuPayable", "mnuDebit"}) show(name, false);
   for (const char* name : {"mnuBatch", "mnuCredit"}) show(name, true);
+  // Payable selection is built and reached by its menu item alone.
+  show("mnuPayable", true);
   show("mnuCheckManagement", taiwan);
   show("mnuCalCost", s.gCostingMethod == 2 || s.gCostingMethod == 3);
   // New and Delete Company stay in the File menu: without them a second

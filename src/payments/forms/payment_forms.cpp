@@ -9,6 +9,7 @@
 #include "payments/forms/receipts_form.h"
 #include "payments/forms/ar_deposit_form.h"
 #include "payments/forms/bank_reconciliation_form.h"
+#include "payments/forms/payable_selection_form.h"
 #include "shell/shell_services.h"
 
 namespace norvik {
@@ -26,6 +27,7 @@ void upRegisterPaymentForms(TShellServices& Services) {
   Services.Forms.Register("frmBatch", {[](TComponent* Owner) -> TForm* { return new TfrmBatch(Owner); }, {}, {}});
   Services.Forms.Register("frmCredit", {[](TComponent* Owner) -> TForm* { return new TfrmCredit(Owner); }, {}, {}});
   Services.Forms.Register("frmApApply", {[](TComponent* Owner) -> TForm* { return new TfrmApApply(Owner); }, {}, {}});
+  Services.Forms.Register("frmPayable", {[](TComponent* Owner) -> TForm* { return new TfrmPayable(Owner); }, {}, {}});
 }
 
 }  // namespace norvik
