@@ -500,17 +500,19 @@ void TfrmPayable::upSetupGrid() {
                                                       onCheckPage_ ? kPayableCheckTitles : kPayableSelectTitles);
   const std::vector<std::string> sizes = PayableList("", onCheckPage_ ? kPayableCheckSizes : kPayableSelectSizes);
   grdDetails->SetColCount(static_cast<int>(fields.size()));
-  for (std::size_t c = 0; c < fields.size(); ++c) {
-    grdDetails->SetCells(static_cast<int>(c), 0, Tr(c < titles.size() ? titles[c] : fields[c]));
-    const int size = c < sizes.size() ? std::atoi(sizes[c].c_str()) : 0;
-    grdDetails->SetColWidths(static_cast<int>(c), (size > 0 ? size : 10) * kPayableCharWidth + 8);
-  }
+  // The resize modes first: a column that stretched on the other page
+  // takes its width again.
   if (auto* table = qobject_cast<QTableWidget*>(grdDetails->Widget())) {
     const char* stretch = onCheckPage_ ? "NOTE" : "VEND_NAME";
     for (std::size_t c = 0; c < fields.size(); ++c) {
       table->horizontalHeader()->setSectionResizeMode(
           static_cast<int>(c), IsPayableField(fields[c], stretch) ? QHeaderView::Stretch : QHeaderView::Interactive);
     }
+  }
+  for (std::size_t c = 0; c < fields.size(); ++c) {
+    grdDetails->SetCells(static_cast<int>(c), 0, Tr(c < titles.size() ? titles[c] : fields[c]));
+    const int size = c < sizes.size() ? std::atoi(sizes[c].c_str()) : 0;
+    grdDetails->SetColWidths(static_cast<int>(c), (size > 0 ? size : 10) * kPayableCharWidth + 8);
   }
   FillGrid();
 }

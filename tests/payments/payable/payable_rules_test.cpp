@@ -318,6 +318,32 @@ TEST_F(PayableBatchTest, ChecksPerVendorAndLimit) {
   EXPECT_EQ(bills, static_cast<int>(before) - 6);
 }
 
+TEST_F(PayableBatchTest, DeletingACheckTakesItsBillsOut) {
+  for (const char* key : {"B1", "B2", "B3"}) AddBill(key, 10);
+  AddVendor("V9", "Second Vendor");
+  AddBill("C1", 20, "V9");
+  TPayableBatch batch;
+  ASSERT_NO_FATAL_FAILURE(SelectAndPay(batch, 50));
+  ASSERT_TRUE(batch.upBuildChecks(1));
+  ASSERT_EQ(batch.CheckList().size(), 2u);
+  ASSERT_EQ(batch.CheckList()[0].Bills.size(), 3u);
+  const std::string deleted = batch.CheckList()[0].Key();
+  batch.upDeleteCheck(0);
+  // The batch keeps only the other vendor's check and bill.
+  ASSERT_EQ(batch.CheckList().size(), 1u);
+  EXPECT_EQ(batch.CheckList()[0].Header.Text("VEND_ID"), "V9");
+  std::vector<std::string> left;
+  for (batch.Bills().First(); !batch.Bills().Eof(); batch.Bills().Next()) {
+    left.push_back(batch.Bills().FieldByName("RECEHD_ID")->AsString());
+  }
+  EXPECT_EQ(left, std::vector<std::string>{"C1"});
+  EXPECT_FALSE(batch.Checks().Locate("APPHD_ID", Variant(deleted), {}));
+  ASSERT_TRUE(batch.SaveAll());
+  EXPECT_EQ(Rows("APPHD.DB"), 1);
+  for (const char* key : {"B1", "B2", "B3"}) EXPECT_EQ(ufCompanyRow("RECEHD.DB", key).Money("BALANCE"), Currency(10));
+  EXPECT_EQ(ufCompanyRow("RECEHD.DB", "C1").Money("BALANCE"), Currency(0));
+}
+
 TEST_F(PayableBatchTest, SelectStoresDiscountAndPaymentOnce) {
   AddBill("B1", 100);
   AddBill("B2", 40, "", EncodeDate(2026, 4, 2));
