@@ -19,6 +19,7 @@
 #include "engine/query/dataset/tessel_table.h"
 #include "payments/forms/payable_selection_form.h"
 #include "payments/forms/payment_forms.h"
+#include "payments/vendor_payment.h"
 #include "platform/data/field.h"
 #include "platform/ui/application.h"
 #include "platform/ui/message_service.h"
@@ -27,6 +28,7 @@
 #include "support/company_tables.h"
 #include "support/document_tables.h"
 #include "support/fixture_company.h"
+#include "support/forked_process.h"
 #include "support/main_window_driver.h"
 #include "support/ui/ui_test_hooks.h"
 
@@ -329,6 +331,41 @@ TEST_F(PayableFormTest, ChecksSaveSelectDeleteAndFailure) {
   ProcessEvents();
   EXPECT_EQ(Stored(), failed);
   EXPECT_EQ(ufCompanyRow("RECEHD.DB", "C1").Money("BALANCE"), Currency(40));
+}
+
+TEST_F(PayableFormTest, AnotherWorkstationPaysTheBillFirst) {
+  AddBill("B1", 60);
+  TScriptedAnswerer answers;
+  TfrmPayable* form = Open();
+  ASSERT_NE(form, nullptr);
+  TypePaid(form, "60");
+  form->btnOkClick(form->btnOk);
+  AutoPay(form);
+  ASSERT_TRUE(form->upGoToPage(true));
+  const std::string folder = company.CompanyFolder();
+  const std::string vend = vendor;
+  {
+    ForkedProcess other([&](StepChannel& Channel) {
+      TOtherWorkstation w(folder);
+      TVendorPaymentStore store(w.Env());
+      TOpenPayment payment;
+      TStoreResult r = store.NewPayment(TPaymentVariant::VendorPayment, vend, payment);
+      if (r) {
+        payment.Application.SetPaidTotal(60);
+        payment.Application.upAutoApply(true);
+        r = store.Save(payment);
+      }
+      Channel.Send(r ? "paid" : "error " + r.Message);
+    });
+    ASSERT_EQ(other.Receive(), "paid");
+    ASSERT_EQ(other.Wait(), 0);
+  }
+  form->btnBatchSaveClick(form->btnBatchSave);
+  EXPECT_TRUE(HasText(answers, "was changed by another user."));
+  EXPECT_TRUE(form->OnCheckPage());
+  EXPECT_EQ(Count("APPHD.DB"), 1);
+  EXPECT_EQ(Count("APPDT.DB"), 1);
+  EXPECT_EQ(ufCompanyRow("VENDOR.DB", vendor).Money("CURR_BAL"), Currency(940));
 }
 
 TEST_F(PayableFormTest, SelectPageScreenshots) {
