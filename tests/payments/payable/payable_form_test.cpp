@@ -19,7 +19,6 @@
 #include "engine/query/dataset/tessel_table.h"
 #include "payments/forms/payable_selection_form.h"
 #include "payments/forms/payment_forms.h"
-#include "payments/vendor_payment.h"
 #include "platform/data/field.h"
 #include "platform/ui/application.h"
 #include "platform/ui/message_service.h"
@@ -28,7 +27,7 @@
 #include "support/company_tables.h"
 #include "support/document_tables.h"
 #include "support/fixture_company.h"
-#include "support/forked_process.h"
+#include "payable_test_rows.h"
 #include "support/main_window_driver.h"
 #include "support/ui/ui_test_hooks.h"
 
@@ -64,26 +63,9 @@ class PayableFormTest : public ::testing::Test {
     ProgramSettings().gCountry = 1;
   }
 
-  void AddVendor(const std::string& Id, const std::string& Name) {
-    upAddCompanyRow("VENDOR.DB", {{"VEND_ID", Id}, {"VEND_NO", Id}, {"VEND_NAME", Name}, {"CURR_BAL", "1000"}});
-  }
+  void AddVendor(const std::string& Id, const std::string& Name) { upAddPayableVendor(Id, Name); }
   void AddBill(const std::string& Key, Currency Balance, const std::string& Vendor = "") {
-    TCTable t(nullptr);
-    upOpenCompanyTable(t, "RECEHD.DB");
-    t.Append();
-    const std::string v = Vendor.empty() ? vendor : Vendor;
-    t.FieldByName("RECEHD_ID")->SetAsString(Key);
-    t.FieldByName("RECE_NO")->SetAsString("R" + Key);
-    t.FieldByName("INVO_NO")->SetAsString("I" + Key);
-    t.FieldByName("TRAN_TYPE")->SetAsString("RECEIVE");
-    t.FieldByName("VEND_ID")->SetAsString(v);
-    t.FieldByName("VEND_NAME")->SetAsString(ufCompanyRow("VENDOR.DB", v).Text("VEND_NAME"));
-    t.FieldByName("RECE_DATE")->SetAsDateTime(EncodeDate(2026, 3, 1));
-    t.FieldByName("DUE_DATE")->SetAsDateTime(EncodeDate(2026, 4, 1));
-    t.FieldByName("TOTAL")->SetAsCurrency(Balance);
-    t.FieldByName("BALANCE")->SetAsCurrency(Balance);
-    t.Post();
-    t.Close();
+    upAddPayableBill(Key, Balance, Vendor.empty() ? vendor : Vendor);
   }
   TfrmPayable* Open(TDocumentStoreEnv Env = {}) {
     EXPECT_TRUE(main_->MenuItem("mnuPayable")->Visible());
@@ -102,17 +84,16 @@ class PayableFormTest : public ::testing::Test {
     Form->edtPaidAmt->SetText(Amount);
     Form->edtPaidAmtExit(nullptr);
   }
+  // Paid typed, the bills selected with no criteria, Auto Pay ticked.
+  static void SelectAndPay(TfrmPayable* Form, const std::string& Paid) {
+    TypePaid(Form, Paid);
+    Form->btnOkClick(Form->btnOk);
+    AutoPay(Form);
+  }
   // Ticking the box runs its click.
   static void AutoPay(TfrmPayable* Form, bool On = true) { Form->chkAutoPay->SetChecked(On); }
   static std::string Cell(TfrmPayable* Form, int Col, int Row) { return Form->grdDetails->Cells(Col, Row); }
-  static int Count(const char* Table) {
-    TCTable t(nullptr);
-    upOpenCompanyTable(t, Table);
-    int n = 0;
-    for (t.First(); !t.Eof(); t.Next()) ++n;
-    t.Close();
-    return n;
-  }
+  static int Count(const char* Table) { return ufPayableRowCount(Table); }
   std::string Stored() { return ufCompanySnapshot({"APPHD.DB", "APPDT.DB", "RECEHD.DB", "VENDOR.DB"}); }
 
   void Screenshots(TfrmPayable* Form, const std::string& Name) {
@@ -285,9 +266,7 @@ TEST_F(PayableFormTest, ChecksSaveSelectDeleteAndFailure) {
   };
   TfrmPayable* form = Open(env);
   ASSERT_NE(form, nullptr);
-  TypePaid(form, "150");
-  form->btnOkClick(form->btnOk);
-  AutoPay(form);
+  SelectAndPay(form, "150");
   ASSERT_TRUE(form->upGoToPage(true));
   ASSERT_EQ(form->Batch()->CheckList().size(), 2u);
   EXPECT_EQ(form->grdDetails->RowCount(), 4);  // the first check's three bills
@@ -320,9 +299,7 @@ TEST_F(PayableFormTest, ChecksSaveSelectDeleteAndFailure) {
   EXPECT_EQ(ufCompanyRow("RECEHD.DB", "B3").Money("BALANCE"), Currency(0));
 
   // After a failure, closing commits nothing.
-  TypePaid(form, "90");
-  form->btnOkClick(form->btnOk);
-  AutoPay(form);
+  SelectAndPay(form, "90");
   ASSERT_TRUE(form->upGoToPage(true));
   fail = true;
   form->btnBatchSaveClick(form->btnBatchSave);
@@ -338,28 +315,9 @@ TEST_F(PayableFormTest, AnotherWorkstationPaysTheBillFirst) {
   TScriptedAnswerer answers;
   TfrmPayable* form = Open();
   ASSERT_NE(form, nullptr);
-  TypePaid(form, "60");
-  form->btnOkClick(form->btnOk);
-  AutoPay(form);
+  SelectAndPay(form, "60");
   ASSERT_TRUE(form->upGoToPage(true));
-  const std::string folder = company.CompanyFolder();
-  const std::string vend = vendor;
-  {
-    ForkedProcess other([&](StepChannel& Channel) {
-      TOtherWorkstation w(folder);
-      TVendorPaymentStore store(w.Env());
-      TOpenPayment payment;
-      TStoreResult r = store.NewPayment(TPaymentVariant::VendorPayment, vend, payment);
-      if (r) {
-        payment.Application.SetPaidTotal(60);
-        payment.Application.upAutoApply(true);
-        r = store.Save(payment);
-      }
-      Channel.Send(r ? "paid" : "error " + r.Message);
-    });
-    ASSERT_EQ(other.Receive(), "paid");
-    ASSERT_EQ(other.Wait(), 0);
-  }
+  ASSERT_EQ(ufPayElsewhere(company.CompanyFolder(), vendor, 60), "paid");
   form->btnBatchSaveClick(form->btnBatchSave);
   EXPECT_TRUE(HasText(answers, "was changed by another user."));
   EXPECT_TRUE(form->OnCheckPage());
@@ -374,9 +332,7 @@ TEST_F(PayableFormTest, SelectPageScreenshots) {
   TScriptedAnswerer answers;
   TfrmPayable* form = Open();
   ASSERT_NE(form, nullptr);
-  TypePaid(form, "100");
-  form->btnOkClick(form->btnOk);
-  AutoPay(form);
+  SelectAndPay(form, "100");
   Screenshots(form, "payable-select");
 }
 

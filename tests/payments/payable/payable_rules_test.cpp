@@ -24,7 +24,7 @@
 #include "support/company_tables.h"
 #include "support/document_tables.h"
 #include "support/fixture_company.h"
-#include "support/forked_process.h"
+#include "payable_test_rows.h"
 #include "support/temp_dir.h"
 
 namespace norvik::test {
@@ -139,30 +139,10 @@ class PayableBatchTest : public ::testing::Test {
   }
   ~PayableBatchTest() override { ProgramSettings().gCountry = 1; }
 
-  std::string AddVendor(const std::string& Id, const std::string& Name) {
-    upAddCompanyRow("VENDOR.DB", {{"VEND_ID", Id}, {"VEND_NO", Id}, {"VEND_NAME", Name}, {"CURR_BAL", "1000"}});
-    return Id;
-  }
-  // A bill of Vendor: key, invoice number, balance, due date.
+  void AddVendor(const std::string& Id, const std::string& Name) { upAddPayableVendor(Id, Name); }
   void AddBill(const std::string& Key, Currency Balance, const std::string& Vendor = "",
                TDateTime Due = EncodeDate(2026, 4, 1), const char* Kind = "RECEIVE") {
-    TCTable t(nullptr);
-    upOpenCompanyTable(t, "RECEHD.DB");
-    t.Append();
-    const std::string v = Vendor.empty() ? vendor : Vendor;
-    t.FieldByName("RECEHD_ID")->SetAsString(Key);
-    t.FieldByName("RECE_NO")->SetAsString("R" + Key);
-    t.FieldByName("INVO_NO")->SetAsString("I" + Key);
-    t.FieldByName("TRAN_TYPE")->SetAsString(Kind);
-    t.FieldByName("VEND_ID")->SetAsString(v);
-    t.FieldByName("VEND_NAME")->SetAsString(ufCompanyRow("VENDOR.DB", v).Text("VEND_NAME"));
-    t.FieldByName("RECE_DATE")->SetAsDateTime(EncodeDate(2026, 3, 1));
-    t.FieldByName("DUE_DATE")->SetAsDateTime(Due);
-    t.FieldByName("TOTAL")->SetAsCurrency(Balance);
-    t.FieldByName("BALANCE")->SetAsCurrency(Balance);
-    t.FieldByName("OLD_BAL")->SetAsCurrency(Balance);
-    t.Post();
-    t.Close();
+    upAddPayableBill(Key, Balance, Vendor.empty() ? vendor : Vendor, Due, Kind);
   }
   static std::vector<std::string> Ids(const TPayableBatch& Batch) {
     std::vector<std::string> ids;
@@ -177,14 +157,7 @@ class PayableBatchTest : public ::testing::Test {
     ASSERT_TRUE(Batch.Application().upAutoApply(true));
     Batch.upStoreRows();
   }
-  static int Rows(const char* Table) {
-    TCTable t(nullptr);
-    upOpenCompanyTable(t, Table);
-    int n = 0;
-    for (t.First(); !t.Eof(); t.Next()) ++n;
-    t.Close();
-    return n;
-  }
+  static int Rows(const char* Table) { return ufPayableRowCount(Table); }
   std::string Stored() { return ufCompanySnapshot({"APPHD.DB", "APPDT.DB", "RECEHD.DB", "VENDOR.DB"}); }
 
   TFixtureCompany company;
@@ -483,24 +456,7 @@ TEST_F(PayableBatchTest, AnotherWorkstationPaidTheBillFirst) {
   ASSERT_NO_FATAL_FAILURE(SelectAndPay(batch, 60));
   ASSERT_TRUE(batch.upBuildChecks(1));
 
-  const std::string folder = company.CompanyFolder();
-  const std::string vend = vendor;
-  {
-    ForkedProcess other([&](StepChannel& Channel) {
-      TOtherWorkstation w(folder);
-      TVendorPaymentStore store(w.Env());
-      TOpenPayment payment;
-      TStoreResult r = store.NewPayment(TPaymentVariant::VendorPayment, vend, payment);
-      if (r) {
-        payment.Application.SetPaidTotal(60);
-        payment.Application.upAutoApply(true);
-        r = store.Save(payment);
-      }
-      Channel.Send(r ? "paid" : "error " + r.Message);
-    });
-    ASSERT_EQ(other.Receive(), "paid");
-    ASSERT_EQ(other.Wait(), 0);
-  }
+  ASSERT_EQ(ufPayElsewhere(company.CompanyFolder(), vendor, 60), "paid");
   const TStoreResult refused = batch.SaveAll();
   EXPECT_FALSE(refused);
   EXPECT_EQ(refused.Refusal, TStoreRefusal::Changed);
