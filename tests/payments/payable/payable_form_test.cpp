@@ -29,6 +29,7 @@
 #include "support/fixture_company.h"
 #include "payable_test_rows.h"
 #include "support/main_window_driver.h"
+#include "support/report_class_recorder.h"
 #include "support/ui/ui_test_hooks.h"
 
 namespace norvik::test {
@@ -324,6 +325,36 @@ TEST_F(PayableFormTest, AnotherWorkstationPaysTheBillFirst) {
   EXPECT_EQ(Count("APPHD.DB"), 1);
   EXPECT_EQ(Count("APPDT.DB"), 1);
   EXPECT_EQ(ufCompanyRow("VENDOR.DB", vendor).Money("CURR_BAL"), Currency(940));
+}
+
+TEST_F(PayableFormTest, PrintStoresTheCheckAndHandsItToTheLauncher) {
+  AddBill("B1", 60);
+  TScriptedAnswerer answers;
+  TfrmPayable* form = Open();
+  ASSERT_NE(form, nullptr);
+  SelectAndPay(form, "60");
+  ASSERT_TRUE(form->upGoToPage(true));
+  EXPECT_TRUE(form->btnPrint->Enabled());
+  const std::string key = form->Batch()->CheckList()[0].Key();
+  TPrintRecording printing;
+  TRecordingOptions options;
+  options.TableComponent = "dbtblApphd";
+  options.TableName = "APPHD.DB";
+  options.IdField = "APPHD_ID";
+  printing.Classes.Add("TPrintCheckRpt", options);
+  form->btnPrintClick(form->btnPrint);
+  ProcessEvents();
+  // Stored first, then printed from its stored header.
+  EXPECT_TRUE(form->Batch()->CheckList()[0].Stored);
+  EXPECT_EQ(ufCompanyRow("APPHD.DB", key).Money("PAID_AMT"), Currency(60));
+  EXPECT_EQ(PrintedClasses(), std::vector<std::string>{"TPrintCheckRpt"});
+  EXPECT_EQ(PrintedRows(), std::vector<std::vector<std::string>>{{key}});
+  // A check printed already is refused.
+  upSetCompanyFields("APPHD.DB", key, {{"PRINTED", Variant("Y")}});
+  form->btnPrintClick(form->btnPrint);
+  ProcessEvents();
+  EXPECT_TRUE(HasText(answers, "btnPrintClick, This check record is already printed..."));
+  EXPECT_EQ(PrintedClasses().size(), 1u);
 }
 
 TEST_F(PayableFormTest, SelectPageScreenshots) {
