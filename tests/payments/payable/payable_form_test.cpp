@@ -91,6 +91,15 @@ class PayableFormTest : public ::testing::Test {
     Form->btnOkClick(Form->btnOk);
     AutoPay(Form);
   }
+  // One bill of 60 paid in full, on the Write Check page.
+  TfrmPayable* OneCheckOf60() {
+    AddBill("B1", 60);
+    TfrmPayable* form = Open();
+    if (form == nullptr) return nullptr;
+    SelectAndPay(form, "60");
+    form->upGoToPage(true);
+    return form;
+  }
   // Ticking the box runs its click.
   static void AutoPay(TfrmPayable* Form, bool On = true) { Form->chkAutoPay->SetChecked(On); }
   static std::string Cell(TfrmPayable* Form, int Col, int Row) { return Form->grdDetails->Cells(Col, Row); }
@@ -312,12 +321,10 @@ TEST_F(PayableFormTest, ChecksSaveSelectDeleteAndFailure) {
 }
 
 TEST_F(PayableFormTest, AnotherWorkstationPaysTheBillFirst) {
-  AddBill("B1", 60);
   TScriptedAnswerer answers;
-  TfrmPayable* form = Open();
+  TfrmPayable* form = OneCheckOf60();
   ASSERT_NE(form, nullptr);
-  SelectAndPay(form, "60");
-  ASSERT_TRUE(form->upGoToPage(true));
+  ASSERT_TRUE(form->OnCheckPage());
   ASSERT_EQ(ufPayElsewhere(company.CompanyFolder(), vendor, 60), "paid");
   form->btnBatchSaveClick(form->btnBatchSave);
   EXPECT_TRUE(HasText(answers, "was changed by another user."));
@@ -328,12 +335,10 @@ TEST_F(PayableFormTest, AnotherWorkstationPaysTheBillFirst) {
 }
 
 TEST_F(PayableFormTest, PrintStoresTheCheckAndHandsItToTheLauncher) {
-  AddBill("B1", 60);
   TScriptedAnswerer answers;
-  TfrmPayable* form = Open();
+  TfrmPayable* form = OneCheckOf60();
   ASSERT_NE(form, nullptr);
-  SelectAndPay(form, "60");
-  ASSERT_TRUE(form->upGoToPage(true));
+  ASSERT_TRUE(form->OnCheckPage());
   EXPECT_TRUE(form->btnPrint->Enabled());
   const std::string key = form->Batch()->CheckList()[0].Key();
   TPrintRecording printing;
