@@ -381,12 +381,9 @@ void TfrmMain::upApplyMenuVisibility() {
   const TProgramSettings& s = ProgramSettings();
   const bool taiwan = s.gCountry == kCountryTaiwan;
   auto show = [this](const char* Name, bool Visible) { MenuItem(Name)->SetVisible(Visible); };
-  // The check batches and credit memo application are opened by their menu
-  // items alone, so those items show; payable selection and debit memo
-  // application stay hidden until their forms are part of the program.
-  for (const char* name : {"mnuPayable", "mnuDebit"}) show(name, false);
-  for (const char* name : {"mnuBatch", "mnuCredit"}) show(name, true);
-  show("mnuDebit", true);  // its item is the only command that opens debit memo application
+  // The check batches, credit and debit memo application and payable
+  // selection are opened by their menu items alone, so those items show.
+  for (const char* name : {"mnuBatch", "mnuCredit", "mnuDebit", "mnuPayable"}) show(name, true);
   show("mnuCheckManagement", taiwan);
   // Check entry is opened by its menu items alone; its forms serve Taiwan.
   show("mnuCheckEntry", taiwan);

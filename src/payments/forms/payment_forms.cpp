@@ -9,6 +9,7 @@
 #include "payments/forms/receipts_form.h"
 #include "payments/forms/ar_deposit_form.h"
 #include "payments/forms/bank_reconciliation_form.h"
+#include "payments/forms/payable_selection_form.h"
 #include "shell/shell_services.h"
 #include "payments/forms/debit_form.h"
 #include "payments/forms/check_entry_form.h"
@@ -38,6 +39,7 @@ void upRegisterPaymentForms(TShellServices& Services) {
                           {[](TComponent* Owner) -> TForm* { return new TfrmCheckEntryAR(Owner); }, {}, {}});
   Services.Forms.Register("frmCheckEntryAP",
                           {[](TComponent* Owner) -> TForm* { return new TfrmCheckEntryAP(Owner); }, {}, {}});
+  Services.Forms.Register("frmPayable", {[](TComponent* Owner) -> TForm* { return new TfrmPayable(Owner); }, {}, {}});
 }
 
 }  // namespace norvik
