@@ -111,8 +111,8 @@ TFilter* TDataCursor::AddFilter(const TAddFilterOptions& Options) {
     TTokenHolder parsed(ParseFilter(*Options.Expression));
     ResolveFilter(parsed.get());
     NormalizeComparison(parsed.get());
-    tree = BuildFilterTree(parsed.get(), FilterContext(), Options.NoPartialCompare,
-                           Options.CaseInsensitive);
+    tree = BuildFilterTreeFrom(parsed.release(), FilterContext(), Options.NoPartialCompare,
+                               Options.CaseInsensitive);
     flags.OwnsTree = true;
   } else if (tree == nullptr && !Options.Callback) {
     RaiseEngineError(kFilterError, ErrorName(), {}, {}, "filter expression is empty");

@@ -900,6 +900,32 @@ TExpToken* BuildFilterTree(const TExpToken* Node, const TEvaluationContext& Cont
   return Root.release();
 }
 
+TExpToken* BuildFilterTreeFrom(TExpToken* Owned, const TEvaluationContext& Context,
+                               bool NoPartialCompare, bool CaseInsensitive) {
+  TTokenHolder Rest(Owned);
+  TTokenHolder Root;
+  for (TExpToken* Target = nullptr; Rest.get() != nullptr;) {
+    TExpToken* Source = Rest.get();
+    const TExpToken* LeftSource = nullptr;
+    TExpToken* Built = BuildFilterNode(Source, Context, NoPartialCompare, CaseInsensitive, LeftSource);
+    if (Target == nullptr) {
+      Root.reset(Built);
+    } else {
+      Target->Left = Built;
+    }
+    Target = Built;
+    // The source node is done; its left operand, still to be built, stays.
+    TExpToken* Left = nullptr;
+    if (LeftSource != nullptr) {
+      Left = Source->Left;
+      Source->Left = nullptr;
+    }
+    Rest.reset(Left);
+  }
+  CompileLogicalChain(Root.get());
+  return Root.release();
+}
+
 namespace {
 
 bool IsNullComparison(const TExpToken* Node) {
