@@ -13,6 +13,7 @@
 #include "engine/storage/engine_error_codes.h"
 #include "engine/storage/engine_errors.h"
 #include "engine/storage/expr/compiled_condition.h"
+#include "engine/storage/expr/constant_list.h"
 #include "engine/storage/expr/expression_parser.h"
 #include "engine/storage/expr/expression_values.h"
 #include "engine/storage/field_types.h"
@@ -110,8 +111,8 @@ TFilter* TDataCursor::AddFilter(const TAddFilterOptions& Options) {
     TTokenHolder parsed(ParseFilter(*Options.Expression));
     ResolveFilter(parsed.get());
     NormalizeComparison(parsed.get());
-    tree = BuildFilterTree(parsed.get(), FilterContext(), Options.NoPartialCompare,
-                           Options.CaseInsensitive);
+    tree = BuildFilterTreeFrom(parsed.release(), FilterContext(), Options.NoPartialCompare,
+                               Options.CaseInsensitive);
     flags.OwnsTree = true;
   } else if (tree == nullptr && !Options.Callback) {
     RaiseEngineError(kFilterError, ErrorName(), {}, {}, "filter expression is empty");
@@ -580,11 +581,11 @@ bool TDataCursor::FindConditionIndex(const TExpToken* Node) {
     if (!ConstantFits(field, Node->Right, language)) return false;
     if (Node->Right->IsNull) anyCase = true;
   } else {
-    const TExpToken* element = Node->Right;
-    if (element == nullptr) return false;
-    for (; element != nullptr; element = element->Next) {
-      if (!ConstantFits(field, element, language)) return false;
-    }
+    if (Node->Right == nullptr) return false;
+    const bool fits = ForEachListValue(Node, [&](const TExpToken& element) {
+      return ConstantFits(field, &element, language);
+    });
+    if (!fits) return false;
   }
   return FindIndexForField(column->FieldNo, caseInsensitive, anyCase);
 }
@@ -755,10 +756,12 @@ void TDataCursor::BuildConditionKeyRange(const TExpToken* Node, TConditionPlan& 
     Plan.Negate = Node->Operator == kOpNotInList || Node->Operator == kOpNotBetween;
     if (Node->Operator == kOpInList || Node->Operator == kOpNotInList) {
       std::vector<std::uint8_t>& keys = Plan.EqualKeys;
-      for (const TExpToken* element = Node->Right; element != nullptr; element = element->Next) {
-        if (element->IsNull || !encode(element, false, key.data())) continue;
+      keys.reserve(ListValueCount(Node) * keyLength_);
+      ForEachListValue(Node, [&](const TExpToken& element) {
+        if (element.IsNull || !encode(&element, false, key.data())) return true;
         keys.insert(keys.end(), key.begin(), key.begin() + keyLength_);
-      }
+        return true;
+      });
       Plan.EqualLength = length;
       SortUniqueKeys(keys, keyLength_);
       return;

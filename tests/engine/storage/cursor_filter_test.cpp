@@ -17,6 +17,7 @@
 
 #include "engine/storage/cursor_filter_fixture.h"
 #include "engine/storage/engine_error_probe.h"
+#include "engine/storage/engine_heap.h"
 #include "engine/storage/expr/expression_eval.h"
 #include "engine/storage/expr/expression_values.h"
 #include "engine/storage/filter.h"
@@ -753,6 +754,25 @@ TEST_F(CursorFilterCaseTest, FiftyThousandTermChainsGiveTheirRows) {
     cursor.ActivateFilter(filter);
     EXPECT_EQ(Codes(cursor), c.Codes) << c.Indexed << " " << c.Text.substr(0, 40);
   }
+}
+
+// A filter's working tree is built from its parsed tree's own tokens, link
+// by link: from an empty token pool, a long chain's filter takes about the
+// tokens of its parse (four or five a term here), not the parse and a copy beside it.
+TEST_F(CursorFilterCaseTest, ALongFilterReusesItsParsedTokens) {
+  constexpr int kTerms = 20000;
+  std::string text = "CODE > 0";
+  // Rules out the odd codes, then values no row has.
+  for (int n = 1; n < kTerms; ++n) text += " AND CODE <> " + std::to_string(n < 5 ? 2 * n - 1 : -n);
+  TDataCursor& cursor = Table("LONGT", {});
+  ExpTokenStack().Clear();
+  const auto before = GetEngineHeapCounters();
+  TFilter* filter = Add(cursor, text);
+  const auto after = GetEngineHeapCounters();
+  EXPECT_LT(after.AllocatedBytes - before.AllocatedBytes,
+            std::int64_t{6} * kTerms * static_cast<std::int64_t>(sizeof(TExpToken)));
+  cursor.ActivateFilter(filter);
+  EXPECT_EQ(Codes(cursor), (std::set<std::int32_t>{2, 4, 6}));
 }
 
 // A memo column is read whole for each record through the cursor's BLOB

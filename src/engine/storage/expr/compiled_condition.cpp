@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/storage/engine_heap.h"
+#include "engine/storage/expr/constant_list.h"
 #include "engine/storage/expr/expression_eval.h"
 #include "engine/storage/expr/expression_typing.h"
 #include "engine/storage/expr/expression_values.h"
@@ -106,35 +107,43 @@ bool SameColumn(const TExpToken* A, const TExpToken* B) {
 void CompileInList(TExpToken* Predicate, const TEvaluationContext& Context) {
   int Count = 0;
   bool Numbers = false, Texts = false;
-  for (const TExpToken* Element = Predicate->Right; Element != nullptr; Element = Element->Next) {
-    if (!IsFixedConstant(Element)) return;
+  const bool Fits = ForEachListValue(Predicate, [&](const TExpToken& Value) {
+    const TExpToken* Element = &Value;
+    if (!IsFixedConstant(Element)) return false;
     ++Count;
-    if (Element->IsNull) continue;
+    if (Element->IsNull) return true;
     if (IsPlainNumber(Element)) {
       // NaN equals every number under the walk's order: it is left to the walk.
-      if (std::isnan(FloatValue(Element))) return;
+      if (std::isnan(FloatValue(Element))) return false;
       Numbers = true;
     } else if (IsTextValue(Element)) {
       Texts = true;
     } else {
-      return;
+      return false;
     }
-  }
-  if (Count < kCompileFromTerms || Numbers == Texts) return;
+    return true;
+  });
+  if (!Fits || Count < kCompileFromTerms || Numbers == Texts) return;
   auto* Compiled = new TCompiledCondition();
   Compiled->Form = Numbers ? TCompiledCondition::TForm::NumberSet : TCompiledCondition::TForm::TextSet;
   Compiled->LanguageId = Context.LanguageId;
   Compiled->SortId = Context.SortId;
   try {
-    for (const TExpToken* Element = Predicate->Right; Element != nullptr; Element = Element->Next) {
-      if (Element->IsNull) {
+    if (Numbers) {
+      Compiled->Numbers.reserve(static_cast<std::size_t>(Count));
+    } else {
+      Compiled->Texts.reserve(static_cast<std::size_t>(Count));
+    }
+    ForEachListValue(Predicate, [&](const TExpToken& Element) {
+      if (Element.IsNull) {
         Compiled->HasNull = true;
       } else if (Numbers) {
-        Compiled->Numbers.push_back(FloatValue(Element));
+        Compiled->Numbers.push_back(FloatValue(&Element));
       } else {
-        Compiled->Texts.emplace_back(Element->AsText());
+        Compiled->Texts.emplace_back(Element.AsText());
       }
-    }
+      return true;
+    });
     std::sort(Compiled->Numbers.begin(), Compiled->Numbers.end());
     Compiled->Numbers.erase(std::unique(Compiled->Numbers.begin(), Compiled->Numbers.end()),
                             Compiled->Numbers.end());

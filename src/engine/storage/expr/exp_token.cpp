@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/storage/engine_heap.h"
+#include "engine/storage/expr/constant_list.h"
 #include "engine/storage/field_types.h"
 #include "engine/storage/locale_text.h"
 
@@ -28,6 +29,7 @@ TExpToken::TExpToken() {
 
 TExpToken::~TExpToken() {
   FreeCompiledCondition(Compiled);
+  FreeConstantList(List);
   EnsureCapacity(0);
 }
 
@@ -98,6 +100,7 @@ void TExpToken::Reset() {
   SavedScale = 0;
   Parent = Left = Right = Third = Next = nullptr;
   FreeCompiledCondition(Compiled);
+  FreeConstantList(List);
   // A buffer grown beyond one step is given back (the token's own bytes take
   // over); the token's own bytes or one step of heap are only cleared, so
   // that evaluating texts over many records reuses them.
@@ -152,6 +155,10 @@ void TExpToken::AssignFields(const TExpToken& Source) {
   Right = Source.Right;
   Third = Source.Third;
   Next = Source.Next;
+  if (List != nullptr || Source.List != nullptr) {
+    FreeConstantList(List);
+    if (Source.List != nullptr) List = new TConstantList(*Source.List);
+  }
   EnsureCapacity(Source.DataCapacity);
   if (Source.DataCapacity > 0) {
     std::memcpy(Data, Source.Data, static_cast<std::size_t>(Source.DataCapacity));
@@ -172,6 +179,9 @@ bool TExpToken::SameAs(const TExpToken& Other) const {
   if (!SameNameIgnoringCase(Name, Other.Name) ||
       !SameNameIgnoringCase(TableName, Other.TableName)) {
     return false;
+  }
+  if (Kind == kTokenConstantList) {
+    return List != nullptr && Other.List != nullptr && List->SameAs(*Other.List);
   }
   if (Kind == kTokenConstant) {
     if (IsNull != Other.IsNull) return false;
@@ -287,6 +297,7 @@ void TExpTokenStack::Push(TExpToken*& Token) {
   if (Token == nullptr) return;
   // A token taken again as a copy is not reset: its compiled form goes now.
   if (Token->Compiled != nullptr) FreeCompiledCondition(Token->Compiled);
+  if (Token->List != nullptr) FreeConstantList(Token->List);
   if (this != &ExpTokenStack() || !ThreadTokens.Give(Token)) {
     std::lock_guard<std::mutex> Guard(Lock);
     Items.push_back(Token);

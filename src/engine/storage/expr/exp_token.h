@@ -23,6 +23,8 @@ inline constexpr std::uint8_t kTokenStringCompare = 3;  // only in filter workin
 inline constexpr std::uint8_t kTokenColumn = 4;
 inline constexpr std::uint8_t kTokenConstant = 5;
 inline constexpr std::uint8_t kTokenSubSelect = 6;
+// The constants of a long IN list as one operand (constant_list.h).
+inline constexpr std::uint8_t kTokenConstantList = 7;
 inline constexpr std::uint8_t kTokenFunction = 10;
 inline constexpr std::uint8_t kTokenPredicate = 12;
 
@@ -96,6 +98,10 @@ inline constexpr std::int32_t kMaxTextResultSize = 16 * 1024 * 1024;
 class TCompiledCondition;
 // Frees a compiled form and clears the reference; nil does nothing.
 void FreeCompiledCondition(TCompiledCondition*& Compiled);
+// The values of a long IN list (constant_list.h).
+class TConstantList;
+// Frees a list and clears the reference; nil does nothing.
+void FreeConstantList(TConstantList*& List);
 
 class TExpToken : public TEngineObject {
  public:
@@ -177,6 +183,9 @@ class TExpToken : public TEngineObject {
   // sorted set, or a long AND/OR chain over one column as a compact program.
   // Never copied with the node; freed when the node goes back to the pool.
   TCompiledCondition* Compiled = nullptr;
+  // Set only on a node of kind kTokenConstantList: the list it owns, copied
+  // with the node.
+  TConstantList* List = nullptr;
 
  private:
   // The value's bytes while they fit (Data points here); last, so that a

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "engine/storage/engine_error_codes.h"
 #include "engine/storage/engine_errors.h"
 #include "engine/storage/expr/compiled_condition.h"
+#include "engine/storage/expr/constant_list.h"
 #include "engine/storage/expr/expression_values.h"
 #include "engine/storage/expr/sql_functions.h"
 #include "engine/storage/field_types.h"
@@ -363,6 +365,14 @@ bool PredicateValue(const TExpToken* Node, const std::uint8_t* Record,
         }
       }
       for (const TExpToken* Element = Node->Right; Element && !Value; Element = Element->Next) {
+        if (Element->Kind == kTokenConstantList) {
+          // A constant is its own value.
+          ForEachCompactValue(*Element, [&](const TExpToken& Item) {
+            Value = Compare(kOpEqual, Left.get(), &Item, Context);
+            return !Value;
+          });
+          continue;
+        }
         TOperandValue Item(Element, Record, Context);
         Value = Compare(kOpEqual, Left.get(), Item.get(), Context);
       }
@@ -774,6 +784,21 @@ TExpToken* EvaluateConstantAs(const TExpToken* TypeNode, const TExpToken* Consta
 
 namespace {
 
+// A compact list's values, each converted as EvaluateConstantAs converts one
+// value token, in a compact list again.
+TExpToken* ConvertConstantList(const TExpToken* TypeNode, const TExpToken* ListNode,
+                               const TEvaluationContext& Context) {
+  auto Converted = std::make_unique<TConstantList>();
+  const TConstantList& List = *ListNode->List;
+  TTokenHolder Value(AcquireToken());
+  for (std::size_t I = 0; I < List.Count(); ++I) {
+    List.Load(I, *Value.get());
+    TTokenHolder Result(EvaluateConstantAs(TypeNode, Value.get(), Context));
+    Converted->Append(*Result.get());
+  }
+  return MakeConstantListNode(Converted.release());
+}
+
 // The working copy of one node: everything but its left operand. When that
 // operand is to be copied the same way, LeftSource names it, so that the
 // caller can walk down long chains (a AND b AND ...) without recursing.
@@ -828,7 +853,11 @@ TExpToken* BuildFilterNode(const TExpToken* Node, const TEvaluationContext& Cont
       case kOpNotBetween: {
         TOperandList Values(Copy.get());
         for (const TExpToken* Element = Node->Right; Element; Element = Element->Next) {
-          Values.Append(EvaluateConstantAs(Node->Left, Element, Context));
+          if (Element->Kind == kTokenConstantList) {
+            Values.Append(ConvertConstantList(Node->Left, Element, Context));
+          } else {
+            Values.Append(EvaluateConstantAs(Node->Left, Element, Context));
+          }
         }
         if (Node->Operator == kOpInList || Node->Operator == kOpNotInList) {
           CompileInList(Copy.get(), Context);
@@ -866,6 +895,32 @@ TExpToken* BuildFilterTree(const TExpToken* Node, const TEvaluationContext& Cont
   for (TExpToken* Target = Root.get(); LeftSource != nullptr; Target = Target->Left) {
     const TExpToken* Source = LeftSource;
     Target->Left = BuildFilterNode(Source, Context, NoPartialCompare, CaseInsensitive, LeftSource);
+  }
+  CompileLogicalChain(Root.get());
+  return Root.release();
+}
+
+TExpToken* BuildFilterTreeFrom(TExpToken* Owned, const TEvaluationContext& Context,
+                               bool NoPartialCompare, bool CaseInsensitive) {
+  TTokenHolder Rest(Owned);
+  TTokenHolder Root;
+  for (TExpToken* Target = nullptr; Rest.get() != nullptr;) {
+    TExpToken* Source = Rest.get();
+    const TExpToken* LeftSource = nullptr;
+    TExpToken* Built = BuildFilterNode(Source, Context, NoPartialCompare, CaseInsensitive, LeftSource);
+    if (Target == nullptr) {
+      Root.reset(Built);
+    } else {
+      Target->Left = Built;
+    }
+    Target = Built;
+    // The source node is done; its left operand, still to be built, stays.
+    TExpToken* Left = nullptr;
+    if (LeftSource != nullptr) {
+      Left = Source->Left;
+      Source->Left = nullptr;
+    }
+    Rest.reset(Left);
   }
   CompileLogicalChain(Root.get());
   return Root.release();

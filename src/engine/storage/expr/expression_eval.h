@@ -57,6 +57,12 @@ TExpToken* EvaluateExpression(const TExpToken* Node, const std::uint8_t* Record,
 // options; the SQL layer passes false, false.
 TExpToken* BuildFilterTree(const TExpToken* Node, const TEvaluationContext& Context,
                            bool NoPartialCompare, bool CaseInsensitive);
+// As BuildFilterTree, taking Owned: each node down the left operands (the
+// links of a long AND or OR chain) goes back to the token pool once its
+// working copy is made, so that the copy reuses its tokens instead of
+// doubling the memory a long filter takes. Owned is freed also on failure.
+TExpToken* BuildFilterTreeFrom(TExpToken* Owned, const TEvaluationContext& Context,
+                               bool NoPartialCompare, bool CaseInsensitive);
 
 // Evaluates ConstantNode and, unless the value is NULL, a string, or already of
 // TypeNode's type, converts it to TypeNode's type. A value that the column's

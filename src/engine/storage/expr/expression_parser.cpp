@@ -2,10 +2,12 @@
 
 #include <charconv>
 #include <cstring>
+#include <memory>
 
 #include "engine/storage/data_file.h"
 #include "engine/storage/engine_errors.h"
 #include "engine/storage/engine_utils.h"
+#include "engine/storage/expr/constant_list.h"
 #include "engine/storage/expr/expression_values.h"
 #include "engine/storage/expr/sql_functions.h"
 #include "engine/storage/field_types.h"
@@ -462,16 +464,61 @@ TExpToken* TExpressionParser::ParsePredicate(std::uint8_t Flags) {
       Operand->SubQuery = Owner->ParseSubSelect(*this);
     } else {
       Node->Operator = Negated ? kOpNotInList : kOpInList;
-      TOperandList Values(Node.get());
-      Values.Append(ParseSum(Flags));
-      while (TokenKind == ',') {
-        NextToken();
-        Values.Append(ParseSum(Flags));
-      }
+      ParseInValues(Node.get(), Flags);
     }
     ExpectToken(')', "Expected right parentheses after IN operator, instead found ");
   }
   return Node.release();
+}
+
+void TExpressionParser::ParseInValues(TExpToken* Predicate, std::uint8_t Flags) {
+  // Values are tokens while the list is short. Once kCompactListFrom plain
+  // constants have come, they move into a compact list and the following
+  // ones go there as they are parsed, their tokens straight back to the
+  // pool; the first value of another kind turns the list back into tokens.
+  std::unique_ptr<TConstantList> List;
+  bool Listable = true;
+  std::size_t Tokens = 0;
+  TOperandList Values(Predicate);
+  for (;;) {
+    TTokenHolder Value(ParseSum(Flags));
+    if (Listable && IsListableConstant(Value.get())) {
+      if (List != nullptr) {
+        List->Append(*Value.get());
+      } else {
+        Values.Append(Value.release());
+        if (++Tokens == kCompactListFrom) {
+          List = std::make_unique<TConstantList>();
+          for (const TExpToken* Element = Predicate->Right; Element; Element = Element->Next) {
+            List->Append(*Element);
+          }
+          TExpToken* Element = Predicate->Right;
+          Predicate->Right = nullptr;
+          while (Element != nullptr) {
+            TExpToken* Following = Element->Next;
+            Element->Next = nullptr;
+            ReleaseToken(Element);
+            Element = Following;
+          }
+          Values = TOperandList(Predicate);
+        }
+      }
+    } else {
+      Listable = false;
+      if (List != nullptr) {
+        for (std::size_t I = 0; I < List->Count(); ++I) {
+          TExpToken* Element = AcquireToken();
+          List->Load(I, *Element);
+          Values.Append(Element);
+        }
+        List.reset();
+      }
+      Values.Append(Value.release());
+    }
+    if (TokenKind != ',') break;
+    NextToken();
+  }
+  if (List != nullptr) Values.Append(MakeConstantListNode(List.release()));
 }
 
 TExpToken* TExpressionParser::ParseSum(std::uint8_t Flags) {

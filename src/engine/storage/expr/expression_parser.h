@@ -115,6 +115,8 @@ class TExpressionParser {
                                OperandLevel Operand);
   TExpToken* MakeBinary(std::uint8_t Kind, std::uint8_t Op, std::string Text, TExpToken* Left,
                         TExpToken* Right);
+  // The values of an IN list after its opening parenthesis.
+  void ParseInValues(TExpToken* Predicate, std::uint8_t Flags);
   TExpToken* ParseColumnReference(std::uint8_t Flags, const std::string& Correlation);
   TExpToken* ParseNumber();
   TExpToken* ParseFunction(std::uint8_t Flags, std::uint8_t Code);

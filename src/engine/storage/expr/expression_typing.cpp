@@ -5,6 +5,7 @@
 #include <span>
 
 #include "engine/storage/engine_errors.h"
+#include "engine/storage/expr/constant_list.h"
 #include "engine/storage/expr/sql_functions.h"
 #include "engine/storage/field_types.h"
 
@@ -171,6 +172,21 @@ void CheckListValue(const TTypingContext& Context, const TExpToken* Node, const 
   }
 }
 
+// Checks each value of a compact list as CheckListValue checks a token, and
+// keeps a text converted to a date.
+void CheckCompactList(const TTypingContext& Context, const TExpToken* Node, const TExpToken* Left,
+                      TExpToken* ListNode) {
+  ListNode->Parent = const_cast<TExpToken*>(Node);
+  TConstantList& List = *ListNode->List;
+  TTokenHolder Value(AcquireToken());
+  for (std::size_t I = 0; I < List.Count(); ++I) {
+    List.Load(I, *Value.get());
+    const std::uint8_t Type = Value->DataType;
+    CheckListValue(Context, Node, Left, Value.get());
+    if (Value->DataType != Type) List.Replace(I, *Value.get());
+  }
+}
+
 void ResolvePredicate(const TTypingContext& Context, bool BooleanContext, TExpToken* Node) {
   TExpToken* Left = Node->Left;
   ResolveExpression(Context, BooleanContext, Node, Left);
@@ -195,7 +211,11 @@ void ResolvePredicate(const TTypingContext& Context, bool BooleanContext, TExpTo
     }
     default:  // IN lists and BETWEEN bounds
       for (TExpToken* Value = Node->Right; Value != nullptr; Value = Value->Next) {
-        CheckListValue(Context, Node, Left, Value);
+        if (Value->Kind == kTokenConstantList) {
+          CheckCompactList(Context, Node, Left, Value);
+        } else {
+          CheckListValue(Context, Node, Left, Value);
+        }
       }
       break;
   }

@@ -10,6 +10,7 @@
 
 #include "engine/storage/engine_heap.h"
 #include "engine/storage/expr/compiled_condition.h"
+#include "engine/storage/expr/constant_list.h"
 #include "engine/storage/expr/expr_test_support.h"
 #include "engine/storage/expr/expression_parser.h"
 #include "engine/storage/field_types.h"
@@ -613,6 +614,64 @@ TEST_F(CompiledConditions, AnswerEveryRecordAsTheWalkDoes) {
       // Neither every record nor none: the cases tell records apart.
       EXPECT_GT(Trues, 0);
       EXPECT_LT(Trues, static_cast<int>(Rows.size()));
+    }
+  }
+}
+
+// A list of eight or more constants is kept as one compact list of values;
+// it answers every record as the same values in short lists (of seven, kept
+// a token each) joined by OR, or by AND for NOT IN: numbers against integer,
+// small and float columns, fractions, NULL, texts and dates written as texts.
+TEST_F(CompiledConditions, CompactListsAnswerAsShortLists) {
+  const auto Split = [](const std::string& Column, bool Negated, const std::vector<std::string>& Values) {
+    std::string Text;
+    for (std::size_t I = 0; I < Values.size(); I += 7) {
+      if (I > 0) Text += Negated ? " AND " : " OR ";
+      Text += Column + (Negated ? " NOT IN (" : " IN (");
+      for (std::size_t J = I; J < Values.size() && J < I + 7; ++J) Text += (J > I ? ", " : "") + Values[J];
+      Text += ")";
+    }
+    return Text;
+  };
+  const std::vector<std::string> Numbers = {"1", "3", "5", "7", "9", "11", "13", "15", "100", "32767"};
+  const std::vector<std::string> Fractions = {"2.5", "3", "4.0", "7.5", "0", "0.1", "8", "9", "10"};
+  const std::vector<std::string> WithNull = {"NULL", "3", "5", "7", "9", "11", "13", "15"};
+  const std::vector<std::string> Texts = {"'SMITH'", "'JONES'", "'A'", "'B'", "'C'", "'D'", "'E'", "'F'", "'zz'"};
+  const std::vector<std::string> TextsWithNull = {"NULL", "'smith'", "'A'", "'B'", "'C'", "'D'", "'E'", "''"};
+  const std::vector<std::string> Dates = {"'2001-02-03'", "'2001-02-04'", "'2001-02-05'", "'2001-02-06'",
+                                          "'2001-02-07'", "'2001-02-08'", "'2001-02-09'", "'2001-02-10'"};
+  struct TCase {
+    std::string Column;
+    const std::vector<std::string>* Values;
+  } const Cases[] = {{"QTY", &Numbers}, {"SMALL", &Numbers}, {"F", &Numbers},   {"QTY", &Fractions},
+                     {"F", &Fractions}, {"QTY", &WithNull},  {"NAME", &Texts},   {"NAME", &TextsWithNull},
+                     {"D", &Dates},     {"TS", &Dates}};
+  std::vector<std::vector<std::uint8_t>> Records = Rows;
+  for (const char* Day : {"2001-02-03", "2001-02-10", "2001-02-11"}) {
+    Records.push_back(Table.Record({{"D", Day}, {"TS", Day}}));
+  }
+  for (const TCase& Case : Cases) {
+    for (const bool Negated : {false, true}) {
+      std::string Text = Case.Column + (Negated ? " NOT IN (" : " IN (");
+      for (std::size_t I = 0; I < Case.Values->size(); ++I) Text += (I > 0 ? ", " : "") + (*Case.Values)[I];
+      Text += ")";
+      SCOPED_TRACE(Text);
+      TTokenHolder Compact(Typed(Text));
+      ASSERT_EQ(Compact->Right->Kind, kTokenConstantList);
+      TTokenHolder Reference(Typed(Split(Case.Column, Negated, *Case.Values)));
+      TTokenHolder Working(BuildFilterTree(Compact.get(), Context, false, false));
+      TTokenHolder ReferenceWorking(BuildFilterTree(Reference.get(), Context, false, false));
+      TTokenHolder Walked(BuildFilterTree(Compact.get(), Context, false, false));
+      DropCompiledForms(Walked.get());
+      for (const auto& Row : Records) {
+        TTokenHolder Expected(EvaluateExpression(Reference.get(), Row.data(), Context));
+        for (const TExpToken* Tree : {Compact.get(), Working.get(), Walked.get(), ReferenceWorking.get()}) {
+          TTokenHolder Actual(EvaluateExpression(Tree, Row.data(), Context));
+          ASSERT_EQ(ShowValue(Actual.get()), ShowValue(Expected.get()));
+        }
+      }
+      TTokenHolder Copy(CopyExpression(Compact.get()));
+      EXPECT_TRUE(ExpressionsEqual(Copy.get(), Compact.get()));
     }
   }
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/storage/engine_error_codes.h"
+#include "engine/storage/expr/constant_list.h"
 #include "engine/storage/expr/expr_test_support.h"
 #include "engine/storage/expr/run_on_stack.h"
 #include "engine/storage/expr/expression_eval.h"
@@ -287,8 +288,72 @@ TEST_F(ExpressionLimits, AnInListOfAHundredThousandValues) {
   }
   TTokenHolder Copy(CopyExpression(In.get()));
   EXPECT_TRUE(ExpressionsEqual(In.get(), Copy.get()));
-  EXPECT_EQ(ShowValue(OperandAt(Copy.get(), kValues - 1)), "int " + std::to_string(kValues - 1));
-  EXPECT_EQ(OperandAt(Copy.get(), kValues), nullptr);
+  // The values are kept as one compact list: the copy holds all of them.
+  ASSERT_EQ(ListValueCount(Copy.get()), static_cast<std::size_t>(kValues));
+  std::string Last;
+  ForEachListValue(Copy.get(), [&](const TExpToken& Value) {
+    Last = ShowValue(&Value);
+    return true;
+  });
+  EXPECT_EQ(Last, "int " + std::to_string(kValues - 1));
+}
+
+// A long list of constants is kept as values, not a token each: the typed
+// tree and the filter's converted copy of a hundred thousand values take a
+// few dozen bytes a value (with the sorted set the filter tests records
+// by), where a token per value took several hundred.
+TEST_F(ExpressionLimits, AHundredThousandValueListTakesNoTokenPerValue) {
+  constexpr int kValues = 100000;
+  const std::string Integers = Chain("0", ", ", kValues, [](int I) { return std::to_string(I); });
+  const std::string Texts = Chain("'N0'", ", ", kValues, [](int I) { return "'N" + std::to_string(I) + "'"; });
+  for (const std::string Text : {"QTY IN (" + Integers + ")", "NAME NOT IN (" + Texts + ")",
+                                 "F IN (" + Integers + ")"}) {
+    SCOPED_TRACE(Text.substr(0, 20));
+    const auto Before = GetEngineHeapCounters();
+    TTokenHolder Tree(Typed(Text));
+    TTokenHolder Working(BuildFilterTree(Tree.get(), Context, false, false));
+    const auto After = GetEngineHeapCounters();
+    EXPECT_EQ(ListValueCount(Tree.get()), static_cast<std::size_t>(kValues));
+    EXPECT_EQ(ListValueCount(Working.get()), static_cast<std::size_t>(kValues));
+    EXPECT_LT(After.AllocatedBytes - Before.AllocatedBytes, std::int64_t{200} * kValues);
+    EXPECT_LT(After.LiveBlocks - Before.LiveBlocks, 100);
+  }
+}
+
+// A long list turns back into a token per value where one value is not a
+// plain constant (a sign, here), and keeps each value's text for messages:
+// a value that does not fit the tested column is named as in a short list.
+TEST_F(ExpressionLimits, LongListsKeepEveryValueAndItsText) {
+  const std::string Ten = "1, 2, 3, 4, 5, 6, 7, 8, 9, 10";
+  struct TCase {
+    std::string Text;
+    bool Compact;
+    std::size_t Values;
+    const char* Result;
+  } const Cases[] = {
+      {"QTY IN (" + Ten + ")", true, 10, "TRUE"},
+      {"QTY IN (" + Ten + ", -7)", false, 11, "TRUE"},
+      {"QTY IN (-7, " + Ten + ")", false, 11, "TRUE"},
+      {"QTY NOT IN (" + Ten + ", NULL)", true, 11, "FALSE"},
+      {"TS IN ('2001-02-01', '2001-02-02', '2001-02-03', '2001-02-04', '2001-02-05', '2001-02-06', "
+       "'2001-02-07', '2001-02-08')",
+       true, 8, "TRUE"},
+      {"TS IN ('2001-02-01', '2001-02-02', '2001-02-04', '2001-02-05', '2001-02-06', "
+       "'2001-02-07', '2001-02-08', '2001-02-09')",
+       true, 8, "FALSE"},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Text);
+    TTokenHolder Tree(Typed(Case.Text));
+    EXPECT_EQ(ListValueCount(Tree.get()), Case.Values);
+    EXPECT_EQ(Tree->Right->Kind == kTokenConstantList, Case.Compact);
+    EXPECT_EQ(Evaluate(Tree.get(), Row), Case.Result);
+  }
+  const std::string Mismatch = F + "Type mismatch between IN operator and expression 'x7' in filter expression";
+  EXPECT_EQ(Filter("QTY IN ('x7')"), Mismatch);
+  EXPECT_EQ(Filter("QTY IN (" + Ten + ", 'x7')"), Mismatch);
+  EXPECT_EQ(Filter("TS IN (" + Chain("'2001-02-01'", ", ", 9, [](int) { return "'2001-02-02'"; }) + ", 'x7')"),
+            F + "Date, time, or timestamp expression expected, instead found 'x7' in filter expression");
 }
 
 // ---- Text results -----------------------------------------------------------

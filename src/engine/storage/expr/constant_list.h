@@ -1,0 +1,97 @@
+#pragma once
+
+// The values of a long IN list of constants, kept as values rather than as a
+// token each. Criteria that users or imports make can list a hundred
+// thousand values; a token per value (and another per converted value in a
+// filter's working tree) made such a statement cost several hundred bytes a
+// value. The parser gives a list of kCompactListFrom or more plain constants
+// one node of kind kTokenConstantList that owns the list; every reader of an
+// IN list's values goes through ForEachListValue, which hands it each value
+// as a token again, exactly as the parser had made it.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "engine/storage/engine_heap.h"
+#include "engine/storage/expr/exp_token.h"
+
+namespace norvik {
+
+// IN lists with fewer values keep a token per value.
+inline constexpr std::size_t kCompactListFrom = 8;
+
+class TConstantList : public TEngineObject {
+ public:
+  TConstantList() = default;
+  TConstantList(const TConstantList&) = default;
+  TConstantList& operator=(const TConstantList&) = delete;
+
+  std::size_t Count() const { return entries_.size(); }
+  // Appends a constant's value: its type, null flag, value bytes and text.
+  void Append(const TExpToken& Constant);
+  // Replaces the Index-th value (a text converted to a date in place).
+  void Replace(std::size_t Index, const TExpToken& Constant);
+  // Makes Into the Index-th value: a reset token holding the constant as the
+  // parser made it (kind, text, type, null flag and value bytes).
+  void Load(std::size_t Index, TExpToken& Into) const;
+  bool SameAs(const TConstantList& Other) const;
+
+ private:
+  struct TEntry {
+    std::uint32_t Offset;     // value bytes, then the text, in bytes_
+    std::int32_t DataSize;
+    std::uint32_t TextSize;
+    std::uint8_t DataType;
+    std::uint8_t SubType;
+    std::uint8_t Scale;
+    std::uint8_t IsNull;
+  };
+  TEntry Store(const TExpToken& Constant);
+
+  std::vector<TEntry, TEngineAllocator<TEntry>> entries_;
+  std::vector<std::uint8_t, TEngineAllocator<std::uint8_t>> bytes_;
+};
+
+// True for a value the compact list holds exactly: a constant written in the
+// text (a number, a string, NULL, TRUE or a date keyword), not a parameter,
+// with no operands.
+bool IsListableConstant(const TExpToken* Node);
+
+// Calls Visit(const TExpToken& Value) for each value of the operand list hung
+// from Owner->Right in order, the values of a compact list one by one through
+// a scratch token; stops when Visit returns false and then returns false.
+template <typename TVisit>
+bool ForEachListValue(const TExpToken* Owner, TVisit&& Visit);
+
+// As ForEachListValue for the values of one node of kind kTokenConstantList.
+template <typename TVisit>
+bool ForEachCompactValue(const TExpToken& ListNode, TVisit&& Visit) {
+  TTokenHolder Scratch(AcquireToken());
+  const TConstantList& List = *ListNode.List;
+  for (std::size_t I = 0; I < List.Count(); ++I) {
+    List.Load(I, *Scratch.get());
+    if (!Visit(*Scratch.get())) return false;
+  }
+  return true;
+}
+
+template <typename TVisit>
+bool ForEachListValue(const TExpToken* Owner, TVisit&& Visit) {
+  for (const TExpToken* Element = Owner->Right; Element != nullptr; Element = Element->Next) {
+    if (Element->Kind == kTokenConstantList) {
+      if (!ForEachCompactValue(*Element, Visit)) return false;
+    } else if (!Visit(*Element)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The number of values of the operand list hung from Owner->Right.
+std::size_t ListValueCount(const TExpToken* Owner);
+
+// A node of kind kTokenConstantList owning List.
+TExpToken* MakeConstantListNode(TConstantList* List);
+
+}  // namespace norvik
