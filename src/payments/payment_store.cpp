@@ -77,22 +77,6 @@ std::vector<std::string> ChangedFields(const TDocRow& Row, const TDocRow& Stored
   return changed;
 }
 
-// The fields of one table by name, each looked up once: a save writes the
-// same few fields of thousands of lines.
-class TFieldCache {
- public:
-  explicit TFieldCache(TCTable& Table) : table_(Table) {}
-  TField* Find(const std::string& Name) {
-    auto found = fields_.find(Name);
-    if (found == fields_.end()) found = fields_.emplace(Name, table_.FindField(Name)).first;
-    return found->second;
-  }
-
- private:
-  TCTable& table_;
-  std::map<std::string, TField*, TCaseLess> fields_;
-};
-
 // Chosen fields of a table's current row, under the table's own field
 // names (as upReadTableRow gives them); names the table lacks are skipped.
 class TFieldReader {
@@ -113,7 +97,8 @@ class TFieldReader {
   std::vector<TField*> fields_;
 };
 
-// The fields of a line LineFor sets: what a save compares and writes.
+// The fields of a line a save fills from the header, the document and the
+// application, in the order TLineMaker gives their values.
 std::vector<std::string> LineFields(const TPaymentSideDef& Def) {
   std::vector<std::string> fields{Def.LineKey,   Def.HeaderKey, "TRAN_TYPE", "PAID_TYPE",  "BANK_NO",
                                   "REF_NO",      "NOTE",        "PAID_DATE", "TRAN_DATE",  Def.DocumentKey,
@@ -125,16 +110,126 @@ std::vector<std::string> LineFields(const TPaymentSideDef& Def) {
   }
   return fields;
 }
+// Positions in LineFields.
+enum TLineField : std::size_t { kLineKey = 0, kLineDocument = 9, kLineApplied = 12, kLineDiscount = 13 };
+
+// What a save compares of a stored line, kept in its row under a name no
+// table has: the trimmed texts of its LineFields, each after its length.
+constexpr const char* kLineTexts = "~LINE_TEXTS";
+
+// A value's text as a row gives it, and trimmed as a save compares it.
+std::string RawText(const Variant& Value) {
+  return Value.IsNull() || Value.IsEmpty() ? std::string() : Value.AsString();
+}
+std::string ValueText(const Variant& Value) { return ufTrimStr(RawText(Value)); }
+
+std::string LineTexts(const std::vector<Variant>& Values) {
+  std::string out;
+  for (const Variant& value : Values) {
+    const std::string text = ValueText(value);
+    out += std::to_string(text.size());
+    out += ':';
+    out += text;
+  }
+  return out;
+}
+
+std::vector<std::string> SplitLineTexts(const std::string& Texts, std::size_t Count) {
+  std::vector<std::string> out;
+  std::size_t at = 0;
+  while (out.size() < Count && at < Texts.size()) {
+    const std::size_t colon = Texts.find(':', at);
+    if (colon == std::string::npos) break;
+    const std::size_t length = std::stoul(Texts.substr(at, colon - at));
+    out.push_back(Texts.substr(colon + 1, length));
+    at = colon + 1 + length;
+  }
+  out.resize(Count);
+  return out;
+}
+
+// A stored line as the payment keeps it, from its values in LineFields order.
+TDocRow StoredLineRow(const TPaymentSideDef& Def, const std::vector<Variant>& Values) {
+  TDocRow row;
+  row.Set(Def.LineKey, Values[kLineKey]);
+  row.Set(Def.DocumentKey, Values[kLineDocument]);
+  row.Set("APPL_AMT", Values[kLineApplied]);
+  row.Set("ADJ_AMT", Values[kLineDiscount]);
+  row.Set(kLineTexts, LineTexts(Values));
+  return row;
+}
+
+// The values of the lines a save writes, in LineFields order: the header's
+// part worked out once, each row's part from its document and application.
+class TLineMaker {
+ public:
+  TLineMaker(const TPaymentSideDef& Def, const TDocRow& Header, TDateTime Today, std::string PaymentKind,
+             std::string AdjustmentKind)
+      : def_(Def), today_(Today), paymentKind_(std::move(PaymentKind)), adjustmentKind_(std::move(AdjustmentKind)) {
+    headerKey_ = Header.Text(Def.HeaderKey);
+    paidType_ = Header.Text("PAID_TYPE");
+    bankNo_ = Header.Text("BANK_NO");
+    refNo_ = Header.Text("REF_NO");
+    note_ = Header.Text("NOTE");
+    paidDate_ = DateOr(Header, "PAID_DATE");
+    tranDate_ = DateOr(Header, "TRAN_DATE");
+    paidNo_ = Header.Text("PAID_NO");
+    bankAcct_ = Header.Text("BANK_ACCT");
+  }
+
+  void Fill(const TApplyRow& Row, std::vector<Variant>& Values) const {
+    const TDocRow& doc = Row.Document;
+    const bool payment = Row.BalanceBefore > Currency(0);
+    Values.clear();
+    Values.emplace_back(Row.LineId);
+    Values.emplace_back(headerKey_);
+    Values.emplace_back(payment ? paymentKind_ : adjustmentKind_);
+    Values.emplace_back(payment ? paidType_ : std::string());
+    Values.emplace_back(bankNo_);
+    Values.emplace_back(refNo_);
+    Values.emplace_back(note_);
+    Values.push_back(paidDate_);
+    Values.push_back(tranDate_);
+    Values.emplace_back(Row.Id);
+    Values.emplace_back(doc.Text(def_.PartyKey));
+    Values.emplace_back(doc.Text("INVO_NO"));
+    Values.emplace_back(Row.Applied);
+    Values.emplace_back(Row.Discount);
+    Values.emplace_back(Row.Applied);
+    if (def_.Side == TPaymentSide::Receivable) {
+      Values.emplace_back(paidNo_);
+      Values.push_back(DateOr(doc, "INVO_DATE"));
+      Values.push_back(DateOr(doc, "DUE_DATE"));
+      Values.push_back(DateOr(doc, "DISC_DATE"));
+      Values.emplace_back(doc.Money("TOTAL"));
+      Values.emplace_back(Row.BalanceBefore);
+    } else {
+      Values.emplace_back(bankAcct_);
+    }
+  }
+
+ private:
+  // A date of From, or today where it is blank.
+  Variant DateOr(const TDocRow& From, const char* Field) const {
+    const Variant v = From.Get(Field);
+    return v.IsNull() || v.IsEmpty() || From.Date(Field) == 0 ? Variant::FromDate(today_) : v;
+  }
+
+  const TPaymentSideDef& def_;
+  TDateTime today_;
+  std::string paymentKind_, adjustmentKind_;
+  std::string headerKey_, paidType_, bankNo_, refNo_, note_, paidNo_, bankAcct_;
+  Variant paidDate_, tranDate_;
+};
 
 // The settings row listing the columns of a side's payment grid.
 const char* GridFieldsSetting(TPaymentSide Side) {
   return Side == TPaymentSide::Receivable ? "grdInvohd-Grid-Fields" : "grdRecehd-Grid-Fields";
 }
 
-void WriteFields(TCTable& Table, const TDocRow& Row, const std::vector<std::string>& Fields,
-                 TFieldCache* Cache = nullptr) {
+void WriteFields(TCTable& Table, const TDocRow& Row, const std::vector<std::string>& Fields) {
   for (const std::string& name : Fields) {
-    TField* field = Cache ? Cache->Find(name) : Table.FindField(name);
+    TField* field = Table.FindField(name);
     if (field == nullptr) continue;
     const Variant value = Row.Get(name);
     if (value.IsNull() || value.IsEmpty()) {
@@ -174,18 +269,19 @@ void TPaymentStore::ReadStoredLines(const TPaymentSideDef& Def, const std::strin
   TCTable& lines = Table(Def.LineTable);
   lines.SetIndexName(Def.LineIndex);
   if (!lines.FindKey({Variant(Key)})) return;
-  const TFieldReader reader(lines, LineFields(Def));
+  std::vector<const TField*> fields;
+  for (const std::string& name : LineFields(Def)) fields.push_back(lines.FindField(name));
   const TField* header = lines.FieldByName(Def.HeaderKey);
+  std::vector<Variant> values(fields.size());
   for (; !lines.Eof() && header->AsString() == Key; lines.Next()) {
-    Lines.emplace_back();
-    reader.Read(Lines.back());
+    for (std::size_t i = 0; i < fields.size(); ++i) values[i] = fields[i] ? fields[i]->AsVariant() : Variant();
+    Lines.push_back(StoredLineRow(Def, values));
   }
 }
 
 std::vector<std::string> TPaymentStore::DocumentFields(const TPaymentSideDef& Def) {
-  std::vector<std::string> fields{Def.DocumentKey, Def.PartyKey,  Def.DocumentNumber, "INVO_NO",  "TRAN_TYPE",
-                                  "TOTAL",         "BALANCE",     "INVO_DATE",        "RECE_DATE", "DUE_DATE",
-                                  "DISC_DATE"};
+  std::vector<std::string> fields{Def.PartyKey, Def.DocumentNumber, "INVO_NO",  "TRAN_TYPE", "TOTAL",
+                                  "INVO_DATE",  "RECE_DATE",        "DUE_DATE", "DISC_DATE"};
   // A grid set up to show more of the document finds those fields too.
   TCTable& settings = Table("SYSRSC.DB");
   for (std::string& field : CommaListItems(ufGetRsc(settings, GridFieldsSetting(Def.Side), "RscMemo"))) {
@@ -209,12 +305,14 @@ void TPaymentStore::ReadDocuments(TOpenPayment& Payment, const std::string& Part
   if (!PartyId.empty() && documents.FindKey({Variant(PartyId)})) {
     const TFieldReader reader(documents, fields);
     const TField* party = documents.FieldByName(def.PartyKey);
+    const TField* key = documents.FieldByName(def.DocumentKey);
+    const TField* balance = documents.FieldByName("BALANCE");
     for (; !documents.Eof() && party->AsString() == PartyId; documents.Next()) {
       TApplyRow row;
       reader.Read(row.Document);
-      row.Id = row.Document.Text(def.DocumentKey);
+      row.Id = key->AsString();
       row.Number = row.Document.Text(def.DocumentNumber);
-      row.StoredBalance = row.Document.Money("BALANCE");
+      row.StoredBalance = balance->IsNull() ? Currency() : balance->AsCurrency();
       row.BalanceBefore = row.StoredBalance;
       auto line = lineOf.find(row.Id);
       if (line != lineOf.end()) {
@@ -344,48 +442,6 @@ void TPaymentStore::ReadStoredHeader(TOpenPayment& Payment) {
   Payment.Checks = Payment.StoredChecks;
 }
 
-TDocRow TPaymentStore::LineFor(TPaymentSide Side, const TDocRow& Header, const TApplyRow& Row,
-                               const TDocRow* Stored) const {
-  const TPaymentSideDef& def = ufPaymentSide(Side);
-  const TDocRow& h = Header;
-  const TDocRow& doc = Row.Document;
-  const TDateTime today = std::floor(Date());
-  auto dateOr = [&](const TDocRow& From, const char* Field) {
-    const Variant v = From.Get(Field);
-    return v.IsNull() || v.IsEmpty() || From.Date(Field) == 0 ? Variant::FromDate(today) : v;
-  };
-  TDocRow line;
-  if (Stored) line = *Stored;
-  line.Set(def.LineKey, Row.LineId);
-  line.Set(def.HeaderKey, h.Text(def.HeaderKey));
-  if (!Stored) line.Set("USER_ID", UserId());
-  const bool payment = Row.BalanceBefore > Currency(0);
-  line.Set("TRAN_TYPE", T(payment ? def.PaymentLineKind : def.AdjustmentLineKind));
-  line.Set("PAID_TYPE", payment ? h.Text("PAID_TYPE") : std::string());
-  line.Set("BANK_NO", h.Text("BANK_NO"));
-  line.Set("REF_NO", h.Text("REF_NO"));
-  line.Set("NOTE", h.Text("NOTE"));
-  line.Set("PAID_DATE", dateOr(h, "PAID_DATE"));
-  line.Set("TRAN_DATE", dateOr(h, "TRAN_DATE"));
-  line.Set(def.DocumentKey, Row.Id);
-  line.Set(def.PartyKey, doc.Text(def.PartyKey));
-  line.Set("INVO_NO", doc.Text("INVO_NO"));
-  line.Set("APPL_AMT", Row.Applied);
-  line.Set("ADJ_AMT", Row.Discount);
-  line.Set("OLD_APPL_AMT", Row.Applied);
-  if (Side == TPaymentSide::Receivable) {
-    line.Set("PAID_NO", h.Text("PAID_NO"));
-    line.Set("INVO_DATE", dateOr(doc, "INVO_DATE"));
-    line.Set("DUE_DATE", dateOr(doc, "DUE_DATE"));
-    line.Set("DISC_DATE", dateOr(doc, "DISC_DATE"));
-    line.Set("INVO_AMT", doc.Money("TOTAL"));
-    line.Set("DUE_AMT", Row.BalanceBefore);
-  } else {
-    line.Set("BANK_ACCT", h.Text("BANK_ACCT"));
-  }
-  return line;
-}
-
 TPaymentStore::TWritePlan TPaymentStore::Plan(const TOpenPayment& Payment) const {
   const TPaymentSideDef& def = Payment.Def();
   TWritePlan plan;
@@ -403,6 +459,8 @@ TPaymentStore::TWritePlan TPaymentStore::Plan(const TOpenPayment& Payment) const
   // and the document; one left with nothing loses its line.
   std::map<std::string, const TDocRow*> storedLineOf;
   for (const TDocRow& line : Payment.StoredLines) storedLineOf.emplace(line.Text(def.LineKey), &line);
+  const TLineMaker maker(def, h, std::floor(Date()), T(def.PaymentLineKind), T(def.AdjustmentLineKind));
+  std::vector<Variant> values;
   for (const TApplyRow& row : Payment.Application.Rows()) {
     if (row.BalanceBefore - row.Applied - row.Discount != row.StoredBalance) plan.Moved.push_back(&row);
     if (ufTrimStr(row.LineId).empty()) continue;
@@ -412,9 +470,10 @@ TPaymentStore::TWritePlan TPaymentStore::Plan(const TOpenPayment& Payment) const
       if (old) plan.Deleted.push_back(row.LineId);
       continue;
     }
-    TDocRow line = LineFor(Payment.Side, h, row, old);
-    std::vector<std::string> changes = ChangedFields(line, old ? *old : TDocRow{});
-    if (!changes.empty()) plan.Lines.push_back({std::move(line), std::move(changes), old != nullptr});
+    maker.Fill(row, values);
+    if (!old || LineTexts(values) != old->Text(kLineTexts)) {
+      plan.Lines.push_back({static_cast<std::size_t>(&row - Payment.Application.Rows().data()), old});
+    }
   }
 
   // Checks: each takes the header's party and is dated when it changed; a
@@ -534,7 +593,7 @@ TStoreResult TPaymentStore::Save(TOpenPayment& Payment) {
   return {};
 }
 
-void TPaymentStore::TakeWritten(TOpenPayment& Payment, TWritePlan& Plan) {
+void TPaymentStore::TakeWritten(TOpenPayment& Payment, const TWritePlan& Plan) {
   const TPaymentSideDef& def = Payment.Def();
   // The lines as written: the kept ones as they were, the written ones as
   // planned, in key order as a load reads them.
@@ -544,9 +603,11 @@ void TPaymentStore::TakeWritten(TOpenPayment& Payment, TWritePlan& Plan) {
     lines.emplace(std::move(key), std::move(line));
   }
   for (const std::string& key : Plan.Deleted) lines.erase(key);
-  for (TPlannedLine& planned : Plan.Lines) {
-    std::string key = planned.Line.Text(def.LineKey);
-    lines.insert_or_assign(std::move(key), std::move(planned.Line));
+  const TLineMaker maker(def, Plan.Header, std::floor(Date()), T(def.PaymentLineKind), T(def.AdjustmentLineKind));
+  std::vector<Variant> values;
+  for (const TPlannedLine& planned : Plan.Lines) {
+    maker.Fill(Payment.Application.Rows()[planned.Row], values);
+    lines.insert_or_assign(RawText(values[kLineKey]), StoredLineRow(def, values));
   }
   Payment.StoredLines.clear();
   Payment.StoredLines.reserve(lines.size());
@@ -650,14 +711,37 @@ void TPaymentStore::Write(const TOpenPayment& Payment, const TWritePlan& Plan, c
     BeforeWrite(def.LineTable);
     lines.Delete();
   }
-  TFieldCache lineFields(lines);
+  // Each planned line is made again from its row and gets the fields whose
+  // text differs from the stored line's (a new line: every field not blank).
+  const std::vector<std::string> lineFieldNames = LineFields(def);
+  std::vector<TField*> lineFields;
+  for (const std::string& name : lineFieldNames) lineFields.push_back(lines.FindField(name));
+  TField* userField = lines.FindField("USER_ID");
+  const TLineMaker maker(def, h, std::floor(Date()), T(def.PaymentLineKind), T(def.AdjustmentLineKind));
+  std::vector<Variant> values;
+  std::vector<std::string> storedTexts;
   for (const TPlannedLine& planned : Plan.Lines) {
-    if (planned.Stored && lines.FindKey({Variant(planned.Line.Text(def.LineKey))})) {
+    const TApplyRow& row = Payment.Application.Rows()[planned.Row];
+    maker.Fill(row, values);
+    if (planned.Stored && lines.FindKey({values[kLineKey]})) {
       lines.Edit();
     } else {
       lines.Append();
     }
-    WriteFields(lines, planned.Line, planned.Changes, &lineFields);
+    if (planned.Stored) {
+      storedTexts = SplitLineTexts(planned.Stored->Text(kLineTexts), values.size());
+    } else {
+      storedTexts.assign(values.size(), std::string());
+      if (userField != nullptr) userField->SetAsString(UserId());
+    }
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      if (lineFields[i] == nullptr || ValueText(values[i]) == storedTexts[i]) continue;
+      if (values[i].IsNull() || values[i].IsEmpty()) {
+        lineFields[i]->Clear();
+      } else {
+        lineFields[i]->SetAsVariant(values[i]);
+      }
+    }
     BeforeWrite(def.LineTable);
     lines.Post();
   }

@@ -12,6 +12,7 @@
 // party's CURR_BAL by what this payment changed. A failed save leaves the
 // payment in memory as it was, so it can be saved again.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,9 @@ struct TOpenPayment {
   TPaymentSide Side = TPaymentSide::Receivable;
   TPaymentApplication Application;
   // The header as it will be saved (its totals follow the application at
-  // save); the stored header as loaded or saved, and the stored lines with
-  // the fields a save writes (one per stored line, in key order).
+  // save); the stored header as loaded or saved, and the stored lines (one
+  // per line, in key order) with their key, document, applied amount and
+  // discount, and what a save compares of the rest.
   TDocRow Header;
   bool IsNew = true;
   TDocRow StoredHeader;
@@ -104,14 +106,11 @@ class TPaymentStore : public TDocumentStore {
   // The document fields the rows carry: those the application and the lines
   // use, and the columns the side's payment grid setting lists.
   std::vector<std::string> DocumentFields(const TPaymentSideDef& Def);
-  // The line of a row as the save writes it, with the header's values.
-  TDocRow LineFor(TPaymentSide Side, const TDocRow& Header, const TApplyRow& Row, const TDocRow* Stored) const;
-
   // What a save writes, worked out in memory against the payment as loaded.
+  // A line's values are made again from its row when it is written.
   struct TPlannedLine {
-    TDocRow Line;
-    std::vector<std::string> Changes;  // the fields to write
-    bool Stored = false;
+    std::size_t Row = 0;               // the application's row
+    const TDocRow* Stored = nullptr;   // the stored line; null: a new line
   };
   struct TPlannedCheck {
     TDocRow Check;
@@ -131,7 +130,7 @@ class TPaymentStore : public TDocumentStore {
   TWritePlan Plan(const TOpenPayment& Payment) const;
   // After a committed write: the payment takes what was written as its
   // stored state.
-  void TakeWritten(TOpenPayment& Payment, TWritePlan& Plan);
+  void TakeWritten(TOpenPayment& Payment, const TWritePlan& Plan);
   // Checks the header and the documents against what was loaded, then
   // writes the plan; inside the save's transaction.
   void Write(const TOpenPayment& Payment, const TWritePlan& Plan, const std::string& LogId);

@@ -441,8 +441,9 @@ std::string OpenPaymentText(const TOpenPayment& P) {
   }
   out << "\nchecks " << P.Checks.size() << "/" << P.StoredChecks.size() << "\n";
   for (const TDocRow& l : P.StoredLines) {
-    out << "line " << l.Text("ARPDT_ID") << " " << l.Text("INVOHD_ID") << " " << l.Text("APPL_AMT") << " "
-        << l.Text("ADJ_AMT") << " " << l.Text("DUE_AMT") << "\n";
+    out << "line";
+    for (const auto& [name, value] : l.Values()) out << " " << name << "=" << l.Text(name);
+    out << "\n";
   }
   const TPaymentApplication& a = P.Application;
   for (const TApplyRow& r : a.Rows()) {
