@@ -61,8 +61,12 @@ struct TApplyRow {
   Currency Discount = 0;       // discount granted by this payment
   std::string LineId;          // this payment's line on the document
   bool PaidInFull = false;     // CRED_TAG / PAY_TAG
-  TDocRow Document;            // the stored document row as loaded
+  // The stored document's fields as loaded that the payment and its forms
+  // use: its key, party, number, kind, dates and total, and the columns the
+  // payment grid's setting lists (the store reads no others).
+  TDocRow Document;
   Currency StoredBalance = 0;  // BALANCE as stored when loaded
+  std::string Number;          // INVO_NO or RECE_NO
 };
 
 // The outcome of a typed amount: refused with the message to show, or taken.

@@ -7,6 +7,7 @@
 #include "common/counters.h"
 #include "common/program_settings.h"
 #include "common/rights.h"
+#include "common/settings_rows.h"
 #include "common/table_utils.h"
 #include "common/text_helpers.h"
 #include "engine/query/dataset/program_table.h"
@@ -76,6 +77,156 @@ std::vector<std::string> ChangedFields(const TDocRow& Row, const TDocRow& Stored
   return changed;
 }
 
+// Chosen fields of a table's current row, under the table's own field
+// names (as upReadTableRow gives them); names the table lacks are skipped.
+class TFieldReader {
+ public:
+  TFieldReader(TCTable& Table, const std::vector<std::string>& Names) {
+    for (const std::string& name : Names) {
+      TField* field = Table.FindField(name);
+      if (field != nullptr && std::find(fields_.begin(), fields_.end(), field) == fields_.end()) {
+        fields_.push_back(field);
+      }
+    }
+  }
+  void Read(TDocRow& Row) const {
+    for (TField* field : fields_) Row.Set(field->FieldName(), field->AsVariant());
+  }
+
+ private:
+  std::vector<TField*> fields_;
+};
+
+// The fields of a line a save fills from the header, the document and the
+// application, in the order TLineMaker gives their values.
+std::vector<std::string> LineFields(const TPaymentSideDef& Def) {
+  std::vector<std::string> fields{Def.LineKey,   Def.HeaderKey, "TRAN_TYPE", "PAID_TYPE",  "BANK_NO",
+                                  "REF_NO",      "NOTE",        "PAID_DATE", "TRAN_DATE",  Def.DocumentKey,
+                                  Def.PartyKey,  "INVO_NO",     "APPL_AMT",  "ADJ_AMT",    "OLD_APPL_AMT"};
+  if (Def.Side == TPaymentSide::Receivable) {
+    fields.insert(fields.end(), {"PAID_NO", "INVO_DATE", "DUE_DATE", "DISC_DATE", "INVO_AMT", "DUE_AMT"});
+  } else {
+    fields.push_back("BANK_ACCT");
+  }
+  return fields;
+}
+// Positions in LineFields.
+enum TLineField : std::size_t { kLineKey = 0, kLineDocument = 9, kLineApplied = 12, kLineDiscount = 13 };
+
+// What a save compares of a stored line, kept in its row under a name no
+// table has: the trimmed texts of its LineFields, each after its length.
+constexpr const char* kLineTexts = "~LINE_TEXTS";
+
+// A value's text as a row gives it, and trimmed as a save compares it.
+std::string RawText(const Variant& Value) {
+  return Value.IsNull() || Value.IsEmpty() ? std::string() : Value.AsString();
+}
+std::string ValueText(const Variant& Value) { return ufTrimStr(RawText(Value)); }
+
+std::string LineTexts(const std::vector<Variant>& Values) {
+  std::string out;
+  for (const Variant& value : Values) {
+    const std::string text = ValueText(value);
+    out += std::to_string(text.size());
+    out += ':';
+    out += text;
+  }
+  return out;
+}
+
+std::vector<std::string> SplitLineTexts(const std::string& Texts, std::size_t Count) {
+  std::vector<std::string> out;
+  std::size_t at = 0;
+  while (out.size() < Count && at < Texts.size()) {
+    const std::size_t colon = Texts.find(':', at);
+    if (colon == std::string::npos) break;
+    const std::size_t length = std::stoul(Texts.substr(at, colon - at));
+    out.push_back(Texts.substr(colon + 1, length));
+    at = colon + 1 + length;
+  }
+  out.resize(Count);
+  return out;
+}
+
+// A stored line as the payment keeps it, from its values in LineFields order.
+TDocRow StoredLineRow(const TPaymentSideDef& Def, const std::vector<Variant>& Values) {
+  TDocRow row;
+  row.Set(Def.LineKey, Values[kLineKey]);
+  row.Set(Def.DocumentKey, Values[kLineDocument]);
+  row.Set("APPL_AMT", Values[kLineApplied]);
+  row.Set("ADJ_AMT", Values[kLineDiscount]);
+  row.Set(kLineTexts, LineTexts(Values));
+  return row;
+}
+
+// The values of the lines a save writes, in LineFields order: the header's
+// part worked out once, each row's part from its document and application.
+class TLineMaker {
+ public:
+  TLineMaker(const TPaymentSideDef& Def, const TDocRow& Header, TDateTime Today, std::string PaymentKind,
+             std::string AdjustmentKind)
+      : def_(Def), today_(Today), paymentKind_(std::move(PaymentKind)), adjustmentKind_(std::move(AdjustmentKind)) {
+    headerKey_ = Header.Text(Def.HeaderKey);
+    paidType_ = Header.Text("PAID_TYPE");
+    bankNo_ = Header.Text("BANK_NO");
+    refNo_ = Header.Text("REF_NO");
+    note_ = Header.Text("NOTE");
+    paidDate_ = DateOr(Header, "PAID_DATE");
+    tranDate_ = DateOr(Header, "TRAN_DATE");
+    paidNo_ = Header.Text("PAID_NO");
+    bankAcct_ = Header.Text("BANK_ACCT");
+  }
+
+  void Fill(const TApplyRow& Row, std::vector<Variant>& Values) const {
+    const TDocRow& doc = Row.Document;
+    const bool payment = Row.BalanceBefore > Currency(0);
+    Values.clear();
+    Values.emplace_back(Row.LineId);
+    Values.emplace_back(headerKey_);
+    Values.emplace_back(payment ? paymentKind_ : adjustmentKind_);
+    Values.emplace_back(payment ? paidType_ : std::string());
+    Values.emplace_back(bankNo_);
+    Values.emplace_back(refNo_);
+    Values.emplace_back(note_);
+    Values.push_back(paidDate_);
+    Values.push_back(tranDate_);
+    Values.emplace_back(Row.Id);
+    Values.emplace_back(doc.Text(def_.PartyKey));
+    Values.emplace_back(doc.Text("INVO_NO"));
+    Values.emplace_back(Row.Applied);
+    Values.emplace_back(Row.Discount);
+    Values.emplace_back(Row.Applied);
+    if (def_.Side == TPaymentSide::Receivable) {
+      Values.emplace_back(paidNo_);
+      Values.push_back(DateOr(doc, "INVO_DATE"));
+      Values.push_back(DateOr(doc, "DUE_DATE"));
+      Values.push_back(DateOr(doc, "DISC_DATE"));
+      Values.emplace_back(doc.Money("TOTAL"));
+      Values.emplace_back(Row.BalanceBefore);
+    } else {
+      Values.emplace_back(bankAcct_);
+    }
+  }
+
+ private:
+  // A date of From, or today where it is blank.
+  Variant DateOr(const TDocRow& From, const char* Field) const {
+    const Variant v = From.Get(Field);
+    return v.IsNull() || v.IsEmpty() || From.Date(Field) == 0 ? Variant::FromDate(today_) : v;
+  }
+
+  const TPaymentSideDef& def_;
+  TDateTime today_;
+  std::string paymentKind_, adjustmentKind_;
+  std::string headerKey_, paidType_, bankNo_, refNo_, note_, paidNo_, bankAcct_;
+  Variant paidDate_, tranDate_;
+};
+
+// The settings row listing the columns of a side's payment grid.
+const char* GridFieldsSetting(TPaymentSide Side) {
+  return Side == TPaymentSide::Receivable ? "grdInvohd-Grid-Fields" : "grdRecehd-Grid-Fields";
+}
+
 void WriteFields(TCTable& Table, const TDocRow& Row, const std::vector<std::string>& Fields) {
   for (const std::string& name : Fields) {
     TField* field = Table.FindField(name);
@@ -118,10 +269,25 @@ void TPaymentStore::ReadStoredLines(const TPaymentSideDef& Def, const std::strin
   TCTable& lines = Table(Def.LineTable);
   lines.SetIndexName(Def.LineIndex);
   if (!lines.FindKey({Variant(Key)})) return;
-  for (; !lines.Eof() && lines.FieldByName(Def.HeaderKey)->AsString() == Key; lines.Next()) {
-    Lines.emplace_back();
-    upReadTableRow(lines, Lines.back());
+  std::vector<const TField*> fields;
+  for (const std::string& name : LineFields(Def)) fields.push_back(lines.FindField(name));
+  const TField* header = lines.FieldByName(Def.HeaderKey);
+  std::vector<Variant> values(fields.size());
+  for (; !lines.Eof() && header->AsString() == Key; lines.Next()) {
+    for (std::size_t i = 0; i < fields.size(); ++i) values[i] = fields[i] ? fields[i]->AsVariant() : Variant();
+    Lines.push_back(StoredLineRow(Def, values));
   }
+}
+
+std::vector<std::string> TPaymentStore::DocumentFields(const TPaymentSideDef& Def) {
+  std::vector<std::string> fields{Def.PartyKey, Def.DocumentNumber, "INVO_NO",  "TRAN_TYPE", "TOTAL",
+                                  "INVO_DATE",  "RECE_DATE",        "DUE_DATE", "DISC_DATE"};
+  // A grid set up to show more of the document finds those fields too.
+  TCTable& settings = Table("SYSRSC.DB");
+  for (std::string& field : CommaListItems(ufGetRsc(settings, GridFieldsSetting(Def.Side), "RscMemo"))) {
+    fields.push_back(std::move(field));
+  }
+  return fields;
 }
 
 void TPaymentStore::ReadDocuments(TOpenPayment& Payment, const std::string& PartyId) {
@@ -131,23 +297,22 @@ void TPaymentStore::ReadDocuments(TOpenPayment& Payment, const std::string& Part
   // The stored lines by the document they apply to; the first line of a
   // document is its application.
   std::map<std::string, const TDocRow*> lineOf;
-  Currency applied = 0, adj = 0;
-  for (const TDocRow& line : Payment.StoredLines) {
-    lineOf.emplace(line.Text(def.DocumentKey), &line);
-    // A line whose document is gone still counts in the totals.
-    applied += line.Money("APPL_AMT");
-    adj += line.Money("ADJ_AMT");
-  }
+  for (const TDocRow& line : Payment.StoredLines) lineOf.emplace(line.Text(def.DocumentKey), &line);
   app.Rows().clear();
-  app.ResetTouched();
+  const std::vector<std::string> fields = DocumentFields(def);
   TCTable& documents = Table(def.DocumentTable);
   documents.SetIndexName(def.DocumentIndex);
   if (!PartyId.empty() && documents.FindKey({Variant(PartyId)})) {
-    for (; !documents.Eof() && documents.FieldByName(def.PartyKey)->AsString() == PartyId; documents.Next()) {
+    const TFieldReader reader(documents, fields);
+    const TField* party = documents.FieldByName(def.PartyKey);
+    const TField* key = documents.FieldByName(def.DocumentKey);
+    const TField* balance = documents.FieldByName("BALANCE");
+    for (; !documents.Eof() && party->AsString() == PartyId; documents.Next()) {
       TApplyRow row;
-      upReadTableRow(documents, row.Document);
-      row.Id = row.Document.Text(def.DocumentKey);
-      row.StoredBalance = row.Document.Money("BALANCE");
+      reader.Read(row.Document);
+      row.Id = key->AsString();
+      row.Number = row.Document.Text(def.DocumentNumber);
+      row.StoredBalance = balance->IsNull() ? Currency() : balance->AsCurrency();
       row.BalanceBefore = row.StoredBalance;
       auto line = lineOf.find(row.Id);
       if (line != lineOf.end()) {
@@ -161,6 +326,19 @@ void TPaymentStore::ReadDocuments(TOpenPayment& Payment, const std::string& Part
       app.Rows().push_back(std::move(row));
     }
   }
+  SettleApplication(Payment);
+}
+
+void TPaymentStore::SettleApplication(TOpenPayment& Payment) {
+  const TPaymentSideDef& def = Payment.Def();
+  TPaymentApplication& app = Payment.Application;
+  // A line whose document is gone still counts in the totals.
+  Currency applied = 0, adj = 0;
+  for (const TDocRow& line : Payment.StoredLines) {
+    applied += line.Money("APPL_AMT");
+    adj += line.Money("ADJ_AMT");
+  }
+  app.ResetTouched();
   for (std::size_t i = 0; i < app.Rows().size(); ++i) {
     app.upSetCredTag(i);
     if (!app.Rows()[i].LineId.empty()) app.Touch(i);
@@ -169,9 +347,10 @@ void TPaymentStore::ReadDocuments(TOpenPayment& Payment, const std::string& Part
   app.SetPaidFollowsApplied(Payment.Header.Money("PAID_AMT") == Currency(0));
   app.SetModified(false);
   Payment.PartyBalance = 0;
+  const std::string partyId = Payment.Header.Text(def.PartyKey);
   TCTable& parties = Table(def.PartyTable);
   parties.SetIndexName("");
-  if (!PartyId.empty() && parties.FindKey({Variant(PartyId)})) Payment.PartyBalance = ufRowMoney(parties, "CURR_BAL");
+  if (!partyId.empty() && parties.FindKey({Variant(partyId)})) Payment.PartyBalance = ufRowMoney(parties, "CURR_BAL");
 }
 
 TStoreResult TPaymentStore::NewPayment(TPaymentVariant Which, const std::string& PartyId, TOpenPayment& Payment) {
@@ -234,65 +413,33 @@ TStoreResult TPaymentStore::Load(TPaymentVariant Which, const std::string& Payme
     TCTable& headers = Table(def.HeaderTable);
     headers.SetIndexName("");
     if (!headers.FindKey({Variant(PaymentId)})) return TStoreResult{TStoreRefusal::NotFound, T(kDeletedMessage)};
-    upReadTableRow(headers, open.Header);
-    open.StoredHeader = open.Header;
-    open.IsNew = false;
+    ReadStoredHeader(open);
     ReadStoredLines(def, PaymentId, open.StoredLines);
-    TCTable& checks = Table(def.CheckTable);
-    checks.SetIndexName(def.CheckIndex);
-    if (checks.FindKey({Variant(PaymentId)})) {
-      for (; !checks.Eof() && checks.FieldByName(def.HeaderKey)->AsString() == PaymentId; checks.Next()) {
-        open.StoredChecks.emplace_back();
-        upReadTableRow(checks, open.StoredChecks.back());
-      }
-    }
-    open.Checks = open.StoredChecks;
     ReadDocuments(open, open.Header.Text(def.PartyKey));
     Payment = std::move(open);
     return TStoreResult{};
   });
 }
 
-TDocRow TPaymentStore::LineFor(TPaymentSide Side, const TDocRow& Header, const TApplyRow& Row,
-                               const TDocRow* Stored) const {
-  const TPaymentSideDef& def = ufPaymentSide(Side);
-  const TDocRow& h = Header;
-  const TDocRow& doc = Row.Document;
-  const TDateTime today = std::floor(Date());
-  auto dateOr = [&](const TDocRow& From, const char* Field) {
-    const Variant v = From.Get(Field);
-    return v.IsNull() || v.IsEmpty() || From.Date(Field) == 0 ? Variant::FromDate(today) : v;
-  };
-  TDocRow line;
-  if (Stored) line = *Stored;
-  line.Set(def.LineKey, Row.LineId);
-  line.Set(def.HeaderKey, h.Text(def.HeaderKey));
-  if (!Stored) line.Set("USER_ID", UserId());
-  const bool payment = Row.BalanceBefore > Currency(0);
-  line.Set("TRAN_TYPE", T(payment ? def.PaymentLineKind : def.AdjustmentLineKind));
-  line.Set("PAID_TYPE", payment ? h.Text("PAID_TYPE") : std::string());
-  line.Set("BANK_NO", h.Text("BANK_NO"));
-  line.Set("REF_NO", h.Text("REF_NO"));
-  line.Set("NOTE", h.Text("NOTE"));
-  line.Set("PAID_DATE", dateOr(h, "PAID_DATE"));
-  line.Set("TRAN_DATE", dateOr(h, "TRAN_DATE"));
-  line.Set(def.DocumentKey, Row.Id);
-  line.Set(def.PartyKey, doc.Text(def.PartyKey));
-  line.Set("INVO_NO", doc.Text("INVO_NO"));
-  line.Set("APPL_AMT", Row.Applied);
-  line.Set("ADJ_AMT", Row.Discount);
-  line.Set("OLD_APPL_AMT", Row.Applied);
-  if (Side == TPaymentSide::Receivable) {
-    line.Set("PAID_NO", h.Text("PAID_NO"));
-    line.Set("INVO_DATE", dateOr(doc, "INVO_DATE"));
-    line.Set("DUE_DATE", dateOr(doc, "DUE_DATE"));
-    line.Set("DISC_DATE", dateOr(doc, "DISC_DATE"));
-    line.Set("INVO_AMT", doc.Money("TOTAL"));
-    line.Set("DUE_AMT", Row.BalanceBefore);
-  } else {
-    line.Set("BANK_ACCT", h.Text("BANK_ACCT"));
+void TPaymentStore::ReadStoredHeader(TOpenPayment& Payment) {
+  const TPaymentSideDef& def = Payment.Def();
+  TCTable& headers = Table(def.HeaderTable);
+  TDocRow header;
+  upReadTableRow(headers, header);
+  Payment.Header = header;
+  Payment.StoredHeader = std::move(header);
+  Payment.IsNew = false;
+  const std::string key = Payment.Key();
+  Payment.StoredChecks.clear();
+  TCTable& checks = Table(def.CheckTable);
+  checks.SetIndexName(def.CheckIndex);
+  if (checks.FindKey({Variant(key)})) {
+    for (; !checks.Eof() && checks.FieldByName(def.HeaderKey)->AsString() == key; checks.Next()) {
+      Payment.StoredChecks.emplace_back();
+      upReadTableRow(checks, Payment.StoredChecks.back());
+    }
   }
-  return line;
+  Payment.Checks = Payment.StoredChecks;
 }
 
 TPaymentStore::TWritePlan TPaymentStore::Plan(const TOpenPayment& Payment) const {
@@ -312,6 +459,8 @@ TPaymentStore::TWritePlan TPaymentStore::Plan(const TOpenPayment& Payment) const
   // and the document; one left with nothing loses its line.
   std::map<std::string, const TDocRow*> storedLineOf;
   for (const TDocRow& line : Payment.StoredLines) storedLineOf.emplace(line.Text(def.LineKey), &line);
+  const TLineMaker maker(def, h, std::floor(Date()), T(def.PaymentLineKind), T(def.AdjustmentLineKind));
+  std::vector<Variant> values;
   for (const TApplyRow& row : Payment.Application.Rows()) {
     if (row.BalanceBefore - row.Applied - row.Discount != row.StoredBalance) plan.Moved.push_back(&row);
     if (ufTrimStr(row.LineId).empty()) continue;
@@ -321,9 +470,10 @@ TPaymentStore::TWritePlan TPaymentStore::Plan(const TOpenPayment& Payment) const
       if (old) plan.Deleted.push_back(row.LineId);
       continue;
     }
-    TDocRow line = LineFor(Payment.Side, h, row, old);
-    std::vector<std::string> changes = ChangedFields(line, old ? *old : TDocRow{});
-    if (!changes.empty()) plan.Lines.push_back({std::move(line), std::move(changes), old != nullptr});
+    maker.Fill(row, values);
+    if (!old || LineTexts(values) != old->Text(kLineTexts)) {
+      plan.Lines.push_back({static_cast<std::size_t>(&row - Payment.Application.Rows().data()), old});
+    }
   }
 
   // Checks: each takes the header's party and is dated when it changed; a
@@ -355,59 +505,134 @@ TPaymentStore::TWritePlan TPaymentStore::Plan(const TOpenPayment& Payment) const
   return plan;
 }
 
+namespace {
+
+// The header as saved and the new lines' keys, put into the open payment for
+// its write; unless kept, the payment gets its own header back and the rows
+// lose the keys, so a failed save leaves the payment as it was.
+class TPendingSave {
+ public:
+  TPendingSave(TOpenPayment& Payment, TDocRow Header) : payment_(Payment), other_(std::move(Header)) {
+    std::swap(payment_.Header, other_);
+  }
+  ~TPendingSave() {
+    if (kept_) return;
+    std::swap(payment_.Header, other_);
+    for (std::size_t row : keyed_) payment_.Application.Rows()[row].LineId.clear();
+  }
+  TPendingSave(const TPendingSave&) = delete;
+  TPendingSave& operator=(const TPendingSave&) = delete;
+
+  void GiveKey(std::size_t Row, std::string Key) {
+    payment_.Application.Rows()[Row].LineId = std::move(Key);
+    keyed_.push_back(Row);
+  }
+  void Keep() { kept_ = true; }
+
+ private:
+  TOpenPayment& payment_;
+  TDocRow other_;
+  std::vector<std::size_t> keyed_;
+  bool kept_ = false;
+};
+
+}  // namespace
+
 TStoreResult TPaymentStore::Save(TOpenPayment& Payment) {
   const TPaymentSideDef& def = Payment.Def();
-  const TPaymentVariant variant = Payment.Application.Policy().Variant;
   if (TStoreResult refused = CheckSave(Payment.Application.Policy().RightsName, Payment.IsNew,
                                        Payment.Header.Date("PAID_DATE"));
       !refused) {
     return refused;
   }
-  // The amounts and the keys go into a copy: a failed save leaves the
-  // payment as it was.
-  TOpenPayment work = Payment;
-  upUpdateHeaderTotals(work.Application, work.Header, false, env_.Translate);
+  TDocRow header = Payment.Header;
+  upUpdateHeaderTotals(Payment.Application, header, false, env_.Translate);
   // The pay type follows the amounts on receipts in country 14 and on
   // vendor payments in the Taiwanese language.
   const bool derived = Payment.Side == TPaymentSide::Receivable ? ProgramSettings().gCountry == 14
                                                                 : ProgramSettings().gLanguage == Taiwanese;
-  work.Header.Set("PAID_TYPE", ufGetPaidType(work.Header, derived, env_.Translate));
+  header.Set("PAID_TYPE", ufGetPaidType(header, derived, env_.Translate));
   try {
     CloseAll();
-    if (!work.IsNew) {
+    TPendingSave pending(Payment, std::move(header));
+    if (!Payment.IsNew) {
       // Nothing changed: nothing is written, not even an audit row.
-      const TWritePlan plan = Plan(work);
+      const TWritePlan plan = Plan(Payment);
       if (plan.HeaderChanges.empty() && plan.Lines.empty() && plan.Deleted.empty() && plan.Moved.empty() &&
           plan.Checks.empty() && plan.DeletedChecks.empty() && plan.PartyDelta == Currency(0)) {
         Payment.Application.SetModified(false);
-        return {};
+        return TStoreResult{};
       }
     }
-    if (work.IsNew && def.Side == TPaymentSide::Receivable && ufTrimStr(work.Header.Text("PAID_NO")).empty()) {
-      work.Header.Set("PAID_NO", NextId("PAID_NO"));
+    if (Payment.IsNew && def.Side == TPaymentSide::Receivable && ufTrimStr(Payment.Header.Text("PAID_NO")).empty()) {
+      Payment.Header.Set("PAID_NO", NextId("PAID_NO"));
     }
     // The new lines' keys in one draw: one counter write, however many.
-    std::vector<TApplyRow*> newLines;
-    for (TApplyRow& row : work.Application.Rows()) {
+    std::vector<std::size_t> newLines;
+    for (std::size_t i = 0; i < Payment.Application.Rows().size(); ++i) {
+      const TApplyRow& row = Payment.Application.Rows()[i];
       const bool applied = row.Applied != Currency(0) || row.Discount != Currency(0);
-      if (applied && ufTrimStr(row.LineId).empty()) newLines.push_back(&row);
+      if (applied && ufTrimStr(row.LineId).empty()) newLines.push_back(i);
     }
     if (!newLines.empty()) {
-      const std::vector<std::string> keys =
+      std::vector<std::string> keys =
           ufGetNextNos(Table("ID.DB", true), def.LineCounter, static_cast<int>(newLines.size()));
-      for (std::size_t i = 0; i < newLines.size(); ++i) newLines[i]->LineId = keys[i];
+      for (std::size_t i = 0; i < newLines.size(); ++i) pending.GiveKey(newLines[i], std::move(keys[i]));
     }
     const std::string logId = NextId("LOG_ID");
     Table("ID.DB", true).Close();
-    const TWritePlan plan = Plan(work);
-    InTransaction([&] { Write(work, plan, logId); });
+    TWritePlan plan = Plan(Payment);
+    InTransaction([&] { Write(Payment, plan, logId); });
+    pending.Keep();
+    TakeWritten(Payment, plan);
   } catch (const EStoreRefusal& refusal) {
     return refusal.result;
   } catch (const std::exception& error) {
     return Failure(error);
   }
-  // What the payment holds now is what is stored.
-  return Load(variant, work.Key(), Payment);
+  return {};
+}
+
+void TPaymentStore::TakeWritten(TOpenPayment& Payment, const TWritePlan& Plan) {
+  const TPaymentSideDef& def = Payment.Def();
+  // The lines as written: the kept ones as they were, the written ones as
+  // planned, in key order as a load reads them.
+  std::map<std::string, TDocRow> lines;
+  for (TDocRow& line : Payment.StoredLines) {
+    std::string key = line.Text(def.LineKey);
+    lines.emplace(std::move(key), std::move(line));
+  }
+  for (const std::string& key : Plan.Deleted) lines.erase(key);
+  const TLineMaker maker(def, Plan.Header, std::floor(Date()), T(def.PaymentLineKind), T(def.AdjustmentLineKind));
+  std::vector<Variant> values;
+  for (const TPlannedLine& planned : Plan.Lines) {
+    maker.Fill(Payment.Application.Rows()[planned.Row], values);
+    lines.insert_or_assign(RawText(values[kLineKey]), StoredLineRow(def, values));
+  }
+  Payment.StoredLines.clear();
+  Payment.StoredLines.reserve(lines.size());
+  for (auto& [key, line] : lines) Payment.StoredLines.push_back(std::move(line));
+
+  // Each document now holds its balance after this payment; one left
+  // without a line is shown only when the variant offers it.
+  const TPaymentVariant variant = Payment.Application.Policy().Variant;
+  TPaymentApplication application(Payment.Application.Policy());
+  application.SetTranslate(env_.Translate);
+  for (TApplyRow& row : Payment.Application.Rows()) {
+    row.StoredBalance = row.BalanceBefore - row.Applied - row.Discount;
+    if (row.Applied == Currency(0) && row.Discount == Currency(0)) row.LineId.clear();
+    if (row.LineId.empty() && !DocumentOffered(variant, row.Document, row.BalanceBefore)) continue;
+    application.Rows().push_back(std::move(row));
+  }
+  Payment.Application = std::move(application);
+
+  // The header and checks as stored now: the table's own values, which the
+  // next save compares with what it finds.
+  TCTable& headers = Table(def.HeaderTable);
+  headers.SetIndexName("");
+  if (!headers.FindKey({Variant(Payment.Key())})) throw EStoreRefusal({TStoreRefusal::NotFound, T(kDeletedMessage)});
+  ReadStoredHeader(Payment);
+  SettleApplication(Payment);
 }
 
 void TPaymentStore::Write(const TOpenPayment& Payment, const TWritePlan& Plan, const std::string& LogId) {
@@ -439,12 +664,27 @@ void TPaymentStore::Write(const TOpenPayment& Payment, const TWritePlan& Plan, c
   TCTable& documents = Table(def.DocumentTable);
   documents.SetIndexName("");
   auto documentChanged = [&](const TApplyRow& Row) {
-    return EStoreRefusal(Changed(T("Document") + " " + ufTrimStr(Row.Document.Text(def.DocumentNumber)) + " " +
+    return EStoreRefusal(Changed(T("Document") + " " + ufTrimStr(Row.Number) + " " +
                                  T("was changed by another user.") + "\r" + reopen));
   };
+  // Document balances first, each under its record lock and checked there:
+  // a refusal rolls the whole save back before anything else was written.
+  TField* balanceField = documents.FieldByName("BALANCE");
+  TField* oldBalanceField = documents.FieldByName("OLD_BAL");
+  auto balanceNow = [&] { return balanceField->IsNull() ? Currency() : balanceField->AsCurrency(); };
   for (const TApplyRow* row : Plan.Moved) {
     if (!documents.FindKey({Variant(row->Id)})) throw EStoreRefusal({TStoreRefusal::NotFound, T(kDeletedMessage)});
-    if (ufRowMoney(documents, "BALANCE") != row->StoredBalance) throw documentChanged(*row);
+    if (balanceNow() != row->StoredBalance) throw documentChanged(*row);
+    documents.Edit();
+    if (balanceNow() != row->StoredBalance) {
+      documents.Cancel();
+      throw documentChanged(*row);
+    }
+    const Currency balance = row->BalanceBefore - row->Applied - row->Discount;
+    balanceField->SetAsCurrency(balance);
+    oldBalanceField->SetAsCurrency(balance);
+    BeforeWrite(def.DocumentTable);
+    documents.Post();
   }
 
   if (Payment.IsNew) {
@@ -471,13 +711,37 @@ void TPaymentStore::Write(const TOpenPayment& Payment, const TWritePlan& Plan, c
     BeforeWrite(def.LineTable);
     lines.Delete();
   }
+  // Each planned line is made again from its row and gets the fields whose
+  // text differs from the stored line's (a new line: every field not blank).
+  const std::vector<std::string> lineFieldNames = LineFields(def);
+  std::vector<TField*> lineFields;
+  for (const std::string& name : lineFieldNames) lineFields.push_back(lines.FindField(name));
+  TField* userField = lines.FindField("USER_ID");
+  const TLineMaker maker(def, h, std::floor(Date()), T(def.PaymentLineKind), T(def.AdjustmentLineKind));
+  std::vector<Variant> values;
+  std::vector<std::string> storedTexts;
   for (const TPlannedLine& planned : Plan.Lines) {
-    if (planned.Stored && lines.FindKey({Variant(planned.Line.Text(def.LineKey))})) {
+    const TApplyRow& row = Payment.Application.Rows()[planned.Row];
+    maker.Fill(row, values);
+    if (planned.Stored && lines.FindKey({values[kLineKey]})) {
       lines.Edit();
     } else {
       lines.Append();
     }
-    WriteFields(lines, planned.Line, planned.Changes);
+    if (planned.Stored) {
+      storedTexts = SplitLineTexts(planned.Stored->Text(kLineTexts), values.size());
+    } else {
+      storedTexts.assign(values.size(), std::string());
+      if (userField != nullptr) userField->SetAsString(UserId());
+    }
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      if (lineFields[i] == nullptr || ValueText(values[i]) == storedTexts[i]) continue;
+      if (values[i].IsNull() || values[i].IsEmpty()) {
+        lineFields[i]->Clear();
+      } else {
+        lineFields[i]->SetAsVariant(values[i]);
+      }
+    }
     BeforeWrite(def.LineTable);
     lines.Post();
   }
@@ -498,21 +762,6 @@ void TPaymentStore::Write(const TOpenPayment& Payment, const TWritePlan& Plan, c
     WriteFields(checks, planned.Check, planned.Changes);
     BeforeWrite(def.CheckTable);
     checks.Post();
-  }
-
-  // Document balances, each under its record lock and checked again there.
-  for (const TApplyRow* row : Plan.Moved) {
-    if (!documents.FindKey({Variant(row->Id)})) throw EStoreRefusal({TStoreRefusal::NotFound, T(kDeletedMessage)});
-    documents.Edit();
-    if (ufRowMoney(documents, "BALANCE") != row->StoredBalance) {
-      documents.Cancel();
-      throw documentChanged(*row);
-    }
-    const Currency balance = row->BalanceBefore - row->Applied - row->Discount;
-    documents.FieldByName("BALANCE")->SetAsCurrency(balance);
-    documents.FieldByName("OLD_BAL")->SetAsCurrency(balance);
-    BeforeWrite(def.DocumentTable);
-    documents.Post();
   }
 
   WriteBesides(Payment, false);

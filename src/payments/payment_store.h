@@ -12,6 +12,7 @@
 // party's CURR_BAL by what this payment changed. A failed save leaves the
 // payment in memory as it was, so it can be saved again.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,9 @@ struct TOpenPayment {
   TPaymentSide Side = TPaymentSide::Receivable;
   TPaymentApplication Application;
   // The header as it will be saved (its totals follow the application at
-  // save); the stored header and lines as loaded.
+  // save); the stored header as loaded or saved, and the stored lines (one
+  // per line, in key order) with their key, document, applied amount and
+  // discount, and what a save compares of the rest.
   TDocRow Header;
   bool IsNew = true;
   TDocRow StoredHeader;
@@ -56,7 +59,10 @@ class TPaymentStore : public TDocumentStore {
   // The stored payment PaymentId with its applications: each document it
   // applies to shows its balance before the payment.
   TStoreResult Load(TPaymentVariant Variant, const std::string& PaymentId, TOpenPayment& Payment);
-  // Writes the payment in one transaction, then loads it again.
+  // Writes the payment in one transaction; the payment then holds what was
+  // written as its stored state (header, checks and the party's balance read
+  // again), as a new load would show it. A save that changes nothing writes
+  // nothing.
   TStoreResult Save(TOpenPayment& Payment);
   // Deletes the stored payment with its lines (and its checks when it has a
   // check amount), giving the documents and the party their amounts back.
@@ -89,15 +95,22 @@ class TPaymentStore : public TDocumentStore {
   // The party's open documents (in key order) and the applications of the
   // stored lines, into Payment.
   void ReadDocuments(TOpenPayment& Payment, const std::string& PartyId);
+  // The application's totals, tags and last touched row from its rows and
+  // the stored lines; the party's balance as stored.
+  void SettleApplication(TOpenPayment& Payment);
+  // The header at the header table's current row as the payment's header
+  // and stored header, and its checks as stored.
+  void ReadStoredHeader(TOpenPayment& Payment);
+  // The fields of a line a save writes, of each stored line of the payment.
   void ReadStoredLines(const TPaymentSideDef& Def, const std::string& Key, std::vector<TDocRow>& Lines);
-  // The line of a row as the save writes it, with the header's values.
-  TDocRow LineFor(TPaymentSide Side, const TDocRow& Header, const TApplyRow& Row, const TDocRow* Stored) const;
-
+  // The document fields the rows carry: those the application and the lines
+  // use, and the columns the side's payment grid setting lists.
+  std::vector<std::string> DocumentFields(const TPaymentSideDef& Def);
   // What a save writes, worked out in memory against the payment as loaded.
+  // A line's values are made again from its row when it is written.
   struct TPlannedLine {
-    TDocRow Line;
-    std::vector<std::string> Changes;  // the fields to write
-    bool Stored = false;
+    std::size_t Row = 0;               // the application's row
+    const TDocRow* Stored = nullptr;   // the stored line; null: a new line
   };
   struct TPlannedCheck {
     TDocRow Check;
@@ -115,6 +128,9 @@ class TPaymentStore : public TDocumentStore {
     Currency PartyDelta = 0;
   };
   TWritePlan Plan(const TOpenPayment& Payment) const;
+  // After a committed write: the payment takes what was written as its
+  // stored state.
+  void TakeWritten(TOpenPayment& Payment, const TWritePlan& Plan);
   // Checks the header and the documents against what was loaded, then
   // writes the plan; inside the save's transaction.
   void Write(const TOpenPayment& Payment, const TWritePlan& Plan, const std::string& LogId);

@@ -7,12 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "common/program_settings.h"
+#include "common/settings_rows.h"
 #include "engine/query/dataset/program_table.h"
 #include "engine/storage/data_session.h"
 #include "platform/core/currency.h"
@@ -426,6 +429,110 @@ TEST_F(PaymentStoreTest, DeletingAVendorPaymentReleasesTheCustomerCheckItUsed) {
   ASSERT_TRUE(store.Delete(payment));
   EXPECT_EQ(ufCompanyRow("ARBATCH.DB", "B00009").Text("POST_FLAG"), "1");
   EXPECT_EQ(ufCompanyRow("RECEHD.DB", "800001").Money("BALANCE"), Currency(60));
+}
+
+// What an open payment holds, as text: the header's amounts, the stored
+// lines, each row of the application and its totals, the party's balance.
+std::string OpenPaymentText(const TOpenPayment& P) {
+  std::ostringstream out;
+  out << "new " << P.IsNew << " party " << ToString(P.PartyBalance) << "\n";
+  for (const char* f : {"PAID_NO", "PAID_AMT", "CASH_AMT", "ADJ_AMT", "APPLIED", "OLD_APPL", "BALANCE", "POST_FLAG"}) {
+    out << f << "=" << P.Header.Text(f) << "/" << P.StoredHeader.Text(f) << " ";
+  }
+  out << "\nchecks " << P.Checks.size() << "/" << P.StoredChecks.size() << "\n";
+  for (const TDocRow& l : P.StoredLines) {
+    out << "line";
+    for (const auto& [name, value] : l.Values()) out << " " << name << "=" << l.Text(name);
+    out << "\n";
+  }
+  const TPaymentApplication& a = P.Application;
+  for (const TApplyRow& r : a.Rows()) {
+    out << "row " << r.Id << " " << r.Number << " " << ToString(r.BalanceBefore) << " " << ToString(r.Applied) << " "
+        << ToString(r.Discount) << " " << r.LineId << " " << r.PaidInFull << " " << ToString(r.StoredBalance) << " "
+        << r.Document.Text("TRAN_TYPE") << " " << ToString(r.Document.Money("TOTAL")) << "\n";
+  }
+  out << "totals " << ToString(a.PaidTotal()) << " " << ToString(a.AppliedTotal()) << " " << ToString(a.AdjTotal())
+      << " touched " << a.LastTouchedId() << "/" << a.LastTouchedRow() << " follows " << a.PaidFollowsApplied()
+      << " modified " << a.Modified() << " party change " << ToString(a.PartyBalanceChange());
+  return out.str();
+}
+
+TEST_F(PaymentStoreTest, ASavedPaymentHoldsWhatALoadShowsAndSavesAgainWithoutAWrite) {
+  AddDocument("INVOHD.DB", invoices[0], "INVOICE", 60);
+  AddDocument("INVOHD.DB", invoices[1], "CREDITMEMO", -20);
+  AddDocument("INVOHD.DB", invoices[2], "INVOICE", 30);
+  AddDocument("INVOHD.DB", "900004", "INVOICE", 50);
+  SetMoney("CUSTOMER.DB", customerId, "CURR_BAL", 120);
+  struct TStep {
+    const char* Name;
+    std::function<void(TPaymentApplication&)> Change;
+    std::vector<Currency> Balances;  // of the four documents after the save
+  } steps[] = {
+      {"new receipt of 100 over 60/-20/30/50", [](TPaymentApplication&) {}, {0, 0, 0, 20}},
+      {"the last application set to 0", [](TPaymentApplication& A) { ASSERT_TRUE(A.SetApplied(3, 0)); },
+       {0, 0, 0, 50}},
+      {"a discount of 5 on the last", [](TPaymentApplication& A) { ASSERT_TRUE(A.SetDiscount(3, 5)); },
+       {0, 0, 0, 45}},
+      {"the first lowered to 40 and the last given 25",
+       [](TPaymentApplication& A) {
+         ASSERT_TRUE(A.SetApplied(0, 40));
+         ASSERT_TRUE(A.SetApplied(3, 25));
+       },
+       {20, 0, 0, 20}},
+      {"received raised to 150 with nothing applied to it", [](TPaymentApplication& A) { A.SetPaidTotal(150); },
+       {20, 0, 0, 20}},
+  };
+  TPaymentStore store;
+  TOpenPayment receipt;
+  ASSERT_NO_FATAL_FAILURE(NewApplied(store, TPaymentVariant::Receipt, customerId, 100, receipt));
+  ASSERT_EQ(receipt.Application.Rows().size(), 4u);
+  for (const TStep& step : steps) {
+    SCOPED_TRACE(step.Name);
+    ASSERT_NO_FATAL_FAILURE(step.Change(receipt.Application));
+    const TStoreResult saved = store.Save(receipt);
+    ASSERT_TRUE(saved) << saved.Message;
+    EXPECT_EQ(Balances("INVOHD.DB", {invoices[0], invoices[1], invoices[2], "900004"}), step.Balances);
+    ExpectInvariants(store);
+
+    // What the save left in memory is what a load of the stored rows gives.
+    TOpenPayment loaded;
+    ASSERT_TRUE(store.Load(TPaymentVariant::Receipt, receipt.Key(), loaded));
+    EXPECT_EQ(OpenPaymentText(receipt), OpenPaymentText(loaded));
+
+    // Saved again straight away, it finds nothing to write.
+    const std::vector<TTableText> before = Snapshot();
+    ASSERT_TRUE(store.Save(receipt));
+    EXPECT_EQ(Snapshot(), before);
+  }
+}
+
+TEST_F(PaymentStoreTest, TheRowsCarryTheDocumentFieldsTheGridSettingLists) {
+  AddDocument("INVOHD.DB", invoices[0], "INVOICE", 60);
+  upSetCompanyFields("INVOHD.DB", invoices[0], {{"PO_NO", Variant(std::string("PO-17"))}});
+  TPaymentStore store;
+  struct TCase {
+    const char* Setting;  // the grid's columns; empty: the defaults
+    bool PoNumber;        // PO_NO is among the row's fields
+  } cases[] = {{"", false}, {"Cred_Tag, Invo_No, Po_No, Total", true}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Setting);
+    {
+      TCTable settings(nullptr);
+      upOpenCompanyTable(settings, "SYSRSC.DB");
+      upSetRsc(settings, "grdInvohd-Grid-Fields", "RscMemo", c.Setting);
+      settings.Close();
+    }
+    TOpenPayment receipt;
+    ASSERT_TRUE(store.NewPayment(TPaymentVariant::Receipt, customerId, receipt));
+    ASSERT_EQ(receipt.Application.Rows().size(), 1u);
+    const TApplyRow& row = receipt.Application.Rows()[0];
+    EXPECT_EQ(row.Number, "N" + invoices[0]);
+    EXPECT_EQ(row.Document.Text("INVO_NO"), "N" + invoices[0]);
+    EXPECT_EQ(row.Document.Text("TRAN_TYPE"), "INVOICE");
+    EXPECT_EQ(row.Document.Money("TOTAL"), Currency(60));
+    EXPECT_EQ(row.Document.Date("INVO_DATE"), EncodeDate(2026, 3, 1));
+    EXPECT_EQ(row.Document.Text("PO_NO"), c.PoNumber ? "PO-17" : "");
+  }
 }
 
 TEST_F(PaymentStoreTest, OpenPaymentOfAPartyIsTheFirstWithAnUnappliedBalance) {
