@@ -68,6 +68,12 @@ TfrmApApply::TfrmApApply(TComponent* AOwner) : TfrmAPMaster(AOwner, "frmApApply"
   pnlVendor->SetCaption("Vendor");
   dblkpName = MakeControl<TComboBox>(this, pnlHeader, "dblkpName", 84, 8, 300, 24);
   dblkpName->OnExit = Handler(this, &TfrmApApply::dblkpNameExit);
+  // The combo reports a row chosen from its list as a click.
+  dblkpName->OnClick = Handler(this, &TfrmApApply::dblkpNameLookupRecChanged);
+  dblkpName->OnKeyPress = [this](TComponent* Sender, char& Key) { dblkpNameKeyPress(Sender, Key); };
+  dblkpName->OnMouseUp = [this](TComponent* Sender, TMouseButton Button, TShiftState Shift, int X, int Y) {
+    dblkpNameMouseUp(Sender, Button, Shift, X, Y);
+  };
   lstAddress = MakeControl<TDBAddress>(this, pnlHeader, "lstAddress", 84, 38, 300, 97);
   lstAddress->SetrAddressType(atVend);
   lstAddress->SetrNumLines(4);
@@ -566,6 +572,22 @@ void TfrmApApply::dblkpNameExit(TComponent*) {
   upOfferTransferChecks();
   upShowCurrency();
 }
+
+void TfrmApApply::dblkpNameLookupRecChanged(TComponent*) {
+  if (Typing || filling_ || !dblkpName->Enabled()) return;
+  const std::string chosen = ufTrimStr(dblkpName->Text());
+  vendors_ = store_->TableRows("VENDOR.DB");
+  for (const TDocRow& v : vendors_) {
+    if (SameText(ufTrimStr(v.Text("VEND_NAME")), chosen)) upShowVendor(v.Text("VEND_ID"));
+  }
+  // Leaving the lookup accepts the vendor.
+  TEdit* next = dbedtRef_No->Visible() ? dbedtRef_No : dbedtPaid_Date;
+  if (next->CanFocus()) next->SetFocus();
+}
+
+void TfrmApApply::dblkpNameKeyPress(TComponent*, char&) { Typing = true; }
+
+void TfrmApApply::dblkpNameMouseUp(TComponent*, TMouseButton, TShiftState, int, int) { Typing = false; }
 
 // ---- Header fields ----------------------------------------------------------------------------------
 

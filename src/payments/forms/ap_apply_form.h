@@ -62,6 +62,10 @@ class TfrmApApply : public TfrmAPMaster {
   void btnPrintClick(TComponent* Sender) override;
   void btnHelpClick(TComponent* Sender) override;
   void dblkpNameExit(TComponent* Sender);
+  // A row chosen in the vendor lookup's list (not while typing there).
+  void dblkpNameLookupRecChanged(TComponent* Sender);
+  void dblkpNameKeyPress(TComponent* Sender, char& Key);
+  void dblkpNameMouseUp(TComponent* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
   void dbedtRef_NoEnter(TComponent* Sender);
   void dbedtRef_NoExit(TComponent* Sender);
   void dbedtPaid_AmtEnter(TComponent* Sender);
