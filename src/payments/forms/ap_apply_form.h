@@ -17,6 +17,7 @@
 
 #include "payments/forms/address_list_box.h"
 #include "payments/forms/ap_master_form.h"
+#include "payments/forms/payment_amounts.h"
 #include "payments/vendor_payment.h"
 
 namespace norvik {
@@ -170,9 +171,6 @@ class TfrmApApply : public TfrmAPMaster {
   void ShowButtons();
   void ShowPayTypeRules();
   bool ufHeaderEditable() const;
-  // The amount typed into Edit (the paid amount or its cash part) checked
-  // against what is applied; refused under Title.
-  void PaidAmountExit(TEdit* Edit, Currency Old, const char* Title);
   void ShowTransferControls();
   std::unique_ptr<TVendorPaymentStore> store_;
   TOpenPayment payment_;
@@ -182,6 +180,7 @@ class TfrmApApply : public TfrmAPMaster {
   std::vector<TDocRow> transferChecks_;
   std::vector<std::string> gridFields_;
   bool filling_ = false;
+  TPaymentAmounts amounts_;
   bool closing_ = false;
   bool firstActivation_ = true;
 };

@@ -334,10 +334,7 @@ void TfrmARMaster::btnFindClick(TComponent* Sender) {
   tblArphd->SetFilter(std::string("Bat = '") + ufVariantKind(variant_) + "'");
   tblArphd->SetFiltered(true);
   tblArphd->Open();
-  TfrmMasterForm::btnFindClick(Sender);
-  if (!lkpDialog->ufExecute()) return;
-  const std::string key = ufTrimStr(tblArphd->FieldByName("ARPHD_ID")->AsString());
-  if (!key.empty()) upShowCurrent(key, Sender);
+  upFindAndShow(Sender);
 }
 
 void TfrmARMaster::upShowCurrent(const std::string& Key, TComponent* Sender) {

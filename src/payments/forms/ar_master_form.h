@@ -62,7 +62,7 @@ class TfrmARMaster : public TfrmMasterForm {
   void upCancelAll();
   // Shows the stored header Key; when it cannot be loaded, moves on as the
   // button Sender that led here says.
-  void upShowCurrent(const std::string& Key, TComponent* Sender);
+  void upShowCurrent(const std::string& Key, TComponent* Sender) override;
   // The keys of this form's headers, in key order.
   std::vector<std::string> HeaderKeys();
   void upRefresh() override;

@@ -127,6 +127,17 @@ TfrmMasterForm::TfrmMasterForm(TComponent* AOwner, const char* Name, const char*
   tblCustomer->SetDatabaseName("Norvikdbase");
   tblCustomer->SetTableName("CUSTOMER.DB");
   lstAddress->SetrDataset(tblCustomer);
+  amounts_ = TPaymentAmounts({.Payment = &payment_,
+                              .Balance = lstAddress,
+                              .Filling = &filling_,
+                              .Translate = [](const std::string& English) { return ufTranslateText(English); },
+                              .MoneyText = [this](Currency Value) { return MoneyText(Value); },
+                              .Editable = [this] { return ufHeaderEditable(); },
+                              .MarkModified = [this] { SetModified(true); },
+                              .ShowHeaderTotals = [this] { ApplyHeaderTotals(); },
+                              .Refresh = [this] { upRefresh(); },
+                              .FillGrid = [this] { FillGrid(); },
+                              .NewCheck = [this](TDocRow& Row) { return Store().NewCheck(payment_, Row); }});
 
   tblArphd = new TCTable(this);
   tblArphd->SetName("tblArphd");
@@ -319,30 +330,9 @@ int TfrmMasterForm::CurrentRow() const {
 }
 
 void TfrmMasterForm::upSetGridCell(int Row, const std::string& Field, const std::string& Text) {
-  TPaymentApplication& app = payment_.Application;
-  if (GridSuppressed || Row < 0 || Row >= static_cast<int>(app.Rows().size())) return;
-  // The edit guard: a payment in a closed period, or without the right, is
-  // not changed.
-  if (!ufHeaderEditable()) {
-    FillGrid();
+  if (GridSuppressed) return;
+  if (!amounts_.GridCell(Row, Field, Text, "CRED_TAG", [this](int At, bool Checked) { grdInvohdTagChange(At, Checked); })) {
     return;
-  }
-  if (Is(Field, "CRED_TAG")) {
-    const std::string mark = ufTrimStr(Text);
-    grdInvohdTagChange(Row, !mark.empty() && mark != "0" && !SameText(mark, "False"));
-    return;
-  }
-  if (Is(Field, "APPL_AMT")) {
-    const TApplyResult result = app.SetApplied(Row, ufTypedAmount(Text));
-    if (!result) ufInform(result.Message);
-  } else if (Is(Field, "ADJ_AMT")) {
-    const Currency old = app.Rows()[Row].Discount;
-    const TApplyResult result = app.SetDiscount(Row, ufTypedAmount(Text));
-    if (!result) {
-      ufInform(result.Message);
-    } else {
-      lstAddress->upChangeBalance(app.Rows()[Row].Discount - old);
-    }
   }
   FillGrid();
   ShowTotals();
@@ -516,6 +506,13 @@ void TfrmMasterForm::btnCancelClick(TComponent*) {
 
 void TfrmMasterForm::btnNextClick(TComponent*) {}
 void TfrmMasterForm::btnPriorClick(TComponent*) {}
+
+void TfrmMasterForm::upFindAndShow(TComponent* Sender) {
+  TfrmMasterForm::btnFindClick(Sender);
+  if (!lkpDialog->ufExecute()) return;
+  const std::string key = ufTrimStr(tblArphd->FieldByName("ARPHD_ID")->AsString());
+  if (!key.empty()) upShowCurrent(key, Sender);
+}
 
 void TfrmMasterForm::btnFindClick(TComponent*) {
   GridActive = false;

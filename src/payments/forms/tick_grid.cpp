@@ -4,6 +4,7 @@
 
 #include "common/forms/translator.h"
 #include "platform/ui/control_builders.h"
+#include "platform/ui/form.h"
 
 namespace norvik {
 
