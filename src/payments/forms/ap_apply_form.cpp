@@ -395,14 +395,7 @@ void TfrmApApply::upShowCurrent(const std::string& Key, TComponent* Sender) {
     upShowCurrency();
     return;
   }
-  upMoveOnAfterRefusal(PaymentKeys(), Key, ufMoveOf(Sender, btnNext, btnPrior), TableEmpty,
-                       {.StartNew =
-                            [this] {
-                              payment_ = TOpenPayment{};
-                              btnNewClick(nullptr);
-                            },
-                        .Close = [this] { Close(); },
-                        .Show = [this, Sender](const std::string& Next) { upShowCurrent(Next, Sender); }});
+  upMoveOnFrom(*this, PaymentKeys(), Key, Sender);
 }
 
 void TfrmApApply::upReadControls() {

@@ -59,6 +59,21 @@ struct TMoveOnSteps {
 void upMoveOnAfterRefusal(std::vector<std::string> Keys, const std::string& Key, TPaymentMove Move, bool& TableEmpty,
                           const TMoveOnSteps& Steps);
 
+// The same for a payment entry form: no payment left starts a new one, a
+// cancelled move closes the form, a payment to go to is shown as the button
+// Sender that led here would show it.
+template <class Form>
+void upMoveOnFrom(Form& F, std::vector<std::string> Keys, const std::string& Key, TComponent* Sender) {
+  upMoveOnAfterRefusal(std::move(Keys), Key, ufMoveOf(Sender, F.btnNext, F.btnPrior), F.TableEmpty,
+                       {.StartNew =
+                            [&F] {
+                              F.Payment() = TOpenPayment{};
+                              F.btnNewClick(nullptr);
+                            },
+                        .Close = [&F] { F.Close(); },
+                        .Show = [&F, Sender](const std::string& Next) { F.upShowCurrent(Next, Sender); }});
+}
+
 // The currency line of a payment ("rate-to id = rate-from home"): a stored
 // payment (Stored) shows its own CUR_ID and rates; a new one the currency
 // of its party (PartyTable, PartyKey) with that currency's rates, which

@@ -624,14 +624,7 @@ void TfrmReceipts::upShowCurrent(const std::string& Key, TComponent* Sender) {
     upShowCurrency();
     return;
   }
-  upMoveOnAfterRefusal(PaymentKeys(), Key, ufMoveOf(Sender, btnNext, btnPrior), TableEmpty,
-                       {.StartNew =
-                            [this] {
-                              payment_ = TOpenPayment{};
-                              btnNewClick(nullptr);
-                            },
-                        .Close = [this] { Close(); },
-                        .Show = [this, Sender](const std::string& Next) { upShowCurrent(Next, Sender); }});
+  upMoveOnFrom(*this, PaymentKeys(), Key, Sender);
 }
 
 // ---- Delete, print, help, drill-down ----------------------------------------------------------------
