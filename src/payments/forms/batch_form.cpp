@@ -10,6 +10,7 @@
 #include "common/text_helpers.h"
 #include "documents/forms/line_dialogs.h"
 #include "documents/section_arranger.h"
+#include "payments/forms/cell_editors.h"
 #include "platform/core/code_page.h"
 #include "platform/core/conversions.h"
 #include "platform/core/string_list.h"
@@ -55,6 +56,15 @@ void TfrmBatch::upPrepareTables() {
 
 void TfrmBatch::upSetupDetailGrid() {
   upSetupFieldGrid("grdBatch-Grid-Displays", kCheckFields, kCheckTitles, kCheckSizes, checkFields_);
+  // Dates are picked in a calendar, the amount worked out in a calculator,
+  // inside the cell.
+  for (std::size_t c = 0; c < checkFields_.size(); ++c) {
+    if (IsCheckDate(checkFields_[c])) {
+      upSetCellEditor(grdDetails, static_cast<int>(c), TCellEditorKind::Date);
+    } else if (SameText(ufTrimStr(checkFields_[c]), "CHECK_AMT")) {
+      upSetCellEditor(grdDetails, static_cast<int>(c), TCellEditorKind::Amount);
+    }
+  }
 }
 
 void TfrmBatch::FillDetails() {

@@ -11,11 +11,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTableWidget>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "common/forms/calculator_edit.h"
+#include "common/forms/date_edit.h"
 #include "common/program_settings.h"
 #include "common/rights.h"
 #include "documents/forms/line_dialogs.h"
@@ -291,6 +294,89 @@ TEST_F(BatchFormsTest, BatchIsEnteredAppliedAndSavedThroughTheControls) {
   EXPECT_EQ(ufBalances(invoices), (std::vector<Currency>{10, 30, 50}));
   EXPECT_EQ(CustomerBalance(), Currency(250));
   ExpectInvariants(form);
+  form->Close();
+  ProcessEvents();
+}
+
+// The check grid edits its date cells in a date edit with a calendar and
+// its amount cells in a number edit with a calculator: a value picked there
+// reaches the check at once, a value typed when the editor closes; the
+// caption row and the other columns keep the plain editor.
+TEST_F(BatchFormsTest, CheckGridEditsDatesInACalendarAndAmountsInACalculator) {
+  AddInvoices();
+  ProgramSettings().gDateFormat = dfAmerican;
+  TScriptedAnswerer answers;
+  TfrmBatch* form = OpenBatch();
+  ASSERT_NE(form, nullptr);
+  ChooseCustomer(form);
+  ASSERT_TRUE(form->CustomerValid);
+  form->upSetCheckCell(0, "Check_No", "101");
+  auto* table = qobject_cast<QTableWidget*>(form->grdDetails->Widget());
+  ASSERT_NE(table, nullptr);
+  // Check No., Check Date, Check Amount, ...
+  auto openEditor = [&](int Column) {
+    table->setCurrentCell(1, Column);
+    table->editItem(table->item(1, Column));
+    ProcessEvents();
+  };
+  std::vector<std::string> shown;
+  SetModalHook([&](TForm* Popup) {
+    shown.push_back(Popup->Name());
+    if (const char* folder = std::getenv("NORVIK_SCREENSHOT_DIR")) {
+      fs::create_directories(folder);
+      SaveScreenshot(main_->BoundsWidget()->window(), (fs::path(folder) / ("batch-cell-" + Popup->Name() + ".png")).string());
+      SaveScreenshot(Popup, (fs::path(folder) / ("batch-popup-" + Popup->Name() + ".png")).string());
+    }
+    if (auto* calendar = dynamic_cast<TfrmDate*>(Popup)) {
+      calendar->upSetDate(EncodeDate(2026, 3, 20));
+      calendar->SetModalResult(mrOk);
+    } else if (auto* calculator = dynamic_cast<TfrmCalculator*>(Popup)) {
+      for (const char* name : {"Button7", "Button5"}) {
+        auto* button = dynamic_cast<TControl*>(calculator->FindComponent(name));
+        ASSERT_NE(button, nullptr) << name;
+        ClickControl(button);
+      }
+      ClickControl(calculator->okBtn);
+    }
+  });
+  main_->SetWindowState(wsNormal);
+  main_->SetBounds(0, 0, 1280, 800);
+  ProcessEvents();
+
+  openEditor(1);
+  const QList<TcDateEdit*> dates = table->findChildren<TcDateEdit*>();
+  ASSERT_EQ(dates.size(), 1);
+  EXPECT_EQ(dates.front()->rDateFormat(), dfAmerican);
+  ClickControl(dates.front()->Button());
+  EXPECT_EQ(form->Payment().Checks.at(0).Date("CHECK_DATE"), EncodeDate(2026, 3, 20));
+  EXPECT_EQ(form->grdDetails->Cells(1, 1), "3/20/2026");
+
+  openEditor(2);
+  const QList<TEditCalc*> amounts = table->findChildren<TEditCalc*>();
+  ASSERT_EQ(amounts.size(), 1);
+  ClickControl(amounts.front()->Button());
+  EXPECT_EQ(form->Payment().Checks.at(0).Money("CHECK_AMT"), Currency(75));
+  EXPECT_EQ(form->dblblPaid_Amt->Caption(), "75.00  ");
+  EXPECT_EQ(shown.size(), 2u);
+
+  // Typed into the amount editor: taken when the editor closes.
+  openEditor(2);
+  const QList<TEditCalc*> typed = table->findChildren<TEditCalc*>();
+  ASSERT_FALSE(typed.isEmpty());
+  TEditCalc* edit = typed.back();
+  EXPECT_EQ(edit->Text(), "75.00");
+  edit->SetText("80");
+  FocusControlForTest(edit);
+  PressKey(VK_RETURN);
+  ProcessEvents();
+  EXPECT_EQ(form->Payment().Checks.at(0).Money("CHECK_AMT"), Currency(80));
+
+  // The other columns keep the grid's plain cell editor.
+  EXPECT_EQ(table->itemDelegateForColumn(0), nullptr);
+  EXPECT_EQ(table->itemDelegateForColumn(3), nullptr);
+  EXPECT_TRUE(answers.Texts().empty()) << answers.Texts().front();
+  SetModalHook({});
+  form->btnCancelClick(nullptr);
   form->Close();
   ProcessEvents();
 }
