@@ -75,14 +75,16 @@ class TCellEditorDelegate : public QStyledItemDelegate {
   TCellEditorDelegate(TStringGrid* Grid, TCellEditorKind Kind)
       : QStyledItemDelegate(Grid), grid_(Grid), base_(Grid->itemDelegate()), kind_(Kind) {}
 
-  void paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override {
+  void paint(QPainter* Painter, const QStyleOptionViewItem& Option,
+             const QModelIndex& Index) const override {
     base_->paint(Painter, Option, Index);
   }
   QSize sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const override {
     return base_->sizeHint(Option, Index);
   }
 
-  QWidget* createEditor(QWidget* Parent, const QStyleOptionViewItem&, const QModelIndex& Index) const override {
+  QWidget* createEditor(QWidget* Parent, const QStyleOptionViewItem&,
+                        const QModelIndex& Index) const override {
     if (Index.row() < grid_->FixedRows()) return nullptr;
     auto* self = const_cast<TCellEditorDelegate*>(this);
     // The value picked goes into the cell at once.
@@ -108,11 +110,14 @@ class TCellEditorDelegate : public QStyledItemDelegate {
     if (auto* edit = dynamic_cast<TEdit*>(Editor)) edit->SetText(text);
   }
 
-  void setModelData(QWidget* Editor, QAbstractItemModel* Model, const QModelIndex& Index) const override {
-    if (auto* edit = dynamic_cast<TEdit*>(Editor)) Model->setData(Index, ToQString(edit->Text()), Qt::EditRole);
+  void setModelData(QWidget* Editor, QAbstractItemModel* Model,
+                    const QModelIndex& Index) const override {
+    if (auto* edit = dynamic_cast<TEdit*>(Editor))
+      Model->setData(Index, ToQString(edit->Text()), Qt::EditRole);
   }
 
-  void updateEditorGeometry(QWidget* Editor, const QStyleOptionViewItem& Option, const QModelIndex&) const override {
+  void updateEditorGeometry(QWidget* Editor, const QStyleOptionViewItem& Option,
+                            const QModelIndex&) const override {
     Editor->setGeometry(Option.rect);
   }
 

@@ -19,7 +19,8 @@ void TPaymentAmounts::PaidAmountExit(TEdit* Edit, Currency Old, const char* Titl
   h_.MarkModified();
   TPaymentApplication& app = h_.Payment->Application;
   const Currency paid = app.PaidTotal() + typed - Old;
-  const TApplyResult accepted = ufPaidAmountAccepted(Title, typed, paid, app.AppliedTotal(), h_.Translate);
+  const TApplyResult accepted =
+      ufPaidAmountAccepted(Title, typed, paid, app.AppliedTotal(), h_.Translate);
   if (!accepted) {
     *h_.Filling = true;
     Edit->SetText(h_.MoneyText(Old));
@@ -47,7 +48,8 @@ TDocRow TPaymentAmounts::NewCheckRow() const {
   return row;
 }
 
-void TPaymentAmounts::CheckAmountExit(TEdit* Edit, Currency Old, const std::function<void()>& EditChecks) {
+void TPaymentAmounts::CheckAmountExit(TEdit* Edit, Currency Old,
+                                      const std::function<void()>& EditChecks) {
   const Currency typed = ufTypedAmount(Edit->Text());
   if (NegativeCheck(typed)) {
     if (Edit->CanFocus()) Edit->SetFocus();
@@ -69,7 +71,8 @@ bool TPaymentAmounts::AcceptCheckTotal(Currency CheckTotal, Currency& OldCheck) 
   h_.MarkModified();
   TPaymentApplication& app = h_.Payment->Application;
   const Currency paid = app.PaidTotal() - OldCheck + CheckTotal;
-  const TApplyResult accepted = ufCheckTotalAccepted(CheckTotal, paid, app.AppliedTotal(), h_.Translate);
+  const TApplyResult accepted =
+      ufCheckTotalAccepted(CheckTotal, paid, app.AppliedTotal(), h_.Translate);
   if (!accepted) {
     ufInform(accepted.Message);
     return false;
@@ -82,7 +85,8 @@ bool TPaymentAmounts::AcceptCheckTotal(Currency CheckTotal, Currency& OldCheck) 
   return true;
 }
 
-bool TPaymentAmounts::GridCell(int Row, const std::string& Field, const std::string& Text, const char* TagField,
+bool TPaymentAmounts::GridCell(int Row, const std::string& Field, const std::string& Text,
+                               const char* TagField,
                                const std::function<void(int, bool)>& TagChange) {
   TPaymentApplication& app = h_.Payment->Application;
   if (Row < 0 || Row >= static_cast<int>(app.Rows().size())) return false;

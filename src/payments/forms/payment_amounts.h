@@ -62,11 +62,13 @@ class TPaymentAmounts {
   // Shows the check dialog of kind Dialog over the payment's checks until
   // Accept takes the total it gives back.
   template <class Dialog>
-  void EditChecks(TComponent* Owner, const std::vector<TDocRow>& Banks, const std::function<bool(Currency)>& Accept) {
+  void EditChecks(TComponent* Owner, const std::vector<TDocRow>& Banks,
+                  const std::function<bool(Currency)>& Accept) {
     TOpenPayment& p = *h_.Payment;
     if (NegativeCheck(p.Header.Money("CHECK_AMT"))) return;
-    upRunCheckDialog<Dialog>(Owner, p.Checks, p.StoredChecks, Banks, p.Header.Money("CHECK_AMT"),
-                             [this] { return NewCheckRow(); }, Accept);
+    upRunCheckDialog<Dialog>(
+        Owner, p.Checks, p.StoredChecks, Banks, p.Header.Money("CHECK_AMT"),
+        [this] { return NewCheckRow(); }, Accept);
   }
   // The check dialog's total: refused (the message shown, false) when the
   // payment would then pay less than it applies; accepted, the balance

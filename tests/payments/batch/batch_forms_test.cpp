@@ -40,25 +40,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void SetBatchRights(std::initializer_list<const char*> Access, std::initializer_list<const char*> Modify,
-                    std::initializer_list<const char*> Delete) {
-  ProgramSettings().gPasswordRequired = true;
-  TUserRights rights;
-  for (const char* r : Access) rights.Access.Add(r);
-  for (const char* r : Modify) rights.Modify.Add(r);
-  for (const char* r : Delete) rights.Delete.Add(r);
-  upSetProgramRights(rights);
-}
-
-void SetAllRights() {
-  ProgramSettings().gPasswordRequired = false;
-  TUserRights rights;
-  for (std::string_view r : ManagerRights()) {
-    for (TStringList* list : {&rights.Access, &rights.Modify, &rights.Delete, &rights.Add}) list->Add(std::string(r));
-  }
-  upSetProgramRights(rights);
-}
-
 class BatchFormsTest : public ::testing::Test {
  protected:
   BatchFormsTest() {
@@ -69,7 +50,7 @@ class BatchFormsTest : public ::testing::Test {
     s.gCountry = 1;
     s.gGLClosingDate = 0;
     s.gGLCutOffDate = 0;
-    SetAllRights();
+    upSetAllTestRights();
     customerId = company.CustomerId();
     upRegisterPaymentForms(services);
     ufTestMainWindow(main_, company.DataModule(), services);
@@ -77,7 +58,7 @@ class BatchFormsTest : public ::testing::Test {
   ~BatchFormsTest() override {
     SetModalHook({});
     upFreeTestMainWindow(main_);
-    SetAllRights();
+    upSetAllTestRights();
     ProgramSettings().gGLCutOffDate = 0;
   }
 
@@ -113,7 +94,7 @@ class BatchFormsTest : public ::testing::Test {
     upAddSalesDocument(customerId, memos[0], "CREDITMEMO", -40);
     upAddSalesDocument(customerId, memos[1], "CREDITMEMO", -60);
   }
-  Currency CustomerBalance() { return ufBatchRow("CUSTOMER.DB", customerId).Money("CURR_BAL"); }
+  Currency CustomerBalance() { return ufCompanyRow("CUSTOMER.DB", customerId).Money("CURR_BAL"); }
   void ExpectInvariants(TfrmARMaster* Form) {
     for (const std::string& f : Form->Store().InvariantFaults(TPaymentSide::Receivable)) ADD_FAILURE() << f;
   }
@@ -252,7 +233,7 @@ TEST_F(BatchFormsTest, BatchIsEnteredAppliedAndSavedThroughTheControls) {
   ClickControl(form->btnSave);
   ProcessEvents();
   EXPECT_EQ(answers.Texts().size(), 2u) << answers.Texts().back();
-  const TDocRow h = ufBatchRow("ARPHD.DB", key);
+  const TDocRow h = ufCompanyRow("ARPHD.DB", key);
   EXPECT_EQ(h.Text("BAT"), "Y");
   EXPECT_EQ(h.Money("PAID_AMT"), Currency(150));
   EXPECT_EQ(h.Money("CHECK_AMT"), Currency(150));
@@ -260,7 +241,7 @@ TEST_F(BatchFormsTest, BatchIsEnteredAppliedAndSavedThroughTheControls) {
   EXPECT_EQ(h.Money("APPLIED"), Currency(120));
   EXPECT_EQ(h.Text("POST_FLAG"), "0");
   EXPECT_EQ(h.Text("PAID_TYPE"), "Check");
-  EXPECT_EQ(ufBatchRowsWhere("ARBATCH.DB", "ARPHD_ID", key).size(), 3u);
+  EXPECT_EQ(ufCompanyRowsWhere("ARBATCH.DB", "ARPHD_ID", key).size(), 3u);
   EXPECT_EQ(ufBalances(invoices), (std::vector<Currency>{0, 0, 20}));
   EXPECT_EQ(CustomerBalance(), Currency(150));
   ExpectInvariants(form);
@@ -290,7 +271,7 @@ TEST_F(BatchFormsTest, BatchIsEnteredAppliedAndSavedThroughTheControls) {
   form->DetailActive = false;
   ClickControl(form->btnSave);
   ProcessEvents();
-  EXPECT_EQ(ufBatchRow("ARPHD.DB", key).Money("CHECK_AMT"), Currency(50));
+  EXPECT_EQ(ufCompanyRow("ARPHD.DB", key).Money("CHECK_AMT"), Currency(50));
   EXPECT_EQ(ufBalances(invoices), (std::vector<Currency>{10, 30, 50}));
   EXPECT_EQ(CustomerBalance(), Currency(250));
   ExpectInvariants(form);
@@ -399,7 +380,7 @@ TEST_F(BatchFormsTest, CustomerWithoutOpenInvoiceGetsAPrePayment) {
   const std::string key = form->Payment().Key();
   ClickControl(form->btnSave);
   ProcessEvents();
-  EXPECT_EQ(ufBatchRow("ARPHD.DB", key).Money("BALANCE"), Currency(80));
+  EXPECT_EQ(ufCompanyRow("ARPHD.DB", key).Money("BALANCE"), Currency(80));
 
   // Now the customer has an open batch and no invoice: Q2; Yes edits it.
   answers.Clear();
@@ -414,8 +395,8 @@ TEST_F(BatchFormsTest, CustomerWithoutOpenInvoiceGetsAPrePayment) {
   form->Close();
   ProcessEvents();
   EXPECT_EQ(main_->ChildForm("frmBatch"), nullptr);
-  EXPECT_EQ(ufBatchRow("ARPHD.DB", key).Money("PAID_AMT"), Currency(90));
-  EXPECT_EQ(ufBatchRow("ARPHD.DB", key).Money("CHECK_AMT"), Currency(90));
+  EXPECT_EQ(ufCompanyRow("ARPHD.DB", key).Money("PAID_AMT"), Currency(90));
+  EXPECT_EQ(ufCompanyRow("ARPHD.DB", key).Money("CHECK_AMT"), Currency(90));
 }
 
 TEST_F(BatchFormsTest, DeletingTheLastHeaderStartsANewOne) {
@@ -432,8 +413,8 @@ TEST_F(BatchFormsTest, DeletingTheLastHeaderStartsANewOne) {
   EXPECT_EQ(answers.Texts()[1], "Transaction has no record now... Please add new record.");
   EXPECT_EQ(form->Mode, 0);
   EXPECT_TRUE(form->TableEmpty);
-  EXPECT_TRUE(ufBatchRow("ARPHD.DB", key).Values().empty());
-  EXPECT_TRUE(ufBatchRowsWhere("ARBATCH.DB", "ARPHD_ID", key).empty());
+  EXPECT_TRUE(ufCompanyRow("ARPHD.DB", key).Values().empty());
+  EXPECT_TRUE(ufCompanyRowsWhere("ARBATCH.DB", "ARPHD_ID", key).empty());
   form->Close();
   ProcessEvents();
 }
@@ -510,13 +491,13 @@ TEST_F(BatchFormsTest, CreditMemosAreTickedAppliedSavedShownClearedAndDeleted) {
   ClickControl(form->btnSave);
   ProcessEvents();
   EXPECT_EQ(answers.Texts().size(), 1u) << answers.Texts().back();
-  const TDocRow h = ufBatchRow("ARPHD.DB", key);
+  const TDocRow h = ufCompanyRow("ARPHD.DB", key);
   EXPECT_EQ(h.Text("BAT"), "C");
   EXPECT_EQ(h.Text("TRAN_TYPE"), "Credit Adjustment");
   EXPECT_EQ(h.Money("PAID_AMT"), Currency(100));
   EXPECT_EQ(ufBalances(memos), (std::vector<Currency>{0, 0}));
-  for (const std::string& m : memos) EXPECT_TRUE(ufBatchRow("INVOHD.DB", m).Flag("CRED_TAG"));
-  EXPECT_EQ(ufBatchRowsWhere("ARBATCH.DB", "ARPHD_ID", key).size(), 2u);
+  for (const std::string& m : memos) EXPECT_TRUE(ufCompanyRow("INVOHD.DB", m).Flag("CRED_TAG"));
+  EXPECT_EQ(ufCompanyRowsWhere("ARBATCH.DB", "ARPHD_ID", key).size(), 2u);
   ExpectInvariants(form);
 
   // Shown again: the memos show what they gave; the stored rows stay used.
@@ -545,9 +526,9 @@ TEST_F(BatchFormsTest, CreditMemosAreTickedAppliedSavedShownClearedAndDeleted) {
   form->btnDeleteClick(form->btnDelete);
   EXPECT_EQ(answers.Texts().back(), "Transaction has no record now... Please add new record.");
   EXPECT_EQ(ufBalances(memos), (std::vector<Currency>{-40, -60}));
-  EXPECT_TRUE(ufBatchRow("ARPHD.DB", key).Values().empty());
-  EXPECT_TRUE(ufBatchRowsWhere("ARBATCH.DB", "ARPHD_ID", key).empty());
-  EXPECT_TRUE(ufBatchRowsWhere("ARPDT.DB", "ARPHD_ID", key).empty());
+  EXPECT_TRUE(ufCompanyRow("ARPHD.DB", key).Values().empty());
+  EXPECT_TRUE(ufCompanyRowsWhere("ARBATCH.DB", "ARPHD_ID", key).empty());
+  EXPECT_TRUE(ufCompanyRowsWhere("ARPDT.DB", "ARPHD_ID", key).empty());
   EXPECT_EQ(ufBalances(invoices), (std::vector<Currency>{60, 30, 50}));
   form->Close();
   ProcessEvents();
@@ -578,7 +559,7 @@ TEST_F(BatchFormsTest, FailedCreditSaveWritesNothingAndSavesOnRetry) {
   fail = false;
   const std::string key = form->Payment().Key();
   form->btnSaveClick(form->btnSave);
-  EXPECT_EQ(ufBatchRow("ARPHD.DB", key).Money("APPLIED"), Currency(40));
+  EXPECT_EQ(ufCompanyRow("ARPHD.DB", key).Money("APPLIED"), Currency(40));
   EXPECT_EQ(ufBalances(memos), (std::vector<Currency>{0, -60}));
   ExpectInvariants(form);
   form->Close();
@@ -586,12 +567,12 @@ TEST_F(BatchFormsTest, FailedCreditSaveWritesNothingAndSavesOnRetry) {
 }
 
 TEST_F(BatchFormsTest, UsersWithoutTheRightsAreRefused) {
-  SetBatchRights({"mnuCash"}, {"mnuCash"}, {"mnuCash"});
+  upSetTestRights({"mnuCash"}, {"mnuCash"}, {"mnuCash"});
   TScriptedAnswerer answers;
   EXPECT_EQ(OpenBatch(), nullptr);
   EXPECT_EQ(OpenCredit(), nullptr);
   // Allowed to look, not to add.
-  SetBatchRights({"mnuBatch"}, {}, {});
+  upSetTestRights({"mnuBatch"}, {}, {});
   answers.Clear();
   TfrmBatch* form = OpenBatch();
   ASSERT_NE(form, nullptr);

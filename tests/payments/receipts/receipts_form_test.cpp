@@ -49,29 +49,6 @@ std::string ReceiptTables() {
   return ufCompanySnapshot({"ARPHD.DB", "ARPDT.DB", "ARBATCH.DB", "INVOHD.DB", "CUSTOMER.DB"});
 }
 
-// Rights of every list for the commands given.
-void SetRights(std::initializer_list<const char*> Access, std::initializer_list<const char*> Modify,
-               std::initializer_list<const char*> Delete) {
-  ProgramSettings().gPasswordRequired = true;
-  TUserRights rights;
-  for (const char* r : Access) rights.Access.Add(r);
-  for (const char* r : Modify) rights.Modify.Add(r);
-  for (const char* r : Delete) rights.Delete.Add(r);
-  upSetProgramRights(rights);
-}
-
-void SetManagerRights() {
-  ProgramSettings().gPasswordRequired = false;
-  TUserRights rights;
-  for (std::string_view r : ManagerRights()) {
-    rights.Access.Add(std::string(r));
-    rights.Modify.Add(std::string(r));
-    rights.Delete.Add(std::string(r));
-    rights.Add.Add(std::string(r));
-  }
-  upSetProgramRights(rights);
-}
-
 class ReceiptsFormTest : public ::testing::Test {
  protected:
   ReceiptsFormTest() {
@@ -83,7 +60,7 @@ class ReceiptsFormTest : public ::testing::Test {
     s.gMultipleCurrency = false;
     s.gGLClosingDate = 0;
     s.gDrillDownNo.clear();
-    SetManagerRights();
+    upSetAllTestRights();
     customerId = company.CustomerId();
     upRegisterPaymentForms(services);
     ufTestMainWindow(main_, company.DataModule(), services);
@@ -96,24 +73,12 @@ class ReceiptsFormTest : public ::testing::Test {
     s.gCountry = 1;
     s.gGLClosingDate = 0;
     s.gDrillDownNo.clear();
-    SetManagerRights();
+    upSetAllTestRights();
   }
 
   // An invoice of the fixture customer with this balance.
   void AddInvoice(const std::string& Key, Currency Balance, const char* Kind = "INVOICE") {
-    TCTable t(nullptr);
-    upOpenCompanyTable(t, "INVOHD.DB");
-    t.Append();
-    t.FieldByName("INVOHD_ID")->SetAsString(Key);
-    t.FieldByName("INVO_NO")->SetAsString("N" + Key);
-    t.FieldByName("TRAN_TYPE")->SetAsString(Kind);
-    t.FieldByName("CUST_ID")->SetAsString(customerId);
-    t.FieldByName("INVO_DATE")->SetAsDateTime(EncodeDate(2026, 3, 1));
-    t.FieldByName("TOTAL")->SetAsCurrency(Balance);
-    t.FieldByName("BALANCE")->SetAsCurrency(Balance);
-    t.FieldByName("OLD_BAL")->SetAsCurrency(Balance);
-    t.Post();
-    t.Close();
+    upAddSalesDocument(customerId, Key, Kind, Balance);
   }
   void AddInvoices() {
     AddInvoice(invoices[0], 60);
@@ -664,7 +629,7 @@ TEST_F(ReceiptsFormTest, DrillDownClosedPeriodAndRights) {
   ProgramSettings().gGLClosingDate = 0;
 
   // Without the modify and delete rights nothing is written.
-  SetRights({"mnuCash"}, {}, {});
+  upSetTestRights({"mnuCash"}, {}, {});
   answers.Clear();
   form->upSetGridCell(0, "Appl_Amt", "0");
   EXPECT_EQ(form->Application().Rows()[0].Applied, Currency(30));
@@ -674,7 +639,7 @@ TEST_F(ReceiptsFormTest, DrillDownClosedPeriodAndRights) {
   EXPECT_EQ(answers.Texts().back(), "You do not have the access right to Add.");
   ClickControl(form->btnSave);
   EXPECT_EQ(ReceiptTables(), before);
-  SetManagerRights();
+  upSetAllTestRights();
   form->Close();
   ProcessEvents();
 }
