@@ -36,7 +36,6 @@ namespace {
 constexpr char kApDrillSeparator = '\x02';
 constexpr int kApHelpContext = 1801;
 constexpr int kApGridCharWidth = 9;
-constexpr int kApProgressThreshold = 25;
 constexpr const char* kApDefaultGridFields = "Pay_Tag, Rece_No, Tran_Type, Rece_Date, Due_Date, Total, Balance, Adj_Amt, Appl_Amt";
 constexpr const char* kApDefaultGridTitles = "Paid, Number, Type, Date, Due Date, Total, Balance, Discount, Applied";
 constexpr const char* kApDefaultGridSizes = "5, 12, 12, 11, 11, 12, 12, 11, 12";
@@ -443,10 +442,8 @@ void TfrmApApply::FillGrid() {
 }
 
 void TfrmApApply::ShowTotals() {
-  const TPaymentApplication& app = payment_.Application;
-  dbedtTota_Cred->SetText(ufMoneyText(app.PaidTotal()));
-  dbedtApplied->SetText(ufMoneyText(app.AppliedTotal()));
-  dbedtTo_Apply->SetText(ufMoneyText(app.PaidTotal() - app.AppliedTotal()));
+  upShowApplyTotals(payment_.Application, dbedtTota_Cred, dbedtApplied, dbedtTo_Apply,
+                    [](Currency Value) { return ufMoneyText(Value); });
 }
 
 void TfrmApApply::ShowButtons() {
@@ -511,15 +508,11 @@ void TfrmApApply::upSetBusy(bool On) {
 }
 
 void TfrmApApply::upStartProgress(int Min, int Max, int Step) {
-  pbProgress->SetMin(Min);
-  pbProgress->SetMax(Max);
-  pbProgress->SetStep(Step);
-  pbProgress->SetPosition(Min);
-  if (!pnlProgress->Visible() && Max > kApProgressThreshold) pnlProgress->SetVisible(true);
+  upStartPaymentProgress(pnlProgress, pbProgress, Min, Max, Step);
 }
 
 void TfrmApApply::upStepProgress() {
-  if (pnlProgress->Visible() && pbProgress->Max() > kApProgressThreshold) pbProgress->StepIt();
+  upStepPaymentProgress(pnlProgress, pbProgress);
 }
 
 void TfrmApApply::upHideProgress() { pnlProgress->SetVisible(false); }

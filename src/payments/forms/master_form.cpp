@@ -27,7 +27,6 @@ namespace {
 
 constexpr int kButtonsWidth = 104;
 constexpr int kGridCharWidth = 9;
-constexpr int kProgressThreshold = 25;
 constexpr const char* kDefaultGridFields = "Cred_Tag, Invo_No, Tran_Type, Invo_Date, Due_Date, Total, Balance, Adj_Amt, Appl_Amt";
 constexpr const char* kDefaultGridTitles = "Paid, Number, Type, Date, Due Date, Total, Balance, Discount, Applied";
 constexpr const char* kDefaultGridSizes = "5, 12, 12, 11, 11, 12, 12, 11, 12";
@@ -292,10 +291,8 @@ void TfrmMasterForm::FillGrid() {
 }
 
 void TfrmMasterForm::ShowTotals() {
-  const TPaymentApplication& app = payment_.Application;
-  dbedtTota_Cred->SetText(MoneyText(app.PaidTotal()));
-  dbedtApplied->SetText(MoneyText(app.AppliedTotal()));
-  dbedtTo_Apply->SetText(MoneyText(app.PaidTotal() - app.AppliedTotal()));
+  upShowApplyTotals(payment_.Application, dbedtTota_Cred, dbedtApplied, dbedtTo_Apply,
+                    [this](Currency Value) { return MoneyText(Value); });
 }
 
 void TfrmMasterForm::ShowButtons() {
@@ -425,15 +422,11 @@ void TfrmMasterForm::upSetBusy(bool On) {
 }
 
 void TfrmMasterForm::upStartProgress(int Min, int Max, int Step) {
-  pbProgress->SetMin(Min);
-  pbProgress->SetMax(Max);
-  pbProgress->SetStep(Step);
-  pbProgress->SetPosition(Min);
-  if (!pnlProgress->Visible() && Max > kProgressThreshold) pnlProgress->SetVisible(true);
+  upStartPaymentProgress(pnlProgress, pbProgress, Min, Max, Step);
 }
 
 void TfrmMasterForm::upStepProgress() {
-  if (pnlProgress->Visible() && pbProgress->Max() > kProgressThreshold && !ProgressSuppressed) pbProgress->StepIt();
+  if (!ProgressSuppressed) upStepPaymentProgress(pnlProgress, pbProgress);
 }
 
 void TfrmMasterForm::upHideProgress() { pnlProgress->SetVisible(false); }

@@ -9,6 +9,32 @@
 
 namespace norvik {
 
+namespace {
+
+// Fewer rows than this go by without a progress bar.
+constexpr int kPaymentProgressRows = 25;
+
+}  // namespace
+
+void upShowApplyTotals(const TPaymentApplication& App, TEdit* Paid, TEdit* Applied, TEdit* ToApply,
+                       const std::function<std::string(Currency)>& MoneyText) {
+  Paid->SetText(MoneyText(App.PaidTotal()));
+  Applied->SetText(MoneyText(App.AppliedTotal()));
+  ToApply->SetText(MoneyText(App.PaidTotal() - App.AppliedTotal()));
+}
+
+void upStartPaymentProgress(TPanel* Panel, TProgressBar* Bar, int Min, int Max, int Step) {
+  Bar->SetMin(Min);
+  Bar->SetMax(Max);
+  Bar->SetStep(Step);
+  Bar->SetPosition(Min);
+  if (!Panel->Visible() && Max > kPaymentProgressRows) Panel->SetVisible(true);
+}
+
+void upStepPaymentProgress(TPanel* Panel, TProgressBar* Bar) {
+  if (Panel->Visible() && Bar->Max() > kPaymentProgressRows) Bar->StepIt();
+}
+
 void TPaymentAmounts::PaidAmountExit(TEdit* Edit, Currency Old, const char* Title) {
   const Currency typed = ufTypedAmount(Edit->Text());
   if (typed == Old) return;

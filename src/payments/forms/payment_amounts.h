@@ -18,6 +18,17 @@ namespace norvik {
 
 class TDBAddress;
 class TEdit;
+class TPanel;
+class TProgressBar;
+
+// The paid, applied and still to apply totals of App shown in three edits.
+void upShowApplyTotals(const TPaymentApplication& App, TEdit* Paid, TEdit* Applied, TEdit* ToApply,
+                       const std::function<std::string(Currency)>& MoneyText);
+
+// The progress bar of a long walk over the payment's rows: it shows (in
+// its panel) only for more than a few rows.
+void upStartPaymentProgress(TPanel* Panel, TProgressBar* Bar, int Min, int Max, int Step);
+void upStepPaymentProgress(TPanel* Panel, TProgressBar* Bar);
 
 struct TPaymentAmountHooks {
   TOpenPayment* Payment = nullptr;
