@@ -1046,22 +1046,10 @@ void TfrmApApply::btnCancelClick(TComponent* Sender) {
 // ---- Browsing ----------------------------------------------------------------------------------------
 
 int TfrmApApply::CurrentIndex(const std::vector<std::string>& Keys) const {
-  if (!HasPayment()) return -1;
-  auto at = std::find(Keys.begin(), Keys.end(), payment_.Key());
-  if (at != Keys.end()) return static_cast<int>(at - Keys.begin());
-  // A payment no longer stored: its place among the others.
-  return static_cast<int>(std::lower_bound(Keys.begin(), Keys.end(), payment_.Key()) - Keys.begin()) - 1;
+  return ufPaymentIndex(Keys, payment_.Key());
 }
 
-void TfrmApApply::ShowAt(int Index, TComponent* Sender) {
-  const std::vector<std::string> keys = PaymentKeys();
-  TableEmpty = keys.empty();
-  if (keys.empty()) return;
-  Index = std::clamp(Index, 0, static_cast<int>(keys.size()) - 1);
-  upShowCurrent(keys[Index], Sender);
-  btnNext->SetEnabled(Index + 1 < static_cast<int>(keys.size()));
-  btnPrior->SetEnabled(Index > 0);
-}
+void TfrmApApply::ShowAt(int Index, TComponent* Sender) { upShowPaymentAt(*this, PaymentKeys(), Index, Sender); }
 
 void TfrmApApply::btnNextClick(TComponent* Sender) {
   if (!ufBankChosen(ProgramSettings().gCountry)) return;

@@ -37,6 +37,13 @@ int ufMoveOnTarget(std::vector<std::string>& Keys, const std::string& Key, TPaym
   return -1;
 }
 
+int ufPaymentIndex(const std::vector<std::string>& Keys, const std::string& Key) {
+  if (Key.empty()) return -1;
+  auto at = std::find(Keys.begin(), Keys.end(), Key);
+  if (at != Keys.end()) return static_cast<int>(at - Keys.begin());
+  return static_cast<int>(std::lower_bound(Keys.begin(), Keys.end(), Key) - Keys.begin()) - 1;
+}
+
 void upMoveOnAfterRefusal(std::vector<std::string> Keys, const std::string& Key, TPaymentMove Move, bool& TableEmpty,
                           const TMoveOnSteps& Steps) {
   ufInform(ufTranslateText("Could not edit this record because other changing it...") + "  " +

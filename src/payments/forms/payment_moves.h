@@ -74,6 +74,23 @@ void upMoveOnFrom(Form& F, std::vector<std::string> Keys, const std::string& Key
                         .Show = [&F, Sender](const std::string& Next) { F.upShowCurrent(Next, Sender); }});
 }
 
+// The place of the payment Key among Keys (key order); a payment no longer
+// stored takes the place of the one before it; -1 without a payment.
+int ufPaymentIndex(const std::vector<std::string>& Keys, const std::string& Key);
+
+// Shows the payment at Index of Keys (clamped) as the button Sender would,
+// with Next and Prior enabled where there is one more.
+template <class Form>
+void upShowPaymentAt(Form& F, const std::vector<std::string>& Keys, int Index, TComponent* Sender) {
+  F.TableEmpty = Keys.empty();
+  if (Keys.empty()) return;
+  const int last = static_cast<int>(Keys.size()) - 1;
+  Index = Index < 0 ? 0 : Index > last ? last : Index;
+  F.upShowCurrent(Keys[Index], Sender);
+  F.btnNext->SetEnabled(Index < last);
+  F.btnPrior->SetEnabled(Index > 0);
+}
+
 // The currency line of a payment ("rate-to id = rate-from home"): a stored
 // payment (Stored) shows its own CUR_ID and rates; a new one the currency
 // of its party (PartyTable, PartyKey) with that currency's rates, which

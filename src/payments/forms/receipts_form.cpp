@@ -554,22 +554,10 @@ void TfrmReceipts::btnCancelClick(TComponent* Sender) {
 // ---- Browsing ----------------------------------------------------------------------------------------
 
 int TfrmReceipts::CurrentIndex(const std::vector<std::string>& Keys) const {
-  if (!HasPayment()) return -1;
-  auto at = std::find(Keys.begin(), Keys.end(), payment_.Key());
-  if (at != Keys.end()) return static_cast<int>(at - Keys.begin());
-  // A receipt no longer stored: its place among the others.
-  return static_cast<int>(std::lower_bound(Keys.begin(), Keys.end(), payment_.Key()) - Keys.begin()) - 1;
+  return ufPaymentIndex(Keys, payment_.Key());
 }
 
-void TfrmReceipts::ShowAt(int Index, TComponent* Sender) {
-  const std::vector<std::string> keys = PaymentKeys();
-  TableEmpty = keys.empty();
-  if (keys.empty()) return;
-  Index = std::clamp(Index, 0, static_cast<int>(keys.size()) - 1);
-  upShowCurrent(keys[Index], Sender);
-  btnNext->SetEnabled(Index + 1 < static_cast<int>(keys.size()));
-  btnPrior->SetEnabled(Index > 0);
-}
+void TfrmReceipts::ShowAt(int Index, TComponent* Sender) { upShowPaymentAt(*this, PaymentKeys(), Index, Sender); }
 
 void TfrmReceipts::btnNextClick(TComponent* Sender) {
   if (!ufDepositBankGiven()) return;
