@@ -92,6 +92,16 @@ inline void upAddSalesDocument(const std::string& CustId, const std::string& Key
                               {"CRED_TAG", Variant(false)}});
 }
 
+// A store environment whose writes to Table fail, as on a full disk,
+// while Fail is set.
+inline TDocumentStoreEnv ufFailingWriteEnv(const bool& Fail, std::string Table) {
+  TDocumentStoreEnv env;
+  env.BeforeWrite = [&Fail, Table = std::move(Table)](const std::string& Name) {
+    if (Fail && Name == Table) throw std::runtime_error("disk full");
+  };
+  return env;
+}
+
 // The user signs in with rights of each list for the commands given.
 inline void upSetTestRights(std::initializer_list<const char*> Access,
                             std::initializer_list<const char*> Modify,

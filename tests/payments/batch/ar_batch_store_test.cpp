@@ -338,11 +338,7 @@ TEST_F(ArBatchStoreTest, FailureInTheMiddleOfEitherSaveWritesNothing) {
   for (const char* failAt : {"ARPDT.DB", "ARBATCH.DB", "INVOHD.DB"}) {
     for (TPaymentVariant variant : {TPaymentVariant::ArBatch, TPaymentVariant::CreditApplication}) {
       bool fail = true;
-      TDocumentStoreEnv env;
-      env.BeforeWrite = [&](const std::string& Table) {
-        if (fail && Table == failAt) throw std::runtime_error("disk full");
-      };
-      TArBatchStore store(env);
+      TArBatchStore store(ufFailingWriteEnv(fail, failAt));
       TOpenPayment payment;
       TCreditSelection credits;
       if (variant == TPaymentVariant::ArBatch) {

@@ -541,11 +541,7 @@ TEST_F(BatchFormsTest, FailedCreditSaveWritesNothingAndSavesOnRetry) {
   TfrmCredit* form = OpenCredit();
   ASSERT_NE(form, nullptr);
   bool fail = true;
-  TDocumentStoreEnv env;
-  env.BeforeWrite = [&](const std::string& Table) {
-    if (fail && Table == "INVOHD.DB") throw std::runtime_error("disk full");
-  };
-  form->upSetStoreEnv(env);
+  form->upSetStoreEnv(ufFailingWriteEnv(fail, "INVOHD.DB"));
   ChooseCustomer(form);
   form->grdDetailsTagChange(0, true);
   ShowTab(form, 1);

@@ -650,12 +650,8 @@ TEST_F(ReceiptsFormTest, FailureInTheSaveWritesNothingAndTheReceiptSavesAgain) {
   TfrmReceipts* form = Open();
   ASSERT_NE(form, nullptr);
   bool fail = true;
-  TDocumentStoreEnv env;
-  env.BeforeWrite = [&](const std::string& Table) {
-    // The header and the lines are written; the first document fails.
-    if (fail && Table == "INVOHD.DB") throw std::runtime_error("disk full");
-  };
-  form->upSetStoreEnv(env);
+  // The header and the lines are written; the first document fails.
+  form->upSetStoreEnv(ufFailingWriteEnv(fail, "INVOHD.DB"));
   ChooseCustomer(form);
   TypePaid(form, "100");
   AutoApply(form);

@@ -32,6 +32,7 @@
 #include "shell/main_window.h"
 #include "shell/shell_services.h"
 #include "support/company_tables.h"
+#include "support/document_tables.h"
 #include "support/fixture_company.h"
 #include "support/main_window_driver.h"
 #include "support/report_class_recorder.h"
@@ -717,11 +718,7 @@ TEST_F(ApApplyFormTest, FailureInTheSaveWritesNothingAndThePaymentSavesAgain) {
   TfrmApApply* form = Open();
   ASSERT_NE(form, nullptr);
   bool fail = true;
-  TDocumentStoreEnv env;
-  env.BeforeWrite = [&](const std::string& Table) {
-    if (fail && Table == "RECEHD.DB") throw std::runtime_error("disk full");
-  };
-  form->upSetStoreEnv(env);
+  form->upSetStoreEnv(ufFailingWriteEnv(fail, "RECEHD.DB"));
   ChooseVendor(form);
   TypePaid(form, "100");
   AutoApply(form);
