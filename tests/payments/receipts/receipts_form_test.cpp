@@ -255,7 +255,11 @@ TEST_F(ReceiptsFormTest, AutoAppliedReceiptIsSavedThroughTheControlsAndReopened)
   ASSERT_EQ(form->Payment().Key(), key);
   {
     TPrintRecording printing;
-    printing.Classes.Add("TReceiptRpt", {"dbtblArphd", "ARPHD.DB", "ARPHD_ID"});
+    TRecordingOptions receipt;
+    receipt.TableComponent = "dbtblArphd";
+    receipt.TableName = "ARPHD.DB";
+    receipt.IdField = "ARPHD_ID";
+    printing.Classes.Add("TReceiptRpt", receipt);
     ClickControl(form->btnPrint);
     ProcessEvents();
     EXPECT_EQ(PrintedClasses(), std::vector<std::string>{"TReceiptRpt"});
