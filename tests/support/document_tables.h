@@ -1,14 +1,20 @@
 #pragma once
 
-// Stored document rows for tests, read afresh from the company's files, and
-// a second workstation: a data session of its own on the same folders, as
+// Stored document rows for tests, read afresh from the company's files or
+// added as other writers leave them; the user's rights for a test; and a
+// second workstation: a data session of its own on the same folders, as
 // another program on the network has. Header only; the tests that use it
 // link the documents library already.
 
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
+#include "common/program_settings.h"
+#include "common/rights.h"
 #include "documents/document_row.h"
 #include "documents/document_store.h"
 #include "engine/query/dataset/program_table.h"
@@ -29,7 +35,8 @@ inline TDocRow ufCompanyRow(const char* Table, const std::string& Key) {
 }
 
 // The stored rows of Table whose Field is Value, in key order.
-inline std::vector<TDocRow> ufCompanyRowsWhere(const char* Table, const char* Field, const std::string& Value) {
+inline std::vector<TDocRow> ufCompanyRowsWhere(const char* Table, const char* Field,
+                                               const std::string& Value) {
   TCTable table(nullptr);
   upOpenCompanyTable(table, Table);
   std::vector<TDocRow> rows;
@@ -40,6 +47,82 @@ inline std::vector<TDocRow> ufCompanyRowsWhere(const char* Table, const char* Fi
   }
   table.Close();
   return rows;
+}
+
+// Field values of a row to add, each set as its field takes it.
+using TTableRowValues = std::vector<std::pair<const char*, Variant>>;
+
+// Appends a row to a company table.
+inline void upAddTableRow(const char* Table, const TTableRowValues& Values) {
+  TCTable table(nullptr);
+  upOpenCompanyTable(table, Table);
+  table.Append();
+  for (const auto& [field, value] : Values) table.FieldByName(field)->SetAsVariant(value);
+  table.Post();
+  table.Close();
+}
+
+// Base with the values of More: a field named in both takes More's value.
+inline TTableRowValues ufWithValues(TTableRowValues Base, const TTableRowValues& More) {
+  for (const auto& value : More) {
+    bool replaced = false;
+    for (auto& existing : Base) {
+      if (std::string(existing.first) == value.first) {
+        existing.second = value.second;
+        replaced = true;
+      }
+    }
+    if (!replaced) Base.push_back(value);
+  }
+  return Base;
+}
+
+// A sales document of the customer at rest: an invoice above 0 or a credit
+// memo below 0.
+inline void upAddSalesDocument(const std::string& CustId, const std::string& Key, const char* Kind,
+                               Currency Balance) {
+  upAddTableRow("INVOHD.DB", {{"INVOHD_ID", Variant(Key)},
+                              {"INVO_NO", Variant("N" + Key)},
+                              {"TRAN_TYPE", Variant(Kind)},
+                              {"CUST_ID", Variant(CustId)},
+                              {"INVO_DATE", Variant::FromDate(EncodeDate(2026, 3, 1))},
+                              {"TOTAL", Variant(Balance)},
+                              {"BALANCE", Variant(Balance)},
+                              {"OLD_BAL", Variant(Balance)},
+                              {"CRED_TAG", Variant(false)}});
+}
+
+// A store environment whose writes to Table fail, as on a full disk,
+// while Fail is set.
+inline TDocumentStoreEnv ufFailingWriteEnv(const bool& Fail, std::string Table) {
+  TDocumentStoreEnv env;
+  env.BeforeWrite = [&Fail, Table = std::move(Table)](const std::string& Name) {
+    if (Fail && Name == Table) throw std::runtime_error("disk full");
+  };
+  return env;
+}
+
+// The user signs in with rights of each list for the commands given.
+inline void upSetTestRights(std::initializer_list<const char*> Access,
+                            std::initializer_list<const char*> Modify,
+                            std::initializer_list<const char*> Delete) {
+  ProgramSettings().gPasswordRequired = true;
+  TUserRights rights;
+  for (const char* r : Access) rights.Access.Add(r);
+  for (const char* r : Modify) rights.Modify.Add(r);
+  for (const char* r : Delete) rights.Delete.Add(r);
+  upSetProgramRights(rights);
+}
+
+// No sign-in, and every right of the manager.
+inline void upSetAllTestRights() {
+  ProgramSettings().gPasswordRequired = false;
+  TUserRights rights;
+  for (std::string_view r : ManagerRights()) {
+    for (TStringList* list : {&rights.Access, &rights.Modify, &rights.Delete, &rights.Add})
+      list->Add(std::string(r));
+  }
+  upSetProgramRights(rights);
 }
 
 // A session of its own over the company's folders (company and ID), with

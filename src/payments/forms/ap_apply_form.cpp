@@ -36,7 +36,6 @@ namespace {
 constexpr char kApDrillSeparator = '\x02';
 constexpr int kApHelpContext = 1801;
 constexpr int kApGridCharWidth = 9;
-constexpr int kApProgressThreshold = 25;
 constexpr const char* kApDefaultGridFields = "Pay_Tag, Rece_No, Tran_Type, Rece_Date, Due_Date, Total, Balance, Adj_Amt, Appl_Amt";
 constexpr const char* kApDefaultGridTitles = "Paid, Number, Type, Date, Due Date, Total, Balance, Discount, Applied";
 constexpr const char* kApDefaultGridSizes = "5, 12, 12, 11, 11, 12, 12, 11, 12";
@@ -68,10 +67,27 @@ TfrmApApply::TfrmApApply(TComponent* AOwner) : TfrmAPMaster(AOwner, "frmApApply"
   pnlVendor->SetCaption("Vendor");
   dblkpName = MakeControl<TComboBox>(this, pnlHeader, "dblkpName", 84, 8, 300, 24);
   dblkpName->OnExit = Handler(this, &TfrmApApply::dblkpNameExit);
+  // The combo reports a row chosen from its list as a click.
+  dblkpName->OnClick = Handler(this, &TfrmApApply::dblkpNameLookupRecChanged);
+  dblkpName->OnKeyPress = [this](TComponent* Sender, char& Key) { dblkpNameKeyPress(Sender, Key); };
+  dblkpName->OnMouseUp = [this](TComponent* Sender, TMouseButton Button, TShiftState Shift, int X, int Y) {
+    dblkpNameMouseUp(Sender, Button, Shift, X, Y);
+  };
   lstAddress = MakeControl<TDBAddress>(this, pnlHeader, "lstAddress", 84, 38, 300, 97);
   lstAddress->SetrAddressType(atVend);
   lstAddress->SetrNumLines(4);
   lstAddress->SetrDataset(tblVendor);
+  amounts_ = TPaymentAmounts({.Payment = &payment_,
+                              .Balance = lstAddress,
+                              .Filling = &filling_,
+                              .Translate = ApTr,
+                              .MoneyText = [](Currency Value) { return ufMoneyText(Value); },
+                              .Editable = [this] { return ufHeaderEditable(); },
+                              .MarkModified = [this] { Modified = true; },
+                              .ShowHeaderTotals = [this] { upUpdateApphd(); },
+                              .Refresh = [this] { upRefresh(); },
+                              .FillGrid = [this] { FillGrid(); },
+                              .NewCheck = [this](TDocRow& Row) { return store_->NewCheck(payment_, Row); }});
 
   label(&lblRef_No, "lblRef_No", "Ref No.", 400, 8);
   dbedtRef_No = MakeControl<TEdit>(this, pnlHeader, "dbedtRef_No", 484, 8, 110, 24);
@@ -378,25 +394,7 @@ void TfrmApApply::upShowCurrent(const std::string& Key, TComponent* Sender) {
     upShowCurrency();
     return;
   }
-  // Another workstation deleted or holds the payment: nothing of it is
-  // pending here; offer to move on.
-  ufInform(T("Could not edit this record because other changing it...") + "  " +
-           T("Please close that module or select other record."));
-  std::vector<std::string> keys = PaymentKeys();
-  const TPaymentMove move =
-      Sender == btnNext ? TPaymentMove::Next : Sender == btnPrior ? TPaymentMove::Prior : TPaymentMove::Other;
-  const int target = ufMoveOnTarget(keys, Key, move);
-  TableEmpty = keys.empty();
-  if (keys.empty()) {
-    payment_ = TOpenPayment{};
-    btnNewClick(nullptr);
-    return;
-  }
-  if (target < 0) {
-    Close();
-    return;
-  }
-  upShowCurrent(keys[target], Sender);
+  upMoveOnFrom(*this, PaymentKeys(), Key, Sender);
 }
 
 void TfrmApApply::upReadControls() {
@@ -444,10 +442,8 @@ void TfrmApApply::FillGrid() {
 }
 
 void TfrmApApply::ShowTotals() {
-  const TPaymentApplication& app = payment_.Application;
-  dbedtTota_Cred->SetText(ufMoneyText(app.PaidTotal()));
-  dbedtApplied->SetText(ufMoneyText(app.AppliedTotal()));
-  dbedtTo_Apply->SetText(ufMoneyText(app.PaidTotal() - app.AppliedTotal()));
+  upShowApplyTotals(payment_.Application, dbedtTota_Cred, dbedtApplied, dbedtTo_Apply,
+                    [](Currency Value) { return ufMoneyText(Value); });
 }
 
 void TfrmApApply::ShowButtons() {
@@ -512,15 +508,11 @@ void TfrmApApply::upSetBusy(bool On) {
 }
 
 void TfrmApApply::upStartProgress(int Min, int Max, int Step) {
-  pbProgress->SetMin(Min);
-  pbProgress->SetMax(Max);
-  pbProgress->SetStep(Step);
-  pbProgress->SetPosition(Min);
-  if (!pnlProgress->Visible() && Max > kApProgressThreshold) pnlProgress->SetVisible(true);
+  upStartPaymentProgress(pnlProgress, pbProgress, Min, Max, Step);
 }
 
 void TfrmApApply::upStepProgress() {
-  if (pnlProgress->Visible() && pbProgress->Max() > kApProgressThreshold) pbProgress->StepIt();
+  upStepPaymentProgress(pnlProgress, pbProgress);
 }
 
 void TfrmApApply::upHideProgress() { pnlProgress->SetVisible(false); }
@@ -567,6 +559,22 @@ void TfrmApApply::dblkpNameExit(TComponent*) {
   upShowCurrency();
 }
 
+void TfrmApApply::dblkpNameLookupRecChanged(TComponent*) {
+  if (Typing || filling_ || !dblkpName->Enabled()) return;
+  const std::string chosen = ufTrimStr(dblkpName->Text());
+  vendors_ = store_->TableRows("VENDOR.DB");
+  for (const TDocRow& v : vendors_) {
+    if (SameText(ufTrimStr(v.Text("VEND_NAME")), chosen)) upShowVendor(v.Text("VEND_ID"));
+  }
+  // Leaving the lookup accepts the vendor.
+  TEdit* next = dbedtRef_No->Visible() ? dbedtRef_No : dbedtPaid_Date;
+  if (next->CanFocus()) next->SetFocus();
+}
+
+void TfrmApApply::dblkpNameKeyPress(TComponent*, char&) { Typing = true; }
+
+void TfrmApApply::dblkpNameMouseUp(TComponent*, TMouseButton, TShiftState, int, int) { Typing = false; }
+
 // ---- Header fields ----------------------------------------------------------------------------------
 
 void TfrmApApply::dbedtRef_NoEnter(TComponent*) { EnterText = dbedtRef_No->Text(); }
@@ -582,7 +590,9 @@ void TfrmApApply::dbedtPaid_AmtEnter(TComponent*) {
   if (HasPayment()) upUpdateApphd();
 }
 
-void TfrmApApply::dbedtPaid_AmtExit(TComponent*) { PaidAmountExit(dbedtPaid_Amt, OldPaidAmt, "Paid amount error..."); }
+void TfrmApApply::dbedtPaid_AmtExit(TComponent*) {
+  if (!filling_ && HasPayment()) amounts_.PaidAmountExit(dbedtPaid_Amt, OldPaidAmt, "Paid amount error...");
+}
 
 void TfrmApApply::dbedtCashEnter(TComponent* Sender) {
   if (Mode == 0) chkTransfer->SetVisible(false);
@@ -590,31 +600,8 @@ void TfrmApApply::dbedtCashEnter(TComponent* Sender) {
   OldCashAmt = payment_.Header.Money("CASH_AMT");
 }
 
-void TfrmApApply::dbedtCashExit(TComponent*) { PaidAmountExit(dbedtCash, OldCashAmt, "Cash amount error..."); }
-
-void TfrmApApply::PaidAmountExit(TEdit* Edit, Currency Old, const char* Title) {
-  if (filling_ || !HasPayment()) return;
-  const Currency typed = ufTypedAmount(Edit->Text());
-  if (typed == Old) return;
-  if (!ufHeaderEditable()) {
-    upRefresh();
-    return;
-  }
-  Modified = true;
-  const Currency paid = Application().PaidTotal() + typed - Old;
-  const TApplyResult accepted = ufPaidAmountAccepted(Title, typed, paid, Application().AppliedTotal(), ApTr);
-  if (!accepted) {
-    filling_ = true;
-    Edit->SetText(ufMoneyText(Old));
-    filling_ = false;
-    ufInform(accepted.Message);
-    if (Edit->CanFocus()) Edit->SetFocus();
-    return;
-  }
-  Application().SetPaidTotal(paid);
-  upUpdateApphd();
-  // What more is paid lowers the vendor's balance shown.
-  lstAddress->upChangeBalance(typed - Old);
+void TfrmApApply::dbedtCashExit(TComponent*) {
+  if (!filling_ && HasPayment()) amounts_.PaidAmountExit(dbedtCash, OldCashAmt, "Cash amount error...");
 }
 
 void TfrmApApply::ShowPayTypeRules() {
@@ -723,61 +710,21 @@ void TfrmApApply::dbedtCheckEnter(TComponent*) {
 
 void TfrmApApply::dbedtCheckExit(TComponent*) {
   if (filling_ || !HasPayment()) return;
-  const Currency typed = ufTypedAmount(dbedtCheck->Text());
-  if (typed < Currency(0)) {
-    ufInform(T("Negative check amount is not allowed."));
-    if (dbedtCheck->CanFocus()) dbedtCheck->SetFocus();
-    return;
-  }
-  if (typed == OldCheckAmt || !ufHeaderEditable()) return;
-  payment_.Header.Set("CHECK_AMT", typed);
-  upEditChecks();
+  amounts_.CheckAmountExit(dbedtCheck, OldCheckAmt, [this] { upEditChecks(); });
 }
 
 void TfrmApApply::spbCheckClick(TComponent*) {
   if (!HasPayment() || !ufHeaderEditable()) return;
   OldPaidAmt = payment_.Header.Money("PAID_AMT");
   OldCheckAmt = payment_.Header.Money("CHECK_AMT");
-  const Currency typed = ufTypedAmount(dbedtCheck->Text());
-  if (typed < Currency(0)) {
-    ufInform(T("Negative check amount is not allowed."));
-    return;
-  }
-  payment_.Header.Set("CHECK_AMT", typed);
-  upEditChecks();
+  amounts_.CheckButtonClick(dbedtCheck, [this] { upEditChecks(); });
 }
 
 void TfrmApApply::upEditChecks() {
-  if (payment_.Header.Money("CHECK_AMT") < Currency(0)) {
-    ufInform(T("Negative check amount is not allowed."));
-    return;
-  }
-  upRunCheckDialog<TfrmCheckAP>(this, payment_.Checks, payment_.StoredChecks, banks_,
-                                payment_.Header.Money("CHECK_AMT"),
-                                [this] {
-                                  TDocRow row;
-                                  const TStoreResult made = store_->NewCheck(payment_, row);
-                                  if (!made) ufInform(made.Message);
-                                  return row;
-                                },
-                                [this](Currency Total) { return ufAcceptCheckTotal(Total); });
+  amounts_.EditChecks<TfrmCheckAP>(this, banks_, [this](Currency Total) { return ufAcceptCheckTotal(Total); });
 }
 
-bool TfrmApApply::ufAcceptCheckTotal(Currency CheckTotal) {
-  Modified = true;
-  const Currency paid = Application().PaidTotal() - OldCheckAmt + CheckTotal;
-  const TApplyResult accepted = ufCheckTotalAccepted(CheckTotal, paid, Application().AppliedTotal(), ApTr);
-  if (!accepted) {
-    ufInform(accepted.Message);
-    return false;
-  }
-  lstAddress->upChangeBalance(CheckTotal - OldCheckAmt);
-  payment_.Header.Set("CHECK_AMT", CheckTotal);
-  Application().SetPaidTotal(paid);
-  upUpdateApphd();
-  OldCheckAmt = CheckTotal;
-  return true;
-}
+bool TfrmApApply::ufAcceptCheckTotal(Currency CheckTotal) { return amounts_.AcceptCheckTotal(CheckTotal, OldCheckAmt); }
 
 // ---- Transferred customer checks --------------------------------------------------------------------
 
@@ -872,32 +819,11 @@ void TfrmApApply::dblkpCheckExit(TComponent*) {
 // ---- Application ------------------------------------------------------------------------------------
 
 void TfrmApApply::upSetGridCell(int Row, const std::string& Field, const std::string& Text) {
-  TPaymentApplication& app = payment_.Application;
-  if (!HasContent || Row < 0 || Row >= static_cast<int>(app.Rows().size())) return;
-  // The edit guard: a payment in a closed period, or without the right, is
-  // not changed.
-  if (!ufHeaderEditable()) {
-    FillGrid();
+  if (!HasContent) return;
+  if (!amounts_.GridCell(Row, Field, Text, "PAY_TAG", [this](int At, bool Checked) { grdDetailsTagChange(At, Checked); })) {
     return;
   }
   Modified = true;
-  if (IsApField(Field, "PAY_TAG")) {
-    const std::string mark = ufTrimStr(Text);
-    grdDetailsTagChange(Row, !mark.empty() && mark != "0" && !SameText(mark, "False"));
-    return;
-  }
-  if (IsApField(Field, "APPL_AMT")) {
-    const TApplyResult result = app.SetApplied(Row, ufTypedAmount(Text));
-    if (!result) ufInform(result.Message);
-  } else if (IsApField(Field, "ADJ_AMT")) {
-    const Currency old = app.Rows()[Row].Discount;
-    const TApplyResult result = app.SetDiscount(Row, ufTypedAmount(Text));
-    if (!result) {
-      ufInform(result.Message);
-    } else {
-      lstAddress->upChangeBalance(app.Rows()[Row].Discount - old);
-    }
-  }
   upUpdateApphd();
   FillGrid();
 }
@@ -942,28 +868,11 @@ void TfrmApApply::grdDetailsExit(TComponent*) {
 
 void TfrmApApply::grdDetailsEditButtonClick(int Row) {
   if (Row < 0 || Row >= static_cast<int>(Application().Rows().size())) return;
-  const TDocRow& document = Application().Rows()[Row].Document;
-  const std::string number = ufTrimStr(document.Text("RECE_NO"));
-  if (number.empty()) return;
-  const std::string kind = UpperCaseText(ufTrimStr(document.Text("TRAN_TYPE")));
-  std::string form, command;
-  if (kind == "RECEIVE") {
-    form = "frmReceive";
-    command = "mnuReceive";
-  } else if (kind == "DEBITMEMO") {
-    form = "frmDbMemo";
-    command = "mnuDbMemo";
-  } else if (kind == "AP EXPENSE") {
-    form = "frmBills";
-    command = "mnuBills";
-  } else {
-    return;
-  }
-  auto* main = dynamic_cast<TfrmMain*>(norvik::Application->MainForm());
-  if (main == nullptr) return;
-  upAutoSave();
-  ProgramSettings().gDrillDownNo = number + kApDrillSeparator + form;
-  main->upButtonClick(main->MenuItem(command));
+  upDrillIntoDocument(Application().Rows()[Row].Document, "RECE_NO",
+                      {{"RECEIVE", "frmReceive", "mnuReceive"},
+                       {"DEBITMEMO", "frmDbMemo", "mnuDbMemo"},
+                       {"AP EXPENSE", "frmBills", "mnuBills"}},
+                      kApDrillSeparator, [this] { upAutoSave(); });
 }
 
 // ---- Saving -----------------------------------------------------------------------------------------
@@ -1137,22 +1046,10 @@ void TfrmApApply::btnCancelClick(TComponent* Sender) {
 // ---- Browsing ----------------------------------------------------------------------------------------
 
 int TfrmApApply::CurrentIndex(const std::vector<std::string>& Keys) const {
-  if (!HasPayment()) return -1;
-  auto at = std::find(Keys.begin(), Keys.end(), payment_.Key());
-  if (at != Keys.end()) return static_cast<int>(at - Keys.begin());
-  // A payment no longer stored: its place among the others.
-  return static_cast<int>(std::lower_bound(Keys.begin(), Keys.end(), payment_.Key()) - Keys.begin()) - 1;
+  return ufPaymentIndex(Keys, payment_.Key());
 }
 
-void TfrmApApply::ShowAt(int Index, TComponent* Sender) {
-  const std::vector<std::string> keys = PaymentKeys();
-  TableEmpty = keys.empty();
-  if (keys.empty()) return;
-  Index = std::clamp(Index, 0, static_cast<int>(keys.size()) - 1);
-  upShowCurrent(keys[Index], Sender);
-  btnNext->SetEnabled(Index + 1 < static_cast<int>(keys.size()));
-  btnPrior->SetEnabled(Index > 0);
-}
+void TfrmApApply::ShowAt(int Index, TComponent* Sender) { upShowPaymentAt(*this, PaymentKeys(), Index, Sender); }
 
 void TfrmApApply::btnNextClick(TComponent* Sender) {
   if (!ufBankChosen(ProgramSettings().gCountry)) return;

@@ -17,6 +17,7 @@
 
 #include "payments/forms/address_list_box.h"
 #include "payments/forms/ap_master_form.h"
+#include "payments/forms/payment_amounts.h"
 #include "payments/vendor_payment.h"
 
 namespace norvik {
@@ -62,6 +63,10 @@ class TfrmApApply : public TfrmAPMaster {
   void btnPrintClick(TComponent* Sender) override;
   void btnHelpClick(TComponent* Sender) override;
   void dblkpNameExit(TComponent* Sender);
+  // A row chosen in the vendor lookup's list (not while typing there).
+  void dblkpNameLookupRecChanged(TComponent* Sender);
+  void dblkpNameKeyPress(TComponent* Sender, char& Key);
+  void dblkpNameMouseUp(TComponent* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
   void dbedtRef_NoEnter(TComponent* Sender);
   void dbedtRef_NoExit(TComponent* Sender);
   void dbedtPaid_AmtEnter(TComponent* Sender);
@@ -166,9 +171,6 @@ class TfrmApApply : public TfrmAPMaster {
   void ShowButtons();
   void ShowPayTypeRules();
   bool ufHeaderEditable() const;
-  // The amount typed into Edit (the paid amount or its cash part) checked
-  // against what is applied; refused under Title.
-  void PaidAmountExit(TEdit* Edit, Currency Old, const char* Title);
   void ShowTransferControls();
   std::unique_ptr<TVendorPaymentStore> store_;
   TOpenPayment payment_;
@@ -178,6 +180,7 @@ class TfrmApApply : public TfrmAPMaster {
   std::vector<TDocRow> transferChecks_;
   std::vector<std::string> gridFields_;
   bool filling_ = false;
+  TPaymentAmounts amounts_;
   bool closing_ = false;
   bool firstActivation_ = true;
 };

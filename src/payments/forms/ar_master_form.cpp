@@ -9,6 +9,8 @@
 #include "common/program_settings.h"
 #include "common/rights.h"
 #include "common/text_helpers.h"
+#include "documents/forms/line_dialogs.h"
+#include "documents/section_arranger.h"
 #include "engine/query/dataset/program_table.h"
 #include "platform/core/conversions.h"
 #include "platform/data/field.h"
@@ -180,6 +182,50 @@ const TDocRow* TfrmARMaster::ufChosenCustomer() {
   return nullptr;
 }
 
+const TDocRow* TfrmARMaster::ufCustomerLeft(const char* TabQuestion) {
+  if (ActiveControl() == tabControl && !CustomerValid) {
+    if (ufConfirm(T(TabQuestion))) {
+      const std::vector<std::string> keys = HeaderKeys();
+      headerPending_ = false;
+      payment_ = TOpenPayment{};
+      if (!keys.empty()) upShowCurrent(keys.front(), nullptr);
+    } else {
+      btnCancelClick(nullptr);
+    }
+    return nullptr;
+  }
+  if (Mode == 1 || !dblkpCust_Name->Enabled() || HasPayment()) return nullptr;
+  CustomerTextEmpty = ufTrimStr(dblkpCust_Name->Text()).empty();
+  if (CustomerTextEmpty) return nullptr;
+  upReadControls();
+  const TDocRow* customer = ufChosenCustomer();
+  if (customer == nullptr || !upNewForCustomer(customer->Text("CUST_ID"))) return nullptr;
+  return customer;
+}
+
+void TfrmARMaster::upCustomerAccepted() {
+  CustomerValid = true;
+  TableEmpty = false;
+  dblkpCust_Name->SetEnabled(false);
+  upRefresh();
+}
+
+void TfrmARMaster::upSetupFieldGrid(const char* TitlesRow, const char* Fields, const char* Titles, const int* Sizes,
+                                    std::vector<std::string>& Columns) {
+  // The grids' widths are given in characters of the form's font.
+  constexpr int kCharWidth = 9;
+  std::string titles = ufSettingsMemo(TitlesRow);
+  if (ufTrimStr(titles).empty()) titles = Titles;
+  Columns = ufListItems(Fields);
+  const std::vector<std::string> captions = ufListItems(titles);
+  grdDetails->SetColCount(static_cast<int>(Columns.size()));
+  for (std::size_t c = 0; c < Columns.size(); ++c) {
+    grdDetails->SetCells(static_cast<int>(c), 0, T(c < captions.size() ? captions[c] : Columns[c]));
+    grdDetails->SetColWidths(static_cast<int>(c), Sizes[c] * kCharWidth);
+  }
+  FillDetails();
+}
+
 // ---- Saving -----------------------------------------------------------------------------------------
 
 void TfrmARMaster::upAutoSave() {
@@ -334,10 +380,7 @@ void TfrmARMaster::btnFindClick(TComponent* Sender) {
   tblArphd->SetFilter(std::string("Bat = '") + ufVariantKind(variant_) + "'");
   tblArphd->SetFiltered(true);
   tblArphd->Open();
-  TfrmMasterForm::btnFindClick(Sender);
-  if (!lkpDialog->ufExecute()) return;
-  const std::string key = ufTrimStr(tblArphd->FieldByName("ARPHD_ID")->AsString());
-  if (!key.empty()) upShowCurrent(key, Sender);
+  upFindAndShow(Sender);
 }
 
 void TfrmARMaster::upShowCurrent(const std::string& Key, TComponent* Sender) {

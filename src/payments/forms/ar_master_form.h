@@ -62,7 +62,7 @@ class TfrmARMaster : public TfrmMasterForm {
   void upCancelAll();
   // Shows the stored header Key; when it cannot be loaded, moves on as the
   // button Sender that led here says.
-  void upShowCurrent(const std::string& Key, TComponent* Sender);
+  void upShowCurrent(const std::string& Key, TComponent* Sender) override;
   // The keys of this form's headers, in key order.
   std::vector<std::string> HeaderKeys();
   void upRefresh() override;
@@ -93,6 +93,18 @@ class TfrmARMaster : public TfrmMasterForm {
   // A customer typed into the lookup that exists; null (after telling the
   // user and starting over) when none has that name.
   const TDocRow* ufChosenCustomer();
+  // Leaving the customer lookup: towards the tabs before a customer was
+  // accepted, TabQuestion asks whether to show the first header (else the
+  // new one is cancelled); on a new header with a typed customer that
+  // exists, a payment is started for it. The customer, or null when there
+  // is nothing more to do.
+  const TDocRow* ufCustomerLeft(const char* TabQuestion);
+  // The customer is accepted: the lookup is locked and the header shown.
+  void upCustomerAccepted();
+  // The form's grid laid out over Fields: captions from the settings row
+  // TitlesRow (else Titles), widths of Sizes characters.
+  void upSetupFieldGrid(const char* TitlesRow, const char* Fields, const char* Titles, const int* Sizes,
+                        std::vector<std::string>& Columns);
   // The current row of the form's grid (-1: none).
   int DetailRow() const;
   void ShowPaidLabel();

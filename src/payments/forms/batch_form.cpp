@@ -10,6 +10,7 @@
 #include "common/text_helpers.h"
 #include "documents/forms/line_dialogs.h"
 #include "documents/section_arranger.h"
+#include "payments/forms/cell_editors.h"
 #include "platform/core/code_page.h"
 #include "platform/core/conversions.h"
 #include "platform/core/string_list.h"
@@ -25,7 +26,6 @@ namespace {
 constexpr const char* kCheckFields = "Check_No, Check_Date, Check_Amt, Bank_No, Bank_Name, Cash_Date, Note";
 constexpr const char* kCheckTitles = "Check No., Check Date, Check Amount, Bank No., Bank Name, Cash Date, Note";
 constexpr int kCheckSizes[] = {12, 10, 12, 15, 15, 10, 20};
-constexpr int kBatchCharWidth = 9;
 
 bool IsCheckDate(const std::string& Field) {
   return SameText(ufTrimStr(Field), "CHECK_DATE") || SameText(ufTrimStr(Field), "CASH_DATE");
@@ -55,16 +55,16 @@ void TfrmBatch::upPrepareTables() {
 }
 
 void TfrmBatch::upSetupDetailGrid() {
-  std::string titles = ufSettingsMemo("grdBatch-Grid-Displays");
-  if (ufTrimStr(titles).empty()) titles = kCheckTitles;
-  checkFields_ = ufListItems(kCheckFields);
-  const std::vector<std::string> captions = ufListItems(titles);
-  grdDetails->SetColCount(static_cast<int>(checkFields_.size()));
+  upSetupFieldGrid("grdBatch-Grid-Displays", kCheckFields, kCheckTitles, kCheckSizes, checkFields_);
+  // Dates are picked in a calendar, the amount worked out in a calculator,
+  // inside the cell.
   for (std::size_t c = 0; c < checkFields_.size(); ++c) {
-    grdDetails->SetCells(static_cast<int>(c), 0, T(c < captions.size() ? captions[c] : checkFields_[c]));
-    grdDetails->SetColWidths(static_cast<int>(c), kCheckSizes[c] * kBatchCharWidth);
+    if (IsCheckDate(checkFields_[c])) {
+      upSetCellEditor(grdDetails, static_cast<int>(c), TCellEditorKind::Date);
+    } else if (SameText(ufTrimStr(checkFields_[c]), "CHECK_AMT")) {
+      upSetCellEditor(grdDetails, static_cast<int>(c), TCellEditorKind::Amount);
+    }
   }
-  FillDetails();
 }
 
 void TfrmBatch::FillDetails() {
@@ -98,32 +98,13 @@ void TfrmBatch::FillDetails() {
 void TfrmBatch::StartBatch(bool Prepayment) {
   GridSuppressed = Prepayment;
   if (Prepayment) Application().Rows().clear();
-  CustomerValid = true;
-  TableEmpty = false;
-  dblkpCust_Name->SetEnabled(false);
-  upRefresh();
+  upCustomerAccepted();
 }
 
 void TfrmBatch::dblkpCust_NameExit(TComponent*) {
-  if (ActiveControl() == tabControl && !CustomerValid) {
-    if (ufConfirm(T("Do you want to enter checks?"))) {
-      const std::vector<std::string> keys = HeaderKeys();
-      headerPending_ = false;
-      payment_ = TOpenPayment{};
-      if (!keys.empty()) upShowCurrent(keys.front(), nullptr);
-    } else {
-      btnCancelClick(nullptr);
-    }
-    return;
-  }
-  if (Mode == 1 || !dblkpCust_Name->Enabled() || HasPayment()) return;
-  CustomerTextEmpty = ufTrimStr(dblkpCust_Name->Text()).empty();
-  if (CustomerTextEmpty) return;
-  upReadControls();
-  const TDocRow* customer = ufChosenCustomer();
+  const TDocRow* customer = ufCustomerLeft("Do you want to enter checks?");
   if (customer == nullptr) return;
   const std::string custId = customer->Text("CUST_ID");
-  if (!upNewForCustomer(custId)) return;
   payment_.Header.Set("TRAN_TYPE", T("Payment"));
   payment_.Header.Set("PAID_TYPE", T("Check"));
   const bool open = ufCheckInvoice(Application().Rows(), "POSITIVE");

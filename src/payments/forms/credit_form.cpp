@@ -19,7 +19,6 @@ namespace {
 constexpr const char* kCreditFields = "Invo_No, Invo_Date, PO_No, Total, Balance, Cred_Tag";
 constexpr const char* kCreditTitles = "Number, Date, PO No., Total, Balance, Selected";
 constexpr int kCreditSizes[] = {14, 10, 15, 15, 15, 8};
-constexpr int kCreditCharWidth = 9;
 
 }  // namespace
 
@@ -55,16 +54,7 @@ TfrmCredit::TfrmCredit(TComponent* AOwner)
 TfrmCredit::~TfrmCredit() = default;
 
 void TfrmCredit::upSetupDetailGrid() {
-  std::string titles = ufSettingsMemo("grdCredit-Grid-Displays");
-  if (ufTrimStr(titles).empty()) titles = kCreditTitles;
-  creditFields_ = ufListItems(kCreditFields);
-  const std::vector<std::string> captions = ufListItems(titles);
-  grdDetails->SetColCount(static_cast<int>(creditFields_.size()));
-  for (std::size_t c = 0; c < creditFields_.size(); ++c) {
-    grdDetails->SetCells(static_cast<int>(c), 0, T(c < captions.size() ? captions[c] : creditFields_[c]));
-    grdDetails->SetColWidths(static_cast<int>(c), kCreditSizes[c] * kCreditCharWidth);
-  }
-  FillDetails();
+  upSetupFieldGrid("grdCredit-Grid-Displays", kCreditFields, kCreditTitles, kCreditSizes, creditFields_);
 }
 
 void TfrmCredit::FillDetails() {
@@ -105,24 +95,7 @@ void TfrmCredit::upRestoreCreditBalances() {
 // ---- Customer ------------------------------------------------------------------------------------------
 
 void TfrmCredit::dblkpCust_NameExit(TComponent*) {
-  if (ActiveControl() == tabControl && !CustomerValid) {
-    if (ufConfirm(T("Do you want to select credit memo?"))) {
-      const std::vector<std::string> keys = HeaderKeys();
-      headerPending_ = false;
-      payment_ = TOpenPayment{};
-      if (!keys.empty()) upShowCurrent(keys.front(), nullptr);
-    } else {
-      btnCancelClick(nullptr);
-    }
-    return;
-  }
-  if (Mode == 1 || !dblkpCust_Name->Enabled() || HasPayment()) return;
-  CustomerTextEmpty = ufTrimStr(dblkpCust_Name->Text()).empty();
-  if (CustomerTextEmpty) return;
-  upReadControls();
-  const TDocRow* customer = ufChosenCustomer();
-  if (customer == nullptr) return;
-  if (!upNewForCustomer(customer->Text("CUST_ID"))) return;
+  if (ufCustomerLeft("Do you want to select credit memo?") == nullptr) return;
   payment_.Header.Set("TRAN_TYPE", T("Credit Adjustment"));
   payment_.Header.Set("PAID_TYPE", "");
   upRestoreCreditBalances();
@@ -135,10 +108,7 @@ void TfrmCredit::dblkpCust_NameExit(TComponent*) {
     btnCancelClick(nullptr);
     return;
   }
-  CustomerValid = true;
-  TableEmpty = false;
-  dblkpCust_Name->SetEnabled(false);
-  upRefresh();
+  upCustomerAccepted();
 }
 
 // ---- Ticks ---------------------------------------------------------------------------------------------

@@ -27,7 +27,6 @@ namespace {
 
 constexpr int kButtonsWidth = 104;
 constexpr int kGridCharWidth = 9;
-constexpr int kProgressThreshold = 25;
 constexpr const char* kDefaultGridFields = "Cred_Tag, Invo_No, Tran_Type, Invo_Date, Due_Date, Total, Balance, Adj_Amt, Appl_Amt";
 constexpr const char* kDefaultGridTitles = "Paid, Number, Type, Date, Due Date, Total, Balance, Discount, Applied";
 constexpr const char* kDefaultGridSizes = "5, 12, 12, 11, 11, 12, 12, 11, 12";
@@ -127,6 +126,17 @@ TfrmMasterForm::TfrmMasterForm(TComponent* AOwner, const char* Name, const char*
   tblCustomer->SetDatabaseName("Norvikdbase");
   tblCustomer->SetTableName("CUSTOMER.DB");
   lstAddress->SetrDataset(tblCustomer);
+  amounts_ = TPaymentAmounts({.Payment = &payment_,
+                              .Balance = lstAddress,
+                              .Filling = &filling_,
+                              .Translate = [](const std::string& English) { return ufTranslateText(English); },
+                              .MoneyText = [this](Currency Value) { return MoneyText(Value); },
+                              .Editable = [this] { return ufHeaderEditable(); },
+                              .MarkModified = [this] { SetModified(true); },
+                              .ShowHeaderTotals = [this] { ApplyHeaderTotals(); },
+                              .Refresh = [this] { upRefresh(); },
+                              .FillGrid = [this] { FillGrid(); },
+                              .NewCheck = [this](TDocRow& Row) { return Store().NewCheck(payment_, Row); }});
 
   tblArphd = new TCTable(this);
   tblArphd->SetName("tblArphd");
@@ -281,10 +291,8 @@ void TfrmMasterForm::FillGrid() {
 }
 
 void TfrmMasterForm::ShowTotals() {
-  const TPaymentApplication& app = payment_.Application;
-  dbedtTota_Cred->SetText(MoneyText(app.PaidTotal()));
-  dbedtApplied->SetText(MoneyText(app.AppliedTotal()));
-  dbedtTo_Apply->SetText(MoneyText(app.PaidTotal() - app.AppliedTotal()));
+  upShowApplyTotals(payment_.Application, dbedtTota_Cred, dbedtApplied, dbedtTo_Apply,
+                    [this](Currency Value) { return MoneyText(Value); });
 }
 
 void TfrmMasterForm::ShowButtons() {
@@ -319,30 +327,9 @@ int TfrmMasterForm::CurrentRow() const {
 }
 
 void TfrmMasterForm::upSetGridCell(int Row, const std::string& Field, const std::string& Text) {
-  TPaymentApplication& app = payment_.Application;
-  if (GridSuppressed || Row < 0 || Row >= static_cast<int>(app.Rows().size())) return;
-  // The edit guard: a payment in a closed period, or without the right, is
-  // not changed.
-  if (!ufHeaderEditable()) {
-    FillGrid();
+  if (GridSuppressed) return;
+  if (!amounts_.GridCell(Row, Field, Text, "CRED_TAG", [this](int At, bool Checked) { grdInvohdTagChange(At, Checked); })) {
     return;
-  }
-  if (Is(Field, "CRED_TAG")) {
-    const std::string mark = ufTrimStr(Text);
-    grdInvohdTagChange(Row, !mark.empty() && mark != "0" && !SameText(mark, "False"));
-    return;
-  }
-  if (Is(Field, "APPL_AMT")) {
-    const TApplyResult result = app.SetApplied(Row, ufTypedAmount(Text));
-    if (!result) ufInform(result.Message);
-  } else if (Is(Field, "ADJ_AMT")) {
-    const Currency old = app.Rows()[Row].Discount;
-    const TApplyResult result = app.SetDiscount(Row, ufTypedAmount(Text));
-    if (!result) {
-      ufInform(result.Message);
-    } else {
-      lstAddress->upChangeBalance(app.Rows()[Row].Discount - old);
-    }
   }
   FillGrid();
   ShowTotals();
@@ -435,15 +422,11 @@ void TfrmMasterForm::upSetBusy(bool On) {
 }
 
 void TfrmMasterForm::upStartProgress(int Min, int Max, int Step) {
-  pbProgress->SetMin(Min);
-  pbProgress->SetMax(Max);
-  pbProgress->SetStep(Step);
-  pbProgress->SetPosition(Min);
-  if (!pnlProgress->Visible() && Max > kProgressThreshold) pnlProgress->SetVisible(true);
+  upStartPaymentProgress(pnlProgress, pbProgress, Min, Max, Step);
 }
 
 void TfrmMasterForm::upStepProgress() {
-  if (pnlProgress->Visible() && pbProgress->Max() > kProgressThreshold && !ProgressSuppressed) pbProgress->StepIt();
+  if (!ProgressSuppressed) upStepPaymentProgress(pnlProgress, pbProgress);
 }
 
 void TfrmMasterForm::upHideProgress() { pnlProgress->SetVisible(false); }
@@ -516,6 +499,13 @@ void TfrmMasterForm::btnCancelClick(TComponent*) {
 
 void TfrmMasterForm::btnNextClick(TComponent*) {}
 void TfrmMasterForm::btnPriorClick(TComponent*) {}
+
+void TfrmMasterForm::upFindAndShow(TComponent* Sender) {
+  TfrmMasterForm::btnFindClick(Sender);
+  if (!lkpDialog->ufExecute()) return;
+  const std::string key = ufTrimStr(tblArphd->FieldByName("ARPHD_ID")->AsString());
+  if (!key.empty()) upShowCurrent(key, Sender);
+}
 
 void TfrmMasterForm::btnFindClick(TComponent*) {
   GridActive = false;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "payments/forms/address_list_box.h"
+#include "payments/forms/payment_amounts.h"
 #include "payments/payment_store.h"
 #include "platform/ui/form.h"
 #include "platform/ui/std_controls.h"
@@ -59,6 +60,11 @@ class TfrmMasterForm : public TForm {
   // Shows the stored payment Key; false (with the store's refusal in
   // Refusal) when it cannot be loaded.
   bool upShowPayment(const std::string& Key, std::string& Refusal);
+  // Shows the stored payment Key; the derived form says what happens when
+  // it cannot be shown.
+  virtual void upShowCurrent(const std::string& Key, TComponent* Sender) {}
+  // The Find dialog over the headers; the one chosen is shown.
+  void upFindAndShow(TComponent* Sender);
   // The payment as the controls show it, into the engine and the header.
   virtual void upReadControls();
   // Shows the payment in the controls.
@@ -152,6 +158,8 @@ class TfrmMasterForm : public TForm {
   void ShowTotals();
   void ShowButtons();
   std::string MoneyText(Currency Value) const;
+  // After an accepted amount: the header's totals written and shown.
+  virtual void ApplyHeaderTotals() { ShowTotals(); }
   TPaymentVariant variant_;
   std::unique_ptr<TPaymentStore> store_;
   TOpenPayment payment_;
@@ -159,6 +167,8 @@ class TfrmMasterForm : public TForm {
   std::vector<std::string> gridTitles_;
   bool filling_ = false;
   std::string oldDateText_;
+  // The amount handlers shared with the vendor payment form.
+  TPaymentAmounts amounts_;
 };
 
 }  // namespace norvik

@@ -2,10 +2,14 @@
 
 #include <algorithm>
 
+#include "common/forms/message_helpers.h"
 #include "common/forms/translator.h"
 #include "common/program_settings.h"
 #include "common/text_helpers.h"
+#include "platform/core/conversions.h"
+#include "platform/ui/application.h"
 #include "platform/ui/message_service.h"
+#include "shell/main_window.h"
 
 namespace norvik {
 
@@ -31,6 +35,42 @@ int ufMoveOnTarget(std::vector<std::string>& Keys, const std::string& Key, TPaym
     return place - 1;
   }
   return -1;
+}
+
+int ufPaymentIndex(const std::vector<std::string>& Keys, const std::string& Key) {
+  if (Key.empty()) return -1;
+  auto at = std::find(Keys.begin(), Keys.end(), Key);
+  if (at != Keys.end()) return static_cast<int>(at - Keys.begin());
+  return static_cast<int>(std::lower_bound(Keys.begin(), Keys.end(), Key) - Keys.begin()) - 1;
+}
+
+void upMoveOnAfterRefusal(std::vector<std::string> Keys, const std::string& Key, TPaymentMove Move, bool& TableEmpty,
+                          const TMoveOnSteps& Steps) {
+  ufInform(ufTranslateText("Could not edit this record because other changing it...") + "  " +
+           ufTranslateText("Please close that module or select other record."));
+  const int target = ufMoveOnTarget(Keys, Key, Move);
+  TableEmpty = Keys.empty();
+  if (Keys.empty()) {
+    Steps.StartNew();
+  } else if (target < 0) {
+    Steps.Close();
+  } else {
+    Steps.Show(Keys[target]);
+  }
+}
+
+void upDrillIntoDocument(const TDocRow& Document, const char* NumberField, std::initializer_list<TDrillTarget> Targets,
+                         char Separator, const std::function<void()>& Save) {
+  const std::string number = ufTrimStr(Document.Text(NumberField));
+  if (number.empty()) return;
+  const std::string kind = UpperCaseText(ufTrimStr(Document.Text("TRAN_TYPE")));
+  auto target = std::find_if(Targets.begin(), Targets.end(), [&](const TDrillTarget& t) { return kind == t.Kind; });
+  if (target == Targets.end()) return;
+  auto* main = dynamic_cast<TfrmMain*>(norvik::Application->MainForm());
+  if (main == nullptr) return;
+  Save();
+  ProgramSettings().gDrillDownNo = number + Separator + target->Form;
+  main->upButtonClick(main->MenuItem(target->Command));
 }
 
 std::string ufPaymentCurrencyLine(TPaymentStore& Store, TDocRow& Header, bool Stored, const char* PartyTable,

@@ -268,29 +268,7 @@ void TfrmReceipts::dbedtPaid_AmtExit(TComponent*) { ReceivedAmountExit(dbedtPaid
 
 void TfrmReceipts::ReceivedAmountExit(TEdit* Edit, const char* Field, const char* Title) {
   if (filling_ || !HasPayment()) return;
-  const Currency old = payment_.Header.Money(Field);
-  const Currency typed = ufTypedAmount(Edit->Text());
-  if (typed == old) return;
-  if (!ufHeaderEditable()) {
-    upRefresh();
-    return;
-  }
-  SetModified(true);
-  const Currency paid = Application().PaidTotal() - old + typed;
-  const TApplyResult accepted = ufPaidAmountAccepted(Title, typed, paid, Application().AppliedTotal(),
-                                                     [](const std::string& E) { return ufTranslateText(E); });
-  if (!accepted) {
-    filling_ = true;
-    Edit->SetText(MoneyText(old));
-    filling_ = false;
-    ufInform(accepted.Message);
-    if (Edit->CanFocus()) Edit->SetFocus();
-    return;
-  }
-  Application().SetPaidTotal(paid);
-  ApplyHeaderTotals();
-  // What more was received lowers the customer's balance shown.
-  lstAddress->upChangeBalance(typed - old);
+  amounts_.PaidAmountExit(Edit, payment_.Header.Money(Field), Title);
 }
 
 void TfrmReceipts::dbedtCashEnter(TComponent* Sender) { dbedtPaid_AmtEnter(Sender); }
@@ -308,69 +286,20 @@ void TfrmReceipts::dbedtCheckEnter(TComponent*) {
 void TfrmReceipts::dbedtCheckExit(TComponent*) {
   if (filling_ || !HasPayment() || dbedtCheck->ReadOnly()) return;
   oldCheck_ = payment_.Header.Money("CHECK_AMT");
-  const Currency typed = ufTypedAmount(dbedtCheck->Text());
-  if (typed < Currency(0)) {
-    ufInform(T("Negative check amount is not allowed."));
-    if (dbedtCheck->CanFocus()) dbedtCheck->SetFocus();
-    return;
-  }
-  if (typed == oldCheck_ || !ufHeaderEditable()) return;
-  payment_.Header.Set("CHECK_AMT", typed);
-  upEditChecks();
+  amounts_.CheckAmountExit(dbedtCheck, oldCheck_, [this] { upEditChecks(); });
 }
 
 void TfrmReceipts::spbCheckClick(TComponent*) {
   if (!HasPayment() || !ufHeaderEditable()) return;
   oldCheck_ = payment_.Header.Money("CHECK_AMT");
-  const Currency typed = ufTypedAmount(dbedtCheck->Text());
-  if (typed < Currency(0)) {
-    ufInform(T("Negative check amount is not allowed."));
-    return;
-  }
-  payment_.Header.Set("CHECK_AMT", typed);
-  upEditChecks();
+  amounts_.CheckButtonClick(dbedtCheck, [this] { upEditChecks(); });
 }
 
 void TfrmReceipts::upEditChecks() {
-  if (payment_.Header.Money("CHECK_AMT") < Currency(0)) {
-    ufInform(T("Negative check amount is not allowed."));
-    return;
-  }
-  for (;;) {
-    auto* dialog = new TfrmCheckAR(this);
-    dialog->Checks = &payment_.Checks;
-    dialog->SavedChecks = payment_.StoredChecks;
-    dialog->Banks = banks_;
-    dialog->NewRow = [this] {
-      TDocRow row;
-      const TStoreResult made = Store().NewCheck(payment_, row);
-      if (!made) ufInform(made.Message);
-      return row;
-    };
-    dialog->PaymentCheckAmt = payment_.Header.Money("CHECK_AMT");
-    dialog->ShowModal();
-    const Currency total = dialog->CheckTotal;
-    dialog->Free();
-    if (ufAcceptCheckTotal(total)) break;
-  }
+  amounts_.EditChecks<TfrmCheckAR>(this, banks_, [this](Currency Total) { return ufAcceptCheckTotal(Total); });
 }
 
-bool TfrmReceipts::ufAcceptCheckTotal(Currency CheckTotal) {
-  SetModified(true);
-  const Currency paid = Application().PaidTotal() - oldCheck_ + CheckTotal;
-  const TApplyResult accepted = ufCheckTotalAccepted(CheckTotal, paid, Application().AppliedTotal(),
-                                                     [](const std::string& E) { return ufTranslateText(E); });
-  if (!accepted) {
-    ufInform(accepted.Message);
-    return false;
-  }
-  lstAddress->upChangeBalance(CheckTotal - oldCheck_);
-  payment_.Header.Set("CHECK_AMT", CheckTotal);
-  Application().SetPaidTotal(paid);
-  ApplyHeaderTotals();
-  oldCheck_ = CheckTotal;
-  return true;
-}
+bool TfrmReceipts::ufAcceptCheckTotal(Currency CheckTotal) { return amounts_.AcceptCheckTotal(CheckTotal, oldCheck_); }
 
 void TfrmReceipts::ShowPayTypeRules() {
   const TProgramSettings& s = ProgramSettings();
@@ -625,22 +554,10 @@ void TfrmReceipts::btnCancelClick(TComponent* Sender) {
 // ---- Browsing ----------------------------------------------------------------------------------------
 
 int TfrmReceipts::CurrentIndex(const std::vector<std::string>& Keys) const {
-  if (!HasPayment()) return -1;
-  auto at = std::find(Keys.begin(), Keys.end(), payment_.Key());
-  if (at != Keys.end()) return static_cast<int>(at - Keys.begin());
-  // A receipt no longer stored: its place among the others.
-  return static_cast<int>(std::lower_bound(Keys.begin(), Keys.end(), payment_.Key()) - Keys.begin()) - 1;
+  return ufPaymentIndex(Keys, payment_.Key());
 }
 
-void TfrmReceipts::ShowAt(int Index, TComponent* Sender) {
-  const std::vector<std::string> keys = PaymentKeys();
-  TableEmpty = keys.empty();
-  if (keys.empty()) return;
-  Index = std::clamp(Index, 0, static_cast<int>(keys.size()) - 1);
-  upShowCurrent(keys[Index], Sender);
-  btnNext->SetEnabled(Index + 1 < static_cast<int>(keys.size()));
-  btnPrior->SetEnabled(Index > 0);
-}
+void TfrmReceipts::ShowAt(int Index, TComponent* Sender) { upShowPaymentAt(*this, PaymentKeys(), Index, Sender); }
 
 void TfrmReceipts::btnNextClick(TComponent* Sender) {
   if (!ufDepositBankGiven()) return;
@@ -684,10 +601,7 @@ void TfrmReceipts::btnFindClick(TComponent* Sender) {
     upAutoSave();
     if (Modified()) return;
   }
-  TfrmMasterForm::btnFindClick(Sender);
-  if (!lkpDialog->ufExecute()) return;
-  const std::string key = ufTrimStr(tblArphd->FieldByName("ARPHD_ID")->AsString());
-  if (!key.empty()) upShowCurrent(key, Sender);
+  upFindAndShow(Sender);
 }
 
 void TfrmReceipts::upShowCurrent(const std::string& Key, TComponent* Sender) {
@@ -698,25 +612,7 @@ void TfrmReceipts::upShowCurrent(const std::string& Key, TComponent* Sender) {
     upShowCurrency();
     return;
   }
-  // Another workstation deleted or holds the receipt: nothing of it is
-  // pending here; offer to move on.
-  ufInform(T("Could not edit this record because other changing it...") + "  " +
-           T("Please close that module or select other record."));
-  std::vector<std::string> keys = PaymentKeys();
-  const TPaymentMove move =
-      Sender == btnNext ? TPaymentMove::Next : Sender == btnPrior ? TPaymentMove::Prior : TPaymentMove::Other;
-  const int target = ufMoveOnTarget(keys, Key, move);
-  TableEmpty = keys.empty();
-  if (keys.empty()) {
-    payment_ = TOpenPayment{};
-    btnNewClick(nullptr);
-    return;
-  }
-  if (target < 0) {
-    Close();
-    return;
-  }
-  upShowCurrent(keys[target], Sender);
+  upMoveOnFrom(*this, PaymentKeys(), Key, Sender);
 }
 
 // ---- Delete, print, help, drill-down ----------------------------------------------------------------
@@ -797,25 +693,9 @@ void TfrmReceipts::btnHelpClick(TComponent*) { upShowHelp("Help/norvik.hlp", kHe
 
 void TfrmReceipts::grdInvohdEditButtonClick(int Row) {
   if (Row < 0 || Row >= static_cast<int>(Application().Rows().size())) return;
-  const TDocRow& document = Application().Rows()[Row].Document;
-  const std::string number = ufTrimStr(document.Text("INVO_NO"));
-  if (number.empty()) return;
-  const std::string kind = UpperCaseText(ufTrimStr(document.Text("TRAN_TYPE")));
-  std::string form, command;
-  if (kind == "INVOICE") {
-    form = "frmInvoice";
-    command = "mnuInvoice";
-  } else if (kind == "CREDITMEMO") {
-    form = "frmCrMemo";
-    command = "mnuCrMemo";
-  } else {
-    return;
-  }
-  auto* main = dynamic_cast<TfrmMain*>(norvik::Application->MainForm());
-  if (main == nullptr) return;
-  upAutoSave();
-  ProgramSettings().gDrillDownNo = number + kDrillSeparator + form;
-  main->upButtonClick(main->MenuItem(command));
+  upDrillIntoDocument(Application().Rows()[Row].Document, "INVO_NO",
+                      {{"INVOICE", "frmInvoice", "mnuInvoice"}, {"CREDITMEMO", "frmCrMemo", "mnuCrMemo"}},
+                      kDrillSeparator, [this] { upAutoSave(); });
 }
 
 }  // namespace norvik

@@ -60,7 +60,7 @@ class TfrmReceipts : public TfrmMasterForm {
   bool upCommit();
   void upCancelAll();
   // Shows the receipt Key; when it cannot be shown, offers the moves on.
-  void upShowCurrent(const std::string& Key, TComponent* Sender);
+  void upShowCurrent(const std::string& Key, TComponent* Sender) override;
   void upShowCurrency();
   void upEditChecks();
   bool ufAcceptCheckTotal(Currency CheckTotal);
@@ -93,7 +93,7 @@ class TfrmReceipts : public TfrmMasterForm {
   // Moves to Index of the receipts' keys (clamped) and shows it.
   void ShowAt(int Index, TComponent* Sender);
   int CurrentIndex(const std::vector<std::string>& Keys) const;
-  void ApplyHeaderTotals();
+  void ApplyHeaderTotals() override;
   // The amount received (Field PAID_AMT) or its cash part (CASH_AMT) typed
   // into Edit: checked against what is applied, refused under Title.
   void ReceivedAmountExit(TEdit* Edit, const char* Field, const char* Title);

@@ -36,7 +36,7 @@
 namespace norvik::test {
 namespace {
 
-void AddBankFormRow(const char* Table, const TBankRowValues& Values) { upAddBankTestRow(Table, Values); }
+void AddBankFormRow(const char* Table, const TBankRowValues& Values) { upAddTableRow(Table, Values); }
 
 int RowsOfTable(const char* Table) {
   TCTable table(nullptr);

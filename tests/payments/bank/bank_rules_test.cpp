@@ -33,7 +33,7 @@ namespace {
 
 using TValues = TBankRowValues;
 
-void AddBankRow(const char* Table, const TValues& Values) { upAddBankTestRow(Table, Values); }
+void AddBankRow(const char* Table, const TValues& Values) { upAddTableRow(Table, Values); }
 
 Variant Day(int Year, int Month, int DayOfMonth) { return Variant::FromDate(EncodeDate(Year, Month, DayOfMonth)); }
 Variant Money(int Value) { return Variant(Currency(Value)); }

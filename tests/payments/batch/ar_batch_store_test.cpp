@@ -45,7 +45,7 @@ class ArBatchStoreTest : public ::testing::Test {
   void SetCustomerBalance(Currency Balance) {
     upSetCompanyFields("CUSTOMER.DB", customerId, {{"CURR_BAL", Variant(Balance)}});
   }
-  Currency CustomerBalance() { return ufBatchRow("CUSTOMER.DB", customerId).Money("CURR_BAL"); }
+  Currency CustomerBalance() { return ufCompanyRow("CUSTOMER.DB", customerId).Money("CURR_BAL"); }
   void ExpectInvariants(TPaymentStore& Store) {
     for (const std::string& f : Store.InvariantFaults(TPaymentSide::Receivable)) ADD_FAILURE() << f;
   }
@@ -166,7 +166,7 @@ TEST_F(ArBatchStoreTest, BatchStoresItsChecksAsWhatItReceivedAndLowersTheCustome
   const std::string key = batch.Key();
   ASSERT_TRUE(store.Save(batch));
 
-  const TDocRow h = ufBatchRow("ARPHD.DB", key);
+  const TDocRow h = ufCompanyRow("ARPHD.DB", key);
   EXPECT_EQ(h.Text("BAT"), "Y");
   EXPECT_EQ(h.Money("PAID_AMT"), Currency(150));
   EXPECT_EQ(h.Money("CHECK_AMT"), Currency(150));
@@ -175,7 +175,7 @@ TEST_F(ArBatchStoreTest, BatchStoresItsChecksAsWhatItReceivedAndLowersTheCustome
   EXPECT_EQ(h.Money("BALANCE"), Currency(30));
   EXPECT_EQ(h.Text("POST_FLAG"), "0");
   EXPECT_EQ(h.Text("TRAN_TYPE"), "Payment");
-  const std::vector<TDocRow> checks = ufBatchRowsWhere("ARBATCH.DB", "ARPHD_ID", key);
+  const std::vector<TDocRow> checks = ufCompanyRowsWhere("ARBATCH.DB", "ARPHD_ID", key);
   ASSERT_EQ(checks.size(), 2u);
   for (const TDocRow& check : checks) {
     EXPECT_EQ(check.Text("TRAN_TYPE"), "B");
@@ -188,9 +188,9 @@ TEST_F(ArBatchStoreTest, BatchStoresItsChecksAsWhatItReceivedAndLowersTheCustome
 
   // Deleting it gives the customer, the invoices and the checks back.
   ASSERT_TRUE(store.Delete(batch));
-  EXPECT_TRUE(ufBatchRow("ARPHD.DB", key).Values().empty());
-  EXPECT_TRUE(ufBatchRowsWhere("ARBATCH.DB", "ARPHD_ID", key).empty());
-  EXPECT_TRUE(ufBatchRowsWhere("ARPDT.DB", "ARPHD_ID", key).empty());
+  EXPECT_TRUE(ufCompanyRow("ARPHD.DB", key).Values().empty());
+  EXPECT_TRUE(ufCompanyRowsWhere("ARBATCH.DB", "ARPHD_ID", key).empty());
+  EXPECT_TRUE(ufCompanyRowsWhere("ARPDT.DB", "ARPHD_ID", key).empty());
   EXPECT_EQ(ufBalances(invoices), (std::vector<Currency>{60, 30, 50}));
   EXPECT_EQ(CustomerBalance(), Currency(300));
 }
@@ -210,12 +210,12 @@ TEST_F(ArBatchStoreTest, BatchPostingFlagFollowsTheCutOffAndItsChecksOfZeroGoWit
     NewBatch(store, batch, {0});
     ASSERT_TRUE(store.Save(batch));
     const std::string key = batch.Key();
-    EXPECT_EQ(ufBatchRow("ARPHD.DB", key).Text("POST_FLAG"), c.Flag) << c.CutOff;
+    EXPECT_EQ(ufCompanyRow("ARPHD.DB", key).Text("POST_FLAG"), c.Flag) << c.CutOff;
     ExpectInvariants(store);
     // A pre-payment whose only check is 0 still takes its check row along.
-    ASSERT_EQ(ufBatchRowsWhere("ARBATCH.DB", "ARPHD_ID", key).size(), 1u);
+    ASSERT_EQ(ufCompanyRowsWhere("ARBATCH.DB", "ARPHD_ID", key).size(), 1u);
     ASSERT_TRUE(store.Delete(batch));
-    EXPECT_TRUE(ufBatchRowsWhere("ARBATCH.DB", "ARPHD_ID", key).empty());
+    EXPECT_TRUE(ufCompanyRowsWhere("ARBATCH.DB", "ARPHD_ID", key).empty());
   }
 }
 
@@ -246,20 +246,20 @@ TEST_F(ArBatchStoreTest, CreditMemosAreUsedAtTheSaveAndOpenAgainWhenTheApplicati
   const TStoreResult saved = store.Save(application);
   ASSERT_TRUE(saved) << saved.Message;
 
-  const TDocRow h = ufBatchRow("ARPHD.DB", key);
+  const TDocRow h = ufCompanyRow("ARPHD.DB", key);
   EXPECT_EQ(h.Text("BAT"), "C");
   EXPECT_EQ(h.Money("PAID_AMT"), Currency(100));
   EXPECT_EQ(h.Money("CASH_AMT"), Currency(100));
   EXPECT_EQ(h.Money("CHECK_AMT"), Currency(0));
   EXPECT_EQ(h.Text("POST_FLAG"), "");
   for (const std::string& m : memos) {
-    const TDocRow memo = ufBatchRow("INVOHD.DB", m);
+    const TDocRow memo = ufCompanyRow("INVOHD.DB", m);
     EXPECT_EQ(memo.Money("BALANCE"), Currency(0)) << m;
     EXPECT_TRUE(memo.Flag("CRED_TAG")) << m;
     EXPECT_EQ(memo.Text("BAT_ID"), "") << m;
   }
   std::vector<Currency> taken;
-  for (const TDocRow& row : ufBatchRowsWhere("ARBATCH.DB", "ARPHD_ID", key)) {
+  for (const TDocRow& row : ufCompanyRowsWhere("ARBATCH.DB", "ARPHD_ID", key)) {
     EXPECT_EQ(row.Text("TRAN_TYPE"), "I");
     taken.push_back(row.Money("CHECK_AMT"));
   }
@@ -313,8 +313,8 @@ TEST_F(ArBatchStoreTest, CreditMemosAreUsedAtTheSaveAndOpenAgainWhenTheApplicati
   Sync(store, shown, shownCredits);
   ASSERT_TRUE(store.Save(shown));
   EXPECT_EQ(ufBalances(memos), (std::vector<Currency>{0, -60}));
-  EXPECT_FALSE(ufBatchRow("INVOHD.DB", memos[1]).Flag("CRED_TAG"));
-  EXPECT_EQ(ufBatchRowsWhere("ARBATCH.DB", "ARPHD_ID", key).size(), 1u);
+  EXPECT_FALSE(ufCompanyRow("INVOHD.DB", memos[1]).Flag("CRED_TAG"));
+  EXPECT_EQ(ufCompanyRowsWhere("ARBATCH.DB", "ARPHD_ID", key).size(), 1u);
   EXPECT_EQ(ufBalances(twoInvoices), (std::vector<Currency>{20, 50}));
   ExpectInvariants(store);
 
@@ -323,10 +323,10 @@ TEST_F(ArBatchStoreTest, CreditMemosAreUsedAtTheSaveAndOpenAgainWhenTheApplicati
   shownCredits.upUntagAllCredits();
   ASSERT_TRUE(store.Delete(shown));
   EXPECT_EQ(ufBalances(memos), (std::vector<Currency>{-40, -60}));
-  for (const std::string& m : memos) EXPECT_FALSE(ufBatchRow("INVOHD.DB", m).Flag("CRED_TAG"));
-  EXPECT_TRUE(ufBatchRow("ARPHD.DB", key).Values().empty());
-  EXPECT_TRUE(ufBatchRowsWhere("ARBATCH.DB", "ARPHD_ID", key).empty());
-  EXPECT_TRUE(ufBatchRowsWhere("ARPDT.DB", "ARPHD_ID", key).empty());
+  for (const std::string& m : memos) EXPECT_FALSE(ufCompanyRow("INVOHD.DB", m).Flag("CRED_TAG"));
+  EXPECT_TRUE(ufCompanyRow("ARPHD.DB", key).Values().empty());
+  EXPECT_TRUE(ufCompanyRowsWhere("ARBATCH.DB", "ARPHD_ID", key).empty());
+  EXPECT_TRUE(ufCompanyRowsWhere("ARPDT.DB", "ARPHD_ID", key).empty());
   EXPECT_EQ(ufBalances(twoInvoices), (std::vector<Currency>{60, 50}));
   EXPECT_EQ(CustomerBalance(), Currency(70));
 }
@@ -338,11 +338,7 @@ TEST_F(ArBatchStoreTest, FailureInTheMiddleOfEitherSaveWritesNothing) {
   for (const char* failAt : {"ARPDT.DB", "ARBATCH.DB", "INVOHD.DB"}) {
     for (TPaymentVariant variant : {TPaymentVariant::ArBatch, TPaymentVariant::CreditApplication}) {
       bool fail = true;
-      TDocumentStoreEnv env;
-      env.BeforeWrite = [&](const std::string& Table) {
-        if (fail && Table == failAt) throw std::runtime_error("disk full");
-      };
-      TArBatchStore store(env);
+      TArBatchStore store(ufFailingWriteEnv(fail, failAt));
       TOpenPayment payment;
       TCreditSelection credits;
       if (variant == TPaymentVariant::ArBatch) {

@@ -11,11 +11,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTableWidget>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "common/forms/calculator_edit.h"
+#include "common/forms/date_edit.h"
 #include "common/program_settings.h"
 #include "common/rights.h"
 #include "documents/forms/line_dialogs.h"
@@ -37,25 +40,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void SetBatchRights(std::initializer_list<const char*> Access, std::initializer_list<const char*> Modify,
-                    std::initializer_list<const char*> Delete) {
-  ProgramSettings().gPasswordRequired = true;
-  TUserRights rights;
-  for (const char* r : Access) rights.Access.Add(r);
-  for (const char* r : Modify) rights.Modify.Add(r);
-  for (const char* r : Delete) rights.Delete.Add(r);
-  upSetProgramRights(rights);
-}
-
-void SetAllRights() {
-  ProgramSettings().gPasswordRequired = false;
-  TUserRights rights;
-  for (std::string_view r : ManagerRights()) {
-    for (TStringList* list : {&rights.Access, &rights.Modify, &rights.Delete, &rights.Add}) list->Add(std::string(r));
-  }
-  upSetProgramRights(rights);
-}
-
 class BatchFormsTest : public ::testing::Test {
  protected:
   BatchFormsTest() {
@@ -66,7 +50,7 @@ class BatchFormsTest : public ::testing::Test {
     s.gCountry = 1;
     s.gGLClosingDate = 0;
     s.gGLCutOffDate = 0;
-    SetAllRights();
+    upSetAllTestRights();
     customerId = company.CustomerId();
     upRegisterPaymentForms(services);
     ufTestMainWindow(main_, company.DataModule(), services);
@@ -74,7 +58,7 @@ class BatchFormsTest : public ::testing::Test {
   ~BatchFormsTest() override {
     SetModalHook({});
     upFreeTestMainWindow(main_);
-    SetAllRights();
+    upSetAllTestRights();
     ProgramSettings().gGLCutOffDate = 0;
   }
 
@@ -110,7 +94,7 @@ class BatchFormsTest : public ::testing::Test {
     upAddSalesDocument(customerId, memos[0], "CREDITMEMO", -40);
     upAddSalesDocument(customerId, memos[1], "CREDITMEMO", -60);
   }
-  Currency CustomerBalance() { return ufBatchRow("CUSTOMER.DB", customerId).Money("CURR_BAL"); }
+  Currency CustomerBalance() { return ufCompanyRow("CUSTOMER.DB", customerId).Money("CURR_BAL"); }
   void ExpectInvariants(TfrmARMaster* Form) {
     for (const std::string& f : Form->Store().InvariantFaults(TPaymentSide::Receivable)) ADD_FAILURE() << f;
   }
@@ -249,7 +233,7 @@ TEST_F(BatchFormsTest, BatchIsEnteredAppliedAndSavedThroughTheControls) {
   ClickControl(form->btnSave);
   ProcessEvents();
   EXPECT_EQ(answers.Texts().size(), 2u) << answers.Texts().back();
-  const TDocRow h = ufBatchRow("ARPHD.DB", key);
+  const TDocRow h = ufCompanyRow("ARPHD.DB", key);
   EXPECT_EQ(h.Text("BAT"), "Y");
   EXPECT_EQ(h.Money("PAID_AMT"), Currency(150));
   EXPECT_EQ(h.Money("CHECK_AMT"), Currency(150));
@@ -257,7 +241,7 @@ TEST_F(BatchFormsTest, BatchIsEnteredAppliedAndSavedThroughTheControls) {
   EXPECT_EQ(h.Money("APPLIED"), Currency(120));
   EXPECT_EQ(h.Text("POST_FLAG"), "0");
   EXPECT_EQ(h.Text("PAID_TYPE"), "Check");
-  EXPECT_EQ(ufBatchRowsWhere("ARBATCH.DB", "ARPHD_ID", key).size(), 3u);
+  EXPECT_EQ(ufCompanyRowsWhere("ARBATCH.DB", "ARPHD_ID", key).size(), 3u);
   EXPECT_EQ(ufBalances(invoices), (std::vector<Currency>{0, 0, 20}));
   EXPECT_EQ(CustomerBalance(), Currency(150));
   ExpectInvariants(form);
@@ -287,10 +271,93 @@ TEST_F(BatchFormsTest, BatchIsEnteredAppliedAndSavedThroughTheControls) {
   form->DetailActive = false;
   ClickControl(form->btnSave);
   ProcessEvents();
-  EXPECT_EQ(ufBatchRow("ARPHD.DB", key).Money("CHECK_AMT"), Currency(50));
+  EXPECT_EQ(ufCompanyRow("ARPHD.DB", key).Money("CHECK_AMT"), Currency(50));
   EXPECT_EQ(ufBalances(invoices), (std::vector<Currency>{10, 30, 50}));
   EXPECT_EQ(CustomerBalance(), Currency(250));
   ExpectInvariants(form);
+  form->Close();
+  ProcessEvents();
+}
+
+// The check grid edits its date cells in a date edit with a calendar and
+// its amount cells in a number edit with a calculator: a value picked there
+// reaches the check at once, a value typed when the editor closes; the
+// caption row and the other columns keep the plain editor.
+TEST_F(BatchFormsTest, CheckGridEditsDatesInACalendarAndAmountsInACalculator) {
+  AddInvoices();
+  ProgramSettings().gDateFormat = dfAmerican;
+  TScriptedAnswerer answers;
+  TfrmBatch* form = OpenBatch();
+  ASSERT_NE(form, nullptr);
+  ChooseCustomer(form);
+  ASSERT_TRUE(form->CustomerValid);
+  form->upSetCheckCell(0, "Check_No", "101");
+  auto* table = qobject_cast<QTableWidget*>(form->grdDetails->Widget());
+  ASSERT_NE(table, nullptr);
+  // Check No., Check Date, Check Amount, ...
+  auto openEditor = [&](int Column) {
+    table->setCurrentCell(1, Column);
+    table->editItem(table->item(1, Column));
+    ProcessEvents();
+  };
+  std::vector<std::string> shown;
+  SetModalHook([&](TForm* Popup) {
+    shown.push_back(Popup->Name());
+    if (const char* folder = std::getenv("NORVIK_SCREENSHOT_DIR")) {
+      fs::create_directories(folder);
+      SaveScreenshot(main_->BoundsWidget()->window(), (fs::path(folder) / ("batch-cell-" + Popup->Name() + ".png")).string());
+      SaveScreenshot(Popup, (fs::path(folder) / ("batch-popup-" + Popup->Name() + ".png")).string());
+    }
+    if (auto* calendar = dynamic_cast<TfrmDate*>(Popup)) {
+      calendar->upSetDate(EncodeDate(2026, 3, 20));
+      calendar->SetModalResult(mrOk);
+    } else if (auto* calculator = dynamic_cast<TfrmCalculator*>(Popup)) {
+      for (const char* name : {"Button7", "Button5"}) {
+        auto* button = dynamic_cast<TControl*>(calculator->FindComponent(name));
+        ASSERT_NE(button, nullptr) << name;
+        ClickControl(button);
+      }
+      ClickControl(calculator->okBtn);
+    }
+  });
+  main_->SetWindowState(wsNormal);
+  main_->SetBounds(0, 0, 1280, 800);
+  ProcessEvents();
+
+  openEditor(1);
+  const QList<TcDateEdit*> dates = table->findChildren<TcDateEdit*>();
+  ASSERT_EQ(dates.size(), 1);
+  EXPECT_EQ(dates.front()->rDateFormat(), dfAmerican);
+  ClickControl(dates.front()->Button());
+  EXPECT_EQ(form->Payment().Checks.at(0).Date("CHECK_DATE"), EncodeDate(2026, 3, 20));
+  EXPECT_EQ(form->grdDetails->Cells(1, 1), "3/20/2026");
+
+  openEditor(2);
+  const QList<TEditCalc*> amounts = table->findChildren<TEditCalc*>();
+  ASSERT_EQ(amounts.size(), 1);
+  ClickControl(amounts.front()->Button());
+  EXPECT_EQ(form->Payment().Checks.at(0).Money("CHECK_AMT"), Currency(75));
+  EXPECT_EQ(form->dblblPaid_Amt->Caption(), "75.00  ");
+  EXPECT_EQ(shown.size(), 2u);
+
+  // Typed into the amount editor: taken when the editor closes.
+  openEditor(2);
+  const QList<TEditCalc*> typed = table->findChildren<TEditCalc*>();
+  ASSERT_FALSE(typed.isEmpty());
+  TEditCalc* edit = typed.back();
+  EXPECT_EQ(edit->Text(), "75.00");
+  edit->SetText("80");
+  FocusControlForTest(edit);
+  PressKey(VK_RETURN);
+  ProcessEvents();
+  EXPECT_EQ(form->Payment().Checks.at(0).Money("CHECK_AMT"), Currency(80));
+
+  // The other columns keep the grid's plain cell editor.
+  EXPECT_EQ(table->itemDelegateForColumn(0), nullptr);
+  EXPECT_EQ(table->itemDelegateForColumn(3), nullptr);
+  EXPECT_TRUE(answers.Texts().empty()) << answers.Texts().front();
+  SetModalHook({});
+  form->btnCancelClick(nullptr);
   form->Close();
   ProcessEvents();
 }
@@ -313,7 +380,7 @@ TEST_F(BatchFormsTest, CustomerWithoutOpenInvoiceGetsAPrePayment) {
   const std::string key = form->Payment().Key();
   ClickControl(form->btnSave);
   ProcessEvents();
-  EXPECT_EQ(ufBatchRow("ARPHD.DB", key).Money("BALANCE"), Currency(80));
+  EXPECT_EQ(ufCompanyRow("ARPHD.DB", key).Money("BALANCE"), Currency(80));
 
   // Now the customer has an open batch and no invoice: Q2; Yes edits it.
   answers.Clear();
@@ -328,8 +395,8 @@ TEST_F(BatchFormsTest, CustomerWithoutOpenInvoiceGetsAPrePayment) {
   form->Close();
   ProcessEvents();
   EXPECT_EQ(main_->ChildForm("frmBatch"), nullptr);
-  EXPECT_EQ(ufBatchRow("ARPHD.DB", key).Money("PAID_AMT"), Currency(90));
-  EXPECT_EQ(ufBatchRow("ARPHD.DB", key).Money("CHECK_AMT"), Currency(90));
+  EXPECT_EQ(ufCompanyRow("ARPHD.DB", key).Money("PAID_AMT"), Currency(90));
+  EXPECT_EQ(ufCompanyRow("ARPHD.DB", key).Money("CHECK_AMT"), Currency(90));
 }
 
 TEST_F(BatchFormsTest, DeletingTheLastHeaderStartsANewOne) {
@@ -346,8 +413,8 @@ TEST_F(BatchFormsTest, DeletingTheLastHeaderStartsANewOne) {
   EXPECT_EQ(answers.Texts()[1], "Transaction has no record now... Please add new record.");
   EXPECT_EQ(form->Mode, 0);
   EXPECT_TRUE(form->TableEmpty);
-  EXPECT_TRUE(ufBatchRow("ARPHD.DB", key).Values().empty());
-  EXPECT_TRUE(ufBatchRowsWhere("ARBATCH.DB", "ARPHD_ID", key).empty());
+  EXPECT_TRUE(ufCompanyRow("ARPHD.DB", key).Values().empty());
+  EXPECT_TRUE(ufCompanyRowsWhere("ARBATCH.DB", "ARPHD_ID", key).empty());
   form->Close();
   ProcessEvents();
 }
@@ -424,13 +491,13 @@ TEST_F(BatchFormsTest, CreditMemosAreTickedAppliedSavedShownClearedAndDeleted) {
   ClickControl(form->btnSave);
   ProcessEvents();
   EXPECT_EQ(answers.Texts().size(), 1u) << answers.Texts().back();
-  const TDocRow h = ufBatchRow("ARPHD.DB", key);
+  const TDocRow h = ufCompanyRow("ARPHD.DB", key);
   EXPECT_EQ(h.Text("BAT"), "C");
   EXPECT_EQ(h.Text("TRAN_TYPE"), "Credit Adjustment");
   EXPECT_EQ(h.Money("PAID_AMT"), Currency(100));
   EXPECT_EQ(ufBalances(memos), (std::vector<Currency>{0, 0}));
-  for (const std::string& m : memos) EXPECT_TRUE(ufBatchRow("INVOHD.DB", m).Flag("CRED_TAG"));
-  EXPECT_EQ(ufBatchRowsWhere("ARBATCH.DB", "ARPHD_ID", key).size(), 2u);
+  for (const std::string& m : memos) EXPECT_TRUE(ufCompanyRow("INVOHD.DB", m).Flag("CRED_TAG"));
+  EXPECT_EQ(ufCompanyRowsWhere("ARBATCH.DB", "ARPHD_ID", key).size(), 2u);
   ExpectInvariants(form);
 
   // Shown again: the memos show what they gave; the stored rows stay used.
@@ -459,9 +526,9 @@ TEST_F(BatchFormsTest, CreditMemosAreTickedAppliedSavedShownClearedAndDeleted) {
   form->btnDeleteClick(form->btnDelete);
   EXPECT_EQ(answers.Texts().back(), "Transaction has no record now... Please add new record.");
   EXPECT_EQ(ufBalances(memos), (std::vector<Currency>{-40, -60}));
-  EXPECT_TRUE(ufBatchRow("ARPHD.DB", key).Values().empty());
-  EXPECT_TRUE(ufBatchRowsWhere("ARBATCH.DB", "ARPHD_ID", key).empty());
-  EXPECT_TRUE(ufBatchRowsWhere("ARPDT.DB", "ARPHD_ID", key).empty());
+  EXPECT_TRUE(ufCompanyRow("ARPHD.DB", key).Values().empty());
+  EXPECT_TRUE(ufCompanyRowsWhere("ARBATCH.DB", "ARPHD_ID", key).empty());
+  EXPECT_TRUE(ufCompanyRowsWhere("ARPDT.DB", "ARPHD_ID", key).empty());
   EXPECT_EQ(ufBalances(invoices), (std::vector<Currency>{60, 30, 50}));
   form->Close();
   ProcessEvents();
@@ -474,11 +541,7 @@ TEST_F(BatchFormsTest, FailedCreditSaveWritesNothingAndSavesOnRetry) {
   TfrmCredit* form = OpenCredit();
   ASSERT_NE(form, nullptr);
   bool fail = true;
-  TDocumentStoreEnv env;
-  env.BeforeWrite = [&](const std::string& Table) {
-    if (fail && Table == "INVOHD.DB") throw std::runtime_error("disk full");
-  };
-  form->upSetStoreEnv(env);
+  form->upSetStoreEnv(ufFailingWriteEnv(fail, "INVOHD.DB"));
   ChooseCustomer(form);
   form->grdDetailsTagChange(0, true);
   ShowTab(form, 1);
@@ -492,7 +555,7 @@ TEST_F(BatchFormsTest, FailedCreditSaveWritesNothingAndSavesOnRetry) {
   fail = false;
   const std::string key = form->Payment().Key();
   form->btnSaveClick(form->btnSave);
-  EXPECT_EQ(ufBatchRow("ARPHD.DB", key).Money("APPLIED"), Currency(40));
+  EXPECT_EQ(ufCompanyRow("ARPHD.DB", key).Money("APPLIED"), Currency(40));
   EXPECT_EQ(ufBalances(memos), (std::vector<Currency>{0, -60}));
   ExpectInvariants(form);
   form->Close();
@@ -500,12 +563,12 @@ TEST_F(BatchFormsTest, FailedCreditSaveWritesNothingAndSavesOnRetry) {
 }
 
 TEST_F(BatchFormsTest, UsersWithoutTheRightsAreRefused) {
-  SetBatchRights({"mnuCash"}, {"mnuCash"}, {"mnuCash"});
+  upSetTestRights({"mnuCash"}, {"mnuCash"}, {"mnuCash"});
   TScriptedAnswerer answers;
   EXPECT_EQ(OpenBatch(), nullptr);
   EXPECT_EQ(OpenCredit(), nullptr);
   // Allowed to look, not to add.
-  SetBatchRights({"mnuBatch"}, {}, {});
+  upSetTestRights({"mnuBatch"}, {}, {});
   answers.Clear();
   TfrmBatch* form = OpenBatch();
   ASSERT_NE(form, nullptr);

@@ -49,29 +49,6 @@ std::string ReceiptTables() {
   return ufCompanySnapshot({"ARPHD.DB", "ARPDT.DB", "ARBATCH.DB", "INVOHD.DB", "CUSTOMER.DB"});
 }
 
-// Rights of every list for the commands given.
-void SetRights(std::initializer_list<const char*> Access, std::initializer_list<const char*> Modify,
-               std::initializer_list<const char*> Delete) {
-  ProgramSettings().gPasswordRequired = true;
-  TUserRights rights;
-  for (const char* r : Access) rights.Access.Add(r);
-  for (const char* r : Modify) rights.Modify.Add(r);
-  for (const char* r : Delete) rights.Delete.Add(r);
-  upSetProgramRights(rights);
-}
-
-void SetManagerRights() {
-  ProgramSettings().gPasswordRequired = false;
-  TUserRights rights;
-  for (std::string_view r : ManagerRights()) {
-    rights.Access.Add(std::string(r));
-    rights.Modify.Add(std::string(r));
-    rights.Delete.Add(std::string(r));
-    rights.Add.Add(std::string(r));
-  }
-  upSetProgramRights(rights);
-}
-
 class ReceiptsFormTest : public ::testing::Test {
  protected:
   ReceiptsFormTest() {
@@ -83,7 +60,7 @@ class ReceiptsFormTest : public ::testing::Test {
     s.gMultipleCurrency = false;
     s.gGLClosingDate = 0;
     s.gDrillDownNo.clear();
-    SetManagerRights();
+    upSetAllTestRights();
     customerId = company.CustomerId();
     upRegisterPaymentForms(services);
     ufTestMainWindow(main_, company.DataModule(), services);
@@ -96,24 +73,12 @@ class ReceiptsFormTest : public ::testing::Test {
     s.gCountry = 1;
     s.gGLClosingDate = 0;
     s.gDrillDownNo.clear();
-    SetManagerRights();
+    upSetAllTestRights();
   }
 
   // An invoice of the fixture customer with this balance.
   void AddInvoice(const std::string& Key, Currency Balance, const char* Kind = "INVOICE") {
-    TCTable t(nullptr);
-    upOpenCompanyTable(t, "INVOHD.DB");
-    t.Append();
-    t.FieldByName("INVOHD_ID")->SetAsString(Key);
-    t.FieldByName("INVO_NO")->SetAsString("N" + Key);
-    t.FieldByName("TRAN_TYPE")->SetAsString(Kind);
-    t.FieldByName("CUST_ID")->SetAsString(customerId);
-    t.FieldByName("INVO_DATE")->SetAsDateTime(EncodeDate(2026, 3, 1));
-    t.FieldByName("TOTAL")->SetAsCurrency(Balance);
-    t.FieldByName("BALANCE")->SetAsCurrency(Balance);
-    t.FieldByName("OLD_BAL")->SetAsCurrency(Balance);
-    t.Post();
-    t.Close();
+    upAddSalesDocument(customerId, Key, Kind, Balance);
   }
   void AddInvoices() {
     AddInvoice(invoices[0], 60);
@@ -290,7 +255,11 @@ TEST_F(ReceiptsFormTest, AutoAppliedReceiptIsSavedThroughTheControlsAndReopened)
   ASSERT_EQ(form->Payment().Key(), key);
   {
     TPrintRecording printing;
-    printing.Classes.Add("TReceiptRpt", {"dbtblArphd", "ARPHD.DB", "ARPHD_ID"});
+    TRecordingOptions receipt;
+    receipt.TableComponent = "dbtblArphd";
+    receipt.TableName = "ARPHD.DB";
+    receipt.IdField = "ARPHD_ID";
+    printing.Classes.Add("TReceiptRpt", receipt);
     ClickControl(form->btnPrint);
     ProcessEvents();
     EXPECT_EQ(PrintedClasses(), std::vector<std::string>{"TReceiptRpt"});
@@ -664,7 +633,7 @@ TEST_F(ReceiptsFormTest, DrillDownClosedPeriodAndRights) {
   ProgramSettings().gGLClosingDate = 0;
 
   // Without the modify and delete rights nothing is written.
-  SetRights({"mnuCash"}, {}, {});
+  upSetTestRights({"mnuCash"}, {}, {});
   answers.Clear();
   form->upSetGridCell(0, "Appl_Amt", "0");
   EXPECT_EQ(form->Application().Rows()[0].Applied, Currency(30));
@@ -674,7 +643,7 @@ TEST_F(ReceiptsFormTest, DrillDownClosedPeriodAndRights) {
   EXPECT_EQ(answers.Texts().back(), "You do not have the access right to Add.");
   ClickControl(form->btnSave);
   EXPECT_EQ(ReceiptTables(), before);
-  SetManagerRights();
+  upSetAllTestRights();
   form->Close();
   ProcessEvents();
 }
@@ -685,12 +654,8 @@ TEST_F(ReceiptsFormTest, FailureInTheSaveWritesNothingAndTheReceiptSavesAgain) {
   TfrmReceipts* form = Open();
   ASSERT_NE(form, nullptr);
   bool fail = true;
-  TDocumentStoreEnv env;
-  env.BeforeWrite = [&](const std::string& Table) {
-    // The header and the lines are written; the first document fails.
-    if (fail && Table == "INVOHD.DB") throw std::runtime_error("disk full");
-  };
-  form->upSetStoreEnv(env);
+  // The header and the lines are written; the first document fails.
+  form->upSetStoreEnv(ufFailingWriteEnv(fail, "INVOHD.DB"));
   ChooseCustomer(form);
   TypePaid(form, "100");
   AutoApply(form);

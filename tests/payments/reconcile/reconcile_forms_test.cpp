@@ -66,7 +66,7 @@ class ReconcileFormsTest : public ::testing::Test {
     ProgramSettings().gUserName = "Manager";
     ProgramSettings().gCountry = 0;
     AddReconBank();
-    AddReconRow("SALESMAN.DB", {{"SALE_ID", Variant("S00001")}, {"SALE_NAME", Variant("Ann")}});
+    upAddTableRow("SALESMAN.DB", {{"SALE_ID", Variant("S00001")}, {"SALE_NAME", Variant("Ann")}});
   }
   ~ReconcileFormsTest() override { upFreeTestMainWindow(main_); }
   TfrmMain& Main() { return ufTestMainWindow(main_, company.DataModule(), services); }
@@ -90,7 +90,7 @@ class ReconcileFormsTest : public ::testing::Test {
   static void AddReconRows() {
     AddDepositRow("D00001", "D", 200);
     AddDepositRow("D00002", "W", 50);
-    AddReconRow("APPHD.DB", {{"APPHD_ID", Variant("P00001")}, {"REF_NO", Variant("CHK1")}, {"BANK_NO", Variant("B1")},
+    upAddTableRow("APPHD.DB", {{"APPHD_ID", Variant("P00001")}, {"REF_NO", Variant("CHK1")}, {"BANK_NO", Variant("B1")},
                              {"PAID_AMT", Variant(Currency(120))}, {"PAID_DATE", Day(2026, 2, 10)},
                              {"VEND_NAME", Variant("Supplies Co")}, {"FLAG", Variant("F")}});
     AddReceipt("R00001", 100, "F");

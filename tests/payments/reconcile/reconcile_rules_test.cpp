@@ -256,7 +256,7 @@ class ReconciliationStoreTest : public ReconcileRulesTest {
     AddDepositRow("D00002", "W", 50, {{"FLAG", Variant("")}});
     AddDepositRow("D00003", "D", 999, {{"FLAG", Variant("T")}});
     AddDepositRow("D00004", "D", 888, {{"BANK_ID", Variant("B00002")}});
-    AddReconRow("APPHD.DB", {{"APPHD_ID", Variant("P00001")}, {"REF_NO", Variant("CHK1")}, {"BANK_NO", Variant("B1")},
+    upAddTableRow("APPHD.DB", {{"APPHD_ID", Variant("P00001")}, {"REF_NO", Variant("CHK1")}, {"BANK_NO", Variant("B1")},
                              {"PAID_AMT", Variant(Currency(120))}, {"PAID_DATE", Day(2026, 2, 10)},
                              {"VEND_NAME", Variant("Supplies Co")}, {"FLAG", Variant("F")}});
     AddReceipt("R00001", 100, "F");

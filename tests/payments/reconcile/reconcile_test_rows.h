@@ -7,73 +7,58 @@
 #include <utility>
 #include <vector>
 
-#include "common/program_settings.h"
-#include "common/rights.h"
-#include "engine/query/dataset/program_table.h"
-#include "platform/data/field.h"
-#include "support/company_tables.h"
+#include "support/document_tables.h"
 
 namespace norvik::test {
 
-using TRowValues = std::vector<std::pair<const char*, Variant>>;
+using TRowValues = TTableRowValues;
 
-inline void AddReconRow(const char* Table, const TRowValues& Values) {
-  TCTable table(nullptr);
-  upOpenCompanyTable(table, Table);
-  table.Append();
-  for (const auto& [field, value] : Values) table.FieldByName(field)->SetAsVariant(value);
-  table.Post();
-  table.Close();
+inline Variant Day(int Year, int Month, int DayOfMonth) {
+  return Variant::FromDate(EncodeDate(Year, Month, DayOfMonth));
 }
 
-inline Variant Day(int Year, int Month, int DayOfMonth) { return Variant::FromDate(EncodeDate(Year, Month, DayOfMonth)); }
-
 // A customer receipt of bank B1 (ARPHD.DB).
-inline void AddReceipt(const std::string& Id, int Amount, const char* Flag1, const std::string& DepositNo = "") {
-  AddReconRow("ARPHD.DB", {{"ARPHD_ID", Variant(Id)},
-                           {"PAID_NO", Variant("P" + Id)},
-                           {"REF_NO", Variant("REF" + Id)},
-                           {"CUST_NAME", Variant("Acme")},
-                           {"BANK_NO", Variant("B1")},
-                           {"PAID_AMT", Variant(Currency(Amount))},
-                           {"PAID_DATE", Day(2026, 2, 10)},
-                           {"TRAN_DATE", Day(2026, 2, 10)},
-                           {"FLAG1", Variant(Flag1)},
-                           {"Deposit_No", Variant(DepositNo)}});
+inline void AddReceipt(const std::string& Id, int Amount, const char* Flag1,
+                       const std::string& DepositNo = "") {
+  upAddTableRow("ARPHD.DB", {{"ARPHD_ID", Variant(Id)},
+                             {"PAID_NO", Variant("P" + Id)},
+                             {"REF_NO", Variant("REF" + Id)},
+                             {"CUST_NAME", Variant("Acme")},
+                             {"BANK_NO", Variant("B1")},
+                             {"PAID_AMT", Variant(Currency(Amount))},
+                             {"PAID_DATE", Day(2026, 2, 10)},
+                             {"TRAN_DATE", Day(2026, 2, 10)},
+                             {"FLAG1", Variant(Flag1)},
+                             {"Deposit_No", Variant(DepositNo)}});
 }
 
 // A DEPOSIT.DB row of bank B00001.
-inline void AddDepositRow(const std::string& Id, const char* Type, int Amount, const TRowValues& More = {}) {
-  TRowValues values{{"DEPOSIT_ID", Variant(Id)},   {"TRAN_NO", Variant("T" + Id)},  {"TRAN_TYPE", Variant(Type)},
-                    {"BANK_ID", Variant("B00001")}, {"AMOUNT", Variant(Currency(Amount))},
-                    {"DATE", Day(2026, 2, 1)},      {"FLAG", Variant("F")}};
-  for (const auto& value : More) {
-    bool replaced = false;
-    for (auto& existing : values) {
-      if (std::string(existing.first) == value.first) {
-        existing.second = value.second;
-        replaced = true;
-      }
-    }
-    if (!replaced) values.push_back(value);
-  }
-  AddReconRow("DEPOSIT.DB", values);
+inline void AddDepositRow(const std::string& Id, const char* Type, int Amount,
+                          const TRowValues& More = {}) {
+  upAddTableRow("DEPOSIT.DB", ufWithValues({{"DEPOSIT_ID", Variant(Id)},
+                                            {"TRAN_NO", Variant("T" + Id)},
+                                            {"TRAN_TYPE", Variant(Type)},
+                                            {"BANK_ID", Variant("B00001")},
+                                            {"AMOUNT", Variant(Currency(Amount))},
+                                            {"DATE", Day(2026, 2, 1)},
+                                            {"FLAG", Variant("F")}},
+                                           More));
 }
 
 // Bank account B00001, number "B1", ledger account 1120, beginning balance
 // 1,000 as of 1 January 2026.
 inline void AddReconBank() {
-  AddReconRow("BANK.DB", {{"BANK_ID", Variant("B00001")}, {"BANK_NO", Variant("B1")},
-                          {"BANK_NAME", Variant("First Bank")}, {"ACCT_NO", Variant("1120")},
-                          {"BEG_BAL", Variant(Currency(1000))}, {"BAL_ASOF", Day(2026, 1, 1)}});
+  upAddTableRow("BANK.DB", {{"BANK_ID", Variant("B00001")},
+                            {"BANK_NO", Variant("B1")},
+                            {"BANK_NAME", Variant("First Bank")},
+                            {"ACCT_NO", Variant("1120")},
+                            {"BEG_BAL", Variant(Currency(1000))},
+                            {"BAL_ASOF", Day(2026, 1, 1)}});
 }
 
 // The user may open the command Name but neither add, change nor delete.
 inline void upDenyRights(const char* Name) {
-  TUserRights rights;
-  rights.Access.Add(Name);
-  ProgramSettings().gPasswordRequired = true;
-  upSetProgramRights(rights);
+  upSetTestRights({Name}, {}, {});
 }
 
 }  // namespace norvik::test

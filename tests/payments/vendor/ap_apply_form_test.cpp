@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -30,6 +32,7 @@
 #include "shell/main_window.h"
 #include "shell/shell_services.h"
 #include "support/company_tables.h"
+#include "support/document_tables.h"
 #include "support/fixture_company.h"
 #include "support/main_window_driver.h"
 #include "support/report_class_recorder.h"
@@ -715,11 +718,7 @@ TEST_F(ApApplyFormTest, FailureInTheSaveWritesNothingAndThePaymentSavesAgain) {
   TfrmApApply* form = Open();
   ASSERT_NE(form, nullptr);
   bool fail = true;
-  TDocumentStoreEnv env;
-  env.BeforeWrite = [&](const std::string& Table) {
-    if (fail && Table == "RECEHD.DB") throw std::runtime_error("disk full");
-  };
-  form->upSetStoreEnv(env);
+  form->upSetStoreEnv(ufFailingWriteEnv(fail, "RECEHD.DB"));
   ChooseVendor(form);
   TypePaid(form, "100");
   AutoApply(form);
@@ -762,6 +761,41 @@ TEST_F(ApApplyFormTest, WithoutRightsNothingIsStored) {
   form->Close();
   ProcessEvents();
   EXPECT_EQ(PaymentTables(), before);
+}
+
+// A row chosen in the vendor lookup's list shows the vendor and moves on to
+// Ref No., which accepts it; while the user types there a row the list
+// passes through does nothing, and a mouse click ends the typing.
+TEST_F(ApApplyFormTest, VendorLookupRowChoiceWaitsWhileTyping) {
+  AddDocument("800001", 60);
+  TScriptedAnswerer answers;
+  TfrmApApply* form = Open();
+  ASSERT_NE(form, nullptr);
+  auto* combo = qobject_cast<QComboBox*>(form->dblkpName->Widget());
+  ASSERT_NE(combo, nullptr);
+  ASSERT_NE(combo->lineEdit(), nullptr);
+  const int row = combo->findText("Fixture Vendor");
+  ASSERT_GE(row, 0);
+  TypeInto(form->dblkpName, "F");
+  EXPECT_TRUE(form->Typing);
+  combo->setCurrentIndex(row);
+  emit combo->activated(row);
+  ProcessEvents();
+  EXPECT_FALSE(form->HasPayment()) << "typing: the row is not taken";
+  EXPECT_EQ(form->lstAddress->Items().Count(), 0);
+  EXPECT_FALSE(form->dbedtRef_No->Focused());
+
+  ClickWidgetAt(combo->lineEdit(), 4, 4);
+  EXPECT_FALSE(form->Typing);
+  emit combo->activated(row);
+  ProcessEvents();
+  EXPECT_TRUE(form->dbedtRef_No->Focused());
+  EXPECT_GT(form->lstAddress->Items().Count(), 0);
+  EXPECT_EQ(form->Payment().Header.Text("VEND_ID"), vendorId) << "leaving the lookup accepted the vendor";
+  EXPECT_FALSE(form->Typing);
+  EXPECT_TRUE(answers.Texts().empty()) << answers.Texts().front();
+  form->Close();
+  ProcessEvents();
 }
 
 TEST_F(ApApplyFormTest, BaseFormHelpers) {
