@@ -6,6 +6,7 @@
 #include "common/forms/translator.h"
 #include "common/program_settings.h"
 #include "common/text_helpers.h"
+#include "platform/core/code_page.h"
 #include "platform/core/conversions.h"
 #include "platform/ui/application.h"
 #include "platform/ui/message_service.h"
