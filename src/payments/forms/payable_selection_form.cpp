@@ -17,6 +17,7 @@
 #include "documents/section_arranger.h"
 #include "engine/query/dataset/tessel_table.h"
 #include "payments/vendor_payment.h"
+#include "platform/core/conversions.h"
 #include "platform/data/field.h"
 #include "platform/ui/application.h"
 #include "platform/ui/control_builders.h"
