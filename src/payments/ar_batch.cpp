@@ -31,7 +31,9 @@ TApplyResult ufCheckAmountAccepted(TPaymentApplication& Application, Currency Ol
   } else if (paid - Application.AppliedTotal() < Currency(0)) {
     detail = "It must be bigger than or equal to current Applied Amount.";
   }
-  if (detail != nullptr) return {false, ufTranslated(Translate, "Check amount error... ") + "\r\r" + ufTranslated(Translate, detail)};
+  if (detail != nullptr) {
+    return {false, ufTranslated(Translate, "Check amount error... ") + "\r\r" + ufTranslated(Translate, detail)};
+  }
   Application.SetPaidTotal(paid);
   Application.SetModified(true);
   return {};

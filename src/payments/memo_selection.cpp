@@ -15,10 +15,20 @@ namespace norvik {
 
 namespace {
 
-const TMemoSideDef kCreditMemoSide{TPaymentSide::Receivable, payment_kind::kCredit, "CREDITMEMO", "I", "BAT_ID",
-                                   /*WritesOldBalance=*/false, /*BlankCheckNo=*/true};
-const TMemoSideDef kDebitMemoSide{TPaymentSide::Payable, payment_kind::kDebit, "DEBITMEMO", "I", "APPHD_ID",
-                                  /*WritesOldBalance=*/true, /*BlankCheckNo=*/false};
+const TMemoSideDef kCreditMemoSide{.Side = TPaymentSide::Receivable,
+                                   .PaymentKind = payment_kind::kCredit,
+                                   .MemoKind = "CREDITMEMO",
+                                   .RowKind = "I",
+                                   .LinkField = "BAT_ID",
+                                   .WritesOldBalance = false,
+                                   .BlankCheckNo = true};
+const TMemoSideDef kDebitMemoSide{.Side = TPaymentSide::Payable,
+                                  .PaymentKind = payment_kind::kDebit,
+                                  .MemoKind = "DEBITMEMO",
+                                  .RowKind = "I",
+                                  .LinkField = "APPHD_ID",
+                                  .WritesOldBalance = true,
+                                  .BlankCheckNo = false};
 
 }  // namespace
 
@@ -26,7 +36,8 @@ std::string ufTranslated(const TTranslate& Translate, const std::string& English
   return Translate ? Translate(English) : English;
 }
 
-bool upReduceApplication(TPaymentApplication& Application, Currency NewPaid, const std::function<bool()>& ConfirmReduce) {
+bool upReduceApplication(TPaymentApplication& Application, Currency NewPaid,
+                         const std::function<bool()>& ConfirmReduce) {
   if (NewPaid - Application.AppliedTotal() >= Currency(0)) {
     Application.SetPaidTotal(NewPaid);
     return true;
@@ -44,7 +55,8 @@ const TMemoSideDef& ufMemoSide(TPaymentSide Side) {
 
 // ---- Selection -----------------------------------------------------------------
 
-TApplyResult TCreditSelection::TagChange(std::size_t Row, bool Tagged, TPaymentApplication& Application,
+TApplyResult TCreditSelection::TagChange(std::size_t Row, bool Tagged,
+                                         TPaymentApplication& Application,
                                          const TTranslate& Translate) {
   if (Row >= rows_.size()) return {};
   TCreditMemo& memo = rows_[Row];
@@ -65,7 +77,9 @@ bool TCreditSelection::upClearCredit(std::size_t Row, TPaymentApplication& Appli
                                      const std::function<bool()>& ConfirmReduce) {
   if (Row >= rows_.size() || !rows_[Row].Tagged) return false;
   TCreditMemo& memo = rows_[Row];
-  if (!upReduceApplication(Application, Application.PaidTotal() + memo.Balance, ConfirmReduce)) return false;
+  if (!upReduceApplication(Application, Application.PaidTotal() + memo.Balance, ConfirmReduce)) {
+    return false;
+  }
   memo.Tagged = false;
   Application.SetModified(true);
   return true;
@@ -92,7 +106,8 @@ void TCreditSelection::upSyncMemoRows(const TMemoSideDef& Def, TOpenPayment& Rec
   std::vector<TDocRow>& rows = Record.Checks;
   for (const TCreditMemo& memo : rows_) {
     auto row = std::find_if(rows.begin(), rows.end(), [&](const TDocRow& R) {
-      return !memo.BatId.empty() ? R.Text("BAT_ID") == memo.BatId : ufTrimStr(R.Text(side.DocumentKey)) == memo.Id;
+      return !memo.BatId.empty() ? R.Text("BAT_ID") == memo.BatId
+                                 : ufTrimStr(R.Text(side.DocumentKey)) == memo.Id;
     });
     if (!memo.Tagged) {
       if (row != rows.end()) rows.erase(row);
@@ -110,7 +125,8 @@ void TCreditSelection::upSyncMemoRows(const TMemoSideDef& Def, TOpenPayment& Rec
   }
 }
 
-void TCreditSelection::upSyncCreditRows(TOpenPayment& Application, const std::function<TDocRow()>& NewRow) const {
+void TCreditSelection::upSyncCreditRows(TOpenPayment& Application,
+                                        const std::function<TDocRow()>& NewRow) const {
   upSyncMemoRows(ufMemoSide(TPaymentSide::Receivable), Application, NewRow);
 }
 
@@ -156,7 +172,8 @@ TStoreResult TMemoStore::LoadMemos(const TOpenPayment& Record, TCreditSelection&
     TCTable& documents = Table(side.DocumentTable);
     documents.SetIndexName(side.DocumentIndex);
     if (!partyId.empty() && documents.FindKey({Variant(partyId)})) {
-      for (; !documents.Eof() && documents.FieldByName(side.PartyKey)->AsString() == partyId; documents.Next()) {
+      for (; !documents.Eof() && documents.FieldByName(side.PartyKey)->AsString() == partyId;
+           documents.Next()) {
         if (!SameText(ufTrimStr(ufRowText(documents, "TRAN_TYPE")), def_.MemoKind)) continue;
         TCreditMemo memo;
         upReadTableRow(documents, memo.Document);
@@ -188,7 +205,7 @@ void TMemoStore::WriteMemos(const TOpenPayment& Record, bool Deleting) {
   const bool takesMemos = ufTrimStr(Record.Header.Text("BAT")) == def_.PaymentKind;
   TCTable& documents = Table(side.DocumentTable);
   documents.SetIndexName("");
-  auto setMemo = [&](Currency Balance, bool Tagged) {
+  auto postMemo = [&](Currency Balance, bool Tagged) {
     documents.FieldByName("BALANCE")->SetAsCurrency(Balance);
     if (def_.WritesOldBalance) documents.FieldByName("OLD_BAL")->SetAsCurrency(Balance);
     documents.FieldByName(side.PaidInFull)->SetAsBoolean(Tagged);
@@ -205,10 +222,10 @@ void TMemoStore::WriteMemos(const TOpenPayment& Record, bool Deleting) {
     while (rows.FindKey({Variant(key)}) && rows.FieldByName(side.HeaderKey)->AsString() == key) {
       const std::string memo = ufTrimStr(ufRowText(rows, side.DocumentKey));
       const Currency taken = ufRowMoney(rows, "CHECK_AMT");
-      if (takesMemos && SameText(ufTrimStr(ufRowText(rows, "TRAN_TYPE")), def_.RowKind) && !memo.empty() &&
-          documents.FindKey({Variant(memo)})) {
+      if (takesMemos && SameText(ufTrimStr(ufRowText(rows, "TRAN_TYPE")), def_.RowKind) &&
+          !memo.empty() && documents.FindKey({Variant(memo)})) {
         documents.Edit();
-        setMemo(ufRowMoney(documents, "BALANCE") - taken, false);
+        postMemo(ufRowMoney(documents, "BALANCE") - taken, false);
       }
       BeforeWrite(side.CheckTable);
       rows.Delete();
@@ -231,12 +248,13 @@ void TMemoStore::WriteMemos(const TOpenPayment& Record, bool Deleting) {
     documents.Edit();
     if (ufRowMoney(documents, "BALANCE") != memo.StoredBalance) {
       documents.Cancel();
-      throw EStoreRefusal({TStoreRefusal::Changed, T("Document") + " " +
-                                                       ufTrimStr(memo.Document.Text(side.DocumentNumber)) + " " +
-                                                       T("was changed by another user.") + "\r" +
-                                                       T("Nothing was saved. Please open the payment again.")});
+      throw EStoreRefusal(
+          {TStoreRefusal::Changed, T("Document") + " " +
+                                       ufTrimStr(memo.Document.Text(side.DocumentNumber)) + " " +
+                                       T("was changed by another user.") + "\r" +
+                                       T("Nothing was saved. Please open the payment again.")});
     }
-    setMemo(balance, memo.Tagged);
+    postMemo(balance, memo.Tagged);
   }
 }
 

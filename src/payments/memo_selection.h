@@ -28,31 +28,39 @@ std::string ufTranslated(const TTranslate& Translate, const std::string& English
 // what is applied, ConfirmReduce is asked: yes spreads the smaller total
 // over the documents again from the first one on; no changes nothing. Gives
 // whether the total was set.
-bool upReduceApplication(TPaymentApplication& Application, Currency NewPaid, const std::function<bool()>& ConfirmReduce);
+bool upReduceApplication(TPaymentApplication& Application, Currency NewPaid,
+                         const std::function<bool()>& ConfirmReduce);
 
 // What sets the memo records of the two sides apart. The tables, keys,
 // document number and tag field (CRED_TAG / PAY_TAG) are the payment
 // side's (ufPaymentSide).
 struct TMemoSideDef {
   TPaymentSide Side;
-  const char* PaymentKind;  // BAT of the record: "C" / "D"
-  const char* MemoKind;     // TRAN_TYPE of a memo document: "CREDITMEMO" / "DEBITMEMO"
-  const char* RowKind;      // TRAN_TYPE of the batch row of a memo taken: "I"
-  const char* LinkField;    // the memo's link to a record, cleared when written: "BAT_ID" / "APPHD_ID"
-  bool WritesOldBalance;    // OLD_BAL follows BALANCE when a memo is written (vendor side)
-  bool BlankCheckNo;        // a memo's new batch row carries an empty CHECK_NO (customer side)
+  // BAT of the record: "C" / "D".
+  const char* PaymentKind;
+  // TRAN_TYPE of a memo document: "CREDITMEMO" / "DEBITMEMO".
+  const char* MemoKind;
+  // TRAN_TYPE of the batch row of a memo taken: "I".
+  const char* RowKind;
+  // The memo's link to a record, cleared when it is written: "BAT_ID" /
+  // "APPHD_ID".
+  const char* LinkField;
+  // OLD_BAL follows BALANCE when a memo is written (vendor side).
+  bool WritesOldBalance;
+  // A memo's new batch row carries an empty CHECK_NO (customer side).
+  bool BlankCheckNo;
 };
 
 const TMemoSideDef& ufMemoSide(TPaymentSide Side);
 
 // One open memo of the party as the record sees it.
 struct TCreditMemo {
-  std::string Id;            // INVOHD_ID / RECEHD_ID
-  TDocRow Document;          // as stored when loaded
-  Currency Balance = 0;      // shown: negative while open or taken by this record
+  std::string Id;        // INVOHD_ID / RECEHD_ID
+  TDocRow Document;      // as stored when loaded
+  Currency Balance = 0;  // shown: negative while open or taken by this record
   Currency StoredBalance = 0;
-  bool Tagged = false;       // the tag as the form holds it
-  std::string BatId;         // the batch row of this record that took it
+  bool Tagged = false;  // the tag as the form holds it
+  std::string BatId;    // the batch row of this record that took it
 };
 
 class TCreditSelection {
@@ -68,13 +76,15 @@ class TCreditSelection {
   // Clears the memo's tick. When the rest no longer covers what is applied,
   // ConfirmReduce is asked: yes spreads the smaller total again, no keeps
   // everything. Gives whether the tick was cleared.
-  bool upClearCredit(std::size_t Row, TPaymentApplication& Application, const std::function<bool()>& ConfirmReduce);
+  bool upClearCredit(std::size_t Row, TPaymentApplication& Application,
+                     const std::function<bool()>& ConfirmReduce);
   // Every tick cleared (the whole application is deleted).
   void upUntagAllCredits();
   // The record's "I" rows from the ticks: a ticked memo keeps its row
   // (raised or lowered to its amount) or gets a new one from NewRow; an
   // unticked memo loses its row.
-  void upSyncMemoRows(const TMemoSideDef& Def, TOpenPayment& Record, const std::function<TDocRow()>& NewRow) const;
+  void upSyncMemoRows(const TMemoSideDef& Def, TOpenPayment& Record,
+                      const std::function<TDocRow()>& NewRow) const;
   // The same for a credit application.
   void upSyncCreditRows(TOpenPayment& Application, const std::function<TDocRow()>& NewRow) const;
   // The sum of the ticked memos' amounts.
