@@ -16,14 +16,14 @@
 #include <string>
 #include <vector>
 
-#include "payments/ar_batch.h"
-#include "payments/payment_store.h"
+#include "payments/memo_selection.h"
 
 namespace norvik {
 
-// The memos of a debit application are held as the memos of a credit
-// application are: a memo's restored balance, its tag and its batch row;
-// tagging and clearing follow the same rules and texts.
+// The memos of a debit application are held, loaded and written as the
+// memos of a credit application are (memo_selection.h): a memo's restored
+// balance, its tag and its batch row; tagging and clearing follow the same
+// rules and texts.
 using TDebitMemo = TCreditMemo;
 using TDebitSelection = TCreditSelection;
 
@@ -35,28 +35,27 @@ bool ufHasOpenDebit(const TDebitSelection& Debits);
 // untagged memo loses its row.
 void upSyncDebitRows(const TDebitSelection& Debits, TOpenPayment& Record, const std::function<TDocRow()>& NewRow);
 
-class TDebitApplyStore : public TPaymentStore {
+class TDebitApplyStore : public TMemoStore {
  public:
   explicit TDebitApplyStore(TDocumentStoreEnv Env = {});
 
   // The selection the save writes (set by the form before the save).
-  void SetDebits(const TDebitSelection* Debits) { debits_ = Debits; }
+  void SetDebits(const TDebitSelection* Debits) { SetMemos(Debits); }
 
   // A new "I" row of the record: BAT_ID and BAT_NO drawn, dated today, the
   // record's key and vendor.
-  TStoreResult NewBatchRow(const TOpenPayment& Record, TDocRow& Row);
+  TStoreResult NewBatchRow(const TOpenPayment& Record, TDocRow& Row) {
+    return TMemoStore::NewBatchRow(Record, MemoDef().RowKind, Row);
+  }
   // The vendor's open debit memos and those the record took (with the
   // balance they had before it, tagged as stored and linked to their batch
   // row), in key order.
-  TStoreResult LoadDebits(const TOpenPayment& Record, TDebitSelection& Debits);
+  TStoreResult LoadDebits(const TOpenPayment& Record, TDebitSelection& Debits) { return LoadMemos(Record, Debits); }
   // The keys of the stored debit apply records, in key order.
   std::vector<std::string> RecordKeys();
 
  protected:
   void WriteBesides(const TOpenPayment& Record, bool Deleting) override;
-
- private:
-  const TDebitSelection* debits_ = nullptr;
 };
 
 }  // namespace norvik
