@@ -132,21 +132,8 @@ TEST_F(DebitApplyTest, RecordIsSavedShownClearedAndDeleted) {
   const std::string folder = company.CompanyFolder();
   const std::vector<std::string> read{memos[0], memos[1], bills[0]};
   ForkedProcess reader([&](StepChannel& Channel) {
-    TDataSession session;
-    TDataDirectory* files = session.OpenDirectory("Company", folder);
-    std::string seen;
-    {
-      TCTable table(nullptr);
-      table.SetDataDirectory(files);
-      table.SetTableName("RECEHD.DB");
-      table.Open();
-      for (const std::string& k : read) {
-        if (table.FindKey({Variant(k)})) seen += ToString(table.FieldByName("BALANCE")->AsCurrency()) + ";";
-      }
-      table.Close();
-    }
-    session.CloseDirectory(files);
-    Channel.Send(seen);
+    TOtherWorkstation workstation(folder);
+    Channel.Send(workstation.Balances("RECEHD.DB", read));
   });
   EXPECT_EQ(reader.Receive(), ToString(Currency(0)) + ";" + ToString(Currency(0)) + ";" + ToString(Currency(80)) + ";");
   EXPECT_EQ(reader.Wait(), 0);
