@@ -19,6 +19,7 @@
 #include "documents/document_store.h"
 #include "engine/query/dataset/program_table.h"
 #include "engine/storage/data_session.h"
+#include "platform/core/currency.h"
 #include "platform/data/field.h"
 #include "support/company_tables.h"
 
@@ -162,6 +163,21 @@ class TOtherWorkstation {
     f->SetAsCurrency(f->AsCurrency() + Delta);
     table.Post();
     table.Close();
+  }
+  // The BALANCE of the rows Keys of a company table as this workstation
+  // reads them, each as ToString writes it and followed by ";" (a key
+  // without a row is left out).
+  std::string Balances(const char* Table, const std::vector<std::string>& Keys) {
+    TCTable table(nullptr);
+    table.SetDataDirectory(company_);
+    table.SetTableName(Table);
+    table.Open();
+    std::string seen;
+    for (const std::string& k : Keys) {
+      if (table.FindKey({Variant(k)})) seen += ToString(table.FieldByName("BALANCE")->AsCurrency()) + ";";
+    }
+    table.Close();
+    return seen;
   }
 
  private:

@@ -1,7 +1,5 @@
 #include "payments/forms/ap_apply_form.h"
 
-#include <QHeaderView>
-#include <QTableWidget>
 #include <algorithm>
 #include <cmath>
 
@@ -39,8 +37,6 @@ constexpr int kApGridCharWidth = 9;
 constexpr const char* kApDefaultGridFields = "Pay_Tag, Rece_No, Tran_Type, Rece_Date, Due_Date, Total, Balance, Adj_Amt, Appl_Amt";
 constexpr const char* kApDefaultGridTitles = "Paid, Number, Type, Date, Due Date, Total, Balance, Discount, Applied";
 constexpr const char* kApDefaultGridSizes = "5, 12, 12, 11, 11, 12, 12, 11, 12";
-
-bool IsApField(const std::string& Field, const char* Name) { return SameText(ufTrimStr(Field), Name); }
 
 std::string ApTr(const std::string& English) { return ufTranslateText(English); }
 
@@ -211,10 +207,7 @@ void TfrmApApply::FormCreate(TComponent* Sender) {
   upLoadPaidTypes();
   TfrmAPMaster::FormCreate(Sender);
   vendors_ = store_->TableRows("VENDOR.DB");
-  std::vector<std::string> names;
-  for (const TDocRow& v : vendors_) names.push_back(ufTrimStr(v.Text("VEND_NAME")));
-  std::sort(names.begin(), names.end());
-  dblkpName->Items().Assign(names);
+  upListVendorNames(dblkpName, vendors_);
   upSetupLayout(s.gLanguage, s.gCountry);
   banks_ = store_->TableRows("BANK.DB");
   std::vector<std::string> banks{""};
@@ -231,13 +224,7 @@ void TfrmApApply::FormCreate(TComponent* Sender) {
     const int size = c < sizes.size() ? std::max(4, std::atoi(sizes[c].c_str())) : 10;
     grdDetails->SetColWidths(static_cast<int>(c), size * kApGridCharWidth);
   }
-  if (auto* table = qobject_cast<QTableWidget*>(grdDetails->Widget())) {
-    for (std::size_t c = 0; c < gridFields_.size(); ++c) {
-      if (IsApField(gridFields_[c], "RECE_NO")) {
-        table->horizontalHeader()->setSectionResizeMode(static_cast<int>(c), QHeaderView::Stretch);
-      }
-    }
-  }
+  upStretchColumn(grdDetails, gridFields_, "RECE_NO");
   TableEmpty = PaymentKeys().empty();
   btnPrint->SetEnabled(true);
 }
@@ -264,9 +251,7 @@ void TfrmApApply::upSetupLayout(TLanguages Language, int Country) {
 void TfrmApApply::FormShow(TComponent* Sender) {
   TfrmAPMaster::FormShow(Sender);
   TableEmpty = PaymentKeys().empty();
-  btnNext->SetEnabled(!TableEmpty);
-  btnPrior->SetEnabled(!TableEmpty);
-  btnFind->SetEnabled(!TableEmpty);
+  upEnableBrowse(TableEmpty);
 }
 
 void TfrmApApply::FormActivate(TComponent*) {
@@ -302,7 +287,7 @@ void TfrmApApply::FormActivate(TComponent*) {
       std::string refusal;
       upShowPayment(payment_.Key(), refusal);
     } else if (HasPayment()) {
-      upShowVendor(payment_.Header.Text("VEND_ID"));
+      upShowVendor(lstAddress, payment_.Header.Text("VEND_ID"));
     }
   }
   upShowCurrency();
@@ -336,16 +321,6 @@ bool TfrmApApply::ufHeaderEditable() const {
   return ufHasModifyRight(RightsName, Mode == 0 ? TRightAdd::AlsoAdd : TRightAdd::ModifyOnly);
 }
 
-void TfrmApApply::upShowVendor(const std::string& VendId) {
-  if (!tblVendor->Active()) tblVendor->Open();
-  tblVendor->Refresh();
-  if (tblVendor->Locate("VEND_ID", Variant(VendId), {})) {
-    lstAddress->upRefresh();
-  } else {
-    lstAddress->upClear();
-  }
-}
-
 bool TfrmApApply::upNewForVendor(const std::string& VendId) {
   TOpenPayment fresh;
   const TStoreResult made = store_->NewPayment(TPaymentVariant::VendorPayment, VendId, fresh);
@@ -356,7 +331,7 @@ bool TfrmApApply::upNewForVendor(const std::string& VendId) {
   for (const auto& [field, value] : typedHeader_.Values()) fresh.Header.Set(field, value);
   fresh.Application.SetPaidTotal(fresh.Header.Money("PAID_AMT"));
   payment_ = std::move(fresh);
-  upShowVendor(VendId);
+  upShowVendor(lstAddress, VendId);
   return true;
 }
 
@@ -375,14 +350,9 @@ bool TfrmApApply::upShowPayment(const std::string& Key, std::string& Refusal) {
   upHideProgress();
   payment_ = std::move(loaded);
   typedHeader_ = TDocRow{};
-  Mode = 1;
-  HasContent = true;
-  Modified = false;
   GridActive = false;
-  ActiveSet = tblApphd;
-  pnlVendor->Widget()->setStyleSheet("QFrame, QLabel { background-color: silver; }");
-  dblkpName->SetEnabled(false);
-  upShowVendor(payment_.Header.Text("VEND_ID"));
+  upStoredMode(pnlVendor, dblkpName);
+  upShowVendor(lstAddress, payment_.Header.Text("VEND_ID"));
   upRefresh();
   return true;
 }
@@ -414,30 +384,12 @@ void TfrmApApply::FillGrid() {
   filling_ = true;
   const auto& rows = payment_.Application.Rows();
   const int count = HasContent && HasPayment() ? static_cast<int>(rows.size()) : 0;
-  grdDetails->SetRowCount(count + 1);
-  for (int r = 0; r < count; ++r) {
-    const TApplyRow& row = rows[r];
-    for (std::size_t c = 0; c < gridFields_.size(); ++c) {
-      const std::string f = ufTrimStr(gridFields_[c]);
-      std::string text;
-      if (IsApField(f, "PAY_TAG")) {
-        text = row.PaidInFull ? "X" : "";
-      } else if (IsApField(f, "APPL_AMT")) {
-        text = ufMoneyText(row.Applied);
-      } else if (IsApField(f, "ADJ_AMT")) {
-        text = ufMoneyText(row.Discount);
-      } else if (IsApField(f, "BALANCE")) {
-        text = ufMoneyText(row.BalanceBefore);
-      } else if (IsApField(f, "TOTAL")) {
-        text = ufMoneyText(row.Document.Money("TOTAL"));
-      } else if (IsApField(f, "RECE_DATE") || IsApField(f, "DUE_DATE") || IsApField(f, "DISC_DATE")) {
-        text = ufDateToText(ProgramSettings().gDateFormat, row.Document.Date(f));
-      } else {
-        text = row.Document.Text(f);
-      }
-      grdDetails->SetCells(static_cast<int>(c), r + 1, text);
-    }
-  }
+  upFillRows(grdDetails, count, gridFields_.size(), [&](std::size_t c, int r) {
+    const std::string f = ufTrimStr(gridFields_[c]);
+    std::string text;
+    if (!ufApplyCellText(rows[r], f, text)) text = rows[r].Document.Text(f);
+    return text;
+  });
   filling_ = false;
 }
 
@@ -448,10 +400,7 @@ void TfrmApApply::ShowTotals() {
 
 void TfrmApApply::ShowButtons() {
   if (Busy) return;
-  btnNext->SetEnabled(!TableEmpty);
-  btnPrior->SetEnabled(!TableEmpty);
-  btnFind->SetEnabled(!TableEmpty);
-  for (TButton* b : {btnSave, btnCancel, btnDelete, btnNew}) b->SetEnabled(true);
+  upShowRecordButtons(TableEmpty);
 }
 
 void TfrmApApply::upRefresh() {
@@ -526,10 +475,7 @@ void TfrmApApply::dblkpNameExit(TComponent*) {
   if (typed.empty()) return;
   upReadControls();
   vendors_ = store_->TableRows("VENDOR.DB");
-  const TDocRow* vendor = nullptr;
-  for (const TDocRow& v : vendors_) {
-    if (SameText(ufTrimStr(v.Text("VEND_NAME")), typed)) vendor = &v;
-  }
+  const TDocRow* vendor = ufVendorNamed(vendors_, typed);
   if (vendor == nullptr) {
     ufInform(T("This Vendor does not exist!...") + "  " + T("Click OK button to select another vendor."));
     btnCancelClick(nullptr);
@@ -564,7 +510,7 @@ void TfrmApApply::dblkpNameLookupRecChanged(TComponent*) {
   const std::string chosen = ufTrimStr(dblkpName->Text());
   vendors_ = store_->TableRows("VENDOR.DB");
   for (const TDocRow& v : vendors_) {
-    if (SameText(ufTrimStr(v.Text("VEND_NAME")), chosen)) upShowVendor(v.Text("VEND_ID"));
+    if (SameText(ufTrimStr(v.Text("VEND_NAME")), chosen)) upShowVendor(lstAddress, v.Text("VEND_ID"));
   }
   // Leaving the lookup accepts the vendor.
   TEdit* next = dbedtRef_No->Visible() ? dbedtRef_No : dbedtPaid_Date;
@@ -857,7 +803,7 @@ void TfrmApApply::chkAutoApplyClick(TComponent*) {
 void TfrmApApply::grdDetailsEnter(TComponent*) {
   if (!HasContent) return;
   GridActive = true;
-  for (TButton* b : {btnNew, btnSave, btnCancel, btnNext, btnPrior, btnFind, btnDelete}) b->SetEnabled(false);
+  upDisableRecordButtons();
 }
 
 void TfrmApApply::grdDetailsExit(TComponent*) {
@@ -900,7 +846,7 @@ bool TfrmApApply::upCommit() {
   }
   Modified = false;
   TableEmpty = false;
-  upShowVendor(payment_.Header.Text("VEND_ID"));
+  upShowVendor(lstAddress, payment_.Header.Text("VEND_ID"));
   upRefresh();
   return true;
 }
@@ -1054,7 +1000,7 @@ void TfrmApApply::ShowAt(int Index, TComponent* Sender) { upShowPaymentAt(*this,
 void TfrmApApply::btnNextClick(TComponent* Sender) {
   if (!ufBankChosen(ProgramSettings().gCountry)) return;
   if (GridActive) {
-    grdDetails->SetRow(std::min(grdDetails->Row() + 1, grdDetails->RowCount() - 1));
+    upStepGridRow(grdDetails, 1);
     return;
   }
   if (Mode == 0) {
@@ -1066,55 +1012,35 @@ void TfrmApApply::btnNextClick(TComponent* Sender) {
   const std::string before = payment_.Key();
   upAutoSave();
   if (Modified && HasPayment()) return;  // the save failed: the payment stays on screen
-  const std::vector<std::string> keys = PaymentKeys();
-  auto at = std::find(keys.begin(), keys.end(), before);
-  const int index = at == keys.end() ? CurrentIndex(keys) : static_cast<int>(at - keys.begin());
-  ShowAt(index + 1, Sender != nullptr ? Sender : btnNext);
+  upShowStepFrom(*this, PaymentKeys(), before, payment_.Key(), 1, false, Sender);
 }
 
 void TfrmApApply::btnPriorClick(TComponent* Sender) {
   if (!ufBankChosen(ProgramSettings().gCountry)) return;
   if (GridActive) {
-    grdDetails->SetRow(std::max(grdDetails->Row() - 1, 1));
+    upStepGridRow(grdDetails, -1);
     return;
   }
   const bool wasNew = Mode == 0;
   const std::string before = payment_.Key();
   upAutoSave();
   if (Modified && HasPayment()) return;
-  const std::vector<std::string> keys = PaymentKeys();
-  if (wasNew) {
-    // From a new payment the last one stored is shown.
-    ShowAt(static_cast<int>(keys.size()) - 1, Sender != nullptr ? Sender : btnPrior);
-    return;
-  }
-  auto at = std::find(keys.begin(), keys.end(), before);
-  const int index = at == keys.end() ? CurrentIndex(keys) + 1 : static_cast<int>(at - keys.begin());
-  ShowAt(index - 1, Sender != nullptr ? Sender : btnPrior);
+  upShowStepFrom(*this, PaymentKeys(), before, payment_.Key(), -1, wasNew, Sender);
 }
 
 void TfrmApApply::btnFindClick(TComponent* Sender) {
   ActiveSet = tblApphd;
   upAutoSave();
   if (Modified && HasPayment()) return;
-  if (!tblApphd->Active()) {
-    tblApphd->SetFilter("Bat = 'Q' or Bat = 'N' ");
-    tblApphd->SetFiltered(true);
-    tblApphd->Open();
-  }
-  tblApphd->Refresh();
-  if (!upFind()) return;
-  const std::string key = ufTrimStr(tblApphd->FieldByName("APPHD_ID")->AsString());
+  std::string key;
+  if (!upFindPayment("Bat = 'Q' or Bat = 'N' ", key)) return;
   if (!key.empty()) upShowCurrent(key, Sender);
 }
 
 // ---- Delete, print, help ----------------------------------------------------------------------------
 
 void TfrmApApply::btnDeleteClick(TComponent*) {
-  if (!ufHasDeleteRight(RightsName)) {
-    ufInform(T("You did not have the access right to delete."));
-    return;
-  }
+  if (!ufDeleteAllowed()) return;
   if (HasPayment() && ufInClosedPeriod(payment_.Header.Date("PAID_DATE"))) {
     ufInform(T("You can not delete this record.") + "\r" + T("Transaction date is prior to GL closing date."));
     return;
@@ -1141,14 +1067,10 @@ void TfrmApApply::btnDeleteClick(TComponent*) {
       ufInform(deleted.Message);
       return;
     }
-    upShowVendor(vendId);
+    upShowVendor(lstAddress, vendId);
     const std::vector<std::string> keys = PaymentKeys();
     TableEmpty = keys.empty();
-    btnNext->SetEnabled(!TableEmpty);
-    btnPrior->SetEnabled(!TableEmpty);
-    btnFind->SetEnabled(!TableEmpty);
-    if (TableEmpty) {
-      ufInform(T("Transaction has no record now... Please add new record."));
+    if (upNoneLeftAfterDelete(TableEmpty)) {
       upStartNew();
       return;
     }

@@ -157,7 +157,6 @@ class TfrmApApply : public TfrmAPMaster {
 
  private:
   bool upNewForVendor(const std::string& VendId);
-  void upShowVendor(const std::string& VendId);
   bool upShowPayment(const std::string& Key, std::string& Refusal);
   void upStartNew();
   // Undoes the payment and starts a fresh one, giving a never stored

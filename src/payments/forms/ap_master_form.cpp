@@ -1,15 +1,22 @@
 #include "payments/forms/ap_master_form.h"
 
+#include <QHeaderView>
+#include <QTableWidget>
+#include <algorithm>
+
 #include "common/forms/lookup_dialog.h"
 #include "common/forms/message_helpers.h"
 #include "common/forms/translator.h"
 #include "common/program_settings.h"
+#include "common/rights.h"
 #include "common/text_helpers.h"
 #include "documents/forms/line_dialogs.h"
 #include "documents/section_arranger.h"
 #include "engine/query/dataset/program_table.h"
+#include "payments/forms/address_list_box.h"
 #include "payments/payment_application.h"
 #include "payments/vendor_payment.h"
+#include "platform/core/conversions.h"
 #include "platform/data/field.h"
 #include "platform/ui/application.h"
 #include "platform/ui/control_builders.h"
@@ -124,6 +131,91 @@ void TfrmAPMaster::FormShow(TComponent*) {
       const QSize area = main->MDIArea()->size();
       if (area.width() > 200 && area.height() > 200) SetBounds(0, 0, area.width() - 5, area.height() - 5);
     }
+  }
+}
+
+bool TfrmAPMaster::upFindPayment(const char* Filter, std::string& Key) {
+  if (!tblApphd->Active()) {
+    tblApphd->SetFilter(Filter);
+    tblApphd->SetFiltered(true);
+    tblApphd->Open();
+  }
+  tblApphd->Refresh();
+  if (!upFind()) return false;
+  Key = ufTrimStr(tblApphd->FieldByName("APPHD_ID")->AsString());
+  return true;
+}
+
+void TfrmAPMaster::upStoredMode(TPanel* VendorPanel, TComboBox* VendorName) {
+  Mode = 1;
+  HasContent = true;
+  Modified = false;
+  ActiveSet = tblApphd;
+  VendorPanel->Widget()->setStyleSheet("QFrame, QLabel { background-color: silver; }");
+  VendorName->SetEnabled(false);
+}
+
+void TfrmAPMaster::upListVendorNames(TComboBox* Name, const std::vector<TDocRow>& Vendors) {
+  std::vector<std::string> names;
+  for (const TDocRow& v : Vendors) names.push_back(ufTrimStr(v.Text("VEND_NAME")));
+  std::sort(names.begin(), names.end());
+  Name->Items().Assign(names);
+}
+
+const TDocRow* TfrmAPMaster::ufVendorNamed(const std::vector<TDocRow>& Vendors, const std::string& Name) {
+  const TDocRow* vendor = nullptr;
+  for (const TDocRow& v : Vendors) {
+    if (SameText(ufTrimStr(v.Text("VEND_NAME")), Name)) vendor = &v;
+  }
+  return vendor;
+}
+
+bool TfrmAPMaster::ufDeleteAllowed() {
+  if (ufHasDeleteRight(RightsName)) return true;
+  ufInform(T("You did not have the access right to delete."));
+  return false;
+}
+
+bool TfrmAPMaster::upNoneLeftAfterDelete(bool TableEmpty) {
+  upEnableBrowse(TableEmpty);
+  if (TableEmpty) ufInform(T("Transaction has no record now... Please add new record."));
+  return TableEmpty;
+}
+
+void TfrmAPMaster::upEnableBrowse(bool TableEmpty) {
+  for (TButton* b : {btnNext, btnPrior, btnFind}) b->SetEnabled(!TableEmpty);
+}
+
+void TfrmAPMaster::upShowRecordButtons(bool TableEmpty) {
+  upEnableBrowse(TableEmpty);
+  for (TButton* b : {btnSave, btnCancel, btnDelete, btnNew}) b->SetEnabled(true);
+}
+
+void TfrmAPMaster::upDisableRecordButtons() {
+  for (TButton* b : {btnNew, btnSave, btnCancel, btnNext, btnPrior, btnFind, btnDelete}) b->SetEnabled(false);
+}
+
+void TfrmAPMaster::upStepGridRow(TStringGrid* Grid, int Step) {
+  Grid->SetRow(Step > 0 ? std::min(Grid->Row() + Step, Grid->RowCount() - 1) : std::max(Grid->Row() + Step, 1));
+}
+
+void TfrmAPMaster::upStretchColumn(TStringGrid* Grid, const std::vector<std::string>& Fields, const char* Field) {
+  auto* table = qobject_cast<QTableWidget*>(Grid->Widget());
+  if (table == nullptr) return;
+  for (std::size_t c = 0; c < Fields.size(); ++c) {
+    if (SameText(ufTrimStr(Fields[c]), Field)) {
+      table->horizontalHeader()->setSectionResizeMode(static_cast<int>(c), QHeaderView::Stretch);
+    }
+  }
+}
+
+void TfrmAPMaster::upShowVendor(TDBAddress* Address, const std::string& VendId) {
+  if (!tblVendor->Active()) tblVendor->Open();
+  tblVendor->Refresh();
+  if (!VendId.empty() && tblVendor->Locate("VEND_ID", Variant(VendId), {})) {
+    Address->upRefresh();
+  } else {
+    Address->upClear();
   }
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "documents/document_row.h"
 #include "platform/core/currency.h"
 #include "platform/ui/form.h"
 #include "platform/ui/std_controls.h"
@@ -19,6 +20,7 @@ namespace norvik {
 
 class TCTable;
 class TDataSet;
+class TDBAddress;
 class TDBLookupDialog;
 
 class TfrmAPMaster : public TForm {
@@ -47,6 +49,9 @@ class TfrmAPMaster : public TForm {
   void upPrepareFind(const std::string& Name);
   // Runs the Find dialog over the header; true when a record was chosen.
   bool upFind();
+  // The Find dialog over the payment headers that pass Filter (set when
+  // the table is first opened): true when one was chosen, its key in Key.
+  bool upFindPayment(const char* Filter, std::string& Key);
   void upEnterAsTab(char& Key);
   void upDeleteAllRows(TDataSet& Table);
   // Cancels a pending edit or insert of the header table and of DetailSet;
@@ -70,6 +75,43 @@ class TfrmAPMaster : public TForm {
   static std::vector<std::string> upLoadRscList(const std::string& RscName);
   // The pay-by text of the table's current payment header.
   static std::string ufGetPaidType(TDataSet& Table);
+  // Next, Prior and Find enabled while records are stored.
+  void upEnableBrowse(bool TableEmpty);
+  // The record buttons outside a grid: browsing as TableEmpty says, New,
+  // Save, Cancel and Delete on.
+  void upShowRecordButtons(bool TableEmpty);
+  // Inside a grid the record buttons are off: Next and Prior move its rows.
+  void upDisableRecordButtons();
+  // Next (Step 1) or Prior (Step -1) inside Grid: the row below or above,
+  // kept within the data rows.
+  static void upStepGridRow(TStringGrid* Grid, int Step);
+  // The column of Field among Fields (a grid's columns) takes the width the
+  // grid has to spare.
+  static void upStretchColumn(TStringGrid* Grid, const std::vector<std::string>& Fields, const char* Field);
+  // Fills Grid below its title row with Count rows of Columns cells;
+  // Cell(Column, Row) gives a cell's text (both from 0).
+  template <class CellText>
+  static void upFillRows(TStringGrid* Grid, int Count, std::size_t Columns, const CellText& Cell) {
+    Grid->SetRowCount(Count + 1);
+    for (int r = 0; r < Count; ++r) {
+      for (std::size_t c = 0; c < Columns; ++c) Grid->SetCells(static_cast<int>(c), r + 1, Cell(c, r));
+    }
+  }
+  // A stored payment is shown: existing mode, nothing changed yet, the
+  // vendor panel grey and its lookup locked.
+  void upStoredMode(TPanel* VendorPanel, TComboBox* VendorName);
+  // The vendors' names, sorted, as the lookup Name lists them.
+  static void upListVendorNames(TComboBox* Name, const std::vector<TDocRow>& Vendors);
+  // The vendor of Vendors named Name (the last of that name), or null.
+  static const TDocRow* ufVendorNamed(const std::vector<TDocRow>& Vendors, const std::string& Name);
+  // Without the right to delete the user is told so: false.
+  bool ufDeleteAllowed();
+  // After a delete: browsing follows whether records are left; with none
+  // left (TableEmpty) the user is told so. Gives TableEmpty.
+  bool upNoneLeftAfterDelete(bool TableEmpty);
+  // Shows the vendor VendId (read afresh) in Address, or clears it when
+  // there is no such vendor.
+  void upShowVendor(TDBAddress* Address, const std::string& VendId);
 
   // --- Handlers ---
   void FormCreate(TComponent* Sender);

@@ -1,7 +1,5 @@
 #include "payments/forms/debit_form.h"
 
-#include <QHeaderView>
-#include <QTableWidget>
 #include <algorithm>
 #include <cmath>
 
@@ -14,6 +12,7 @@
 #include "documents/forms/line_dialogs.h"
 #include "documents/section_arranger.h"
 #include "engine/query/dataset/program_table.h"
+#include "payments/forms/payment_amounts.h"
 #include "payments/forms/payment_moves.h"
 #include "payments/payment_records.h"
 #include "payments/vendor_payment.h"
@@ -168,23 +167,14 @@ void TfrmDebit::SetupGrid(TStringGrid* Grid, const char* Fields, const char* Cap
     Grid->SetColWidths(static_cast<int>(c), Sizes[c] * kDebitCharWidth);
   }
   // The number column takes what the panel has to spare.
-  if (auto* table = qobject_cast<QTableWidget*>(Grid->Widget())) {
-    for (std::size_t c = 0; c < Columns.size(); ++c) {
-      if (IsDebitField(Columns[c], "RECE_NO")) {
-        table->horizontalHeader()->setSectionResizeMode(static_cast<int>(c), QHeaderView::Stretch);
-      }
-    }
-  }
+  upStretchColumn(Grid, Columns, "RECE_NO");
 }
 
 void TfrmDebit::FormCreate(TComponent* Sender) {
   lstAddress->SetrLanguage(ProgramSettings().gLanguage);
   TfrmAPMaster::FormCreate(Sender);
   vendors_ = store_->TableRows("VENDOR.DB");
-  std::vector<std::string> names;
-  for (const TDocRow& v : vendors_) names.push_back(ufTrimStr(v.Text("VEND_NAME")));
-  std::sort(names.begin(), names.end());
-  dblkpName->Items().Assign(names);
+  upListVendorNames(dblkpName, vendors_);
   SetupGrid(grdDebit, kDebitGridFields, "grdDebit-Grid-Displays", kDebitGridTitles, {12, 8, 10, 10, 10, 10, 8},
             debitFields_);
   SetupGrid(grdDetails, kBillGridFields, "grdRecehd-Grid-Displays", kBillGridTitles, {12, 12, 12, 12, 12, 12},
@@ -223,16 +213,6 @@ bool TfrmDebit::ufEditable() const {
 
 // ---- Showing ----------------------------------------------------------------------------------------
 
-void TfrmDebit::upShowVendor(const std::string& VendId) {
-  if (!tblVendor->Active()) tblVendor->Open();
-  tblVendor->Refresh();
-  if (!VendId.empty() && tblVendor->Locate("VEND_ID", Variant(VendId), {})) {
-    lstAddress->upRefresh();
-  } else {
-    lstAddress->upClear();
-  }
-}
-
 void TfrmDebit::upShowGrid() {
   const bool apply = tabControl->ActivePageIndex() == 1;
   grdDebit->SetVisible(!apply);
@@ -249,26 +229,17 @@ void TfrmDebit::FillDebitGrid() {
   filling_ = true;
   const auto& rows = debits_.Rows();
   const int count = HasContent && HasRecord() ? static_cast<int>(rows.size()) : 0;
-  grdDebit->SetRowCount(count + 1);
-  for (int r = 0; r < count; ++r) {
+  upFillRows(grdDebit, count, debitFields_.size(), [&](std::size_t c, int r) -> std::string {
     const TDebitMemo& memo = rows[r];
-    for (std::size_t c = 0; c < debitFields_.size(); ++c) {
-      const std::string& f = debitFields_[c];
-      std::string text;
-      if (IsDebitField(f, "PAY_TAG")) {
-        text = memo.Tagged ? "X" : "";
-      } else if (IsDebitField(f, "BALANCE")) {
-        text = ufMoneyText(memo.Balance);
-      } else if (IsDebitField(f, "TOTAL")) {
-        text = ufMoneyText(memo.Document.Money("TOTAL"));
-      } else if (IsDebitField(f, "RECE_DATE")) {
-        text = ufDateToText(ProgramSettings().gDateFormat, memo.Document.Date("RECE_DATE"));
-      } else {
-        text = ufTrimStr(memo.Document.Text(f));
-      }
-      grdDebit->SetCells(static_cast<int>(c), r + 1, text);
+    const std::string& f = debitFields_[c];
+    if (IsDebitField(f, "PAY_TAG")) return memo.Tagged ? "X" : "";
+    if (IsDebitField(f, "BALANCE")) return ufMoneyText(memo.Balance);
+    if (IsDebitField(f, "TOTAL")) return ufMoneyText(memo.Document.Money("TOTAL"));
+    if (IsDebitField(f, "RECE_DATE")) {
+      return ufDateToText(ProgramSettings().gDateFormat, memo.Document.Date("RECE_DATE"));
     }
-  }
+    return ufTrimStr(memo.Document.Text(f));
+  });
   filling_ = false;
 }
 
@@ -276,45 +247,21 @@ void TfrmDebit::FillBillGrid() {
   filling_ = true;
   const auto& rows = payment_.Application.Rows();
   const int count = HasContent && HasRecord() ? static_cast<int>(rows.size()) : 0;
-  grdDetails->SetRowCount(count + 1);
-  for (int r = 0; r < count; ++r) {
-    const TApplyRow& row = rows[r];
-    for (std::size_t c = 0; c < billFields_.size(); ++c) {
-      const std::string& f = billFields_[c];
-      std::string text;
-      if (IsDebitField(f, "PAY_TAG")) {
-        text = row.PaidInFull ? "X" : "";
-      } else if (IsDebitField(f, "APPL_AMT")) {
-        text = ufMoneyText(row.Applied);
-      } else if (IsDebitField(f, "ADJ_AMT")) {
-        text = ufMoneyText(row.Discount);
-      } else if (IsDebitField(f, "BALANCE")) {
-        text = ufMoneyText(row.BalanceBefore);
-      } else if (IsDebitField(f, "TOTAL")) {
-        text = ufMoneyText(row.Document.Money("TOTAL"));
-      } else {
-        text = ufTrimStr(row.Document.Text(f));
-      }
-      grdDetails->SetCells(static_cast<int>(c), r + 1, text);
-    }
-  }
+  upFillRows(grdDetails, count, billFields_.size(), [&](std::size_t c, int r) {
+    std::string text;
+    if (!ufApplyCellText(rows[r], billFields_[c], text)) text = ufTrimStr(rows[r].Document.Text(billFields_[c]));
+    return text;
+  });
   filling_ = false;
 }
 
 void TfrmDebit::ShowTotals() {
-  const std::string debit = ufMoneyText(DebitTotal());
-  dbedtPaid_Amt->SetText(debit);
-  dbedtTota_Debit->SetText(debit);
-  dbedtApplied->SetText(ufMoneyText(AppliedTotal()));
-  dbedtTo_Apply->SetText(ufMoneyText(DebitTotal() - AppliedTotal()));
+  dbedtPaid_Amt->SetText(ufMoneyText(DebitTotal()));
+  upShowApplyTotals(payment_.Application, dbedtTota_Debit, dbedtApplied, dbedtTo_Apply,
+                    [](Currency Value) { return ufMoneyText(Value); });
 }
 
-void TfrmDebit::ShowButtons() {
-  btnNext->SetEnabled(!TableEmpty);
-  btnPrior->SetEnabled(!TableEmpty);
-  btnFind->SetEnabled(!TableEmpty);
-  for (TButton* b : {btnSave, btnCancel, btnDelete, btnNew}) b->SetEnabled(true);
-}
+void TfrmDebit::ShowButtons() { upShowRecordButtons(TableEmpty); }
 
 void TfrmDebit::upRefresh() {
   filling_ = true;
@@ -365,14 +312,9 @@ bool TfrmDebit::upShowRecord(const std::string& Key, std::string& Refusal) {
   payment_ = std::move(loaded);
   debits_ = std::move(debits);
   typedHeader_ = TDocRow{};
-  Mode = 1;
-  HasContent = true;
-  Modified = false;
   ActiveGrid = nullptr;
-  ActiveSet = tblApphd;
-  pnlVendor->Widget()->setStyleSheet("QFrame, QLabel { background-color: silver; }");
-  dblkpName->SetEnabled(false);
-  upShowVendor(payment_.Header.Text("VEND_ID"));
+  upStoredMode(pnlVendor, dblkpName);
+  upShowVendor(lstAddress, payment_.Header.Text("VEND_ID"));
   upRefresh();
   return true;
 }
@@ -383,25 +325,15 @@ void TfrmDebit::upShowCurrent(const std::string& Key, TComponent* Sender) {
     if (dbedtPaid_Date->CanFocus()) dbedtPaid_Date->SetFocus();
     return;
   }
-  // Another workstation deleted the record: nothing of it is pending here;
-  // offer to move on.
-  ufInform(T("Could not edit this record because other changing it...") + "\r" +
-           T("Please close that module or select other record."));
-  std::vector<std::string> keys = RecordKeys();
-  const TPaymentMove move =
-      Sender == btnNext ? TPaymentMove::Next : Sender == btnPrior ? TPaymentMove::Prior : TPaymentMove::Other;
-  const int target = ufMoveOnTarget(keys, Key, move);
-  TableEmpty = keys.empty();
-  if (keys.empty()) {
-    payment_ = TOpenPayment{};
-    upStartNew();
-    return;
-  }
-  if (target < 0) {
-    Close();
-    return;
-  }
-  upShowCurrent(keys[target], Sender);
+  upMoveOnAfterRefusal(RecordKeys(), Key, ufMoveOf(Sender, btnNext, btnPrior), TableEmpty,
+                       {.StartNew =
+                            [this] {
+                              payment_ = TOpenPayment{};
+                              upStartNew();
+                            },
+                        .Close = [this] { Close(); },
+                        .Show = [this, Sender](const std::string& Next) { upShowCurrent(Next, Sender); },
+                        .Separator = "\r"});
 }
 
 // ---- The vendor -------------------------------------------------------------------------------------
@@ -433,10 +365,7 @@ void TfrmDebit::dblkpNameExit(TComponent*) {
   }
   upReadControls();
   vendors_ = store_->TableRows("VENDOR.DB");
-  const TDocRow* vendor = nullptr;
-  for (const TDocRow& v : vendors_) {
-    if (SameText(ufTrimStr(v.Text("VEND_NAME")), typed)) vendor = &v;
-  }
+  const TDocRow* vendor = ufVendorNamed(vendors_, typed);
   TOpenPayment fresh;
   TDebitSelection debits;
   if (vendor != nullptr) {
@@ -464,7 +393,7 @@ void TfrmDebit::dblkpNameExit(TComponent*) {
   HasContent = true;
   TableEmpty = false;
   dblkpName->SetEnabled(false);
-  upShowVendor(payment_.Header.Text("VEND_ID"));
+  upShowVendor(lstAddress, payment_.Header.Text("VEND_ID"));
   upRefresh();
   if (dbedtPaid_Date->CanFocus()) dbedtPaid_Date->SetFocus();
 }
@@ -499,12 +428,12 @@ void TfrmDebit::tabControlChange(TComponent*) { upShowGrid(); }
 
 void TfrmDebit::grdDebitEnter(TComponent*) {
   ActiveGrid = grdDebit;
-  for (TButton* b : {btnNext, btnPrior, btnFind, btnCancel, btnNew, btnSave, btnDelete}) b->SetEnabled(false);
+  upDisableRecordButtons();
 }
 
 void TfrmDebit::grdDetailsEnter(TComponent*) {
   ActiveGrid = grdDetails;
-  for (TButton* b : {btnNext, btnPrior, btnFind, btnCancel, btnNew, btnSave, btnDelete}) b->SetEnabled(false);
+  upDisableRecordButtons();
 }
 
 void TfrmDebit::grdDebitExit(TComponent*) {
@@ -614,7 +543,7 @@ bool TfrmDebit::upCommit() {
   if (!loaded) ufInform(loaded.Message);
   Modified = false;
   TableEmpty = false;
-  upShowVendor(payment_.Header.Text("VEND_ID"));
+  upShowVendor(lstAddress, payment_.Header.Text("VEND_ID"));
   upRefresh();
   return true;
 }
@@ -704,26 +633,11 @@ void TfrmDebit::btnCancelClick(TComponent* Sender) {
 
 // ---- Browsing ----------------------------------------------------------------------------------------
 
-int TfrmDebit::CurrentIndex(const std::vector<std::string>& Keys) const {
-  if (!HasRecord()) return -1;
-  auto at = std::find(Keys.begin(), Keys.end(), payment_.Key());
-  if (at != Keys.end()) return static_cast<int>(at - Keys.begin());
-  return static_cast<int>(std::lower_bound(Keys.begin(), Keys.end(), payment_.Key()) - Keys.begin()) - 1;
-}
-
-void TfrmDebit::ShowAt(int Index, TComponent* Sender) {
-  const std::vector<std::string> keys = RecordKeys();
-  TableEmpty = keys.empty();
-  if (keys.empty()) return;
-  Index = std::clamp(Index, 0, static_cast<int>(keys.size()) - 1);
-  upShowCurrent(keys[Index], Sender);
-  btnNext->SetEnabled(Index + 1 < static_cast<int>(keys.size()));
-  btnPrior->SetEnabled(Index > 0);
-}
+void TfrmDebit::ShowAt(int Index, TComponent* Sender) { upShowPaymentAt(*this, RecordKeys(), Index, Sender); }
 
 void TfrmDebit::btnNextClick(TComponent* Sender) {
   if (ActiveGrid != nullptr) {
-    ActiveGrid->SetRow(std::min(ActiveGrid->Row() + 1, ActiveGrid->RowCount() - 1));
+    upStepGridRow(ActiveGrid, 1);
     return;
   }
   if (Mode == 0) {
@@ -732,46 +646,29 @@ void TfrmDebit::btnNextClick(TComponent* Sender) {
   }
   const std::string before = payment_.Key();
   if (!upSaveOrCancel()) return;
-  const std::vector<std::string> keys = RecordKeys();
-  auto at = std::find(keys.begin(), keys.end(), before);
-  const int index = at == keys.end() ? CurrentIndex(keys) : static_cast<int>(at - keys.begin());
-  ShowAt(index + 1, Sender != nullptr ? Sender : btnNext);
+  upShowStepFrom(*this, RecordKeys(), before, payment_.Key(), 1, false, Sender);
 }
 
 void TfrmDebit::btnPriorClick(TComponent* Sender) {
   if (ActiveGrid != nullptr) {
-    ActiveGrid->SetRow(std::max(ActiveGrid->Row() - 1, 1));
+    upStepGridRow(ActiveGrid, -1);
     return;
   }
   const bool wasNew = Mode == 0;
   const std::string before = payment_.Key();
   if (!upSaveOrCancel()) return;
-  const std::vector<std::string> keys = RecordKeys();
-  if (wasNew) {
-    // From a new record the last stored one is shown.
-    ShowAt(static_cast<int>(keys.size()) - 1, Sender != nullptr ? Sender : btnPrior);
-    return;
-  }
-  auto at = std::find(keys.begin(), keys.end(), before);
-  const int index = at == keys.end() ? CurrentIndex(keys) + 1 : static_cast<int>(at - keys.begin());
-  ShowAt(index - 1, Sender != nullptr ? Sender : btnPrior);
+  upShowStepFrom(*this, RecordKeys(), before, payment_.Key(), -1, wasNew, Sender);
 }
 
 void TfrmDebit::btnFindClick(TComponent* Sender) {
   ActiveSet = tblApphd;
   ActiveGrid = nullptr;
   if (!upSaveOrCancel()) return;
-  if (!tblApphd->Active()) {
-    tblApphd->SetFilter("(Bat = 'D') ");
-    tblApphd->SetFiltered(true);
-    tblApphd->Open();
-  }
-  tblApphd->Refresh();
-  if (!upFind()) {
+  std::string key;
+  if (!upFindPayment("(Bat = 'D') ", key)) {
     if (Mode == 1 && HasRecord()) upShowCurrent(payment_.Key(), Sender);
     return;
   }
-  const std::string key = ufTrimStr(tblApphd->FieldByName("APPHD_ID")->AsString());
   if (!key.empty()) upShowCurrent(key, Sender);
 }
 
@@ -800,10 +697,7 @@ void TfrmDebit::upClearBillApply(int Row) {
 }
 
 void TfrmDebit::btnDeleteClick(TComponent*) {
-  if (!ufHasDeleteRight(RightsName)) {
-    ufInform(T("You did not have the access right to delete."));
-    return;
-  }
+  if (!ufDeleteAllowed()) return;
   if (Mode == 0) {
     ShowMessage(T("No delete allowed during adding mode..."));
     upCancelAll();
@@ -847,11 +741,7 @@ void TfrmDebit::btnDeleteClick(TComponent*) {
   }
   const std::vector<std::string> keys = RecordKeys();
   TableEmpty = keys.empty();
-  btnNext->SetEnabled(!TableEmpty);
-  btnPrior->SetEnabled(!TableEmpty);
-  btnFind->SetEnabled(!TableEmpty);
-  if (TableEmpty) {
-    ufInform(T("Transaction has no record now... Please add new record."));
+  if (upNoneLeftAfterDelete(TableEmpty)) {
     upStartNew();
     return;
   }

@@ -117,7 +117,6 @@ class TfrmDebit : public TfrmAPMaster {
   bool upShowRecord(const std::string& Key, std::string& Refusal);
   void upStartNew();
   void upShowGrid();
-  void upShowVendor(const std::string& VendId);
   void upReadControls();
   void upRefresh();
   void FillDebitGrid();
@@ -125,7 +124,6 @@ class TfrmDebit : public TfrmAPMaster {
   void ShowTotals();
   void ShowButtons();
   bool ufEditable() const;
-  int CurrentIndex(const std::vector<std::string>& Keys) const;
   void ShowAt(int Index, TComponent* Sender);
   void SetupGrid(TStringGrid* Grid, const char* Fields, const char* CaptionsRow, const char* Captions,
                  const std::vector<int>& Sizes, std::vector<std::string>& Columns);

@@ -1,9 +1,12 @@
 #include "payments/forms/payment_amounts.h"
 
+#include "common/date_text.h"
 #include "common/forms/message_helpers.h"
+#include "common/program_settings.h"
 #include "common/text_helpers.h"
 #include "payments/forms/address_list_box.h"
 #include "payments/payment_application.h"
+#include "payments/vendor_payment.h"
 #include "platform/core/conversions.h"
 #include "platform/ui/std_controls.h"
 
@@ -21,6 +24,26 @@ void upShowApplyTotals(const TPaymentApplication& App, TEdit* Paid, TEdit* Appli
   Paid->SetText(MoneyText(App.PaidTotal()));
   Applied->SetText(MoneyText(App.AppliedTotal()));
   ToApply->SetText(MoneyText(App.PaidTotal() - App.AppliedTotal()));
+}
+
+bool ufApplyCellText(const TApplyRow& Row, const std::string& Field, std::string& Text) {
+  auto is = [&Field](const char* Name) { return SameText(Field, Name); };
+  if (is("PAY_TAG")) {
+    Text = Row.PaidInFull ? "X" : "";
+  } else if (is("APPL_AMT")) {
+    Text = ufMoneyText(Row.Applied);
+  } else if (is("ADJ_AMT")) {
+    Text = ufMoneyText(Row.Discount);
+  } else if (is("BALANCE")) {
+    Text = ufMoneyText(Row.BalanceBefore);
+  } else if (is("TOTAL")) {
+    Text = ufMoneyText(Row.Document.Money("TOTAL"));
+  } else if (is("RECE_DATE") || is("DUE_DATE") || is("DISC_DATE")) {
+    Text = ufDateToText(ProgramSettings().gDateFormat, Row.Document.Date(Field));
+  } else {
+    return false;
+  }
+  return true;
 }
 
 void upStartPaymentProgress(TPanel* Panel, TProgressBar* Bar, int Min, int Max, int Step) {

@@ -25,6 +25,12 @@ class TProgressBar;
 void upShowApplyTotals(const TPaymentApplication& App, TEdit* Paid, TEdit* Applied, TEdit* ToApply,
                        const std::function<std::string(Currency)>& MoneyText);
 
+// The text of a computed column Field of a payment's document Row in the
+// grid: the paid tag, the applied amount, the discount, the balance before
+// the payment, the total and the document's dates. False for a column the
+// document holds as text itself.
+bool ufApplyCellText(const TApplyRow& Row, const std::string& Field, std::string& Text);
+
 // The progress bar of a long walk over the payment's rows: it shows (in
 // its panel) only for more than a few rows.
 void upStartPaymentProgress(TPanel* Panel, TProgressBar* Bar, int Min, int Max, int Step);

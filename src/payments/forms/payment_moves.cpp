@@ -45,9 +45,19 @@ int ufPaymentIndex(const std::vector<std::string>& Keys, const std::string& Key)
   return static_cast<int>(std::lower_bound(Keys.begin(), Keys.end(), Key) - Keys.begin()) - 1;
 }
 
+int ufStepIndex(const std::vector<std::string>& Keys, const std::string& Before, const std::string& Current,
+                int Step) {
+  if (auto at = std::find(Keys.begin(), Keys.end(), Before); at != Keys.end()) {
+    return static_cast<int>(at - Keys.begin()) + Step;
+  }
+  // Next goes on past Current, Prior to Current itself (to the one before
+  // where it stood when it is not stored).
+  return ufPaymentIndex(Keys, Current) + (Step > 0 ? Step : 0);
+}
+
 void upMoveOnAfterRefusal(std::vector<std::string> Keys, const std::string& Key, TPaymentMove Move, bool& TableEmpty,
                           const TMoveOnSteps& Steps) {
-  ufInform(ufTranslateText("Could not edit this record because other changing it...") + "  " +
+  ufInform(ufTranslateText("Could not edit this record because other changing it...") + Steps.Separator +
            ufTranslateText("Please close that module or select other record."));
   const int target = ufMoveOnTarget(Keys, Key, Move);
   TableEmpty = Keys.empty();

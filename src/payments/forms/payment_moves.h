@@ -50,6 +50,8 @@ struct TMoveOnSteps {
   // The user cancelled the move: the form closes.
   std::function<void()> Close;
   std::function<void(const std::string& Key)> Show;
+  // What stands between the two lines of the message.
+  const char* Separator = "  ";
 };
 
 // Tells the user that the payment Key could not be shown (another
@@ -78,6 +80,12 @@ void upMoveOnFrom(Form& F, std::vector<std::string> Keys, const std::string& Key
 // stored takes the place of the one before it; -1 without a payment.
 int ufPaymentIndex(const std::vector<std::string>& Keys, const std::string& Key);
 
+// Where Next (Step 1) or Prior (Step -1) goes among Keys after the payment
+// Before was left (saved or undone): beside Before while it is stored,
+// else beside Current, the payment shown now (empty: none).
+int ufStepIndex(const std::vector<std::string>& Keys, const std::string& Before, const std::string& Current,
+                int Step);
+
 // Shows the payment at Index of Keys (clamped) as the button Sender would,
 // with Next and Prior enabled where there is one more.
 template <class Form>
@@ -89,6 +97,18 @@ void upShowPaymentAt(Form& F, const std::vector<std::string>& Keys, int Index, T
   F.upShowCurrent(Keys[Index], Sender);
   F.btnNext->SetEnabled(Index < last);
   F.btnPrior->SetEnabled(Index > 0);
+}
+
+// Shows the payment Next (Step 1) or Prior (Step -1) from Before, which was
+// just left (Current: the payment shown now), as the button Sender would,
+// or as that button when Sender is null. Prior from a new payment (FromNew)
+// shows the last one stored.
+template <class Form>
+void upShowStepFrom(Form& F, const std::vector<std::string>& Keys, const std::string& Before,
+                    const std::string& Current, int Step, bool FromNew, TComponent* Sender) {
+  const int index = FromNew && Step < 0 ? static_cast<int>(Keys.size()) - 1 : ufStepIndex(Keys, Before, Current, Step);
+  TComponent* button = Step > 0 ? F.btnNext : F.btnPrior;
+  upShowPaymentAt(F, Keys, index, Sender != nullptr ? Sender : button);
 }
 
 // The currency line of a payment ("rate-to id = rate-from home"): a stored

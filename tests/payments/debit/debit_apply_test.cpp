@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "common/program_settings.h"
-#include "engine/storage/data_session.h"
 #include "support/fixture_company.h"
 #include "support/forked_process.h"
 #include "debit_test_rows.h"
@@ -43,7 +42,7 @@ class DebitApplyTest : public ::testing::Test {
     upAddPurchaseDocument(vendorId, bills[0], "RECEIVE", 200);
     upAddPurchaseDocument(vendorId, "930009", "AP EXPENSE", 40);
   }
-  Currency VendorBalance() { return ufDebitRow("VENDOR.DB", vendorId).Money("CURR_BAL"); }
+  Currency VendorBalance() { return ufCompanyRow("VENDOR.DB", vendorId).Money("CURR_BAL"); }
   void ExpectInvariants(TPaymentStore& Store) {
     for (const std::string& f : Store.InvariantFaults(TPaymentSide::Payable)) ADD_FAILURE() << f;
   }
@@ -85,7 +84,7 @@ TEST_F(DebitApplyTest, RecordIsSavedShownClearedAndDeleted) {
   ASSERT_TRUE(store.Save(record));
   const std::string key = record.Key();
 
-  const TDocRow h = ufDebitRow("APPHD.DB", key);
+  const TDocRow h = ufCompanyRow("APPHD.DB", key);
   EXPECT_EQ(h.Text("BAT"), "D");
   EXPECT_EQ(h.Text("TRAN_TYPE"), "Debit Adjustment");
   EXPECT_EQ(h.Text("PAID_TYPE"), "");
@@ -93,21 +92,21 @@ TEST_F(DebitApplyTest, RecordIsSavedShownClearedAndDeleted) {
   EXPECT_EQ(h.Money("APPLIED"), Currency(120));
   EXPECT_EQ(h.Money("BALANCE"), Currency(30));
   EXPECT_EQ(ufTakenAmounts(key), (std::vector<Currency>{100, 50}));
-  for (const TDocRow& row : ufDebitRowsWhere("APBATCH.DB", "APPHD_ID", key)) {
+  for (const TDocRow& row : ufCompanyRowsWhere("APBATCH.DB", "APPHD_ID", key)) {
     EXPECT_EQ(row.Text("VEND_ID"), vendorId);
     EXPECT_FALSE(ufTrimStr(row.Text("BAT_NO")).empty());
   }
   for (const std::string& m : memos) {
-    const TDocRow memo = ufDebitRow("RECEHD.DB", m);
+    const TDocRow memo = ufCompanyRow("RECEHD.DB", m);
     EXPECT_EQ(memo.Money("BALANCE"), Currency(0)) << m;
     EXPECT_TRUE(memo.Flag("PAY_TAG")) << m;
     EXPECT_EQ(ufTrimStr(memo.Text("APPHD_ID")), "") << m;
   }
-  const std::vector<TDocRow> lines = ufDebitRowsWhere("APPDT.DB", "APPHD_ID", key);
+  const std::vector<TDocRow> lines = ufCompanyRowsWhere("APPDT.DB", "APPHD_ID", key);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].Money("APPL_AMT"), Currency(120));
   EXPECT_EQ(lines[0].Text("TRAN_TYPE"), "Payment");
-  const TDocRow bill = ufDebitRow("RECEHD.DB", bills[0]);
+  const TDocRow bill = ufCompanyRow("RECEHD.DB", bills[0]);
   EXPECT_EQ(bill.Money("BALANCE"), Currency(80));
   EXPECT_EQ(bill.Money("APPL_AMT"), Currency(0));
   EXPECT_EQ(bill.Money("ADJ_AMT"), Currency(0));
@@ -133,21 +132,8 @@ TEST_F(DebitApplyTest, RecordIsSavedShownClearedAndDeleted) {
   const std::string folder = company.CompanyFolder();
   const std::vector<std::string> read{memos[0], memos[1], bills[0]};
   ForkedProcess reader([&](StepChannel& Channel) {
-    TDataSession session;
-    TDataDirectory* files = session.OpenDirectory("Company", folder);
-    std::string seen;
-    {
-      TCTable table(nullptr);
-      table.SetDataDirectory(files);
-      table.SetTableName("RECEHD.DB");
-      table.Open();
-      for (const std::string& k : read) {
-        if (table.FindKey({Variant(k)})) seen += ToString(table.FieldByName("BALANCE")->AsCurrency()) + ";";
-      }
-      table.Close();
-    }
-    session.CloseDirectory(files);
-    Channel.Send(seen);
+    TOtherWorkstation workstation(folder);
+    Channel.Send(workstation.Balances("RECEHD.DB", read));
   });
   EXPECT_EQ(reader.Receive(), ToString(Currency(0)) + ";" + ToString(Currency(0)) + ";" + ToString(Currency(80)) + ";");
   EXPECT_EQ(reader.Wait(), 0);
@@ -167,10 +153,10 @@ TEST_F(DebitApplyTest, RecordIsSavedShownClearedAndDeleted) {
   ASSERT_TRUE(store.Save(shown));
   // The memo gets back what it gave (50), not its total (-70).
   EXPECT_EQ(ufDocumentBalances(memos), (std::vector<Currency>{0, -50}));
-  EXPECT_FALSE(ufDebitRow("RECEHD.DB", memos[1]).Flag("PAY_TAG"));
+  EXPECT_FALSE(ufCompanyRow("RECEHD.DB", memos[1]).Flag("PAY_TAG"));
   EXPECT_EQ(ufTakenAmounts(key), (std::vector<Currency>{100}));
   EXPECT_EQ(ufDocumentBalances(bills), (std::vector<Currency>{100}));
-  EXPECT_EQ(ufDebitRow("APPHD.DB", key).Money("BALANCE"), Currency(0));
+  EXPECT_EQ(ufCompanyRow("APPHD.DB", key).Money("BALANCE"), Currency(0));
   ExpectInvariants(store);
 
   // Deleting the record opens its memo again and removes everything of it.
@@ -178,10 +164,10 @@ TEST_F(DebitApplyTest, RecordIsSavedShownClearedAndDeleted) {
   shownDebits.upUntagAllCredits();
   ASSERT_TRUE(store.Delete(shown));
   EXPECT_EQ(ufDocumentBalances(memos), (std::vector<Currency>{-100, -50}));
-  for (const std::string& m : memos) EXPECT_FALSE(ufDebitRow("RECEHD.DB", m).Flag("PAY_TAG")) << m;
-  EXPECT_TRUE(ufDebitRow("APPHD.DB", key).Values().empty());
-  EXPECT_TRUE(ufDebitRowsWhere("APBATCH.DB", "APPHD_ID", key).empty());
-  EXPECT_TRUE(ufDebitRowsWhere("APPDT.DB", "APPHD_ID", key).empty());
+  for (const std::string& m : memos) EXPECT_FALSE(ufCompanyRow("RECEHD.DB", m).Flag("PAY_TAG")) << m;
+  EXPECT_TRUE(ufCompanyRow("APPHD.DB", key).Values().empty());
+  EXPECT_TRUE(ufCompanyRowsWhere("APBATCH.DB", "APPHD_ID", key).empty());
+  EXPECT_TRUE(ufCompanyRowsWhere("APPDT.DB", "APPHD_ID", key).empty());
   EXPECT_EQ(ufDocumentBalances(bills), (std::vector<Currency>{200}));
   EXPECT_EQ(VendorBalance(), Currency(500));
 }
@@ -215,11 +201,7 @@ TEST_F(DebitApplyTest, FailureInTheMiddleOfTheSaveOrDeleteWritesNothing) {
   AddDocuments();
   for (const char* failAt : {"APPHD.DB", "APPDT.DB", "APBATCH.DB", "RECEHD.DB"}) {
     bool fail = true;
-    TDocumentStoreEnv env;
-    env.BeforeWrite = [&](const std::string& Table) {
-      if (fail && Table == failAt) throw std::runtime_error("disk full");
-    };
-    TDebitApplyStore store(env);
+    TDebitApplyStore store(ufFailingWriteEnv(fail, failAt));
     TOpenPayment record;
     TDebitSelection debits;
     NewRecord(store, vendorId, record, debits);
@@ -251,28 +233,18 @@ TEST_F(DebitApplyTest, SecondWorkstationTakingTheSameMemoIsRefused) {
   const std::string folder = company.CompanyFolder();
   const std::string vendor = vendorId;
   ForkedProcess other([&](StepChannel& Channel) {
-    TDataSession session;
-    session.LockRetryCount = 50;
-    session.LockWaitTime = 5;
-    TDataDirectory* files = session.OpenDirectory("Company", folder);
-    TDataDirectory* ids = session.OpenDirectory("ID", folder + "ID");
-    {
-      TDocumentStoreEnv env;
-      env.Bind = [&](TCTable& Table, bool Id) { Table.SetDataDirectory(Id ? ids : files); };
-      TDebitApplyStore store(env);
-      TOpenPayment record;
-      TDebitSelection debits;
-      bool ok = store.NewPayment(TPaymentVariant::DebitApplication, vendor, record) && store.LoadDebits(record, debits);
-      ok = ok && debits.Rows().size() == 2u && debits.TagChange(0, true, record.Application);
-      Channel.Send(ok ? "loaded" : "error");
-      if (Channel.Receive() == "save") {
-        Sync(store, record, debits);
-        const TStoreResult r = store.Save(record);
-        Channel.Send(r ? "saved " + record.Key() : "error " + r.Message);
-      }
+    TOtherWorkstation workstation(folder);
+    TDebitApplyStore store(workstation.Env());
+    TOpenPayment record;
+    TDebitSelection debits;
+    bool ok = store.NewPayment(TPaymentVariant::DebitApplication, vendor, record) && store.LoadDebits(record, debits);
+    ok = ok && debits.Rows().size() == 2u && debits.TagChange(0, true, record.Application);
+    Channel.Send(ok ? "loaded" : "error");
+    if (Channel.Receive() == "save") {
+      Sync(store, record, debits);
+      const TStoreResult r = store.Save(record);
+      Channel.Send(r ? "saved " + record.Key() : "error " + r.Message);
     }
-    session.CloseDirectory(ids);
-    session.CloseDirectory(files);
   });
   ASSERT_EQ(other.Receive(), "loaded");
   TDebitApplyStore store;
@@ -288,9 +260,9 @@ TEST_F(DebitApplyTest, SecondWorkstationTakingTheSameMemoIsRefused) {
   EXPECT_EQ(refused.Message, "Document R920001 was changed by another user.\r"
                              "Nothing was saved. Please open the payment again.");
   // Nothing of this workstation's record was written.
-  EXPECT_EQ(ufDebitRow("APPHD.DB", record.Key()).Values().size(), 0u);
-  EXPECT_TRUE(ufDebitRowsWhere("APPDT.DB", "APPHD_ID", record.Key()).empty());
-  EXPECT_TRUE(ufDebitRowsWhere("APBATCH.DB", "APPHD_ID", record.Key()).empty());
+  EXPECT_EQ(ufCompanyRow("APPHD.DB", record.Key()).Values().size(), 0u);
+  EXPECT_TRUE(ufCompanyRowsWhere("APPDT.DB", "APPHD_ID", record.Key()).empty());
+  EXPECT_TRUE(ufCompanyRowsWhere("APBATCH.DB", "APPHD_ID", record.Key()).empty());
   EXPECT_EQ(ufDocumentBalances(bills), (std::vector<Currency>{200}));
   // Only the other workstation's record took the memo.
   EXPECT_EQ(ufTakenAmounts(saved.substr(6)), (std::vector<Currency>{100}));

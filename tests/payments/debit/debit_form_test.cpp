@@ -34,15 +34,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void GiveAllRights() {
-  ProgramSettings().gPasswordRequired = false;
-  TUserRights rights;
-  for (std::string_view r : ManagerRights()) {
-    for (TStringList* list : {&rights.Access, &rights.Modify, &rights.Delete, &rights.Add}) list->Add(std::string(r));
-  }
-  upSetProgramRights(rights);
-}
-
 class DebitFormTest : public ::testing::Test {
  protected:
   DebitFormTest() {
@@ -53,7 +44,7 @@ class DebitFormTest : public ::testing::Test {
     s.gCountry = 1;
     s.gGLClosingDate = 0;
     s.gGLCutOffDate = 0;
-    GiveAllRights();
+    upSetAllTestRights();
     vendorId = company.VendorId();
     upRegisterPaymentForms(services);
     ufTestMainWindow(main_, company.DataModule(), services);
@@ -61,7 +52,7 @@ class DebitFormTest : public ::testing::Test {
   ~DebitFormTest() override {
     SetModalHook({});
     upFreeTestMainWindow(main_);
-    GiveAllRights();
+    upSetAllTestRights();
   }
 
   TfrmDebit* Open() {
@@ -223,7 +214,7 @@ TEST_F(DebitFormTest, RecordIsTaggedAppliedAndSavedThroughTheControls) {
   ClickControl(form->btnSave);
   ProcessEvents();
   EXPECT_TRUE(answers.Texts().empty()) << answers.Texts().front();
-  const TDocRow h = ufDebitRow("APPHD.DB", key);
+  const TDocRow h = ufCompanyRow("APPHD.DB", key);
   EXPECT_EQ(h.Text("BAT"), "D");
   EXPECT_EQ(h.Money("PAID_AMT"), Currency(150));
   EXPECT_EQ(h.Money("APPLIED"), Currency(120));
@@ -358,11 +349,7 @@ TEST_F(DebitFormTest, FailedSaveWritesNothingAndKeepsTheRecord) {
   TfrmDebit* form = Open();
   ASSERT_NE(form, nullptr);
   bool fail = true;
-  TDocumentStoreEnv env;
-  env.BeforeWrite = [&](const std::string& Table) {
-    if (fail && Table == "RECEHD.DB") throw std::runtime_error("disk full");
-  };
-  form->upSetStoreEnv(env);
+  form->upSetStoreEnv(ufFailingWriteEnv(fail, "RECEHD.DB"));
   ChooseVendor(form);
   TagMemo(form, 0, true);
   ShowTab(form, 1);
@@ -509,11 +496,11 @@ TEST_F(DebitFormTest, RecordCycleShowsCancelsClearsAndDeletes) {
   ASSERT_EQ(answers.Texts().size(), 2u);
   EXPECT_EQ(answers.Texts()[0], "Do you want to delete this transaction?");
   EXPECT_EQ(answers.Texts()[1], "Transaction has no record now... Please add new record.");
-  EXPECT_TRUE(ufDebitRowsWhere("APBATCH.DB", "APPHD_ID", key).empty());
-  EXPECT_TRUE(ufDebitRowsWhere("APPDT.DB", "APPHD_ID", key).empty());
-  EXPECT_TRUE(ufDebitRow("APPHD.DB", key).Values().empty());
+  EXPECT_TRUE(ufCompanyRowsWhere("APBATCH.DB", "APPHD_ID", key).empty());
+  EXPECT_TRUE(ufCompanyRowsWhere("APPDT.DB", "APPHD_ID", key).empty());
+  EXPECT_TRUE(ufCompanyRow("APPHD.DB", key).Values().empty());
   EXPECT_EQ(ufDocumentBalances(memos), (std::vector<Currency>{-100, -50}));
-  for (const std::string& m : memos) EXPECT_FALSE(ufDebitRow("RECEHD.DB", m).Flag("PAY_TAG")) << m;
+  for (const std::string& m : memos) EXPECT_FALSE(ufCompanyRow("RECEHD.DB", m).Flag("PAY_TAG")) << m;
   EXPECT_EQ(ufDocumentBalances({"930001"}), (std::vector<Currency>{200}));
   EXPECT_TRUE(form->TableEmpty);
   EXPECT_EQ(form->Mode, 0);
