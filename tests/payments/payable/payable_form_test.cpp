@@ -482,6 +482,7 @@ TEST_F(PayableFormTest, AddressComposerFillsThePayeeAddress) {
   ASSERT_NE(form, nullptr);
   ASSERT_TRUE(form->OnCheckPage());
   ASSERT_TRUE(form->abBILL_ADD1->Visible());
+  Screenshots(form, "payable-check-composer");
   form->dbedtPay_Add1->SetText("Old Street");
   int composers = 0;
   SetModalHook([&](TForm* Shown) {
