@@ -7,23 +7,30 @@
 
 #include "common/amount_words.h"
 #include "common/date_text.h"
+#include "common/forms/address_form.h"
 #include "common/forms/lookup_dialog.h"
 #include "common/forms/message_helpers.h"
+#include "common/forms/settings_lists.h"
 #include "common/forms/translator.h"
 #include "common/program_settings.h"
 #include "common/rights.h"
+#include "common/settings_rows.h"
 #include "common/text_helpers.h"
 #include "documents/forms/line_dialogs.h"
 #include "documents/section_arranger.h"
 #include "engine/query/dataset/tessel_table.h"
 #include "payments/vendor_payment.h"
 #include "platform/core/conversions.h"
+#include "platform/data/data_link.h"
 #include "platform/data/field.h"
 #include "platform/ui/application.h"
 #include "platform/ui/control_builders.h"
+#include "platform/ui/db_controls.h"
 #include "platform/ui/message_service.h"
 #include "reporting/forms/print_launcher.h"
+#include "shell/data_module.h"
 #include "shell/main_window.h"
+#include "shell/splash_form.h"
 
 namespace norvik {
 
@@ -144,8 +151,11 @@ TfrmPayable::TfrmPayable(TComponent* AOwner) : TfrmAPMaster(AOwner, "frmPayable"
   for (int i = 0; i < 4; ++i) {
     *address[i] = MakeControl<TEdit>(this, pnlCheck, "dbedtPay_Add" + std::to_string(i + 1), 142, 36 + 26 * i, 300, 24);
   }
-  abBILL_ADD1 = MakeControl<TButton>(this, pnlCheck, "abBILL_ADD1", 446, 36, 26, 24);
+  // The address composer writes the line it builds into the first address
+  // box; the check takes it with the panel's other fields.
+  abBILL_ADD1 = MakeControl<TAddressButton>(this, pnlCheck, "abBILL_ADD1", 446, 36, 26, 24);
   abBILL_ADD1->SetCaption("...");
+  abBILL_ADD1->rEditBox = dbedtPay_Add1;
   edtAmountWords = MakeControl<TEdit>(this, pnlCheck, "edtAmountWords", 10, 176, 640, 24);
   edtAmountWords->SetReadOnly(true);
   edtAmountWords->SetTabStop(false);
@@ -169,7 +179,18 @@ TfrmPayable::TfrmPayable(TComponent* AOwner) : TfrmAPMaster(AOwner, "frmPayable"
     edit->OnExit = [this](TComponent*) { upReadCheckPanel(); };
     edit->OnEnter = Handler(this, &TfrmPayable::pnlCheckEnter);
   }
-  for (TComboBox* box : {dbcbxPaid_Type, dblkpBank_No}) box->OnExit = [this](TComponent*) { upReadCheckPanel(); };
+  dbcbxPaid_Type->OnExit = Handler(this, &TfrmPayable::dbcbxPaid_TypeExit);
+  dblkpBank_No->OnExit = [this](TComponent*) { upReadCheckPanel(); };
+  // The check numbers of the stored payments; nothing shows the list.
+  srcApphdLookup = new TDataSource(this);
+  srcApphdLookup->SetName("srcApphdLookup");
+  srcApphdLookup->SetDataSet(tblApphd);
+  lkpApphdID = MakeControl<TDBLookupComboBox>(this, pnlCheck, "lkpApphdID", 584, 150, 140, 24);
+  lkpApphdID->SetListSource(srcApphdLookup);
+  lkpApphdID->SetKeyField("APPHD_ID");
+  lkpApphdID->SetListField("APPHD_ID");
+  lkpApphdID->SetVisible(false);
+  lkpApphdID->OnKeyDown = Handler(this, &TfrmPayable::lkpApphdIDKeyDown);
 
   // --- The Select button beside Save ---
   btnBatchSave = MakeControl<TButton>(this, pnlButtons, "btnBatchSave", btnDelete->Left(),
@@ -205,16 +226,28 @@ TfrmPayable::TfrmPayable(TComponent* AOwner) : TfrmAPMaster(AOwner, "frmPayable"
   OnKeyPress = [this](TComponent*, char& Key) { upEnterAsTab(Key); };
 }
 
-TfrmPayable::~TfrmPayable() = default;
+TfrmPayable::~TfrmPayable() { FreeSplash(); }
 
 std::string TfrmPayable::Tr(const std::string& English) const { return ufTranslateText(English); }
 
 // ---- Life cycle -------------------------------------------------------------------------------
 
 void TfrmPayable::FormCreate(TComponent* Sender) {
+  // A progress window while the form is made and first shown.
+  if (splash_ == nullptr && norvik::Application != nullptr) {
+    splash_ = new TfrmSplash(norvik::Application);
+    splash_->ProgressBar->SetStep(20);
+    splash_->Show();
+    StepSplash();
+  }
   TfrmAPMaster::FormCreate(Sender);
+  StepSplash();
   const int country = ProgramSettings().gCountry;
   abBILL_ADD1->SetVisible(country == 6 || country == 14);
+  auto* main = norvik::Application != nullptr ? dynamic_cast<TfrmMain*>(norvik::Application->MainForm()) : nullptr;
+  if (main != nullptr) {
+    abBILL_ADD1->rDataSet = main->DataModule().tblAddress;
+  }
   lblDollars->SetVisible(ProgramSettings().gLanguage != Taiwanese);
   selectFields_ = PayableList("", kPayableSelectFields);
   checkFields_ = PayableList("", kPayableCheckFields);
@@ -224,21 +257,42 @@ void TfrmPayable::FormCreate(TComponent* Sender) {
   dbcbxPaid_Type->Items().Assign(upLoadRscList("ApPaidType"));
   if (dbcbxPaid_Type->Items().Count() > 0) dbcbxPaid_Type->SetItemIndex(0);
   upEnableCheckButtons();
+  StepSplash();
+}
+
+void TfrmPayable::StepSplash() {
+  if (splash_ == nullptr) return;
+  splash_->ProgressBar->StepIt();
+  // Painted now: the form is busy until it shows.
+  splash_->Widget()->repaint();
+}
+
+void TfrmPayable::FreeSplash() {
+  if (splash_ == nullptr) return;
+  TfrmSplash* splash = splash_;
+  splash_ = nullptr;
+  splash->Hide();
+  splash->Free();
 }
 
 void TfrmPayable::FormShow(TComponent* Sender) {
   if (!FirstShow) return;
   TfrmAPMaster::FormShow(Sender);
   FirstShow = false;
+  StepSplash();
   try {
     batch_ = std::make_unique<TPayableBatch>(env_);
     if (!batch_->CreateWorkTables()) throw std::runtime_error("work tables");
+    StepSplash();
     upSetupBankCombo();
     PageControl->SetActivePage(tabPayable);
     PageControlChange(PageControl);
   } catch (const std::exception&) {
+    // The window goes before the message, which would sit behind it.
+    FreeSplash();
     ShowMessage("For Developer only, Setup Tables and Form error...");
   }
+  FreeSplash();
 }
 
 void TfrmPayable::FormClose(TComponent*, TCloseAction& Action) {
@@ -670,6 +724,26 @@ void TfrmPayable::upReadCheckPanel() {
   set("NOTE", dbedtNote->Text());
   const TDateTime date = ufDateTextToDate(dbedtPaid_Date->Text(), ProgramSettings().gDateFormat);
   if (date > 0) batch_->SetCheckField(current_, "PAID_DATE", Variant::FromDate(date));
+}
+
+void TfrmPayable::dbcbxPaid_TypeExit(TComponent*) {
+  const std::string typed = ufTrimStr(dbcbxPaid_Type->Text());
+  auto* main = dynamic_cast<TfrmMain*>(norvik::Application->MainForm());
+  if (!typed.empty() && dbcbxPaid_Type->Items().IndexOf(typed) < 0 && main != nullptr &&
+      main->DataModule().tblSysRsc != nullptr) {
+    // The same question and the same written list as every "Pay by" box.
+    dbcbxPaid_Type->SetText(typed);
+    if (ufConfirmAddItem(*dbcbxPaid_Type)) {
+      upSetRsc(*main->DataModule().tblSysRsc, "ApPaidType", "RscMemo", ufComboItemsToText(*dbcbxPaid_Type));
+    }
+    // Adding the first item may select it; the typed text stays.
+    dbcbxPaid_Type->SetText(typed);
+  }
+  upReadCheckPanel();
+}
+
+void TfrmPayable::lkpApphdIDKeyDown(TComponent*, Word& Key, TShiftState) {
+  if (Key == VK_ESCAPE) lkpApphdID->SetVisible(false);
 }
 
 void TfrmPayable::btnNextClick(TComponent*) {

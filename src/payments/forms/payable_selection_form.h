@@ -18,6 +18,11 @@
 
 namespace norvik {
 
+class TAddressButton;
+class TDataSource;
+class TDBLookupComboBox;
+class TfrmSplash;
+
 class TfrmPayable : public TfrmAPMaster {
   Q_OBJECT
  public:
@@ -71,6 +76,13 @@ class TfrmPayable : public TfrmAPMaster {
   void btnHelpClick(TComponent* Sender) override;
   // A field of the check panel left: its text into the check.
   void upReadCheckPanel();
+  // "Pay by" left with a text not in its list: asks whether to add it and
+  // writes the whole list back to the settings row "ApPaidType".
+  void dbcbxPaid_TypeExit(TComponent* Sender);
+  // Esc hides the check-number lookup.
+  void lkpApphdIDKeyDown(TComponent* Sender, Word& Key, TShiftState Shift);
+  // The progress window of creation and first show; null once shown.
+  TfrmSplash* Splash() const { return splash_; }
 
   // --- Components ---
   TPageControl* PageControl;
@@ -104,7 +116,7 @@ class TfrmPayable : public TfrmAPMaster {
   TEdit* dbedtPay_Add2;
   TEdit* dbedtPay_Add3;
   TEdit* dbedtPay_Add4;
-  TButton* abBILL_ADD1;
+  TAddressButton* abBILL_ADD1;
   TEdit* edtAmountWords;
   TLabel* lblDollars;
   TEdit* dbedtRef_No;
@@ -114,6 +126,8 @@ class TfrmPayable : public TfrmAPMaster {
   TComboBox* dblkpBank_No;
   TEdit* dbedtNote;
   TButton* btnBatchSave;
+  TDataSource* srcApphdLookup;
+  TDBLookupComboBox* lkpApphdID;
 
  private:
   void upResetCriteria();
@@ -127,6 +141,8 @@ class TfrmPayable : public TfrmAPMaster {
   // Stores the checks Which; a refusal is shown. True when stored.
   bool upSave(const std::vector<std::size_t>& Which);
   std::string Tr(const std::string& English) const;
+  void StepSplash();
+  void FreeSplash();
 
   TDocumentStoreEnv env_;
   std::unique_ptr<TPayableBatch> batch_;
@@ -139,6 +155,7 @@ class TfrmPayable : public TfrmAPMaster {
   bool pageReady_ = false;
   bool gridActive_ = false;
   bool filling_ = false;
+  TfrmSplash* splash_ = nullptr;
 };
 
 }  // namespace norvik

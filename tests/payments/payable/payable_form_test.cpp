@@ -2,26 +2,38 @@
 // menu command: bills selected, a total applied with Auto Pay and by hand,
 // the page guards and their messages, checks built per vendor and stored
 // with Save and Select, a failure injected in Select, deleting a check and
-// closing. With NORVIK_SCREENSHOT_DIR set, both pages are painted there at
+// closing; the "Pay by" list grown from the check panel, the address
+// composer on the payee's address, the hidden check lookup and the progress
+// window of creation. With NORVIK_SCREENSHOT_DIR set, both pages are painted there at
 // 1280x800 and 1024x768.
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QEvent>
+#include <QProgressBar>
+#include <QWidget>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "common/forms/address_form.h"
 #include "common/program_settings.h"
 #include "common/rights.h"
+#include "common/settings_rows.h"
+#include "common/text_helpers.h"
 #include "engine/query/dataset/program_table.h"
 #include "engine/query/dataset/tessel_table.h"
 #include "payments/forms/payable_selection_form.h"
 #include "payments/forms/payment_forms.h"
 #include "platform/data/field.h"
 #include "platform/ui/application.h"
+#include "platform/ui/db_controls.h"
 #include "platform/ui/message_service.h"
+#include "shell/data_module.h"
 #include "shell/main_window.h"
 #include "shell/shell_services.h"
 #include "support/company_tables.h"
@@ -360,6 +372,156 @@ TEST_F(PayableFormTest, PrintStoresTheCheckAndHandsItToTheLauncher) {
   ProcessEvents();
   EXPECT_TRUE(HasText(answers, "btnPrintClick, This check record is already printed..."));
   EXPECT_EQ(PrintedClasses().size(), 1u);
+}
+
+// Watches the progress window while the form is made: whether it was shown,
+// how far its bar got, and whether one is left afterwards.
+class PayableSplashWatch : public QObject {
+ public:
+  PayableSplashWatch() { qApp->installEventFilter(this); }
+  ~PayableSplashWatch() override { qApp->removeEventFilter(this); }
+  static bool Left() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (widget->objectName() == "frmSplash") return true;
+    }
+    return false;
+  }
+  int shown = 0;
+  int furthest = 0;
+
+ protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    if (Watched->objectName() == "frmSplash" && Watched->isWidgetType()) {
+      if (Event->type() == QEvent::Show) ++shown;
+      if (auto* bar = static_cast<QWidget*>(Watched)->findChild<QProgressBar*>()) {
+        furthest = std::max(furthest, bar->value());
+      }
+    }
+    return false;
+  }
+};
+
+TEST_F(PayableFormTest, ProgressWindowWhileTheFormIsMade) {
+  TScriptedAnswerer answers;
+  PayableSplashWatch watch;
+  TfrmPayable* form = Open();
+  ASSERT_NE(form, nullptr);
+  ProcessEvents();
+  EXPECT_EQ(watch.shown, 1);
+  EXPECT_GE(watch.furthest, 60);
+  EXPECT_EQ(form->Splash(), nullptr);
+  EXPECT_FALSE(PayableSplashWatch::Left());
+  EXPECT_TRUE(answers.Texts().empty());
+}
+
+TEST_F(PayableFormTest, PayByTextAddedToTheSettingsList) {
+  TScriptedAnswerer answers;
+  TfrmPayable* form = OneCheckOf60();
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(form->OnCheckPage());
+  TTesselTable& rsc = *main_->DataModule().tblSysRsc;
+  const std::string before = ufGetRsc(rsc, "ApPaidType", "RscMemo");
+  ASSERT_EQ(TfrmAPMaster::upLoadRscList("ApPaidType"), (std::vector<std::string>{"Check", "Cash", "Credit Card"}));
+  struct Case {
+    const char* Typed;
+    TModalResult Answer;  // mrNone: no question expected
+    std::vector<std::string> List;
+  };
+  const std::vector<std::string> grown{"Check", "Cash", "Credit Card", "Wire"};
+  for (const Case& c : {Case{"Cash", mrNone, {"Check", "Cash", "Credit Card"}},
+                        Case{"Draft", mrNo, {"Check", "Cash", "Credit Card"}},
+                        Case{" Wire ", mrYes, grown},
+                        Case{"Wire", mrNone, grown}}) {
+    answers.Clear();
+    if (c.Answer != mrNone) answers.Answer(c.Answer);
+    form->dbcbxPaid_Type->SetText(c.Typed);
+    form->dbcbxPaid_TypeExit(form->dbcbxPaid_Type);
+    if (c.Answer == mrNone) {
+      EXPECT_TRUE(answers.Texts().empty()) << c.Typed;
+    } else {
+      const std::string typed = ufTrimStr(c.Typed);
+      EXPECT_EQ(answers.Texts(), std::vector<std::string>{"\" " + typed + "\" not found.\rAdd it to the list?"});
+      EXPECT_EQ(answers.Pending(), 0);
+    }
+    EXPECT_EQ(TfrmAPMaster::upLoadRscList("ApPaidType"), c.List) << c.Typed;
+    EXPECT_EQ(form->dbcbxPaid_Type->Items().ToVector(), c.List) << c.Typed;
+    // The check takes the typed method either way.
+    EXPECT_EQ(form->dbcbxPaid_Type->Text(), ufTrimStr(c.Typed));
+    EXPECT_EQ(form->Batch()->CheckList()[0].Header.Text("PAID_TYPE"), ufTrimStr(c.Typed));
+  }
+  // The list is written whole, as the other "Pay by" boxes write it.
+  EXPECT_EQ(ufGetRsc(rsc, "ApPaidType", "RscMemo"), "Check, Cash, Credit Card, Wire");
+  EXPECT_NE(before, ufGetRsc(rsc, "ApPaidType", "RscMemo"));
+
+  // Leaving the box for another control asks too.
+  answers.Clear();
+  answers.Answer(mrNo);
+  form->BoundsWidget()->activateWindow();
+  FocusControlForTest(form->dbcbxPaid_Type);
+  form->dbcbxPaid_Type->SetText("Money Order");
+  FocusControlForTest(form->dbedtRef_No);
+  EXPECT_EQ(answers.Texts(), std::vector<std::string>{"\" Money Order\" not found.\rAdd it to the list?"});
+  EXPECT_EQ(form->Batch()->CheckList()[0].Header.Text("PAID_TYPE"), "Money Order");
+}
+
+TEST_F(PayableFormTest, AddressComposerFillsThePayeeAddress) {
+  // The button is there only in countries 6 and 14.
+  for (const auto& [country, shown] : {std::pair{1, false}, std::pair{14, true}, std::pair{6, true}}) {
+    ProgramSettings().gCountry = country;
+    auto* form = new TfrmPayable(main_);
+    form->DoCreate();
+    ProcessEvents();
+    EXPECT_EQ(form->abBILL_ADD1->Visible(), shown) << country;
+    EXPECT_EQ(form->abBILL_ADD1->rDataSet, main_->DataModule().tblAddress);
+    form->Close();
+    ProcessEvents();
+  }
+  ProgramSettings().gCountry = 6;
+  TScriptedAnswerer answers;
+  TfrmPayable* form = OneCheckOf60();
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(form->OnCheckPage());
+  ASSERT_TRUE(form->abBILL_ADD1->Visible());
+  Screenshots(form, "payable-check-composer");
+  form->dbedtPay_Add1->SetText("Old Street");
+  int composers = 0;
+  SetModalHook([&](TForm* Shown) {
+    auto* composer = dynamic_cast<TfrmAddress*>(Shown);
+    ASSERT_NE(composer, nullptr);
+    ++composers;
+    EXPECT_EQ(composer->edtResult->Caption(), "Old Street");
+    composer->edtResult->SetCaption("1-2-3 Chiyoda");
+    composer->btnOK->Click();
+  });
+  form->abBILL_ADD1->Click();
+  SetModalHook({});
+  EXPECT_EQ(composers, 1);
+  EXPECT_EQ(form->dbedtPay_Add1->Text(), "1-2-3 Chiyoda");
+  const std::string key = form->Batch()->CheckList()[0].Key();
+  form->btnBatchSaveClick(form->btnBatchSave);
+  EXPECT_TRUE(answers.Texts().empty()) << answers.Texts().front();
+  EXPECT_EQ(ufCompanyRow("APPHD.DB", key).Text("PAY_ADD1"), "1-2-3 Chiyoda");
+}
+
+TEST_F(PayableFormTest, EscHidesTheCheckLookup) {
+  TScriptedAnswerer answers;
+  TfrmPayable* form = OneCheckOf60();
+  ASSERT_NE(form, nullptr);
+  TDBLookupComboBox* lookup = form->lkpApphdID;
+  ASSERT_EQ(form->FindComponent("lkpApphdID"), lookup);
+  // Nothing shows it.
+  EXPECT_FALSE(lookup->Visible());
+  lookup->SetVisible(true);
+  form->BoundsWidget()->activateWindow();
+  FocusControlForTest(lookup);
+  ASSERT_TRUE(lookup->Focused());
+  PressKey(VK_DOWN);
+  EXPECT_TRUE(lookup->Visible());
+  PressKey(VK_ESCAPE);
+  EXPECT_FALSE(lookup->Visible());
+  // The form stays open, on its check.
+  EXPECT_EQ(main_->ChildForm("frmPayable"), form);
+  EXPECT_TRUE(form->OnCheckPage());
 }
 
 TEST_F(PayableFormTest, SelectPageScreenshots) {
