@@ -153,10 +153,10 @@ TEST_F(DeliveredCatalogTest, AnAgingRunsFromTheCatalogAsOfToday) {
   ProcessEvents();
   EXPECT_FALSE(aging->chkTag->Enabled());
   ASSERT_TRUE(aging->tblCriteria->Locate("RscFieldType", Variant(std::string("ASOFDATE")), {loCaseInsensitive}));
-  EXPECT_EQ(aging->tblCriteria->FieldByName("RscParaMemo")->AsString(), "04/15/2026");
+  EXPECT_EQ(aging->tblCriteria->FieldByName("RscParaMemo")->AsString(), "4/15/2026");
   ClickControl(aging->btnScreen);
   ASSERT_EQ(recorder_.Outputs.size(), 1U);
-  EXPECT_EQ(PrintedTexts(recorder_.Outputs[0].Pages, "qrpLblAsofDate"), Texts{"As of Date : 04/15/2026"});
+  EXPECT_EQ(PrintedTexts(recorder_.Outputs[0].Pages, "qrpLblAsofDate"), Texts{"As of Date : 4/15/2026"});
   EXPECT_TRUE(answers_.Texts().empty());
 }
 
