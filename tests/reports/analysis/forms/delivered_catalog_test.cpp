@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QPointer>
+#include <cstdlib>
 #include <set>
 
 #include "analysis_report_fixture.h"
@@ -119,6 +120,11 @@ TEST_F(DeliveredCatalogTest, LedgerAndReceivableReportsAreListedUnderTheirCatego
     ASSERT_TRUE(catalog_->tblCategory->Locate("ProgramName", Variant(std::string(c.Key)), {})) << c.Key;
     EXPECT_EQ(catalog_->tblCategory->FieldByName("Category")->AsString(), c.Category);
     EXPECT_EQ(catalog_->tblCategory->FieldByName("ReportName")->AsString(), c.ReportName);
+  }
+  // With NORVIK_SCREENSHOT_DIR set, the catalog on its longest names is painted there.
+  if (const char* folder = std::getenv("NORVIK_SCREENSHOT_DIR"); folder != nullptr) {
+    ASSERT_TRUE(ChooseCategory("Accounts Receivable"));
+    EXPECT_TRUE(SaveScreenshot(catalog_->BoundsWidget()->window(), std::string(folder) + "/delivered_catalog.png"));
   }
 }
 
