@@ -198,6 +198,11 @@ TfrmMain::TfrmMain(TComponent* AOwner, TdbmMain& DataModule, TShellServices& Ser
   pnlToolBar->SetCaption("");
   pnlToolBar->SetAlign(alTop);
   pnlToolBar->SetHeight(60);
+  // A narrower window lays the buttons out again, with the arrows when they
+  // no longer fit, instead of drawing the last ones over the exit button.
+  pnlToolBar->OnResize = [this](TComponent*) {
+    if (shown_ && !toolButtons_.empty()) upArrangeToolBar(nullptr);
+  };
   auto fixedButton = [this](const char* Name, const char* Caption, TAlign Align) {
     auto* button = new TSpeedButton(this);
     button->SetName(Name);

@@ -626,6 +626,30 @@ TEST_F(MainWindowTest, TheToolbarScrollsAt800PixelsAndHidesCheckManagersOutsideT
   EXPECT_TRUE(shown().empty());
 }
 
+TEST_F(MainWindowTest, NarrowingTheWindowLaysTheToolbarOutAgain) {
+  // Shown wide, then made narrower by the user: the buttons must not run
+  // under the exit button; the arrows come and every button stays reachable.
+  TfrmMain& main = ShownMain();
+  main.SetWidth(1600);
+  ProcessEvents();
+  main.upArrangeToolBar(nullptr);
+  for (const int width : {1024, 800, 1366}) {
+    main.SetWidth(width);
+    ProcessEvents();
+    ASSERT_EQ(main.pnlToolBar->Width(), width);
+    int rightEdge = width;
+    for (TSpeedButton* fixed : {main.spbRight, main.spbSnapShot, main.spbMain, main.spbExit}) {
+      if (fixed->Visible()) rightEdge = std::min(rightEdge, fixed->Left());
+    }
+    int right = 0;
+    for (TSpeedButton* button : main.ToolButtons()) {
+      if (button->Visible()) right = std::max(right, button->Left() + button->Width());
+    }
+    EXPECT_GT(right, 0) << width;
+    EXPECT_LE(right, rightEdge) << width;
+  }
+}
+
 TEST_F(MainWindowTest, ButtonsShownByTheRightsAreLaidOutSideBySide) {
   // The rights service shows every button the user may use, as the program's
   // does when no password is required; the layout must still leave out the

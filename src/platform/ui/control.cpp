@@ -460,7 +460,9 @@ void TControl::KeyUp(Word& Key, TShiftState Shift) {
   if (OnKeyUp) OnKeyUp(this, Key, Shift);
 }
 
-void TControl::Resized() {}
+void TControl::Resized() {
+  if (OnResize) OnResize(this);
+}
 
 bool TControl::FilterEvent(QObject* watched, QEvent* event) {
   if (!alive_) return false;

@@ -147,7 +147,7 @@ class TControl : public TComponent {
  protected:
   // Handles a Qt event of the widget before the widget does; true consumes it.
   virtual bool HandleEvent(QObject* watched, QEvent* event);
-  // Called after the widget's client area changed size.
+  // Called after the widget's client area changed size; fires OnResize.
   virtual void Resized();
   // Whether a left click on the widget runs Click (controls whose Qt widget
   // reports its own clicks say false).

@@ -847,6 +847,7 @@ void TDBGrid::UpdateBufferCount() {
 
 void TDBGrid::Resized() {
   UpdateBufferCount();
+  TControl::Resized();
 }
 
 void TDBGrid::ColEnter() {
