@@ -154,7 +154,7 @@ TWorkTableDef ufRegisterLinesTableDef() {
           {{"byBank_ID", "Bank_ID;DATE"}}};
 }
 
-TWorkTableDef ufPreviousBalanceTableDef() {
+TWorkTableDef ufRegisterPreviousBalanceTableDef() {
   return {{{"Bank_ID", ftString, 6}, {"PreviousBalance", ftCurrency}}, {}};
 }
 

@@ -89,7 +89,7 @@ TRegisterSummary ufRegisterSummary(const TBankAccount& Bank, const TBankBooks& B
 
 // The work tables (IND and PrimaryIndex are added by TWorkTables).
 TWorkTableDef ufRegisterLinesTableDef();
-TWorkTableDef ufPreviousBalanceTableDef();
+TWorkTableDef ufRegisterPreviousBalanceTableDef();
 TWorkTableDef ufRegisterSummaryTableDef();
 
 }  // namespace norvik

@@ -13,24 +13,15 @@
 #include "reporting/criteria_store.h"
 #include "reporting/forms/print_launcher.h"
 #include "reports/bank/bank_tables.h"
+#include "reports/bank/forms/account_register_report.h"
+#include "reports/bank/forms/bank_report_layout.h"
 
 namespace norvik {
 
 namespace {
 
-constexpr int kTextHeight = 17;
-
-struct TReconColumn {
-  const char* Name;
-  const char* Heading;
-  const char* Field;
-  int Left;
-  int Width;
-  TAlignment Alignment;
-};
-
 // The landscape page is 1,008 px between the margins.
-constexpr TReconColumn kColumns[] = {
+constexpr TBankColumn kColumns[] = {
     {"REF_NO", "Reference No.", "REF_NO", 0, 90, taLeftJustify},
     {"DATE", "Date", "DATE", 94, 80, taLeftJustify},
     {"NOTE", "Vendor/Note", "NOTE", 178, 250, taLeftJustify},
@@ -39,33 +30,18 @@ constexpr TReconColumn kColumns[] = {
     {"AMOUNT2", "Amount", "AMOUNT2", 876, 130, taRightJustify},
 };
 
-void Bind(TCTable& Table, const char* Name, const char* Index = "") {
-  Table.SetDatabaseName(kCompanyDatabase);
-  Table.SetTableName(Name);
-  if (*Index != '\0') Table.SetIndexName(Index);
-}
-
 }  // namespace
 
 TBankReconciliationRpt::TBankReconciliationRpt(TComponent* AOwner)
     : TReportForm(AOwner, kBankReconciliationKey) {
   SetName("BankReconciliationRpt");
-  const auto table = [this](const char* Name) {
-    auto* t = new TCTable(this);
-    t->SetName(Name);
-    return t;
-  };
-  dbtblBank = table("dbtblBank");
-  Bind(*dbtblBank, "BANK.DB", "byBANK_NAME");
-  dbtblAPPHD = table("dbtblAPPHD");
-  Bind(*dbtblAPPHD, "APPHD.DB");
-  dbtblARPHD = table("dbtblARPHD");
-  Bind(*dbtblARPHD, "ARPHD.DB");
-  dbtblDeposit = table("dbtblDeposit");
-  Bind(*dbtblDeposit, "DEPOSIT.DB");
-  dbtblRecon = table("dbtblRecon");
-  Bind(*dbtblRecon, "RECON.DB");
-  dbtblTemp = table("dbtblTemp");
+  dbtblBank = ufBankSourceTable(this, "dbtblBank", "BANK.DB", "byBANK_NAME");
+  dbtblAPPHD = ufBankSourceTable(this, "dbtblAPPHD", "APPHD.DB");
+  dbtblARPHD = ufBankSourceTable(this, "dbtblARPHD", "ARPHD.DB");
+  dbtblDeposit = ufBankSourceTable(this, "dbtblDeposit", "DEPOSIT.DB");
+  dbtblRecon = ufBankSourceTable(this, "dbtblRecon", "RECON.DB");
+  dbtblTemp = new TCTable(this);
+  dbtblTemp->SetName("dbtblTemp");
   dbtblTemp->SetTableName("rec.DB");
   dbtblTemp->SetIndexName("byIndexing");
   dbsrcTemp = new TDataSource(this);
@@ -105,28 +81,19 @@ void TBankReconciliationRpt::BuildLayout() {
       ++pageCounter_;
     }
   };
-  TQRLabel* bankLabel = AddLabel(this, qrpPageHeader1, "qrpLblBankAccount", "Bank Account", 0, 4);
-  bankLabel->SetBounds(0, 4, 700, kTextHeight);
+  TQRLabel* bankLabel = AddBankLabel(this, qrpPageHeader1, "qrpLblBankAccount", "Bank Account", 0, 4, 700);
   bankLabel->OnPrint = [this](TComponent*, std::string& Value) {
     const auto bank = banks_.find(CurrentBankId());
     if (bank == banks_.end()) return;
     Value += ": " + bank->second.BankName + " " + bank->second.BankAcctName + " " + bank->second.BankAcctNo;
   };
-  TQRLabel* pageLabel = AddLabel(this, qrpPageHeader1, "qrpLblPageNo", "Page No.", 876, 4);
-  pageLabel->SetBounds(876, 4, 130, kTextHeight);
-  pageLabel->SetAlignment(taRightJustify);
+  TQRLabel* pageLabel = AddBankLabel(this, qrpPageHeader1, "qrpLblPageNo", "Page No.", 876, 4, 130, taRightJustify);
   pageLabel->OnPrint = [this](TComponent*, std::string& Value) { Value += " " + std::to_string(pageCounter_); };
 
   qrpSubDetail = AddBand(this, qrpQuickReport, "qrpSubDetail", rbDetail, 18);
   qrpSubDetail->BeforePrint = [this](TQRBand* Sender, bool& PrintBand) { qrpSubDetailBeforePrint(Sender, PrintBand); };
-  for (const TReconColumn& column : kColumns) {
-    const std::string name = column.Name;
-    TQRLabel* heading = AddLabel(this, qrpPageHeader1, "qrpLbl" + name, column.Heading, column.Left, 26);
-    heading->SetBounds(column.Left, 26, column.Width, kTextHeight);
-    heading->SetAlignment(column.Alignment);
-    TQRDBText* text = AddDBText(this, qrpSubDetail, "qrpDBTxt" + name, dbsrcTemp, column.Field, column.Left, 1);
-    text->SetBounds(column.Left, 1, column.Width, kTextHeight);
-    text->SetAlignment(column.Alignment);
+  for (const TBankColumn& column : kColumns) {
+    TQRDBText* text = AddBankColumn(this, qrpPageHeader1, 26, qrpSubDetail, dbsrcTemp, column);
     const std::string field = column.Field;
     if (field == "DATE") {
       text->OnPrint = [this](TComponent*, std::string& Value) {
@@ -204,6 +171,8 @@ void TBankReconciliationRpt::qrpSubDetailBeforePrint(TQRBand* Sender, bool& /*Pr
 void upRegisterBankReports() {
   RegisterReportClass("TBankReconciliationRpt",
                       [](TComponent* Owner) -> TForm* { return new TBankReconciliationRpt(Owner); });
+  RegisterReportClass("TAccountsRegisterSummaryRpt",
+                      [](TComponent* Owner) -> TForm* { return new TAccountsRegisterSummaryRpt(Owner); });
 }
 
 }  // namespace norvik
