@@ -32,12 +32,17 @@ std::vector<Row> ReadAll(TDataSet& Data, Read&& ReadRow) {
 
 }  // namespace
 
+TBankAccount ufReadBank(const TDataSet& Banks) {
+  return {Text(Banks, "BANK_ID"),      Text(Banks, "BANK_NO"),  Text(Banks, "BANK_NAME"), Text(Banks, "BANK_ACCT_NAME"),
+          Text(Banks, "BANK_ACCT_NO"), Money(Banks, "BEG_BAL"), Date(Banks, "BAL_ASOF")};
+}
+
 std::vector<TBankAccount> ufReadBanks(TDataSet& Banks) {
-  return ReadAll<TBankAccount>(Banks, [&](std::vector<TBankAccount>& Rows) {
-    Rows.push_back({Text(Banks, "BANK_ID"), Text(Banks, "BANK_NO"), Text(Banks, "BANK_NAME"),
-                    Text(Banks, "BANK_ACCT_NAME"), Text(Banks, "BANK_ACCT_NO"), Money(Banks, "BEG_BAL"),
-                    Date(Banks, "BAL_ASOF")});
-  });
+  return ReadAll<TBankAccount>(Banks, [&](std::vector<TBankAccount>& Rows) { Rows.push_back(ufReadBank(Banks)); });
+}
+
+void upForEachBank(TDataSet& Banks, const std::function<void(const TBankAccount&)>& Visit) {
+  for (Banks.First(); !Banks.Eof(); Banks.Next()) Visit(ufReadBank(Banks));
 }
 
 std::vector<TBankMovement> ufReadMovements(TDataSet& Deposits) {
@@ -80,6 +85,16 @@ std::vector<TCheckBatch> ufReadBatches(TDataSet& Batches, TDataSet& JournalHeade
     }
     Rows.push_back(std::move(batch));
   });
+}
+
+TBankBooks ufReadBankBooks(const TBankBookSources& Sources, bool ChecksOnly) {
+  TBankBooks books;
+  books.Movements = ufReadMovements(Sources.Deposits);
+  books.CustomerBatches =
+      ufReadBatches(Sources.CustomerBatches, Sources.JournalHeaders, Sources.JournalLines, "CUST_NAME", ChecksOnly);
+  books.VendorBatches =
+      ufReadBatches(Sources.VendorBatches, Sources.JournalHeaders, Sources.JournalLines, "VEND_NAME", ChecksOnly);
+  return books;
 }
 
 std::vector<TPaidHeader> ufReadPaidHeaders(TDataSet& Headers, const char* NameField, const char* ClearedField) {

@@ -1,6 +1,7 @@
 #include "reports/bank/forms/account_register_report.h"
 
 #include "common/date_text.h"
+#include "common/forms/dictionary.h"
 #include "engine/query/dataset/program_table.h"
 #include "platform/data/data_link.h"
 #include "platform/data/field.h"
@@ -36,22 +37,18 @@ constexpr TAmountColumn kAmountColumns[] = {
     {{"Balance", "Balance", "Balance", 678, 90, taRightJustify}, &S::Balance},
 };
 
-Currency Money(const TCTable& Table, const char* Field) {
-  const TField* field = Table.FieldByName(Field);
-  return field->IsNull() ? Currency() : field->AsCurrency();
-}
-
 }  // namespace
 
 TAccountsRegisterSummaryRpt::TAccountsRegisterSummaryRpt(TComponent* AOwner)
     : TReportForm(AOwner, kAccountsRegisterSummaryKey) {
   SetName("AccountsRegisterSummaryRpt");
-  dbtblBankAcct = ufBankSourceTable(this, "dbtblBankAcct", "BANK.DB", "byBANK_NAME");
-  dbtblDeposit = ufBankSourceTable(this, "dbtblDeposit", "DEPOSIT.DB");
-  dbtblARBatch = ufBankSourceTable(this, "dbtblARBatch", "ARBATCH.DB");
-  dbtblAPBatch = ufBankSourceTable(this, "dbtblAPBatch", "APBATCH.DB");
-  dbtblJourHd = ufBankSourceTable(this, "dbtblJourHd", "JOURHD.DB");
-  dbtblJourDt = ufBankSourceTable(this, "dbtblJourDt", "JOURDT.DB");
+  books_ = ufBankBookTables(this);
+  dbtblBankAcct = books_.Banks;
+  dbtblDeposit = books_.Deposits;
+  dbtblARBatch = books_.CustomerBatches;
+  dbtblAPBatch = books_.VendorBatches;
+  dbtblJourHd = books_.JournalHeaders;
+  dbtblJourDt = books_.JournalLines;
   dbtblAccountRegister = new TCTable(this);
   dbtblAccountRegister->SetName("dbtblAccountRegister");
   dbtblAccountRegister->SetTableName("reg.DB");
@@ -67,9 +64,7 @@ TAccountsRegisterSummaryRpt::TAccountsRegisterSummaryRpt(TComponent* AOwner)
   upTranslate();
   upAddCriteriaLines(*qrpPageHeader1);
   upApplyCriteria(*dbtblBankAcct);
-  for (TCTable* source : {dbtblBankAcct, dbtblDeposit, dbtblARBatch, dbtblAPBatch, dbtblJourHd, dbtblJourDt}) {
-    upOpenData(*source);
-  }
+  for (TCTable* source : books_.All()) upOpenData(*source);
   CreateTempTable(*dbtblAccountRegister, ufRegisterSummaryTableDef());
   upLoadCheckStatusCodes();
 }
@@ -96,7 +91,7 @@ void TAccountsRegisterSummaryRpt::BuildLayout() {
     TQRDBText* text = AddBankColumn(this, qrpPageHeader1, 4, qrpSubDetail, dbsrcAccountRegister, amount.Column);
     const std::string field = amount.Column.Field;
     text->OnPrint = [this, field](TComponent*, std::string& Value) {
-      Value = ufLineAmountText(Money(*dbtblAccountRegister, field.c_str()), Formats());
+      Value = ufLineAmountText(ufFieldMoney(*dbtblAccountRegister, field.c_str()), Formats());
     };
     TQRLabel* total = AddBankLabel(this, qrpSummary, std::string("qrpLbl") + amount.Column.Name + "Total", "",
                                    amount.Column.Left, 5, amount.Column.Width, taRightJustify);
@@ -117,10 +112,7 @@ const TBankAccount* TAccountsRegisterSummaryRpt::CurrentBank() const {
 
 void TAccountsRegisterSummaryRpt::ParseTable() {
   banks_.clear();
-  TBankBooks books;
-  books.Movements = ufReadMovements(*dbtblDeposit);
-  books.CustomerBatches = ufReadBatches(*dbtblARBatch, *dbtblJourHd, *dbtblJourDt, "CUST_NAME", false);
-  books.VendorBatches = ufReadBatches(*dbtblAPBatch, *dbtblJourHd, *dbtblJourDt, "VEND_NAME", false);
+  const TBankBooks books = books_.Read(false);
   const TReportPeriod period{FromDate, ToDate};
   for (const TBankAccount& bank : ufReadBanks(*dbtblBankAcct)) {
     banks_[bank.BankId] = bank;
@@ -140,7 +132,7 @@ void TAccountsRegisterSummaryRpt::ResetTotals() { totals_ = {}; }
 
 void TAccountsRegisterSummaryRpt::qrpSubDetailBeforePrint(TQRBand* Sender, bool& /*PrintBand*/) {
   for (const TAmountColumn& amount : kAmountColumns) {
-    totals_.*amount.Total += Money(*dbtblAccountRegister, amount.Column.Field);
+    totals_.*amount.Total += ufFieldMoney(*dbtblAccountRegister, amount.Column.Field);
   }
   const TBankAccount* bank = CurrentBank();
   const bool beginning = bank != nullptr && ufRegisterBounds(*bank, {FromDate, ToDate}).ShowBeginning;
@@ -150,6 +142,189 @@ void TAccountsRegisterSummaryRpt::qrpSubDetailBeforePrint(TQRBand* Sender, bool&
     beginningAmount_->SetCaption(ufLineAmountText(bank->BegBal, Formats()));
   }
   Sender->SetHeight(beginning ? 36 : 18);
+}
+
+// ---- TAccountsRegisterDetailRpt ---------------------------------------------------
+
+namespace {
+
+// The portrait page is 768 px between the margins.
+constexpr TBankColumn kDetailColumns[] = {
+    {"DATE", "Date", "DATE", 0, 80, taLeftJustify},
+    {"Check_No", "Check No.", "Check_No", 84, 96, taLeftJustify},
+    {"Tran_No", "Deposit/Withdraw No.", "Tran_No", 184, 120, taLeftJustify},
+    {"Transaction_Desc", "Transaction Desc.", "Transaction_Desc", 308, 104, taLeftJustify},
+    {"Deposit", "Deposit Amount", "Deposit", 416, 110, taRightJustify},
+    {"Withdraw", "Withdrawal Amount", "Withdraw", 530, 114, taRightJustify},
+    {"Balance", "Balance", "Deposit", 648, 120, taRightJustify},
+};
+constexpr const TBankColumn& kDepositColumn = kDetailColumns[4];
+constexpr const TBankColumn& kWithdrawColumn = kDetailColumns[5];
+constexpr const TBankColumn& kBalanceColumn = kDetailColumns[6];
+
+}  // namespace
+
+TAccountsRegisterDetailRpt::TAccountsRegisterDetailRpt(TComponent* AOwner)
+    : TReportForm(AOwner, kAccountsRegisterDetailKey) {
+  SetName("AccountsRegisterDetailRpt");
+  books_ = ufBankBookTables(this);
+  dbtblBankAcct = books_.Banks;
+  dbsrcBankAcct = new TDataSource(this);
+  dbsrcBankAcct->SetName("dbsrcBankAcct");
+  dbsrcBankAcct->SetDataSet(dbtblBankAcct);
+  const TBankWorkTable lines =
+      ufBankWorkTable(this, "dbtblAccountRegister", "dbsrcAccountRegister", "reg.DB", "byBank_ID", dbsrcBankAcct);
+  dbtblAccountRegister = lines.Table;
+  dbsrcAccountRegister = lines.Source;
+  qrpQuickReport->SetDataSource(dbsrcBankAcct);
+  qrpQuickReport->SetReportTitle("Account Register Detail");
+  BuildLayout();
+
+  upTranslate();
+  upAddCriteriaLines(*qrpPageHeader1);
+  upApplyOrder();
+  upApplyCriteria(*dbtblBankAcct);
+  for (TCTable* source : books_.All()) upOpenData(*source);
+  CreateTempTable(*dbtblAccountRegister, ufRegisterLinesTableDef());
+  upLoadCheckStatusCodes();
+}
+
+void TAccountsRegisterDetailRpt::BuildLayout() {
+  upAddTitleBand("Account Register Detail");
+  qrpPageHeader1 = AddBand(this, qrpQuickReport, "qrpPageHeader1", rbPageHeader, 26);
+  qrpPageHeader1->SetColor(clSilver);
+
+  qrpGroupHeader = AddBand(this, qrpQuickReport, "qrpGroupHeader", rbGroupHeader, 40);
+  qrpGroupHeader->BeforePrint = [this](TQRBand* Sender, bool& PrintBand) {
+    qrpGroupHeaderBeforePrint(Sender, PrintBand);
+  };
+  AddBankLabel(this, qrpGroupHeader, "qrpLblBankName", "Bank Name", 0, 3, 80);
+  AddBankLabel(this, qrpGroupHeader, "qrpLblBankNameValue", "", 84, 3, 320)->OnPrint =
+      [this](TComponent*, std::string& Value) { Value = ": " + bankName_; };
+  AddBankLabel(this, qrpGroupHeader, "qrpLblPreviousBalance", "Previous Balance", kWithdrawColumn.Left, 3,
+               kWithdrawColumn.Width, taRightJustify);
+  AddBankLabel(this, qrpGroupHeader, "qrpLblPreviousBalanceAmt", "", kBalanceColumn.Left, 3, kBalanceColumn.Width,
+               taRightJustify)
+      ->OnPrint = [this](TComponent*, std::string& Value) { Value = ufLineAmountText(running_, Formats()); };
+  beginningCaption_ = AddBankLabel(this, qrpGroupHeader, "qrpLblBegBal", "Beginning Balance As of", 0, 21, 180);
+  beginningDate_ = AddBankLabel(this, qrpGroupHeader, "qrpLblBalAsOf", "", 184, 21, 80);
+  beginningAmount_ = AddBankLabel(this, qrpGroupHeader, "qrpLblBegBalAmt", "", kBalanceColumn.Left, 21,
+                                  kBalanceColumn.Width, taRightJustify);
+  qrpGroup = new TQRGroup(this, qrpQuickReport);
+  qrpGroup->SetName("qrpGroup");
+  qrpGroup->SetDataSource(dbsrcBankAcct);
+  qrpGroup->SetDataField("BANK_ID");
+  qrpGroup->SetHeaderBand(qrpGroupHeader);
+
+  qrpSubDetail = AddBand(this, qrpQuickReport, "qrpSubDetail", rbSubDetail, 18);
+  qrpSubDetail->BeforePrint = [this](TQRBand* Sender, bool& PrintBand) { qrpSubDetailBeforePrint(Sender, PrintBand); };
+  for (const TBankColumn& column : kDetailColumns) {
+    TQRDBText* text = AddBankColumn(this, qrpPageHeader1, 4, qrpSubDetail, dbsrcAccountRegister, column);
+    const std::string name = column.Name;
+    if (name == "DATE") {
+      text->OnPrint = [this](TComponent*, std::string& Value) {
+        const TField* date = dbtblAccountRegister->FieldByName("DATE");
+        Value = date->IsNull() ? std::string() : ufFormatDate(Formats().DateFormat, date->AsDateTime());
+      };
+    } else if (name == "Balance") {
+      text->OnPrint = [this](TComponent*, std::string& Value) { Value = ufLineAmountText(running_, Formats()); };
+    } else if (name == "Deposit" || name == "Withdraw") {
+      text->OnPrint = [this, name](TComponent*, std::string& Value) {
+        Value = ufLineAmountText(ufFieldMoney(*dbtblAccountRegister, name.c_str()), Formats());
+      };
+    }
+  }
+  qrpDetailLink = new TQRDetailLink(this, qrpQuickReport);
+  qrpDetailLink->SetName("qrpDetailLink");
+  qrpDetailLink->SetDataSource(dbsrcAccountRegister);
+  qrpDetailLink->SetDetailBand(qrpSubDetail);
+  qrpDetailLink->OnFilter = [this](bool& PrintRecord) { qrpDetailLinkFilter(PrintRecord); };
+
+  qrpGroupFooter = AddBand(this, qrpQuickReport, "qrpGroupFooter", rbGroupFooter, 24);
+  qrpGroupFooter->Frame().DrawTop = true;
+  qrpGroupFooter->BeforePrint = [this](TQRBand* Sender, bool& PrintBand) {
+    qrpGroupFooterBeforePrint(Sender, PrintBand);
+  };
+  AddBankLabel(this, qrpGroupFooter, "qrpLblBankNameSfx", "", kDetailColumns[1].Left, 4, 320)->OnPrint =
+      [this](TComponent*, std::string& Value) { Value = "<< " + bankName_ + " >>"; };
+  const auto amountLabel = [this](TQRBand* Band, const char* Name, const TBankColumn& Column, const Currency& Amount) {
+    AddBankLabel(this, Band, Name, "", Column.Left, 4, Column.Width, taRightJustify)->OnPrint =
+        [this, &Amount](TComponent*, std::string& Value) { Value = ufLineAmountText(Amount, Formats()); };
+  };
+  amountLabel(qrpGroupFooter, "qrpLblDepositSfx", kDepositColumn, bankDeposit_);
+  amountLabel(qrpGroupFooter, "qrpLblWithdrawSfx", kWithdrawColumn, bankWithdraw_);
+  amountLabel(qrpGroupFooter, "qrpLblBalanceSfx", kBalanceColumn, running_);
+  qrpGroup->SetFooterBand(qrpGroupFooter);
+
+  qrpSummary = AddBand(this, qrpQuickReport, "qrpSummary", rbSummary, 26);
+  qrpSummary->Frame().DrawTop = true;
+  AddBankLabel(this, qrpSummary, "qrpLblTotal", "Total", kDetailColumns[1].Left, 5, 120);
+  amountLabel(qrpSummary, "qrpLblDepositTotal", kDepositColumn, totalDeposit_);
+  amountLabel(qrpSummary, "qrpLblWithdrawTotal", kWithdrawColumn, totalWithdraw_);
+  amountLabel(qrpSummary, "qrpLblBalanceTotal", kBalanceColumn, totalEnding_);
+}
+
+void TAccountsRegisterDetailRpt::ParseTable() {
+  details_.clear();
+  banks_.clear();
+  TRegisterTexts texts;
+  texts.Deposit = ufTranslateText(texts.Deposit);
+  texts.Withdrawal = ufTranslateText(texts.Withdrawal);
+  const TBankBooks books = books_.Read(false);
+  const TUnlinkedFill fill(*dbtblAccountRegister);
+  upForEachBank(*dbtblBankAcct, [&](const TBankAccount& Bank) {
+    banks_[Bank.BankId] = Bank;
+    TRegisterDetail& detail = details_[Bank.BankId] = ufRegisterDetail(Bank, books, {FromDate, ToDate}, texts);
+    for (const TRegisterLine& line : detail.Lines) {
+      dbtblAccountRegister->Append();
+      dbtblAccountRegister->FieldByName("Bank_ID")->SetAsString(line.BankId);
+      dbtblAccountRegister->FieldByName("DATE")->SetAsDateTime(line.Date);
+      dbtblAccountRegister->FieldByName("Transaction_Desc")->SetAsString(line.TransactionDesc);
+      dbtblAccountRegister->FieldByName("Check_No")->SetAsString(line.CheckNo);
+      dbtblAccountRegister->FieldByName("Tran_No")->SetAsString(line.TranNo);
+      dbtblAccountRegister->FieldByName("Deposit")->SetAsCurrency(line.Deposit);
+      dbtblAccountRegister->FieldByName("Withdraw")->SetAsCurrency(line.Withdraw);
+      dbtblAccountRegister->Post();
+    }
+  });
+}
+
+void TAccountsRegisterDetailRpt::InsertData() { ParseTable(); }
+
+void TAccountsRegisterDetailRpt::ResetTotals() {
+  running_ = bankDeposit_ = bankWithdraw_ = totalDeposit_ = totalWithdraw_ = totalEnding_ = Currency();
+}
+
+void TAccountsRegisterDetailRpt::qrpGroupHeaderBeforePrint(TQRBand* Sender, bool& /*PrintBand*/) {
+  const std::string id = dbtblBankAcct->FieldByName("BANK_ID")->AsString();
+  const TBankAccount& bank = banks_[id];
+  bankName_ = bank.BankName;
+  running_ = details_[id].PreviousBalance;
+  bankDeposit_ = bankWithdraw_ = Currency();
+  const bool beginning = ufRegisterBounds(bank, {FromDate, ToDate}).ShowBeginning;
+  for (TQRLabel* label : {beginningCaption_, beginningDate_, beginningAmount_}) label->SetVisible(beginning);
+  if (beginning) {
+    beginningDate_->SetCaption(ufFormatDate(Formats().DateFormat, bank.BalAsOf));
+    beginningAmount_->SetCaption(ufLineAmountText(bank.BegBal, Formats()));
+  }
+  Sender->SetHeight(beginning ? 40 : 22);
+  dbtblAccountRegister->First();
+}
+
+void TAccountsRegisterDetailRpt::qrpDetailLinkFilter(bool& PrintRecord) { PrintRecord = !dbtblAccountRegister->Eof(); }
+
+void TAccountsRegisterDetailRpt::qrpSubDetailBeforePrint(TQRBand* /*Sender*/, bool& /*PrintBand*/) {
+  const Currency deposit = ufFieldMoney(*dbtblAccountRegister, "Deposit");
+  const Currency withdraw = ufFieldMoney(*dbtblAccountRegister, "Withdraw");
+  running_ += deposit - withdraw;
+  bankDeposit_ += deposit;
+  bankWithdraw_ += withdraw;
+  totalDeposit_ += deposit;
+  totalWithdraw_ += withdraw;
+}
+
+void TAccountsRegisterDetailRpt::qrpGroupFooterBeforePrint(TQRBand* /*Sender*/, bool& /*PrintBand*/) {
+  totalEnding_ += running_;
 }
 
 }  // namespace norvik

@@ -14,7 +14,9 @@
 #include "reporting/forms/print_launcher.h"
 #include "reports/bank/bank_tables.h"
 #include "reports/bank/forms/account_register_report.h"
+#include "reports/bank/forms/bank_list_reports.h"
 #include "reports/bank/forms/bank_report_layout.h"
+#include "reports/bank/forms/cash_flow_reports.h"
 
 namespace norvik {
 
@@ -63,11 +65,9 @@ TBankReconciliationRpt::TBankReconciliationRpt(TComponent* AOwner)
 
 void TBankReconciliationRpt::BuildLayout() {
   upAddTitleBand("Bank Reconciliation Report");
-  if (auto* period = dynamic_cast<TQRLabel*>(FindComponent("qrpLblPeriod"))) {
-    period->OnPrint = [this](TComponent*, std::string& Value) {
-      Value = ufTranslateText("Reconcile Date as of :") + ufFormatDate(Formats().DateFormat, ReconDate);
-    };
-  }
+  upSetPeriodText(this, [this] {
+    return ufTranslateText("Reconcile Date as of :") + ufFormatDate(Formats().DateFormat, ReconDate);
+  });
   if (auto* pageNo = dynamic_cast<TQRSysData*>(FindComponent("qrpSysPageNumber"))) pageNo->SetVisible(false);
   qrpPageHeader1 = AddBand(this, qrpQuickReport, "qrpPageHeader1", rbPageHeader, 48);
   qrpPageHeader1->SetColor(clSilver);
@@ -173,6 +173,14 @@ void upRegisterBankReports() {
                       [](TComponent* Owner) -> TForm* { return new TBankReconciliationRpt(Owner); });
   RegisterReportClass("TAccountsRegisterSummaryRpt",
                       [](TComponent* Owner) -> TForm* { return new TAccountsRegisterSummaryRpt(Owner); });
+  RegisterReportClass("TAccountsRegisterDetailRpt",
+                      [](TComponent* Owner) -> TForm* { return new TAccountsRegisterDetailRpt(Owner); });
+  RegisterReportClass("TCashFlowBankAccountRpt",
+                      [](TComponent* Owner) -> TForm* { return new TCashFlowBankAccountRpt(Owner); });
+  RegisterReportClass("TCashFlowCashDateRpt",
+                      [](TComponent* Owner) -> TForm* { return new TCashFlowCashDateRpt(Owner); });
+  RegisterReportClass("TARDepListRpt", [](TComponent* Owner) -> TForm* { return new TARDepListRpt(Owner); });
+  RegisterReportClass("TWdrawalListRpt", [](TComponent* Owner) -> TForm* { return new TWdrawalListRpt(Owner); });
 }
 
 }  // namespace norvik

@@ -54,6 +54,7 @@ class TBankReconciliationRpt : public TReportForm {
   int pageCounter_ = 1;
 };
 
+// Registers the seven bank report forms with the launcher.
 void upRegisterBankReports();
 
 }  // namespace norvik

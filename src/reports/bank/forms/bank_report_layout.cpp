@@ -3,8 +3,11 @@
 #include <string>
 
 #include "engine/query/dataset/program_table.h"
+#include "platform/data/data_link.h"
+#include "platform/data/field.h"
 #include "platform/print/report_builders.h"
 #include "reporting/criteria_store.h"
+#include "reports/bank/bank_tables.h"
 
 namespace norvik {
 
@@ -19,6 +22,62 @@ TCTable* ufBankSourceTable(TComponent* Owner, const char* Name, const char* Tabl
   table->SetTableName(Table);
   if (*Index != '\0') table->SetIndexName(Index);
   return table;
+}
+
+TBankWorkTable ufBankWorkTable(TComponent* Owner, const char* Name, const char* SourceName, const char* TableName,
+                               const char* Index, TDataSource* Master) {
+  TBankWorkTable work;
+  work.Table = new TCTable(Owner);
+  work.Table->SetName(Name);
+  work.Table->SetTableName(TableName);
+  if (*Index != '\0') work.Table->SetIndexName(Index);
+  if (Master != nullptr) {
+    work.Table->SetMasterFields("BANK_ID");
+    work.Table->SetMasterSource(Master);
+  }
+  work.Source = new TDataSource(Owner);
+  work.Source->SetName(SourceName);
+  work.Source->SetDataSet(work.Table);
+  return work;
+}
+
+TUnlinkedFill::TUnlinkedFill(TCTable& Table) : table_(Table), master_(Table.MasterSource()) {
+  table_.SetMasterSource(nullptr);
+}
+
+TUnlinkedFill::~TUnlinkedFill() {
+  table_.SetMasterSource(master_);
+  table_.First();
+}
+
+TBankBookTables ufBankBookTables(TComponent* Owner) {
+  TBankBookTables tables;
+  tables.Banks = ufBankSourceTable(Owner, "dbtblBankAcct", "BANK.DB", "byBANK_NAME");
+  tables.Deposits = ufBankSourceTable(Owner, "dbtblDeposit", "DEPOSIT.DB");
+  tables.CustomerBatches = ufBankSourceTable(Owner, "dbtblARBatch", "ARBATCH.DB");
+  tables.VendorBatches = ufBankSourceTable(Owner, "dbtblAPBatch", "APBATCH.DB");
+  tables.JournalHeaders = ufBankSourceTable(Owner, "dbtblJourHd", "JOURHD.DB");
+  tables.JournalLines = ufBankSourceTable(Owner, "dbtblJourDt", "JOURDT.DB");
+  return tables;
+}
+
+std::vector<TCTable*> TBankBookTables::All() const {
+  return {Banks, Deposits, CustomerBatches, VendorBatches, JournalHeaders, JournalLines};
+}
+
+TBankBooks TBankBookTables::Read(bool ChecksOnly) const {
+  return ufReadBankBooks({*Deposits, *CustomerBatches, *VendorBatches, *JournalHeaders, *JournalLines}, ChecksOnly);
+}
+
+Currency ufFieldMoney(const TDataSet& Data, const char* Field) {
+  const TField* field = Data.FieldByName(Field);
+  return Data.Eof() || field->IsNull() ? Currency() : field->AsCurrency();
+}
+
+void upSetPeriodText(TComponent* Form, std::function<std::string()> Text) {
+  if (auto* period = dynamic_cast<TQRLabel*>(Form->FindComponent("qrpLblPeriod"))) {
+    period->OnPrint = [Text = std::move(Text)](TComponent*, std::string& Value) { Value = Text(); };
+  }
 }
 
 TQRDBText* AddBankColumn(TComponent* Owner, TQRBand* HeadingBand, int HeadingTop, TQRBand* LineBand,

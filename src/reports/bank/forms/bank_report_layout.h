@@ -4,14 +4,19 @@
 // index, and a column placed at its left edge and width as a heading on one
 // band and a data text on another.
 
+#include <functional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/print/print_controls.h"
+#include "reports/bank/bank_sources.h"
 
 namespace norvik {
 
 class TCTable;
 class TComponent;
+class TDataSet;
 class TDataSource;
 class TQRBand;
 class TQRDBText;
@@ -27,6 +32,53 @@ struct TBankColumn {
 
 // A table of the form over a company table.
 TCTable* ufBankSourceTable(TComponent* Owner, const char* Name, const char* Table, const char* Index = "");
+
+// A work table of the form ("reg.DB", ...) with its data source; with a
+// Master it follows the bank the master stands on through "BANK_ID".
+struct TBankWorkTable {
+  TCTable* Table = nullptr;
+  TDataSource* Source = nullptr;
+};
+TBankWorkTable ufBankWorkTable(TComponent* Owner, const char* Name, const char* SourceName, const char* TableName,
+                               const char* Index = "", TDataSource* Master = nullptr);
+
+// Unlinks a work table from its master while it is filled and links it
+// again afterwards, so that the rows added for every bank show under their
+// bank once the report walks the banks.
+class TUnlinkedFill {
+ public:
+  explicit TUnlinkedFill(TCTable& Table);
+  ~TUnlinkedFill();
+  TUnlinkedFill(const TUnlinkedFill&) = delete;
+  TUnlinkedFill& operator=(const TUnlinkedFill&) = delete;
+
+ private:
+  TCTable& table_;
+  TDataSource* master_;
+};
+
+// The banking tables the registers and forecasts read: the banks in name
+// order ("dbtblBankAcct"), DEPOSIT.DB, the two check batch tables and the
+// journals written for the batches.
+struct TBankBookTables {
+  TCTable* Banks = nullptr;
+  TCTable* Deposits = nullptr;
+  TCTable* CustomerBatches = nullptr;
+  TCTable* VendorBatches = nullptr;
+  TCTable* JournalHeaders = nullptr;
+  TCTable* JournalLines = nullptr;
+
+  std::vector<TCTable*> All() const;
+  // With ChecksOnly only batches of TRAN_TYPE "C".
+  TBankBooks Read(bool ChecksOnly) const;
+};
+TBankBookTables ufBankBookTables(TComponent* Owner);
+
+// A money field of the current record; zero when empty.
+Currency ufFieldMoney(const TDataSet& Data, const char* Field);
+
+// The title band's period label prints Text instead of the period.
+void upSetPeriodText(TComponent* Form, std::function<std::string()> Text);
 
 // "qrpLbl" + Name on HeadingBand at HeadingTop and "qrpDBTxt" + Name on
 // LineBand; the data text is returned.

@@ -26,38 +26,10 @@
 #include "support/report_output_recorder.h"
 #include "support/temp_dir.h"
 #include "support/ui/ui_test_hooks.h"
+#include "bank_report_fixture.h"
 
 namespace norvik::test {
 namespace {
-
-using TTexts = std::vector<std::pair<const char*, std::string>>;
-using TMoney = std::vector<std::pair<const char*, int>>;
-using TDates = std::vector<std::pair<const char*, TDateTime>>;
-
-void AddBankRow(const char* Table, const TTexts& Texts, const TMoney& Money = {}, const TDates& Dates = {}) {
-  TCTable table(nullptr);
-  upOpenCompanyTable(table, Table);
-  table.Append();
-  for (const auto& [field, value] : Texts) table.FieldByName(field)->SetAsString(value);
-  for (const auto& [field, value] : Money) table.FieldByName(field)->SetAsCurrency(Currency(value));
-  for (const auto& [field, value] : Dates) table.FieldByName(field)->SetAsDateTime(value);
-  table.Post();
-  table.Close();
-}
-
-TDateTime Day(int Year, int Month, int DayOfMonth) { return EncodeDate(Year, Month, DayOfMonth); }
-
-// Screenshots of the preview at 1280x800 and 1024x768, when a folder is named.
-void SavePreviewScreens(const TPageModel& Model, const std::string& Name) {
-  const char* folder = std::getenv("NORVIK_PRINT_PNG_DIR");
-  if (folder == nullptr) return;
-  for (const auto& [width, height] : {std::pair{1280, 800}, std::pair{1024, 768}}) {
-    TQRPreview preview(nullptr, Model, [] {});
-    preview.SetBounds(0, 0, width, height);
-    preview.Show();
-    SaveScreenshot(&preview, std::string(folder) + "/" + Name + "_" + std::to_string(width) + ".png");
-  }
-}
 
 class BankReportsTest : public ::testing::Test {
  protected:
@@ -150,64 +122,6 @@ TEST_F(BankReportsTest, ReconciliationPrintsBothSidesPerBankOnPagesOfTheirOwn) {
   EXPECT_NE(CommandOutput("pdftotext -layout '" + file + "' -").find("1,180.00"), std::string::npos);
 
   SavePreviewScreens(model, "bank_reconciliation");
-}
-
-// The register of March for a bank with BEG_BAL 1,000.00 as of 28 Feb: the
-// deposit of 28 Feb is in it; a withdrawal, a cashed customer and a cashed
-// vendor check and a deposit in March; a deposit in April; an outstanding
-// check, one with a journal that is not "GE" and one without journal number
-// change nothing.
-TEST(AccountRegisterReportTest, SummaryLineAndTotals) {
-  EnsureTestApplication();
-  upRegisterBankReports();
-  TFixtureCompany company;
-  TScriptedAnswerer answers;
-  TReportOutputRecorder recorder;
-  {
-    TCTable rsc(nullptr);
-    upOpenCompanyTable(rsc, "SYSRSC.DB");
-    upSetRsc(rsc, "ReportCheckStatus", "RscMemo",
-             "Received,Deposited,Cashed,Outstanding,Returned,Redeposited,Voided,Issued");
-  }
-  AddReportRow(ValueRow(kAccountsRegisterSummaryKey, "Date", "03/01/2026,03/31/2026"));
-  AddBankRow("BANK.DB", {{"BANK_ID", "K00001"}, {"BANK_NO", "N1"}, {"BANK_NAME", "Alpha Bank"}, {"BANK_ACCT_NO", "AC-1"}},
-             {{"BEG_BAL", 1000}}, {{"BAL_ASOF", Day(2026, 2, 28)}});
-  const auto movement = [](const char* Id, const char* Type, int Amount, TDateTime Date) {
-    AddBankRow("DEPOSIT.DB", {{"DEPOSIT_ID", Id}, {"BANK_ID", "K00001"}, {"TRAN_TYPE", Type}, {"TRAN_NO", Id}},
-               {{"AMOUNT", Amount}}, {{"DATE", Date}});
-  };
-  movement("D1", "D", 200, Day(2026, 2, 28));
-  movement("W1", "W", 50, Day(2026, 3, 5));
-  movement("D2", "D", 300, Day(2026, 3, 31));
-  movement("D3", "D", 70, Day(2026, 4, 1));
-  AddBankRow("JOURHD.DB", {{"JourHd_Id", "J00001"}, {"Jour_No", "GE-1"}, {"Jour_Type", "GE"}});
-  AddBankRow("JOURHD.DB", {{"JourHd_Id", "J00002"}, {"Jour_No", "AP-1"}, {"Jour_Type", "AP"}});
-  const auto batch = [](const char* Table, const char* Id, const char* Status, const char* Journal,
-                        const char* JourNo, int Amount, TDateTime Date) {
-    AddBankRow(Table, {{"BAT_ID", Id}, {"BANK_ID", "K00001"}, {"TRAN_TYPE", "C"}, {"STATUS", Status},
-                       {"CHECK_NO", Id}, {"JOURHD_ID", Journal}, {"JOUR_NO", JourNo}},
-               {{"CHECK_AMT", Amount}}, {{"LAST_UPDATE", Date}});
-  };
-  batch("ARBATCH.DB", "C1", "Cashed", "J00001", "GE-1", 150, Day(2026, 3, 10));
-  batch("APBATCH.DB", "V1", "Cashed", "J00001", "GE-1", 80, Day(2026, 3, 12));
-  batch("ARBATCH.DB", "C2", "Outstanding", "J00001", "GE-1", 1000, Day(2026, 3, 15));
-  batch("ARBATCH.DB", "C3", "Cashed", "J00002", "AP-1", 2000, Day(2026, 3, 15));
-  batch("APBATCH.DB", "V2", "Cashed", "J00001", "", 4000, Day(2026, 3, 15));
-
-  OpenReportByName(kAccountsRegisterSummaryKey, true);
-  ASSERT_EQ(recorder.Outputs.size(), 1u);
-  EXPECT_TRUE(answers.Texts().empty());
-  const TPageModel& model = recorder.Outputs.back().Pages;
-  const std::vector<std::pair<const char*, const char*>> cells = {
-      {"qrpDBTxtBANK_NAME", "Alpha Bank"}, {"qrpDBTxtPreviousBalance", "1,000.00"}, {"qrpDBTxtDeposit", "300.00"},
-      {"qrpDBTxtDepCash", "150.00"},       {"qrpDBTxtWithdrawal", "50.00"},         {"qrpDBTxtCheckCash", "80.00"},
-      {"qrpDBTxtBalance", "1,320.00"},     {"qrpLblBalanceTotal", "1,320.00"}};
-  for (const auto& [control, text] : cells) {
-    EXPECT_EQ(PrintedTexts(model, control), (std::vector<std::string>{text})) << control;
-  }
-  // BAL_ASOF lies before the period: no beginning-balance line.
-  EXPECT_TRUE(PrintedTexts(model, "qrpLblBegBal").empty());
-  SavePreviewScreens(model, "account_register_summary");
 }
 
 }  // namespace
