@@ -151,10 +151,10 @@ namespace {
 // The portrait page is 768 px between the margins.
 constexpr TBankColumn kDetailColumns[] = {
     {"DATE", "Date", "DATE", 0, 80, taLeftJustify},
-    {"Check_No", "Check No.", "Check_No", 84, 96, taLeftJustify},
-    {"Tran_No", "Deposit/Withdraw No.", "Tran_No", 184, 120, taLeftJustify},
-    {"Transaction_Desc", "Transaction Desc.", "Transaction_Desc", 308, 104, taLeftJustify},
-    {"Deposit", "Deposit Amount", "Deposit", 416, 110, taRightJustify},
+    {"Check_No", "Check No.", "Check_No", 84, 84, taLeftJustify},
+    {"Tran_No", "Deposit/Withdraw No.", "Tran_No", 172, 136, taLeftJustify},
+    {"Transaction_Desc", "Transaction Desc.", "Transaction_Desc", 312, 104, taLeftJustify},
+    {"Deposit", "Deposit Amount", "Deposit", 420, 106, taRightJustify},
     {"Withdraw", "Withdrawal Amount", "Withdraw", 530, 114, taRightJustify},
     {"Balance", "Balance", "Deposit", 648, 120, taRightJustify},
 };

@@ -22,9 +22,11 @@ namespace {
 
 // The portrait page is 768 px between the margins.
 constexpr int kListRefLeft = 0;
-constexpr int kListDateLeft = 94;
-constexpr int kListNameLeft = 178;
-constexpr int kListNoteLeft = 396;
+constexpr int kListDateLeft = 124;
+constexpr int kListNameLeft = 208;
+constexpr int kListNoteLeft = 424;
+// The heading band holds two rows: the group's, then the lines'.
+constexpr int kListHeadingHeight = 42;
 constexpr TBankColumn kListAmount{"Amount", "Amount", "Amount", 634, 134, taRightJustify};
 
 std::vector<TBankListRow> ReadListRows(bool Deposits, TCTable& Paid, TCTable& Movements, TCTable& Chart,
@@ -68,7 +70,7 @@ TBankListRpt::TBankListRpt(TComponent* AOwner, TListKind Kind)
   BuildLayout(title, nameField_.c_str(), deposits ? "Customer Name" : "Vendor Name");
 
   upTranslate();
-  upAddCriteriaLines(*qrpPageHeader1);
+  upAddCriteriaLines(*qrpPageHeader1, kListHeadingHeight);
   upApplyOrder();
   upApplyCriteria(*dbtblList);
   for (TCTable* source : {dbtblGLChart, dbtblDeposit, dbtblPaid}) OpenDropping(*source);
@@ -101,13 +103,13 @@ void TBankListRpt::BuildLayout(const char* Title, const char* NameField, const c
   qrpGroup->SetHeaderBand(qrpGroupHeader);
 
   // The headings of the lines stand on a second row of the heading band.
-  qrpPageHeader1->SetHeight(44);
+  qrpPageHeader1->SetHeight(kListHeadingHeight);
   qrpGroupDetail = AddBand(this, qrpQuickReport, "qrpGroupDetail", rbDetail, 18);
   qrpGroupDetail->BeforePrint = [this](TQRBand* Sender, bool& PrintBand) {
     qrpGroupDetailBeforePrint(Sender, PrintBand);
   };
   AddBankColumn(this, qrpPageHeader1, 22, qrpGroupDetail, dbsrcList,
-                {"Ref_No", "Reference No", "Ref_No", kListRefLeft + 20, 74, taLeftJustify});
+                {"Ref_No", "Reference No", "Ref_No", kListRefLeft + 20, 100, taLeftJustify});
   TQRDBText* date = AddBankColumn(this, qrpPageHeader1, 22, qrpGroupDetail, dbsrcList,
                                   {"Date", "Date", "Date", kListDateLeft, 80, taLeftJustify});
   date->OnPrint = [this](TComponent*, std::string& Value) {
@@ -115,9 +117,9 @@ void TBankListRpt::BuildLayout(const char* Title, const char* NameField, const c
     Value = field->IsNull() ? std::string() : ufFormatDate(Formats().DateFormat, field->AsDateTime());
   };
   AddBankColumn(this, qrpPageHeader1, 22, qrpGroupDetail, dbsrcList,
-                {NameField, NameHeading, NameField, kListNameLeft, 214, taLeftJustify});
+                {NameField, NameHeading, NameField, kListNameLeft, 212, taLeftJustify});
   AddBankColumn(this, qrpPageHeader1, 22, qrpGroupDetail, dbsrcList,
-                {"Note", "Note", "Note", kListNoteLeft, 234, taLeftJustify});
+                {"Note", "Note", "Note", kListNoteLeft, 206, taLeftJustify});
   AddBankColumn(this, qrpPageHeader1, 22, qrpGroupDetail, dbsrcList, kListAmount)->OnPrint =
       [this](TComponent*, std::string& Value) { Value = ufLineAmountText(ufFieldMoney(*dbtblList, "Amount"), Formats()); };
 

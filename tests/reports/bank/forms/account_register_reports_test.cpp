@@ -24,7 +24,7 @@ class AccountRegisterReportTest : public BankReportTest {
  protected:
   AccountRegisterReportTest() {
     for (const char* key : {kAccountsRegisterDetailKey, kAccountsRegisterSummaryKey}) {
-      AddReportRow(ValueRow(key, "Date", "03/01/2026,03/31/2026"));
+      SetReportValue(key, "Date", "03/01/2026,03/31/2026");
     }
     const auto movement = [](const char* Id, const char* Type, int Amount, TDateTime Date) {
       AddBankRow("DEPOSIT.DB", {{"DEPOSIT_ID", Id}, {"BANK_ID", "K00001"}, {"TRAN_TYPE", Type}, {"TRAN_NO", Id}},

@@ -30,7 +30,7 @@ void AddMovement(const char* Id, const char* Type, const char* Account, int Amou
 class BankListReportTest : public BankReportTest {
  protected:
   BankListReportTest() {
-    for (const char* key : {kARDepListKey, kWdrawListKey}) AddReportRow(ValueRow(key, "Date", "03/01/2026,03/31/2026"));
+    for (const char* key : {kARDepListKey, kWdrawListKey}) SetReportValue(key, "Date", "03/01/2026,03/31/2026");
     AddBankRow("GLCHART.DB", {{"GLCHART_ID", "G90001"}, {"ACCT_NO", "BK-1010"}, {"ACCT_NAME", "Cash in Bank"}});
     AddBankRow("GLCHART.DB", {{"GLCHART_ID", "G90002"}, {"ACCT_NO", "BK-1020"}, {"ACCT_NAME", "Savings"}});
     AddMovement("DP-1", "D", "BK-1010", 100, Day(2026, 3, 1));

@@ -36,7 +36,7 @@ class BankReportsTest : public ::testing::Test {
   BankReportsTest() {
     EnsureTestApplication();
     upRegisterBankReports();
-    AddReportRow(ValueRow(kBankReconciliationKey, "ASOFDATE", "03/31/2026"));
+    SetReportValue(kBankReconciliationKey, "ASOFDATE", "03/31/2026");
     // Bank 1: statement 1,000.00 to 1,200.00 with a cleared deposit and
     // payment; uncleared a deposit, a receipt, a payment and a withdrawal.
     AddBank("K00001", "N1", "Alpha Bank");

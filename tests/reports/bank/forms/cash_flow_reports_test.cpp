@@ -35,7 +35,7 @@ class CashFlowReportTest : public BankReportTest {
  protected:
   CashFlowReportTest() {
     for (const char* key : {kCashFlowBankAccountKey, kCashFlowCashDateKey}) {
-      AddReportRow(ValueRow(key, "ASOFDATE", "04/30/2026"));
+      SetReportValue(key, "ASOFDATE", "04/30/2026");
     }
     AddBankRow("BANK.DB", {{"BANK_ID", "K00001"}, {"BANK_NO", "N1"}, {"BANK_NAME", "Alpha Bank"}, {"BANK_ACCT_NO", "AC-1"}});
     AddBankRow("BANK.DB", {{"BANK_ID", "K00002"}, {"BANK_NO", "N2"}, {"BANK_NAME", "Beta Bank"}, {"BANK_ACCT_NO", "AC-2"}});
