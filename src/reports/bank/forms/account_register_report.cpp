@@ -222,10 +222,7 @@ void TAccountsRegisterDetailRpt::BuildLayout() {
     TQRDBText* text = AddBankColumn(this, qrpPageHeader1, 4, qrpSubDetail, dbsrcAccountRegister, column);
     const std::string name = column.Name;
     if (name == "DATE") {
-      text->OnPrint = [this](TComponent*, std::string& Value) {
-        const TField* date = dbtblAccountRegister->FieldByName("DATE");
-        Value = date->IsNull() ? std::string() : ufFormatDate(Formats().DateFormat, date->AsDateTime());
-      };
+      upPrintAsDate(*text, *dbtblAccountRegister, "DATE", Formats());
     } else if (name == "Balance") {
       text->OnPrint = [this](TComponent*, std::string& Value) { Value = ufLineAmountText(running_, Formats()); };
     } else if (name == "Deposit" || name == "Withdraw") {

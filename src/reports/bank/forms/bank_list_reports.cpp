@@ -112,10 +112,7 @@ void TBankListRpt::BuildLayout(const char* Title, const char* NameField, const c
                 {"Ref_No", "Reference No", "Ref_No", kListRefLeft + 20, 100, taLeftJustify});
   TQRDBText* date = AddBankColumn(this, qrpPageHeader1, 22, qrpGroupDetail, dbsrcList,
                                   {"Date", "Date", "Date", kListDateLeft, 80, taLeftJustify});
-  date->OnPrint = [this](TComponent*, std::string& Value) {
-    const TField* field = dbtblList->FieldByName("Date");
-    Value = field->IsNull() ? std::string() : ufFormatDate(Formats().DateFormat, field->AsDateTime());
-  };
+  upPrintAsDate(*date, *dbtblList, "Date", Formats());
   AddBankColumn(this, qrpPageHeader1, 22, qrpGroupDetail, dbsrcList,
                 {NameField, NameHeading, NameField, kListNameLeft, 212, taLeftJustify});
   AddBankColumn(this, qrpPageHeader1, 22, qrpGroupDetail, dbsrcList,

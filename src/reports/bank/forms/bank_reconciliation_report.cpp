@@ -96,10 +96,7 @@ void TBankReconciliationRpt::BuildLayout() {
     TQRDBText* text = AddBankColumn(this, qrpPageHeader1, 26, qrpSubDetail, dbsrcTemp, column);
     const std::string field = column.Field;
     if (field == "DATE") {
-      text->OnPrint = [this](TComponent*, std::string& Value) {
-        const TField* date = dbtblTemp->FieldByName("DATE");
-        Value = date->IsNull() ? std::string() : ufFormatDate(Formats().DateFormat, date->AsDateTime());
-      };
+      upPrintAsDate(*text, *dbtblTemp, "DATE", Formats());
     } else if (field == "AMOUNT1" || field == "AMOUNT2") {
       // A field without value prints nothing; zero prints as zero.
       text->OnPrint = [this, field](TComponent*, std::string& Value) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/date_text.h"
 #include "engine/query/dataset/program_table.h"
 #include "platform/data/data_link.h"
 #include "platform/data/field.h"
@@ -72,6 +73,13 @@ TBankBooks TBankBookTables::Read(bool ChecksOnly) const {
 Currency ufFieldMoney(const TDataSet& Data, const char* Field) {
   const TField* field = Data.FieldByName(Field);
   return Data.Eof() || field->IsNull() ? Currency() : field->AsCurrency();
+}
+
+void upPrintAsDate(TQRCustomLabel& Text, const TDataSet& Data, std::string Field, const TReportFormats& Formats) {
+  Text.OnPrint = [&Data, Field = std::move(Field), &Formats](TComponent*, std::string& Value) {
+    const TField* date = Data.FieldByName(Field);
+    Value = Data.Eof() || date->IsNull() ? std::string() : ufFormatDate(Formats.DateFormat, date->AsDateTime());
+  };
 }
 
 void upSetPeriodText(TComponent* Form, std::function<std::string()> Text) {

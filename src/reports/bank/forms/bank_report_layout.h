@@ -11,6 +11,7 @@
 
 #include "platform/print/print_controls.h"
 #include "reports/bank/bank_sources.h"
+#include "reports/common/report_formats.h"
 
 namespace norvik {
 
@@ -19,6 +20,7 @@ class TComponent;
 class TDataSet;
 class TDataSource;
 class TQRBand;
+class TQRCustomLabel;
 class TQRDBText;
 
 struct TBankColumn {
@@ -76,6 +78,9 @@ TBankBookTables ufBankBookTables(TComponent* Owner);
 
 // A money field of the current record; zero when empty.
 Currency ufFieldMoney(const TDataSet& Data, const char* Field);
+
+// The text prints the date field in the company date format, nothing when empty.
+void upPrintAsDate(TQRCustomLabel& Text, const TDataSet& Data, std::string Field, const TReportFormats& Formats);
 
 // The title band's period label prints Text instead of the period.
 void upSetPeriodText(TComponent* Form, std::function<std::string()> Text);

@@ -151,9 +151,7 @@ void TCashFlowBankAccountRpt::BuildLayout() {
     TQRDBText* text = AddBankColumn(this, qrpPageHeader1, 4, qrpSubDetail, dbsrcAccountRegister, column);
     const std::string name = column.Name;
     if (name == "CASH_DATE") {
-      text->OnPrint = [this](TComponent*, std::string& Value) {
-        Value = ufFormatDate(Formats().DateFormat, dbtblAccountRegister->FieldByName("CASH_DATE")->AsDateTime());
-      };
+      upPrintAsDate(*text, *dbtblAccountRegister, "CASH_DATE", Formats());
     } else if (name == "Balance") {
       text->OnPrint = [this](TComponent*, std::string& Value) { Value = ufNumberText(running_, Formats()); };
     } else if (column.Alignment == taRightJustify) {
@@ -290,9 +288,7 @@ void TCashFlowCashDateRpt::BuildLayout() {
     TQRDBText* text = AddBankColumn(this, qrpPageHeader3, 2, qrpSubDetail, dbsrcAccountRegister, column);
     const std::string name = column.Name;
     if (name == "CASH_DATE") {
-      text->OnPrint = [this](TComponent*, std::string& Value) {
-        Value = ufFormatDate(Formats().DateFormat, dbtblAccountRegister->FieldByName("CASH_DATE")->AsDateTime());
-      };
+      upPrintAsDate(*text, *dbtblAccountRegister, "CASH_DATE", Formats());
     } else if (name == "Balance") {
       text->OnPrint = [this](TComponent*, std::string& Value) { Value = ufNumberText(running_, Formats()); };
     } else if (name.starts_with("NoOf")) {
