@@ -20,6 +20,7 @@
 #include "reporting/forms/report_catalog_form.h"
 #include "reporting/forms/report_select_form.h"
 #include "reporting/report_launch_table.h"
+#include "reports/bank/forms/bank_reconciliation_report.h"
 #include "reports/ledger/forms/ledger_reports.h"
 #include "reports/receivables/forms/receivables_reports.h"
 #include "shell/shell_fixture.h"
@@ -53,6 +54,7 @@ class DeliveredCatalogTest : public AnalysisReportTest {
     EnsureShellApplication();
     upRegisterLedgerReports();
     upRegisterReceivablesReports();
+    upRegisterBankReports();
   }
   ~DeliveredCatalogTest() override {
     if (!catalog_.isNull()) catalog_->CloseNow();
