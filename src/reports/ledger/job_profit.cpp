@@ -239,3 +239,18 @@ int ParseJobDetail(const TJobDetailSources& Sources) {
 }
 
 }  // namespace norvik
+
+namespace norvik {
+
+TJobRowTexts ufJobRowTexts(std::string_view PostCode, const TJobSourceDocument& Document, std::string_view JourNo,
+                           std::string_view JourTypeDesc, std::string_view JourDesc,
+                           const std::function<std::string(std::string_view)>& Translate) {
+  if (ufSalesPostCode(PostCode) || ufPurchasePostCode(PostCode)) {
+    if (!Document.Found) return {"", std::string(JourTypeDesc), ""};
+    return {Document.No, Translate(Document.TranType), Document.PartyName};
+  }
+  if (PostCode == "IH" || PostCode == "RH") return {std::string(JourNo), Translate(JourTypeDesc), std::string(JourDesc)};
+  return {std::string(JourNo), std::string(JourTypeDesc), std::string(JourDesc)};
+}
+
+}  // namespace norvik

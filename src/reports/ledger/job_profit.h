@@ -12,6 +12,7 @@
 // journal lines away, so the item lines stand in their place. Bills ("BL")
 // and other journals keep their journal lines.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -97,5 +98,23 @@ struct TJobDetailSources {
 // lines right after its journal line, in one transaction. Returns the
 // number of rows written.
 int ParseJobDetail(const TJobDetailSources& Sources);
+
+}  // namespace norvik
+
+namespace norvik {
+
+// The texts of the Ref No., Type and Customer/Note columns of a row: for a
+// journal of a sales or purchase document those of the document found
+// (empty number and name when it was not found, the journal's own type
+// then); for an item line ("IH", "RH") its own, the type translated; for
+// other journals the row's own.
+struct TJobRowTexts {
+  std::string RefNo;
+  std::string Type;
+  std::string Party;
+};
+TJobRowTexts ufJobRowTexts(std::string_view PostCode, const TJobSourceDocument& Document, std::string_view JourNo,
+                           std::string_view JourTypeDesc, std::string_view JourDesc,
+                           const std::function<std::string(std::string_view)>& Translate);
 
 }  // namespace norvik
