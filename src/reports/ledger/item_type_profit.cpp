@@ -82,6 +82,8 @@ class TItemTypeFill {
       const Currency value = ItemMoney(amount);
       const double day = date->IsNull() ? 0 : std::floor(date->AsDateTime());
       TItemRow row = Row(desc->AsString(), "Expenses", 4, acctNo->AsString(), std::vector<Currency>(columns_));
+      // A window that does not hold the line leaves its amount empty.
+      row.HasAmount.assign(columns_, false);
       bool inAny = false;
       for (int c = 0; c < columns_; ++c) {
         if (!ufInItemTypeWindow(member_, c, day, asOf_)) continue;
