@@ -177,7 +177,7 @@ void TItemTypeProfitRpt::BuildLayout() {
     headerShapes_.push_back(AddShape(this, qrpGroupHeader, std::string(n.Header) + "Shp", qrsRectangle,
                                      amountLeft[c] - 4, 0, kItemAmountWidth + 8, 22));
     headerShapes_.push_back(AddShape(this, qrpGroupHeader, std::string(n.HeaderPct) + "Shp", qrsRectangle,
-                                     percentLeft[c] - 4, 0, kItemPercentWidth + 8, 22));
+                                     percentLeft[c] - 4, 0, kItemPercentWidth + 4, 22));
     for (TQRShape* shape : headerShapes_) shape->Pen().Style = psClear;
     AddColumnLabel(this, qrpGroupHeader, n.Header, "", amount, 4)->OnPrint =
         [this, c](TComponent*, std::string& Value) { Value = ufLineAmountText(headerAmounts_[c], Formats()); };

@@ -149,6 +149,24 @@ TEST_F(ProfitReportsTest, SummaryByJobShowsTheDocumentsAndTheJobTotals) {
   EXPECT_EQ(PrintedTexts(*model, "qrpLblNetProfitAmt"), (TTexts{"20.00", "-100.00", "15.00"}));
 }
 
+TEST_F(ProfitReportsTest, StoredCriteriaSelectTheJobsLines) {
+  WriteJobBooks(writer_);
+  for (const char* key : {kProfitLossByJobSummaryKey, kProfitLossByJobDetailKey}) {
+    TReportRow row;
+    row.FormName = key;
+    row.FieldName = "Jourdt.Job_No";
+    row.FieldDesName = "Job No.";
+    row.Operator = "=";
+    row.ParaMemo = "'O''NEIL'";
+    row.FieldDes = "O'NEIL";
+    AddReportRow(row);
+    const TPageModel* model = Run(key);
+    ASSERT_NE(model, nullptr) << key;
+    EXPECT_EQ(PrintedTexts(*model, "qrpDBTxtJob_Desc"), (TTexts{"O'NEIL Quote job"})) << key;
+    EXPECT_EQ(PrintedTexts(*model, "qrpDBTxtAmount"), (TTexts{"15.00"})) << key;
+  }
+}
+
 TEST_F(ProfitReportsTest, DetailByJobShowsTheItemLinesInPlaceOfTheirJournalLines) {
   WriteJobBooks(writer_);
   const TPageModel* model = Run(kProfitLossByJobDetailKey);
