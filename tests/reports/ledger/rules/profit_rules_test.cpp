@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -49,6 +50,26 @@ Currency FieldMoney(const TDataSet& DataSet, const char* Name) {
   return field->IsNull() ? Currency() : field->AsCurrency();
 }
 
+// The detail report's tables: the query, the documents and the work table.
+struct TDetailTables {
+  TDetailTables() {
+    OpenQuery(Query, ufJobLinesSQL(true));
+    OpenCompanyTable(Invohd, "INVOHD.DB");
+    OpenCompanyTable(Invodt, "INVODT.DB");
+    OpenCompanyTable(Recehd, "RECEHD.DB");
+    OpenCompanyTable(Recedt, "RECEDT.DB");
+    EXPECT_TRUE(tables_.Create(Work, ufJobDetailTableDef(Query)));
+    Work.Open();
+  }
+  int Fill() { return ParseJobDetail({Query, Invohd, Invodt, Recehd, Recedt, Work}); }
+
+  TTesselQuery Query{nullptr};
+  TCTable Invohd{nullptr}, Invodt{nullptr}, Recehd{nullptr}, Recedt{nullptr}, Work{nullptr};
+
+ private:
+  TWorkTables tables_;
+};
+
 class ProfitByJobTest : public ::testing::Test {
  protected:
   ProfitByJobTest() { WriteJobBooks(writer_); }
@@ -69,17 +90,9 @@ struct TDetailLine {
 };
 
 TEST_F(ProfitByJobTest, DetailPlacesTheItemLinesUnderEachJournalLineAndDropsTheExpandedLines) {
-  TTesselQuery query(nullptr);
-  OpenQuery(query, ufJobLinesSQL(true));
-  TCTable invohd(nullptr), invodt(nullptr), recehd(nullptr), recedt(nullptr), work(nullptr);
-  OpenCompanyTable(invohd, "INVOHD.DB");
-  OpenCompanyTable(invodt, "INVODT.DB");
-  OpenCompanyTable(recehd, "RECEHD.DB");
-  OpenCompanyTable(recedt, "RECEDT.DB");
-  TWorkTables tables;
-  ASSERT_TRUE(tables.Create(work, ufJobDetailTableDef(query)));
-  work.Open();
-  EXPECT_EQ(ParseJobDetail({query, invohd, invodt, recehd, recedt, work}), 9);
+  TDetailTables detail;
+  EXPECT_EQ(detail.Fill(), 9);
+  TCTable& work = detail.Work;
 
   const auto rows = [&](bool Filtered) {
     work.SetFilter(kJobDetailFilter);
@@ -207,17 +220,9 @@ TEST_F(ProfitByJobTest, APartNumberAndDescriptionAreCutTo40Bytes) {
   JournalHeader("H00005", "SJ-2", "SA", OnDay(3, 6), "Sales Journal");
   JobLine("H00005", "L00010", "SJ-2", "6200", OnDay(3, 6), Cash(1000), Currency(), "J2");
 
-  TTesselQuery query(nullptr);
-  OpenQuery(query, ufJobLinesSQL(true));
-  TCTable invohd(nullptr), invodt(nullptr), recehd(nullptr), recedt(nullptr), work(nullptr);
-  OpenCompanyTable(invohd, "INVOHD.DB");
-  OpenCompanyTable(invodt, "INVODT.DB");
-  OpenCompanyTable(recehd, "RECEHD.DB");
-  OpenCompanyTable(recedt, "RECEDT.DB");
-  TWorkTables tables;
-  ASSERT_TRUE(tables.Create(work, ufJobDetailTableDef(query)));
-  work.Open();
-  ParseJobDetail({query, invohd, invodt, recehd, recedt, work});
+  TDetailTables detail;
+  detail.Fill();
+  TCTable& work = detail.Work;
   work.SetFilter("(Jour_No = 'INV-10')");
   work.SetFiltered(true);
   work.First();
@@ -253,8 +258,10 @@ class JobStatementTest : public ProfitByJobTest {
     run.To = OnDay(3, 31);
     run.JobNo = JobNo;
     figures_ = ParseStatement({chart, lines, nullptr, work}, TStatementMember::JobInComeStatement, run);
-    allRows_ = 0;
-    for (work.First(); !work.Eof(); work.Next()) ++allRows_;
+    allRows_.clear();
+    for (work.First(); !work.Eof(); work.Next()) {
+      allRows_.push_back(FieldText(work, "Acct_Flag") + FieldText(work, "Indexing"));
+    }
     work.SetFilter(ufStatementRunFilter(TStatementMember::JobInComeStatement, 20, true, 0));
     work.SetFiltered(true);
     std::vector<TJobRow> rows;
@@ -267,7 +274,8 @@ class JobStatementTest : public ProfitByJobTest {
   }
 
   TStatementFigures figures_;
-  int allRows_ = 0;
+  // Every row of the work table: flag and key.
+  std::vector<std::string> allRows_;
 };
 
 bool operator==(const TJobRow& A, const TJobRow& B) { return A.Acct == B.Acct && A.Cents == B.Cents; }
@@ -288,7 +296,16 @@ TEST_F(JobStatementTest, OnlyTheJobsLinesOfThePeriodCount) {
   // Accounts without any line of the job stand as empty rows for the
   // filter to leave out; 4200, whose J1 line lies in April, has none; the
   // summary and total rows stand only over the job's rows.
-  EXPECT_GT(allRows_, 3);
+  const auto has = [&](const std::string& Row) {
+    return std::find(allRows_.begin(), allRows_.end(), Row) != allRows_.end();
+  };
+  EXPECT_TRUE(has("D4300"));
+  EXPECT_TRUE(has("D9100"));
+  EXPECT_FALSE(has("D4200"));
+  EXPECT_TRUE(has("S4000"));
+  EXPECT_TRUE(has("D500"));
+  EXPECT_FALSE(has("S7000"));
+  EXPECT_FALSE(has("S9000"));
 }
 
 TEST_F(JobStatementTest, AQuotedJobNumberSelectsItsOwnLines) {
