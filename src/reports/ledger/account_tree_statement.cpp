@@ -75,6 +75,10 @@ void ReadLines(TTesselTable& Source, std::unordered_map<std::string, std::size_t
   TCTable lines(nullptr);
   lines.SetDatabaseName(Source.DatabaseName());
   lines.SetTableName(Source.TableName());
+  if (!Windows.LinesFilter.empty()) {
+    lines.SetFilter(Windows.LinesFilter);
+    lines.SetFiltered(true);
+  }
   upOpenReportData(lines);
   const TLineReader reader(lines);
   if (Windows.Bounded && ufIndexExists(lines, kAcctDateIndex)) {
@@ -160,10 +164,21 @@ std::vector<Currency> SubtreeSums(const std::vector<TStatementRow>& Details, std
   return sums;
 }
 
+// A detail row of the job between AcctNo and Bound.
+bool SubtreeHasJobRow(const std::vector<TStatementRow>& Details, const std::string& AcctNo, bool HasBound,
+                      const std::string& Bound) {
+  for (const TStatementRow& row : Details) {
+    if (row.JobNo.empty() || row.Indexing <= AcctNo || (HasBound && row.Indexing >= Bound)) continue;
+    return true;
+  }
+  return false;
+}
+
 void AppendRow(TTesselTable& Work, const TStatementLayout& Layout, const TStatementRow& Row) {
   Work.Append();
   Work.FieldByName("Acct_Name")->SetAsString(Row.AcctName);
   Work.FieldByName("Acct_Flag")->SetAsString(Row.AcctFlag);
+  if (Layout.JobNo && !Row.JobNo.empty()) Work.FieldByName("Job_No")->SetAsString(Row.JobNo);
   Work.FieldByName("Level")->SetAsInteger(Row.Level);
   if (Layout.Department && Row.Department >= 0) Work.FieldByName("DEPARTMENT")->SetAsInteger(Row.Department);
   Work.FieldByName("FirstIndex")->SetAsInteger(Row.Section);
@@ -279,6 +294,7 @@ TStatementFigures ParseTable(const TStatementSources& Sources, const TStatementL
     row.Indexing = detail.Account.No;
     row.Amounts = std::move(detail.Sums);
     row.Percents.assign(columns, 0);
+    if (Fill.ByJob && detail.InWindow) row.JobNo = Fill.JobNo;
     detailRows.push_back(std::move(row));
   }
   if (Fill.AfterDetails) Fill.AfterDetails(detailRows);
@@ -306,6 +322,7 @@ TStatementFigures ParseTable(const TStatementSources& Sources, const TStatementL
     if (section == 0) continue;
     std::string bound;
     const bool hasBound = SubtreeBound(sideChart, at, bound);
+    if (Fill.ByJob && !SubtreeHasJobRow(detailRows, account.No, hasBound, bound)) continue;
     TStatementRow row;
     row.AcctName = ufTreeIndent(account.Level) + account.Name;
     row.AcctFlag = "S";

@@ -88,6 +88,8 @@ struct TStatementWindows {
   double FirstDay = 0;
   double LastDay = 0;
   bool Bounded = false;
+  // A filter on the lines read, when set (the job member's job condition).
+  std::string LinesFilter;
 };
 
 // One row of the work table.
@@ -101,6 +103,7 @@ struct TStatementRow {
   std::vector<Currency> Amounts;  // per column
   std::vector<double> Percents;   // per column
   bool SumLevel1 = true;
+  std::string JobNo;  // the job member's detail rows with lines in the window
 };
 
 struct TStatementFigures {
@@ -142,6 +145,11 @@ struct TStatementFill {
   std::function<std::string(std::string_view)> Translate;
   // Total rows read name + " " + Subtotal (Taiwanese) instead of Total + " " + name.
   bool NameBeforeTotal = false;
+  // The job member: a detail row with a line in the window carries JobNo,
+  // and a summary account gets its rows only over a subtree holding such a
+  // row.
+  bool ByJob = false;
+  std::string JobNo;
 };
 
 // Steps 1 to 4 into the work table, in one transaction. Also returns the rows

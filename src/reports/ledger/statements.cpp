@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "common/date_helpers.h"
+#include "engine/query/dataset/program_table.h"
+#include "platform/core/conversions.h"
+#include "platform/data/field.h"
+#include "reports/common/report_data.h"
 
 namespace norvik {
 
@@ -28,6 +33,7 @@ TStatementWindows MemberWindows(TStatementMember Member, const TStatementRun& Ru
   windows.LastDay = to;
   switch (Member) {
     case TStatementMember::IComeStatement:
+    case TStatementMember::JobInComeStatement:
       windows.Journal = [=](double Day, Currency Amount, std::vector<Currency>& Sums) {
         if (!InPeriod(Day, from, to)) return false;
         Sums[0] += Amount;
@@ -92,7 +98,24 @@ TStatementWindows MemberWindows(TStatementMember Member, const TStatementRun& Ru
   return windows;
 }
 
+// The accounts that hold a line passing Filter.
+std::set<std::string> JobAccounts(TTesselTable& Lines, const std::string& Filter) {
+  TCTable lines(nullptr);
+  lines.SetDatabaseName(Lines.DatabaseName());
+  lines.SetTableName(Lines.TableName());
+  lines.SetFilter(Filter);
+  lines.SetFiltered(true);
+  upOpenReportData(lines);
+  std::set<std::string> accounts;
+  const TField* acctNo = lines.FieldByName("Acct_No");
+  for (lines.First(); !lines.Eof(); lines.Next()) accounts.insert(acctNo->AsString());
+  lines.Close();
+  return accounts;
+}
+
 }  // namespace
+
+std::string ufJobLinesFilter(std::string_view JobNo) { return "(Job_No = " + QuotedStr(JobNo) + ")"; }
 
 const char* ufStatementKey(TStatementMember Member) {
   switch (Member) {
@@ -101,6 +124,7 @@ const char* ufStatementKey(TStatementMember Member) {
     case TStatementMember::IncomeStatementYearly: return kIncomeStatementYearlyKey;
     case TStatementMember::BalanceSheetMTD: return kBalanceSheetMTDKey;
     case TStatementMember::BalanceSheetYearlyTD: return kBalanceSheetYearlyTDKey;
+    case TStatementMember::JobInComeStatement: return kJobInComeStatementKey;
   }
   return "";
 }
@@ -116,9 +140,14 @@ TStatementLayout ufStatementLayout(TStatementMember Member) {
   layout.NameSize = balance ? 60 : 57;
   layout.Department = !balance;
   layout.ByIndexing = balance;
+  if (Member == TStatementMember::JobInComeStatement) {
+    layout.JobNo = true;
+    layout.Department = false;
+  }
   switch (Member) {
     case TStatementMember::IComeStatement:
     case TStatementMember::BalanceSheetMTD:
+    case TStatementMember::JobInComeStatement:
       layout.AmountFields = {Money("MTDAmt"), Share("MTDPct")};
       layout.Columns = {{"MTDAmt", "MTDPct"}};
       break;
@@ -172,7 +201,19 @@ TStatementFigures ParseStatement(const TStatementSources& Sources, TStatementMem
       }
     };
   }
-  return ParseTable(Sources, layout, MemberWindows(Member, Run), fill, Rows);
+  TStatementWindows windows = MemberWindows(Member, Run);
+  if (Member == TStatementMember::JobInComeStatement) {
+    windows.LinesFilter = ufJobLinesFilter(Run.JobNo);
+    fill.ByJob = true;
+    fill.JobNo = Run.JobNo;
+    // An account without any line of the job gets an empty row without the
+    // job number, which the print filter leaves out.
+    const std::set<std::string> jobAccounts = JobAccounts(Sources.Lines, windows.LinesFilter);
+    windows.AlwaysRow = [jobAccounts](std::string_view AcctNo) {
+      return jobAccounts.count(std::string(AcctNo)) == 0;
+    };
+  }
+  return ParseTable(Sources, layout, windows, fill, Rows);
 }
 
 std::string ufStatementRunFilter(TStatementMember Member, int Level, bool IncludeZero, int Department) {
@@ -185,6 +226,8 @@ std::string ufStatementRunFilter(TStatementMember Member, int Level, bool Includ
       return ufStatementFilter(Level, IncludeZero, "(YTDAmt <> 0) or (LastYearAmt <> 0))", Department);
     case TStatementMember::BalanceSheetMTD:
       return ufStatementFilter(Level, IncludeZero, "(MTDAmt <> 0))", 0);
+    case TStatementMember::JobInComeStatement:
+      return "(Job_No <> " + QuotedStr("") + ")";
     case TStatementMember::BalanceSheetYearlyTD:
       if (IncludeZero) return "(LEVEL <= " + std::to_string(Level) + ")";
       return "(LEVEL <= " + std::to_string(Level) + ") and ((YTDAmt <> 0) or (LastYearAmt <> 0))";

@@ -27,6 +27,9 @@ enum class TStatementMember {
   IncomeStatementYearly,
   BalanceSheetMTD,
   BalanceSheetYearlyTD,
+  // The income side of one job in the period: only the job's lines count,
+  // and only the accounts with such lines print (TJobInComeStatementRpt).
+  JobInComeStatement,
 };
 
 inline constexpr const char* kIComeStatementKey = "IComeStatement";
@@ -34,6 +37,7 @@ inline constexpr const char* kIncomeStatementYTDKey = "IncomeStatementYTD";
 inline constexpr const char* kIncomeStatementYearlyKey = "IncomeStatementYearly";
 inline constexpr const char* kBalanceSheetMTDKey = "BalanceSheetMTD";
 inline constexpr const char* kBalanceSheetYearlyTDKey = "BalanceSheetYearlyTD";
+inline constexpr const char* kJobInComeStatementKey = "JobInComeStatement";
 
 const char* ufStatementKey(TStatementMember Member);
 bool ufBalanceSheet(TStatementMember Member);
@@ -52,7 +56,13 @@ struct TStatementRun {
   std::string CurrentEarnings;
   // Total rows in the program's language.
   TStatementFill Text;
+  // The job member: the job number as typed.
+  std::string JobNo;
 };
+
+// The job member's condition on the journal lines: "(Job_No = '...')", the
+// number quoted so that a quote in it selects its own lines.
+std::string ufJobLinesFilter(std::string_view JobNo);
 
 // Balance sheets: the net profit of the income-side journal lines dated on
 // or before A (column 1) and, for the yearly member, on or before L (column

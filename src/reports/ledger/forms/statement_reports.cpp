@@ -57,6 +57,8 @@ TMemberPage PageOf(TStatementMember Member) {
     case TStatementMember::BalanceSheetYearlyTD:
       return {"qrpLblProfitAndLoss", "Balance Sheet - Yearly Comparison", true, {"qrpDBTxtYTD", "qrpDBTxtMTD"},
               {"qrpDBTxtPct", "qrpDBTxtPercent"}};
+    case TStatementMember::JobInComeStatement:
+      return {"qrpLblIncomeStatement", "Profit and Loss by Job", false, {"qrpDBTxtMTD", ""}, {"qrpDBTxtPct", ""}};
   }
   return {};
 }
@@ -143,7 +145,8 @@ TAccountTreeStatementRpt::TAccountTreeStatementRpt(TComponent* AOwner, TStatemen
   // a statement missing what it could not read would pass for complete.
   upTranslate();
   upOpenData(*dbtblGlChart);
-  const bool linkInForm = Member == TStatementMember::IComeStatement || ufBalanceSheet(Member);
+  const bool linkInForm = Member == TStatementMember::IComeStatement || ufBalanceSheet(Member) ||
+                          Member == TStatementMember::JobInComeStatement;
   if (linkInForm) {
     dbtblJourdt->SetMasterFields("ACCT_NO");
     dbtblJourdt->SetMasterSource(dbsrcGlChart);
@@ -385,6 +388,7 @@ void TAccountTreeStatementRpt::ParseTable() {
   run.CurrentEarnings = Trim(ProgramSettings().gAcctCurrentEarnings);
   run.Text.Translate = [](std::string_view Text) { return ufTranslateText(Text); };
   run.Text.NameBeforeTotal = ProgramSettings().gLanguage == Taiwanese;
+  run.JobNo = JobNo;
   TTesselTable* history = dataInJourhidt_ && dbtblJourhidt->Active() ? dbtblJourhidt : nullptr;
   figures_ = ParseStatement({*dbtblGlChart, *dbtblJourdt, history, *dbtblGL}, member_, run);
 }
@@ -451,7 +455,8 @@ void TAccountTreeStatementRpt::qrpGroupFooter1BeforePrint(TQRBand* /*Sender*/, b
 }
 
 void TAccountTreeStatementRpt::qrpSummaryBeforePrint(TQRBand* /*Sender*/, bool& /*PrintBand*/) {
-  if (Income()) upSetNetProfitCaption();
+  // The job member keeps the form's own net caption.
+  if (Income() && member_ != TStatementMember::JobInComeStatement) upSetNetProfitCaption();
   for (std::size_t c = 0; c < layout_.Columns.size(); ++c) {
     const int column = static_cast<int>(c);
     if (Income()) {

@@ -52,6 +52,8 @@ class TAccountTreeStatementRpt : public TReportForm {
   TQRLabel* qrpLblAccountSfx1 = nullptr;
   TQRLabel* qrpLblAccountSfx2 = nullptr;
   TQRLabel* qrpLblAccountSfx3 = nullptr;
+  // The job member: the job number typed in its prompt.
+  std::string JobNo;
 
   TStatementMember Member() const { return member_; }
   // The figures of the last fill.
