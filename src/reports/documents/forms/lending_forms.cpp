@@ -78,7 +78,7 @@ TDocumentFormDef LendingDef(const TLendingKind& Kind) {
         {"qrpDBTxtBillAddr1", "Bill To Address", header, "BILL_ADD1"},
         {"qrpDBTxtContact", "Contact", "dbsrcCustomer", "CUST_CONT1"},
         {"qrpDBTxtShipAddr1", "Ship To Address", header, "SHIP_ADD1"},
-        {"qrpDBTxtPhone", "Phone", "dbsrcCustomer", "CUST_PHON1"},
+        {"qrpDBTxtCustPhon1", "Phone", "dbsrcCustomer", "CUST_PHON1"},
     };
   } else {
     def.Lookups = {
@@ -89,7 +89,7 @@ TDocumentFormDef LendingDef(const TLendingKind& Kind) {
         {"qrpDBTxtVendName", "Vendor Name", header, "VEND_NAME"},
         {"qrpDBTxtContact", "Contact", "dbsrcVendor", "VEND_CONT1"},
         {"qrpDBTxtVendAddr1", "Vendor Address", header, "VEND_ADD1"},
-        {"qrpDBTxtPhone", "Phone", header, "VEND_PHON1"},
+        {"qrpDBTxtVendPhon1", "Phone", header, "VEND_PHON1"},
     };
   }
   def.CompanyRows = TCompanyRows::TwoLinesCaptioned;

@@ -65,7 +65,9 @@ TDocumentFormDef ReceiveDef(const char* Caption, const char* Title, const char* 
   def.AmountInWords = false;
   def.Remarks = false;
   def.MiscCaptionFromHeader = false;
+  // "Preprint" hides the company block; any other value prints it.
   def.Paper.PreprintOrOther = true;
+  def.Paper.Imprint = false;
   def.Paper.FixedSeparator = " : ";
   def.PageNoName = "qrpLblPageNo1";
   return def;
@@ -105,7 +107,9 @@ TDocumentFormDef ufCreditMemoFormDef() {
   def.WordsTotal = "qrpDBTxtTotal";
   def.Remarks = false;
   def.MiscCaptionFromHeader = false;
+  // "Preprint" hides the company block; any other value prints it.
   def.Paper.PreprintOrOther = true;
+  def.Paper.Imprint = false;
   def.Heights = ufBandHeights(48, 238, 20, 20, 20, 20, 127);
   return def;
 }
