@@ -616,6 +616,32 @@ void TDocumentFormRpt::upBuildAmountInWords(int Width) {
 
 bool TDocumentFormRpt::HeaderAtEnd() const { return header_->Eof(); }
 
+void TDocumentFormRpt::upSetupKeepingStrip(bool PrePrinted, TColor& BandColor) {
+  // The column set-up has no settings for this document, which would hide
+  // every strip column: the strip keeps its design, blanked only where the
+  // stationery prints its labels and boxes.
+  struct TPlace {
+    TQRPrintable* Control;
+    int Left;
+    int Width;
+    bool Visible;
+  };
+  std::vector<TPlace> strip;
+  for (TQRBand* band : {qrpPageHeader2, qrpPageHeader3}) {
+    for (int i = 0; i < band->ControlCount(); ++i) {
+      TQRPrintable* control = band->Controls(i);
+      strip.push_back({control, control->Left(), control->Width(), control->Visible()});
+    }
+  }
+  upSetupDocumentForm(*this, PrePrinted, BandColor);
+  for (const TPlace& place : strip) {
+    place.Control->SetLeft(place.Left);
+    place.Control->SetWidth(place.Width);
+    const bool data = dynamic_cast<TQRDBText*>(place.Control) != nullptr;
+    place.Control->SetVisible(place.Visible && (data || !PrePrinted));
+  }
+}
+
 void TDocumentFormRpt::upCloseUpCompanyBlock() {
   for (auto& block : companyCloseUp_) block->Apply();
 }
@@ -638,7 +664,14 @@ void TDocumentFormRpt::qrpQuickReportBeforePrint(TComponent* Sender, bool& Print
   const TPaperStyleRule rule = ufDocumentPaperRule(group.Paper, def_.Paper);
   separator_ = rule.Separator;
   TColor bandColor = clWhite;
-  if (rule.Setup != TColumnSetup::None) upSetupDocumentForm(*this, rule.Setup == TColumnSetup::PrePrinted, bandColor);
+  if (rule.Setup != TColumnSetup::None) {
+    const bool prePrinted = rule.Setup == TColumnSetup::PrePrinted;
+    if (def_.StripSettings) {
+      upSetupDocumentForm(*this, prePrinted, bandColor);
+    } else {
+      upSetupKeepingStrip(prePrinted, bandColor);
+    }
+  }
   const bool companyShown = rule.CompanyBlock == TCompanyBlock::Shown ||
                             (rule.CompanyBlock == TCompanyBlock::ShownWithImprint && s.gImprint);
   for (TQRPrintable* control : companyBlock_) control->SetVisible(companyShown);

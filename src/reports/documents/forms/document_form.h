@@ -197,6 +197,8 @@ struct TDocumentFormDef {
   std::string TaxWord = "Tax ";
   // A caption with a signature rule below the totals, the rule on the last page only.
   std::string SignatureCaption;
+  // The column set-up lays out the strip (false: no settings exist for it).
+  bool StripSettings = true;
 };
 
 // Paper, letterhead and remarks of a settings group.
@@ -268,6 +270,7 @@ class TDocumentFormRpt : public TReportForm {
   void upBuildPartyLines(int Width);
   TQRBand* Band(const char* Name, TQRBandType Type, int Height);
   void upAddAddress(const TDocumentAddressDef& Address, int Left, int Width);
+  void upSetupKeepingStrip(bool PrePrinted, TColor& BandColor);
   void upCloseUpCompanyBlock();
   void upCloseUpAddresses();
   void upAddAssemblyLines();

@@ -92,6 +92,8 @@ TDocumentFormDef LendingDef(const TLendingKind& Kind) {
         {"qrpDBTxtVendPhon1", "Phone", header, "VEND_PHON1"},
     };
   }
+  // No column settings exist for these documents: only the stationery's blanking applies.
+  def.StripSettings = false;
   def.CompanyRows = TCompanyRows::TwoLinesCaptioned;
   def.LabelledNumber = true;
   def.PageCaption = "Page No.";

@@ -80,6 +80,25 @@ TEST_F(LendingFormsTest, TheFormComputesTheTaxAndPrintsTotalsInTheNumberFormat) 
   EXPECT_EQ(PrintedText(pages, 1, "qrpPageHeader1", "qrpDBTxtPageNo"), " :  1");
 }
 
+TEST_F(LendingFormsTest, TheStripKeepsItsColumnsOnEveryPaperAndPreprintBlanksItsTitles) {
+  AddLending("L00001", "LD-1");
+  for (const char* paper : {"Blank", "LetterHead", "Preprint"}) {
+    SCOPED_TRACE(paper);
+    ProgramSettings().gInvoicePaper = paper;
+    TDocumentRun<TLendFormRpt> run;
+    const TPageModel& pages = run.Run();
+    EXPECT_EQ(PrintedText(pages, 1, "qrpPageHeader3", "qrpDBTxtExpectDate"), "");
+    EXPECT_EQ(PrintedText(pages, 1, "qrpPageHeader3", "qrpDBTxtSaleName"), "");
+    const bool preprint = std::string(paper) == "Preprint";
+    EXPECT_EQ(PrintedText(pages, 1, "qrpPageHeader2", "qrpLblExpectDateTitle"),
+              preprint ? "<none>" : "Exp. Ret. Date");
+    // Preprinted paper: no separator, no company block.
+    EXPECT_EQ(PrintedText(pages, 1, "qrpPageHeader1", "qrpDBTxtNo"), preprint ? "LD-1" : " :  LD-1");
+    EXPECT_EQ(PrintedText(pages, 1, "qrpPageHeader1", "qrpLblCompanyName"),
+              std::string(paper) == "Blank" ? "Norvik Test Co" : "<none>");
+  }
+}
+
 TEST_F(LendingFormsTest, HalfPageWrittenInCapitalsHidesTheSignatureRulesOnEveryPage) {
   AddLending("L00001", "LD-1", 40);
   struct Case {
