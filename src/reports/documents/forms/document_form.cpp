@@ -560,7 +560,6 @@ void TDocumentFormRpt::upBuildFooter() {
   }
   if (def_.AmountInWords) upBuildAmountInWords(width);
 
-
   const int captionLeft = width - 260;
   const int amountLeft = width - 130;
   int top = 2;
