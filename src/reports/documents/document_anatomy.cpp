@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 
+#include "common/money.h"
 #include "platform/core/code_page.h"
 #include "platform/core/conversions.h"
 
@@ -108,5 +109,25 @@ std::string ufAssemblyLinesText(const std::vector<TAssemblyComponent>& Component
 std::string ufAssemblyDescription(std::string_view Description, std::string_view Lines) {
   return std::string(Description) + "\r\n" + std::string(Lines);
 }
+
+TPaperStyleRule ufDocumentPaperRule(std::string_view Paper, const TPaperOptions& Options) {
+  TPaperStyleRule rule = ufPaperStyleRule(Paper);
+  if (Options.PreprintOrOther && rule.Style != TPaperStyle::Preprint) {
+    rule = ufPaperStyleRule("Blank");
+  }
+  if (rule.Style == TPaperStyle::Preprint && !Options.Imprint) rule.CompanyBlock = TCompanyBlock::Hidden;
+  if (rule.Style == TPaperStyle::LetterHead && Options.LetterHeadSeparator != nullptr) {
+    rule.Separator = Options.LetterHeadSeparator;
+  }
+  if (Options.FixedSeparator != nullptr) rule.Separator = Options.FixedSeparator;
+  return rule;
+}
+
+Currency ufFormTax(Currency Subtotal, Currency Discount, double Rate, int Decimals) {
+  const Currency tax = Currency::FromDouble((Subtotal - Discount).ToDouble() * Rate * 0.01);
+  return ufRoundTo(Decimals, tax);
+}
+
+double ufRateAsMoney(double Rate) { return Currency::FromDouble(Rate).ToDouble(); }
 
 }  // namespace norvik

@@ -116,4 +116,30 @@ std::string ufAssemblyDescription(std::string_view Description, std::string_view
 // Pixels a line band grows by per component line.
 inline constexpr int kAssemblyLineHeight = 15;
 
+// ---- Paper styles of the other documents ----------------------------------------------------
+
+// How a document form's paper setting differs from the invoice's styles.
+struct TPaperOptions {
+  // Only "Preprint" counts; every other value prints like "Blank" (no letterhead).
+  bool PreprintOrOther = false;
+  // On "Preprint" the company block follows the imprint switch; false: always hidden.
+  bool Imprint = true;
+  // The separator in every style (nullptr: the style's own).
+  const char* FixedSeparator = nullptr;
+  // The separator on "LetterHead" (nullptr: the style's own).
+  const char* LetterHeadSeparator = nullptr;
+};
+
+// The rule of a paper setting under a document form's options.
+TPaperStyleRule ufDocumentPaperRule(std::string_view Paper, const TPaperOptions& Options);
+
+// ---- Tax computed by the form -------------------------------------------------------------------
+
+// (Subtotal - Discount) x Rate x 0.01, held as money (four decimals, halves
+// to the even neighbour), then rounded to the printed decimals.
+Currency ufFormTax(Currency Subtotal, Currency Discount, double Rate, int Decimals);
+
+// A tax rate read as money: at most four decimals, halves to the even neighbour.
+double ufRateAsMoney(double Rate);
+
 }  // namespace norvik

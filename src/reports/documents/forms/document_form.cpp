@@ -27,13 +27,6 @@ constexpr TColor kTitleGrey = 0xE8E8E8;  // RGB 232,232,232
 constexpr int kLineHeight = 15;
 constexpr int kTextHeight = 13;
 
-// Design heights of the seven bands.
-constexpr int kBlankTopHeight = 48;
-constexpr int kCompanyHeaderHeight = 214;
-constexpr int kStripHeight = 20;
-constexpr int kItemTitleHeight = 21;
-constexpr int kLineBandHeight = 20;
-constexpr int kFooterHeight = 150;
 
 TFont Bold(int Size) {
   TFont font;
@@ -144,6 +137,16 @@ TDocumentGroupPrint ufDocumentGroupPrint(const std::string& Group) {
     print.LetterHeadHeight = s.gPOLetterHeadHeight;
     print.LetterHeadUnit = s.gPOLetterHeadHeightUnit;
     print.Remarks = {s.gPORemark1, s.gPORemark2, s.gPORemark3};
+  } else if (Group == "DO") {
+    print.Remarks = {s.gDORemark1, s.gDORemark2, s.gDORemark3};
+  } else if (Group == "Lend") {
+    print.Remarks = {s.gLendRemark1, s.gLendRemark2, s.gLendRemark3};
+  } else if (Group == "RLend") {
+    print.Remarks = {s.gRLendRemark1, s.gRLendRemark2, s.gRLendRemark3};
+  } else if (Group == "Borrow") {
+    print.Remarks = {s.gBorrowRemark1, s.gBorrowRemark2, s.gBorrowRemark3};
+  } else if (Group == "RBorrow") {
+    print.Remarks = {s.gRBorrowRemark1, s.gRBorrowRemark2, s.gRBorrowRemark3};
   }
   print.Remarks.resize(3);
   return print;
@@ -250,23 +253,41 @@ TQRBand* TDocumentFormRpt::Band(const char* Name, TQRBandType Type, int Height) 
   return AddBand(this, qrpQuickReport, Name, Type, Height);
 }
 
-void TDocumentFormRpt::upBuildPageHeader() {
-  qrpblnkPageHeader = Band("qrpblnkPageHeader", rbPageHeader, kBlankTopHeight);
-  qrpPageHeader1 = Band("qrpPageHeader1", rbPageHeader, kCompanyHeaderHeight);
-  const int width = static_cast<int>(qrpQuickReport->PageWidth() - qrpQuickReport->Page().LeftMargin -
-                                     qrpQuickReport->Page().RightMargin);
-  TQRBand* band = qrpPageHeader1;
+int TDocumentFormRpt::BodyWidth() const {
+  return static_cast<int>(qrpQuickReport->PageWidth() - qrpQuickReport->Page().LeftMargin -
+                          qrpQuickReport->Page().RightMargin);
+}
 
-  // Company block: name, four address lines, phone and fax on one row.
+Currency TDocumentFormRpt::TotalOf(const std::string& Name) const {
+  const auto found = totals_.find(Name);
+  return found == totals_.end() ? Currency() : found->second;
+}
+
+void TDocumentFormRpt::upBuildPageHeader() {
+  qrpblnkPageHeader = Band("qrpblnkPageHeader", rbPageHeader, def_.Heights.Blank);
+  qrpPageHeader1 = Band("qrpPageHeader1", rbPageHeader, def_.Heights.Header);
+  const int width = BodyWidth();
+  upBuildCompanyBlock(width);
+  upBuildNumberBlock(width);
+  upAddAddress(def_.BillTo, 0, width / 2 - 20);
+  upAddAddress(def_.ShipTo, width / 2, width / 2);
+  upBuildPartyLines(width);
+}
+
+void TDocumentFormRpt::upBuildCompanyBlock(int /*Width*/) {
+  TQRBand* band = qrpPageHeader1;
+  const bool twoLines = def_.CompanyRows == TCompanyRows::TwoLinesCaptioned;
   TQRLabel* name = PlaceLabel(this, band, "qrpLblCompanyName", "Company Name", 0, 2, 400);
   name->SetFont(Bold(12));
   name->SetHeight(20);
   name->OnPrint = [](TComponent*, std::string& Value) { Value = ProgramSettings().gCompanyName; };
   companyBlock_.push_back(name);
   auto block = std::make_unique<TCloseUp>();
-  for (int i = 0; i < 4; ++i) {
-    TQRLabel* line = PlaceLabel(this, band, "qrpLblAddr" + std::to_string(i + 1), "Address " + std::to_string(i + 1),
-                           0, 26 + kLineHeight * i, 380);
+  const int addressLines = twoLines ? 2 : 4;
+  for (int i = 0; i < addressLines; ++i) {
+    // The two-line block names its first line as the design does.
+    const std::string lineName = twoLines && i == 0 ? "qrpLblAddrr1" : "qrpLblAddr" + std::to_string(i + 1);
+    TQRLabel* line = PlaceLabel(this, band, lineName, "Address " + std::to_string(i + 1), 0, 26 + kLineHeight * i, 380);
     std::string TProgramSettings::*member = i == 0   ? &TProgramSettings::gCompanyAdd1
                                             : i == 1 ? &TProgramSettings::gCompanyAdd2
                                             : i == 2 ? &TProgramSettings::gCompanyAdd3
@@ -276,8 +297,31 @@ void TDocumentFormRpt::upBuildPageHeader() {
     block->Lines.push_back({line});
     block->Empty.push_back([member] { return (ProgramSettings().*member).empty(); });
   }
-  TQRLabel* phone = PlaceLabel(this, band, "qrpLblCompanyPhone", "Phone", 0, 26 + kLineHeight * 4, 180);
-  TQRLabel* fax = PlaceLabel(this, band, "qrpLblFax", "Fax", 190, 26 + kLineHeight * 4, 180);
+  const int phoneTop = 26 + kLineHeight * addressLines;
+  const auto phoneEmpty = [] { return ProgramSettings().gCompanyPhone.empty(); };
+  if (twoLines) {
+    // Rows of a caption and its value; the value prints its separator also
+    // when the number is empty, the phone caption only with a number.
+    TQRLabel* phone = PlaceLabel(this, band, "qrpLblCompanyPhone", "Phone", 0, phoneTop, 60);
+    TQRLabel* phoneNo = PlaceLabel(this, band, "qrpLblPhone", "", 60, phoneTop, 200);
+    TQRLabel* fax = PlaceLabel(this, band, "qrpLblFax", "Fax", 0, phoneTop + kLineHeight, 60);
+    TQRLabel* faxNo = PlaceLabel(this, band, "qrpLblFaxNo", "", 60, phoneTop + kLineHeight, 200);
+    phone->OnPrint = [](TComponent*, std::string& Value) {
+      if (ProgramSettings().gCompanyPhone.empty()) Value.clear();
+    };
+    phoneNo->OnPrint = [this](TComponent*, std::string& Value) { Value = separator_ + ProgramSettings().gCompanyPhone; };
+    faxNo->OnPrint = [this](TComponent*, std::string& Value) { Value = separator_ + ProgramSettings().gCompanyFax; };
+    companyBlock_.insert(companyBlock_.end(), {phone, phoneNo, fax, faxNo});
+    block->Lines.push_back({phone, phoneNo});
+    block->Lines.push_back({fax, faxNo});
+    block->Empty.push_back(phoneEmpty);
+    companyCloseUp_.push_back(std::move(block));
+    return;
+  }
+  const bool faxOwnRow = def_.CompanyRows == TCompanyRows::FaxOwnRow;
+  TQRLabel* phone = PlaceLabel(this, band, "qrpLblCompanyPhone", "Phone", 0, phoneTop, 180);
+  TQRLabel* fax = faxOwnRow ? PlaceLabel(this, band, "qrpLblFax", "Fax", 0, phoneTop + kLineHeight, 180)
+                            : PlaceLabel(this, band, "qrpLblFax", "Fax", 190, phoneTop, 180);
   // The caption is translated with the form; the number follows it.
   const auto captioned = [this](TQRLabel* Control, std::string TProgramSettings::*Member) {
     Control->OnPrint = [this, Control, Member](TComponent*, std::string& Value) {
@@ -289,33 +333,73 @@ void TDocumentFormRpt::upBuildPageHeader() {
   captioned(fax, &TProgramSettings::gCompanyFax);
   companyBlock_.push_back(phone);
   companyBlock_.push_back(fax);
-  // Phone and fax share the last row: an empty phone moves the fax to the
-  // phone's top, which is the row they are on.
-  block->Lines.push_back({phone, fax});
+  if (faxOwnRow) {
+    // An empty phone moves the fax up into its row.
+    block->Lines.push_back({phone});
+    block->Lines.push_back({fax});
+    block->Empty.push_back(phoneEmpty);
+  } else {
+    // Phone and fax share the last row: an empty phone moves the fax to the
+    // phone's top, which is the row they are on.
+    block->Lines.push_back({phone, fax});
+  }
   companyCloseUp_.push_back(std::move(block));
+}
 
-  // Title, page number, date and number.
-  TQRLabel* title = PlaceLabel(this, band, "qrpLblTitle", def_.Title, width - 300, 2, 300, taRightJustify);
-  title->SetFont(Bold(16));
-  title->SetHeight(26);
-  PlaceLabel(this, band, "qrpLblPage", "Page ", width - 240, 34, 120, taRightJustify);
-  TQRLabel* pageNo = PlaceLabel(this, band, "qrpLblNo", "", width - 120, 34, 120);
-  pageNo->OnPrint = [this](TComponent*, std::string& Value) {
+void TDocumentFormRpt::upBuildNumberBlock(int Width) {
+  TQRBand* band = qrpPageHeader1;
+  TDataSource* header = Source(def_.Header.Source);
+  const auto pageText = [this](TComponent*, std::string& Value) {
     Value = ufDocumentPageText(separator_, pages_.Page(), HeaderAtEnd());
   };
-  TDataSource* header = Source(def_.Header.Source);
-  const int boxLeft = width - 240;
+  if (def_.LabelledNumber) {
+    // A centred title; number, date and page as labelled lines at the right.
+    TQRLabel* title = PlaceLabel(this, band, "qrpLblTitle", def_.Title, Width / 2 - 130, 2, 260, taCenter);
+    title->SetFont(Bold(16));
+    title->SetHeight(26);
+    const int captionLeft = Width - 230;
+    const auto separated = [this](TComponent*, std::string& Value) { Value = separator_ + Value; };
+    PlaceLabel(this, band, "qrpLblNumber", def_.NumberTitle, captionLeft, 34, 100);
+    PlaceText(this, band, "qrpDBTxtNo", header, def_.NumberField, captionLeft + 100, 34, 130)->OnPrint = separated;
+    PlaceLabel(this, band, "qrpLblDate", def_.DateTitle, captionLeft, 34 + kLineHeight, 100);
+    PlaceText(this, band, "qrpDBTxtDate", header, def_.DateField, captionLeft + 100, 34 + kLineHeight, 130)->OnPrint =
+        separated;
+    PlaceLabel(this, band, "qrpLblPage", def_.PageCaption, captionLeft, 34 + 2 * kLineHeight, 100);
+    PlaceLabel(this, band, def_.PageNoName, "", captionLeft + 100, 34 + 2 * kLineHeight, 130)->OnPrint = pageText;
+    return;
+  }
+  // Title, page number, date and number.
+  TQRLabel* title = PlaceLabel(this, band, "qrpLblTitle", def_.Title, Width - 300, 2, 300, taRightJustify);
+  title->SetFont(Bold(16));
+  title->SetHeight(26);
+  PlaceLabel(this, band, "qrpLblPage", def_.PageCaption, Width - 240, 34, 120, taRightJustify);
+  PlaceLabel(this, band, def_.PageNoName, "", Width - 120, 34, 120)->OnPrint = pageText;
+  const int boxLeft = Width - 240;
   PlaceBox(this, band, "qrpRecDateTitle", boxLeft, 54, 120, 20, true);
   PlaceBox(this, band, "qrpRecNoTitle", boxLeft + 120, 54, 120, 20, true);
   PlaceBox(this, band, "qrpRecDate", boxLeft, 74, 120, 20, false);
   PlaceBox(this, band, "qrpRecNo", boxLeft + 120, 74, 120, 20, false);
-  PlaceLabel(this, band, "qrpLblDate", "Date", boxLeft + 2, 57, 116, taCenter);
+  PlaceLabel(this, band, "qrpLblDate", def_.DateTitle, boxLeft + 2, 57, 116, taCenter);
   PlaceLabel(this, band, "qrpLblNumber", def_.NumberTitle, boxLeft + 122, 57, 116, taCenter);
   PlaceText(this, band, "qrpDBTxtDate", header, def_.DateField, boxLeft + 2, 77, 116, taCenter);
   PlaceText(this, band, "qrpDBTxtNo", header, def_.NumberField, boxLeft + 122, 77, 116, taCenter);
+}
 
-  upAddAddress(def_.BillTo, 0, width / 2 - 20);
-  upAddAddress(def_.ShipTo, width / 2, width / 2);
+void TDocumentFormRpt::upBuildPartyLines(int Width) {
+  // Two columns of labelled lines below the company block; never moved.
+  const int rows = static_cast<int>(def_.PartyLines.size() + 1) / 2;
+  const int columnWidth = Width / 2;
+  for (std::size_t i = 0; i < def_.PartyLines.size(); ++i) {
+    const TDocumentPartyLineDef& line = def_.PartyLines[i];
+    const int column = static_cast<int>(i) / rows;
+    const int left = column * columnWidth;
+    const int top = 100 + kLineHeight * (static_cast<int>(i) % rows);
+    PlaceLabel(this, qrpPageHeader1, "qrpLbl" + line.Name.substr(std::string("qrpDBTxt").size()), line.Caption, left,
+               top, 110);
+    TQRDBText* value =
+        PlaceText(this, qrpPageHeader1, line.Name, Source(line.Source), line.Field, left + 110, top, columnWidth - 120);
+    value->OnPrint = [this](TComponent*, std::string& Value) { Value = separator_ + Value; };
+  }
 }
 
 void TDocumentFormRpt::upAddAddress(const TDocumentAddressDef& Address, int Left, int Width) {
@@ -349,17 +433,19 @@ void TDocumentFormRpt::upAddAddress(const TDocumentAddressDef& Address, int Left
 }
 
 void TDocumentFormRpt::upBuildStrip() {
-  qrpPageHeader2 = Band("qrpPageHeader2", rbPageHeader, kStripHeight);
-  qrpPageHeader3 = Band("qrpPageHeader3", rbPageHeader, kStripHeight);
+  const int titleHeight = def_.Heights.StripTitles;
+  const int valueHeight = def_.Heights.StripValues;
+  qrpPageHeader2 = Band("qrpPageHeader2", rbPageHeader, titleHeight);
+  qrpPageHeader3 = Band("qrpPageHeader3", rbPageHeader, valueHeight);
   int left = 0;
   int n = 0;
   for (const TDocumentStripDef& column : def_.Strip) {
     const std::string suffix = n == 0 ? std::string() : std::to_string(n);
-    PlaceBox(this, qrpPageHeader2, "qrpRec" + suffix + "PageHeader2", left, 0, column.Width + 1, kStripHeight + 1,
+    PlaceBox(this, qrpPageHeader2, "qrpRec" + suffix + "PageHeader2", left, 0, column.Width + 1, titleHeight + 1,
         true);
     PlaceLabel(this, qrpPageHeader2, "qrpLbl" + column.Name.substr(std::string("qrpDBTxt").size()) + "Title",
           column.Title, left + 2, 3, column.Width - 4, taCenter);
-    PlaceBox(this, qrpPageHeader3, "qrpRec" + suffix + "PageHeader3", left, 0, column.Width + 1, kStripHeight + 1,
+    PlaceBox(this, qrpPageHeader3, "qrpRec" + suffix + "PageHeader3", left, 0, column.Width + 1, valueHeight + 1,
         false);
     PlaceText(this, qrpPageHeader3, column.Name, Source(column.Source), column.Field, left + 2, 3, column.Width - 4,
          taCenter);
@@ -369,9 +455,11 @@ void TDocumentFormRpt::upBuildStrip() {
 }
 
 void TDocumentFormRpt::upBuildItems() {
-  qrpPageHeader4 = Band("qrpPageHeader4", rbPageHeader, kItemTitleHeight);
-  qrpSubdetail = Band("qrpSubdetail", rbSubDetail, kLineBandHeight);
-  lineHeight_ = kLineBandHeight;
+  const int itemTitleHeight = def_.Heights.ItemTitles;
+  const int lineBandHeight = def_.Heights.Line;
+  qrpPageHeader4 = Band("qrpPageHeader4", rbPageHeader, itemTitleHeight);
+  qrpSubdetail = Band(def_.LineBandName.c_str(), rbSubDetail, lineBandHeight);
+  lineHeight_ = lineBandHeight;
   qrpDetailLink = new TQRDetailLink(this, qrpQuickReport);
   qrpDetailLink->SetName("qrpDetailLink");
   qrpDetailLink->SetDataSource(Source(def_.Lines.Source));
@@ -385,20 +473,21 @@ void TDocumentFormRpt::upBuildItems() {
   int rule = 0;
   for (const TDocumentColumnDef& column : def_.Columns) {
     const std::string suffix = n == 0 ? std::string() : std::to_string(n);
-    PlaceBox(this, qrpPageHeader4, "qrpRec" + suffix + "PageHeader4", left, 0, column.Width + 1, kItemTitleHeight + 1,
+    PlaceBox(this, qrpPageHeader4, "qrpRec" + suffix + "PageHeader4", left, 0, column.Width + 1, itemTitleHeight + 1,
         true);
     PlaceLabel(this, qrpPageHeader4, "qrpLbl" + column.Name.substr(std::string("qrpDBTxt").size()) + "Title",
           column.Title, left + 2, 4, column.Width - 4, taCenter);
     // The rules between the columns run down to the page footer.
     if (n > 0) {
       const std::string ruleName = rule == 0 ? "qrpVrtPageHeader4" : "qrpVrt" + std::to_string(rule) + "PageHeader4";
-      columnRules_.push_back(AddShape(this, qrpPageHeader4, ruleName, qrsVertLine, left, 0, 1, kItemTitleHeight));
+      columnRules_.push_back(AddShape(this, qrpPageHeader4, ruleName, qrsVertLine, left, 0, 1, itemTitleHeight));
       ++rule;
     }
-    PlaceBox(this, qrpSubdetail, "qrpRec" + suffix + "Subdetail", left, 0, column.Width + 1, kLineBandHeight + 1,
+    PlaceBox(this, qrpSubdetail, "qrpRec" + suffix + "Subdetail", left, 0, column.Width + 1, lineBandHeight + 1,
         false);
     const bool right = column.Text != TLineText::Plain;
-    TQRDBText* value = PlaceText(this, qrpSubdetail, column.Name, column.Field.empty() ? nullptr : lines, column.Field,
+    TDataSource* source = column.Source.empty() ? lines : Source(column.Source);
+    TQRDBText* value = PlaceText(this, qrpSubdetail, column.Name, column.Field.empty() ? nullptr : source, column.Field,
                             left + 3, 3, column.Width - 6, right ? taRightJustify : taLeftJustify);
     switch (column.Text) {
       case TLineText::Plain:
@@ -414,7 +503,19 @@ void TDocumentFormRpt::upBuildItems() {
             TField* field = lines_->FindField(Name);
             return field == nullptr || field->IsNull() || lines_->Eof() ? 0.0 : field->AsFloat();
           };
-          Value = ufDocumentQtyText(qty(def_.OrderedField) - qty(def_.ShippedField), formats);
+          double backOrder = qty(def_.OrderedField) - qty(def_.ShippedField);
+          if (!def_.CancelledField.empty()) backOrder -= qty(def_.CancelledField);
+          Value = ufDocumentQtyText(backOrder, formats);
+        };
+        break;
+      case TLineText::QtyBlankZero:
+        upPrintAsQty(*value, formats);
+        break;
+      case TLineText::AmountWithZero:
+        value->OnPrint = [value, formats](TComponent*, std::string& Value) {
+          const auto* data = dynamic_cast<const TQRDataControl*>(value);
+          TField* field = data == nullptr ? nullptr : data->Field();
+          Value = ufNumberText(field == nullptr || field->IsNull() ? Currency() : field->AsCurrency(), formats);
         };
         break;
       case TLineText::Price:
@@ -438,40 +539,26 @@ void TDocumentFormRpt::upBuildItems() {
     ++n;
   }
   // Bevels at both ends of the title band and of the line band.
-  columnRules_.push_back(AddShape(this, qrpPageHeader4, "qrpbslVrtPageHeader4", qrsVertLine, 0, 0, 1, kItemTitleHeight));
+  columnRules_.push_back(AddShape(this, qrpPageHeader4, "qrpbslVrtPageHeader4", qrsVertLine, 0, 0, 1, itemTitleHeight));
   columnRules_.push_back(
-      AddShape(this, qrpPageHeader4, "qrpbslVrt1PageHeader4", qrsVertLine, left, 0, 1, kItemTitleHeight));
-  AddShape(this, qrpSubdetail, "qrpbslVrtSubdetail", qrsVertLine, 0, 0, 1, kLineBandHeight);
-  AddShape(this, qrpSubdetail, "qrpbslVrt1Subdetail", qrsVertLine, left, 0, 1, kLineBandHeight);
+      AddShape(this, qrpPageHeader4, "qrpbslVrt1PageHeader4", qrsVertLine, left, 0, 1, itemTitleHeight));
+  AddShape(this, qrpSubdetail, "qrpbslVrtSubdetail", qrsVertLine, 0, 0, 1, lineBandHeight);
+  AddShape(this, qrpSubdetail, "qrpbslVrt1Subdetail", qrsVertLine, left, 0, 1, lineBandHeight);
   if (description_ != nullptr) descriptionHeight_ = description_->Height();
 }
 
 void TDocumentFormRpt::upBuildFooter() {
-  qrpPageFooter = Band("qrpPageFooter", rbPageFooter, kFooterHeight);
-  const int width = static_cast<int>(qrpQuickReport->PageWidth() - qrpQuickReport->Page().LeftMargin -
-                                     qrpQuickReport->Page().RightMargin);
+  qrpPageFooter = Band("qrpPageFooter", rbPageFooter, def_.Heights.Footer);
+  const int width = BodyWidth();
   TQRBand* band = qrpPageFooter;
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < (def_.Remarks ? 3 : 0); ++i) {
     TQRLabel* remark = PlaceLabel(this, band, "qrpLblRemark" + std::to_string(i + 1), "Remark " + std::to_string(i + 1),
                              0, 8 + kLineHeight * i, width - 300);
     remark->OnPrint = [this, i](TComponent*, std::string& Value) {
       Value = ufDocumentGroupPrint(def_.Group).Remarks[i];
     };
   }
-  TQRLabel* ringgit = PlaceLabel(this, band, "qrpLblRinggit", "Ringgit", 0, 60, 80);
-  ringgit->OnPrint = [](TComponent*, std::string& Value) {
-    Value = ufCurrencyWordText(ProgramSettings().gLanguage, ProgramSettings().gCurrencyWord);
-  };
-  TQRLabel* words = PlaceLabel(this, band, "qrpLblMoneyString", "Money String", 80, 60, width - 380);
-  words->SetWordWrap(true);
-  words->SetHeight(45);
-  words->OnPrint = [this](TComponent*, std::string& Value) {
-    const auto found = totals_.find(def_.WordsTotal);
-    const Currency total = found == totals_.end() ? Currency() : found->second;
-    Value = ufAmountInWordsText(ProgramSettings().gLanguage, total,
-                                [](std::string_view English) { return ufTranslateText(std::string(English)); });
-  };
-  lastPageOnly_ = {ringgit, words};
+  if (def_.AmountInWords) upBuildAmountInWords(width);
 
   const int captionLeft = width - 260;
   const int amountLeft = width - 130;
@@ -481,7 +568,7 @@ void TDocumentFormRpt::upBuildFooter() {
     TQRLabel* caption = PlaceLabel(this, band, total.CaptionName, total.Caption, captionLeft, top, 120, taRightJustify);
     if (total.CaptionName == "qrpLblTax") {
       caption->OnPrint = [this, formats](TComponent*, std::string& Value) {
-        Value = ufTaxCaptionText(ufTranslateText("Tax "), taxRate_, formats);
+        Value = ufTaxCaptionText(ufTranslateText(def_.TaxWord), taxRate_, formats);
       };
     } else if (total.CaptionName == "qrpLblMisc") {
       qrpLblMisc_ = caption;
@@ -489,18 +576,70 @@ void TDocumentFormRpt::upBuildFooter() {
     PlaceBox(this, band, total.Name + "Box", amountLeft, top - 1, 130, 18, false);
     TQRDBText* amount = PlaceText(this, band, total.Name, nullptr, "", amountLeft + 2, top, 124, taRightJustify);
     const std::string name = total.Name;
-    amount->OnPrint = [this, name, formats](TComponent*, std::string& Value) {
-      const auto found = totals_.find(name);
-      Value = ufTotalText(found == totals_.end() ? Currency() : found->second, formats);
+    const bool number = total.NumberFormat;
+    amount->OnPrint = [this, name, number, formats](TComponent*, std::string& Value) {
+      const Currency value = TotalOf(name);
+      Value = number ? ufNumberText(value, formats) : ufTotalText(value, formats);
     };
     if (total.LastPageOnly) lastPageOnly_.push_back(amount);
     top += 20;
   }
+  if (!def_.SignatureCaption.empty()) {
+    // Signed below the totals; the rule on the document's last page only.
+    PlaceLabel(this, band, "qrpLblSignature", def_.SignatureCaption, captionLeft - 60, top + 12, 100);
+    lastPageOnly_.push_back(
+        AddShape(this, band, "qrpHrzPageFooter", qrsHorLine, captionLeft + 40, top + 24, width - captionLeft - 40, 1));
+  }
+}
+
+void TDocumentFormRpt::upBuildAmountInWords(int Width) {
+  TQRBand* band = qrpPageFooter;
+  TQRLabel* ringgit = PlaceLabel(this, band, "qrpLblRinggit", "Ringgit", 0, 60, 80);
+  ringgit->OnPrint = [](TComponent*, std::string& Value) {
+    Value = ufCurrencyWordText(ProgramSettings().gLanguage, ProgramSettings().gCurrencyWord);
+  };
+  TQRLabel* words = PlaceLabel(this, band, "qrpLblMoneyString", "Money String", 80, 60, Width - 380);
+  words->SetWordWrap(true);
+  words->SetHeight(45);
+  words->OnPrint = [this](TComponent*, std::string& Value) {
+    const auto found = totals_.find(def_.WordsTotal);
+    const Currency total = found == totals_.end() ? Currency() : found->second;
+    Value = ufAmountInWordsText(ProgramSettings().gLanguage, total,
+                                [](std::string_view English) { return ufTranslateText(std::string(English)); });
+  };
+  lastPageOnly_.push_back(ringgit);
+  lastPageOnly_.push_back(words);
 }
 
 // ---- Running ------------------------------------------------------------------------------------
 
 bool TDocumentFormRpt::HeaderAtEnd() const { return header_->Eof(); }
+
+void TDocumentFormRpt::upSetupKeepingStrip(bool PrePrinted, TColor& BandColor) {
+  // The column set-up has no settings for this document, which would hide
+  // every strip column: the strip keeps its design, blanked only where the
+  // stationery prints its labels and boxes.
+  struct TPlace {
+    TQRPrintable* Control;
+    int Left;
+    int Width;
+    bool Visible;
+  };
+  std::vector<TPlace> strip;
+  for (TQRBand* band : {qrpPageHeader2, qrpPageHeader3}) {
+    for (int i = 0; i < band->ControlCount(); ++i) {
+      TQRPrintable* control = band->Controls(i);
+      strip.push_back({control, control->Left(), control->Width(), control->Visible()});
+    }
+  }
+  upSetupDocumentForm(*this, PrePrinted, BandColor);
+  for (const TPlace& place : strip) {
+    place.Control->SetLeft(place.Left);
+    place.Control->SetWidth(place.Width);
+    const bool data = dynamic_cast<TQRDBText*>(place.Control) != nullptr;
+    place.Control->SetVisible(place.Visible && (data || !PrePrinted));
+  }
+}
 
 void TDocumentFormRpt::upCloseUpCompanyBlock() {
   for (auto& block : companyCloseUp_) block->Apply();
@@ -518,16 +657,25 @@ void TDocumentFormRpt::qrpQuickReportBeforePrint(TComponent* Sender, bool& Print
   grownLine_->Note();
 
   // Paper style.
-  const TDocumentGroupPrint group = ufDocumentGroupPrint(def_.Group);
-  const TPaperStyleRule& rule = ufPaperStyleRule(group.Paper);
+  const TDocumentGroupPrint group = ufDocumentGroupPrint(def_.PaperGroup.empty() ? def_.Group : def_.PaperGroup);
+  const TDocumentGroupPrint letterHead =
+      def_.LetterHeadGroup.empty() ? group : ufDocumentGroupPrint(def_.LetterHeadGroup);
+  const TPaperStyleRule rule = ufDocumentPaperRule(group.Paper, def_.Paper);
   separator_ = rule.Separator;
   TColor bandColor = clWhite;
-  if (rule.Setup != TColumnSetup::None) upSetupDocumentForm(*this, rule.Setup == TColumnSetup::PrePrinted, bandColor);
+  if (rule.Setup != TColumnSetup::None) {
+    const bool prePrinted = rule.Setup == TColumnSetup::PrePrinted;
+    if (def_.StripSettings) {
+      upSetupDocumentForm(*this, prePrinted, bandColor);
+    } else {
+      upSetupKeepingStrip(prePrinted, bandColor);
+    }
+  }
   const bool companyShown = rule.CompanyBlock == TCompanyBlock::Shown ||
                             (rule.CompanyBlock == TCompanyBlock::ShownWithImprint && s.gImprint);
   for (TQRPrintable* control : companyBlock_) control->SetVisible(companyShown);
   if (blankTopHeight_ == 0) blankTopHeight_ = qrpblnkPageHeader->Height();
-  qrpblnkPageHeader->SetHeight(rule.LetterHeadTop ? ufLetterHeadHeight(group.LetterHeadHeight, group.LetterHeadUnit)
+  qrpblnkPageHeader->SetHeight(rule.LetterHeadTop ? ufLetterHeadHeight(letterHead.LetterHeadHeight, letterHead.LetterHeadUnit)
                                                   : blankTopHeight_);
   // The top band takes room on full pages only.
   qrpblnkPageHeader->SetEnabled(QRPrinter().PageFraction >= 1);
@@ -555,7 +703,7 @@ void TDocumentFormRpt::qrpQuickReportAfterDetail(TComponent* /*Sender*/) {
   }
   TField* rate = header_->FindField("TAX_RATE");
   taxRate_ = rate == nullptr || rate->IsNull() ? 0 : rate->AsFloat();
-  TField* misc = header_->FindField("CHAR_DESC");
+  TField* misc = def_.MiscCaptionFromHeader ? header_->FindField("CHAR_DESC") : nullptr;
   miscCaption_ = misc == nullptr ? std::string() : misc->AsString();
   if (qrpLblMisc_ != nullptr) qrpLblMisc_->SetCaption(miscCaption_.empty() ? "Misc." : miscCaption_);
   upStartDocument();
@@ -601,6 +749,7 @@ void TDocumentFormRpt::qrpSubdetailAfterPrint(TQRBand* /*Sender*/, bool /*BandPr
 void TDocumentFormRpt::qrpPageFooterBeforePrint(TQRBand* /*Sender*/, bool& /*PrintBand*/) {
   const bool last = pages_.PageFooter(HeaderAtEnd());
   for (TQRPrintable* control : lastPageOnly_) control->SetVisible(last);
+  upEndPage(last);
 }
 
 }  // namespace norvik

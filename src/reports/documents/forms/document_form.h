@@ -56,7 +56,11 @@ struct TDocumentTableDef {
 };
 
 // How a line column prints its value.
-enum class TLineText { Plain, Qty, BackOrder, Price, Percent, Amount };
+enum class TLineText {
+  Plain, Qty, BackOrder, Price, Percent, Amount,
+  QtyBlankZero,     // the quantity format, empty when zero
+  AmountWithZero,   // the number format, zero included
+};
 
 // An item column: a title box on qrpPageHeader4 over a value box on the line band.
 struct TDocumentColumnDef {
@@ -65,6 +69,8 @@ struct TDocumentColumnDef {
   std::string Field;  // of the line table; empty: the form sets the text
   int Width = 50;
   TLineText Text = TLineText::Plain;
+  // A data source of the form other than the lines' (the item's vendor part).
+  std::string Source{};
 };
 
 // A column of the header strip: a grey title box over a value.
@@ -104,6 +110,35 @@ struct TDocumentTotalDef {
   bool LastPageOnly = true;
   // Rounded to the printed currency decimals when copied (the tax).
   bool RoundToPrint = false;
+  // The number format whatever the sign (else the currency format unless negative).
+  bool NumberFormat = false;
+};
+
+// Design heights of the seven bands.
+struct TDocumentBandHeights {
+  int Blank = 48;
+  int Header = 214;
+  int StripTitles = 20;
+  int StripValues = 20;
+  int ItemTitles = 21;
+  int Line = 20;
+  int Footer = 150;
+};
+
+// How the company block is laid out.
+enum class TCompanyRows {
+  PhoneFaxOneRow,  // four address lines, phone and fax on one row
+  FaxOwnRow,       // four address lines, phone, then fax on its own row
+  TwoLinesCaptioned,  // two address lines, phone and fax rows of caption and value
+};
+
+// A labelled line of the party block: the caption and the separator
+// followed by the field's text.
+struct TDocumentPartyLineDef {
+  std::string Name;  // the value text; its caption is "qrpLbl" + the rest
+  std::string Caption;
+  std::string Source;
+  std::string Field;
 };
 
 struct TDocumentFormDef {
@@ -134,6 +169,36 @@ struct TDocumentFormDef {
   // The back order is the ordered less the shipped quantity of the line.
   std::string OrderedField = "QTY_ORDER";
   std::string ShippedField = "QTY";
+
+  // ---- Where the other documents differ from the invoice --------------------------------
+  // Less the cancelled quantity too (empty: none).
+  std::string CancelledField;
+  // Settings groups of the paper setting and of the letterhead height (empty: Group).
+  std::string PaperGroup;
+  std::string LetterHeadGroup;
+  TPaperOptions Paper;
+  TDocumentBandHeights Heights;
+  TCompanyRows CompanyRows = TCompanyRows::PhoneFaxOneRow;
+  // The page number: its caption and control.
+  std::string PageCaption = "Page ";
+  std::string PageNoName = "qrpLblNo";
+  std::string LineBandName = "qrpSubdetail";
+  // Number, date and page as labelled lines beside a centred title instead
+  // of boxes below a title at the right.
+  bool LabelledNumber = false;
+  std::string DateTitle = "Date";
+  std::vector<TDocumentPartyLineDef> PartyLines;
+  bool Remarks = true;
+  // The currency word and the amount in words.
+  bool AmountInWords = true;
+  // The misc caption is the header's CHAR_DESC when not empty (else "Misc.").
+  bool MiscCaptionFromHeader = true;
+  // The word of the tax caption, translated.
+  std::string TaxWord = "Tax ";
+  // A caption with a signature rule below the totals, the rule on the last page only.
+  std::string SignatureCaption;
+  // The column set-up lays out the strip (false: no settings exist for it).
+  bool StripSettings = true;
 };
 
 // Paper, letterhead and remarks of a settings group.
@@ -180,7 +245,17 @@ class TDocumentFormRpt : public TReportForm {
   virtual void upStartRun() {}
   // The current document's header changed (after its totals were copied).
   virtual void upStartDocument() {}
+  // A page footer is about to print, after the last-page controls were set.
+  virtual void upEndPage(bool /*LastPage*/) {}
   std::string Separator() const { return separator_; }
+  // The copied totals by control name, and the tax rate of the caption.
+  Currency TotalOf(const std::string& Name) const;
+  void SetTotal(const std::string& Name, Currency Amount) { totals_[Name] = Amount; }
+  void SetTaxRate(double Rate) { taxRate_ = Rate; }
+  // A control that prints on a document's last page only.
+  void AddLastPageOnly(TQRPrintable* Control) { lastPageOnly_.push_back(Control); }
+  // The printable width between the margins.
+  int BodyWidth() const;
 
  private:
   struct TCloseUp;
@@ -189,8 +264,13 @@ class TDocumentFormRpt : public TReportForm {
   void upBuildStrip();
   void upBuildItems();
   void upBuildFooter();
+  void upBuildAmountInWords(int Width);
+  void upBuildCompanyBlock(int Width);
+  void upBuildNumberBlock(int Width);
+  void upBuildPartyLines(int Width);
   TQRBand* Band(const char* Name, TQRBandType Type, int Height);
   void upAddAddress(const TDocumentAddressDef& Address, int Left, int Width);
+  void upSetupKeepingStrip(bool PrePrinted, TColor& BandColor);
   void upCloseUpCompanyBlock();
   void upCloseUpAddresses();
   void upAddAssemblyLines();
