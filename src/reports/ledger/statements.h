@@ -27,6 +27,9 @@ enum class TStatementMember {
   IncomeStatementYearly,
   BalanceSheetMTD,
   BalanceSheetYearlyTD,
+  // Actual amounts of one month of the current fiscal year beside its
+  // budget (budget_statements.h fills it).
+  IncomeBudgetStatement,
 };
 
 inline constexpr const char* kIComeStatementKey = "IComeStatement";
@@ -34,6 +37,7 @@ inline constexpr const char* kIncomeStatementYTDKey = "IncomeStatementYTD";
 inline constexpr const char* kIncomeStatementYearlyKey = "IncomeStatementYearly";
 inline constexpr const char* kBalanceSheetMTDKey = "BalanceSheetMTD";
 inline constexpr const char* kBalanceSheetYearlyTDKey = "BalanceSheetYearlyTD";
+inline constexpr const char* kIncomeBudgetStatementKey = "IncomeBudgetStatement";
 
 const char* ufStatementKey(TStatementMember Member);
 bool ufBalanceSheet(TStatementMember Member);
@@ -54,6 +58,12 @@ struct TStatementRun {
   TStatementFill Text;
 };
 
+// The member's date windows for a run: the period alone, beside the fiscal
+// year to date, beside the same dates one year earlier (from the history
+// table when Run.DataInJourhidt), or the balances up to the as-of date(s).
+// The budget member has none (its month comes from its budget period).
+TStatementWindows ufStatementWindows(TStatementMember Member, const TStatementRun& Run);
+
 // Balance sheets: the net profit of the income-side journal lines dated on
 // or before A (column 1) and, for the yearly member, on or before L (column
 // 2). The history table is not read.
@@ -67,5 +77,9 @@ TStatementFigures ParseStatement(const TStatementSources& Sources, TStatementMem
 
 // The work table's filter after the fill.
 std::string ufStatementRunFilter(TStatementMember Member, int Level, bool IncludeZero, int Department);
+
+// "(LEVEL <= N)", and " and (" + Condition + ")" when zero rows are hidden:
+// the filter of the members that add no parentheses of their own.
+std::string ufLevelFilter(int Level, bool IncludeZero, std::string_view Condition);
 
 }  // namespace norvik

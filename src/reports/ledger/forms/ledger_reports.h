@@ -1,7 +1,7 @@
 #pragma once
 
 // Registers the ledger report forms (TTrialBalanceRpt, TGeneralLedgerRpt and
-// the account-tree statements) with the print launcher, so their report keys
+// the account-tree statements and analyses) with the print launcher, so their report keys
 // run them.
 
 namespace norvik {
