@@ -321,13 +321,13 @@ void TAccountTreeStatementRpt::AddDetailCells() {
     rowCells_.push_back(percent);
   }
   if (!Differences()) return;
-  TQRDBText* diff = AddColumnText(this, qrpDetail, "qrpDBTxtDiff", dbsrcGL, "YTDAmt",
+  TQRDBText* diff = AddColumnText(this, qrpDetail, "qrpDBTxtDiff", dbsrcGL, layout_.Columns[0].Amount,
                                   {places.Difference, kDifferenceWidth, taRightJustify}, 1);
   diff->OnPrint = [this](TComponent*, std::string& Value) {
     const Currency difference = DifferenceRow() ? RowAmount(0) - RowAmount(1) : Currency();
     Value = ufLineAmountText(difference, Formats());
   };
-  TQRDBText* perDiff = AddColumnText(this, qrpDetail, "qrpDBTxtPerDiff", dbsrcGL, "LastYearAmt",
+  TQRDBText* perDiff = AddColumnText(this, qrpDetail, "qrpDBTxtPerDiff", dbsrcGL, layout_.Columns[1].Amount,
                                      {places.PerDifference, kPerDifferenceWidth, taRightJustify}, 1);
   perDiff->OnPrint = [this](TComponent*, std::string& Value) {
     const Currency previous = RowAmount(1);
