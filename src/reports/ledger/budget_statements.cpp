@@ -22,7 +22,8 @@ constexpr int kNoMonth = 12;
 TStatementWindows ActualWindows(const TBudgetPeriod& Period) {
   TStatementWindows windows;
   TDateTime first = 0;
-  if (Period.Month < 1 || Period.Month > 12 || !TryEncodeDate(Period.Year, Period.Month, 1, first)) return windows;
+  if (Period.Month < 1 || Period.Month > 12 || !TryEncodeDate(Period.Year, Period.Month, 1, first))
+    return windows;
   const double last = first + DaysInAMonth(Period.Year, Period.Month) - 1;
   windows.Bounded = true;
   windows.FirstDay = first;
@@ -37,7 +38,9 @@ TStatementWindows ActualWindows(const TBudgetPeriod& Period) {
 
 }  // namespace
 
-void ConvertMonthToPeriod(int& Month, int& Year) { upFiscalPeriodToMonth(Month, Year); }
+void ConvertMonthToPeriod(int& Month, int& Year) {
+  upFiscalPeriodToMonth(Month, Year);
+}
 
 TBudgetPeriod ufBudgetPeriod(int Period) {
   TBudgetPeriod period;
@@ -53,7 +56,8 @@ bool ufReadReportMonth(std::string_view Caption, int& Month, std::string& Text) 
   Text.clear();
   const std::unique_ptr<TCTable> table = CriteriaTable(kReportTable, Caption, "byFormField");
   upOpenReportData(*table);
-  if (!table->FindKey({Variant(std::string(Caption)), Variant(std::string("NONE")), Variant(std::string("MONTH"))})) {
+  if (!table->FindKey({Variant(std::string(Caption)), Variant(std::string("NONE")),
+                       Variant(std::string("MONTH"))})) {
     return true;
   }
   Text = Trim(table->FieldByName("RscParaMemo")->AsString());
@@ -88,7 +92,9 @@ TStatementFigures ParseBudgetTable(const TStatementSources& Sources, TTesselTabl
                                    const TStatementFill& Fill, std::vector<TStatementRow>* Rows) {
   const auto budgets = std::make_shared<TBudgetSums>(ufReadBudget(Budget, Period));
   TStatementWindows windows = ActualWindows(Period);
-  windows.AlwaysRow = [budgets](std::string_view AcctNo) { return budgets->find(AcctNo) != budgets->end(); };
+  windows.AlwaysRow = [budgets](std::string_view AcctNo) {
+    return budgets->find(AcctNo) != budgets->end();
+  };
   TStatementFill fill = Fill;
   fill.AfterDetails = [budgets](std::vector<TStatementRow>& Details) {
     for (TStatementRow& row : Details) {

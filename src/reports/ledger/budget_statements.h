@@ -50,6 +50,7 @@ TBudgetSums ufReadBudget(TTesselTable& Budget, const TBudgetPeriod& Period);
 // budget: steps 1 to 4 of the account tree over the layout's side.
 TStatementFigures ParseBudgetTable(const TStatementSources& Sources, TTesselTable& Budget,
                                    const TStatementLayout& Layout, const TBudgetPeriod& Period,
-                                   const TStatementFill& Fill, std::vector<TStatementRow>* Rows = nullptr);
+                                   const TStatementFill& Fill,
+                                   std::vector<TStatementRow>* Rows = nullptr);
 
 }  // namespace norvik

@@ -7,17 +7,24 @@ namespace norvik {
 
 namespace {
 
-TWorkField CurrencyField(const char* Name) { return {Name, ftCurrency}; }
-TWorkField FloatField(const char* Name) { return {Name, ftFloat}; }
+TWorkField CurrencyField(const char* Name) {
+  return {Name, ftCurrency};
+}
+TWorkField FloatField(const char* Name) {
+  return {Name, ftFloat};
+}
 
 // The statement whose date windows a date variant shares; the analyses read
 // the journal only, never the history table.
 TStatementMember WindowsOf(TAnalysisVariant Variant) {
   switch (Variant) {
-    case TAnalysisVariant::YearToDate: return TStatementMember::IncomeStatementYTD;
-    case TAnalysisVariant::Yearly: return TStatementMember::IncomeStatementYearly;
+    case TAnalysisVariant::YearToDate:
+      return TStatementMember::IncomeStatementYTD;
+    case TAnalysisVariant::Yearly:
+      return TStatementMember::IncomeStatementYearly;
     case TAnalysisVariant::Period:
-    case TAnalysisVariant::Budget: break;
+    case TAnalysisVariant::Budget:
+      break;
   }
   return TStatementMember::IComeStatement;
 }
@@ -26,14 +33,22 @@ TStatementMember WindowsOf(TAnalysisVariant Variant) {
 
 const char* ufAnalysisKey(TAnalysisMember Member) {
   switch (Member) {
-    case TAnalysisMember::ExpenseAnalysisMTD: return "ExpenseAnalysisMTD";
-    case TAnalysisMember::ExpenseAnalysisYTD: return "ExpenseAnalysisYTD";
-    case TAnalysisMember::ExpenseAnalysisYearly: return "ExpenseAnalysisYearly";
-    case TAnalysisMember::IncomeAnalysisMTD: return "IncomeAnalysisMTD";
-    case TAnalysisMember::IncomeAnalysisYTD: return "IncomeAnalysisYTD";
-    case TAnalysisMember::IncomeAnalysisYearly: return "IncomeAnalysisYearly";
-    case TAnalysisMember::ExpenseBudget: return "ExpenseBudget";
-    case TAnalysisMember::IncomeBudget: return "IncomeBudget";
+    case TAnalysisMember::ExpenseAnalysisMTD:
+      return "ExpenseAnalysisMTD";
+    case TAnalysisMember::ExpenseAnalysisYTD:
+      return "ExpenseAnalysisYTD";
+    case TAnalysisMember::ExpenseAnalysisYearly:
+      return "ExpenseAnalysisYearly";
+    case TAnalysisMember::IncomeAnalysisMTD:
+      return "IncomeAnalysisMTD";
+    case TAnalysisMember::IncomeAnalysisYTD:
+      return "IncomeAnalysisYTD";
+    case TAnalysisMember::IncomeAnalysisYearly:
+      return "IncomeAnalysisYearly";
+    case TAnalysisMember::ExpenseBudget:
+      return "ExpenseBudget";
+    case TAnalysisMember::IncomeBudget:
+      return "IncomeBudget";
   }
   return "";
 }
@@ -43,11 +58,13 @@ TStatementSide ufAnalysisSide(TAnalysisMember Member) {
     case TAnalysisMember::ExpenseAnalysisMTD:
     case TAnalysisMember::ExpenseAnalysisYTD:
     case TAnalysisMember::ExpenseAnalysisYearly:
-    case TAnalysisMember::ExpenseBudget: return TStatementSide::ExpenseAnalysis;
+    case TAnalysisMember::ExpenseBudget:
+      return TStatementSide::ExpenseAnalysis;
     case TAnalysisMember::IncomeAnalysisMTD:
     case TAnalysisMember::IncomeAnalysisYTD:
     case TAnalysisMember::IncomeAnalysisYearly:
-    case TAnalysisMember::IncomeBudget: break;
+    case TAnalysisMember::IncomeBudget:
+      break;
   }
   return TStatementSide::IncomeAnalysis;
 }
@@ -55,13 +72,17 @@ TStatementSide ufAnalysisSide(TAnalysisMember Member) {
 TAnalysisVariant ufAnalysisVariant(TAnalysisMember Member) {
   switch (Member) {
     case TAnalysisMember::ExpenseAnalysisMTD:
-    case TAnalysisMember::IncomeAnalysisMTD: return TAnalysisVariant::Period;
+    case TAnalysisMember::IncomeAnalysisMTD:
+      return TAnalysisVariant::Period;
     case TAnalysisMember::ExpenseAnalysisYTD:
-    case TAnalysisMember::IncomeAnalysisYTD: return TAnalysisVariant::YearToDate;
+    case TAnalysisMember::IncomeAnalysisYTD:
+      return TAnalysisVariant::YearToDate;
     case TAnalysisMember::ExpenseAnalysisYearly:
-    case TAnalysisMember::IncomeAnalysisYearly: return TAnalysisVariant::Yearly;
+    case TAnalysisMember::IncomeAnalysisYearly:
+      return TAnalysisVariant::Yearly;
     case TAnalysisMember::ExpenseBudget:
-    case TAnalysisMember::IncomeBudget: break;
+    case TAnalysisMember::IncomeBudget:
+      break;
   }
   return TAnalysisVariant::Budget;
 }
@@ -76,23 +97,27 @@ TStatementLayout ufAnalysisLayout(TAnalysisMember Member) {
       layout.Columns = {{"MTDAmt", "MTDPct"}};
       break;
     case TAnalysisVariant::YearToDate:
-      layout.AmountFields = {CurrencyField("MTDAmt"), FloatField("MTDPct"), FloatField("YTDPct"), CurrencyField("YTDAmt")};
+      layout.AmountFields = {CurrencyField("MTDAmt"), FloatField("MTDPct"), FloatField("YTDPct"),
+                             CurrencyField("YTDAmt")};
       layout.Columns = {{"MTDAmt", "MTDPct"}, {"YTDAmt", "YTDPct"}};
       break;
     case TAnalysisVariant::Yearly:
-      layout.AmountFields = {CurrencyField("LastYearAmt"), FloatField("LastYearPct"), FloatField("YTDPct"), CurrencyField("YTDAmt")};
+      layout.AmountFields = {CurrencyField("LastYearAmt"), FloatField("LastYearPct"),
+                             FloatField("YTDPct"), CurrencyField("YTDAmt")};
       layout.Columns = {{"YTDAmt", "YTDPct"}, {"LastYearAmt", "LastYearPct"}};
       break;
     case TAnalysisVariant::Budget:
-      layout.AmountFields = {CurrencyField("MTDAmt"), FloatField("MTDPct"), FloatField("BudgetPct"), CurrencyField("BudgetAmt")};
+      layout.AmountFields = {CurrencyField("MTDAmt"), FloatField("MTDPct"), FloatField("BudgetPct"),
+                             CurrencyField("BudgetAmt")};
       layout.Columns = {{"MTDAmt", "MTDPct"}, {"BudgetAmt", "BudgetPct"}};
       break;
   }
   return layout;
 }
 
-TStatementFigures ParseAnalysis(const TStatementSources& Sources, TTesselTable* Budget, TAnalysisMember Member,
-                                const TAnalysisRun& Run, std::vector<TStatementRow>* Rows) {
+TStatementFigures ParseAnalysis(const TStatementSources& Sources, TTesselTable* Budget,
+                                TAnalysisMember Member, const TAnalysisRun& Run,
+                                std::vector<TStatementRow>* Rows) {
   const TStatementLayout layout = ufAnalysisLayout(Member);
   const TAnalysisVariant variant = ufAnalysisVariant(Member);
   if (variant == TAnalysisVariant::Budget) {
@@ -108,10 +133,14 @@ TStatementFigures ParseAnalysis(const TStatementSources& Sources, TTesselTable* 
 
 std::string ufAnalysisRunFilter(TAnalysisMember Member, int Level, bool IncludeZero) {
   switch (ufAnalysisVariant(Member)) {
-    case TAnalysisVariant::Period: return ufLevelFilter(Level, IncludeZero, "MTDAmt <> 0");
-    case TAnalysisVariant::YearToDate: return ufLevelFilter(Level, IncludeZero, "(MTDAmt <> 0) or (YTDAmt <> 0)");
-    case TAnalysisVariant::Yearly: return ufLevelFilter(Level, IncludeZero, "(YTDAmt <> 0) or (LastYearAmt <> 0)");
-    case TAnalysisVariant::Budget: break;
+    case TAnalysisVariant::Period:
+      return ufLevelFilter(Level, IncludeZero, "MTDAmt <> 0");
+    case TAnalysisVariant::YearToDate:
+      return ufLevelFilter(Level, IncludeZero, "(MTDAmt <> 0) or (YTDAmt <> 0)");
+    case TAnalysisVariant::Yearly:
+      return ufLevelFilter(Level, IncludeZero, "(YTDAmt <> 0) or (LastYearAmt <> 0)");
+    case TAnalysisVariant::Budget:
+      break;
   }
   return ufLevelFilter(Level, IncludeZero, "(MTDAmt <> 0) or (BudgetAmt <> 0)");
 }

@@ -33,9 +33,10 @@ enum class TAnalysisMember {
 enum class TAnalysisVariant { Period, YearToDate, Yearly, Budget };
 
 inline constexpr TAnalysisMember kAnalysisMembers[] = {
-    TAnalysisMember::ExpenseAnalysisMTD, TAnalysisMember::ExpenseAnalysisYTD, TAnalysisMember::ExpenseAnalysisYearly,
-    TAnalysisMember::IncomeAnalysisMTD,  TAnalysisMember::IncomeAnalysisYTD,  TAnalysisMember::IncomeAnalysisYearly,
-    TAnalysisMember::ExpenseBudget,      TAnalysisMember::IncomeBudget,
+    TAnalysisMember::ExpenseAnalysisMTD,    TAnalysisMember::ExpenseAnalysisYTD,
+    TAnalysisMember::ExpenseAnalysisYearly, TAnalysisMember::IncomeAnalysisMTD,
+    TAnalysisMember::IncomeAnalysisYTD,     TAnalysisMember::IncomeAnalysisYearly,
+    TAnalysisMember::ExpenseBudget,         TAnalysisMember::IncomeBudget,
 };
 
 // The report key ("ExpenseAnalysisMTD", ..., "ExpenseBudget", "IncomeBudget").
@@ -60,8 +61,9 @@ struct TAnalysisRun {
 // Fills the member's work table (steps 1 to 4 of the account tree with the
 // side's groups and the grand total as percent base). Budget is read by the
 // budget variant only.
-TStatementFigures ParseAnalysis(const TStatementSources& Sources, TTesselTable* Budget, TAnalysisMember Member,
-                                const TAnalysisRun& Run, std::vector<TStatementRow>* Rows = nullptr);
+TStatementFigures ParseAnalysis(const TStatementSources& Sources, TTesselTable* Budget,
+                                TAnalysisMember Member, const TAnalysisRun& Run,
+                                std::vector<TStatementRow>* Rows = nullptr);
 
 // The work table's filter after the fill: "(LEVEL <= N)" and, with zero
 // balances hidden, the variant's amounts not all zero.

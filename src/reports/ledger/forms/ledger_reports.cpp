@@ -1,7 +1,7 @@
 #include "reports/ledger/forms/ledger_reports.h"
 
 #include "reporting/forms/print_launcher.h"
-#include "reports/ledger/forms/analysis_reports.h"
+#include "reports/ledger/forms/income_analysis_reports.h"
 #include "reports/ledger/forms/general_ledger_report.h"
 #include "reports/ledger/forms/statement_reports.h"
 #include "reports/ledger/forms/trial_balance_report.h"
@@ -12,7 +12,7 @@ void upRegisterLedgerReports() {
   RegisterReportClass("TTrialBalanceRpt", [](TComponent* Owner) -> TForm* { return new TTrialBalanceRpt(Owner); });
   RegisterReportClass("TGeneralLedgerRpt", [](TComponent* Owner) -> TForm* { return new TGeneralLedgerRpt(Owner); });
   upRegisterStatementReports();
-  upRegisterAnalysisReports();
+  upRegisterIncomeAnalysisReports();
 }
 
 }  // namespace norvik

@@ -18,7 +18,7 @@
 #include "reporting/forms/print_launcher.h"
 #include "reporting/report_utilities.h"
 #include "reports/ledger/budget_statements.h"
-#include "reports/ledger/forms/analysis_reports.h"
+#include "reports/ledger/forms/income_analysis_reports.h"
 #include "reports/ledger/forms/report_columns.h"
 
 namespace norvik {

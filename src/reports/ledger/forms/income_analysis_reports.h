@@ -75,8 +75,8 @@ class TAnalysisRpt : public TReportForm {
   void BuildLayout();
   void AddColumnCaptions();
   void AddDetailCells();
-  void AddFooterCells(TQRBand* Band, int AmountSuffix, int PercentSuffix, const std::vector<Currency>* Values,
-                      const std::vector<double>* Percents);
+  void AddFooterCells(TQRBand* Band, int AmountSuffix, int PercentSuffix,
+                      const std::vector<Currency>* Values, const std::vector<double>* Percents);
   bool Budget() const { return ufAnalysisVariant(member_) == TAnalysisVariant::Budget; }
   bool HeadingRow() const;
   Currency RowAmount(int Column) const;
@@ -100,6 +100,6 @@ class TAnalysisRpt : public TReportForm {
 
 // Registers the eight analysis classes ("T" + key + "Rpt") with the print
 // launcher.
-void upRegisterAnalysisReports();
+void upRegisterIncomeAnalysisReports();
 
 }  // namespace norvik

@@ -4,8 +4,6 @@
 // period of the current fiscal year, the budget beside the actual month,
 // the MONTH criterion and the filters after the fill.
 
-#include "reports/ledger/income_analysis.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +16,7 @@
 #include "ledger_sources.h"
 #include "platform/data/field.h"
 #include "reporting/criteria_store.h"
+#include "reports/ledger/income_analysis.h"
 #include "reports/ledger/statements.h"
 #include "support/books_builder.h"
 #include "support/company_tables.h"
@@ -38,7 +37,10 @@ struct TAnaRow {
 std::vector<TAnaRow> ReadRows(TCTable& Work, const TStatementLayout& Layout) {
   std::vector<TAnaRow> rows;
   for (Work.First(); !Work.Eof(); Work.Next()) {
-    TAnaRow row{Work.FieldByName("Indexing")->AsString(), Work.FieldByName("Acct_Flag")->AsString(), {}, {}};
+    TAnaRow row{Work.FieldByName("Indexing")->AsString(),
+                Work.FieldByName("Acct_Flag")->AsString(),
+                {},
+                {}};
     for (const TStatementColumn& column : Layout.Columns) {
       row.Amounts.push_back(Work.FieldByName(column.Amount)->AsCurrency().Raw() / 100);
       row.Percents.push_back(std::round(Work.FieldByName(column.Percent)->AsFloat() * 100) / 100);
@@ -49,7 +51,8 @@ std::vector<TAnaRow> ReadRows(TCTable& Work, const TStatementLayout& Layout) {
 }
 
 const TAnaRow* FindRow(const std::vector<TAnaRow>& Rows, const std::string& Indexing) {
-  const auto at = std::find_if(Rows.begin(), Rows.end(), [&](const TAnaRow& r) { return r.Indexing == Indexing; });
+  const auto at = std::find_if(Rows.begin(), Rows.end(),
+                               [&](const TAnaRow& r) { return r.Indexing == Indexing; });
   return at == Rows.end() ? nullptr : &*at;
 }
 
@@ -85,14 +88,15 @@ class TFiscalStart {
   int saved_;
 };
 
-class AnalysisFillTest : public ::testing::Test {
+class IncomeAnalysisFillTest : public ::testing::Test {
  protected:
   // Fills a member (or, with Statement, the budget income statement); the
   // rows in print order.
-  std::vector<TAnaRow> Fill(TAnalysisMember Member, TDateTime From, TDateTime To, TBudgetPeriod Budget = {},
-                            bool Statement = false) {
-    const TStatementLayout layout =
-        Statement ? ufStatementLayout(TStatementMember::IncomeBudgetStatement) : ufAnalysisLayout(Member);
+  std::vector<TAnaRow> Fill(TAnalysisMember Member, TDateTime From, TDateTime To,
+                            TBudgetPeriod Budget = {}, bool Statement = false) {
+    const TStatementLayout layout = Statement
+                                        ? ufStatementLayout(TStatementMember::IncomeBudgetStatement)
+                                        : ufAnalysisLayout(Member);
     TCTable chart(nullptr), lines(nullptr), budget(nullptr), work(nullptr);
     Bind(chart, "GLCHART.DB", "byACCT_NO");
     Bind(lines, "JOURDT.DB", "byACCT_NO");
@@ -134,9 +138,10 @@ void AddMarchExpenses() {
   AppendLine("", "E3", "8100", Day(3, 7), Cents(40000), Currency(), "Interest");
 }
 
-TEST_F(AnalysisFillTest, ExpenseSharesAreOfTheGrandTotalOfBothGroups) {
+TEST_F(IncomeAnalysisFillTest, ExpenseSharesAreOfTheGrandTotalOfBothGroups) {
   AddMarchExpenses();
-  const std::vector<TAnaRow> rows = Fill(TAnalysisMember::ExpenseAnalysisMTD, Day(3, 1), Day(3, 31));
+  const std::vector<TAnaRow> rows =
+      Fill(TAnalysisMember::ExpenseAnalysisMTD, Day(3, 1), Day(3, 31));
   struct TWant {
     const char* Indexing;
     const char* Flag;
@@ -146,8 +151,9 @@ TEST_F(AnalysisFillTest, ExpenseSharesAreOfTheGrandTotalOfBothGroups) {
   // Each group's heading, its accounts and its total row; 5100 (cost) and
   // 9100 (income tax) have March lines and stay out.
   const TWant want[] = {
-      {"6000", "S", 60000, 0}, {"6100", "D", 6000, 6},   {"6200", "D", 54000, 54}, {"700", "D", 60000, 60},
-      {"8000", "S", 40000, 0}, {"8100", "D", 40000, 40}, {"900", "D", 40000, 40},
+      {"6000", "S", 60000, 0}, {"6100", "D", 6000, 6},  {"6200", "D", 54000, 54},
+      {"700", "D", 60000, 60}, {"8000", "S", 40000, 0}, {"8100", "D", 40000, 40},
+      {"900", "D", 40000, 40},
   };
   ASSERT_EQ(rows.size(), std::size(want)) << ::testing::PrintToString(Keys(rows));
   for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -162,7 +168,7 @@ TEST_F(AnalysisFillTest, ExpenseSharesAreOfTheGrandTotalOfBothGroups) {
   EXPECT_DOUBLE_EQ(figures_.Percent(figures_.SectionSum(0, 2), 0, 2), 40.0);
 }
 
-TEST_F(AnalysisFillTest, EachSideKeepsToItsTwoDigits) {
+TEST_F(IncomeAnalysisFillTest, EachSideKeepsToItsTwoDigits) {
   AddMarchExpenses();
   AppendLine("", "O1", "7100", Day(3, 8), Currency(), Cents(2500), "Other income");
   struct TCase {
@@ -179,7 +185,8 @@ TEST_F(AnalysisFillTest, EachSideKeepsToItsTwoDigits) {
     EXPECT_EQ(Keys(Fill(c.Member, Day(3, 1), Day(3, 31))), c.Keys) << ufAnalysisKey(c.Member);
   }
   // Income 100.00 and other income 25.00 of a grand total of 125.00.
-  const std::vector<TAnaRow> income = Fill(TAnalysisMember::IncomeAnalysisMTD, Day(3, 1), Day(3, 31));
+  const std::vector<TAnaRow> income =
+      Fill(TAnalysisMember::IncomeAnalysisMTD, Day(3, 1), Day(3, 31));
   EXPECT_EQ(FindRow(income, "4100")->Percents[0], 80);
   EXPECT_EQ(FindRow(income, "7100")->Percents[0], 20);
   // Without other income the one group is the whole: 100 percent.
@@ -188,15 +195,17 @@ TEST_F(AnalysisFillTest, EachSideKeepsToItsTwoDigits) {
   EXPECT_EQ(figures_.GrandTotal(0), figures_.SectionSum(0, 1));
 }
 
-TEST_F(AnalysisFillTest, FiscalYearAndPreviousYearWindows) {
+TEST_F(IncomeAnalysisFillTest, FiscalYearAndPreviousYearWindows) {
   const TFiscalStart april(4);
-  AppendLine("", "W1", "6200", EncodeDate(2023, 3, 31), Cents(100), Currency(), "Before the fiscal year");
+  AppendLine("", "W1", "6200", EncodeDate(2023, 3, 31), Cents(100), Currency(),
+             "Before the fiscal year");
   AppendLine("", "W2", "6200", EncodeDate(2023, 4, 1), Cents(200), Currency(), "First day");
   AppendLine("", "W3", "6200", EncodeDate(2024, 2, 15), Cents(400), Currency(), "To-date");
   AppendLine("", "W4", "6200", EncodeDate(2024, 2, 16), Cents(800), Currency(), "After");
   AppendLine("", "W5", "6100", EncodeDate(2023, 2, 28), Cents(1600), Currency(), "A year back");
   AppendLine("", "W6", "6100", EncodeDate(2024, 2, 29), Cents(3200), Currency(), "Leap day");
-  AppendLine("", "W7", "6100", EncodeDate(2023, 3, 1), Cents(6400), Currency(), "After a year back");
+  AppendLine("", "W7", "6100", EncodeDate(2023, 3, 1), Cents(6400), Currency(),
+             "After a year back");
   struct TCase {
     const char* Name;
     TAnalysisMember Member;
@@ -207,13 +216,25 @@ TEST_F(AnalysisFillTest, FiscalYearAndPreviousYearWindows) {
   const TCase cases[] = {
       // The fiscal-year column covers 1 Apr 2023 to 15 Feb 2024; 31 Mar 2023
       // is in the period only.
-      {"ytd", TAnalysisMember::ExpenseAnalysisYTD, EncodeDate(2023, 3, 1), EncodeDate(2024, 2, 15), "6200",
+      {"ytd",
+       TAnalysisMember::ExpenseAnalysisYTD,
+       EncodeDate(2023, 3, 1),
+       EncodeDate(2024, 2, 15),
+       "6200",
        {700, 600}},
       // A period ending 29 Feb 2024 compares with one ending 28 Feb 2023.
-      {"yearly leap day", TAnalysisMember::ExpenseAnalysisYearly, EncodeDate(2024, 2, 1), EncodeDate(2024, 2, 29),
-       "6100", {3200, 1600}},
+      {"yearly leap day",
+       TAnalysisMember::ExpenseAnalysisYearly,
+       EncodeDate(2024, 2, 1),
+       EncodeDate(2024, 2, 29),
+       "6100",
+       {3200, 1600}},
       // A period longer than a year: its own lines never count a year back.
-      {"yearly long", TAnalysisMember::ExpenseAnalysisYearly, EncodeDate(2023, 3, 1), EncodeDate(2024, 3, 31), "6100",
+      {"yearly long",
+       TAnalysisMember::ExpenseAnalysisYearly,
+       EncodeDate(2023, 3, 1),
+       EncodeDate(2024, 3, 31),
+       "6100",
        {9600, 1600}},
   };
   for (const TCase& c : cases) {
@@ -224,7 +245,7 @@ TEST_F(AnalysisFillTest, FiscalYearAndPreviousYearWindows) {
   }
 }
 
-TEST_F(AnalysisFillTest, BudgetPeriodIsOfTheCurrentFiscalYear) {
+TEST_F(IncomeAnalysisFillTest, BudgetPeriodIsOfTheCurrentFiscalYear) {
   struct TCase {
     int Year, Month, Day;  // today
     int Start;             // first fiscal month
@@ -251,7 +272,7 @@ TEST_F(AnalysisFillTest, BudgetPeriodIsOfTheCurrentFiscalYear) {
   }
 }
 
-TEST_F(AnalysisFillTest, BudgetBesideTheActualMonth) {
+TEST_F(IncomeAnalysisFillTest, BudgetBesideTheActualMonth) {
   const TFiscalStart july(7);
   // Period 3 of the fiscal year 2025 is September 2025.
   AppendLine("", "B1", "6200", EncodeDate(2025, 9, 10), Cents(30000), Currency(), "September");
@@ -281,14 +302,15 @@ TEST_F(AnalysisFillTest, BudgetBesideTheActualMonth) {
   EXPECT_EQ(FindRow(statement, "8100"), nullptr);
 }
 
-TEST_F(AnalysisFillTest, MonthCriterionAndFilters) {
+TEST_F(IncomeAnalysisFillTest, MonthCriterionAndFilters) {
   struct TMonthCase {
     const char* Value;  // nullptr: no row
     bool Valid;
     int Month;
   };
   const TMonthCase months[] = {
-      {nullptr, true, 12}, {"", true, 12}, {" 3 ", true, 3}, {"11", true, 11}, {"x", false, 12}, {"3.5", false, 12},
+      {nullptr, true, 12}, {"", true, 12},   {" 3 ", true, 3},
+      {"11", true, 11},    {"x", false, 12}, {"3.5", false, 12},
   };
   int n = 0;
   for (const TMonthCase& c : months) {

@@ -1,4 +1,4 @@
-#include "reports/ledger/forms/analysis_reports.h"
+#include "reports/ledger/forms/income_analysis_reports.h"
 
 #include "common/forms/dictionary.h"
 #include "common/notices.h"
@@ -31,13 +31,18 @@ constexpr int kColumnGap = 14;
 const char* TitleOf(TAnalysisMember Member) {
   const bool expense = ufAnalysisSide(Member) == TStatementSide::ExpenseAnalysis;
   switch (ufAnalysisVariant(Member)) {
-    case TAnalysisVariant::Period: return expense ? "Expense Analysis" : "Income Analysis";
-    case TAnalysisVariant::YearToDate: return expense ? "Expense Analysis - YTD" : "Income Analysis - YTD";
+    case TAnalysisVariant::Period:
+      return expense ? "Expense Analysis" : "Income Analysis";
+    case TAnalysisVariant::YearToDate:
+      return expense ? "Expense Analysis - YTD" : "Income Analysis - YTD";
     case TAnalysisVariant::Yearly:
-      return expense ? "Expense Analysis - Yearly Comparison" : "Income Analysis - Yearly Comparison";
-    case TAnalysisVariant::Budget: break;
+      return expense ? "Expense Analysis - Yearly Comparison"
+                     : "Income Analysis - Yearly Comparison";
+    case TAnalysisVariant::Budget:
+      break;
   }
-  return expense ? "Expense Analysis - Actual & Budget Comparison" : "Income Analysis - Actual & Budget Comparison";
+  return expense ? "Expense Analysis - Actual & Budget Comparison"
+                 : "Income Analysis - Actual & Budget Comparison";
 }
 
 // The captions over columns 1 and 2 (none over the period variant's one).
@@ -50,10 +55,14 @@ struct TColumnCaptions {
 
 TColumnCaptions CaptionsOf(TAnalysisVariant Variant) {
   switch (Variant) {
-    case TAnalysisVariant::Period: return {nullptr, nullptr, false};
-    case TAnalysisVariant::YearToDate: return {"This Period", "YTD", true};
-    case TAnalysisVariant::Yearly: return {"YTD", "Previous Year", true};
-    case TAnalysisVariant::Budget: break;
+    case TAnalysisVariant::Period:
+      return {nullptr, nullptr, false};
+    case TAnalysisVariant::YearToDate:
+      return {"This Period", "YTD", true};
+    case TAnalysisVariant::Yearly:
+      return {"YTD", "Previous Year", true};
+    case TAnalysisVariant::Budget:
+      break;
   }
   return {"Actual", "Budget", false};
 }
@@ -81,9 +90,11 @@ struct TAnalysisPlaces {
 };
 
 TAnalysisPlaces PlacesOn(const TQuickReport& Report, int Columns) {
-  const int width = static_cast<int>(Report.PageWidth() - Report.Page().LeftMargin - Report.Page().RightMargin);
+  const int width =
+      static_cast<int>(Report.PageWidth() - Report.Page().LeftMargin - Report.Page().RightMargin);
   TAnalysisPlaces places;
-  places.NameWidth = width - Columns * (kCellWidth + kShareWidth + 2 * kCellGap) - (Columns - 1) * kColumnGap;
+  places.NameWidth =
+      width - Columns * (kCellWidth + kShareWidth + 2 * kCellGap) - (Columns - 1) * kColumnGap;
   int left = places.NameWidth;
   for (int c = 0; c < Columns; ++c) {
     places.Amount[c] = left + kCellGap;
@@ -104,14 +115,17 @@ TBudgetPeriod upGetReportBudgetPeriod(std::string_view Caption) {
   int month = 0;
   std::string text;
   if (!ufReadReportMonth(Caption, month, text)) {
-    ShowNotice(TNoticeKind::Message, ufTranslateText("The month of the report is not a whole number:") + " " + text);
+    ShowNotice(TNoticeKind::Message,
+               ufTranslateText("The month of the report is not a whole number:") + " " + text);
     throw EAbort();
   }
   return ufBudgetPeriod(month);
 }
 
 TAnalysisRpt::TAnalysisRpt(TComponent* AOwner, TAnalysisMember Member)
-    : TReportForm(AOwner, ufAnalysisKey(Member)), member_(Member), layout_(ufAnalysisLayout(Member)) {
+    : TReportForm(AOwner, ufAnalysisKey(Member)),
+      member_(Member),
+      layout_(ufAnalysisLayout(Member)) {
   SetName(std::string(ufAnalysisKey(Member)) + "Rpt");
   dbtblGlChart = NewCompanyTable(this, "dbtblGlChart", "GLCHART.DB");
   dbtblGlChart->SetIndexName("byACCT_NO");
@@ -170,21 +184,25 @@ void TAnalysisRpt::BuildLayout() {
   }
   AddColumnCaptions();
 
-  const TAnalysisPlaces places = PlacesOn(*qrpQuickReport, static_cast<int>(layout_.Columns.size()));
+  const TAnalysisPlaces places =
+      PlacesOn(*qrpQuickReport, static_cast<int>(layout_.Columns.size()));
   qrpGroupHeader = AddBand(this, qrpQuickReport, "qrpGroupHeader", rbGroupHeader, 22);
   qrpGroupHeader->BeforePrint = [this](TQRBand* Sender, bool& PrintBand) {
     qrpGroupHeaderBeforePrint(Sender, PrintBand);
   };
-  qrpLblAccountSfx = AddColumnLabel(this, qrpGroupHeader, "qrpLblAccountSfx", "Expenses", {0, places.NameWidth}, 3);
+  qrpLblAccountSfx = AddColumnLabel(this, qrpGroupHeader, "qrpLblAccountSfx", "Expenses",
+                                    {0, places.NameWidth}, 3);
 
   qrpDetail = AddBand(this, qrpQuickReport, "qrpDetail", rbDetail, 18);
-  qrpDetail->BeforePrint = [this](TQRBand* Sender, bool& PrintBand) { qrpDetailBeforePrint(Sender, PrintBand); };
+  qrpDetail->BeforePrint = [this](TQRBand* Sender, bool& PrintBand) {
+    qrpDetailBeforePrint(Sender, PrintBand);
+  };
   AddDetailCells();
 
   qrpGroupFooter = AddBand(this, qrpQuickReport, "qrpGroupFooter", rbGroupFooter, 24);
   qrpGroupFooter->Frame().DrawTop = true;
-  qrpLblAccountSfx1 =
-      AddColumnLabel(this, qrpGroupFooter, "qrpLblAccountSfx1", "Total Expenses", {0, places.NameWidth}, 4);
+  qrpLblAccountSfx1 = AddColumnLabel(this, qrpGroupFooter, "qrpLblAccountSfx1", "Total Expenses",
+                                     {0, places.NameWidth}, 4);
   AddFooterCells(qrpGroupFooter, 1, 3, &groupTotals_, &groupPercents_);
 
   qrpGroup = new TQRGroup(this, qrpQuickReport);
@@ -195,8 +213,11 @@ void TAnalysisRpt::BuildLayout() {
 
   qrpSummary = AddBand(this, qrpQuickReport, "qrpSummary", rbSummary, 28);
   qrpSummary->Frame().DrawTop = true;
-  qrpSummary->BeforePrint = [this](TQRBand* Sender, bool& PrintBand) { qrpSummaryBeforePrint(Sender, PrintBand); };
-  qrpLblAccountSfx3 = AddColumnLabel(this, qrpSummary, "qrpLblAccountSfx3", "Total", {0, places.NameWidth}, 6);
+  qrpSummary->BeforePrint = [this](TQRBand* Sender, bool& PrintBand) {
+    qrpSummaryBeforePrint(Sender, PrintBand);
+  };
+  qrpLblAccountSfx3 =
+      AddColumnLabel(this, qrpSummary, "qrpLblAccountSfx3", "Total", {0, places.NameWidth}, 6);
   AddFooterCells(qrpSummary, 2, 1, &summaryValues_, &summaryPercents_);
 
   // Header, lines, footer and total stay together on a page; the income
@@ -217,7 +238,8 @@ void TAnalysisRpt::AddColumnCaptions() {
   const int half = kCellWidth / 2;
   for (int c = 0; c < columns; ++c) {
     const std::string n = std::to_string(c + 1);
-    AddColumnLabel(this, qrpPageHeader2, "qrpLblSummary" + n, "Summary", {places.Amount[c], half}, top);
+    AddColumnLabel(this, qrpPageHeader2, "qrpLblSummary" + n, "Summary", {places.Amount[c], half},
+                   top);
     AddColumnLabel(this, qrpPageHeader2, "qrpLblDetail" + n, "Detail",
                    {places.Amount[c] + half, kCellWidth - half, taRightJustify}, top);
     AddColumnLabel(this, qrpPageHeader2, "qrpLblPercent" + n, "Percent",
@@ -233,7 +255,8 @@ void TAnalysisRpt::AddColumnCaptions() {
       Value = ufPeriodText("", FromDate, ToDate, Formats());
     };
   }
-  AddColumnLabel(this, qrpPageHeader2, "qrpLblYTD", captions.Second, {places.Amount[1], span, taCenter}, 3);
+  AddColumnLabel(this, qrpPageHeader2, "qrpLblYTD", captions.Second,
+                 {places.Amount[1], span, taCenter}, 3);
 }
 
 void TAnalysisRpt::AddDetailCells() {
@@ -242,16 +265,19 @@ void TAnalysisRpt::AddDetailCells() {
   AddColumnText(this, qrpDetail, "qrpDBTxtAccount", dbsrcGL, "Acct_Name", {0, places.NameWidth}, 1);
   for (int c = 0; c < columns; ++c) {
     const TStatementColumn& column = layout_.Columns[c];
-    TQRDBText* amount = AddColumnText(this, qrpDetail, std::string("qrpDBTxt") + AmountName(c), dbsrcGL,
-                                      column.Amount, {places.Amount[c], kCellWidth, taRightJustify}, 1);
+    TQRDBText* amount =
+        AddColumnText(this, qrpDetail, std::string("qrpDBTxt") + AmountName(c), dbsrcGL,
+                      column.Amount, {places.Amount[c], kCellWidth, taRightJustify}, 1);
     amount->OnPrint = [this, c](TComponent*, std::string& Value) {
       Value = HeadingRow() ? std::string() : ufLineAmountText(RowAmount(c), Formats());
     };
-    TQRDBText* percent = AddColumnText(this, qrpDetail, std::string("qrpDBTxt") + PercentName(c), dbsrcGL,
-                                       column.Percent, {places.Percent[c], kShareWidth, taRightJustify}, 1);
+    TQRDBText* percent =
+        AddColumnText(this, qrpDetail, std::string("qrpDBTxt") + PercentName(c), dbsrcGL,
+                      column.Percent, {places.Percent[c], kShareWidth, taRightJustify}, 1);
     percent->OnPrint = [this, field = column.Percent](TComponent*, std::string& Value) {
       const TField* share = dbtblGL->FieldByName(field);
-      Value = HeadingRow() || share->IsNull() ? std::string() : ufPercentText(share->AsFloat(), Formats());
+      Value = HeadingRow() || share->IsNull() ? std::string()
+                                              : ufPercentText(share->AsFloat(), Formats());
     };
     rowCells_.push_back(amount);
     rowCells_.push_back(percent);
@@ -259,23 +285,30 @@ void TAnalysisRpt::AddDetailCells() {
 }
 
 void TAnalysisRpt::AddFooterCells(TQRBand* Band, int AmountSuffix, int PercentSuffix,
-                                  const std::vector<Currency>* Values, const std::vector<double>* Percents) {
+                                  const std::vector<Currency>* Values,
+                                  const std::vector<double>* Percents) {
   const int columns = static_cast<int>(layout_.Columns.size());
   const TAnalysisPlaces places = PlacesOn(*qrpQuickReport, columns);
   for (int c = 0; c < columns; ++c) {
-    TQRLabel* amount =
-        AddColumnLabel(this, Band, std::string("qrpDBTxt") + AmountName(c) + "Sfx" + std::to_string(AmountSuffix),
-                       "", {places.Amount[c], kCellWidth, taRightJustify}, 4);
-    amount->OnPrint = [=, this](TComponent*, std::string& Value) { Value = ufTotalText(Values->at(c), Formats()); };
+    TQRLabel* amount = AddColumnLabel(
+        this, Band, std::string("qrpDBTxt") + AmountName(c) + "Sfx" + std::to_string(AmountSuffix),
+        "", {places.Amount[c], kCellWidth, taRightJustify}, 4);
+    amount->OnPrint = [=, this](TComponent*, std::string& Value) {
+      Value = ufTotalText(Values->at(c), Formats());
+    };
     TQRLabel* percent = AddColumnLabel(
-        this, Band, std::string("qrpDBTxt") + PercentName(c) + "Sfx" + std::to_string(PercentSuffix), "",
+        this, Band,
+        std::string("qrpDBTxt") + PercentName(c) + "Sfx" + std::to_string(PercentSuffix), "",
         {places.Percent[c], kShareWidth, taRightJustify}, 4);
-    percent->OnPrint = [=, this](TComponent*, std::string& Value) { Value = ShareText(Percents->at(c), Formats()); };
+    percent->OnPrint = [=, this](TComponent*, std::string& Value) {
+      Value = ShareText(Percents->at(c), Formats());
+    };
   }
 }
 
 bool TAnalysisRpt::HeadingRow() const {
-  return dbtblGL->FieldByName("Acct_Flag")->AsString() == "S" && dbtblGL->FieldByName("Level")->AsInteger() == 1;
+  return dbtblGL->FieldByName("Acct_Flag")->AsString() == "S" &&
+         dbtblGL->FieldByName("Level")->AsInteger() == 1;
 }
 
 Currency TAnalysisRpt::RowAmount(int Column) const {
@@ -290,7 +323,8 @@ void TAnalysisRpt::ParseTable() {
   run.Budget = period_;
   run.Text.Translate = [](std::string_view Text) { return ufTranslateText(Text); };
   run.Text.NameBeforeTotal = ProgramSettings().gLanguage == Taiwanese;
-  figures_ = ParseAnalysis({*dbtblGlChart, *dbtblJourdt, nullptr, *dbtblGL}, dbtblBudget, member_, run);
+  figures_ =
+      ParseAnalysis({*dbtblGlChart, *dbtblJourdt, nullptr, *dbtblGL}, dbtblBudget, member_, run);
 }
 
 void TAnalysisRpt::InsertData() {
@@ -340,10 +374,11 @@ void TAnalysisRpt::qrpSummaryBeforePrint(TQRBand* /*Sender*/, bool& /*PrintBand*
   }
 }
 
-void upRegisterAnalysisReports() {
+void upRegisterIncomeAnalysisReports() {
   for (const TAnalysisMember member : kAnalysisMembers) {
-    RegisterReportClass(std::string("T") + ufAnalysisKey(member) + "Rpt",
-                        [member](TComponent* Owner) -> TForm* { return new TAnalysisRpt(Owner, member); });
+    RegisterReportClass(
+        std::string("T") + ufAnalysisKey(member) + "Rpt",
+        [member](TComponent* Owner) -> TForm* { return new TAnalysisRpt(Owner, member); });
   }
 }
 

@@ -5,6 +5,8 @@
 // differences; the budget analyses early in the calendar year; a MONTH
 // that is not a number; no work table left behind; the PDF and screenshots.
 
+#include "reports/ledger/forms/income_analysis_reports.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -23,7 +25,6 @@
 #include "platform/print/report_preview.h"
 #include "platform/ui/message_service.h"
 #include "reporting/forms/print_launcher.h"
-#include "reports/ledger/forms/analysis_reports.h"
 #include "reports/ledger/forms/ledger_reports.h"
 #include "support/books_builder.h"
 #include "support/company_tables.h"
@@ -37,10 +38,13 @@ namespace {
 
 using TAnaTexts = std::vector<std::string>;
 
-Currency AnaCents(std::int64_t Value) { return Currency::FromRaw(Value * 100); }
+Currency AnaCents(std::int64_t Value) {
+  return Currency::FromRaw(Value * 100);
+}
 
 // A journal line as the writer would not keep it (no header needed here).
-void AddAnalysisLine(const char* AcctNo, TDateTime Date, std::int64_t DebitCents, std::int64_t CreditCents) {
+void AddAnalysisLine(const char* AcctNo, TDateTime Date, std::int64_t DebitCents,
+                     std::int64_t CreditCents) {
   static int next = 0;
   TCTable lines(nullptr);
   upOpenCompanyTable(lines, "JOURDT.DB");
@@ -82,9 +86,9 @@ std::string RowCell(const TPageModel& Model, const std::string& Name, const std:
 
 constexpr const char* kBudgetKeys[] = {"IncomeBudgetStatement", "ExpenseBudget", "IncomeBudget"};
 
-class AnalysisReportsTest : public ::testing::Test {
+class IncomeAnalysisReportsTest : public ::testing::Test {
  protected:
-  AnalysisReportsTest() : fiscalStart_(ProgramSettings().gFiscalYearStartingMonth) {
+  IncomeAnalysisReportsTest() : fiscalStart_(ProgramSettings().gFiscalYearStartingMonth) {
     EnsureTestApplication();
     upRegisterLedgerReports();
     for (const TAnalysisMember member : kAnalysisMembers) {
@@ -93,7 +97,7 @@ class AnalysisReportsTest : public ::testing::Test {
       }
     }
   }
-  ~AnalysisReportsTest() override { ProgramSettings().gFiscalYearStartingMonth = fiscalStart_; }
+  ~IncomeAnalysisReportsTest() override { ProgramSettings().gFiscalYearStartingMonth = fiscalStart_; }
 
   // Runs the key's preview through the launcher; the pages it showed. The
   // form is freed by then: its work table must be gone.
@@ -122,7 +126,8 @@ class AnalysisReportsTest : public ::testing::Test {
       TQRPreview preview(nullptr, Model, [] {});
       preview.SetBounds(0, 0, width, height);
       preview.Show();
-      SaveScreenshot(&preview, std::string(folder) + "/" + Name + "_" + std::to_string(width) + ".png");
+      SaveScreenshot(&preview,
+                     std::string(folder) + "/" + Name + "_" + std::to_string(width) + ".png");
     }
   }
 
@@ -134,39 +139,44 @@ class AnalysisReportsTest : public ::testing::Test {
   TReportOutputRecorder recorder_;
 };
 
-TEST_F(AnalysisReportsTest, ExpenseAnalysisSharesOfTheGrandTotal) {
+TEST_F(IncomeAnalysisReportsTest, ExpenseAnalysisSharesOfTheGrandTotal) {
   // Expenses 600.00 (60.00 on 6100) and other expenses 400.00 in March.
   AddAnalysisLine("6100", EncodeDate(2026, 3, 5), 6000, 0);
   AddAnalysisLine("6200", EncodeDate(2026, 3, 6), 54000, 0);
   AddAnalysisLine("8100", EncodeDate(2026, 3, 7), 40000, 0);
   const TPageModel& model = Run("ExpenseAnalysisMTD");
   EXPECT_EQ(PrintedTexts(model, "qrpDBTxtAccount"),
-            (TAnaTexts{"    Expenses", "        Adjustments and Discounts", "        Office Expenses",
-                       "    Total Expenses", "    Other Expenses", "        Interest Paid", "    Total Other Expenses"}));
+            (TAnaTexts{"    Expenses", "        Adjustments and Discounts",
+                       "        Office Expenses", "    Total Expenses", "    Other Expenses",
+                       "        Interest Paid", "    Total Other Expenses"}));
   // Heading rows print nothing.
   EXPECT_EQ(PrintedTexts(model, "qrpDBTxtMTD"),
             (TAnaTexts{"", "60.00", "540.00", "600.00", "", "400.00", "400.00"}));
-  EXPECT_EQ(PrintedTexts(model, "qrpDBTxtPercent"), (TAnaTexts{"", "6.00", "54.00", "60.00", "", "40.00", "40.00"}));
+  EXPECT_EQ(PrintedTexts(model, "qrpDBTxtPercent"),
+            (TAnaTexts{"", "6.00", "54.00", "60.00", "", "40.00", "40.00"}));
   EXPECT_EQ(PrintedTexts(model, "qrpLblAccountSfx"), (TAnaTexts{"Expenses", "Other Expenses"}));
-  EXPECT_EQ(PrintedTexts(model, "qrpLblAccountSfx1"), (TAnaTexts{"Total Expenses", "Total Other Expenses"}));
+  EXPECT_EQ(PrintedTexts(model, "qrpLblAccountSfx1"),
+            (TAnaTexts{"Total Expenses", "Total Other Expenses"}));
   EXPECT_EQ(PrintedTexts(model, "qrpDBTxtMTDSfx1"), (TAnaTexts{"600.00", "400.00"}));
   EXPECT_EQ(PrintedTexts(model, "qrpDBTxtPercentSfx3"), (TAnaTexts{"60.00", "40.00"}));
   EXPECT_EQ(PrintedTexts(model, "qrpLblAccountSfx3"), TAnaTexts{"Total"});
   EXPECT_EQ(PrintedTexts(model, "qrpDBTxtMTDSfx2"), TAnaTexts{"1,000.00"});
   EXPECT_EQ(PrintedTexts(model, "qrpDBTxtPercentSfx1"), TAnaTexts{"100.00"});
   EXPECT_EQ(PrintedText(model, 1, "qrpPageHeader1", "qrpLblReportTitle"), "Expense Analysis");
-  EXPECT_EQ(PrintedText(model, 1, "qrpPageHeader1", "qrpLblPeriod"), "Period : 3/1/2026 ~ 3/31/2026");
+  EXPECT_EQ(PrintedText(model, 1, "qrpPageHeader1", "qrpLblPeriod"),
+            "Period : 3/1/2026 ~ 3/31/2026");
+  SaveAnalysisScreens(model, "expense_analysis");
 
   // The year-to-date member: the period over its column, "YTD" over the other.
   const TPageModel& ytd = Run("ExpenseAnalysisYTD");
   EXPECT_EQ(PrintedText(ytd, 1, "qrpPageHeader2", "qrpLblMTD"), "3/1/2026 ~ 3/31/2026");
   EXPECT_EQ(PrintedText(ytd, 1, "qrpPageHeader2", "qrpLblYTD"), "YTD");
   EXPECT_EQ(PrintedTexts(ytd, "qrpDBTxtYTDSfx2"), TAnaTexts{"1,000.00"});
-  SaveAnalysisScreens(model, "expense_analysis");
+  SaveAnalysisScreens(ytd, "expense_analysis_ytd");
   SaveAnalysisScreens(Run("IncomeAnalysisYearly"), "income_analysis_yearly");
 }
 
-TEST_F(AnalysisReportsTest, OneGroupAloneAndAGrandTotalOfZero) {
+TEST_F(IncomeAnalysisReportsTest, OneGroupAloneAndAGrandTotalOfZero) {
   // March's income is sales alone: with zero rows hidden one group, and the
   // summary repeats it at 100.
   SetReportValue("IncomeAnalysisMTD", "BALANCE", "N");
@@ -189,19 +199,21 @@ TEST_F(AnalysisReportsTest, OneGroupAloneAndAGrandTotalOfZero) {
   EXPECT_EQ(PrintedTexts(zero, "qrpDBTxtPercentSfx1"), TAnaTexts{"0.00"});
 }
 
-TEST_F(AnalysisReportsTest, EveryMemberRunsByItsKey) {
+TEST_F(IncomeAnalysisReportsTest, EveryMemberRunsByItsKey) {
   AddAnalysisLine("6200", EncodeDate(2026, 3, 9), 1000, 0);
   for (const TAnalysisMember member : kAnalysisMembers) {
-    if (ufAnalysisVariant(member) == TAnalysisVariant::Budget) SetReportValue(ufAnalysisKey(member), "MONTH", "3");
+    if (ufAnalysisVariant(member) == TAnalysisVariant::Budget)
+      SetReportValue(ufAnalysisKey(member), "MONTH", "3");
     const TPageModel& model = Run(ufAnalysisKey(member));
     EXPECT_FALSE(PrintedTexts(model, "qrpDBTxtAccount").empty()) << ufAnalysisKey(member);
-    EXPECT_EQ(PrintedTexts(model, "qrpLblAccountSfx3"), TAnaTexts{"Total"}) << ufAnalysisKey(member);
+    EXPECT_EQ(PrintedTexts(model, "qrpLblAccountSfx3"), TAnaTexts{"Total"})
+        << ufAnalysisKey(member);
   }
   SetReportValue("IncomeBudgetStatement", "MONTH", "3");
   Run("IncomeBudgetStatement");
 }
 
-TEST_F(AnalysisReportsTest, BudgetStatementOfAFiscalPeriod) {
+TEST_F(IncomeAnalysisReportsTest, BudgetStatementOfAFiscalPeriod) {
   // Today 15 Apr 2026 and a fiscal year from July: period 3 is September
   // 2025 with the budget rows of period 3 of 2025.
   ProgramSettings().gFiscalYearStartingMonth = 7;
@@ -234,7 +246,8 @@ TEST_F(AnalysisReportsTest, BudgetStatementOfAFiscalPeriod) {
   recorder_.Outputs[0].WritePdf(dir.file("budget_statement.pdf"));
   const std::vector<std::string> pages = PdfPageTexts(dir.file("budget_statement.pdf"));
   ASSERT_EQ(pages.size(), 1u);
-  for (const char* text : {"Period: 3", "Actual", "Budget", "-500.00", "-100.00", "550.00", "20.00"}) {
+  for (const char* text :
+       {"Period: 3", "Actual", "Budget", "-500.00", "-100.00", "550.00", "20.00"}) {
     EXPECT_NE(pages[0].find(text), std::string::npos) << text << "\n" << pages[0];
   }
   SaveAnalysisScreens(model, "income_budget_statement");
@@ -244,10 +257,11 @@ TEST_F(AnalysisReportsTest, BudgetStatementOfAFiscalPeriod) {
   SetReportValue("IncomeBudgetStatement", "MONTH", "9");
   EXPECT_EQ(RowCell(Run("IncomeBudgetStatement"), service, "qrpDBTxtMTD"), "12.00");
   SetReportValue("IncomeBudgetStatement", "MONTH", "");
-  EXPECT_EQ(PrintedText(Run("IncomeBudgetStatement"), 1, "qrpPageHeader", "qrpLblPeriod"), "Period: 12");
+  EXPECT_EQ(PrintedText(Run("IncomeBudgetStatement"), 1, "qrpPageHeader", "qrpLblPeriod"),
+            "Period: 12");
 }
 
-TEST_F(AnalysisReportsTest, BudgetAnalysesTakeTheFiscalYearThatHasBegun) {
+TEST_F(IncomeAnalysisReportsTest, BudgetAnalysesTakeTheFiscalYearThatHasBegun) {
   // Today 15 Feb 2026 with a fiscal year from April: period 10 is January
   // 2026 and its budget that of period 10 of 2025.
   const FixedClock february(2026, 2, 15);
@@ -275,7 +289,7 @@ TEST_F(AnalysisReportsTest, BudgetAnalysesTakeTheFiscalYearThatHasBegun) {
   EXPECT_EQ(PrintedTexts(income, "qrpDBTxtYTDSfx2"), TAnaTexts{"120.00"});
 }
 
-TEST_F(AnalysisReportsTest, AMonthThatIsNotANumberShowsAMessageAndNoPreview) {
+TEST_F(IncomeAnalysisReportsTest, AMonthThatIsNotANumberShowsAMessageAndNoPreview) {
   for (const char* key : kBudgetKeys) {
     SetReportValue(key, "MONTH", "x");
     recorder_.Outputs.clear();
