@@ -21,6 +21,22 @@ constexpr const char* kIncomeTotals[kIncomeSections] = {"Total Revenue",      "T
                                                         "Total Other Expenses", "Total Income Tax"};
 constexpr const char* kBalanceCaptions[kBalanceSections] = {"Assets", "Liabilities", "Stockholders Equity"};
 constexpr const char* kBalanceTotals[kBalanceSections] = {"Total Assets", "Total Liabilities", "Total Equity"};
+constexpr const char* kExpenseGroups[kAnalysisGroups] = {"Expenses", "Other Expenses"};
+constexpr const char* kExpenseGroupTotals[kAnalysisGroups] = {"Total Expenses", "Total Other Expenses"};
+constexpr const char* kIncomeGroups[kAnalysisGroups] = {"Income", "Other Income"};
+constexpr const char* kIncomeGroupTotals[kAnalysisGroups] = {"Total Income", "Total Other Income"};
+
+// The accounts of the chart that a side's summary walk reads: a subtree
+// ends at the next of these on its level or higher.
+bool InSideChart(TStatementSide Side, const std::string& AcctNo) {
+  switch (Side) {
+    case TStatementSide::Income: return AcctNo > "3";
+    case TStatementSide::Balance: return AcctNo < "5";
+    case TStatementSide::ExpenseAnalysis: return AcctNo > "5";
+    case TStatementSide::IncomeAnalysis: return AcctNo > "3" && AcctNo < "9";
+  }
+  return false;
+}
 
 // One account of the chart as the fill reads it.
 struct TChartAccount {
@@ -196,22 +212,44 @@ void AppendRow(TTesselTable& Work, const TStatementLayout& Layout, const TStatem
 int ufStatementSection(TStatementSide Side, std::string_view AcctNo) {
   if (AcctNo.empty()) return 0;
   const char first = AcctNo.front();
-  if (Side == TStatementSide::Income) return first >= '4' && first <= '9' ? first - '3' : 0;
-  return first >= '1' && first <= '3' ? first - '0' : 0;
+  switch (Side) {
+    case TStatementSide::Income: return first >= '4' && first <= '9' ? first - '3' : 0;
+    case TStatementSide::Balance: return first >= '1' && first <= '3' ? first - '0' : 0;
+    case TStatementSide::ExpenseAnalysis: return first == '6' ? 1 : first == '8' ? 2 : 0;
+    case TStatementSide::IncomeAnalysis: return first == '4' ? 1 : first == '7' ? 2 : 0;
+  }
+  return 0;
+}
+
+bool ufIsAnalysisSide(TStatementSide Side) {
+  return Side == TStatementSide::ExpenseAnalysis || Side == TStatementSide::IncomeAnalysis;
 }
 
 int ufSectionCount(TStatementSide Side) {
+  if (ufIsAnalysisSide(Side)) return kAnalysisGroups;
   return Side == TStatementSide::Income ? kIncomeSections : kBalanceSections;
 }
 
 std::string ufSectionCaption(TStatementSide Side, int Section) {
   if (Section < 1 || Section > ufSectionCount(Side)) return {};
-  return Side == TStatementSide::Income ? kIncomeCaptions[Section - 1] : kBalanceCaptions[Section - 1];
+  switch (Side) {
+    case TStatementSide::Income: return kIncomeCaptions[Section - 1];
+    case TStatementSide::Balance: return kBalanceCaptions[Section - 1];
+    case TStatementSide::ExpenseAnalysis: return kExpenseGroups[Section - 1];
+    case TStatementSide::IncomeAnalysis: return kIncomeGroups[Section - 1];
+  }
+  return {};
 }
 
 std::string ufSectionTotalCaption(TStatementSide Side, int Section) {
   if (Section < 1 || Section > ufSectionCount(Side)) return {};
-  return Side == TStatementSide::Income ? kIncomeTotals[Section - 1] : kBalanceTotals[Section - 1];
+  switch (Side) {
+    case TStatementSide::Income: return kIncomeTotals[Section - 1];
+    case TStatementSide::Balance: return kBalanceTotals[Section - 1];
+    case TStatementSide::ExpenseAnalysis: return kExpenseGroupTotals[Section - 1];
+    case TStatementSide::IncomeAnalysis: return kIncomeGroupTotals[Section - 1];
+  }
+  return {};
 }
 
 std::string ufTreeIndent(int Level) {
@@ -245,6 +283,7 @@ Currency TStatementFigures::SectionSum(int Column, int Section) const {
 }
 
 Currency TStatementFigures::PercentBase(int Column, int Section) const {
+  if (ufIsAnalysisSide(Side)) return GrandTotal(Column);
   if (Side == TStatementSide::Income || Section == 1) return SectionSum(Column, 1);
   return LiabilitiesPlusEquity(Column);
 }
@@ -268,6 +307,8 @@ Currency TStatementFigures::ProfitThrough(int Column, int Section) const {
 Currency TStatementFigures::LiabilitiesPlusEquity(int Column) const {
   return SectionSum(Column, 2) + SectionSum(Column, 3);
 }
+
+Currency TStatementFigures::GrandTotal(int Column) const { return SectionSum(Column, 1) + SectionSum(Column, 2); }
 
 TStatementFigures ParseTable(const TStatementSources& Sources, const TStatementLayout& Layout,
                              const TStatementWindows& Windows, const TStatementFill& Fill,
@@ -310,7 +351,7 @@ TStatementFigures ParseTable(const TStatementSources& Sources, const TStatementL
   std::vector<TStatementRow> treeRows;
   std::vector<TChartAccount> sideChart;
   for (const TChartAccount& account : accounts) {
-    if (side == TStatementSide::Income ? account.No > "3" : account.No < "5") sideChart.push_back(account);
+    if (InSideChart(side, account.No)) sideChart.push_back(account);
   }
   const auto translate = [&](std::string_view Text) {
     return Fill.Translate ? Fill.Translate(Text) : std::string(Text);
@@ -345,8 +386,8 @@ TStatementFigures ParseTable(const TStatementSources& Sources, const TStatementL
     }
   }
 
-  // Step 4: percents of the revenue total (income side) or of the balance
-  // side's bases; a heading row has none.
+  // Step 4: percents of the revenue total (income side), of the balance
+  // side's bases or of an analysis' grand total; a heading row has none.
   std::vector<TStatementRow> all = std::move(detailRows);
   all.insert(all.end(), std::make_move_iterator(treeRows.begin()), std::make_move_iterator(treeRows.end()));
   for (TStatementRow& row : all) {

@@ -27,14 +27,19 @@ namespace norvik {
 
 class TTesselTable;
 
-enum class TStatementSide { Income, Balance };
+// The statements' two sides of the chart, and the analyses' two sides of
+// two groups each: expenses ("6", "8") and income ("4", "7").
+enum class TStatementSide { Income, Balance, ExpenseAnalysis, IncomeAnalysis };
 
 // Sections by the first character of the account number: "4".."9" are
 // sections 1..6 on the income side, "1".."3" sections 1..3 on the balance
-// side; 0 for an account that is not on the side.
+// side; the analyses' groups 1 and 2 by their two digits; 0 for an account
+// that is not on the side.
 int ufStatementSection(TStatementSide Side, std::string_view AcctNo);
 inline constexpr int kIncomeSections = 6;
 inline constexpr int kBalanceSections = 3;
+inline constexpr int kAnalysisGroups = 2;
+bool ufIsAnalysisSide(TStatementSide Side);
 int ufSectionCount(TStatementSide Side);
 
 // The section's header caption and total caption, untranslated.
@@ -113,7 +118,8 @@ struct TStatementFigures {
 
   Currency SectionSum(int Column, int Section) const;
   // Income side: the revenue total (section 1). Balance side: total assets
-  // for section 1, liabilities plus equity for sections 2 and 3.
+  // for section 1, liabilities plus equity for sections 2 and 3. Analyses:
+  // the grand total of both groups.
   Currency PercentBase(int Column, int Section) const;
   // Amount ÷ base × 100, 0 when the base is 0.
   double Percent(Currency Amount, int Column, int Section) const;
@@ -123,6 +129,8 @@ struct TStatementFigures {
   Currency NetProfit(int Column) const { return ProfitThrough(Column, kIncomeSections); }
   // Balance side: liabilities plus equity.
   Currency LiabilitiesPlusEquity(int Column) const;
+  // Analyses: group 1 plus group 2.
+  Currency GrandTotal(int Column) const;
 };
 
 // The tables of a fill: the chart on "byACCT_NO"; the journal and the

@@ -19,8 +19,9 @@ TWorkField Share(const char* Name) { return {Name, ftFloat}; }
 
 bool InPeriod(double Day, double From, double To) { return From <= Day && Day <= To; }
 
-// The windows of a member for one run.
-TStatementWindows MemberWindows(TStatementMember Member, const TStatementRun& Run) {
+}  // namespace
+
+TStatementWindows ufStatementWindows(TStatementMember Member, const TStatementRun& Run) {
   const double from = std::floor(Run.From);
   const double to = std::floor(Run.To);
   const double lastFrom = ufOneYearBefore(from);
@@ -94,9 +95,13 @@ TStatementWindows MemberWindows(TStatementMember Member, const TStatementRun& Ru
       };
       break;
     }
+    case TStatementMember::IncomeBudgetStatement:
+      break;
   }
   return windows;
 }
+
+namespace {
 
 // The accounts that hold a line passing Filter.
 std::set<std::string> JobAccounts(TTesselTable& Lines, const std::string& Filter) {
@@ -125,6 +130,7 @@ const char* ufStatementKey(TStatementMember Member) {
     case TStatementMember::BalanceSheetMTD: return kBalanceSheetMTDKey;
     case TStatementMember::BalanceSheetYearlyTD: return kBalanceSheetYearlyTDKey;
     case TStatementMember::JobInComeStatement: return kJobInComeStatementKey;
+    case TStatementMember::IncomeBudgetStatement: return kIncomeBudgetStatementKey;
   }
   return "";
 }
@@ -159,6 +165,11 @@ TStatementLayout ufStatementLayout(TStatementMember Member) {
     case TStatementMember::BalanceSheetYearlyTD:
       layout.AmountFields = {Money("LastYearAmt"), Share("LastYearPct"), Share("YTDPct"), Money("YTDAmt")};
       layout.Columns = {{"YTDAmt", "YTDPct"}, {"LastYearAmt", "LastYearPct"}};
+      break;
+    case TStatementMember::IncomeBudgetStatement:
+      layout.Department = false;
+      layout.AmountFields = {Money("MTDAmt"), Share("MTDPct"), Share("YTDPct"), Money("BudgetAmt")};
+      layout.Columns = {{"MTDAmt", "MTDPct"}, {"BudgetAmt", "YTDPct"}};
       break;
   }
   return layout;
@@ -201,7 +212,7 @@ TStatementFigures ParseStatement(const TStatementSources& Sources, TStatementMem
       }
     };
   }
-  TStatementWindows windows = MemberWindows(Member, Run);
+  TStatementWindows windows = ufStatementWindows(Member, Run);
   if (Member == TStatementMember::JobInComeStatement) {
     windows.LinesFilter = ufJobLinesFilter(Run.JobNo);
     fill.ByJob = true;
@@ -229,10 +240,16 @@ std::string ufStatementRunFilter(TStatementMember Member, int Level, bool Includ
     case TStatementMember::JobInComeStatement:
       return "(Job_No <> " + QuotedStr("") + ")";
     case TStatementMember::BalanceSheetYearlyTD:
-      if (IncludeZero) return "(LEVEL <= " + std::to_string(Level) + ")";
-      return "(LEVEL <= " + std::to_string(Level) + ") and ((YTDAmt <> 0) or (LastYearAmt <> 0))";
+      return ufLevelFilter(Level, IncludeZero, "(YTDAmt <> 0) or (LastYearAmt <> 0)");
+    case TStatementMember::IncomeBudgetStatement:
+      return ufLevelFilter(Level, IncludeZero, "(MTDAmt <> 0) or (BudgetAmt <> 0)");
   }
   return {};
+}
+
+std::string ufLevelFilter(int Level, bool IncludeZero, std::string_view Condition) {
+  const std::string level = "(LEVEL <= " + std::to_string(Level) + ")";
+  return IncludeZero ? level : level + " and (" + std::string(Condition) + ")";
 }
 
 }  // namespace norvik

@@ -30,6 +30,9 @@ enum class TStatementMember {
   // The income side of one job in the period: only the job's lines count,
   // and only the accounts with such lines print (TJobInComeStatementRpt).
   JobInComeStatement,
+  // Actual amounts of one month of the current fiscal year beside its
+  // budget (budget_statements.h fills it).
+  IncomeBudgetStatement,
 };
 
 inline constexpr const char* kIComeStatementKey = "IComeStatement";
@@ -38,6 +41,7 @@ inline constexpr const char* kIncomeStatementYearlyKey = "IncomeStatementYearly"
 inline constexpr const char* kBalanceSheetMTDKey = "BalanceSheetMTD";
 inline constexpr const char* kBalanceSheetYearlyTDKey = "BalanceSheetYearlyTD";
 inline constexpr const char* kJobInComeStatementKey = "JobInComeStatement";
+inline constexpr const char* kIncomeBudgetStatementKey = "IncomeBudgetStatement";
 
 const char* ufStatementKey(TStatementMember Member);
 bool ufBalanceSheet(TStatementMember Member);
@@ -63,6 +67,11 @@ struct TStatementRun {
 // The job member's condition on the journal lines: "(Job_No = '...')", the
 // number quoted so that a quote in it selects its own lines.
 std::string ufJobLinesFilter(std::string_view JobNo);
+// The member's date windows for a run: the period alone, beside the fiscal
+// year to date, beside the same dates one year earlier (from the history
+// table when Run.DataInJourhidt), or the balances up to the as-of date(s).
+// The budget member has none (its month comes from its budget period).
+TStatementWindows ufStatementWindows(TStatementMember Member, const TStatementRun& Run);
 
 // Balance sheets: the net profit of the income-side journal lines dated on
 // or before A (column 1) and, for the yearly member, on or before L (column
@@ -77,5 +86,9 @@ TStatementFigures ParseStatement(const TStatementSources& Sources, TStatementMem
 
 // The work table's filter after the fill.
 std::string ufStatementRunFilter(TStatementMember Member, int Level, bool IncludeZero, int Department);
+
+// "(LEVEL <= N)", and " and (" + Condition + ")" when zero rows are hidden:
+// the filter of the members that add no parentheses of their own.
+std::string ufLevelFilter(int Level, bool IncludeZero, std::string_view Condition);
 
 }  // namespace norvik

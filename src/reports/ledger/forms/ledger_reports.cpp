@@ -1,6 +1,7 @@
 #include "reports/ledger/forms/ledger_reports.h"
 
 #include "reporting/forms/print_launcher.h"
+#include "reports/ledger/forms/income_analysis_reports.h"
 #include "reports/ledger/forms/general_ledger_report.h"
 #include "reports/ledger/forms/item_type_profit_report.h"
 #include "reports/ledger/forms/statement_reports.h"
@@ -13,6 +14,7 @@ void upRegisterLedgerReports() {
   RegisterReportClass("TGeneralLedgerRpt", [](TComponent* Owner) -> TForm* { return new TGeneralLedgerRpt(Owner); });
   upRegisterStatementReports();
   upRegisterProfitReports();
+  upRegisterIncomeAnalysisReports();
 }
 
 }  // namespace norvik

@@ -1,8 +1,8 @@
 #pragma once
 
-// Registers the ledger report forms (TTrialBalanceRpt, TGeneralLedgerRpt and
-// the account-tree statements) with the print launcher, so their report keys
-// run them.
+// Registers the ledger report forms (TTrialBalanceRpt, TGeneralLedgerRpt,
+// the account-tree statements and the analyses) with the print launcher, so
+// their report keys run them.
 
 namespace norvik {
 

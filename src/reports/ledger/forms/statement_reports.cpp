@@ -17,6 +17,8 @@
 #include "reporting/criteria_store.h"
 #include "reporting/forms/print_launcher.h"
 #include "reporting/report_utilities.h"
+#include "reports/ledger/budget_statements.h"
+#include "reports/ledger/forms/income_analysis_reports.h"
 #include "reports/ledger/forms/report_columns.h"
 
 namespace norvik {
@@ -59,6 +61,9 @@ TMemberPage PageOf(TStatementMember Member) {
               {"qrpDBTxtPct", "qrpDBTxtPercent"}};
     case TStatementMember::JobInComeStatement:
       return {"qrpLblIncomeStatement", "Profit and Loss by Job", false, {"qrpDBTxtMTD", ""}, {"qrpDBTxtPct", ""}};
+    case TStatementMember::IncomeBudgetStatement:
+      return {"qrpLblReportTitle", "Income Statement - Actual & Budget Comparison", true,
+              {"qrpDBTxtMTD", "qrpDBTxtYTD"}, {"qrpDBTxtPercent", "qrpDBTxtPct"}};
   }
   return {};
 }
@@ -136,7 +141,7 @@ TAccountTreeStatementRpt::TAccountTreeStatementRpt(TComponent* AOwner, TStatemen
   const TMemberPage page = PageOf(Member);
   qrpQuickReport->Page().Orientation = page.Landscape ? poLandscape : poPortrait;
   qrpQuickReport->SetReportTitle(page.Title);
-  GenerationSteps.ReadPeriod = !ufBalanceSheet(Member);
+  GenerationSteps.ReadPeriod = !ufBalanceSheet(Member) && Member != TStatementMember::IncomeBudgetStatement;
   GenerationSteps.ApplyColumnLayout = false;
   GenerationSteps.MoveToFirst = true;
   BuildLayout();
@@ -165,8 +170,19 @@ TAccountTreeStatementRpt::TAccountTreeStatementRpt(TComponent* AOwner, TStatemen
       upLinkDetail(*dbtblJourhidt, *dbsrcGlChart, "ACCT_NO");
     }
   }
+  if (BudgetMember()) {
+    dbtblBudget = NewTable(this, "dbtblBudget", "BUDGET.DB", "");
+    dbtblBudget->SetIndexFieldNames("ACCT_NO");
+    upLinkDetail(*dbtblBudget, *dbsrcGlChart, "ACCT_NO");
+  }
   CreateTempTable(*dbtblGL, ufStatementTableDef(layout_));
 }
+
+bool TAccountTreeStatementRpt::BudgetMember() const {
+  return member_ == TStatementMember::IncomeBudgetStatement;
+}
+
+bool TAccountTreeStatementRpt::Differences() const { return Yearly() || BudgetMember(); }
 
 bool TAccountTreeStatementRpt::Yearly() const {
   return member_ == TStatementMember::IncomeStatementYearly || member_ == TStatementMember::BalanceSheetYearlyTD;
@@ -183,6 +199,12 @@ void TAccountTreeStatementRpt::BuildLayout() {
     TQRCustomLabel* asOf = FindLabel(title, "qrpLblPeriod");
     asOf->SetName("qrpLblAsofDate");
     asOf->OnPrint = [this](TComponent*, std::string& Value) { Value = AsOfText(); };
+  }
+  if (BudgetMember()) {
+    // The fiscal period stands where the dates stand on the other members.
+    FindLabel(title, "qrpLblPeriod")->OnPrint = [this](TComponent*, std::string& Value) {
+      Value = ufTranslateText("Period") + ": " + std::to_string(period_.Period);
+    };
   }
   AddColumnCaptions();
 
@@ -238,7 +260,7 @@ void TAccountTreeStatementRpt::BuildLayout() {
 
 void TAccountTreeStatementRpt::AddColumnCaptions() {
   const int columns = static_cast<int>(layout_.Columns.size());
-  const TCellPlaces places = PlacesOf(*qrpQuickReport, columns, Yearly());
+  const TCellPlaces places = PlacesOf(*qrpQuickReport, columns, Differences());
   // A second caption row over the columns only where there are two.
   const int top = columns == 2 ? 21 : 3;
   qrpPageHeader1 = AddBand(this, qrpQuickReport, "qrpPageHeader1", rbPageHeader, top + 19);
@@ -256,15 +278,23 @@ void TAccountTreeStatementRpt::AddColumnCaptions() {
     // Over the first column the period (or the as-of date), over the second
     // the year to date or the previous year.
     const bool ytd = member_ == TStatementMember::IncomeStatementYTD;
-    TQRLabel* first = AddColumnLabel(this, qrpPageHeader1, "qrpLblMTD", ytd ? "This Period" : "This Year",
+    const char* captions[2] = {ytd ? "This Period" : "This Year", ytd ? "YTD" : "Previous Year"};
+    if (BudgetMember()) {
+      captions[0] = "Actual";
+      captions[1] = "Budget";
+    }
+    TQRLabel* first = AddColumnLabel(this, qrpPageHeader1, "qrpLblMTD", captions[0],
                                      {places.Amount[0], kAmountWidth + kGap + kPercentWidth, taCenter}, 3);
-    first->OnPrint = [this](TComponent*, std::string& Value) {
-      Value = ufBalanceSheet(member_) ? AsOfText() : ufPeriodText("", FromDate, ToDate, Formats());
-    };
-    AddColumnLabel(this, qrpPageHeader1, "qrpLblYTD", ytd ? "YTD" : "Previous Year",
+    // The budget member prints its captions as designed.
+    if (!BudgetMember()) {
+      first->OnPrint = [this](TComponent*, std::string& Value) {
+        Value = ufBalanceSheet(member_) ? AsOfText() : ufPeriodText("", FromDate, ToDate, Formats());
+      };
+    }
+    AddColumnLabel(this, qrpPageHeader1, "qrpLblYTD", captions[1],
                    {places.Amount[1], kAmountWidth + kGap + kPercentWidth, taCenter}, 3);
   }
-  if (Yearly()) {
+  if (Differences()) {
     AddColumnLabel(this, qrpPageHeader1, "qrpLblDifference", "Difference",
                    {places.Difference, kDifferenceWidth, taRightJustify}, top);
     AddColumnLabel(this, qrpPageHeader1, "qrpLblPerDifference", "% Difference",
@@ -275,7 +305,7 @@ void TAccountTreeStatementRpt::AddColumnCaptions() {
 void TAccountTreeStatementRpt::AddDetailCells() {
   const TMemberPage page = PageOf(member_);
   const int columns = static_cast<int>(layout_.Columns.size());
-  const TCellPlaces places = PlacesOf(*qrpQuickReport, columns, Yearly());
+  const TCellPlaces places = PlacesOf(*qrpQuickReport, columns, Differences());
   AddColumnText(this, qrpDetail, "qrpDBTxtAccount", dbsrcGL, "Acct_Name", {0, places.NameWidth}, 1);
   for (int c = 0; c < columns; ++c) {
     const TStatementColumn& column = layout_.Columns[c];
@@ -293,14 +323,14 @@ void TAccountTreeStatementRpt::AddDetailCells() {
     rowCells_.push_back(amount);
     rowCells_.push_back(percent);
   }
-  if (!Yearly()) return;
-  TQRDBText* diff = AddColumnText(this, qrpDetail, "qrpDBTxtDiff", dbsrcGL, "YTDAmt",
+  if (!Differences()) return;
+  TQRDBText* diff = AddColumnText(this, qrpDetail, "qrpDBTxtDiff", dbsrcGL, layout_.Columns[0].Amount,
                                   {places.Difference, kDifferenceWidth, taRightJustify}, 1);
   diff->OnPrint = [this](TComponent*, std::string& Value) {
     const Currency difference = DifferenceRow() ? RowAmount(0) - RowAmount(1) : Currency();
     Value = ufLineAmountText(difference, Formats());
   };
-  TQRDBText* perDiff = AddColumnText(this, qrpDetail, "qrpDBTxtPerDiff", dbsrcGL, "LastYearAmt",
+  TQRDBText* perDiff = AddColumnText(this, qrpDetail, "qrpDBTxtPerDiff", dbsrcGL, layout_.Columns[1].Amount,
                                      {places.PerDifference, kPerDifferenceWidth, taRightJustify}, 1);
   perDiff->OnPrint = [this](TComponent*, std::string& Value) {
     const Currency previous = RowAmount(1);
@@ -316,7 +346,7 @@ void TAccountTreeStatementRpt::AddFooterCells(TQRBand* Band, const std::string& 
                                               const std::vector<double>* Percents, bool ComputedLine) {
   const TMemberPage page = PageOf(member_);
   const int columns = static_cast<int>(layout_.Columns.size());
-  const TCellPlaces places = PlacesOf(*qrpQuickReport, columns, Yearly());
+  const TCellPlaces places = PlacesOf(*qrpQuickReport, columns, Differences());
   const bool balanceMTD = member_ == TStatementMember::BalanceSheetMTD;
   const bool ytd = member_ == TStatementMember::IncomeStatementYTD;
   for (int c = 0; c < columns; ++c) {
@@ -336,7 +366,7 @@ void TAccountTreeStatementRpt::AddFooterCells(TQRBand* Band, const std::string& 
       Value = balanceMTD ? ufPercentText(share, Formats()) : FooterPercentText(share);
     };
   }
-  if (!Yearly()) return;
+  if (!Differences()) return;
   TQRLabel* diff = AddColumnLabel(this, Band, "qrpDBTxtDiff" + Suffix, "",
                                   {places.Difference, kDifferenceWidth, taRightJustify}, 4);
   diff->OnPrint = [=, this](TComponent*, std::string& Value) {
@@ -390,10 +420,17 @@ void TAccountTreeStatementRpt::ParseTable() {
   run.Text.NameBeforeTotal = ProgramSettings().gLanguage == Taiwanese;
   run.JobNo = JobNo;
   TTesselTable* history = dataInJourhidt_ && dbtblJourhidt->Active() ? dbtblJourhidt : nullptr;
+  if (BudgetMember()) {
+    figures_ = ParseBudgetTable({*dbtblGlChart, *dbtblJourdt, nullptr, *dbtblGL}, *dbtblBudget, layout_, period_,
+                                run.Text);
+    return;
+  }
   figures_ = ParseStatement({*dbtblGlChart, *dbtblJourdt, history, *dbtblGL}, member_, run);
 }
 
 void TAccountTreeStatementRpt::InsertData() {
+  // The budget member takes its period afresh at every generation.
+  if (BudgetMember()) period_ = upGetReportBudgetPeriod(Caption());
   level_ = ufGetReportRanking(Caption());
   if (ufBalanceSheet(member_)) {
     ToDate = ufGetReportAsOfDate(Caption());
@@ -416,7 +453,7 @@ void TAccountTreeStatementRpt::ResetTotals() {
 }
 
 void TAccountTreeStatementRpt::ApplyRunFilters() {
-  const int department = Income() ? ufGetReportDepartment(Caption()) : 0;
+  const int department = layout_.Department ? ufGetReportDepartment(Caption()) : 0;
   dbtblGL->SetFilter(ufStatementRunFilter(member_, level_, ufIncludeZeroBalance(Caption()), department));
   dbtblGL->SetFiltered(true);
 }
@@ -484,6 +521,8 @@ void upRegisterStatementReports() {
   RegisterReportClass("TBalanceSheetMTDRpt", [](TComponent* Owner) -> TForm* { return new TBalanceSheetMTDRpt(Owner); });
   RegisterReportClass("TBalanceSheetYearlyTDRpt",
                       [](TComponent* Owner) -> TForm* { return new TBalanceSheetYearlyTDRpt(Owner); });
+  RegisterReportClass("TIncomeBudgetStatementRpt",
+                      [](TComponent* Owner) -> TForm* { return new TIncomeBudgetStatementRpt(Owner); });
 }
 
 }  // namespace norvik

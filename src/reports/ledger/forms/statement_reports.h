@@ -13,12 +13,15 @@
 // TIncomeStatementYTDRpt (beside the fiscal year to date),
 // TIncomeStatementYearlyRpt (beside the same dates a year earlier, with the
 // difference and % difference). Balance sheets: TBalanceSheetMTDRpt (as of
-// a date), TBalanceSheetYearlyTDRpt (beside a year earlier).
+// a date), TBalanceSheetYearlyTDRpt (beside a year earlier). The budget
+// income statement TIncomeBudgetStatementRpt: the actual amounts of one
+// fiscal period beside its budget, with the difference and % difference.
 
 #include <string>
 #include <vector>
 
 #include "reports/common/forms/report_form.h"
+#include "reports/ledger/budget_statements.h"
 #include "reports/ledger/statements.h"
 
 namespace norvik {
@@ -38,6 +41,7 @@ class TAccountTreeStatementRpt : public TReportForm {
   TDataSource* dbsrcGlChart = nullptr;
   TCTable* dbtblJourdt = nullptr;
   TCTable* dbtblJourhidt = nullptr;
+  TCTable* dbtblBudget = nullptr;
   TCTable* dbtblGL = nullptr;
   TDataSource* dbsrcGL = nullptr;
   TQRBand* qrpPageHeader1 = nullptr;
@@ -79,6 +83,9 @@ class TAccountTreeStatementRpt : public TReportForm {
   void AddFooterCells(TQRBand* Band, const std::string& Suffix, const std::vector<Currency>* Values,
                       const std::vector<double>* Percents, bool ComputedLine);
   bool Yearly() const;
+  bool BudgetMember() const;
+  // The difference and % difference columns (yearly and budget members).
+  bool Differences() const;
   bool Income() const;
   // The detail row prints its amounts (not a heading row).
   bool HeadingRow() const;
@@ -94,6 +101,7 @@ class TAccountTreeStatementRpt : public TReportForm {
   TStatementLayout layout_;
   bool dataInJourhidt_ = false;
   int level_ = 0;
+  TBudgetPeriod period_;
   TStatementFigures figures_;
   // The section printing, its totals and percents; the computed or net line's.
   int section_ = 0;
@@ -132,8 +140,13 @@ class TBalanceSheetYearlyTDRpt : public TAccountTreeStatementRpt {
   explicit TBalanceSheetYearlyTDRpt(TComponent* AOwner)
       : TAccountTreeStatementRpt(AOwner, TStatementMember::BalanceSheetYearlyTD) {}
 };
+class TIncomeBudgetStatementRpt : public TAccountTreeStatementRpt {
+ public:
+  explicit TIncomeBudgetStatementRpt(TComponent* AOwner)
+      : TAccountTreeStatementRpt(AOwner, TStatementMember::IncomeBudgetStatement) {}
+};
 
-// Registers the five statement classes with the print launcher.
+// Registers the six statement classes with the print launcher.
 void upRegisterStatementReports();
 
 }  // namespace norvik
