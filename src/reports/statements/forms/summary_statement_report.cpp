@@ -71,7 +71,7 @@ struct TSummaryColumn {
 constexpr TSummaryColumn kSummaryColumns[] = {
     {"Date", "Date", "Date", 2, 75, false},
     {"RefNo", "Ref No.", "Ref_No", 80, 95, false},
-    {"CustName", "Customer", "Cust_Name", 178, 170, false},
+    {"Customer", "Customer", "Cust_Name", 178, 170, false},
     {"SubTotal", "Subtotal", "SubTotal", 350, 100, true},
     {"Tax", "Tax", "Tax", 452, 100, true},
     {"Discount", "Discount", "Discount", 554, 100, true},
@@ -138,7 +138,7 @@ void TSummaryCustStatementRpt::BuildPageHeader() {
     AddLabel(this, band, CaptionName, Caption, captionLeft, Top)->SetBounds(captionLeft, Top, 70, 15);
     return upAddValue(band, ValueName, valueLeft, Top, 220);
   };
-  row("qrpLblDate", "Date", "qrpDBTxtDate", 36)->OnPrint = [this](TComponent*, std::string& Value) {
+  row("qrpLblReportDate", "Date", "qrpDBTxtReportDate", 36)->OnPrint = [this](TComponent*, std::string& Value) {
     Value = ": " + ufDateToText(Formats().DateFormat, Date());
   };
   row("qrpLblPeriod", "Period", "qrpDBTxtPeriod", 52)->OnPrint = [this](TComponent*, std::string& Value) {
