@@ -156,6 +156,10 @@ TEST_F(StatementStampTest, AHeldRowIsBusyWhileTheOthersAreStamped) {
 }
 
 TEST_F(StatementStampTest, BothRunByKeyAndTheirPdfHoldsEachCustomer) {
+  ProgramSettings().gStatementPaper = "Blank";
+  ProgramSettings().gStatementRemark1 = "Thank you for your business.";
+  upSetStatementRowText("CUSTOMER.DB", "CUST_ID", "T00001", "BILL_ADD1", "12 Harbour Road");
+  upSetStatementRowText("CUSTOMER.DB", "CUST_ID", "T00001", "BILL_ADD3", "Portsmouth");
   {
     TReportOutputRecorder recorder;
     OpenReportByName("CustomerStatement", true);
