@@ -24,6 +24,7 @@
 #include "reports/receivables/forms/receivables_reports.h"
 #include "shell/shell_fixture.h"
 #include "support/render_log.h"
+#include "reports/statements/forms/statement_reports.h"
 
 namespace norvik::test {
 namespace {
@@ -53,6 +54,7 @@ class DeliveredCatalogTest : public AnalysisReportTest {
     EnsureShellApplication();
     upRegisterLedgerReports();
     upRegisterReceivablesReports();
+    upRegisterStatementReports();
   }
   ~DeliveredCatalogTest() override {
     if (!catalog_.isNull()) catalog_->CloseNow();
