@@ -116,4 +116,53 @@ inline void upAddStatementCustomerOne() {
   upAddStatementDocument("D00009", c, "BB-1", "BEGBAL", StatementDay(1, 1), 500, 500);
 }
 
+// Customer T3 ("Summary Three") of the summary statement:
+//   before March  document 33 of 100.00 less an application of 30.00   Previous Balance 70.00
+//   RC-32         receipt of 50.00 with 20.00 applied                     Pre Payment 30.00
+//   3 Mar         application of 20.00 with an adjustment of 1.00         Applied 20.00, Payment Discount 1.00
+//   33            invoice: subtotal 200.00, tax 10.00, discount 5.00, charges 2.00
+//   34            credit memo: subtotal -50.00, tax -2.50
+//   35            beginning balance of the period, all zero
+// Sales 200.00, Return -50.00, Tax 7.50, Discount 3.00, Total 173.50.
+inline void upAddSummaryCustomerThree() {
+  const std::string c = "T00003";
+  upAddReportCustomer(c, "T3", "Summary Three");
+  upAddStatementDocument("D00031", c, "IN-31", "INVOICE", StatementDay(2, 1), 100, 70);
+  upAddStatementApplication("L00031", "D00031", c, "IN-31", "RC-31", StatementDay(2, 15), 30);
+  upAddStatementReceipt("R00032", c, "RC-32", StatementDay(3, 3), 50, 20);
+  upAddStatementApplication("L00032", "D00031", c, "IN-31", "RC-32", StatementDay(3, 3), 20, 1);
+  TReportDocument invoice;
+  invoice.Id = "D00033";
+  invoice.PartyId = c;
+  invoice.PartyName = "Summary Three";
+  invoice.InvoNo = "33";
+  invoice.Date = StatementDay(3, 10);
+  invoice.Subtotal = StatementMoney(200);
+  invoice.Tax = StatementMoney(10);
+  invoice.Discount = StatementMoney(5);
+  invoice.Charges = StatementMoney(2);
+  invoice.Total = StatementMoney(207);
+  upAddReportInvoice(invoice);
+  TReportDocument memo = invoice;
+  memo.Id = "D00034";
+  memo.InvoNo = "34";
+  memo.TranType = "CREDITMEMO";
+  memo.Date = StatementDay(3, 12);
+  memo.Subtotal = StatementMoney(-50);
+  memo.Tax = StatementMoney(-2.5);
+  memo.Discount = Currency();
+  memo.Charges = Currency();
+  memo.Total = StatementMoney(-52.5);
+  upAddReportInvoice(memo);
+  TReportDocument opening = memo;
+  opening.Id = "D00035";
+  opening.InvoNo = "35";
+  opening.TranType = "BEGBAL";
+  opening.Date = StatementDay(3, 14);
+  opening.Subtotal = Currency();
+  opening.Tax = Currency();
+  opening.Total = Currency();
+  upAddReportInvoice(opening);
+}
+
 }  // namespace norvik::test

@@ -19,24 +19,18 @@ namespace norvik {
 
 namespace {
 
-constexpr TColor kStatementShade = 0xE8E8E8;
 constexpr int kCustStatHeaderHeight = 184;
-constexpr int kCustStatLineHeight = 18;
 constexpr int kCustStatFooterHeight = 96;
 
-// Columns of the headings and the lines: name suffix, heading, left, width, right-aligned.
-struct TCustStatColumn {
-  const char* Name;
-  const char* Heading;
-  int Left;
-  int Width;
-  bool Right;
-};
-constexpr TCustStatColumn kCustStatColumns[] = {
-    {"Date", "Date", 4, 80, false},         {"RefNo", "Reference No.", 90, 110, false},
-    {"TranType", "Description", 205, 190, false}, {"InvoApply", "Apply", 400, 100, false},
-    {"Debit", "Debit", 505, 110, true},     {"Credit", "Credit", 620, 110, true},
-    {"AmtDue", "Amt Due", 735, 110, true},  {"Balance", "Balance", 850, 110, true},
+constexpr TStatementColumn kCustStatColumns[] = {
+    {"Date", "Date", "Date", 4, 80, false},
+    {"RefNo", "Reference No.", "RefNo", 90, 110, false},
+    {"TranType", "Description", "Tran_Type", 205, 190, false},
+    {"InvoApply", "Apply", "Invo_Apply", 400, 100, false},
+    {"Debit", "Debit", "Debit", 505, 110, true},
+    {"Credit", "Credit", "Credit", 620, 110, true},
+    {"AmtDue", "Amt Due", "AmtDue", 735, 110, true},
+    {"Balance", "Balance", "", 850, 110, true},
 };
 
 TWorkTableDef CustStatTableDef() {
@@ -85,26 +79,11 @@ void TCustomerStatementRpt::CreateTempTable() { TReportForm::CreateTempTable(*db
 
 void TCustomerStatementRpt::BuildPageHeader() {
   const int width = BodyWidth();
-  qrpPageHeader1 = AddBand(this, qrpQuickReport, "qrpPageHeader1", rbPageHeader, kCustStatHeaderHeight);
-  TQRBand* band = qrpPageHeader1;
-  upAddCompanyBlock(band, 0, 0, 420);
-
-  TQRLabel* title = AddLabel(this, band, "qrpLblTitle", "Statement ", 0, 0);
-  title->SetBounds(width - 300, 0, 300, 26);
-  title->SetAlignment(taRightJustify);
-  TFont big;
-  big.Size = 16;
-  big.Style.Include(fsBold);
-  title->SetFont(big);
-
-  // Dates and page: captions and values in two columns at the right.
-  const int captionLeft = width - 300;
-  const int valueLeft = width - 150;
+  TQRBand* band = upAddStatementHeader(kCustStatHeaderHeight, "Statement ", 420);
+  // Dates, page and number: captions and values in two columns at the right.
   const auto row = [&](const char* CaptionName, const char* Caption, const char* ValueName, int Top) {
-    TQRLabel* caption = AddLabel(this, band, CaptionName, Caption, captionLeft, Top);
-    caption->SetBounds(captionLeft, Top, 145, 15);
-    caption->SetAlignment(taRightJustify);
-    return upAddValue(band, ValueName, valueLeft, Top, 150);
+    return upAddCaptionedValue(CaptionName, Caption, ValueName, width - 300, 145, taRightJustify, width - 150, 150,
+                               Top);
   };
   row("qrpLblStatementDate", "Statement Date:", "qrpDBTxtStatementDate", 36)->OnPrint =
       [this](TComponent*, std::string& Value) { Value = ufDateToText(Formats().DateFormat, Date()); };
@@ -112,19 +91,16 @@ void TCustomerStatementRpt::BuildPageHeader() {
       [this](TComponent*, std::string& Value) { Value = ufDateToText(Formats().DateFormat, ToDate); };
   row("qrpLblPage", "Page:", "qrpDBTxtPage", 68)->OnPrint =
       [this](TComponent*, std::string& Value) { Value = std::to_string(StatementPage()); };
-  row("qrpLblCustNo", "Customer No.:", "qrpDBTxtCustNo", 104)->OnPrint = nullptr;
-  auto* custNo = dynamic_cast<TQRDBText*>(FindComponent("qrpDBTxtCustNo"));
+  TQRDBText* custNo = row("qrpLblCustNo", "Customer No.:", "qrpDBTxtCustNo", 104);
   custNo->SetDataSource(dbsrcCustomer);
   custNo->SetDataField("CUST_NO");
 
   // The customer: name and the bill address, empty lines closed up.
   TQRDBText* name = AddDBText(this, band, "qrpDBTxtCustName", dbsrcCustomer, "CUST_NAME", 40, 104);
   name->SetBounds(40, 104, 400, 15);
-  name->SetFont([] {
-    TFont f;
-    f.Style.Include(fsBold);
-    return f;
-  }());
+  TFont bold;
+  bold.Style.Include(fsBold);
+  name->SetFont(bold);
   for (int i = 0; i < 4; ++i) {
     const int top = 120 + 15 * i;
     TQRDBText* line = AddDBText(this, band, "qrpDBTxtBillAddr" + std::to_string(i + 1), dbsrcCustomer,
@@ -132,31 +108,13 @@ void TCustomerStatementRpt::BuildPageHeader() {
     line->SetBounds(40, top, 400, 15);
     billAddress_.push_back(line);
   }
-
-  qrpPageHeader2 = AddBand(this, qrpQuickReport, "qrpPageHeader2", rbPageHeader, 22);
-  TQRShape* box = AddShape(this, qrpPageHeader2, "qrpShpHeading", qrsRectangle, 0, 0, width, 22);
-  box->Brush().Style = bsSolid;
-  box->Brush().Color = kStatementShade;
-  for (const TCustStatColumn& column : kCustStatColumns) {
-    TQRLabel* heading = AddLabel(this, qrpPageHeader2, std::string("qrpLbl") + column.Name + "Title",
-                                 column.Heading, column.Left, 4);
-    heading->SetBounds(column.Left, 4, column.Width, 15);
-    heading->SetAlignment(column.Right ? taRightJustify : taLeftJustify);
-  }
+  qrpPageHeader2 = upAddColumnHeadings("qrpPageHeader2", kCustStatColumns);
 }
 
 void TCustomerStatementRpt::BuildLines() {
   qrpDetail = AddBand(this, qrpQuickReport, "qrpDetail", rbDetail, 0);
-  qrpSubDetail = AddBand(this, qrpQuickReport, "qrpSubDetail", rbSubDetail, kCustStatLineHeight);
-  const char* fields[] = {"Date", "RefNo", "Tran_Type", "Invo_Apply", "Debit", "Credit", "AmtDue", ""};
-  int n = 0;
-  for (const TCustStatColumn& column : kCustStatColumns) {
-    TQRDBText* text = AddDBText(this, qrpSubDetail, std::string("qrpDBTxt") + column.Name,
-                                *fields[n] != '\0' ? dbsrcCustStat : nullptr, fields[n], column.Left, 2);
-    text->SetBounds(column.Left, 2, column.Width, 15);
-    text->SetAlignment(column.Right ? taRightJustify : taLeftJustify);
-    ++n;
-  }
+  qrpSubDetail = upAddLines(dbsrcCustStat, kCustStatColumns,
+                            [this] { return dbtblCustStat->Active() && !dbtblCustStat->Eof(); }, qrpDetailLink);
   const auto text = [this](const char* Name) { return dynamic_cast<TQRDBText*>(FindComponent(Name)); };
   text("qrpDBTxtTranType")->OnPrint = [](TComponent*, std::string& Value) { Value = ufTranslateText(Value); };
   upPrintAsLineAmount(*text("qrpDBTxtDebit"), Formats());
@@ -171,13 +129,6 @@ void TCustomerStatementRpt::BuildLines() {
     Value = own ? ufNumberText(sums_.Running(), Formats()) : std::string();
   };
   qrpSubDetail->BeforePrint = [this](TQRBand* Sender, bool& PrintBand) { qrpSubDetailBeforePrint(Sender, PrintBand); };
-  qrpDetailLink = new TQRDetailLink(this, qrpQuickReport);
-  qrpDetailLink->SetName("qrpDetailLink");
-  qrpDetailLink->SetDataSource(dbsrcCustStat);
-  qrpDetailLink->SetDetailBand(qrpSubDetail);
-  qrpDetailLink->OnFilter = [this](bool& PrintRecord) {
-    PrintRecord = dbtblCustStat->Active() && !dbtblCustStat->Eof();
-  };
 }
 
 void TCustomerStatementRpt::BuildFooter() {

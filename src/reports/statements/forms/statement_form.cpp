@@ -18,6 +18,8 @@ namespace {
 
 constexpr int kStatementTextHeight = 15;
 constexpr int kStatementLineStep = 15;
+constexpr int kStatementLineHeight = 18;
+constexpr TColor kStatementShade = 0xE8E8E8;
 
 TFont StatementBold(int Size) {
   TFont font;
@@ -51,9 +53,12 @@ int TStatementReportForm::BodyWidth() const {
                           qrpQuickReport->Page().RightMargin);
 }
 
-void TStatementReportForm::upAddCompanyBlock(TQRBand* Band, int Left, int Top, int Width) {
-  TQRLabel* name = AddLabel(this, Band, "qrpLblCompanyName", "Company Name", Left, Top);
-  name->SetBounds(Left, Top, Width, 20);
+TQRBand* TStatementReportForm::upAddStatementHeader(int Height, std::string_view Title, int CompanyWidth) {
+  const int width = BodyWidth();
+  qrpPageHeader1 = AddBand(this, qrpQuickReport, "qrpPageHeader1", rbPageHeader, Height);
+  TQRBand* band = qrpPageHeader1;
+  TQRLabel* name = AddLabel(this, band, "qrpLblCompanyName", "Company Name", 0, 0);
+  name->SetBounds(0, 0, CompanyWidth, 20);
   name->SetFont(StatementBold(12));
   name->OnPrint = [](TComponent*, std::string& Value) { Value = ProgramSettings().gCompanyName; };
   for (int i = 0; i < 4; ++i) {
@@ -61,11 +66,58 @@ void TStatementReportForm::upAddCompanyBlock(TQRBand* Band, int Left, int Top, i
                                             : i == 1 ? &TProgramSettings::gCompanyAdd2
                                             : i == 2 ? &TProgramSettings::gCompanyAdd3
                                                      : &TProgramSettings::gCompanyAdd4;
-    const int top = Top + 22 + kStatementLineStep * i;
-    TQRLabel* line = AddLabel(this, Band, "qrpLblCompanyAdd" + std::to_string(i + 1), "", Left, top);
-    line->SetBounds(Left, top, Width, kStatementTextHeight);
+    const int top = 22 + kStatementLineStep * i;
+    TQRLabel* line = AddLabel(this, band, "qrpLblCompanyAdd" + std::to_string(i + 1), "", 0, top);
+    line->SetBounds(0, top, CompanyWidth, kStatementTextHeight);
     line->OnPrint = [member](TComponent*, std::string& Value) { Value = ProgramSettings().*member; };
   }
+  TQRLabel* title = AddLabel(this, band, "qrpLblTitle", Title, 0, 0);
+  title->SetBounds(width - 300, 0, 300, 26);
+  title->SetAlignment(taRightJustify);
+  title->SetFont(StatementBold(16));
+  return band;
+}
+
+TQRDBText* TStatementReportForm::upAddCaptionedValue(const char* CaptionName, const char* Caption,
+                                                     const char* ValueName, int CaptionLeft, int CaptionWidth,
+                                                     TAlignment CaptionAlignment, int ValueLeft, int ValueWidth,
+                                                     int Top) {
+  TQRLabel* caption = AddLabel(this, qrpPageHeader1, CaptionName, Caption, CaptionLeft, Top);
+  caption->SetBounds(CaptionLeft, Top, CaptionWidth, kStatementTextHeight);
+  caption->SetAlignment(CaptionAlignment);
+  return upAddValue(qrpPageHeader1, ValueName, ValueLeft, Top, ValueWidth);
+}
+
+TQRBand* TStatementReportForm::upAddColumnHeadings(const char* BandName, std::span<const TStatementColumn> Columns) {
+  TQRBand* band = AddBand(this, qrpQuickReport, BandName, rbPageHeader, 22);
+  TQRShape* box = AddShape(this, band, "qrpShpHeading", qrsRectangle, 0, 0, BodyWidth(), 22);
+  box->Brush().Style = bsSolid;
+  box->Brush().Color = kStatementShade;
+  for (const TStatementColumn& column : Columns) {
+    TQRLabel* heading =
+        AddLabel(this, band, std::string("qrpLbl") + column.Name + "Title", column.Heading, column.Left, 4);
+    heading->SetBounds(column.Left, 4, column.Width, kStatementTextHeight);
+    heading->SetAlignment(column.Right ? taRightJustify : taLeftJustify);
+  }
+  return band;
+}
+
+TQRBand* TStatementReportForm::upAddLines(TDataSource* Source, std::span<const TStatementColumn> Columns,
+                                          std::function<bool()> Printable, TQRDetailLink*& Link) {
+  TQRBand* band = AddBand(this, qrpQuickReport, "qrpSubDetail", rbSubDetail, kStatementLineHeight);
+  for (const TStatementColumn& column : Columns) {
+    const bool bound = *column.Field != '\0';
+    TQRDBText* text = AddDBText(this, band, std::string("qrpDBTxt") + column.Name, bound ? Source : nullptr,
+                                column.Field, column.Left, 2);
+    text->SetBounds(column.Left, 2, column.Width, kStatementTextHeight);
+    text->SetAlignment(column.Right ? taRightJustify : taLeftJustify);
+  }
+  Link = new TQRDetailLink(this, qrpQuickReport);
+  Link->SetName("qrpDetailLink");
+  Link->SetDataSource(Source);
+  Link->SetDetailBand(band);
+  Link->OnFilter = [Printable = std::move(Printable)](bool& PrintRecord) { PrintRecord = Printable(); };
+  return band;
 }
 
 void TStatementReportForm::upAddRemarks(TQRBand* Band, int Left, int Top, int Width) {

@@ -12,6 +12,8 @@
 // customer's statement, so the form keeps the key of the statement on the
 // page apart from the customer table's cursor.
 
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,7 +29,18 @@ class TCTable;
 class TDataSource;
 class TQRBand;
 class TQRDBText;
+class TQRDetailLink;
 class TQRLabel;
+
+// A column of a statement's lines: its heading over a text of the line table.
+struct TStatementColumn {
+  const char* Name;  // "Date": qrpLblDateTitle over qrpDBTxtDate
+  const char* Heading;
+  const char* Field;  // empty: the form sets the text
+  int Left;
+  int Width;
+  bool Right;
+};
 
 class TStatementReportForm : public TReportForm {
  public:
@@ -56,8 +69,18 @@ class TStatementReportForm : public TReportForm {
 
   // Width between the margins.
   int BodyWidth() const;
-  // Company name and address lines 1 to 4 from Top down.
-  void upAddCompanyBlock(TQRBand* Band, int Left, int Top, int Width);
+  // qrpPageHeader1: the company name and address lines 1 to 4 at the left,
+  // the title at the right.
+  TQRBand* upAddStatementHeader(int Height, std::string_view Title, int CompanyWidth);
+  // A caption followed by its value text on qrpPageHeader1.
+  TQRDBText* upAddCaptionedValue(const char* CaptionName, const char* Caption, const char* ValueName, int CaptionLeft,
+                                 int CaptionWidth, TAlignment CaptionAlignment, int ValueLeft, int ValueWidth, int Top);
+  // A shaded band of the columns' headings.
+  TQRBand* upAddColumnHeadings(const char* BandName, std::span<const TStatementColumn> Columns);
+  // The line band with a text per column over Source, printed through
+  // qrpDetailLink while Printable says so.
+  TQRBand* upAddLines(TDataSource* Source, std::span<const TStatementColumn> Columns, std::function<bool()> Printable,
+                      TQRDetailLink*& Link);
   // "StatementRemark1" and "StatementRemark2", one below the other.
   void upAddRemarks(TQRBand* Band, int Left, int Top, int Width);
   // A caption and its value text (a data text without a field, so that

@@ -16,7 +16,6 @@ namespace norvik {
 
 namespace {
 
-constexpr TColor kSummaryShade = 0xE8E8E8;
 constexpr int kSummaryHeaderHeight = 170;
 constexpr int kSummaryLineHeight = 18;
 constexpr int kSummaryRowStep = 16;
@@ -59,16 +58,7 @@ TWorkTableDef SummaryLineTableDef() {
   return def;
 }
 
-// Columns of the headings and lines: name suffix, heading, field, left, width, right-aligned.
-struct TSummaryColumn {
-  const char* Name;
-  const char* Heading;
-  const char* Field;
-  int Left;
-  int Width;
-  bool Right;
-};
-constexpr TSummaryColumn kSummaryColumns[] = {
+constexpr TStatementColumn kSummaryColumns[] = {
     {"Date", "Date", "Date", 2, 75, false},
     {"RefNo", "Ref No.", "Ref_No", 80, 95, false},
     {"Customer", "Customer", "Cust_Name", 178, 170, false},
@@ -120,23 +110,11 @@ void TSummaryCustStatementRpt::CreateTempTable() {
 
 void TSummaryCustStatementRpt::BuildPageHeader() {
   const int width = BodyWidth();
-  qrpPageHeader1 = AddBand(this, qrpQuickReport, "qrpPageHeader1", rbPageHeader, kSummaryHeaderHeight);
-  TQRBand* band = qrpPageHeader1;
-  upAddCompanyBlock(band, 0, 0, 400);
-  TQRLabel* title = AddLabel(this, band, "qrpLblTitle", "Statement", 0, 0);
-  title->SetBounds(width - 250, 0, 250, 26);
-  title->SetAlignment(taRightJustify);
-  TFont big;
-  big.Size = 16;
-  big.Style.Include(fsBold);
-  title->SetFont(big);
-
-  // Captions and their values at the right: date, period, page.
-  const int captionLeft = width - 290;
-  const int valueLeft = width - 220;
+  TQRBand* band = upAddStatementHeader(kSummaryHeaderHeight, "Statement", 400);
+  // Captions and their values at the right: date, period, page, phone.
   const auto row = [&](const char* CaptionName, const char* Caption, const char* ValueName, int Top) {
-    AddLabel(this, band, CaptionName, Caption, captionLeft, Top)->SetBounds(captionLeft, Top, 70, 15);
-    return upAddValue(band, ValueName, valueLeft, Top, 220);
+    return upAddCaptionedValue(CaptionName, Caption, ValueName, width - 290, 70, taLeftJustify, width - 220, 220,
+                               Top);
   };
   row("qrpLblReportDate", "Date", "qrpDBTxtReportDate", 36)->OnPrint = [this](TComponent*, std::string& Value) {
     Value = ": " + ufDateToText(Formats().DateFormat, Date());
@@ -147,8 +125,11 @@ void TSummaryCustStatementRpt::BuildPageHeader() {
   row("qrpLblPageNo", "Page No.", "qrpDBTxtPageNo", 68)->OnPrint = [this](TComponent*, std::string& Value) {
     Value = HasLines() ? ": " + std::to_string(StatementPage()) : std::string(": ");
   };
+  row("qrpLblPhone", "Phone", "qrpDBTxtPhone", 96)->OnPrint = [this](TComponent*, std::string& Value) {
+    Value = ": " + dbtblCustomer->FieldByName("CUST_PHON1")->AsString();
+  };
 
-  // The customer: name, bill address as stored, phone.
+  // The customer: name and bill address as stored.
   TQRDBText* name = AddDBText(this, band, "qrpDBTxtCustName", dbsrcCustomer, "CUST_NAME", 20, 96);
   name->SetBounds(20, 96, 380, 15);
   for (int i = 0; i < 4; ++i) {
@@ -157,21 +138,7 @@ void TSummaryCustStatementRpt::BuildPageHeader() {
               20, top)
         ->SetBounds(20, top, 380, 14);
   }
-  AddLabel(this, band, "qrpLblPhone", "Phone", captionLeft, 96)->SetBounds(captionLeft, 96, 70, 15);
-  upAddValue(band, "qrpDBTxtPhone", valueLeft, 96, 220)->OnPrint = [this](TComponent*, std::string& Value) {
-    Value = ": " + dbtblCustomer->FieldByName("CUST_PHON1")->AsString();
-  };
-
-  qrpPageHeader2 = AddBand(this, qrpQuickReport, "qrpPageHeader2", rbPageHeader, 22);
-  TQRShape* box = AddShape(this, qrpPageHeader2, "qrpShpHeading", qrsRectangle, 0, 0, width, 22);
-  box->Brush().Style = bsSolid;
-  box->Brush().Color = kSummaryShade;
-  for (const TSummaryColumn& column : kSummaryColumns) {
-    TQRLabel* heading = AddLabel(this, qrpPageHeader2, std::string("qrpLbl") + column.Name + "Title",
-                                 column.Heading, column.Left, 4);
-    heading->SetBounds(column.Left, 4, column.Width, 15);
-    heading->SetAlignment(column.Right ? taRightJustify : taLeftJustify);
-  }
+  qrpPageHeader2 = upAddColumnHeadings("qrpPageHeader2", kSummaryColumns);
 
   qrpPageHeader3 = AddBand(this, qrpQuickReport, "qrpPageHeader3", rbPageHeader, 22);
   AddLabel(this, qrpPageHeader3, "qrpLblPrevBalance", "Balance from previous period", 80, 4)
@@ -186,23 +153,14 @@ void TSummaryCustStatementRpt::BuildLines() {
   // A customer without documents shows one empty line.
   qrpDetail = AddBand(this, qrpQuickReport, "qrpDetail", rbDetail, kSummaryLineHeight);
   qrpDetail->BeforePrint = [this](TQRBand*, bool& PrintBand) { PrintBand = !HasLines(); };
-  qrpSubDetail = AddBand(this, qrpQuickReport, "qrpSubDetail", rbSubDetail, kSummaryLineHeight);
-  for (const TSummaryColumn& column : kSummaryColumns) {
-    TQRDBText* text = AddDBText(this, qrpSubDetail, std::string("qrpDBTxt") + column.Name, dbsrcCustStat,
-                                column.Field, column.Left, 2);
-    text->SetBounds(column.Left, 2, column.Width, 15);
-    text->SetAlignment(column.Right ? taRightJustify : taLeftJustify);
-    if (column.Right) upPrintAsLineAmount(*text, Formats());
+  qrpSubDetail = upAddLines(dbsrcCustStat, kSummaryColumns, [this] { return HasLines(); }, qrpDetailLink);
+  for (const TStatementColumn& column : kSummaryColumns) {
+    if (column.Right) upPrintAsLineAmount(*dynamic_cast<TQRDBText*>(FindComponent(std::string("qrpDBTxt") + column.Name)), Formats());
   }
   auto* reference = dynamic_cast<TQRDBText*>(FindComponent("qrpDBTxtRefNo"));
   reference->OnPrint = [this](TComponent*, std::string& Value) {
     Value = ufSummaryRefPrefix(ufTranslateText(dbtblCustStat->FieldByName("Type")->AsString())) + Value;
   };
-  qrpDetailLink = new TQRDetailLink(this, qrpQuickReport);
-  qrpDetailLink->SetName("qrpDetailLink");
-  qrpDetailLink->SetDataSource(dbsrcCustStat);
-  qrpDetailLink->SetDetailBand(qrpSubDetail);
-  qrpDetailLink->OnFilter = [this](bool& PrintRecord) { PrintRecord = HasLines(); };
 }
 
 void TSummaryCustStatementRpt::BuildFooter() {

@@ -12,56 +12,12 @@
 namespace norvik::test {
 namespace {
 
-class SummaryStatementTest : public StatementReportTest {
- protected:
-  // Customer T3 of the reconciliation, with a beginning balance of
-  // the period as a third document.
-  static void CustomerThree() {
-    const std::string c = "T00003";
-    upAddReportCustomer(c, "T3", "Summary Three");
-    upAddStatementDocument("D00031", c, "IN-31", "INVOICE", StatementDay(2, 1), 100, 70);
-    upAddStatementApplication("L00031", "D00031", c, "IN-31", "RC-31", StatementDay(2, 15), 30);
-    upAddStatementReceipt("R00032", c, "RC-32", StatementDay(3, 3), 50, 20);
-    upAddStatementApplication("L00032", "D00031", c, "IN-31", "RC-32", StatementDay(3, 3), 20, 1);
-    TReportDocument invoice;
-    invoice.Id = "D00033";
-    invoice.PartyId = c;
-    invoice.PartyName = "Summary Three";
-    invoice.InvoNo = "33";
-    invoice.Date = StatementDay(3, 10);
-    invoice.Subtotal = StatementMoney(200);
-    invoice.Tax = StatementMoney(10);
-    invoice.Discount = StatementMoney(5);
-    invoice.Charges = StatementMoney(2);
-    invoice.Total = StatementMoney(207);
-    upAddReportInvoice(invoice);
-    TReportDocument memo = invoice;
-    memo.Id = "D00034";
-    memo.InvoNo = "34";
-    memo.TranType = "CREDITMEMO";
-    memo.Date = StatementDay(3, 12);
-    memo.Subtotal = StatementMoney(-50);
-    memo.Tax = StatementMoney(-2.5);
-    memo.Discount = Currency();
-    memo.Charges = Currency();
-    memo.Total = StatementMoney(-52.5);
-    upAddReportInvoice(memo);
-    TReportDocument opening = memo;
-    opening.Id = "D00035";
-    opening.InvoNo = "35";
-    opening.TranType = "BEGBAL";
-    opening.Date = StatementDay(3, 14);
-    opening.Subtotal = Currency();
-    opening.Tax = Currency();
-    opening.Total = Currency();
-    upAddReportInvoice(opening);
-  }
-};
+class SummaryStatementTest : public StatementReportTest {};
 
 TEST_F(SummaryStatementTest, ReconciliationReferencesAndACustomerWithoutDocuments) {
   upAddReportCustomer("T00001", "T1", "Summary One");  // no documents at all
   upSetStatementRowText("CUSTOMER.DB", "CUST_ID", "T00001", "CUST_PHON1", "555-0101");
-  CustomerThree();
+  upAddSummaryCustomerThree();
 
   TSummaryCustStatementRpt report;
   const TPageModel model = PreviewPages(*report.qrpQuickReport);

@@ -110,38 +110,9 @@ TEST_F(StatementRulesTest, ACustomerWithoutOpenItemsHasNoLines) {
 
 TEST_F(StatementRulesTest, SummaryReconcilesThePreviousBalanceToTheTotal) {
   const std::string c = "T00003";
-  upAddReportCustomer(c, "T3", "Summary Three");
-  // Before March: a document of 100.00 and an application of 30.00.
-  upAddStatementDocument("D00031", c, "IN-31", "INVOICE", StatementDay(2, 1), 100, 70);
-  upAddStatementApplication("L00031", "D00031", c, "IN-31", "RC-31", StatementDay(2, 15), 30);
-  // A receipt of 50.00 with 20.00 applied, applied in March with an adjustment of 1.00.
-  upAddStatementReceipt("R00032", c, "RC-32", StatementDay(3, 3), 50, 20);
-  upAddStatementApplication("L00032", "D00031", c, "IN-31", "RC-32", StatementDay(3, 3), 20, 1);
-  TReportDocument invoice;
-  invoice.Id = "D00033";
-  invoice.PartyId = c;
-  invoice.PartyName = "Summary Three";
-  invoice.InvoNo = "IN-33";
-  invoice.Date = StatementDay(3, 10);
-  invoice.Subtotal = StatementMoney(200);
-  invoice.Tax = StatementMoney(10);
-  invoice.Discount = StatementMoney(5);
-  invoice.Charges = StatementMoney(2);
-  invoice.Total = StatementMoney(207);
-  upAddReportInvoice(invoice);
-  TReportDocument memo = invoice;
-  memo.Id = "D00034";
-  memo.InvoNo = "CM-34";
-  memo.TranType = "CREDITMEMO";
-  memo.Date = StatementDay(3, 12);
-  memo.Subtotal = StatementMoney(-50);
-  memo.Tax = StatementMoney(-2.5);
-  memo.Discount = Currency();
-  memo.Charges = Currency();
-  memo.Total = StatementMoney(-52.5);
-  upAddReportInvoice(memo);
+  upAddSummaryCustomerThree();
   // After the period: left out.
-  upAddStatementDocument("D00035", c, "IN-35", "INVOICE", StatementDay(4, 1), 999, 999);
+  upAddStatementDocument("D00036", c, "IN-36", "INVOICE", StatementDay(4, 1), 999, 999);
 
   TPartyBooks books(TPartyKind::Customer);
   const TSummaryStatement statement = ufSummaryStatement(books, c, kMarch, 2);
@@ -156,12 +127,13 @@ TEST_F(StatementRulesTest, SummaryReconcilesThePreviousBalanceToTheTotal) {
   want.AccuPrePaid = StatementMoney(30);
   want.Total = StatementMoney(173.5);
   EXPECT_EQ(statement.Balance, want);
-  ASSERT_EQ(statement.Lines.size(), 2u);
-  EXPECT_EQ(statement.Lines[0].RefNo, "IN-33A");
+  ASSERT_EQ(statement.Lines.size(), 3u);
+  EXPECT_EQ(statement.Lines[0].RefNo, "33A");
   EXPECT_EQ(statement.Lines[0].CustName, "Summary Three");
   EXPECT_EQ(statement.Lines[0].Discount, StatementMoney(3));
   EXPECT_EQ(statement.Lines[0].Total, StatementMoney(207));
-  EXPECT_EQ(statement.Lines[1].RefNo, "CM-34A");
+  EXPECT_EQ(statement.Lines[1].RefNo, "34A");
+  EXPECT_EQ(statement.Lines[2].Type, "BEGBAL");
   EXPECT_EQ(statement.Lines[1].Tax, StatementMoney(-2.5));
 }
 
