@@ -29,7 +29,7 @@
 #include "reports/documents/forms/document_forms.h"
 #include "reports/analysis/forms/analysis_reports.h"
 #include "reports/checks/check_management_report.h"
-#include "reports/statements/forms/statement_reports.h"
+#include "reports/statements/forms/customer_statements.h"
 
 namespace {
 
@@ -75,6 +75,6 @@ int main(int argc, char** argv) {
   norvik::upRegisterDocumentForms();
   norvik::upRegisterAnalysisReports();
   norvik::upRegisterCheckReports();
-  norvik::upRegisterStatementReports();
+  norvik::upRegisterCustomerStatements();
   return norvik::RunProgram(options, services);
 }

@@ -22,7 +22,7 @@ namespace {
 constexpr int kCustStatHeaderHeight = 184;
 constexpr int kCustStatFooterHeight = 96;
 
-constexpr TStatementColumn kCustStatColumns[] = {
+constexpr TCustomerStatementColumn kCustStatColumns[] = {
     {"Date", "Date", "Date", 4, 80, false},
     {"RefNo", "Reference No.", "RefNo", 90, 110, false},
     {"TranType", "Description", "Tran_Type", 205, 190, false},

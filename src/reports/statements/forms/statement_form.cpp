@@ -88,12 +88,12 @@ TQRDBText* TStatementReportForm::upAddCaptionedValue(const char* CaptionName, co
   return upAddValue(qrpPageHeader1, ValueName, ValueLeft, Top, ValueWidth);
 }
 
-TQRBand* TStatementReportForm::upAddColumnHeadings(const char* BandName, std::span<const TStatementColumn> Columns) {
+TQRBand* TStatementReportForm::upAddColumnHeadings(const char* BandName, std::span<const TCustomerStatementColumn> Columns) {
   TQRBand* band = AddBand(this, qrpQuickReport, BandName, rbPageHeader, 22);
   TQRShape* box = AddShape(this, band, "qrpShpHeading", qrsRectangle, 0, 0, BodyWidth(), 22);
   box->Brush().Style = bsSolid;
   box->Brush().Color = kStatementShade;
-  for (const TStatementColumn& column : Columns) {
+  for (const TCustomerStatementColumn& column : Columns) {
     TQRLabel* heading =
         AddLabel(this, band, std::string("qrpLbl") + column.Name + "Title", column.Heading, column.Left, 4);
     heading->SetBounds(column.Left, 4, column.Width, kStatementTextHeight);
@@ -102,10 +102,10 @@ TQRBand* TStatementReportForm::upAddColumnHeadings(const char* BandName, std::sp
   return band;
 }
 
-TQRBand* TStatementReportForm::upAddLines(TDataSource* Source, std::span<const TStatementColumn> Columns,
+TQRBand* TStatementReportForm::upAddLines(TDataSource* Source, std::span<const TCustomerStatementColumn> Columns,
                                           std::function<bool()> Printable, TQRDetailLink*& Link) {
   TQRBand* band = AddBand(this, qrpQuickReport, "qrpSubDetail", rbSubDetail, kStatementLineHeight);
-  for (const TStatementColumn& column : Columns) {
+  for (const TCustomerStatementColumn& column : Columns) {
     const bool bound = *column.Field != '\0';
     TQRDBText* text = AddDBText(this, band, std::string("qrpDBTxt") + column.Name, bound ? Source : nullptr,
                                 column.Field, column.Left, 2);

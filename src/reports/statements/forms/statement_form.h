@@ -33,7 +33,7 @@ class TQRDetailLink;
 class TQRLabel;
 
 // A column of a statement's lines: its heading over a text of the line table.
-struct TStatementColumn {
+struct TCustomerStatementColumn {
   const char* Name;  // "Date": qrpLblDateTitle over qrpDBTxtDate
   const char* Heading;
   const char* Field;  // empty: the form sets the text
@@ -76,10 +76,10 @@ class TStatementReportForm : public TReportForm {
   TQRDBText* upAddCaptionedValue(const char* CaptionName, const char* Caption, const char* ValueName, int CaptionLeft,
                                  int CaptionWidth, TAlignment CaptionAlignment, int ValueLeft, int ValueWidth, int Top);
   // A shaded band of the columns' headings.
-  TQRBand* upAddColumnHeadings(const char* BandName, std::span<const TStatementColumn> Columns);
+  TQRBand* upAddColumnHeadings(const char* BandName, std::span<const TCustomerStatementColumn> Columns);
   // The line band with a text per column over Source, printed through
   // qrpDetailLink while Printable says so.
-  TQRBand* upAddLines(TDataSource* Source, std::span<const TStatementColumn> Columns, std::function<bool()> Printable,
+  TQRBand* upAddLines(TDataSource* Source, std::span<const TCustomerStatementColumn> Columns, std::function<bool()> Printable,
                       TQRDetailLink*& Link);
   // "StatementRemark1" and "StatementRemark2", one below the other.
   void upAddRemarks(TQRBand* Band, int Left, int Top, int Width);

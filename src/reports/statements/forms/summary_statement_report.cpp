@@ -58,7 +58,7 @@ TWorkTableDef SummaryLineTableDef() {
   return def;
 }
 
-constexpr TStatementColumn kSummaryColumns[] = {
+constexpr TCustomerStatementColumn kSummaryColumns[] = {
     {"Date", "Date", "Date", 2, 75, false},
     {"RefNo", "Ref No.", "Ref_No", 80, 95, false},
     {"Customer", "Customer", "Cust_Name", 178, 170, false},
@@ -154,7 +154,7 @@ void TSummaryCustStatementRpt::BuildLines() {
   qrpDetail = AddBand(this, qrpQuickReport, "qrpDetail", rbDetail, kSummaryLineHeight);
   qrpDetail->BeforePrint = [this](TQRBand*, bool& PrintBand) { PrintBand = !HasLines(); };
   qrpSubDetail = upAddLines(dbsrcCustStat, kSummaryColumns, [this] { return HasLines(); }, qrpDetailLink);
-  for (const TStatementColumn& column : kSummaryColumns) {
+  for (const TCustomerStatementColumn& column : kSummaryColumns) {
     if (column.Right) upPrintAsLineAmount(*dynamic_cast<TQRDBText*>(FindComponent(std::string("qrpDBTxt") + column.Name)), Formats());
   }
   auto* reference = dynamic_cast<TQRDBText*>(FindComponent("qrpDBTxtRefNo"));

@@ -24,7 +24,7 @@
 #include "reports/receivables/forms/receivables_reports.h"
 #include "shell/shell_fixture.h"
 #include "support/render_log.h"
-#include "reports/statements/forms/statement_reports.h"
+#include "reports/statements/forms/customer_statements.h"
 
 namespace norvik::test {
 namespace {
@@ -54,7 +54,7 @@ class DeliveredCatalogTest : public AnalysisReportTest {
     EnsureShellApplication();
     upRegisterLedgerReports();
     upRegisterReceivablesReports();
-    upRegisterStatementReports();
+    upRegisterCustomerStatements();
   }
   ~DeliveredCatalogTest() override {
     if (!catalog_.isNull()) catalog_->CloseNow();

@@ -20,7 +20,7 @@
 #include "platform/print/report_preview.h"
 #include "platform/ui/message_service.h"
 #include "reporting/code_tables.h"
-#include "reports/statements/forms/statement_reports.h"
+#include "reports/statements/forms/customer_statements.h"
 #include "support/fixture_company.h"
 #include "support/report_output_recorder.h"
 #include "support/ui/ui_test_hooks.h"
@@ -46,7 +46,7 @@ class StatementReportTest : public ::testing::Test {
  protected:
   StatementReportTest() {
     EnsureTestApplication();
-    upRegisterStatementReports();
+    upRegisterCustomerStatements();
     upLoadTranTypeCodes(books::kArTranTypes);
     for (const char* key : {"CustomerStatement", "SummaryCustStatement"}) {
       SetReportValue(key, "Date", "03/01/2026,03/31/2026");

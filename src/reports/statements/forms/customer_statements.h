@@ -3,6 +3,6 @@
 namespace norvik {
 
 // Registers the two customer statements with the report launcher.
-void upRegisterStatementReports();
+void upRegisterCustomerStatements();
 
 }  // namespace norvik

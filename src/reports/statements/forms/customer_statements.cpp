@@ -1,4 +1,4 @@
-#include "reports/statements/forms/statement_reports.h"
+#include "reports/statements/forms/customer_statements.h"
 
 #include "reporting/forms/print_launcher.h"
 #include "reports/statements/forms/customer_statement_report.h"
@@ -6,7 +6,7 @@
 
 namespace norvik {
 
-void upRegisterStatementReports() {
+void upRegisterCustomerStatements() {
   RegisterReportClass("TCustomerStatementRpt",
                       [](TComponent* Owner) -> TForm* { return new TCustomerStatementRpt(Owner); });
   RegisterReportClass("TSummaryCustStatementRpt",
