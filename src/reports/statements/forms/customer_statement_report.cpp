@@ -52,12 +52,7 @@ Currency CustStatMoney(TCTable* Table, const char* Field) {
 
 TCustomerStatementRpt::TCustomerStatementRpt(TComponent* AOwner)
     : TStatementReportForm(AOwner, "CustomerStatement", "Statement ", poLandscape) {
-  dbtblCustStat = new TCTable(this);
-  dbtblCustStat->SetName("dbtblCustStat");
-  dbtblCustStat->SetTableName("custstat.DB");
-  dbsrcCustStat = new TDataSource(this);
-  dbsrcCustStat->SetName("dbsrcCustStat");
-  dbsrcCustStat->SetDataSet(dbtblCustStat);
+  dbtblCustStat = upAddWorkTable("CustStat", "custstat.DB", dbsrcCustStat);
   qrpQuickReport->BeforePrint = [this](TComponent* Sender, bool& PrintReport) {
     qrpQuickReportBeforePrint(Sender, PrintReport);
   };

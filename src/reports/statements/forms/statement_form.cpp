@@ -78,6 +78,17 @@ TQRBand* TStatementReportForm::upAddStatementHeader(int Height, std::string_view
   return band;
 }
 
+TCTable* TStatementReportForm::upAddWorkTable(const std::string& Name, const std::string& Placeholder,
+                                              TDataSource*& Source) {
+  auto* table = new TCTable(this);
+  table->SetName("dbtbl" + Name);
+  table->SetTableName(Placeholder);
+  Source = new TDataSource(this);
+  Source->SetName("dbsrc" + Name);
+  Source->SetDataSet(table);
+  return table;
+}
+
 TQRDBText* TStatementReportForm::upAddCaptionedValue(const char* CaptionName, const char* Caption,
                                                      const char* ValueName, int CaptionLeft, int CaptionWidth,
                                                      TAlignment CaptionAlignment, int ValueLeft, int ValueWidth,

@@ -72,6 +72,9 @@ class TStatementReportForm : public TReportForm {
   // qrpPageHeader1: the company name and address lines 1 to 4 at the left,
   // the title at the right.
   TQRBand* upAddStatementHeader(int Height, std::string_view Title, int CompanyWidth);
+  // A work table component under its placeholder name (the run gives it a
+  // generated one) and its data source: "dbtbl" + Name and "dbsrc" + Name.
+  TCTable* upAddWorkTable(const std::string& Name, const std::string& Placeholder, TDataSource*& Source);
   // A caption followed by its value text on qrpPageHeader1.
   TQRDBText* upAddCaptionedValue(const char* CaptionName, const char* Caption, const char* ValueName, int CaptionLeft,
                                  int CaptionWidth, TAlignment CaptionAlignment, int ValueLeft, int ValueWidth, int Top);

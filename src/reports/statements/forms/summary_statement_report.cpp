@@ -72,18 +72,8 @@ constexpr TCustomerStatementColumn kSummaryColumns[] = {
 
 TSummaryCustStatementRpt::TSummaryCustStatementRpt(TComponent* AOwner)
     : TStatementReportForm(AOwner, "SummaryCustStatement", "Statement", poPortrait) {
-  dbtblPrevBal = new TCTable(this);
-  dbtblPrevBal->SetName("dbtblPrevBal");
-  dbtblPrevBal->SetTableName("prevbal.DB");
-  dbsrcPrevBal = new TDataSource(this);
-  dbsrcPrevBal->SetName("dbsrcPrevBal");
-  dbsrcPrevBal->SetDataSet(dbtblPrevBal);
-  dbtblCustStat = new TCTable(this);
-  dbtblCustStat->SetName("dbtblCustStat");
-  dbtblCustStat->SetTableName("custstat.DB");
-  dbsrcCustStat = new TDataSource(this);
-  dbsrcCustStat->SetName("dbsrcCustStat");
-  dbsrcCustStat->SetDataSet(dbtblCustStat);
+  dbtblPrevBal = upAddWorkTable("PrevBal", "prevbal.DB", dbsrcPrevBal);
+  dbtblCustStat = upAddWorkTable("CustStat", "custstat.DB", dbsrcCustStat);
   qrpQuickReport->BeforePrint = [this](TComponent* Sender, bool& PrintReport) {
     qrpQuickReportBeforePrint(Sender, PrintReport);
   };
