@@ -30,6 +30,7 @@
 #include "reports/analysis/forms/analysis_reports.h"
 #include "reports/checks/check_management_report.h"
 #include "reports/bank/forms/bank_reconciliation_report.h"
+#include "reports/statements/forms/customer_statements.h"
 
 namespace {
 
@@ -76,5 +77,6 @@ int main(int argc, char** argv) {
   norvik::upRegisterAnalysisReports();
   norvik::upRegisterCheckReports();
   norvik::upRegisterBankReports();
+  norvik::upRegisterCustomerStatements();
   return norvik::RunProgram(options, services);
 }

@@ -103,13 +103,18 @@ void TQuickReport::Preview() {
 
 void TQuickReport::Print() {
   if (!Prepare()) return;
-  ReportOutputSystem().Print(*this, *pages_);
+  if (ReportOutputSystem().Print(*this, *pages_)) PagesOutput();
 }
 
 bool TQuickReport::ExportToPdf(const std::string& fileName) {
   if (pages_ == nullptr && !Prepare()) return false;
   ExportPagesToPdf(*pages_, fileName);
+  PagesOutput();
   return true;
+}
+
+void TQuickReport::PagesOutput() {
+  if (AfterOutput) AfterOutput(this);
 }
 
 void TQuickReport::NewPage() {

@@ -132,6 +132,12 @@ class TQuickReport : public TComponent {
   TNotifyEvent AfterDetail;
   // Per main record; PrintRecord false skips the record.
   TQRFilterEvent OnFilter;
+  // After the pages of a generation went to a printer or a PDF file: from
+  // Print, from the preview's print button, from ExportToPdf. Not when they
+  // were only shown, nor when the print dialog was cancelled.
+  TNotifyEvent AfterOutput;
+  // The output system calls this once it has printed the pages it was given.
+  void PagesOutput();
 
  protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;

@@ -13,8 +13,8 @@ class TDefaultReportOutput : public TReportOutputSystem {
  public:
   void Preview(TQuickReport& Report, const TPageModel& Pages) override {
     const bool dialog = Report.DisplayPrintDialog();
-    TQRPreview preview(nullptr, Pages, [&Pages, dialog] {
-      PrintReportPages(Pages, QRPrinter(), dialog);
+    TQRPreview preview(nullptr, Pages, [&Report, &Pages, dialog] {
+      if (PrintReportPages(Pages, QRPrinter(), dialog)) Report.PagesOutput();
     });
     if (!Report.ReportTitle().empty()) preview.SetCaption(Report.ReportTitle());
     preview.ShowModal();

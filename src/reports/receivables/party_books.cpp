@@ -71,12 +71,14 @@ std::vector<TPartyDocument> TPartyBooks::Documents(std::string_view PartyId) {
     row.Id = Text(t, tables.DocIdField);
     row.InvoNo = Text(t, "INVO_NO");
     row.TranType = Text(t, "TRAN_TYPE");
+    row.PartyName = Text(t, tables.NameField);
     row.Date = Day(t, tables.DocDateField);
     row.Total = Money(t, "TOTAL");
     row.Subtotal = Money(t, "SUBTOTAL");
     row.Discount = Money(t, "DISC_AMT");
     if (customer) row.Charges = Money(t, "CHAR_AMT");
     row.Tax = Money(t, "TAX_TOTAL");
+    row.Balance = Money(t, "BALANCE");
     rows.push_back(std::move(row));
   });
   return rows;
@@ -89,6 +91,7 @@ std::vector<TPartyPayment> TPartyBooks::Payments(std::string_view PartyId) {
     TPartyPayment row;
     row.Id = Text(t, tables.PayIdField);
     row.RefNo = Text(t, "REF_NO");
+    row.TranType = Text(t, "TRAN_TYPE");
     row.Date = Day(t, "PAID_DATE");
     row.Paid = Money(t, "PAID_AMT");
     row.Applied = Money(t, "APPLIED");

@@ -46,17 +46,21 @@ struct TPartyDocument {
   // vendor's own invoice number.
   std::string InvoNo;
   std::string TranType;
+  // The name the document was written for (CUST_NAME, VEND_NAME).
+  std::string PartyName;
   TDateTime Date = 0;
   Currency Total;
   Currency Subtotal;
   Currency Discount;
   Currency Charges;  // customer side only
   Currency Tax;
+  Currency Balance;  // the open amount as stored
 };
 
 struct TPartyPayment {
   std::string Id;
   std::string RefNo;
+  std::string TranType;
   TDateTime Date = 0;
   Currency Paid;
   Currency Applied;  // as stored now, whatever the dates of its applications

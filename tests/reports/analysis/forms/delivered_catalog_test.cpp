@@ -25,6 +25,7 @@
 #include "reports/receivables/forms/receivables_reports.h"
 #include "shell/shell_fixture.h"
 #include "support/render_log.h"
+#include "reports/statements/forms/customer_statements.h"
 
 namespace norvik::test {
 namespace {
@@ -55,6 +56,7 @@ class DeliveredCatalogTest : public AnalysisReportTest {
     upRegisterLedgerReports();
     upRegisterReceivablesReports();
     upRegisterBankReports();
+    upRegisterCustomerStatements();
   }
   ~DeliveredCatalogTest() override {
     if (!catalog_.isNull()) catalog_->CloseNow();
