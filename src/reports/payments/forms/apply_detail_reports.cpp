@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "common/date_text.h"
 #include "common/forms/dictionary.h"
 #include "engine/query/dataset/program_table.h"
 #include "engine/query/dataset/tessel_query.h"
@@ -137,16 +136,16 @@ TPaymentApplyDetailReport::TPaymentApplyDetailReport(TComponent* AOwner, std::st
   qrpGroupFooter = AddBand(this, qrpQuickReport, "qrpGroupFooter", rbGroupFooter, 24);
   AddShape(this, qrpGroupFooter, "qrpHrzGroupFooter", qrsHorLine, kAmount.Left, 0,
            kUnapply.Left + kUnapply.Width - kAmount.Left, 1);
-  TQRLabel* footer = upAddPayLabel(this, qrpGroupFooter, "qrpLblGroupFooter", "", kRefNo, 4);
+  // Data texts on a footer print the group's last row: its date.
+  TQRDBText* footer = upAddPayText(this, qrpGroupFooter, "qrpLblGroupFooter", dbsrcApplyDetail,
+                                   def.ByDate ? "Paid_Date" : def.NoField, kRefNo, 4);
   footer->SetWidth(kPayType.Left + kPayType.Width - kRefNo.Left);
   footer->OnPrint = [this, def, payableByDate](TComponent*, std::string& Value) {
     if (!def.ByDate) {
       Value = "<< " + groupNo_ + "  >>";
       return;
     }
-    TField* date = dbtblApplyDetail->FieldByName("Paid_Date");
-    const std::string text = date->IsNull() ? std::string() : ufDateToText(Formats().DateFormat, date->AsDateTime());
-    Value = payableByDate ? "< " + text + "  >" : "<" + text + ">";
+    Value = payableByDate ? "< " + Value + "  >" : "<" + Value + ">";
   };
   qrpGroupFooter->AfterPrint = [this](TQRBand* Sender, bool Printed) { qrpGroupFooterAfterPrint(Sender, Printed); };
   qrpGroup->SetFooterBand(qrpGroupFooter);
