@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../../../reporting/rules/report_rows.h"
+#include "common/program_settings.h"
 #include "engine/query/dataset/program_table.h"
 #include "platform/print/page_model.h"
 #include "platform/print/quick_report.h"
@@ -281,16 +282,20 @@ TEST_F(PaymentReportsTest, CheckAnalysisUnderAStoredDateOrderGivesOneLinePerRun)
 }
 
 TEST_F(PaymentReportsTest, CheckDetailCountsTheChecksAndPrintsANegativeAmount) {
+  // Negative amounts in the currency form print in parentheses here.
+  ProgramSettings().FormatSettings.NegCurrFormat = 0;
   AddCheck("APBATCH.DB", "V20001", "W00001", "Acme", 100, 1);
   AddCheck("APBATCH.DB", "V20002", "W00001", "Acme", -40, 2);
-  upAddReportRow("APBATCH.DB", {{"BAT_ID", "V20003"}, {"Tran_Type", "B"}, {"Check_Amt", Money(999)}});
+  AddCheck("APBATCH.DB", "V20003", "W00001", "Acme", -100, 3);
+  upAddReportRow("APBATCH.DB", {{"BAT_ID", "V20009"}, {"Tran_Type", "B"}, {"Check_Amt", Money(999)}});
   TAPCheckDetailRpt report;
   const TPageModel model = Pages(report, "ap_check_detail");
-  EXPECT_EQ(PrintedTexts(model, "qrpDBTxtCheckNo"), (Texts{"V20001", "V20002"}));
-  EXPECT_EQ(PrintedTexts(model, "qrpDBTxtStatus"), (Texts{"Cashed", "Cashed"}));
-  EXPECT_EQ(PrintedTexts(model, "qrpDBTxtCheckAmt"), (Texts{"100.00", "-40.00"}));
-  EXPECT_EQ(PrintedTexts(model, "qrpLblCount"), Texts{"2"});
-  EXPECT_EQ(PrintedTexts(model, "qrpDBCalcCheckAmt"), Texts{"60.00"});
+  EXPECT_EQ(PrintedTexts(model, "qrpDBTxtCheckNo"), (Texts{"V20001", "V20002", "V20003"}));
+  EXPECT_EQ(PrintedTexts(model, "qrpDBTxtStatus"), (Texts{"Cashed", "Cashed", "Cashed"}));
+  // A line: the currency form when negative; the total: the number form when negative.
+  EXPECT_EQ(PrintedTexts(model, "qrpDBTxtCheckAmt"), (Texts{"100.00", "(40.00)", "(100.00)"}));
+  EXPECT_EQ(PrintedTexts(model, "qrpLblCount"), Texts{"3"});
+  EXPECT_EQ(PrintedTexts(model, "qrpDBCalcCheckAmt"), Texts{"-40.00"});
   EXPECT_GT(model.Page(1).Width, model.Page(1).Height);
 }
 
