@@ -1,5 +1,7 @@
 #include "reports/payments/forms/check_reports.h"
 
+#include <vector>
+
 #include "engine/query/dataset/program_table.h"
 #include "engine/query/dataset/tessel_query.h"
 #include "platform/data/data_link.h"
@@ -27,6 +29,8 @@ const TPayColumn kChkParty{"", 400, 200};
 const TPayColumn kChkBank{"Issued Bank", 605, 160};
 const TPayColumn kChkStatus{"Check Status", 770, 110};
 const TPayColumn kChkLastUpdate{"Last Update", 885, 90};
+// The customer column of the receivable detail, narrower to fit the page upright.
+constexpr int kChkArPartyWidth = 155;
 
 // The analysis' columns.
 const TPayColumn kChkName{"", 0, 230};
@@ -63,6 +67,11 @@ void TCheckReport::qrpQuickReportBeforePrint(TComponent* /*Sender*/, bool& Print
   InsertData();
   upApplyColumnLayout(*this);
   count_ = 0;
+  // Without a check the detail band still prints once, as an empty line
+  // above the empty total: a report without a data source prints it once.
+  TDataSet* lines = lineSource_->DataSet();
+  lines->First();
+  qrpQuickReport->SetDataSource(lines->Eof() ? nullptr : lineSource_);
   PrintReport = true;
 }
 
@@ -70,33 +79,30 @@ TCheckDetailReport::TCheckDetailReport(TComponent* AOwner, std::string_view Capt
                                        std::string_view Title)
     : TCheckReport(AOwner, Caption, Payable, Title) {
   for (const std::string& line : ufCheckDetailSQL(Payable)) dbqryChecks->SQL().Add(line);
+  lineSource_ = dbsrcChecks;
   qrpQuickReport->SetDataSource(dbsrcChecks);
   if (Payable) qrpQuickReport->Page().Orientation = poLandscape;
-  TPayColumn party = kChkParty;
+  // Without the bank column the receivable lines fit upright: the status and
+  // the last update follow the narrower customer column.
+  TPayColumn party = kChkParty, status = kChkStatus, update = kChkLastUpdate;
   party.Caption = Payable ? "Vendor" : "Customer ";
-  if (Payable) {
-    upAddPayCaptions(this, qrpPageHeader2,
-                     {kChkReceived, kChkCashDate, kChkCheckNo, kChkCheckAmount, party, kChkBank, kChkStatus, kChkLastUpdate});
-  } else {
-    TPayColumn status = kChkStatus, update = kChkLastUpdate;
-    status.Left = kChkBank.Left;
-    update.Left = kChkBank.Left + kChkStatus.Width + 5;
-    upAddPayCaptions(this, qrpPageHeader2, {kChkReceived, kChkCashDate, kChkCheckNo, kChkCheckAmount, party, status, update});
+  if (!Payable) {
+    party.Width = kChkArPartyWidth;
+    status.Left = party.Left + party.Width + 5;
+    update.Left = status.Left + status.Width + 5;
   }
+  std::vector<TPayColumn> captions{kChkReceived, kChkCashDate, kChkCheckNo, kChkCheckAmount, party};
+  if (Payable) captions.push_back(kChkBank);
+  captions.insert(captions.end(), {status, update});
+  upAddPayCaptions(this, qrpPageHeader2, captions);
   qrpDetail = AddBand(this, qrpQuickReport, "qrpDetail", rbDetail, 18);
   upAddPayText(this, qrpDetail, "qrpDBTxtCheckDate", dbsrcChecks, "Check_Date", kChkReceived);
   upAddPayText(this, qrpDetail, "qrpDBTxtCashDate", dbsrcChecks, "Cash_Date", kChkCashDate);
   upAddPayText(this, qrpDetail, "qrpDBTxtCheckNo", dbsrcChecks, "CHECK_NO", kChkCheckNo);
   upPrintAmountAs(*upAddPayAmount(this, qrpDetail, "qrpDBTxtCheckAmt", dbsrcChecks, "CHECK_AMT", kChkCheckAmount),
                   TAmountForm::NumberCurrency, Formats());
-  upAddPayText(this, qrpDetail, "qrpDBTxtName", dbsrcChecks, Payable ? "Vend_Name" : "Cust_Name", kChkParty);
-  TPayColumn status = kChkStatus, update = kChkLastUpdate;
-  if (Payable) {
-    upAddPayText(this, qrpDetail, "qrpDBTxtBankName", dbsrcChecks, "Bank_Name", kChkBank);
-  } else {
-    status.Left = kChkBank.Left;
-    update.Left = kChkBank.Left + kChkStatus.Width + 5;
-  }
+  upAddPayText(this, qrpDetail, "qrpDBTxtName", dbsrcChecks, Payable ? "Vend_Name" : "Cust_Name", party);
+  if (Payable) upAddPayText(this, qrpDetail, "qrpDBTxtBankName", dbsrcChecks, "Bank_Name", kChkBank);
   upAddPayText(this, qrpDetail, "qrpDBTxtStatus", dbsrcChecks, "STATUS", status);
   upAddPayText(this, qrpDetail, "qrpDBTxtLastUpdate", dbsrcChecks, "Last_Update", update);
 
@@ -131,6 +137,7 @@ TCheckAnalysisReport::TCheckAnalysisReport(TComponent* AOwner, std::string_view 
   dbsrcChekAnalysis = new TDataSource(this);
   dbsrcChekAnalysis->SetName("dbsrcChekAnalysis");
   dbsrcChekAnalysis->SetDataSet(dbtblChekAnalysis);
+  lineSource_ = dbsrcChekAnalysis;
   qrpQuickReport->SetDataSource(dbsrcChekAnalysis);
   TPayColumn name = kChkName;
   name.Caption = Payable ? "Vendor " : "Customer Name";

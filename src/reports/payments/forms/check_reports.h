@@ -5,8 +5,8 @@
 // tables. The detail lists every check with a count and a sum; the analysis
 // prints one line per run of one party's checks (check_lists.h) with the
 // number of checks, their sum and average, and a total of the counts, sums
-// and averages. Neither refuses an empty run: the headers and an empty
-// "Total" line print.
+// and averages. Neither refuses an empty run: the headers, one empty line
+// and an empty "Total" line print.
 
 #include <cstdint>
 #include <string>
@@ -38,6 +38,8 @@ class TCheckReport : public TReportForm {
 
  protected:
   bool payable_;
+  // The source of the report's lines: the check query or the analysis table.
+  TDataSource* lineSource_ = nullptr;
   // The detail's count of printed checks, or the analysis' running total of
   // No_Check.
   std::int64_t count_ = 0;

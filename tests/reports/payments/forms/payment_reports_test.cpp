@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -240,6 +243,37 @@ TEST_F(PaymentReportsTest, PaymentsByMethodWithoutAPeriodShowTheNoDataMessage) {
   EXPECT_EQ(answers_.Texts(), Texts{"There is no data  to display"});
 }
 
+// The right edge of the furthest control on the first page.
+double RightEdge(const TPageModel& Model) {
+  double right = 0;
+  for (const TPrintedBand& band : Model.Page(1).Bands) {
+    for (const TPrintedControl& control : band.Controls) right = std::max(right, control.Rect.Right());
+  }
+  return right;
+}
+
+// Stores the sort field in the report's Order row, as the selection form
+// does when a sort choice is made: the delivered row when there is one.
+void StoreOrder(const std::string& Key, const std::string& Field) {
+  TCTable table(nullptr);
+  table.SetDatabaseName(kCompanyDatabase);
+  table.SetTableName(kReportTable);
+  table.SetIndexName("byNameType");
+  table.Open();
+  if (table.FindKey({Variant(Key), Variant(std::string("Order"))})) {
+    table.Edit();
+    table.FieldByName("RscFieldName")->SetAsString(Field);
+    table.Post();
+    return;
+  }
+  TReportRow order;
+  order.FormName = Key;
+  order.Name = "Order";
+  order.CriteriaType = "Order";
+  order.FieldName = Field;
+  WriteReportRow(table, order);
+}
+
 void AddCheck(const char* Table, const char* Id, const char* Party, const char* Name, double Amount, int Day) {
   const bool payable = std::string(Table) == "APBATCH.DB";
   upAddReportRow(Table, {{"BAT_ID", Id}, {"Tran_Type", "C"}, {"Check_No", Id}, {"Status", "Cashed"},
@@ -262,21 +296,26 @@ TEST_F(PaymentReportsTest, CheckAnalysisCountsSumsAndAveragesEachPartysChecks) {
   EXPECT_EQ(PrintedTexts(model, "qrpDBCalcCheckAmt"), Texts{"160.00"});
   // The total sums the printed averages.
   EXPECT_EQ(PrintedTexts(model, "qrpDBCalcAverageAmt"), Texts{"60.00"});
+
+  // The receivable detail lists the same checks without a bank column.
+  TARCheckDetailRpt detail;
+  const TPageModel lines = Pages(detail, "ar_check_detail");
+  EXPECT_EQ(PrintedTexts(lines, "qrpDBTxtName"), (Texts{"Lee", "Lee", "Lee", "Wu"}));
+  EXPECT_EQ(PrintedTexts(lines, "qrpDBTxtCheckAmt"), (Texts{"100.00", "50.00", "", "10.00"}));
+  EXPECT_TRUE(PrintedTexts(lines, "qrpDBTxtBankName").empty());
+  EXPECT_EQ(PrintedTexts(lines, "qrpLblCount"), Texts{"4"});
+  EXPECT_EQ(PrintedTexts(lines, "qrpDBCalcCheckAmt"), Texts{"160.00"});
+  EXPECT_LT(lines.Page(1).Width, lines.Page(1).Height);
+  EXPECT_LE(RightEdge(lines), lines.Page(1).Width - detail.qrpQuickReport->Page().RightMargin);
 }
 
 TEST_F(PaymentReportsTest, CheckAnalysisUnderAStoredDateOrderGivesOneLinePerRun) {
   AddCheck("APBATCH.DB", "V10001", "W00001", "Acme", 10, 1);
   AddCheck("APBATCH.DB", "V10002", "W00002", "Bolt", 20, 2);
   AddCheck("APBATCH.DB", "V10003", "W00001", "Acme", 30, 3);
-  TReportRow order;
-  order.FormName = "APCheckAnalysis";
-  order.Name = "Order";
-  order.TableType = "SQL";
-  order.CriteriaType = "Order";
-  order.FieldName = "Check_Date";
-  AddReportRow(order);
+  StoreOrder("APCheckAnalysis", "Check_Date");
   TAPCheckAnalysisRpt report;
-  const TPageModel model = Pages(report);
+  const TPageModel model = Pages(report, "ap_check_analysis");
   EXPECT_EQ(PrintedTexts(model, "qrpDBTxtName"), (Texts{"Acme", "Bolt", "Acme"}));
   EXPECT_EQ(PrintedTexts(model, "qrpLblNoCheck"), Texts{"3"});
 }
@@ -297,13 +336,35 @@ TEST_F(PaymentReportsTest, CheckDetailCountsTheChecksAndPrintsANegativeAmount) {
   EXPECT_EQ(PrintedTexts(model, "qrpLblCount"), Texts{"3"});
   EXPECT_EQ(PrintedTexts(model, "qrpDBCalcCheckAmt"), Texts{"-40.00"});
   EXPECT_GT(model.Page(1).Width, model.Page(1).Height);
+  EXPECT_LE(RightEdge(model), model.Page(1).Width - report.qrpQuickReport->Page().RightMargin);
 }
 
-TEST_F(PaymentReportsTest, CheckReportsWithoutChecksPrintAnEmptyTotal) {
-  TARCheckDetailRpt detail;
-  const TPageModel model = Pages(detail);
-  EXPECT_EQ(model.PageCount(), 1);
-  EXPECT_EQ(PrintedTexts(model, "qrpLblCount"), Texts{""});
+TEST_F(PaymentReportsTest, CheckReportsWithoutChecksPrintOneEmptyLineAndAnEmptyTotal) {
+  struct TCase {
+    const char* Shot;
+    std::function<TReportForm*()> Make;
+    const char* TotalCount;
+    Texts TotalAmounts;
+  };
+  const TCase cases[] = {
+      {"ar_check_detail_empty", [] { return new TARCheckDetailRpt; }, "qrpLblCount", {"qrpDBCalcCheckAmt"}},
+      {"", [] { return new TAPCheckDetailRpt; }, "qrpLblCount", {"qrpDBCalcCheckAmt"}},
+      {"", [] { return new TARCheckAnalysisRpt; }, "qrpLblNoCheck", {"qrpDBCalcCheckAmt", "qrpDBCalcAverageAmt"}},
+      {"ap_check_analysis_empty", [] { return new TAPCheckAnalysisRpt; }, "qrpLblNoCheck",
+       {"qrpDBCalcCheckAmt", "qrpDBCalcAverageAmt"}},
+  };
+  for (const TCase& c : cases) {
+    std::unique_ptr<TReportForm> report(c.Make());
+    const TPageModel model = Pages(*report, c.Shot);
+    ASSERT_EQ(model.PageCount(), 1) << report->Caption();
+    EXPECT_EQ(PrintedTexts(model, "qrpDBTxtName"), Texts{""}) << report->Caption();
+    EXPECT_EQ(PrintedTexts(model, "qrpDBTxtCheckAmt"), Texts{""}) << report->Caption();
+    EXPECT_EQ(PrintedTexts(model, "qrpLblTotal"), Texts{"Total"}) << report->Caption();
+    EXPECT_EQ(PrintedTexts(model, c.TotalCount), Texts{""}) << report->Caption();
+    for (const std::string& sum : c.TotalAmounts) {
+      EXPECT_EQ(PrintedTexts(model, sum), Texts{""}) << report->Caption() << " " << sum;
+    }
+  }
   EXPECT_TRUE(answers_.Texts().empty());
 }
 
