@@ -31,6 +31,7 @@
 #include "reports/checks/check_management_report.h"
 #include "reports/bank/forms/bank_reconciliation_report.h"
 #include "reports/statements/forms/customer_statements.h"
+#include "reports/payments/forms/payment_reports.h"
 
 namespace {
 
@@ -78,5 +79,6 @@ int main(int argc, char** argv) {
   norvik::upRegisterCheckReports();
   norvik::upRegisterBankReports();
   norvik::upRegisterCustomerStatements();
+  norvik::upRegisterPaymentReports();
   return norvik::RunProgram(options, services);
 }

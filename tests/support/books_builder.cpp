@@ -328,3 +328,13 @@ void upAddReportPaymentLine(const TReportApplication& Line) {
 }
 
 }  // namespace norvik::test
+
+// ---- Any row of a company table ----------------------------------------------------------
+
+namespace norvik::test {
+
+void upAddReportRow(const std::string& Table, const std::vector<std::pair<std::string, Variant>>& Values) {
+  AddRow(Table, Values);
+}
+
+}  // namespace norvik::test

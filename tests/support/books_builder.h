@@ -133,3 +133,17 @@ void upAddReportReceiptLine(const TReportApplication& Line);
 void upAddReportPaymentLine(const TReportApplication& Line);
 
 }  // namespace norvik::test
+
+// ---- Any row of a company table ----------------------------------------------------------
+
+#include <utility>
+
+#include "platform/core/variant.h"
+
+namespace norvik::test {
+
+// Appends one row of field values to a company table (payments and checks
+// with the fields the payment reports read).
+void upAddReportRow(const std::string& Table, const std::vector<std::pair<std::string, Variant>>& Values);
+
+}  // namespace norvik::test

@@ -22,6 +22,7 @@
 #include "reporting/report_launch_table.h"
 #include "reports/bank/forms/bank_reconciliation_report.h"
 #include "reports/ledger/forms/ledger_reports.h"
+#include "reports/payments/forms/payment_reports.h"
 #include "reports/receivables/forms/receivables_reports.h"
 #include "shell/shell_fixture.h"
 #include "support/render_log.h"
@@ -57,6 +58,7 @@ class DeliveredCatalogTest : public AnalysisReportTest {
     upRegisterReceivablesReports();
     upRegisterBankReports();
     upRegisterCustomerStatements();
+    upRegisterPaymentReports();
   }
   ~DeliveredCatalogTest() override {
     if (!catalog_.isNull()) catalog_->CloseNow();
