@@ -1,0 +1,227 @@
+// The list reports run by their keys through the launcher on a fresh
+// company: the chart's indentation, the currency rates and the home-currency
+// heading, the daily journal's repeated numbers and dates, the rows of the
+// customer list by the address lines in use, and the no-data message.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../../reporting/rules/report_rows.h"
+#include "common/program_settings.h"
+#include "engine/query/dataset/program_table.h"
+#include "platform/data/field.h"
+#include "platform/print/quick_report.h"
+#include "platform/ui/message_service.h"
+#include "reporting/forms/print_launcher.h"
+#include "reports/lists/list_reports.h"
+#include "support/company_tables.h"
+#include "support/fixture_company.h"
+#include "support/render_log.h"
+#include "support/report_output_recorder.h"
+#include "support/ui/ui_test_hooks.h"
+
+namespace norvik::test {
+namespace {
+
+// Appends one row to a company table; Fill sets its fields.
+void AppendRow(const char* Table, const std::function<void(TCTable&)>& Fill) {
+  TCTable table(nullptr);
+  upOpenCompanyTable(table, Table);
+  table.Append();
+  Fill(table);
+  table.Post();
+  table.Close();
+}
+
+// Empties a company table, so a report over it has nothing to print.
+void EmptyRows(const char* Table) {
+  TCTable table(nullptr);
+  upOpenCompanyTable(table, Table);
+  while (!table.Eof()) table.Delete();
+  table.Close();
+}
+
+void AddJournalLine(const char* JourNo, const char* Type, int Day, const char* Acct, int Debit, int Credit) {
+  static int lineId = 0;
+  const std::string id = std::to_string(++lineId);
+  AppendRow("JOURDT.DB", [&](TCTable& t) {
+    t.FieldByName("JourHd_Id")->SetAsString(JourNo);
+    t.FieldByName("JourDt_Id")->SetAsString(id);
+    t.FieldByName("Jour_No")->SetAsString(JourNo);
+    t.FieldByName("Jour_Type")->SetAsString(Type);
+    t.FieldByName("Jour_Date")->SetAsDateTime(EncodeDate(2026, 3, Day));
+    t.FieldByName("ACCT_NO")->SetAsString(Acct);
+    t.FieldByName("Debit_Amt")->SetAsCurrency(Currency(Debit));
+    t.FieldByName("Credit_Amt")->SetAsCurrency(Currency(Credit));
+  });
+}
+
+class ListReportsTest : public ::testing::Test {
+ protected:
+  ListReportsTest() {
+    EnsureTestApplication();
+    upRegisterListReports();
+  }
+
+  // Runs the key's preview; the pages it showed.
+  const TPageModel& Run(const char* Key) {
+    OpenReportByName(Key, true);
+    EXPECT_EQ(recorder_.Outputs.size(), 1u) << Key;
+    EXPECT_TRUE(answers_.Texts().empty()) << Key;
+    return recorder_.Outputs.back().Pages;
+  }
+
+  TFixtureCompany company_;
+  TScriptedAnswerer answers_;
+  TReportOutputRecorder recorder_;
+};
+
+TEST(ListReportRules, IndentationFollowsTheLevelAndOtherLevelsKeepThePrevious) {
+  const std::string previous = "      ";
+  const struct {
+    int Level;
+    std::string Indent;
+  } cases[] = {{1, ""}, {2, "    "}, {3, "        "}, {4, std::string(13, ' ')}, {5, previous}, {0, previous}};
+  for (const auto& c : cases) EXPECT_EQ(ufAccountIndent(c.Level, previous), c.Indent) << c.Level;
+}
+
+TEST(ListReportRules, AddressLinesSetTheRowHeight) {
+  const struct {
+    const char* Third;
+    const char* Fourth;
+    const char* Line3;
+    const char* Line4;
+    int Height;
+  } cases[] = {{"", "", "", "", 36},
+               {"Third", "", "Third", "", 54},
+               {"Third", "Fourth", "Third", "Fourth", 72},
+               {"", "Fourth", "Fourth", "", 54}};
+  for (const auto& c : cases) {
+    const TAddressRows rows = ufAddressRows(c.Third, c.Fourth);
+    EXPECT_EQ(rows.Line3, c.Line3);
+    EXPECT_EQ(rows.Line4, c.Line4);
+    EXPECT_EQ(rows.Height, c.Height) << c.Third << "/" << c.Fourth;
+  }
+}
+
+TEST_F(ListReportsTest, ChartListIndentsByLevelAndLevelFiveKeepsTheRowAbove) {
+  const struct {
+    const char* No;
+    int Level;
+  } accounts[] = {{"9900", 1}, {"9910", 3}, {"9911", 5}, {"9920", 2}};
+  for (const auto& a : accounts) {
+    AppendRow("GLCHART.DB", [&](TCTable& t) {
+      t.FieldByName("GLCHART_ID")->SetAsString(a.No);
+      t.FieldByName("ACCT_NO")->SetAsString(a.No);
+      t.FieldByName("ACCT_NAME")->SetAsString(std::string("Name ") + a.No);
+      t.FieldByName("Acct_Leve")->SetAsInteger(a.Level);
+    });
+  }
+  const TPageModel& pages = Run("GLList");
+  const std::vector<std::string> numbers = PrintedTexts(pages, "qrpDBTxtAcct_No");
+  const std::vector<std::string> names = PrintedTexts(pages, "qrpDBTxtAcct_Name");
+  const std::vector<std::string> expected = {"9900", "        9910", "        9911", "    9920"};
+  ASSERT_GE(numbers.size(), expected.size());
+  EXPECT_EQ(std::vector<std::string>(numbers.end() - 4, numbers.end()), expected);
+  EXPECT_EQ(names.back(), "    Name 9920");
+}
+
+TEST_F(ListReportsTest, CurrencyListPrintsRatesWithPriceDecimalsAndTheHomeCurrencyHeading) {
+  ProgramSettings().gDecimalUP = 2;
+  ProgramSettings().gHomeCurrency = "USD";
+  AppendRow("CUR.DB", [](TCTable& t) {
+    t.FieldByName("CUR_ID")->SetAsString("QQA");
+    t.FieldByName("CUR_DESC")->SetAsString("Euro");
+    t.FieldByName("RATE_FR")->SetAsFloat(1);
+    t.FieldByName("RATE_TO")->SetAsFloat(0.5);
+  });
+  AppendRow("CUR.DB", [](TCTable& t) {
+    t.FieldByName("CUR_ID")->SetAsString("QQZ");
+    t.FieldByName("RATE_FR")->SetAsFloat(0);
+    t.FieldByName("RATE_TO")->SetAsFloat(2);
+  });
+  const TPageModel& pages = Run("CurrencyList");
+  const std::vector<std::string> ids = PrintedTexts(pages, "qrpDBTxtCUR_ID");
+  const std::vector<std::string> from = PrintedTexts(pages, "qrpDBTxtRATE_FR");
+  const std::vector<std::string> to = PrintedTexts(pages, "qrpDBTxtRATE_TO");
+  ASSERT_GE(ids.size(), 3u);
+  ASSERT_EQ(ids[0], "QQA");
+  ASSERT_EQ(ids[1], "QQZ");
+  EXPECT_EQ(from[0] + " " + PrintedTexts(pages, "qrpDBTxtEqual")[0] + " " + to[0], "1.00 = 0.50");
+  EXPECT_EQ(from[1], "");
+  EXPECT_EQ(to[1], "2.00");
+  EXPECT_EQ(PrintedText(pages, 1, "qrpColumnHeader", "qrpLblRATE_TO"), "USD");
+}
+
+TEST_F(ListReportsTest, DailyJournalShowsNumberAndDateOnAJournalsFirstLine) {
+  EmptyRows("JOURDT.DB");
+  AddJournalLine("G1", "GL", 5, "1110", 100, 0);
+  AddJournalLine("G1", "GL", 5, "1200", 0, 60);
+  AddJournalLine("G1", "GL", 5, "1300", 0, 40);
+  AddJournalLine("G1Z", "BB", 5, "1300", 0, 0);  // a zero beginning balance: skipped
+  AddJournalLine("G2", "GL", 5, "1110", 30, 0);
+  AddJournalLine("G2", "GL", 6, "1200", 0, 30);
+  const TPageModel& pages = Run("GeneralJournal");
+  EXPECT_EQ(PrintedTexts(pages, "qrpDBTxtJour_No"), (std::vector<std::string>{"G1", "", "", "G2", ""}));
+  EXPECT_EQ(PrintedTexts(pages, "qrpDBTxtJour_Date"),
+            (std::vector<std::string>{"03/05/2026", "", "", "03/05/2026", "03/06/2026"}));
+  std::vector<bool> rules;
+  for (const TReportPage& page : pages.Pages) {
+    for (const TPrintedBand& band : page.Bands) {
+      if (band.Name == "qrpDetail") rules.push_back(band.Frame.DrawTop);
+    }
+  }
+  EXPECT_EQ(rules, (std::vector<bool>{true, false, false, true, false}));
+  EXPECT_EQ(PrintedTexts(pages, "qrpDBCalcDebit_Amt"), (std::vector<std::string>{"130.00"}));
+  EXPECT_EQ(PrintedTexts(pages, "qrpDBCalcCredit_Amt"), (std::vector<std::string>{"130.00"}));
+}
+
+TEST_F(ListReportsTest, CustomerListRowsFollowTheAddressLinesInUse) {
+  const struct {
+    const char* No;
+    const char* Third;
+    const char* Fourth;
+    int Height;
+    const char* Line3;
+  } customers[] = {{"C1", "", "", 36, ""}, {"C2", "Street 3", "", 54, "Street 3"},
+                   {"C3", "Street 3", "Town 4", 72, "Street 3"}, {"C4", "", "Town 4", 54, "Town 4"}};
+  EmptyRows("Customer.DB");
+  for (const auto& c : customers) {
+    AppendRow("Customer.DB", [&](TCTable& t) {
+      t.FieldByName("CUST_ID")->SetAsString(c.No);
+      t.FieldByName("CUST_NO")->SetAsString(c.No);
+      t.FieldByName("CUST_NAME")->SetAsString(std::string("Customer ") + c.No);
+      t.FieldByName("BILL_ADD1")->SetAsString("Line 1");
+      t.FieldByName("BILL_ADD2")->SetAsString("Line 2");
+      t.FieldByName("BILL_ADD3")->SetAsString(c.Third);
+      t.FieldByName("BILL_ADD4")->SetAsString(c.Fourth);
+    });
+  }
+  const TPageModel& pages = Run("CustomerList");
+  const std::vector<std::string> line3 = PrintedTexts(pages, "qrpDBTxtAddresssfx3");
+  const std::vector<std::string> line4 = PrintedTexts(pages, "qrpDBTxtAddresssfx4");
+  ASSERT_EQ(line3.size(), 4u);
+  for (int i = 0; i < 4; ++i) {
+    const TPrintedBand* band = pages.Page(1).Band("qrpDetail", i);
+    ASSERT_NE(band, nullptr);
+    EXPECT_EQ(static_cast<int>(band->Rect.Height + 0.5), customers[i].Height) << customers[i].No;
+    EXPECT_EQ(line3[i], customers[i].Line3) << customers[i].No;
+  }
+  EXPECT_EQ(line4, (std::vector<std::string>{"", "", "Town 4", ""}));
+}
+
+TEST_F(ListReportsTest, NoRecordShowsTheNoDataMessageAndNoOutput) {
+  for (const char* key : {"CustomerList", "VendorList", "GeneralJournal"}) {
+    for (const char* table : {"Customer.DB", "VENDOR.DB", "JOURDT.DB"}) EmptyRows(table);
+    answers_.Clear();
+    OpenReportByName(key, true);
+    EXPECT_TRUE(recorder_.Outputs.empty()) << key;
+    EXPECT_EQ(answers_.Texts(), (std::vector<std::string>{"There is no data  to display"})) << key;
+  }
+}
+
+}  // namespace
+}  // namespace norvik::test
