@@ -132,6 +132,7 @@ TEST_F(ListReportsTest, ChartListIndentsByLevelAndLevelFiveKeepsTheRowAbove) {
 TEST_F(ListReportsTest, CurrencyListPrintsRatesWithPriceDecimalsAndTheHomeCurrencyHeading) {
   ProgramSettings().gDecimalUP = 2;
   ProgramSettings().gHomeCurrency = "USD";
+  EmptyRows("CUR.DB");
   AppendRow("CUR.DB", [](TCTable& t) {
     t.FieldByName("CUR_ID")->SetAsString("QQA");
     t.FieldByName("CUR_DESC")->SetAsString("Euro");
@@ -147,7 +148,7 @@ TEST_F(ListReportsTest, CurrencyListPrintsRatesWithPriceDecimalsAndTheHomeCurren
   const std::vector<std::string> ids = PrintedTexts(pages, "qrpDBTxtCUR_ID");
   const std::vector<std::string> from = PrintedTexts(pages, "qrpDBTxtRATE_FR");
   const std::vector<std::string> to = PrintedTexts(pages, "qrpDBTxtRATE_TO");
-  ASSERT_GE(ids.size(), 3u);
+  ASSERT_EQ(ids.size(), 2u);
   ASSERT_EQ(ids[0], "QQA");
   ASSERT_EQ(ids[1], "QQZ");
   EXPECT_EQ(from[0] + " " + PrintedTexts(pages, "qrpDBTxtEqual")[0] + " " + to[0], "1.00 = 0.50");
@@ -167,7 +168,7 @@ TEST_F(ListReportsTest, DailyJournalShowsNumberAndDateOnAJournalsFirstLine) {
   const TPageModel& pages = Run("GeneralJournal");
   EXPECT_EQ(PrintedTexts(pages, "qrpDBTxtJour_No"), (std::vector<std::string>{"G1", "", "", "G2", ""}));
   EXPECT_EQ(PrintedTexts(pages, "qrpDBTxtJour_Date"),
-            (std::vector<std::string>{"03/05/2026", "", "", "03/05/2026", "03/06/2026"}));
+            (std::vector<std::string>{"3/5/2026", "", "", "3/5/2026", "3/6/2026"}));
   std::vector<bool> rules;
   for (const TReportPage& page : pages.Pages) {
     for (const TPrintedBand& band : page.Bands) {
@@ -214,8 +215,8 @@ TEST_F(ListReportsTest, CustomerListRowsFollowTheAddressLinesInUse) {
 }
 
 TEST_F(ListReportsTest, NoRecordShowsTheNoDataMessageAndNoOutput) {
-  for (const char* key : {"CustomerList", "VendorList", "GeneralJournal"}) {
-    for (const char* table : {"Customer.DB", "VENDOR.DB", "JOURDT.DB"}) EmptyRows(table);
+  for (const char* key : {"CustomerList", "VendorList", "GeneralJournal", "CurrencyList"}) {
+    for (const char* table : {"Customer.DB", "VENDOR.DB", "JOURDT.DB", "CUR.DB"}) EmptyRows(table);
     answers_.Clear();
     OpenReportByName(key, true);
     EXPECT_TRUE(recorder_.Outputs.empty()) << key;
