@@ -14,6 +14,7 @@
 #include "reporting/forms/print_launcher.h"
 #include "reports/common/forms/print_rules.h"
 #include "reports/lists/list_columns.h"
+#include "reports/lists/unshipped_orders.h"
 
 namespace norvik {
 
@@ -314,6 +315,7 @@ void upRegisterListReports() {
                       [](TComponent* Owner) -> TForm* { return new TGeneralJournalRpt(Owner); });
   RegisterReportClass("TCustomerListRpt", [](TComponent* Owner) -> TForm* { return new TCustomerListRpt(Owner); });
   RegisterReportClass("TVendorListRpt", [](TComponent* Owner) -> TForm* { return new TVendorListRpt(Owner); });
+  upRegisterUnshippedOrderReports();
 }
 
 }  // namespace norvik

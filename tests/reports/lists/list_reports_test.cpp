@@ -17,6 +17,7 @@
 #include "platform/ui/message_service.h"
 #include "reporting/forms/print_launcher.h"
 #include "reports/lists/list_reports.h"
+#include "reports/lists/unshipped_orders.h"
 #include "support/company_tables.h"
 #include "support/fixture_company.h"
 #include "support/render_log.h"
@@ -214,9 +215,70 @@ TEST_F(ListReportsTest, CustomerListRowsFollowTheAddressLinesInUse) {
   EXPECT_EQ(line4, (std::vector<std::string>{"", "", "Town 4", ""}));
 }
 
+TEST(ListReportRules, UnshippedQuantityIsWhatRemainsWithAnItemNumber) {
+  const struct {
+    double Qty, Rece;
+    const char* PartNo;
+    double Outstanding;
+  } cases[] = {{10, 4, "A1", 6}, {5, 5, "A2", 0}, {5, 6, "A3", 0}, {3, 0, "", 0}, {2.5, 1, "A4", 1.5}};
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(ufUnshippedQty(c.Qty, c.Rece, c.PartNo), c.Outstanding) << c.PartNo;
+}
+
+// Order P1 of Alpha with one line of every kind; order P2 of Beta received in full.
+void AddOpenOrders() {
+  for (const char* table : {"POHD.DB", "PODT.DB"}) EmptyRows(table);
+  const struct {
+    const char* Id;
+    const char* Vendor;
+  } orders[] = {{"P1", "Alpha"}, {"P2", "Beta"}};
+  for (const auto& o : orders) {
+    AppendRow("POHD.DB", [&](TCTable& t) {
+      t.FieldByName("POHD_ID")->SetAsString(o.Id);
+      t.FieldByName("PO_NO")->SetAsString(std::string("PO-") + o.Id);
+      t.FieldByName("VEND_NAME")->SetAsString(o.Vendor);
+      t.FieldByName("PO_DATE")->SetAsDateTime(EncodeDate(2026, 3, 2));
+    });
+  }
+  const struct {
+    const char* Order;
+    const char* Line;
+    const char* PartNo;
+    double Qty, Rece;
+  } lines[] = {{"P1", "1", "A1", 10, 4}, {"P1", "2", "A2", 5, 5}, {"P1", "3", "A3", 5, 6},
+               {"P1", "4", "", 3, 0},    {"P1", "5", "A4", 2.5, 1}, {"P2", "6", "B1", 7, 7}};
+  for (const auto& l : lines) {
+    AppendRow("PODT.DB", [&](TCTable& t) {
+      t.FieldByName("POHD_ID")->SetAsString(l.Order);
+      t.FieldByName("PODT_ID")->SetAsString(l.Line);
+      t.FieldByName("PO_NO")->SetAsString(std::string("PO-") + l.Order);
+      t.FieldByName("PART_NO")->SetAsString(l.PartNo);
+      t.FieldByName("QTY")->SetAsFloat(l.Qty);
+      t.FieldByName("QTY_RECE")->SetAsFloat(l.Rece);
+    });
+  }
+}
+
+TEST_F(ListReportsTest, UnshippedOrdersPrintOnlyOpenLinesWithAnItem) {
+  AddOpenOrders();
+  ProgramSettings().gDecimal = 2;
+  const TPageModel& byVendor = Run("UnshippedPurchaseOrderVendor");
+  EXPECT_EQ(PrintedTexts(byVendor, "qrpDBTxtVend_Name"), (std::vector<std::string>{"Alpha", "Alpha"}));
+  EXPECT_EQ(PrintedTexts(byVendor, "qrpDBTxtPart_No"), (std::vector<std::string>{"A1", "A4"}));
+  EXPECT_EQ(PrintedTexts(byVendor, "qrpLblQty_UnshippedValue"), (std::vector<std::string>{"6.00", "1.50"}));
+  EXPECT_EQ(PrintedTexts(byVendor, "qrpDBTxtQty"), (std::vector<std::string>{"10.00", "2.50"}));
+
+  recorder_.Outputs.clear();
+  ProgramSettings().gDecimal = 1;
+  const TPageModel& byItem = Run("UnshippedPurchaseOrderProduct");
+  EXPECT_EQ(PrintedTexts(byItem, "qrpDBTxtPart_No"), (std::vector<std::string>{"A1", "A4"}));
+  EXPECT_EQ(PrintedTexts(byItem, "qrpDBTxtPo_No"), (std::vector<std::string>{"PO-P1", "PO-P1"}));
+  EXPECT_EQ(PrintedTexts(byItem, "qrpLblQty_UnshippedValue"), (std::vector<std::string>{"6.0", "1.5"}));
+}
+
 TEST_F(ListReportsTest, NoRecordShowsTheNoDataMessageAndNoOutput) {
-  for (const char* key : {"CustomerList", "VendorList", "GeneralJournal", "CurrencyList"}) {
-    for (const char* table : {"Customer.DB", "VENDOR.DB", "JOURDT.DB", "CUR.DB"}) EmptyRows(table);
+  for (const char* key : {"CustomerList", "VendorList", "GeneralJournal", "CurrencyList", "UnshippedPurchaseOrderVendor",
+                          "UnshippedPurchaseOrderProduct"}) {
+    for (const char* table : {"Customer.DB", "VENDOR.DB", "JOURDT.DB", "CUR.DB", "POHD.DB", "PODT.DB"}) EmptyRows(table);
     answers_.Clear();
     OpenReportByName(key, true);
     EXPECT_TRUE(recorder_.Outputs.empty()) << key;
