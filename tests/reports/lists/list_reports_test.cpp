@@ -18,6 +18,7 @@
 #include "reporting/forms/print_launcher.h"
 #include "reports/lists/list_reports.h"
 #include "reports/lists/unshipped_orders.h"
+#include "list_rows.h"
 #include "support/company_tables.h"
 #include "support/fixture_company.h"
 #include "support/render_log.h"
@@ -26,39 +27,6 @@
 
 namespace norvik::test {
 namespace {
-
-// Appends one row to a company table; Fill sets its fields.
-void AppendRow(const char* Table, const std::function<void(TCTable&)>& Fill) {
-  TCTable table(nullptr);
-  upOpenCompanyTable(table, Table);
-  table.Append();
-  Fill(table);
-  table.Post();
-  table.Close();
-}
-
-// Empties a company table, so a report over it has nothing to print.
-void EmptyRows(const char* Table) {
-  TCTable table(nullptr);
-  upOpenCompanyTable(table, Table);
-  while (!table.Eof()) table.Delete();
-  table.Close();
-}
-
-void AddJournalLine(const char* JourNo, const char* Type, int Day, const char* Acct, int Debit, int Credit) {
-  static int lineId = 0;
-  const std::string id = std::to_string(++lineId);
-  AppendRow("JOURDT.DB", [&](TCTable& t) {
-    t.FieldByName("JourHd_Id")->SetAsString(JourNo);
-    t.FieldByName("JourDt_Id")->SetAsString(id);
-    t.FieldByName("Jour_No")->SetAsString(JourNo);
-    t.FieldByName("Jour_Type")->SetAsString(Type);
-    t.FieldByName("Jour_Date")->SetAsDateTime(EncodeDate(2026, 3, Day));
-    t.FieldByName("ACCT_NO")->SetAsString(Acct);
-    t.FieldByName("Debit_Amt")->SetAsCurrency(Currency(Debit));
-    t.FieldByName("Credit_Amt")->SetAsCurrency(Currency(Credit));
-  });
-}
 
 class ListReportsTest : public ::testing::Test {
  protected:
