@@ -13,6 +13,7 @@
 #include "platform/print/report_builders.h"
 #include "reporting/forms/print_launcher.h"
 #include "reports/common/forms/print_rules.h"
+#include "reports/lists/audit_log_report.h"
 #include "reports/lists/journal_reports.h"
 #include "reports/lists/list_columns.h"
 #include "reports/lists/unshipped_orders.h"
@@ -318,6 +319,7 @@ void upRegisterListReports() {
   RegisterReportClass("TVendorListRpt", [](TComponent* Owner) -> TForm* { return new TVendorListRpt(Owner); });
   upRegisterUnshippedOrderReports();
   upRegisterJournalReports();
+  RegisterReportClass("TAuditLogRpt", [](TComponent* Owner) -> TForm* { return new TAuditLogRpt(Owner); });
 }
 
 }  // namespace norvik

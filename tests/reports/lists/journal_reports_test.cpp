@@ -117,15 +117,5 @@ TEST_F(JournalReportsTest, JournalListPrintsTheHeadersStoredTotals) {
   EXPECT_EQ(PrintedTexts(pages, "qrpDBTxtTotal_Credit_Amt"), (std::vector<std::string>{"999.00"}));
 }
 
-TEST_F(JournalReportsTest, NoRecordShowsTheNoDataMessage) {
-  for (const char* table : {"JOURHD.DB", "JOURDT.DB"}) EmptyRows(table);
-  for (const char* key : {"CashJournal", "ListCashReceiptJournal"}) {
-    answers_.Clear();
-    OpenReportByName(key, true);
-    EXPECT_TRUE(recorder_.Outputs.empty()) << key;
-    EXPECT_EQ(answers_.Texts(), (std::vector<std::string>{"There is no data  to display"})) << key;
-  }
-}
-
 }  // namespace
 }  // namespace norvik::test

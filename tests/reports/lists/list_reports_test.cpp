@@ -243,10 +243,42 @@ TEST_F(ListReportsTest, UnshippedOrdersPrintOnlyOpenLinesWithAnItem) {
   EXPECT_EQ(PrintedTexts(byItem, "qrpLblQty_UnshippedValue"), (std::vector<std::string>{"6.0", "1.5"}));
 }
 
+TEST_F(ListReportsTest, AuditLogRunsByDateUserActivityAndScreenWithTheUsersName) {
+  EmptyRows("AUDITLOG.DB");
+  const struct {
+    const char* Id;
+    const char* User;
+    int Day;
+    const char* Type;
+    const char* Form;
+  } rows[] = {{"L1", "100001", 2, "Modify", "Invoice"},
+              {"L2", "100001", 2, "Add", "Invoice"},
+              {"L3", "999999", 1, "Delete", "Customer"},
+              {"L4", "100001", 2, "Add", "Customer"}};
+  for (const auto& r : rows) {
+    AppendRow("AUDITLOG.DB", [&](TCTable& t) {
+      t.FieldByName("LOG_ID")->SetAsString(r.Id);
+      t.FieldByName("user_id")->SetAsString(r.User);
+      t.FieldByName("log_date")->SetAsDateTime(EncodeDate(2026, 3, r.Day));
+      t.FieldByName("type")->SetAsString(r.Type);
+      t.FieldByName("form_name")->SetAsString(r.Form);
+    });
+  }
+  const TPageModel& pages = Run("AuditLog");
+  EXPECT_EQ(PrintedTexts(pages, "qrpDBTxtUser_ID"), (std::vector<std::string>{"999999", "100001", "100001", "100001"}));
+  EXPECT_EQ(PrintedTexts(pages, "qrpDBTxtType"), (std::vector<std::string>{"Delete", "Add", "Add", "Modify"}));
+  EXPECT_EQ(PrintedTexts(pages, "qrpDBTxtForm_Name"),
+            (std::vector<std::string>{"Customer", "Customer", "Invoice", "Invoice"}));
+  EXPECT_EQ(PrintedTexts(pages, "qrpDBTxtUser_Name"), (std::vector<std::string>{"", "Manager", "Manager", "Manager"}));
+}
+
 TEST_F(ListReportsTest, NoRecordShowsTheNoDataMessageAndNoOutput) {
-  for (const char* key : {"CustomerList", "VendorList", "GeneralJournal", "CurrencyList", "UnshippedPurchaseOrderVendor",
-                          "UnshippedPurchaseOrderProduct"}) {
-    for (const char* table : {"Customer.DB", "VENDOR.DB", "JOURDT.DB", "CUR.DB", "POHD.DB", "PODT.DB"}) EmptyRows(table);
+  for (const char* table : {"Customer.DB", "VENDOR.DB", "JOURHD.DB", "JOURDT.DB", "CUR.DB", "POHD.DB", "PODT.DB",
+                            "AUDITLOG.DB"}) {
+    EmptyRows(table);
+  }
+  for (const char* key : {"CustomerList", "VendorList", "GeneralJournal", "CashJournal", "ListCashReceiptJournal",
+                          "CurrencyList", "UnshippedPurchaseOrderVendor", "UnshippedPurchaseOrderProduct", "AuditLog"}) {
     answers_.Clear();
     OpenReportByName(key, true);
     EXPECT_TRUE(recorder_.Outputs.empty()) << key;
