@@ -14,6 +14,7 @@
 #include "reporting/forms/print_launcher.h"
 #include "reports/common/forms/print_rules.h"
 #include "reports/lists/audit_log_report.h"
+#include "reports/lists/document_lists.h"
 #include "reports/lists/journal_reports.h"
 #include "reports/lists/list_columns.h"
 #include "reports/lists/unshipped_orders.h"
@@ -319,6 +320,7 @@ void upRegisterListReports() {
   RegisterReportClass("TVendorListRpt", [](TComponent* Owner) -> TForm* { return new TVendorListRpt(Owner); });
   upRegisterUnshippedOrderReports();
   upRegisterJournalReports();
+  upRegisterDocumentListReports();
   RegisterReportClass("TAuditLogRpt", [](TComponent* Owner) -> TForm* { return new TAuditLogRpt(Owner); });
 }
 

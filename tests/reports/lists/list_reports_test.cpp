@@ -16,6 +16,7 @@
 #include "platform/print/quick_report.h"
 #include "platform/ui/message_service.h"
 #include "reporting/forms/print_launcher.h"
+#include "reports/lists/document_lists.h"
 #include "reports/lists/list_reports.h"
 #include "reports/lists/unshipped_orders.h"
 #include "list_rows.h"
@@ -272,13 +273,72 @@ TEST_F(ListReportsTest, AuditLogRunsByDateUserActivityAndScreenWithTheUsersName)
   EXPECT_EQ(PrintedTexts(pages, "qrpDBTxtUser_Name"), (std::vector<std::string>{"", "Manager", "Manager", "Manager"}));
 }
 
+TEST(ListReportRules, WorkedOutTaxIsOnTheDiscountedSubtotal) {
+  ProgramSettings().gDecimal = 2;
+  EXPECT_EQ(ufWorkedOutTax(Currency(100), Currency(10), 5), Currency::FromDouble(4.5));
+  EXPECT_EQ(ufWorkedOutTax(Currency(10), Currency(), 0.125), Currency::FromDouble(0.01));
+  EXPECT_EQ(ufWorkedOutTax(Currency(), Currency(), 5), Currency());
+}
+
+// A sales document of the given type with its lines (item, quantity, amount).
+void AddSalesDocument(const char* Id, const char* Type, const char* Name, int Subtotal, double Tax, int Discount,
+                      double Rate, std::vector<std::pair<const char*, int>> Lines) {
+  AppendRow("INVOHD.DB", [&](TCTable& t) {
+    t.FieldByName("INVOHD_ID")->SetAsString(Id);
+    t.FieldByName("INVO_NO")->SetAsString(Id);
+    t.FieldByName("TRAN_TYPE")->SetAsString(Type);
+    t.FieldByName("INVO_DATE")->SetAsDateTime(EncodeDate(2026, 3, 9));
+    t.FieldByName("CUST_NAME")->SetAsString(Name);
+    t.FieldByName("SUBTOTAL")->SetAsCurrency(Currency(Subtotal));
+    t.FieldByName("TAX_TOTAL")->SetAsCurrency(Currency::FromDouble(Tax));
+    t.FieldByName("DISC_AMT")->SetAsCurrency(Currency(Discount));
+    t.FieldByName("TAX_RATE")->SetAsFloat(Rate);
+  });
+  int n = 0;
+  for (const auto& [part, amount] : Lines) {
+    AppendRow("INVODT.DB", [&](TCTable& t) {
+      t.FieldByName("INVOHD_ID")->SetAsString(Id);
+      t.FieldByName("INVODT_ID")->SetAsString(std::string(Id) + std::to_string(++n));
+      t.FieldByName("PART_NO")->SetAsString(part);
+      t.FieldByName("QTY")->SetAsFloat(1);
+      t.FieldByName("EXT_PRICE")->SetAsCurrency(Currency(amount));
+    });
+  }
+}
+
+TEST_F(ListReportsTest, DocumentListsShowTheHeaderOnTheFirstLineAndTotalTheTax) {
+  for (const char* table : {"INVOHD.DB", "INVODT.DB"}) EmptyRows(table);
+  ProgramSettings().gDecimal = 2;
+  AddSalesDocument("I1", "INVOICE", "Lee Trading", 60, 3.004, 0, 0, {{"A", 10}, {"B", 20}, {"C", 30}});
+  AddSalesDocument("I2", "INVOICE", "Wu Imports", 40, 2.0, 0, 0, {});
+  AddSalesDocument("M1", "CREDITMEMO", "Lee Trading", 100, 0, 10, 5, {{"A", 100}});
+  const TPageModel& invoices = Run("InvoiceDetail");
+  EXPECT_EQ(PrintedTexts(invoices, "qrpDBTxtNo"), (std::vector<std::string>{"I1", "", ""}));
+  EXPECT_EQ(PrintedTexts(invoices, "qrpDBTxtName"), (std::vector<std::string>{"Lee Trading", "", ""}));
+  EXPECT_EQ(PrintedTexts(invoices, "qrpDBTxtDate"), (std::vector<std::string>{"3/9/2026", "", ""}));
+  EXPECT_EQ(PrintedTexts(invoices, "qrpDBTxtPart_No"), (std::vector<std::string>{"A", "B", "C"}));
+  // The document without lines prints its own line.
+  EXPECT_EQ(PrintedTexts(invoices, "qrpDBTxtDocNo"), (std::vector<std::string>{"I2"}));
+  EXPECT_EQ(PrintedTexts(invoices, "qrpDBTxtDocName"), (std::vector<std::string>{"Wu Imports"}));
+  EXPECT_EQ(PrintedTexts(invoices, "qrpLblSumSubtotal"), (std::vector<std::string>{"100.00"}));
+  EXPECT_EQ(PrintedTexts(invoices, "qrpLblTotalTax"), (std::vector<std::string>{"5.00"}));
+  EXPECT_EQ(PrintedTexts(invoices, "qrpLblTotal"), (std::vector<std::string>{"105.00"}));
+
+  recorder_.Outputs.clear();
+  const TPageModel& memos = Run("CreditMemoDetail");
+  EXPECT_EQ(PrintedTexts(memos, "qrpDBTxtNo"), (std::vector<std::string>{"M1"}));
+  EXPECT_EQ(PrintedTexts(memos, "qrpLblTotalTax"), (std::vector<std::string>{"4.50"}));
+  EXPECT_EQ(PrintedTexts(memos, "qrpLblTotal"), (std::vector<std::string>{"104.50"}));
+}
+
 TEST_F(ListReportsTest, NoRecordShowsTheNoDataMessageAndNoOutput) {
   for (const char* table : {"Customer.DB", "VENDOR.DB", "JOURHD.DB", "JOURDT.DB", "CUR.DB", "POHD.DB", "PODT.DB",
-                            "AUDITLOG.DB"}) {
+                            "AUDITLOG.DB", "INVOHD.DB", "RECEHD.DB"}) {
     EmptyRows(table);
   }
   for (const char* key : {"CustomerList", "VendorList", "GeneralJournal", "CashJournal", "ListCashReceiptJournal",
-                          "CurrencyList", "UnshippedPurchaseOrderVendor", "UnshippedPurchaseOrderProduct", "AuditLog"}) {
+                          "CurrencyList", "UnshippedPurchaseOrderVendor", "UnshippedPurchaseOrderProduct", "AuditLog",
+                          "InvoiceDetail", "CreditMemoDetail", "DebitMemoDetail", "ReceivingDetail"}) {
     answers_.Clear();
     OpenReportByName(key, true);
     EXPECT_TRUE(recorder_.Outputs.empty()) << key;
