@@ -44,6 +44,7 @@ TAuditLogRpt::TAuditLogRpt(TComponent* AOwner) : TReportForm(AOwner, "AuditLog")
   qrpQuickReport->SetDataSource(dbsrcSysAuditingLog);
 
   upAddTitleBand("Audit Log Report");
+  upClearPeriodLabel(*this);
   qrpDetail = AddListColumns(this, qrpQuickReport, dbsrcSysAuditingLog,
                              {{"User_ID", "ID", "User_ID", 0, 60},
                               {"User_Name", "User Name", "User_Name", 64, 120},

@@ -168,6 +168,7 @@ TListCashReceiptJournalRpt::TListCashReceiptJournalRpt(TComponent* AOwner)
   qrpQuickReport->OnFilter = [this](bool& PrintRecord) { qrpQuickReportFilter(PrintRecord); };
 
   upAddTitleBand("Journal List");
+  upClearPeriodLabel(*this);
   qrpGroupHeader = AddBand(this, qrpQuickReport, "qrpGroupHeader", rbDetail, 40);
   qrpGroupHeader->Frame().DrawTop = true;
   const struct {

@@ -50,6 +50,12 @@ TQRBand* AddListColumns(TComponent* Owner, TQuickReport* Report, TDataSource* So
   return detail;
 }
 
+void upClearPeriodLabel(TComponent& Form) {
+  if (auto* period = dynamic_cast<TQRLabel*>(Form.FindComponent("qrpLblPeriod"))) {
+    period->OnPrint = [](TComponent*, std::string& Value) { Value.clear(); };
+  }
+}
+
 Currency ufListMoney(const TDataSet& DataSet, const char* Field) {
   const TField* field = DataSet.FieldByName(Field);
   return DataSet.Eof() || field->IsNull() ? Currency() : field->AsCurrency();

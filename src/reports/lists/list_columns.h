@@ -36,6 +36,9 @@ TDataSource* NewListSource(TComponent* Owner, const char* Name, TDataSet* DataSe
 TQRBand* AddListColumns(TComponent* Owner, TQuickReport* Report, TDataSource* Source,
                         std::initializer_list<TListColumn> Columns, int DetailHeight = 18);
 
+// A list without a period prints an empty period label.
+void upClearPeriodLabel(TComponent& Form);
+
 // A money field of the current row; zero when null.
 Currency ufListMoney(const TDataSet& DataSet, const char* Field);
 

@@ -43,6 +43,7 @@ TGLListRpt::TGLListRpt(TComponent* AOwner) : TReportForm(AOwner, "GLList") {
   qrpQuickReport->SetDataSource(dbsrcGlChart);
 
   upAddTitleBand("Chart of Accounts");
+  upClearPeriodLabel(*this);
   qrpDetail = AddListColumns(this, qrpQuickReport, dbsrcGlChart,
                              {{"Acct_No", "Account No.", "ACCT_NO", 0, 200},
                               {"Acct_Name", "Account Name", "ACCT_NAME", 204, 360},
@@ -75,6 +76,7 @@ TCurrencyListRpt::TCurrencyListRpt(TComponent* AOwner) : TReportForm(AOwner, "Cu
   qrpQuickReport->SetDataSource(dbsrcCur);
 
   upAddTitleBand("Currency List");
+  upClearPeriodLabel(*this);
   qrpDetail = AddListColumns(this, qrpQuickReport, dbsrcCur,
                              {{"CUR_ID", "Currency", "CUR_ID", 0, 90},
                               {"CUR_DESC", "Currency Description", "CUR_DESC", 94, 240},
@@ -231,6 +233,7 @@ TPartyListRpt::TPartyListRpt(TComponent* AOwner, const TPartyListDef& Def)
 
   TQRBand* title = upAddTitleBand(Def.Title);
   upAddCriteriaLines(*title, 30);
+  upClearPeriodLabel(*this);
   TQRBand* heading = AddBand(this, qrpQuickReport, "qrpColumnHeader", rbColumnHeader, 40);
   heading->Frame().DrawBottom = true;
   qrpDetail = AddBand(this, qrpQuickReport, "qrpDetail", rbDetail, 72);

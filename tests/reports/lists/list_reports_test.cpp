@@ -172,6 +172,7 @@ TEST_F(ListReportsTest, CustomerListRowsFollowTheAddressLinesInUse) {
     });
   }
   const TPageModel& pages = Run("CustomerList");
+  SaveListPreviews(pages, "customer_list");
   const std::vector<std::string> line3 = PrintedTexts(pages, "qrpDBTxtAddresssfx3");
   const std::vector<std::string> line4 = PrintedTexts(pages, "qrpDBTxtAddresssfx4");
   ASSERT_EQ(line3.size(), 4u);
@@ -313,6 +314,7 @@ TEST_F(ListReportsTest, DocumentListsShowTheHeaderOnTheFirstLineAndTotalTheTax) 
   AddSalesDocument("I2", "INVOICE", "Wu Imports", 40, 2.0, 0, 0, {});
   AddSalesDocument("M1", "CREDITMEMO", "Lee Trading", 100, 0, 10, 5, {{"A", 100}});
   const TPageModel& invoices = Run("InvoiceDetail");
+  SaveListPreviews(invoices, "invoice_detail");
   EXPECT_EQ(PrintedTexts(invoices, "qrpDBTxtNo"), (std::vector<std::string>{"I1", "", ""}));
   EXPECT_EQ(PrintedTexts(invoices, "qrpDBTxtName"), (std::vector<std::string>{"Lee Trading", "", ""}));
   EXPECT_EQ(PrintedTexts(invoices, "qrpDBTxtDate"), (std::vector<std::string>{"3/9/2026", "", ""}));

@@ -2,10 +2,14 @@
 
 // Rows written straight into a company table for the list report tests.
 
+#include <cstdlib>
 #include <functional>
+#include <string>
 
 #include "engine/query/dataset/program_table.h"
+#include "platform/print/report_preview.h"
 #include "support/company_tables.h"
+#include "support/ui/ui_test_hooks.h"
 
 namespace norvik::test {
 
@@ -41,6 +45,19 @@ inline void AddJournalLine(const char* JourNo, const char* Type, int Day, const 
     t.FieldByName("Debit_Amt")->SetAsCurrency(Currency(Debit));
     t.FieldByName("Credit_Amt")->SetAsCurrency(Currency(Credit));
   });
+}
+
+// With NORVIK_PRINT_PNG_DIR set, the preview of Model as the user sees it at
+// 1280x800 and at 1024x768, saved as <Name>_<width>.png.
+inline void SaveListPreviews(const TPageModel& Model, const std::string& Name) {
+  const char* folder = std::getenv("NORVIK_PRINT_PNG_DIR");
+  if (folder == nullptr) return;
+  for (const int width : {1280, 1024}) {
+    TQRPreview preview(nullptr, Model, [] {});
+    preview.SetBounds(0, 0, width, width == 1280 ? 800 : 768);
+    preview.Show();
+    SaveScreenshot(&preview, std::string(folder) + "/" + Name + "_" + std::to_string(width) + ".png");
+  }
 }
 
 }  // namespace norvik::test
