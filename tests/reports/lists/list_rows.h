@@ -34,7 +34,9 @@ inline void EmptyRows(const char* Table) {
 // A journal line of March 2026; its journal header id is its journal number.
 inline void AddJournalLine(const char* JourNo, const char* Type, int Day, const char* Acct, int Debit, int Credit) {
   static int lineId = 0;
-  const std::string id = std::to_string(++lineId);
+  // Zero-padded, so the lines of a journal keep the order they were written in.
+  std::string id = std::to_string(++lineId);
+  id.insert(0, 6 - id.size(), '0');
   AppendRow("JOURDT.DB", [&](TCTable& t) {
     t.FieldByName("JourHd_Id")->SetAsString(JourNo);
     t.FieldByName("JourDt_Id")->SetAsString(id);
