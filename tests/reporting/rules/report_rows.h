@@ -62,6 +62,24 @@ inline TReportRow ValueRow(std::string FormName, std::string ValueName, std::str
   return row;
 }
 
+// Sets the key's parameter row (caption, "NONE", value name) to Value: the
+// delivered row when the company has one, else a new row.
+inline void SetReportValue(const std::string& FormName, const std::string& ValueName, const std::string& Value,
+                           std::string_view TableName = kReportTable) {
+  TCTable table(nullptr);
+  table.SetDatabaseName(kCompanyDatabase);
+  table.SetTableName(TableName);
+  table.SetIndexName("byFormField");
+  table.Open();
+  if (!table.FindKey({Variant(FormName), Variant(std::string("NONE")), Variant(ValueName)})) {
+    WriteReportRow(table, ValueRow(FormName, ValueName, Value));
+    return;
+  }
+  table.Edit();
+  table.FieldByName("RscParaMemo")->SetAsString(Value);
+  table.Post();
+}
+
 // The RscParaMemo of the first row of (Table, key, value name) in the shared table.
 inline std::string SharedValue(std::string_view FormName, std::string_view ValueName,
                                std::string_view TableName = kReportTable) {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/program_settings.h"
@@ -106,6 +107,7 @@ class SelectionTest : public ::testing::Test {
  protected:
   SelectionTest() {
     EnsureShellApplication();
+    ClearDeliveredRows();
     AddSampleReport();
     AddCatalogRow("Financial", "Trial Balance", kSampleKey, "Balances of every account.");
     AddCatalogRow("Financial", "Profit and Loss", "ProfitandLoss", "Income and expenses.");
@@ -178,6 +180,24 @@ class SelectionTest : public ::testing::Test {
     ProcessEvents();
   }
 
+  // The delivered catalog and the delivered rows of the sample key give way
+  // to the tests' own, so each test sees exactly the rows it states.
+  static void ClearDeliveredRows() {
+    for (const std::string_view name : {kCategoryTable, kReportTable}) {
+      TCTable table(nullptr);
+      table.SetDatabaseName(kCompanyDatabase);
+      table.SetTableName(name);
+      table.Open();
+      const bool catalog = name == kCategoryTable;
+      for (table.First(); !table.Eof();) {
+        if (catalog || table.FieldByName("RscFormName")->AsString() == kSampleKey) {
+          table.Delete();
+        } else {
+          table.Next();
+        }
+      }
+    }
+  }
   static void AddSampleReport() {
     TReportRow order = SampleRow("Order", "SQL", "ACCT_NO", "STRING", "");
     AddReportRow(order);

@@ -40,8 +40,8 @@ class LedgerReportsTest : public ::testing::Test {
   LedgerReportsTest() {
     EnsureTestApplication();
     upRegisterLedgerReports();
-    AddReportRow(ValueRow(kTrialBalanceKey, "Date", kMarch));
-    AddReportRow(ValueRow(kGeneralLedgerKey, "Date", kMarch));
+    SetReportValue(kTrialBalanceKey, "Date", kMarch);
+    SetReportValue(kGeneralLedgerKey, "Date", kMarch);
   }
 
   // Runs the key's preview through the launcher; the pages it showed.
@@ -186,7 +186,7 @@ TEST_F(LedgerReportsTest, GeneralLedgerPrintsBalancesLinesAndTotals) {
 }
 
 TEST_F(LedgerReportsTest, GeneralLedgerShowsZeroLinesWhenZeroBalancesAreExcluded) {
-  AddReportRow(ValueRow(kGeneralLedgerKey, "BALANCE", "N"));
+  SetReportValue(kGeneralLedgerKey, "BALANCE", "N");
   const TPageModel& model = Run(kGeneralLedgerKey);
   const std::vector<std::string> accounts = PrintedTexts(model, "qrpDBTxtAcct_No");
   ASSERT_EQ(accounts.size(), 9u);

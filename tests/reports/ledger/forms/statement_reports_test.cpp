@@ -38,18 +38,7 @@ using TTexts = std::vector<std::string>;
 
 // Sets the key's parameter row (caption, "NONE", value name) to Value.
 void SetValue(const char* FormName, const char* ValueName, const char* Value) {
-  TCTable table(nullptr);
-  table.SetDatabaseName(kCompanyDatabase);
-  table.SetTableName(kReportTable);
-  table.SetIndexName("byFormField");
-  table.Open();
-  if (!table.FindKey({Variant(std::string(FormName)), Variant(std::string("NONE")), Variant(std::string(ValueName))})) {
-    WriteReportRow(table, ValueRow(FormName, ValueName, Value));
-    return;
-  }
-  table.Edit();
-  table.FieldByName("RscParaMemo")->SetAsString(Value);
-  table.Post();
+  SetReportValue(FormName, ValueName, Value);
 }
 
 // The PDF's text with the font's ligature glyphs (ff, fi, fl, ffi, ffl) as

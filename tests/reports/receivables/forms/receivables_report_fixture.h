@@ -65,7 +65,7 @@ class ReceivablesReportTest : public ::testing::Test {
     AddReportRow(row);
   }
   static void StoreValue(const std::string& Key, const std::string& Name, const std::string& Value) {
-    AddReportRow(ValueRow(Key, Name, Value));
+    SetReportValue(Key, Name, Value);
   }
 
   // The work tables (tmp*) in the company's id folder.
