@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/forms/dictionary.h"
 #include "common/money.h"
 #include "engine/query/dataset/program_table.h"
 #include "platform/data/data_link.h"
@@ -62,6 +63,15 @@ TQRLabel* AmountLabel(TComponent* Owner, TQRBand* Band, const std::string& Name,
   label->SetWidth(kAmountWidth);
   label->SetAlignment(taRightJustify);
   return label;
+}
+
+// The form's filter of its documents, narrowed by the stored criteria
+// (the date range among them) when there are any.
+void upFilterDocuments(TCTable& Header, const std::string& Caption, const char* Filter) {
+  std::string criteria;
+  upGetReportCriteria(Caption, criteria);
+  Header.SetFilter(criteria.empty() ? std::string(Filter) : "(" + std::string(Filter) + ") and (" + criteria + ")");
+  Header.SetFiltered(true);
 }
 
 }  // namespace
@@ -173,11 +183,7 @@ TDocumentListRpt::TDocumentListRpt(TComponent* AOwner, const TDocumentListDef& D
   }
 
   upTranslate();
-  std::string criteria;
-  upGetReportCriteria(Caption(), criteria);
-  dbtblHeader->SetFilter(criteria.empty() ? std::string(Def.Filter)
-                                          : "(" + std::string(Def.Filter) + ") and (" + criteria + ")");
-  dbtblHeader->SetFiltered(true);
+  upFilterDocuments(*dbtblHeader, Caption(), Def.Filter);
   upOpenData(*dbtblHeader);
   upOpenData(*dbtblLines);
 }
@@ -212,6 +218,233 @@ TReceivingDetailRpt::TReceivingDetailRpt(TComponent* AOwner) : TDocumentListRpt(
   SetName("ReceivingDetailRpt");
 }
 
+// ---- Customer document lists ---------------------------------------------------------
+
+struct TCustomerDocListDef {
+  const char* Caption;
+  const char* Title;
+  const char* Filter;
+  // Credit memos link their lines only when there are any, and keep a line on
+  // the page of the document's footer.
+  bool CreditMemo;
+};
+
+namespace {
+
+const TCustomerDocListDef kCustomerInvoDetail{"CustomerInvoDetail", "Customer Invoice Detail",
+                                              "Tran_Type = 'INVOICE'", false};
+const TCustomerDocListDef kCustomerCredMemoDetail{"CustomerCredMemoDetail", "Customer Credit Memo Detail",
+                                                  "Tran_Type = 'CREDITMEMO'", true};
+
+// The column borders of the upright lists: nine rules around eight columns.
+constexpr int kCustBorders[] = {0, 70, 160, 260, 450, 530, 610, 680, 767};
+constexpr int kCustAmountColumn = 7;
+
+}  // namespace
+
+void TCustomerPages::Start(const std::string& FirstCustomer) {
+  customer_ = FirstCustomer;
+  passedFirst_ = false;
+  pageBreak_ = false;
+  page_ = 1;
+}
+
+bool TCustomerPages::NextDocument(const std::string& Customer) {
+  if (!passedFirst_) {
+    passedFirst_ = true;
+    return false;
+  }
+  if (Customer == customer_) return false;
+  customer_ = Customer;
+  pageBreak_ = true;
+  return true;
+}
+
+void TCustomerPages::PageFooter(bool AtEnd) {
+  if (pageBreak_ || AtEnd) {
+    page_ = 1;
+    pageBreak_ = false;
+  } else {
+    ++page_;
+  }
+}
+
+TCustomerDocListRpt::TCustomerDocListRpt(TComponent* AOwner, const TCustomerDocListDef& Def)
+    : TReportForm(AOwner, Def.Caption) {
+  GenerationSteps.ApplyColumnLayout = false;
+  qrpQuickReport->SetReportTitle(Def.Title);
+  dbtblInvohd = NewListTable(this, "dbtblInvohd", "Invohd.DB");
+  dbsrcInvohd = NewListSource(this, "dbsrcInvohd", dbtblInvohd);
+  dbtblInvodt = NewListTable(this, "dbtblInvodt", "INVODT.DB");
+  dbtblInvodt->SetIndexFieldNames("INVOHD_ID");
+  dbsrcInvodt = NewListSource(this, "dbsrcInvodt", dbtblInvodt);
+  qrpQuickReport->SetDataSource(dbsrcInvohd);
+
+  // Page header: the title, the company, "Date :  ", the customer of the
+  // page, the period and the page number counted per customer.
+  qrpPageHeader = upAddTitleBand(Def.Title, 84);
+  const int width = kCustBorders[8] + 1;
+  static_cast<TQRSysData*>(FindComponent("qrpSysPageNumber"))->SetVisible(false);
+  TQRLabel* pageNo = AddLabel(this, qrpPageHeader, "qrpLblPageNo", "Page No.", width - 100, 2);
+  pageNo->SetWidth(100);
+  pageNo->SetAlignment(taRightJustify);
+  pageNo->OnPrint = [this](TComponent*, std::string& Value) {
+    Value = ufTranslateText("Page No.");
+    if (!dbtblInvohd->Eof()) Value += ": " + std::to_string(pages_.Page());
+  };
+  static_cast<TQRLabel*>(FindComponent("qrpLblPeriod"))->OnPrint = [this](TComponent*, std::string& Value) {
+    Value = ufPeriodText(ufTranslateText("Period :"), FromDate, ToDate, Formats());
+  };
+  TQRLabel* customer = AddLabel(this, qrpPageHeader, "qrpLblCustomerName", "Customer Name", 0, 64);
+  customer->SetWidth(width);
+  customer->OnPrint = [this, customer](TComponent*, std::string& Value) {
+    Value = customer->Caption() + " : " + dbtblInvohd->FieldByName("CUST_NAME")->AsString();
+  };
+
+  // Column headings, with the rules that run down to the page footer.
+  qrpPageHeader2 = AddBand(this, qrpQuickReport, "qrpPageHeader2", rbColumnHeader, 22);
+  qrpPageHeader2->Frame().DrawTop = true;
+  qrpPageHeader2->Frame().DrawBottom = true;
+  const char* ruleNames[] = {"qrpbslVrtPageHeader2", "qrpVrtPageHeader2",  "qrpVrt1PageHeader2",
+                             "qrpVrt2PageHeader2",   "qrpVrt3PageHeader2", "qrpVrt4PageHeader2",
+                             "qrpVrt5PageHeader2",   "qrpVrt6PageHeader2", "qrpbslVrt1PageHeader2"};
+  for (int i = 0; i < 9; ++i) {
+    ColumnRules.push_back(AddShape(this, qrpPageHeader2, ruleNames[i], qrsVertLine, kCustBorders[i], 0, 1, 22));
+  }
+  qrpSubDetail = AddBand(this, qrpQuickReport, "qrpSubDetail", rbSubDetail, 18);
+  const struct {
+    const char* Name;
+    const char* Caption;
+    TDataSource* Source;
+    const char* Field;
+    TAlignment Alignment;
+  } columns[] = {{"Invo_Date", "Date", dbsrcInvohd, "INVO_DATE", taLeftJustify},
+                 {"Invo_No", "Invoice No.", dbsrcInvodt, "INVO_NO", taLeftJustify},
+                 {"Part_No", "Item", dbsrcInvodt, "PART_NO", taLeftJustify},
+                 {"Part_Desc", "Description", dbsrcInvodt, "PART_DESC", taLeftJustify},
+                 {"Qty", "Quantity", dbsrcInvodt, "QTY", taRightJustify},
+                 {"Unit_Price", "Unit Price", dbsrcInvodt, "UNIT_PRICE", taRightJustify},
+                 {"Disc_Pct", "Discount %", dbsrcInvodt, "DISC_PCT", taRightJustify},
+                 {"Ext_Price", "Amount", dbsrcInvodt, "EXT_PRICE", taRightJustify}};
+  for (int i = 0; i < 8; ++i) {
+    const auto& c = columns[i];
+    const int left = kCustBorders[i] + 3;
+    const int cellWidth = kCustBorders[i + 1] - kCustBorders[i] - 6;
+    TQRLabel* heading = AddLabel(this, qrpPageHeader2, std::string("qrpLbl") + c.Name, c.Caption, left, 4);
+    heading->SetWidth(cellWidth);
+    heading->SetAlignment(c.Alignment);
+    TQRDBText* text = AddDBText(this, qrpSubDetail, std::string("qrpDBTxt") + c.Name, c.Source, c.Field, left, 2);
+    text->SetWidth(cellWidth);
+    text->SetAlignment(c.Alignment);
+  }
+  // Unit prices and discounts with two decimals, whatever the price decimals.
+  TReportFormats twoDecimals = Formats();
+  twoDecimals.PriceDecimals = 2;
+  upPrintAsQty(*static_cast<TQRCustomLabel*>(FindComponent("qrpDBTxtQty")), Formats());
+  upPrintAsPrice(*static_cast<TQRCustomLabel*>(FindComponent("qrpDBTxtUnit_Price")), twoDecimals);
+  upPrintAsPrice(*static_cast<TQRCustomLabel*>(FindComponent("qrpDBTxtDisc_Pct")), twoDecimals);
+  upPrintAsLineAmount(*static_cast<TQRCustomLabel*>(FindComponent("qrpDBTxtExt_Price")), Formats());
+  // The date and number print on a document's first line only.
+  qrpSubDetail->AfterPrint = [this](TQRBand*, bool Printed) {
+    if (!Printed) return;
+    static_cast<TQRCustomLabel*>(FindComponent("qrpDBTxtInvo_Date"))->SetVisible(false);
+    static_cast<TQRCustomLabel*>(FindComponent("qrpDBTxtInvo_No"))->SetVisible(false);
+  };
+
+  // Document footer: subtotal, discount, charges, the worked-out tax, total.
+  qrpGroupFooter = AddBand(this, qrpQuickReport, "qrpGroupFooter", rbGroupFooter, 92);
+  qrpGroupFooter->Frame().DrawTop = true;
+  const int amountLeft = kCustBorders[kCustAmountColumn] + 3;
+  const int amountWidth = kCustBorders[kCustAmountColumn + 1] - kCustBorders[kCustAmountColumn] - 6;
+  const struct {
+    const char* Label;
+    const char* Caption;
+    const char* Amount;
+    const char* Field;  // nullptr: the worked-out tax
+  } footer[] = {{"qrpLblSubtotal", "Subtotal", "qrpDBTxtSubtotal", "SUBTOTAL"},
+                {"qrpLblDiscount", "Discount", "qrpDBTxtDisc_Amt", "DISC_AMT"},
+                {"qrpLblCharges", "Charges", "qrpDBTxtChar_Amt", "CHAR_AMT"},
+                {"qrpLblTax", "Tax ", "qrpLblTaxAmt", nullptr},
+                {"qrpLblTotal", "Total", "qrpDBTxtTotal", "TOTAL"}};
+  int top = 3;
+  for (const auto& f : footer) {
+    TQRLabel* label = AddLabel(this, qrpGroupFooter, f.Label, f.Caption, kCustBorders[5] + 3, top);
+    label->SetWidth(kCustBorders[7] - kCustBorders[5] - 6);
+    TQRCustomLabel* amount = nullptr;
+    if (f.Field != nullptr) {
+      amount = AddDBText(this, qrpGroupFooter, f.Amount, dbsrcInvohd, f.Field, amountLeft, top);
+      upPrintAsLineAmount(*amount, Formats());
+    } else {
+      amount = AddLabel(this, qrpGroupFooter, f.Amount, "", amountLeft, top);
+      amount->OnPrint = [this](TComponent*, std::string& Value) {
+        const TField* rate = dbtblInvohd->FieldByName("TAX_RATE");
+        Value = ufLineAmountText(ufWorkedOutTax(ufListMoney(*dbtblInvohd, "SUBTOTAL"),
+                                                ufListMoney(*dbtblInvohd, "DISC_AMT"),
+                                                rate->IsNull() ? 0 : rate->AsFloat()),
+                                 Formats());
+      };
+    }
+    amount->SetWidth(amountWidth);
+    amount->SetAlignment(taRightJustify);
+    top += 17;
+  }
+  if (Def.CreditMemo) qrpSubDetail->SetLinkBand(qrpGroupFooter);
+
+  qrpPageFooter = AddBand(this, qrpQuickReport, "qrpPageFooter", rbPageFooter, 20);
+  qrpPageFooter->Frame().DrawTop = true;
+  qrpPageFooter->BeforePrint = [this](TQRBand*, bool&) { qrpPageFooterBeforePrint(); };
+
+  qrpDetailLink = new TQRDetailLink(this, qrpQuickReport);
+  qrpDetailLink->SetName("qrpDetailLink");
+  qrpDetailLink->SetDataSource(dbsrcInvodt);
+  qrpDetailLink->SetDetailBand(qrpSubDetail);
+  qrpDetailLink->SetFooterBand(qrpGroupFooter);
+  qrpDetailLink->OnFilter = [this](bool& PrintRecord) { qrpDetailLinkFilter(PrintRecord); };
+  qrpQuickReport->BeforeDetail = [this](TComponent*) { qrpQuickReportBeforeDetail(); };
+
+  upTranslate();
+  static_cast<TQRSysData*>(FindComponent("qrpSysDate"))->SetText(ufTranslateText("Date :") + "  ");
+  upApplyOrder();
+  upFilterDocuments(*dbtblInvohd, Caption(), Def.Filter);
+  upOpenData(*dbtblInvohd);
+  if (Def.CreditMemo) {
+    upLinkDetail(*dbtblInvodt, *dbsrcInvohd, "INVOHD_ID");
+  } else {
+    dbtblInvodt->SetMasterFields("INVOHD_ID");
+    dbtblInvodt->SetMasterSource(dbsrcInvohd);
+    upOpenData(*dbtblInvodt);
+  }
+}
+
+void TCustomerDocListRpt::ResetTotals() {
+  upColumnRulesToFooter(*qrpQuickReport, ColumnRules, {qrpPageHeader, qrpPageFooter});
+  dbtblInvohd->First();
+  pages_.Start(dbtblInvohd->Eof() ? std::string() : dbtblInvohd->FieldByName("Cust_ID")->AsString());
+}
+
+void TCustomerDocListRpt::qrpDetailLinkFilter(bool& PrintRecord) {
+  PrintRecord = !dbtblInvodt->Eof() && (!dbtblInvodt->FieldByName("PART_NO")->AsString().empty() ||
+                                        dbtblInvodt->FieldByName("QTY")->AsFloat() != 0);
+}
+
+void TCustomerDocListRpt::qrpQuickReportBeforeDetail() {
+  // Every customer starts on a page of its own.
+  if (pages_.NextDocument(dbtblInvohd->FieldByName("Cust_ID")->AsString())) qrpQuickReport->NewPage();
+  static_cast<TQRCustomLabel*>(FindComponent("qrpDBTxtInvo_Date"))->SetVisible(true);
+  static_cast<TQRCustomLabel*>(FindComponent("qrpDBTxtInvo_No"))->SetVisible(true);
+}
+
+void TCustomerDocListRpt::qrpPageFooterBeforePrint() { pages_.PageFooter(dbtblInvohd->Eof()); }
+
+TCustomerInvoDetailRpt::TCustomerInvoDetailRpt(TComponent* AOwner)
+    : TCustomerDocListRpt(AOwner, kCustomerInvoDetail) {
+  SetName("CustomerInvoDetailRpt");
+}
+TCustomerCredMemoDetailRpt::TCustomerCredMemoDetailRpt(TComponent* AOwner)
+    : TCustomerDocListRpt(AOwner, kCustomerCredMemoDetail) {
+  SetName("CustomerCredMemoDetailRpt");
+}
+
 void upRegisterDocumentListReports() {
   RegisterReportClass("TInvoiceDetailRpt", [](TComponent* Owner) -> TForm* { return new TInvoiceDetailRpt(Owner); });
   RegisterReportClass("TCreditMemoDetailRpt",
@@ -220,6 +453,10 @@ void upRegisterDocumentListReports() {
                       [](TComponent* Owner) -> TForm* { return new TDebitMemoDetailRpt(Owner); });
   RegisterReportClass("TReceivingDetailRpt",
                       [](TComponent* Owner) -> TForm* { return new TReceivingDetailRpt(Owner); });
+  RegisterReportClass("TCustomerInvoDetailRpt",
+                      [](TComponent* Owner) -> TForm* { return new TCustomerInvoDetailRpt(Owner); });
+  RegisterReportClass("TCustomerCredMemoDetailRpt",
+                      [](TComponent* Owner) -> TForm* { return new TCustomerCredMemoDetailRpt(Owner); });
 }
 
 }  // namespace norvik

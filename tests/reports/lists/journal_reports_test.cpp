@@ -32,7 +32,7 @@ class JournalReportsTest : public ::testing::Test {
     EnsureTestApplication();
     upRegisterListReports();
     ProgramSettings().gAcctCash = "1110";
-    AddReportRow(ValueRow("CashJournal", "Date", "03/01/2026,03/31/2026"));
+    SetReportValue("CashJournal", "Date", "03/01/2026,03/31/2026");
   }
 
   const TPageModel& Run(const char* Key) {

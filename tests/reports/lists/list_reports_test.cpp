@@ -333,6 +333,113 @@ TEST_F(ListReportsTest, DocumentListsShowTheHeaderOnTheFirstLineAndTotalTheTax) 
   EXPECT_EQ(PrintedTexts(memos, "qrpLblTotal"), (std::vector<std::string>{"104.50"}));
 }
 
+TEST(ListReportRules, CustomerPagesCountFromOneForEachCustomer) {
+  TCustomerPages pages;
+  pages.Start("C1");
+  // Each step: a document of a customer (or "" for a page footer), then what
+  // the step answers (a new page is due) and the page number after it.
+  const struct {
+    const char* Customer;
+    bool AtEnd;
+    bool NewPage;
+    int Page;
+  } steps[] = {{"C1", false, false, 1}, {"", false, false, 2},  {"C1", false, false, 2}, {"", false, false, 3},
+               {"C2", false, true, 3},  {"", false, false, 1},  {"C2", false, false, 1}, {"", false, false, 2},
+               {"C1", false, true, 2},  {"", false, false, 1},  {"", true, false, 1}};
+  int step = 0;
+  for (const auto& s : steps) {
+    ++step;
+    if (*s.Customer != 0) {
+      EXPECT_EQ(pages.NextDocument(s.Customer), s.NewPage) << step;
+    } else {
+      pages.PageFooter(s.AtEnd);
+    }
+    EXPECT_EQ(pages.Page(), s.Page) << step;
+  }
+}
+
+// An invoice or credit memo (an id of two characters) of a customer with
+// Lines lines of one unit at 1.50, the first of them without item and
+// quantity when Blank.
+void AddCustomerDocument(const char* Id, const char* Type, const char* CustId, int Day, int Lines,
+                         bool Blank = false) {
+  AppendRow("INVOHD.DB", [&](TCTable& t) {
+    t.FieldByName("INVOHD_ID")->SetAsString(Id);
+    t.FieldByName("INVO_NO")->SetAsString(Id);
+    t.FieldByName("TRAN_TYPE")->SetAsString(Type);
+    t.FieldByName("INVO_DATE")->SetAsDateTime(EncodeDate(2026, 3, Day));
+    t.FieldByName("CUST_ID")->SetAsString(CustId);
+    t.FieldByName("CUST_NAME")->SetAsString(std::string("Customer ") + CustId);
+    t.FieldByName("SUBTOTAL")->SetAsCurrency(Currency(100));
+    t.FieldByName("DISC_AMT")->SetAsCurrency(Currency(10));
+    t.FieldByName("CHAR_AMT")->SetAsCurrency(Currency(2));
+    t.FieldByName("TAX_RATE")->SetAsFloat(5);
+    t.FieldByName("TOTAL")->SetAsCurrency(Currency::FromDouble(96.5));
+  });
+  for (int n = 1; n <= Lines; ++n) {
+    AppendRow("INVODT.DB", [&](TCTable& t) {
+      std::string line = std::to_string(n);
+      line.insert(0, 3 - line.size(), '0');
+      t.FieldByName("INVOHD_ID")->SetAsString(Id);
+      t.FieldByName("INVODT_ID")->SetAsString(std::string(Id).substr(0, 2) + line);
+      t.FieldByName("INVO_NO")->SetAsString(Id);
+      const bool blank = Blank && n == 1;
+      t.FieldByName("PART_NO")->SetAsString(blank ? "" : "P" + line);
+      t.FieldByName("PART_DESC")->SetAsString(blank ? "Note" : "Item " + line);
+      t.FieldByName("QTY")->SetAsFloat(blank ? 0 : 1);
+      t.FieldByName("UNIT_PRICE")->SetAsFloat(blank ? 0 : 1.5);
+      t.FieldByName("EXT_PRICE")->SetAsCurrency(blank ? Currency() : Currency::FromDouble(1.5));
+    });
+  }
+}
+
+TEST_F(ListReportsTest, CustomerInvoiceListNumbersEachCustomersPagesFromOne) {
+  for (const char* table : {"INVOHD.DB", "INVODT.DB"}) EmptyRows(table);
+  ProgramSettings().gDecimal = 2;
+  // Customer A: two invoices filling three pages, the first opening with a
+  // note line; then B's invoice without lines; a credit memo of A.
+  AddCustomerDocument("A1", "INVOICE", "A", 2, 70, true);
+  AddCustomerDocument("A2", "INVOICE", "A", 3, 60);
+  AddCustomerDocument("B1", "INVOICE", "B", 4, 0);
+  AddCustomerDocument("M1", "CREDITMEMO", "A", 5, 1);
+  const TPageModel& pages = Run("CustomerInvoDetail");
+  SaveListPreviews(pages, "customer_invoice_detail");
+  ASSERT_EQ(pages.PageCount(), 4);
+  EXPECT_EQ(PrintedTexts(pages, "qrpLblPageNo"),
+            (std::vector<std::string>{"Page No.: 1", "Page No.: 2", "Page No.: 3", "Page No.: 1"}));
+  EXPECT_EQ(PrintedTexts(pages, "qrpLblCustomerName"),
+            (std::vector<std::string>{"Customer Name : Customer A", "Customer Name : Customer A",
+                                      "Customer Name : Customer A", "Customer Name : Customer B"}));
+  // The note line is left out; date and number print on each document's first line.
+  const std::vector<std::string> items = PrintedTexts(pages, "qrpDBTxtPart_No");
+  ASSERT_EQ(items.size(), 129u);
+  EXPECT_EQ(items.front(), "P002");
+  EXPECT_EQ(PrintedTexts(pages, "qrpDBTxtInvo_No"), (std::vector<std::string>{"A1", "A2"}));
+  EXPECT_EQ(PrintedTexts(pages, "qrpDBTxtInvo_Date"), (std::vector<std::string>{"3/2/2026", "3/3/2026"}));
+  EXPECT_EQ(PrintedText(pages, 1, "qrpSubDetail", "qrpDBTxtUnit_Price"), "1.50");
+  // Every invoice has its footer, B's on its own page without a line.
+  EXPECT_EQ(BandPages(pages, "qrpGroupFooter"), (std::vector<int>{2, 3, 4}));
+  EXPECT_EQ(pages.Page(4).BandCount("qrpSubDetail"), 0);
+  EXPECT_EQ(PrintedTexts(pages, "qrpLblTaxAmt"), (std::vector<std::string>{"4.50", "4.50", "4.50"}));
+  EXPECT_EQ(PrintedTexts(pages, "qrpDBTxtChar_Amt"), (std::vector<std::string>{"2.00", "2.00", "2.00"}));
+  EXPECT_EQ(PrintedTexts(pages, "qrpDBTxtTotal"), (std::vector<std::string>{"96.50", "96.50", "96.50"}));
+}
+
+TEST_F(ListReportsTest, CustomerCreditMemoListPrintsFootersAlsoWithoutAnyLine) {
+  for (const char* table : {"INVOHD.DB", "INVODT.DB"}) EmptyRows(table);
+  ProgramSettings().gDecimal = 2;
+  AddCustomerDocument("M1", "CREDITMEMO", "A", 2, 0);
+  AddCustomerDocument("M2", "CREDITMEMO", "B", 3, 0);
+  AddCustomerDocument("I1", "INVOICE", "A", 3, 0);
+  // No line at all: the lines stay unlinked and each memo prints its footer.
+  const TPageModel& pages = Run("CustomerCredMemoDetail");
+  EXPECT_EQ(PrintedTexts(pages, "qrpLblCustomerName"),
+            (std::vector<std::string>{"Customer Name : Customer A", "Customer Name : Customer B"}));
+  EXPECT_EQ(PrintedTexts(pages, "qrpLblPageNo"), (std::vector<std::string>{"Page No.: 1", "Page No.: 1"}));
+  EXPECT_EQ(PrintedTexts(pages, "qrpLblTaxAmt"), (std::vector<std::string>{"4.50", "4.50"}));
+  EXPECT_TRUE(PrintedTexts(pages, "qrpDBTxtPart_No").empty());
+}
+
 TEST_F(ListReportsTest, NoRecordShowsTheNoDataMessageAndNoOutput) {
   for (const char* table : {"Customer.DB", "VENDOR.DB", "JOURHD.DB", "JOURDT.DB", "CUR.DB", "POHD.DB", "PODT.DB",
                             "AUDITLOG.DB", "INVOHD.DB", "RECEHD.DB"}) {
@@ -340,7 +447,8 @@ TEST_F(ListReportsTest, NoRecordShowsTheNoDataMessageAndNoOutput) {
   }
   for (const char* key : {"CustomerList", "VendorList", "GeneralJournal", "CashJournal", "ListCashReceiptJournal",
                           "CurrencyList", "UnshippedPurchaseOrderVendor", "UnshippedPurchaseOrderProduct", "AuditLog",
-                          "InvoiceDetail", "CreditMemoDetail", "DebitMemoDetail", "ReceivingDetail"}) {
+                          "InvoiceDetail", "CreditMemoDetail", "DebitMemoDetail", "ReceivingDetail",
+                          "CustomerInvoDetail", "CustomerCredMemoDetail"}) {
     answers_.Clear();
     OpenReportByName(key, true);
     EXPECT_TRUE(recorder_.Outputs.empty()) << key;

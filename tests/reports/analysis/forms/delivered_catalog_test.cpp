@@ -21,6 +21,7 @@
 #include "reporting/forms/report_select_form.h"
 #include "reporting/report_launch_table.h"
 #include "reports/ledger/forms/ledger_reports.h"
+#include "reports/lists/list_reports.h"
 #include "reports/receivables/forms/receivables_reports.h"
 #include "shell/shell_fixture.h"
 #include "support/render_log.h"
@@ -51,6 +52,7 @@ class DeliveredCatalogTest : public AnalysisReportTest {
  protected:
   DeliveredCatalogTest() {
     EnsureShellApplication();
+    upRegisterListReports();
     upRegisterLedgerReports();
     upRegisterReceivablesReports();
   }
