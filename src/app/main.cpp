@@ -32,6 +32,7 @@
 #include "reports/bank/forms/bank_reconciliation_report.h"
 #include "reports/statements/forms/customer_statements.h"
 #include "reports/payments/forms/payment_reports.h"
+#include "reports/lists/list_reports.h"
 
 namespace {
 
@@ -80,5 +81,6 @@ int main(int argc, char** argv) {
   norvik::upRegisterBankReports();
   norvik::upRegisterCustomerStatements();
   norvik::upRegisterPaymentReports();
+  norvik::upRegisterListReports();
   return norvik::RunProgram(options, services);
 }

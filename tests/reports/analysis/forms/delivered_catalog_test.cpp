@@ -23,6 +23,7 @@
 #include "reports/bank/forms/bank_reconciliation_report.h"
 #include "reports/ledger/forms/ledger_reports.h"
 #include "reports/payments/forms/payment_reports.h"
+#include "reports/lists/list_reports.h"
 #include "reports/receivables/forms/receivables_reports.h"
 #include "shell/shell_fixture.h"
 #include "support/render_log.h"
@@ -54,6 +55,7 @@ class DeliveredCatalogTest : public AnalysisReportTest {
  protected:
   DeliveredCatalogTest() {
     EnsureShellApplication();
+    upRegisterListReports();
     upRegisterLedgerReports();
     upRegisterReceivablesReports();
     upRegisterBankReports();
