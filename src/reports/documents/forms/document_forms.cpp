@@ -1,10 +1,10 @@
 #include "reports/documents/forms/document_forms.h"
 
 #include "reporting/forms/print_launcher.h"
-#include "reports/documents/forms/invoice_form.h"
 #include "reports/documents/forms/count_sheet_form.h"
 #include "reports/documents/forms/gov_invoice_form.h"
 #include "reports/documents/forms/slip_forms.h"
+#include "reports/documents/forms/invoice_form.h"
 
 namespace norvik {
 
