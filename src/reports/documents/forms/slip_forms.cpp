@@ -1,6 +1,7 @@
 #include "reports/documents/forms/slip_forms.h"
 
 #include "common/forms/dictionary.h"
+#include "common/forms/message_helpers.h"
 #include "common/program_settings.h"
 #include "engine/query/dataset/program_table.h"
 #include "platform/data/data_link.h"
@@ -314,6 +315,16 @@ void TCashReceiptJournalRpt::upBuildBands() {
 void TCashReceiptJournalRpt::qrpQuickReportBeforePrint(TComponent* Sender, bool& PrintReport) {
   TReportForm::qrpQuickReportBeforePrint(Sender, PrintReport);
   if (!PrintReport) return;
+  // Journals the record filter leaves out count as none: without one that
+  // prints, the run says so instead of printing an empty voucher.
+  bool any = false;
+  for (dbtblJourhd->First(); !any && !dbtblJourhd->Eof(); dbtblJourhd->Next()) qrpQuickReportFilter(any);
+  dbtblJourhd->First();
+  if (!any) {
+    ufInform(ufTranslateText("There is no data  to display"));
+    PrintReport = false;
+    return;
+  }
   upColumnRulesToFooter(*qrpQuickReport, columnRules_, {qrpblnkPageHeader, qrpPageHeader1, qrpPageFooter});
   pages_.Start();
 }
