@@ -239,8 +239,9 @@ void TCashReceiptJournalRpt::upBuildBands() {
   company->SetFont(ufSlipBoldFont(14));
   company->SetHeight(24);
   company->OnPrint = [this](TComponent* Sender, std::string& Value) { qrpLblCompanyNamePrint(Sender, Value); };
-  upSlipText(this, band, "qrpDBTxtJour_Type_Desc", dbsrcJourhd, "Jour_Type_Desc", 0, 28, width, taCenter)
-      ->SetFont(ufSlipBoldFont(11));
+  TQRDBText* type = upSlipText(this, band, "qrpDBTxtJour_Type_Desc", dbsrcJourhd, "Jour_Type_Desc", 0, 26, width, taCenter);
+  type->SetFont(ufSlipBoldFont(11));
+  type->SetHeight(20);
   upSlipLabel(this, band, "qrpLblJour_No", "Journal No.", 0, 52, 90);
   upSlipText(this, band, "qrpDBTxtJour_No", dbsrcJourhd, "Jour_No", 90, 52, 150);
   upSlipLabel(this, band, "qrpLblJour_Date", "Journal Date", 250, 52, 90);

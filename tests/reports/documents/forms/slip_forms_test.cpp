@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -279,6 +280,9 @@ TEST_F(SlipFormsTest, TheLauncherCodesPrintTheOneRecordAndNothingWhenItIsFiltere
     ASSERT_EQ(output.Outputs.size(), 1u);
     EXPECT_EQ(PrintedTexts(output.Outputs[0].Pages, c.control), std::vector<std::string>{c.text});
     if (c.code == 'J') EXPECT_EQ(output.Outputs[0].PrinterName, "JournalJet");
+    if (const char* folder = std::getenv("NORVIK_SCREENSHOT_DIR")) {
+      output.Outputs[0].WritePdf(std::string(folder) + "/slip-" + std::string(1, c.code) + ".pdf");
+    }
     EXPECT_TRUE(answers_.Texts().empty());
   }
 }
