@@ -37,25 +37,25 @@ TDataSource* NewSlipSource(TComponent* Owner, const char* Name, TDataSet* DataSe
 }
 
 // A lookup table that follows the header on one key field.
-void upFollowHeader(TCTable& Table, TDataSource& Header, const char* Field) {
+void upSlipFollowHeader(TCTable& Table, TDataSource& Header, const char* Field) {
   Table.SetIndexFieldNames(Field);
   Table.SetMasterFields(Field);
   Table.SetMasterSource(&Header);
 }
 
-std::string TranslatePhrase(std::string_view English) { return ufTranslateText(English); }
+std::string ufSlipPhrase(std::string_view English) { return ufTranslateText(English); }
 
-Currency MoneyField(const TCTable& Table, const char* Name) {
+Currency ufSlipMoney(const TCTable& Table, const char* Name) {
   TField* field = Table.FindField(Name);
   return field == nullptr || field->IsNull() || Table.Eof() ? Currency() : field->AsCurrency();
 }
 
 // A caption followed by " : " when it prints.
-void upWithColon(TQRLabel* Label) {
+void upSlipColon(TQRLabel* Label) {
   Label->OnPrint = [](TComponent*, std::string& Value) { Value += " : "; };
 }
 
-int PrintWidth(const TQuickReport& Report) {
+int ufSlipPrintWidth(const TQuickReport& Report) {
   return static_cast<int>(Report.PageWidth() - Report.Page().LeftMargin - Report.Page().RightMargin);
 }
 
@@ -73,12 +73,12 @@ TReceiptRpt::TReceiptRpt(TComponent* AOwner) : TReportForm(AOwner, "Receipt") {
   dbtblArphd->SetIndexName("CUST_ID");
   dbsrcArphd = NewSlipSource(this, "dbsrcArphd", dbtblArphd);
   dbtblCustomer = NewSlipTable(this, "dbtblCustomer", "CUSTOMER.DB");
-  upFollowHeader(*dbtblCustomer, *dbsrcArphd, "CUST_ID");
+  upSlipFollowHeader(*dbtblCustomer, *dbsrcArphd, "CUST_ID");
   dbsrcCustomer = NewSlipSource(this, "dbsrcCustomer", dbtblCustomer);
   qrpQuickReport->SetDataSource(dbsrcArphd);
   qrpQuickReport->SetReportTitle("Official Receipt");
 
-  const int width = PrintWidth(*qrpQuickReport);
+  const int width = ufSlipPrintWidth(*qrpQuickReport);
   qrpblnkPageHeader = AddBand(this, qrpQuickReport, "qrpblnkPageHeader", rbPageHeader, 0);
   qrpPageHeader = AddBand(this, qrpQuickReport, "qrpPageHeader", rbPageHeader, 330);
   TQRBand* band = qrpPageHeader;
@@ -135,7 +135,7 @@ TReceiptRpt::TReceiptRpt(TComponent* AOwner) : TReportForm(AOwner, "Receipt") {
 void TReceiptRpt::qrpQuickReportBeforePrint(TComponent* Sender, bool& PrintReport) {
   TReportForm::qrpQuickReportBeforePrint(Sender, PrintReport);
   if (!PrintReport) return;
-  qrpLblSum->SetCaption(ufReceiptSumCaption(ProgramSettings().gCountry, TranslatePhrase));
+  qrpLblSum->SetCaption(ufReceiptSumCaption(ProgramSettings().gCountry, ufSlipPhrase));
   first_ = true;
 }
 
@@ -148,17 +148,17 @@ void TReceiptRpt::qrpQuickReportBeforeDetail(TComponent* /*Sender*/) {
 
 void TReceiptRpt::qrpPageHeaderBeforePrint(TQRBand* /*Sender*/, bool& /*PrintBand*/) {
   const TReceiptReference reference =
-      ufReceiptReference(dbtblArphd->FieldByName("PAID_TYPE")->AsString(), TranslatePhrase);
+      ufReceiptReference(dbtblArphd->FieldByName("PAID_TYPE")->AsString(), ufSlipPhrase);
   qrpLblCheque->SetCaption(reference.Caption);
   qrpDBTxtRefNo1->SetLeft(reference.Left);
 }
 
 void TReceiptRpt::qrpLblMoneyStringPrint(TComponent* /*Sender*/, std::string& Value) {
-  Value = ufReceiptAmountWords(MoneyField(*dbtblArphd, "PAID_AMT"), TranslatePhrase);
+  Value = ufReceiptAmountWords(ufSlipMoney(*dbtblArphd, "PAID_AMT"), ufSlipPhrase);
 }
 
 void TReceiptRpt::qrpLblBeingPrint(TComponent* /*Sender*/, std::string& Value) {
-  Value = ufReceiptBeingText(dbtblArphd->FieldByName("NOTE")->AsString(), TranslatePhrase);
+  Value = ufReceiptBeingText(dbtblArphd->FieldByName("NOTE")->AsString(), ufSlipPhrase);
 }
 
 // ---- Journal voucher ----------------------------------------------------------------------
@@ -230,7 +230,7 @@ TCashReceiptJournalRpt::TCashReceiptJournalRpt(TComponent* AOwner) : TReportForm
 }
 
 void TCashReceiptJournalRpt::upBuildBands() {
-  const int width = PrintWidth(*qrpQuickReport);
+  const int width = ufSlipPrintWidth(*qrpQuickReport);
   qrpblnkPageHeader = AddBand(this, qrpQuickReport, "qrpblnkPageHeader", rbPageHeader, 24);
 
   qrpPageHeader1 = AddBand(this, qrpQuickReport, "qrpPageHeader1", rbPageHeader, 96);
@@ -298,7 +298,7 @@ void TCashReceiptJournalRpt::upBuildBands() {
   const int signTop = 80;
   std::vector<TQRShape*> lines;
   for (const TSignature& signature : kSignatures) {
-    upWithColon(upSlipLabel(this, band, signature.LabelName, signature.Caption, signature.LabelLeft, signTop,
+    upSlipColon(upSlipLabel(this, band, signature.LabelName, signature.Caption, signature.LabelLeft, signTop,
                             signature.LabelWidth));
     lines.push_back(
         upSlipHorzRule(this, band, signature.LineName, signature.LineLeft, signTop + 12, signature.LineWidth));
@@ -336,8 +336,8 @@ void TCashReceiptJournalRpt::qrpQuickReportFilter(bool& PrintRecord) {
   line.Exists = !dbtblJourdt->Eof();
   if (line.Exists) {
     line.JourNo = dbtblJourdt->FieldByName("Jour_No")->AsString();
-    line.Debit = MoneyField(*dbtblJourdt, "Debit_Amt");
-    line.Credit = MoneyField(*dbtblJourdt, "Credit_Amt");
+    line.Debit = ufSlipMoney(*dbtblJourdt, "Debit_Amt");
+    line.Credit = ufSlipMoney(*dbtblJourdt, "Credit_Amt");
   }
   PrintRecord = ufJournalVoucherPrints(line);
 }
@@ -345,8 +345,8 @@ void TCashReceiptJournalRpt::qrpQuickReportFilter(bool& PrintRecord) {
 void TCashReceiptJournalRpt::qrpQuickReportAfterDetail(TComponent* /*Sender*/) {
   // The footer this break prints still shows the previous journal's totals.
   if (pages_.NextDocument()) qrpQuickReport->NewPage();
-  totalDebit_ = MoneyField(*dbtblJourhd, "Total_Debit_Amt");
-  totalCredit_ = MoneyField(*dbtblJourhd, "Total_Credit_Amt");
+  totalDebit_ = ufSlipMoney(*dbtblJourhd, "Total_Debit_Amt");
+  totalCredit_ = ufSlipMoney(*dbtblJourhd, "Total_Credit_Amt");
 }
 
 void TCashReceiptJournalRpt::qrpPageFooterBeforePrint(TQRBand* /*Sender*/, bool& /*PrintBand*/) {
@@ -363,12 +363,12 @@ TBankSlipRpt::TBankSlipRpt(TComponent* AOwner, const TBankSlipDef& Def) : TRepor
   dbtblDeposit = NewSlipTable(this, "dbtblDeposit", "DEPOSIT.DB");
   dbsrcDeposit = NewSlipSource(this, "dbsrcDeposit", dbtblDeposit);
   dbtblBank = NewSlipTable(this, "dbtblBank", "BANK.DB");
-  upFollowHeader(*dbtblBank, *dbsrcDeposit, "BANK_ID");
+  upSlipFollowHeader(*dbtblBank, *dbsrcDeposit, "BANK_ID");
   dbsrcBank = NewSlipSource(this, "dbsrcBank", dbtblBank);
   qrpQuickReport->SetDataSource(dbsrcDeposit);
   qrpQuickReport->SetReportTitle(Def.Title);
 
-  const int width = PrintWidth(*qrpQuickReport);
+  const int width = ufSlipPrintWidth(*qrpQuickReport);
   qrpblnkPageHeader = AddBand(this, qrpQuickReport, "qrpblnkPageHeader", rbPageHeader, 24);
   qrpPageHeader = AddBand(this, qrpQuickReport, "qrpPageHeader", rbPageHeader, 260);
   TQRBand* band = qrpPageHeader;
@@ -388,11 +388,11 @@ TBankSlipRpt::TBankSlipRpt(TComponent* AOwner, const TBankSlipDef& Def) : TRepor
   }
   upSlipLabel(this, band, "qrpLblTranNo", Def.NumberCaption, 0, 128, 110);
   upSlipText(this, band, "qrpDBTxtTranNo", dbsrcDeposit, "TRAN_NO", 110, 128, 200);
-  upWithColon(upSlipLabel(this, band, "qrpLblDate", Def.DateCaption, width - 300, 128, 120));
+  upSlipColon(upSlipLabel(this, band, "qrpLblDate", Def.DateCaption, width - 300, 128, 120));
   upSlipText(this, band, "qrpDBTxtDate", dbsrcDeposit, "DATE", width - 180, 128, 180);
-  upWithColon(upSlipLabel(this, band, "qrpLblBank", Def.BankCaption, 0, 150, 110));
+  upSlipColon(upSlipLabel(this, band, "qrpLblBank", Def.BankCaption, 0, 150, 110));
   upSlipText(this, band, "qrpDBTxtBankName", dbsrcBank, "BANK_NAME", 110, 150, 330);
-  upWithColon(upSlipLabel(this, band, "qrpLblBankAcct", "Bank Account", width - 300, 150, 120));
+  upSlipColon(upSlipLabel(this, band, "qrpLblBankAcct", "Bank Account", width - 300, 150, 120));
   upSlipText(this, band, "qrpDBTxtBankAcctNo", dbsrcBank, "BANK_ACCT_NO", width - 180, 150, 180);
   // The amount under its title: the deposit's cash and check columns, or
   // the withdrawal's one.
@@ -409,7 +409,7 @@ TBankSlipRpt::TBankSlipRpt(TComponent* AOwner, const TBankSlipDef& Def) : TRepor
     upSlipBox(this, band, "qrpRec" + suffix + "Amount", left, 211, 201, 26);
     TQRDBText* amount = upSlipText(this, band, name, dbsrcDeposit, "AMOUNT", left + 4, 217, 192, taRightJustify);
     amount->OnPrint = [this](TComponent*, std::string& Value) {
-      Value = ufSlipAmountText(MoneyField(*dbtblDeposit, "AMOUNT"), Formats());
+      Value = ufSlipAmountText(ufSlipMoney(*dbtblDeposit, "AMOUNT"), Formats());
     };
     left += 200;
     ++n;

@@ -36,11 +36,11 @@ TReportFormats SlipFormats() {
 }
 
 // A translator that marks what it translated.
-std::string Marked(std::string_view English) { return "<" + std::string(English) + ">"; }
+std::string SlipMarked(std::string_view English) { return "<" + std::string(English) + ">"; }
 
 TEST(SlipRulesTest, TheReceiptsCaptionsFollowTheCountryAndThePayType) {
-  EXPECT_EQ(ufReceiptSumCaption(kCountryMalaysia, Marked), "The sum of RINGGIT");
-  EXPECT_EQ(ufReceiptSumCaption(0, Marked), "<The sum of>");
+  EXPECT_EQ(ufReceiptSumCaption(kCountryMalaysia, SlipMarked), "The sum of RINGGIT");
+  EXPECT_EQ(ufReceiptSumCaption(0, SlipMarked), "<The sum of>");
   EXPECT_EQ(ufReceiptSumCaption(15, nullptr), "The sum of");
 
   struct Case {
@@ -54,11 +54,11 @@ TEST(SlipRulesTest, TheReceiptsCaptionsFollowTheCountryAndThePayType) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.paidType);
-    const TReceiptReference reference = ufReceiptReference(c.paidType, Marked);
+    const TReceiptReference reference = ufReceiptReference(c.paidType, SlipMarked);
     EXPECT_EQ(reference.Caption, c.caption);
     EXPECT_EQ(reference.Left, c.left);
   }
-  EXPECT_EQ(ufReceiptBeingText("Invoice 1001", Marked), "<Being Payment of> Invoice 1001");
+  EXPECT_EQ(ufReceiptBeingText("Invoice 1001", SlipMarked), "<Being Payment of> Invoice 1001");
 }
 
 TEST(SlipRulesTest, TheReceiptSpellsTheAbsoluteAmountUpperCased) {
@@ -133,7 +133,7 @@ TEST(GovInvoiceRulesTest, TwelveLinesPrintNineAndASummaryLineThatMakesUpTheSubto
   for (int n = 1; n <= 12; ++n) {
     SCOPED_TRACE(n);
     in.LineNo = n;
-    const TGovInvoiceLine line = ufGovInvoiceLine(in, Marked);
+    const TGovInvoiceLine line = ufGovInvoiceLine(in, SlipMarked);
     if (n < 10) {
       EXPECT_TRUE(line.Prints);
       EXPECT_EQ(line.ItemCode, "WIDGET");
@@ -155,7 +155,7 @@ TEST(GovInvoiceRulesTest, TwelveLinesPrintNineAndASummaryLineThatMakesUpTheSubto
   // Exactly ten lines print all ten as they are.
   in.LineCount = 10;
   in.LineNo = 10;
-  const TGovInvoiceLine tenth = ufGovInvoiceLine(in, Marked);
+  const TGovInvoiceLine tenth = ufGovInvoiceLine(in, SlipMarked);
   EXPECT_TRUE(tenth.Prints);
   EXPECT_EQ(tenth.ItemCode, "WIDGET");
   EXPECT_EQ(tenth.Amount, SlipCents(1000));
