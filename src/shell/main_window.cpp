@@ -220,6 +220,7 @@ TfrmMain::TfrmMain(TComponent* AOwner, TdbmMain& DataModule, TShellServices& Ser
   spbMain->OnClick = [this](TComponent* Sender) { spbMainClick(Sender); };
   spbLeft->OnClick = [this](TComponent* Sender) { spbRightClick(Sender); };
   spbRight->OnClick = [this](TComponent* Sender) { spbRightClick(Sender); };
+  spbSnapShot->OnClick = [this](TComponent* Sender) { upButtonClick(Sender); };
 
   BuildMenu();
   OnCreate = [this](TComponent* Sender) { FormCreate(Sender); };
@@ -390,8 +391,11 @@ void TfrmMain::upApplyMenuVisibility() {
   show("mnuCalCost", s.gCostingMethod == 2 || s.gCostingMethod == 3);
   // New and Delete Company stay in the File menu: without them a second
   // company could not be made or removed from within the program.
-  show("mnuSnapshot", false);
-  spbSnapShot->Hide();
+  // The snapshot is reached through this item and its button alone: they
+  // show once the snapshot window is there.
+  const bool snapshot = services_.Forms.Find("frmSnapShot") != nullptr;
+  show("mnuSnapshot", snapshot);
+  spbSnapShot->SetVisible(snapshot);
   if (taiwan) {
     show("mnuPaidType", false);
   } else if (MenuItem("mnuPaidType")->Enabled()) {

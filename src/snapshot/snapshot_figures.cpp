@@ -235,7 +235,15 @@ void TTableStateGuard::Restore() {
     if (table_->MasterSource() != masterSource_) table_->SetMasterSource(masterSource_);
     if (table_->MasterFields() != masterFields_) table_->SetMasterFields(masterFields_);
   }
-  if (dataSet_.Filter() != filter_) dataSet_.SetFilter(filter_);
+  if (dataSet_.Filter() != filter_) {
+    // The text kept is the one the table held, already rewritten: it goes
+    // back as it was, not through the program table's rewriting again.
+    if (table_ != nullptr) {
+      table_->TTesselTable::SetFilterText(filter_);
+    } else {
+      dataSet_.SetFilter(filter_);
+    }
+  }
   if (dataSet_.Filtered() != filtered_) dataSet_.SetFiltered(filtered_);
   if (dataSet_.Active() != wasOpen_) {
     if (wasOpen_) {
