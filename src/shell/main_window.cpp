@@ -214,6 +214,7 @@ TfrmMain::TfrmMain(TComponent* AOwner, TdbmMain& DataModule, TShellServices& Ser
   spbRight = fixedButton("spbRight", ">", alRight);
   spbLeft->SetWidth(20);
   spbRight->SetWidth(20);
+  spbSnapShot->SetWidth(64);  // room for its caption
   spbMain->Hide();
   spbSnapShot->Hide();
   spbExit->OnClick = [this](TComponent* Sender) { spbExitClick(Sender); };

@@ -16,7 +16,9 @@ TListView::TListView(TComponent* AOwner) : TWinControlT<QTreeWidget>(AOwner) {
   setSelectionMode(QAbstractItemView::SingleSelection);
   setAllColumnsShowFocus(true);
   // Grid lines between the cells, as the report style shows them.
-  setStyleSheet("QTreeView::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }");
+  setStyleSheet(
+      "QTreeView::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }"
+      "QTreeView::item:selected { background: palette(highlight); color: palette(highlighted-text); }");
   header()->setStretchLastSection(false);
 }
 

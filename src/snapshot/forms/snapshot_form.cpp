@@ -283,8 +283,9 @@ void TfrmSnapShot::FormCreate(TComponent*) {
     TTesselTable& settings = *main->DataModule().tblSysRsc;
     interval_ = ufSnapInterval(settings);
     multipleCurrency_ = ufSnapMultipleCurrency(settings);
-    main->ufScaleForm(this, TFontScaling::KeepFonts);
   }
+  // The figures keep their size (they are laid out for the smallest work
+  // area); the window takes the main window's work area.
   gSnapUpdating = false;
   if (QWidget* area = BoundsWidget()->parentWidget(); area != nullptr && FormStyle() == fsMDIChild) {
     SetBounds(0, 0, std::max(area->width() - 5, 200), std::max(area->height() - 5, 200));
@@ -491,6 +492,7 @@ void TfrmSnapShot::upSetupGrid(const std::string& LayoutKey) {
   if (main == nullptr) return;
   const TSnapGridLayout layout = ufSnapGridLayout(*main->DataModule().tblSysRsc, LayoutKey);
   grdDetailInfo->SetrSetupGrid(false);
+  grdDetailInfo->rUseColumns = false;
   grdDetailInfo->r_Fields = layout.Fields;
   grdDetailInfo->r_Displays = layout.Displays;
   grdDetailInfo->r_Sizes = layout.Sizes;

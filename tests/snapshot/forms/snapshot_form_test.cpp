@@ -233,6 +233,11 @@ TEST_F(SnapshotFormTest, DayAndMonthDrillDownsListTheDocumentsAndGiveTheTableBac
   for (invoices.First(); !invoices.Eof(); invoices.Next()) dates.push_back(ToString(invoices.FieldByName("TOTAL")->AsCurrency()));
   EXPECT_EQ(dates.size(), 2u);
   EXPECT_EQ(form->grdDetailInfo->r_Fields, "Invo_Date, Invo_No, Term, SubTotal, Total");
+  std::vector<std::string> columns;
+  for (int i = 0; i < form->grdDetailInfo->Columns().Count(); ++i) {
+    columns.push_back(form->grdDetailInfo->Columns()[i]->Title().Caption);
+  }
+  EXPECT_EQ(columns, (std::vector<std::string>{"Date", "Number", "Terms", "SubTotal", "Total"}));
   upScreenshotForm(form, "snapshot-detail");
   form->btnCloseDetail->Click();
   EXPECT_TRUE(form->pnlMain->Visible());
