@@ -2,6 +2,7 @@
 // has a benchmark of its own through the bank balances) over a generated
 // company, against SQLite computing the same sums from the same rows.
 //
+// Keys are plain numbers: the id fields hold six characters.
 // The books: N invoices of five lines (every second invoice's lines came
 // from a sales order), a receipt per invoice, N/2 orders (one in ten a
 // quotation), N/5 receivings of five lines with their purchase orders and
@@ -118,13 +119,15 @@ struct TSide {
     Engine.Open();
     Columns = std::move(Texts);
     std::string create = "CREATE TABLE " + Table + " (ID TEXT PRIMARY KEY, DAY INTEGER, AMT INTEGER";
-    std::string insert = "INSERT INTO " + Table + " VALUES (?, ?, ?";
+    std::string names = "ID, DAY, AMT";
+    std::string values = "?, ?, ?";
     for (const std::string& column : Columns) {
       create += ", " + column + " TEXT";
-      insert += ", ?";
+      names += ", " + column;
+      values += ", ?";
     }
     Db->Exec(create + ")");
-    Insert = Db->Statement(insert + ")");
+    Insert = Db->Statement("INSERT INTO " + Table + " (" + names + ") VALUES (" + values + ")");
   }
   ~TSide() { Engine.Close(); }
 
@@ -148,7 +151,7 @@ struct TSide {
   }
 };
 
-Currency Money(std::int64_t Whole) { return Currency(Whole); }
+Currency Money(int Whole) { return Currency(Whole); }
 
 // Writes the books on both sides.
 void WriteBooks(TSqlite& Db, int N) {
@@ -159,11 +162,11 @@ void WriteBooks(TSqlite& Db, int N) {
     TSide receipts(Db, "ARPHD", {});
     for (int d = 0; d < N; ++d) {
       const int day = d % kDays;
-      const std::string key = std::to_string(100000 + d);
+      const std::string key = std::to_string(d);
       heads.Add("INVOHD_ID", key, "INVO_DATE", day, "TOTAL", Money(500 + d % 50), {});
       for (int l = 0; l < 5; ++l) {
         const bool fromOrder = d % 2 == 0;
-        lines.Add("INVODT_ID", std::to_string(1000000 + d * 5 + l), "INVO_DATE", day, "EXT_PRICE", Money(100 + l),
+        lines.Add("INVODT_ID", std::to_string(d * 5 + l), "INVO_DATE", day, "EXT_PRICE", Money(100 + l),
                   {fromOrder ? "L" + std::to_string(d * 5 + l) : "", fromOrder || l == 0 ? "SO" : ""});
       }
       receipts.Add("ARPHD_ID", key, "PAID_DATE", std::min(day + 3, kDays - 1), "PAID_AMT", Money(400 + d % 7), {});
@@ -172,7 +175,7 @@ void WriteBooks(TSqlite& Db, int N) {
   {
     TSide orders(Db, "SOHD", {"TRAN_TYPE"});
     for (int d = 0; d < N / 2; ++d) {
-      orders.Add("SOHD_ID", std::to_string(200000 + d), "SO_DATE", (d * 2) % kDays, "SUBTOTAL", Money(1000 + d % 30),
+      orders.Add("SOHD_ID", std::to_string(d), "SO_DATE", (d * 2) % kDays, "SUBTOTAL", Money(1000 + d % 30),
                  {d % 10 == 0 ? "QU" : "SO"});
     }
   }
@@ -183,11 +186,11 @@ void WriteBooks(TSqlite& Db, int N) {
     TSide payments(Db, "APPHD", {});
     for (int d = 0; d < N / 5; ++d) {
       const int day = (d * 5) % kDays;
-      const std::string key = std::to_string(300000 + d);
+      const std::string key = std::to_string(d);
       heads.Add("RECEHD_ID", key, "RECE_DATE", day, "TOTAL", Money(800 + d % 40), {});
       for (int l = 0; l < 5; ++l) {
         const bool fromOrder = d % 3 != 0;
-        lines.Add("RECEDT_ID", std::to_string(3000000 + d * 5 + l), "RECE_DATE", day, "EXT_PRICE", Money(150 + l),
+        lines.Add("RECEDT_ID", std::to_string(d * 5 + l), "RECE_DATE", day, "EXT_PRICE", Money(150 + l),
                   {fromOrder ? "P" + std::to_string(d * 5 + l) : "", fromOrder ? "PO" : ""});
       }
       orders.Add("POHD_ID", key, "PO_DATE", day, "SUBTOTAL", Money(900 + d % 20), {"PO"});
@@ -201,7 +204,7 @@ void WriteBooks(TSqlite& Db, int N) {
     const char* accounts[] = {"1110", "1200", "2100", "3100", "4100", "5100", "6200", "7100", "8100", "9100", ""};
     sqlite3_stmt* credit = Db.Statement("UPDATE JOURDT SET CR = ? WHERE ID = ?");
     for (int j = 0; j < N * 4; ++j) {
-      const std::string key = std::to_string(4000000 + j);
+      const std::string key = std::to_string(j);
       const Currency debit = Money(j % 3 == 0 ? 0 : 10 + j % 90);
       const Currency creditAmount = Money(j % 3 == 1 ? 0 : 5 + j % 60);
       journal.Add("JourDt_Id", key, "Jour_Date", j % kDays, "Debit_Amt", debit,
@@ -343,7 +346,10 @@ void BM_SnapshotFigures(benchmark::State& State) {
         {"ratio", engineSeconds / sqliteSeconds}, {"engine_cpu_s", engineCpu}, {"sqlite_cpu_s", sqliteCpu},
         {"rows_match", same ? 1 : 0}};
     for (const auto& [name, value] : counters) State.counters[name] = value;
-    if (!same) State.SkipWithError(("the two sides gave other figures:" + differs).c_str());
+    if (!same) {
+      State.SkipWithError(("the two sides gave other figures:" + differs).c_str());
+      break;
+    }
     State.ResumeTiming();
   }
 }
