@@ -141,6 +141,10 @@ def targets(out, runs):
     rows.append(("Receipt over a customer's open invoices, saved, over SQLite's same reads and writes", "<= 1.5",
                  f"{float(m.group(1)):.2f}" if m else "failed", bool(m) and float(m.group(1)) <= 1.5,
                  "payments" if m else None))
+    # The financial snapshot's figures, against SQLite's same sums.
+    m = re.search(r"ratio=([\d.]+)", program_text(out, "bench_snapshot_bench"))
+    rows.append(("Financial snapshot's figures, over SQLite's same sums", "<= 1.5",
+                 f"{float(m.group(1)):.2f}" if m else "failed", bool(m) and float(m.group(1)) <= 1.5, None))
     # Long statements and filters: each shape under 0.5 s at 100,000 terms and
     # linear (time per term at 1M within 1.5x of that at 10k).
     m = re.search(r"statement shapes missed = (\d+) of (\d+); slowest at 100,000 terms = ([\d.]+) s; "

@@ -33,6 +33,7 @@
 #include "reports/statements/forms/customer_statements.h"
 #include "reports/payments/forms/payment_reports.h"
 #include "reports/lists/list_reports.h"
+#include "snapshot/forms/snapshot_form.h"
 
 namespace {
 
@@ -82,5 +83,6 @@ int main(int argc, char** argv) {
   norvik::upRegisterCustomerStatements();
   norvik::upRegisterPaymentReports();
   norvik::upRegisterListReports();
+  norvik::upRegisterSnapshotForms(services);
   return norvik::RunProgram(options, services);
 }

@@ -219,12 +219,14 @@ TfrmMain::TfrmMain(TComponent* AOwner, TdbmMain& DataModule, TShellServices& Ser
   spbRight = fixedButton("spbRight", ">", alRight);
   spbLeft->SetWidth(20);
   spbRight->SetWidth(20);
+  spbSnapShot->SetWidth(64);  // room for its caption
   spbMain->Hide();
   spbSnapShot->Hide();
   spbExit->OnClick = [this](TComponent* Sender) { spbExitClick(Sender); };
   spbMain->OnClick = [this](TComponent* Sender) { spbMainClick(Sender); };
   spbLeft->OnClick = [this](TComponent* Sender) { spbRightClick(Sender); };
   spbRight->OnClick = [this](TComponent* Sender) { spbRightClick(Sender); };
+  spbSnapShot->OnClick = [this](TComponent* Sender) { upButtonClick(Sender); };
 
   BuildMenu();
   OnCreate = [this](TComponent* Sender) { FormCreate(Sender); };
@@ -395,8 +397,11 @@ void TfrmMain::upApplyMenuVisibility() {
   show("mnuCalCost", s.gCostingMethod == 2 || s.gCostingMethod == 3);
   // New and Delete Company stay in the File menu: without them a second
   // company could not be made or removed from within the program.
-  show("mnuSnapshot", false);
-  spbSnapShot->Hide();
+  // The snapshot is reached through this item and its button alone: they
+  // show once the snapshot window is there.
+  const bool snapshot = services_.Forms.Find("frmSnapShot") != nullptr;
+  show("mnuSnapshot", snapshot);
+  spbSnapShot->SetVisible(snapshot);
   if (taiwan) {
     show("mnuPaidType", false);
   } else if (MenuItem("mnuPaidType")->Enabled()) {
