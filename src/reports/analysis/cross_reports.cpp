@@ -13,6 +13,7 @@ TTwoLevelReportDef SalesRepRegion() {
   def.Key = "SASalesRepRegion";
   def.Title = "Sales Analysis - By Sales Rep & Region";
   def.TitleLabel = "qrpLblReportTitle";
+  def.CentredPeriod = true;
   def.Query = {"dbqryInvohd",
                {"Select salesman.Sale_No, salesman.Sale_Name, salesman.Sale_ID,",
                 "invohd.SubTotal, invohd.Tran_Type, invohd.Region, invohd.Invo_Date", "From invohd , Salesman ",

@@ -7,7 +7,8 @@ namespace norvik {
 
 namespace {
 
-constexpr int kFigureWidth = 96;
+constexpr int kPartnerQtyWidth = 84;
+constexpr int kPartnerAmountWidth = 118;
 
 std::vector<TFigureColumn> PartnerFigures(TClassifier Side, bool TypeReport) {
   if (Side == TClassifier::Sales) {
@@ -41,7 +42,9 @@ TTwoLevelReportDef Partner(std::string Key, std::string Title, std::string Title
   def.OuterKeys = std::move(OuterKeys);
   def.LineKeys = std::move(LineKeys);
   def.Figures = PartnerFigures(Side, TypeReport);
-  def.FigureWidth = kFigureWidth;
+  for (TFigureColumn& figure : def.Figures) {
+    figure.Width = ufIsQuantity(figure.Figure) ? kPartnerQtyWidth : kPartnerAmountWidth;
+  }
   def.DetailBand = "qrpDetail";
   def.SubtotalKeyName = "qrpDBTxtBriefNameSfx";
   def.SubtotalKeyField = def.OuterField;
@@ -63,7 +66,7 @@ std::vector<TTwoLevelReportDef> MakePartnerDefs() {
         "'N') or ( Invodt.Part_Type = 'S') ) and ( Invohd.Tran_Type <> 'BEGBAL' )",
         "Order By Invodt.Part_No, Invodt.Cust_ID"}},
       TClassifier::Sales, false, {{"ItemNo", "Item No.", "Part_No", 200}, {"Description", "Description", "Part_Desc", 288}},
-      {{"Customer", "Customer", "CUST_NAME", 200}, {"CustomerNo", "Cust. No.", "CUST_NO", 88}});
+      {{"Customer", "Customer", "CUST_NAME", 126}, {"CustomerNo", "Cust. No.", "CUST_NO", 120}});
   // The item's mark stands in the customer-number column.
   product.SubtotalKeyName = "qrpDBTxtCustomerNoSfx";
   product.SubtotalKeyColumn = 1;
@@ -81,7 +84,7 @@ std::vector<TTwoLevelReportDef> MakePartnerDefs() {
         "Order By Inventor.Catagory, Invodt.Cust_ID"}},
       TClassifier::Sales, true,
       {{"ProductType", "Product Type", "Catagory", 200}, {"Unit", "Unit", "Unit_Meas", 88}},
-      {{"CustomerNo", "Customer No.", "CUST_NO", 88}, {"Customer", "Customer", "CUST_NAME", 200}});
+      {{"CustomerNo", "Customer No.", "CUST_NO", 96}, {"Customer", "Customer", "CUST_NAME", 150}});
   type.DetailBand = "qrpblnkDetail";
   type.SubtotalQuantities = false;
   defs.push_back(std::move(type));
@@ -98,7 +101,7 @@ std::vector<TTwoLevelReportDef> MakePartnerDefs() {
       TClassifier::Purchase, false,
       {{"ItemNo", "Item No.", "Part_No", 200}, {"Unit", "Unit", "Unit_Meas", 60},
        {"Description", "Description", "Part_Desc", 228}},
-      {{"VendorNo", "Vendor No.", "Vend_No", 88}, {"Vendor", "Vendor", "Vend_Name", 200}}));
+      {{"VendorNo", "Vendor No.", "Vend_No", 96}, {"Vendor", "Vendor", "Vend_Name", 150}}));
 
   defs.push_back(Partner(
       "PAProductTypeVendor", "Purchase Analysis - By Product Type & Vendor", "qrpLblFormPAProductTypeVendor",
@@ -112,7 +115,7 @@ std::vector<TTwoLevelReportDef> MakePartnerDefs() {
         "Recehd.Tran_Type <> 'AP EXPENSE' )",
         "Order By Inventor.Catagory, Recedt.Vend_ID"}},
       TClassifier::Purchase, true, {{"ProductType", "Product Type", "Catagory", 488}},
-      {{"VendorNo", "Vendor No.", "Vend_No", 88}, {"Vendor", "Vendor", "Vend_Name", 200}}));
+      {{"VendorNo", "Vendor No.", "Vend_No", 96}, {"Vendor", "Vendor", "Vend_Name", 150}}));
   return defs;
 }
 

@@ -43,15 +43,15 @@ std::vector<TProductReportDef> MakeProductDefs() {
   receiving.Landscape = true;
   receiving.Side = TClassifier::Purchase;
   receiving.GroupField = "PART_NO";
-  receiving.Keys = {{"PartNo", "Item No.", "PART_NO", 150},
-                    {"Description", "Description", "PART_DESC", 248},
-                    {"Unit", "Unit", "UNIT_MEAS", 60}};
+  receiving.Keys = {{"PartNo", "Item No.", "PART_NO", 130},
+                    {"Description", "Description", "PART_DESC", 208},
+                    {"Unit", "Unit", "UNIT_MEAS", 50}};
   receiving.Figures = {{"Quantity", "Receiving Quantity", TFigure::QtySold, "qrpDBTxtQuantity"},
                        {"Receiving", "Receiving Amount", TFigure::AmountSold, "qrpDBCalcReceiving"},
                        {"QtyDM", "DM Quantity", TFigure::QtyReturned, "qrpDBTxtQtyDM"},
                        {"DebitMemo", "Debit Memo Amount", TFigure::AmountReturned, "qrpDBCalcDebitMemo"},
                        {"Total", "Total", TFigure::SignedTotal, "qrpDBCalcTotal"}};
-  receiving.FigureWidth = 110;
+  receiving.FigureWidth = 124;
   receiving.AddAfterRow = true;
   return {sales, receiving};
 }

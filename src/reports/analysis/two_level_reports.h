@@ -47,6 +47,8 @@ struct TFigureColumn {
   TFigure Figure = TFigure::AmountSold;
   // The line cell's name where it is not "qrpDBCalc" + Word.
   std::string Cell{};
+  // The column's width; 0: the report's figure width.
+  int Width = 0;
 };
 
 struct TTwoLevelReportDef {
@@ -56,6 +58,8 @@ struct TTwoLevelReportDef {
   TReportQueryDef Query;
   bool CriteriaLines = true;
   bool Landscape = false;
+  // The period line centred under the title.
+  bool CentredPeriod = false;
   TClassifier Side = TClassifier::Sales;
   std::string OuterField;
   std::string InnerField;

@@ -1,5 +1,7 @@
 #include "reports/analysis/forms/analysis_report_form.h"
 
+#include <algorithm>
+
 #include "engine/query/dataset/tessel_query.h"
 #include "platform/data/data_link.h"
 #include "platform/print/bands.h"
@@ -179,6 +181,14 @@ void TAnalysisReportForm::upAddPageFooter(int Right) {
   qrpblnkPageFooter = AddBand(this, qrpQuickReport, "qrpblnkPageFooter", rbPageFooter, 20);
   TQRShape* rule = AddShape(this, qrpblnkPageFooter, "qrpbslHrzPageFooter", qrsHorLine, 0, 0, Right, 1);
   rule->Pen().Width = kBorderPen;
+}
+
+void TAnalysisReportForm::upCentrePeriod() {
+  constexpr int kPeriodTop = 28;
+  const int width = qrpLblTitle->Width();
+  qrpLblPeriod->SetBounds(0, kPeriodTop, width, 14);
+  qrpLblPeriod->SetAlignment(taCenter);
+  qrpPageHeader1->SetHeight(std::max(qrpPageHeader1->Height(), kPeriodTop + 16));
 }
 
 void TAnalysisReportForm::upSetLandscape() {

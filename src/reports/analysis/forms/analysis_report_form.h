@@ -89,6 +89,8 @@ class TAnalysisReportForm : public TReportForm {
                              const std::vector<std::string>& Captions, const std::vector<int>& Widths);
   // Landscape paper: the title band's title and right column move with the wider page.
   void upSetLandscape();
+  // The period line centred under the title instead of under the company name.
+  void upCentrePeriod();
 
  private:
   void BuildTitleBand(std::string_view Title, std::string_view TitleLabel);

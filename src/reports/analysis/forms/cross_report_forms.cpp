@@ -28,6 +28,7 @@ double CrossFourPlaces(double Qty) { return std::round(Qty * 10000) / 10000; }
 TCrossReportForm::TCrossReportForm(TComponent* AOwner, const TCrossReportDef& Def)
     : TAnalysisReportForm(AOwner, Def.Key, Def.Title, "qrpLblReportTitle"), def_(Def) {
   qrpLblComanyName->SetName(Def.CompanyLabel);
+  upCentrePeriod();
   upAddQuery(Def.Query);
   BuildBands();
   if (Def.Kind == TCrossKind::ByItem) {

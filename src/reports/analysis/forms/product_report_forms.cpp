@@ -12,6 +12,7 @@ namespace norvik {
 TProductReportForm::TProductReportForm(TComponent* AOwner, const TProductReportDef& Def)
     : TAnalysisReportForm(AOwner, Def.Key, Def.Title, "qrpLblReportTitle"), def_(Def) {
   if (Def.Landscape) upSetLandscape();
+  upCentrePeriod();
   qrpLblComanyName->SetName(Def.CompanyLabel);
   upAddQuery(Def.Query);
   BuildBands();
@@ -29,7 +30,7 @@ void TProductReportForm::BuildBands() {
   for (const TFigureColumn& figure : def_.Figures) {
     words.push_back(figure.Word);
     captions.push_back(figure.Caption);
-    widths.push_back(def_.FigureWidth);
+    widths.push_back(figure.Width != 0 ? figure.Width : def_.FigureWidth);
   }
   upAddColumnTitles(words, captions, widths);
   const std::vector<int> lefts = ufColumnLefts(widths);
@@ -56,11 +57,12 @@ void TProductReportForm::BuildBands() {
   for (std::size_t c = 0; c < def_.Figures.size(); ++c) {
     const TFigureColumn& figure = def_.Figures[c];
     const int left = lefts[def_.Keys.size() + c];
-    upAddCalcCell(qrpGroupFooter, figure.Cell, left, def_.FigureWidth, false)->OnPrint =
+    const int width = widths[def_.Keys.size() + c];
+    upAddCalcCell(qrpGroupFooter, figure.Cell, left, width, false)->OnPrint =
         [this, &figure](TComponent*, std::string& Value) {
           Value = ufFigureText(figure.Figure, sums_.Group(), TValueFormat::Amount, Formats());
         };
-    upAddCalcCell(qrpSummary, figure.Cell + "Sfx", left, def_.FigureWidth, true)->OnPrint =
+    upAddCalcCell(qrpSummary, figure.Cell + "Sfx", left, width, true)->OnPrint =
         [this, &figure](TComponent*, std::string& Value) {
           Value = ufFigureText(figure.Figure, sums_.Total(), TValueFormat::Total, Formats());
         };

@@ -15,6 +15,7 @@ namespace norvik {
 TTwoLevelReportForm::TTwoLevelReportForm(TComponent* AOwner, const TTwoLevelReportDef& Def)
     : TAnalysisReportForm(AOwner, Def.Key, Def.Title, Def.TitleLabel), def_(Def) {
   if (Def.Landscape) upSetLandscape();
+  if (Def.CentredPeriod) upCentrePeriod();
   upAddQuery(Def.Query);
   if (Def.LineKeysFromCustomer) {
     dbtblCustomer = new TCTable(this);
@@ -53,7 +54,7 @@ void TTwoLevelReportForm::BuildBands() {
   for (const TFigureColumn& figure : def_.Figures) {
     words.push_back(figure.Word);
     captions.push_back(figure.Caption);
-    widths.push_back(def_.FigureWidth);
+    widths.push_back(figure.Width != 0 ? figure.Width : def_.FigureWidth);
   }
   qrpPageHeader3 = upAddColumnTitles("qrpPageHeader3", words, captions, widths);
   const std::vector<int> lefts = ufColumnLefts(widths);
@@ -93,23 +94,24 @@ void TTwoLevelReportForm::BuildBands() {
   for (std::size_t c = 0; c < def_.Figures.size(); ++c) {
     const TFigureColumn& figure = def_.Figures[c];
     const int left = lefts[keyCount + c];
-    upAddCalcCell(qrpGroupFooter, "qrpDBCalc" + figure.Word, left, def_.FigureWidth, false)->OnPrint =
+    const int width = widths[keyCount + c];
+    upAddCalcCell(qrpGroupFooter, "qrpDBCalc" + figure.Word, left, width, false)->OnPrint =
         [this, &figure](TComponent*, std::string& Value) {
           Value = ufFigureText(figure.Figure, sums_.Group(0), TValueFormat::Amount, Formats());
         };
     const bool quantity = ufIsQuantity(figure.Figure);
     if (!quantity || def_.SubtotalQuantities) {
-      upAddCalcCell(qrpGroupFooter1, "qrpDBCalc" + figure.Word + "Sfx", left, def_.FigureWidth, false)->OnPrint =
+      upAddCalcCell(qrpGroupFooter1, "qrpDBCalc" + figure.Word + "Sfx", left, width, false)->OnPrint =
           [this, &figure](TComponent*, std::string& Value) {
             Value = ufFigureText(figure.Figure, sums_.Group(1), TValueFormat::Amount, Formats());
           };
     } else {
-      upAddCellBox(qrpGroupFooter1, left, def_.FigureWidth, false);
+      upAddCellBox(qrpGroupFooter1, left, width, false);
     }
     if (quantity) {
-      upAddCellBox(qrpSummary, left, def_.FigureWidth, true);
+      upAddCellBox(qrpSummary, left, width, true);
     } else {
-      upAddCalcCell(qrpSummary, "qrpDBCalc" + figure.Word + "Sfx1", left, def_.FigureWidth, true)->OnPrint =
+      upAddCalcCell(qrpSummary, "qrpDBCalc" + figure.Word + "Sfx1", left, width, true)->OnPrint =
           [this, &figure](TComponent*, std::string& Value) {
             Value = ufFigureText(figure.Figure, sums_.Total(), TValueFormat::Total, Formats());
           };

@@ -12,6 +12,8 @@
 #include "engine/query/dataset/program_table.h"
 #include "platform/data/field.h"
 #include "reporting/forms/print_launcher.h"
+#include "support/render_log.h"
+#include "support/temp_dir.h"
 
 namespace norvik::test {
 
@@ -39,6 +41,7 @@ class AnalysisLinesTest : public AnalysisReportTest {
     doc.TranType = TranType;
     doc.Date = AnalysisDay(3, documents_);
     doc.PartyId = PartyId;
+    doc.PartyName = PartyName(Kind, PartyId);
     doc.Region = Region;
     doc.SaleId = SaleId;
     for (const TAnalysisLine& line : Lines) {
@@ -81,6 +84,18 @@ class AnalysisLinesTest : public AnalysisReportTest {
     ReceivingLines(v1, "BEGBAL", {{"WIDGET", 9, 999}});
   }
 
+  // The name the party's master holds, as the entry forms copy it onto the header.
+  static std::string PartyName(TDocKind Kind, const std::string& Id) {
+    const bool sales = Kind == TDocKind::Sales;
+    TCTable table(nullptr);
+    upOpenCompanyTable(table, sales ? "CUSTOMER.DB" : "VENDOR.DB");
+    for (table.First(); !table.Eof(); table.Next()) {
+      if (table.FieldByName(sales ? "CUST_ID" : "VEND_ID")->AsString() == Id) {
+        return table.FieldByName(sales ? "CUST_NAME" : "VEND_NAME")->AsString();
+      }
+    }
+    return {};
+  }
   static void DeleteCustomer(const std::string& Id) {
     TCTable table(nullptr);
     upOpenCompanyTable(table, "CUSTOMER.DB");
@@ -91,6 +106,14 @@ class AnalysisLinesTest : public AnalysisReportTest {
         table.Next();
       }
     }
+  }
+  // The text of the one PDF page of the last report output.
+  std::string PdfText(const std::string& Name) {
+    TempDir dir;
+    recorder_.Outputs.back().WritePdf(dir.file(Name));
+    const std::vector<std::string> pages = PdfPageTexts(dir.file(Name));
+    EXPECT_EQ(pages.size(), 1U);
+    return pages.empty() ? std::string() : pages[0];
   }
   TPageModel PagesOf(const std::string& Key) {
     std::unique_ptr<TForm> form(CreateReportForm("T" + Key + "Rpt", nullptr));

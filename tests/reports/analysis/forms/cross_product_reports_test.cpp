@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "analysis_lines_fixture.h"
 #include "common/forms/dictionary.h"
 #include "common/program_settings.h"
@@ -56,6 +58,7 @@ TEST_P(SalesRepRegionTest, TotalIsTheSignedSumOfInvoicesAndCreditMemos) {
   EXPECT_EQ(PrintedTexts(model, "qrpLblAreaSfx"), Texts{"Total"});
   EXPECT_EQ(PrintedTexts(model, "qrpDBCalcTotal1Sfx1"), Texts{total});
   EXPECT_EQ(PrintedTexts(model, "qrpLblReportTitle"), Texts{"Sales Analysis - By Sales Rep & Region"});
+  SaveAnalysisPreviews(model, "sa_sales_rep_region");
 }
 
 INSTANTIATE_TEST_SUITE_P(MemoStoredNegativeOrPositive, SalesRepRegionTest, ::testing::Values(-30.0, 30.0));
@@ -69,7 +72,9 @@ TEST_F(CrossReportsTest, ListingsPrintEveryDocumentWithItsTypeAndRunningSums) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Key);
     const TPageModel model = PagesOf(c.Key);
-    EXPECT_EQ(PrintedTexts(model, "qrpDBTxtType").size(), 3U);
+    Texts names = PrintedTexts(model, "qrpDBTxtCustomer");
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (Texts{"Beta Stores", "Beta Stores", "Fixture Customer"}));
     Texts types = PrintedTexts(model, "qrpDBTxtType");
     std::sort(types.begin(), types.end());
     EXPECT_EQ(types, (Texts{"CASHSALE", "Credit Memo", "Invoice"}));
@@ -80,6 +85,7 @@ TEST_F(CrossReportsTest, ListingsPrintEveryDocumentWithItsTypeAndRunningSums) {
     EXPECT_EQ(PrintedTexts(model, "qrpDBCalcAmount"), Texts{"405.00"});
     EXPECT_EQ(PrintedTexts(model, "qrpDBCalcAmountSfx"), Texts{"405.00"});
     EXPECT_EQ(model.Dump().find("999"), std::string::npos);
+    SaveAnalysisPreviews(model, c.Key);
   }
 }
 
@@ -122,6 +128,7 @@ TEST_F(CrossReportsTest, ByItemAmountsRestartForEveryItemAndKey) {
   EXPECT_EQ(PrintedTexts(model, "qrpDBCalcAmount"), (Texts{"350.00", "100.00"}));
   EXPECT_EQ(PrintedTexts(model, "qrpDBCalcAmountSfx"), Texts{"450.00"});
   EXPECT_EQ(PrintedTexts(model, "qrpLblCompanyName").size(), 1U);
+  SaveAnalysisPreviews(model, "sa_region_product");
 
   TempDir dir;
   recorder_.Outputs.back().WritePdf(dir.file("sa_region_product.pdf"));
@@ -167,6 +174,11 @@ TEST_F(CrossReportsTest, SalesByProductSplitsTypesAndSumsThemSigned) {
   EXPECT_EQ(PrintedTexts(model, "qrpDBCalcTotal"), (Texts{"", "70.00"}));
   EXPECT_EQ(PrintedTexts(model, "qrpDBTxtInvoiceQuantitySfx"), Texts{"1.00"});
   EXPECT_EQ(PrintedTexts(model, "qrpDBCalcTotalSfx"), Texts{"70.00"});
+  SaveAnalysisPreviews(model, "sa_product");
+  const std::string pdf = PdfText("sa_product.pdf");
+  for (const char* text : {"Sales Analysis - By Product", "WIDGET", "100.00", "-30.00", "70.00", "Credit Memo"}) {
+    EXPECT_NE(pdf.find(text), std::string::npos) << text << "\n" << pdf;
+  }
   EXPECT_EQ(PrintedTexts(model, "qrpLblCompanyName").size(), 1U);
 }
 
@@ -190,6 +202,7 @@ TEST_F(CrossReportsTest, ReceivingByProductLeavesOutExpenseBillsAndOpeningBalanc
   EXPECT_EQ(dump.find("70.00"), std::string::npos);
   EXPECT_EQ(dump.find("999"), std::string::npos);
   EXPECT_EQ(PrintedTexts(model, "qrpLblComanyName").size(), 1U);
+  SaveAnalysisPreviews(model, "pa_pr_summary");
 }
 
 TEST_F(CrossReportsTest, SalesRepListFollowsTheFilterAndShowsNoDataWhenNothingPasses) {
@@ -203,6 +216,11 @@ TEST_F(CrossReportsTest, SalesRepListFollowsTheFilterAndShowsNoDataWhenNothingPa
     EXPECT_EQ(PrintedTexts(model, "qrpDBTxtArea"), (Texts{"EAST", "WEST"}));
     EXPECT_TRUE(PrintedTexts(model, "qrpLblPeriod").empty());
     EXPECT_EQ(PrintedTexts(model, "qrpLblForm4Taiwan"), Texts{"Sales Rep List"});
+    SaveAnalysisPreviews(model, "sales_rep_list");
+    const std::string pdf = PdfText("sales_rep_list.pdf");
+    for (const char* text : {"Sales Rep List", "Sam One", "Sue Two", "EAST", "WEST", "Home Phone"}) {
+      EXPECT_NE(pdf.find(text), std::string::npos) << text << "\n" << pdf;
+    }
   }
   StoreCriterion("SalesRepList", "SALE_NO", "=", "'NOBODY'", "Criteria9");
   TSalesRepListRpt report;

@@ -99,6 +99,12 @@ TEST_F(TwoLevelReportsTest, ProductCustomerTakesThePartnerFromTheCustomerMaster)
   EXPECT_EQ(PrintedTexts(model, "qrpDBCalcQtyReturnedSfx"), (Texts{"", "-3.00"}));
   EXPECT_EQ(PrintedTexts(model, "qrpDBCalcActualAmtSoldSfx"), (Texts{"50.00", "200.00"}));
   EXPECT_EQ(PrintedTexts(model, "qrpDBCalcActualAmtSoldSfx1"), Texts{"250.00"});
+  SaveAnalysisPreviews(model, "sa_product_customer");
+  const std::string pdf = PdfText("sa_product_customer.pdf");
+  for (const char* text : {"Sales Analysis-By Product & Customer", "<< WIDGET >>", "Beta Stores", "500.00",
+                           "-300.00", "250.00", "Actual Amount Sold"}) {
+    EXPECT_NE(pdf.find(text), std::string::npos) << text << "\n" << pdf;
+  }
 }
 
 TEST_F(TwoLevelReportsTest, ItemsWithoutCategoryFormOneGroupWithEmptyMarks) {
