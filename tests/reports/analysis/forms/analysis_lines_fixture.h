@@ -22,6 +22,8 @@ struct TAnalysisLine {
   double Qty = 0;
   double Amount = 0;
   std::string PartType = "I";
+  // The line's own type where it differs from its document's.
+  std::string LineType = {};
 };
 
 class AnalysisLinesTest : public AnalysisReportTest {
@@ -53,6 +55,7 @@ class AnalysisLinesTest : public AnalysisReportTest {
       row.Qty = line.Qty;
       row.ExtPrice = Currency::FromDouble(line.Amount);
       row.Extra = {{"UNIT_MEAS", Variant("EA")}};
+      if (!line.LineType.empty()) row.Extra.push_back({"TRAN_TYPE", Variant(line.LineType)});
       doc.SubTotal += row.ExtPrice;
       doc.Lines.push_back(row);
     }

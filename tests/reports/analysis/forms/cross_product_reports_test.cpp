@@ -182,6 +182,18 @@ TEST_F(CrossReportsTest, SalesByProductSplitsTypesAndSumsThemSigned) {
   EXPECT_EQ(PrintedTexts(model, "qrpLblCompanyName").size(), 1U);
 }
 
+// Where a query reads the type of the line and of its document, the line's own counts.
+TEST_F(CrossReportsTest, TheLinesOwnTypeClassifiesTheRow) {
+  const std::string c1 = company_.CustomerId();
+  SaleLines(c1, "INVOICE", {{"WIDGET", 3, 300}, {"WIDGET", -1, -100, "I", "CREDITMEMO"}});
+  const TPageModel product = PagesOf("SAProduct");
+  EXPECT_EQ(PrintedTexts(product, "qrpDBCalcInvoice"), Texts{"300.00"});
+  EXPECT_EQ(PrintedTexts(product, "qrpDBCalcCreditMemo"), Texts{"-100.00"});
+  const TPageModel region = PagesOf("SARegionDetail");
+  EXPECT_EQ(PrintedTexts(region, "qrpDBCalcAmountSold"), Texts{"300.00"});
+  EXPECT_EQ(PrintedTexts(region, "qrpDBCalcAmountReturned"), Texts{"-100.00"});
+}
+
 TEST_F(CrossReportsTest, ReceivingByProductLeavesOutExpenseBillsAndOpeningBalances) {
   const std::string v1 = company_.VendorId();
   ReceivingLines(v1, "RECEIVE", {{"WIDGET", 2, 20}});
