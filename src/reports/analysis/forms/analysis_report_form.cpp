@@ -1,5 +1,7 @@
 #include "reports/analysis/forms/analysis_report_form.h"
 
+#include <algorithm>
+
 #include "engine/query/dataset/tessel_query.h"
 #include "platform/data/data_link.h"
 #include "platform/print/bands.h"
@@ -102,17 +104,25 @@ std::vector<int> TAnalysisReportForm::ufColumnLefts(const std::vector<int>& Widt
 TQRBand* TAnalysisReportForm::upAddColumnTitles(const std::vector<std::string>& Words,
                                                 const std::vector<std::string>& Captions,
                                                 const std::vector<int>& Widths) {
+  qrpPageHeader2 = upAddColumnTitles("qrpPageHeader2", Words, Captions, Widths);
+  return qrpPageHeader2;
+}
+
+TQRBand* TAnalysisReportForm::upAddColumnTitles(std::string_view BandName, const std::vector<std::string>& Words,
+                                                const std::vector<std::string>& Captions,
+                                                const std::vector<int>& Widths) {
   const std::vector<int> lefts = ufColumnLefts(Widths);
-  qrpPageHeader2 = AddBand(this, qrpQuickReport, "qrpPageHeader2", rbPageHeader, 22);
+  TQRBand* band = AddBand(this, qrpQuickReport, BandName, rbPageHeader, 22);
+  const std::string suffix = FrameSuffix(BandName);
   // Thick rules above and below the titles, as wide as the columns.
-  for (const auto& [name, top] : {std::pair{"qrpbslHrzPageHeader2", 0}, std::pair{"qrpbslHrz1PageHeader2", 21}}) {
-    AddShape(this, qrpPageHeader2, name, qrsHorLine, 0, top, lefts.back(), 1)->Pen().Width = kBorderPen;
+  for (const auto& [name, top] :
+       {std::pair{"qrpbslHrz" + suffix, 0}, std::pair{"qrpbslHrz1" + suffix, 21}}) {
+    AddShape(this, band, name, qrsHorLine, 0, top, lefts.back(), 1)->Pen().Width = kBorderPen;
   }
   for (std::size_t i = 0; i < Words.size(); ++i) {
-    upAddLabelCell(qrpPageHeader2, "qrpLbl" + Words[i], Captions[i], lefts[i], Widths[i], true)
-        ->SetAlignment(taCenter);
+    upAddLabelCell(band, "qrpLbl" + Words[i], Captions[i], lefts[i], Widths[i], true)->SetAlignment(taCenter);
   }
-  return qrpPageHeader2;
+  return band;
 }
 
 TQRBand* TAnalysisReportForm::upAddLineBand(std::string_view Name, TQRBandType Type, int Right) {
@@ -171,6 +181,24 @@ void TAnalysisReportForm::upAddPageFooter(int Right) {
   qrpblnkPageFooter = AddBand(this, qrpQuickReport, "qrpblnkPageFooter", rbPageFooter, 20);
   TQRShape* rule = AddShape(this, qrpblnkPageFooter, "qrpbslHrzPageFooter", qrsHorLine, 0, 0, Right, 1);
   rule->Pen().Width = kBorderPen;
+}
+
+void TAnalysisReportForm::upCentrePeriod() {
+  constexpr int kPeriodTop = 28;
+  const int width = qrpLblTitle->Width();
+  qrpLblPeriod->SetBounds(0, kPeriodTop, width, 14);
+  qrpLblPeriod->SetAlignment(taCenter);
+  qrpPageHeader1->SetHeight(std::max(qrpPageHeader1->Height(), kPeriodTop + 16));
+}
+
+void TAnalysisReportForm::upSetLandscape() {
+  qrpQuickReport->Page().Orientation = poLandscape;
+  const int width = static_cast<int>(qrpQuickReport->PageWidth() - qrpQuickReport->Page().LeftMargin -
+                                     qrpQuickReport->Page().RightMargin);
+  qrpLblTitle->SetWidth(width);
+  for (const char* name : {"qrpSysDate", "qrpSysPageNumber"}) {
+    if (auto* side = dynamic_cast<TQRSysData*>(FindComponent(name))) side->SetLeft(width - side->Width());
+  }
 }
 
 }  // namespace norvik

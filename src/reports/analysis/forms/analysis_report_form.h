@@ -83,6 +83,15 @@ class TAnalysisReportForm : public TReportForm {
   // The empty bottom band.
   void upAddPageFooter(int Right);
 
+  // ---- Additions of the two-level and cross analyses -------------------------------------
+  // A further column-title band under its own name (qrpPageHeader3 ...).
+  TQRBand* upAddColumnTitles(std::string_view BandName, const std::vector<std::string>& Words,
+                             const std::vector<std::string>& Captions, const std::vector<int>& Widths);
+  // Landscape paper: the title band's title and right column move with the wider page.
+  void upSetLandscape();
+  // The period line centred under the title instead of under the company name.
+  void upCentrePeriod();
+
  private:
   void BuildTitleBand(std::string_view Title, std::string_view TitleLabel);
   int cellCount_ = 0;

@@ -2,6 +2,10 @@
 
 #include "reporting/forms/print_launcher.h"
 #include "reports/analysis/forms/summary_report_forms.h"
+#include "reports/analysis/forms/two_level_report_forms.h"
+#include "reports/analysis/forms/cross_report_forms.h"
+#include "reports/analysis/forms/product_report_forms.h"
+#include "reports/analysis/forms/salesrep_list_form.h"
 
 namespace norvik {
 
@@ -19,6 +23,22 @@ void upRegisterAnalysisReports() {
   Register<TSARegionSummaryRpt>("TSARegionSummaryRpt");
   Register<TSASalesRepSummaryRpt>("TSASalesRepSummaryRpt");
   Register<TPAVendorSummaryRpt>("TPAVendorSummaryRpt");
+  Register<TSACustomerDetailRpt>("TSACustomerDetailRpt");
+  Register<TSARegionDetailRpt>("TSARegionDetailRpt");
+  Register<TSASalesRepDetailRpt>("TSASalesRepDetailRpt");
+  Register<TPAVendorDetailRpt>("TPAVendorDetailRpt");
+  Register<TSAProductCustomerRpt>("TSAProductCustomerRpt");
+  Register<TSAProductTypeCustomerRpt>("TSAProductTypeCustomerRpt");
+  Register<TPAProductVendorRpt>("TPAProductVendorRpt");
+  Register<TPAProductTypeVendorRpt>("TPAProductTypeVendorRpt");
+  Register<TSASalesRepRegionRpt>("TSASalesRepRegionRpt");
+  Register<TSASalesRepCustomerRpt>("TSASalesRepCustomerRpt");
+  Register<TSASalesRepProductRpt>("TSASalesRepProductRpt");
+  Register<TSARegionCustomerRpt>("TSARegionCustomerRpt");
+  Register<TSARegionProductRpt>("TSARegionProductRpt");
+  Register<TSAProductRpt>("TSAProductRpt");
+  Register<TPAPrSummaryRpt>("TPAPrSummaryRpt");
+  Register<TSalesRepListRpt>("TSalesRepListRpt");
 }
 
 }  // namespace norvik
