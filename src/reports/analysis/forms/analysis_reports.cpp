@@ -2,6 +2,9 @@
 
 #include "reporting/forms/print_launcher.h"
 #include "reports/analysis/forms/summary_report_forms.h"
+#include "reports/analysis/forms/gross_profit_report_forms.h"
+#include "reports/analysis/forms/product_gross_profit_forms.h"
+#include "reports/analysis/forms/commission_report_form.h"
 
 namespace norvik {
 
@@ -19,6 +22,15 @@ void upRegisterAnalysisReports() {
   Register<TSARegionSummaryRpt>("TSARegionSummaryRpt");
   Register<TSASalesRepSummaryRpt>("TSASalesRepSummaryRpt");
   Register<TPAVendorSummaryRpt>("TPAVendorSummaryRpt");
+  Register<TGPACustomerRpt>("TGPACustomerRpt");
+  Register<TGPARegionRpt>("TGPARegionRpt");
+  Register<TGPASalesRepRpt>("TGPASalesRepRpt");
+  Register<TGPAInvoiceRpt>("TGPAInvoiceRpt");
+  Register<TGPAProductSummaryRpt>("TGPAProductSummaryRpt");
+  Register<TGPAProductDetailRpt>("TGPAProductDetailRpt");
+  Register<TGPAProductCustomerRpt>("TGPAProductCustomerRpt");
+  Register<TGPAProductSalesRepRpt>("TGPAProductSalesRepRpt");
+  Register<TCommissionReportRpt>("TCommissionReportRpt");
 }
 
 }  // namespace norvik
