@@ -97,12 +97,12 @@ void TCommissionReportRpt::BuildBands() {
     Value = ufPeriodText(ufTranslateText("Invoice date :") + " ", FromDate, ToDate, Formats());
   };
 
-  const std::vector<int> repWidths = {120, 300};
-  const std::vector<int> repLefts = ufColumnLefts(repWidths);
-  upAddColumnTitles({"SalesRepNo", "SalesRepName"}, {"Sales Rep. No.", "Sales Rep."}, repWidths);
   const std::vector<int> widths = {80, 80, 170, 100, 70, 60, 100};
   const std::vector<int> lefts = ufColumnLefts(widths);
   const int right = lefts.back();
+  const std::vector<int> repWidths = {120, right - 120};
+  const std::vector<int> repLefts = ufColumnLefts(repWidths);
+  upAddColumnTitles({"SalesRepNo", "SalesRepName"}, {"Sales Rep. No.", "Sales Rep."}, repWidths);
   qrpPageHeader3 = AddBand(this, qrpQuickReport, "qrpPageHeader3", rbPageHeader, kLineBandHeight + 4);
   const char* words[] = {"InvoiceNo", "InvoiceDate", "Customer", "CommissionableSales", "CommRates", "Curr", "CommAmt"};
   const char* captions[] = {"Invoice No.", "Date", "Customer", "Sales", "Rate", "Curr", "Comm Amt"};

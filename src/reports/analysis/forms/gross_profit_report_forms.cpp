@@ -62,8 +62,8 @@ std::vector<TGrossProfitKeyDef> KeyDefs() {
     def.DefaultIndex = "byCust_Name";
     def.Fill = {"Cust_ID", "CUST_ID", {{"Cust_No", "CUST_NO"}, {"Cust_Name", "CUST_NAME"}}, true, true,
                 TZeroShare::Empty};
-    def.Columns = Joined<TGrossProfitColumn>({ufTextColumn("CustomerName", "Customer", "CUST_NAME", 160),
-                          ufTextColumn("CustNo", "Customer No.", "CUST_NO", 80, TSummaryCell::TotalLabel)},
+    def.Columns = Joined<TGrossProfitColumn>({ufTextColumn("CustomerName", "Customer", "CUST_NAME", 150),
+                          ufTextColumn("CustNo", "Customer No.", "CUST_NO", 90, TSummaryCell::TotalLabel)},
                          MoneyColumns(TValueFormat::Currency));
     def.Columns.push_back(ufValueColumn("Margin", "Margin %", "MARGIN", TValueFormat::Fixed4, 80));
     def.Columns.push_back(ufValueColumn("Percent", "Percent", "PERCENT", TValueFormat::Fixed7, 80, TSummaryCell::Sum,

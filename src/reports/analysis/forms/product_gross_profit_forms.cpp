@@ -108,7 +108,7 @@ std::vector<TProductReportDef> ProductDefs() {
     def.MasterTable = "INVENTOR.DB";
     def.MasterLinkField = "INVENT_ID";
     def.HeaderColumns = {ufTextColumn("ItemNo", "Item No.", "PART_NO", 130),
-                         OnMaster(ufTextColumn("Description", "Description", "PART_DESC", 420))};
+                         OnMaster(ufTextColumn("Description", "Description", "PART_DESC", 200))};
     def.Columns = {WithFooter(ufTextColumn("InvoiceDate", "Invoice Date", "INVO_DATE", 100, S::TotalLabel),
                               S::KeyMark),
                    ufTextColumn("Customer", "Customer", "Cust_Name", 160),
@@ -140,9 +140,9 @@ std::vector<TProductReportDef> ProductDefs() {
     def.MasterTable = "Customer.DB";
     def.MasterLinkField = "Cust_ID";
     def.HeaderColumns = {ufTextColumn("PartNo", "Item No.", "Part_No", 130),
-                         ufTextColumn("Description", "Description", "Part_Desc", 420)};
-    def.Columns = {OnMaster(ufTextColumn("CustomerNo", "Customer No.", "CUST_NO", 70)),
-                   OnMaster(WithFooter(ufTextColumn("CustomerName", "Customer", "CUST_NAME", 120, S::TotalLabel),
+                         ufTextColumn("Description", "Description", "Part_Desc", 200)};
+    def.Columns = {OnMaster(ufTextColumn("CustomerNo", "Customer No.", "CUST_NO", 95)),
+                   OnMaster(WithFooter(ufTextColumn("CustomerName", "Customer", "CUST_NAME", 110, S::TotalLabel),
                                        S::KeyMark))};
     for (const TGrossProfitColumn& column : PairColumns(F::Total, S::Empty)) def.Columns.push_back(column);
     defs.push_back(def);
@@ -168,10 +168,10 @@ std::vector<TProductReportDef> ProductDefs() {
     def.DefaultIndex = "byPart_No";
     def.Fill = TProductFill::SalesRep;
     def.HeaderColumns = {ufTextColumn("PartNo", "Item No.", "Part_No", 130),
-                         ufTextColumn("Description", "Description", "PART_DESC", 420)};
+                         ufTextColumn("Description", "Description", "PART_DESC", 200)};
     def.KeyMarkBlanks = 2;
-    def.Columns = {ufTextColumn("AgentNo", "Sales Rep. No.", "Sale_No", 70),
-                   WithFooter(ufTextColumn("AgentName", "Sales Rep.", "SALE_NAME", 120, S::TotalLabel), S::KeyMark)};
+    def.Columns = {ufTextColumn("AgentNo", "Sales Rep. No.", "Sale_No", 95),
+                   WithFooter(ufTextColumn("AgentName", "Sales Rep.", "SALE_NAME", 110, S::TotalLabel), S::KeyMark)};
     // The item's average price is its amount over its quantity, not a sum of averages.
     for (const TGrossProfitColumn& column : PairColumns(F::Currency, S::Average)) def.Columns.push_back(column);
     defs.push_back(def);
@@ -193,9 +193,15 @@ const TWorkTableDef& StagingDef() {
   return def;
 }
 
-std::vector<int> ColumnWidths(const std::vector<TGrossProfitColumn>& Columns) {
+// The widths of Columns; with Right, the last one reaches it.
+std::vector<int> ColumnWidths(const std::vector<TGrossProfitColumn>& Columns, int Right = 0) {
   std::vector<int> widths;
   for (const TGrossProfitColumn& column : Columns) widths.push_back(column.Width);
+  if (Right > 0 && !widths.empty()) {
+    int others = 0;
+    for (std::size_t i = 0; i + 1 < widths.size(); ++i) others += widths[i];
+    widths.back() = std::max(widths.back(), Right - others);
+  }
   return widths;
 }
 
@@ -235,7 +241,7 @@ void TProductGrossProfitForm::BuildBands() {
   const std::vector<int> widths = ColumnWidths(def_.Columns);
   const std::vector<int> lefts = ufColumnLefts(widths);
   if (!def_.HeaderColumns.empty()) {
-    const std::vector<int> headerWidths = ColumnWidths(def_.HeaderColumns);
+    const std::vector<int> headerWidths = ColumnWidths(def_.HeaderColumns, lefts.back());
     // The item's titles stand above the line titles.
     const std::vector<int> headerLefts = ufColumnLefts(headerWidths);
     qrpPageHeader3 = AddBand(this, qrpQuickReport, "qrpPageHeader3", rbPageHeader, kLineBandHeight + 4);
@@ -271,12 +277,13 @@ void TProductGrossProfitForm::BuildBands() {
 }
 
 void TProductGrossProfitForm::BuildGroupBands(const std::vector<int>& Lefts) {
-  const std::vector<int> headerLefts = ufColumnLefts(ColumnWidths(def_.HeaderColumns));
-  qrpGroupHeader = upAddLineBand("qrpGroupHeader", rbGroupHeader, std::max(headerLefts.back(), Lefts.back()));
+  const std::vector<int> headerWidths = ColumnWidths(def_.HeaderColumns, Lefts.back());
+  const std::vector<int> headerLefts = ufColumnLefts(headerWidths);
+  qrpGroupHeader = upAddLineBand("qrpGroupHeader", rbGroupHeader, headerLefts.back());
   for (std::size_t i = 0; i < def_.HeaderColumns.size(); ++i) {
     const TGrossProfitColumn& column = def_.HeaderColumns[i];
     upAddTextCell(qrpGroupHeader, "qrpDBTxt" + column.Word, column.Master ? dbsrcMaster : dbsrcWork, column.Field,
-                  headerLefts[i], column.Width);
+                  headerLefts[i], headerWidths[i]);
   }
   qrpGroup = new TQRGroup(this, qrpQuickReport);
   qrpGroup->SetName("qrpGroup");

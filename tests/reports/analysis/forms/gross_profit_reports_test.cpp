@@ -46,8 +46,13 @@ class GrossProfitReportsTest : public AnalysisReportTest {
     doc.TranType = TranType;
     doc.Date = Date;
     doc.PartyId = CustId;
+    doc.PartyName = CustId == company_.CustomerId() ? "Fixture Customer" : "Beta Stores";
     doc.SaleId = SaleId;
-    for (const TDocLineRow& line : Lines) doc.SubTotal += line.ExtPrice;
+    for (TDocLineRow& line : Lines) {
+      doc.SubTotal += line.ExtPrice;
+      // The items of the fixture, whose descriptions the reports read from the item master.
+      if (line.PartNo == "WIDGET" || line.PartNo == "BOLT") line.InventId = company_.ItemId(line.PartNo);
+    }
     doc.Lines = std::move(Lines);
     rows_.Document(TDocKind::Sales, doc);
   }
@@ -103,6 +108,24 @@ TEST_F(GrossProfitReportsTest, CustomerLinesMarginsSharesAndTotals) {
   const TPageModel again = Pages(report);
   EXPECT_EQ(PrintedTexts(again, "qrpDBTxtCustNo"), (Texts{"C001", "C002"}));
   EXPECT_EQ(PrintedTexts(again, "qrpDBCalcPercent"), Texts{"100.00"});
+}
+
+TEST_F(GrossProfitReportsTest, TheStoredPeriodLimitsTheDocuments) {
+  TwoCustomers();
+  Sale(company_.CustomerId(), "INVOICE", 999, AnalysisDay(4, 20));
+  TCTable table(nullptr);
+  table.SetDatabaseName(kCompanyDatabase);
+  table.SetTableName(kReportTable);
+  table.Open();
+  ASSERT_TRUE(table.Locate("RscFormName;RscCriteriaType", Variant::FromArray({Variant("GPACustomer"), Variant("DATERANGE")}),
+                           {}));
+  table.Edit();
+  table.FieldByName("RscParaMemo")->SetAsString("03/01/2026,03/31/2026");
+  table.Post();
+  TGPACustomerRpt report;
+  const TPageModel model = Pages(report);
+  EXPECT_EQ(PrintedTexts(model, "qrpDBTxtSalesAmount"), (Texts{"200.00", "800.00"}));
+  EXPECT_EQ(PrintedTexts(model, "qrpLblPeriod"), Texts{"Period : 3/1/2026 ~ 3/31/2026"});
 }
 
 TEST_F(GrossProfitReportsTest, ZeroSalesZeroTotalAndNegativeTotals) {
@@ -200,6 +223,8 @@ TEST_F(GrossProfitReportsTest, ItemAndCustomerCutAveragesLinesAndSortsItemsDown)
   const TPageModel model = Pages(report);
   EXPECT_EQ(PrintedTexts(model, "qrpDBTxtPartNo"), (Texts{"WIDGET", "BOLT"}));
   EXPECT_EQ(PrintedTexts(model, "qrpDBTxtCustomerNo"), (Texts{"C001", "C002", "C001"}));
+  EXPECT_EQ(PrintedTexts(model, "qrpDBTxtCustomerName"), (Texts{"Fixture Customer", "Beta Stores", "Fixture Customer"}));
+  EXPECT_EQ(PrintedTexts(model, "qrpDBTxtDescription"), (Texts{"Widget", "Bolt"}));
   EXPECT_EQ(PrintedTexts(model, "qrpDBTxtAveragePrice"), (Texts{"15.00", "5.00", ""}));
   EXPECT_EQ(PrintedTexts(model, "qrpDBTxtTotalQuantity"), (Texts{"10.00", "4.00", ""}));
   EXPECT_EQ(PrintedTexts(model, "qrpDBTxtTotalAmount"), (Texts{"190.00", "20.00", ""}));
@@ -233,11 +258,14 @@ TEST_F(GrossProfitReportsTest, ItemSummaryDetailAndSalesRepCuts) {
   EXPECT_EQ(PrintedTexts(bySummary, "qrpDBTxtGrossProfit"), (Texts{"4.00", "128.00"}));
   EXPECT_EQ(PrintedTexts(bySummary, "qrpDBCalcPercent"), Texts{"100.00"});
   EXPECT_EQ(PrintedTexts(bySummary, "qrpLblDescriptionSfx"), Texts{"Total"});
+  EXPECT_EQ(PrintedTexts(bySummary, "qrpDBTxtDescription"), (Texts{"Bolt", "Widget"}));
 
   // Lines of an item from the lowest gross profit up, whatever their dates.
   TGPAProductDetailRpt detail;
   const TPageModel byLine = Pages(detail);
   EXPECT_EQ(PrintedTexts(byLine, "qrpDBTxtItemNo"), (Texts{"BOLT", "WIDGET"}));
+  EXPECT_EQ(PrintedTexts(byLine, "qrpDBTxtDescription"), (Texts{"Bolt", "Widget"}));
+  EXPECT_EQ(PrintedTexts(byLine, "qrpDBTxtCustomer")[0], "Fixture Customer");
   EXPECT_EQ(PrintedTexts(byLine, "qrpDBTxtGrossProfit"), (Texts{"4.00", "-2.00", "4.00", "126.00"}));
   EXPECT_EQ(PrintedTexts(byLine, "qrpDBTxtInvoiceDateSfx"), (Texts{"<< BOLT >>", "<< WIDGET >>"}));
   EXPECT_EQ(PrintedTexts(byLine, "qrpDBCalcQty"), (Texts{"2.00", "12.00"}));
@@ -251,6 +279,8 @@ TEST_F(GrossProfitReportsTest, ItemSummaryDetailAndSalesRepCuts) {
   EXPECT_EQ(PrintedTexts(byRep, "qrpDBCalcAveragePrice"), (Texts{"3.00", "16.67"}));
   EXPECT_EQ(PrintedTexts(byRep, "qrpDBTxtAgentNameSfx"), (Texts{"<<  BOLT  >>", "<<  WIDGET  >>"}));
   EXPECT_EQ(PrintedTexts(byRep, "qrpDBCalcTotalAmountSfx"), Texts{"206.00"});
+  SaveAnalysisPreviews(byRep, "gpa_product_salesrep");
+  SaveAnalysisPreviews(byLine, "gpa_product_detail");
 }
 
 TEST_F(GrossProfitReportsTest, AFailingFillEndsTheRunAndDeletesTheWorkTable) {
