@@ -9,10 +9,10 @@ namespace norvik {
 
 namespace {
 
-constexpr double kHundred = 100;
+constexpr double kGpHundred = 100;
 
 // A group's sums while its run lasts.
-struct TItemSums {
+struct TGpItemSums {
   Currency Sales;
   Currency RoundedCost;  // each line's cost rounded when added
   double FloatCost = 0;  // the lines' costs as floats
@@ -21,7 +21,7 @@ struct TItemSums {
   int Lines = 0;
 };
 
-void AddLine(TDataSet& Source, TItemSums& Sums, const char* SalesField = "Ext_Price") {
+void GpAddLine(TDataSet& Source, TGpItemSums& Sums, const char* SalesField = "Ext_Price") {
   const double qty = Source.FieldByName("Qty")->AsFloat();
   const double cost = qty * Source.FieldByName("Unit_Cost")->AsFloat();
   Sums.Sales += Source.FieldByName(SalesField)->AsCurrency();
@@ -33,21 +33,21 @@ void AddLine(TDataSet& Source, TItemSums& Sums, const char* SalesField = "Ext_Pr
   ++Sums.Lines;
 }
 
-void SetShare(TDataSet& Work, const char* Field, Currency GrossProfit, Currency Total, TZeroShare Zero) {
+void GpSetShare(TDataSet& Work, const char* Field, Currency GrossProfit, Currency Total, TZeroShare Zero) {
   if (const std::optional<double> share = ufGrossShare(GrossProfit, Total, Zero)) {
     Work.FieldByName(Field)->SetAsFloat(*share);
   }
 }
 
-std::string FieldText(TDataSet& Source, const char* Field) { return Source.FieldByName(Field)->AsString(); }
+std::string GpFieldText(TDataSet& Source, const char* Field) { return Source.FieldByName(Field)->AsString(); }
 
 // A run's key of two fields; the separator cannot occur in a key.
-std::string PairKey(TDataSet& Source, const char* First, const char* Second) {
-  return FieldText(Source, First) + '\x1f' + FieldText(Source, Second);
+std::string GpPairKey(TDataSet& Source, const char* First, const char* Second) {
+  return GpFieldText(Source, First) + '\x1f' + GpFieldText(Source, Second);
 }
 
 // Totals and average price of an item pair, written to the current Work row.
-void SetPairTotals(TDataSet& Work, const TItemSums& Sums, Currency Cost) {
+void GpSetPairTotals(TDataSet& Work, const TGpItemSums& Sums, Currency Cost) {
   Work.FieldByName("TOTAL_QUANTITY")->SetAsFloat(Sums.Qty);
   if (Sums.Lines != 0) Work.FieldByName("AVERAGE_PRICE")->SetAsFloat(Sums.PriceSum / Sums.Lines);
   Work.FieldByName("TOTAL_AMOUNT")->SetAsCurrency(Sums.Sales);
@@ -59,12 +59,12 @@ void SetPairTotals(TDataSet& Work, const TItemSums& Sums, Currency Cost) {
 
 double ufGrossMargin(Currency GrossProfit, Currency Sales) {
   if (Sales == Currency()) return 0;
-  return GrossProfit.ToDouble() / Sales.ToDouble() * kHundred;
+  return GrossProfit.ToDouble() / Sales.ToDouble() * kGpHundred;
 }
 
 std::optional<double> ufGrossShare(Currency GrossProfit, Currency Total, TZeroShare Zero) {
   if (Total == Currency()) return Zero == TZeroShare::Zero ? std::optional<double>(0.0) : std::nullopt;
-  return GrossProfit.ToDouble() / Total.ToDouble() * kHundred;
+  return GrossProfit.ToDouble() / Total.ToDouble() * kGpHundred;
 }
 
 Currency ufCostToCurrency(double Cost) { return Currency::FromDouble(Cost); }
@@ -126,7 +126,7 @@ void upFillGrossProfitByKey(TDataSet& Source, TDataSet& Work, const TGrossProfit
     Work.FieldByName("COST")->SetAsCurrency(row.Cost);
     Work.FieldByName("GROSS_PROFIT")->SetAsCurrency(gp);
     Work.FieldByName("MARGIN")->SetAsFloat(ufGrossMargin(gp, row.Sales));
-    if (Def.Percent) SetShare(Work, "PERCENT", gp, total, Def.ZeroTotal);
+    if (Def.Percent) GpSetShare(Work, "PERCENT", gp, total, Def.ZeroTotal);
     Work.Post();
   }
 }
@@ -137,17 +137,17 @@ void upFillProductSummary(TDataSet& Source, TDataSet& Work) {
     Currency Sales, Cost;
   };
   std::vector<TRow> rows;
-  TItemSums sums;
+  TGpItemSums sums;
   std::string inventId;
   upFoldRuns(
-      Source, [&] { return FieldText(Source, "Part_No"); },
+      Source, [&] { return GpFieldText(Source, "Part_No"); },
       [&] {
-        AddLine(Source, sums);
-        inventId = FieldText(Source, "Invent_ID");
+        GpAddLine(Source, sums);
+        inventId = GpFieldText(Source, "Invent_ID");
       },
       [&](const std::string& Key) {
         rows.push_back({Key, inventId, sums.Sales, ufCostToCurrency(sums.FloatCost)});
-        sums = TItemSums();
+        sums = TGpItemSums();
       });
   Currency total;
   for (const TRow& row : rows) total += row.Sales - row.Cost;
@@ -160,7 +160,7 @@ void upFillProductSummary(TDataSet& Source, TDataSet& Work) {
     Work.FieldByName("COST")->SetAsCurrency(row.Cost);
     Work.FieldByName("GROSS_PROFIT")->SetAsCurrency(gp);
     Work.FieldByName("MARGIN")->SetAsFloat(ufGrossMargin(gp, row.Sales));
-    SetShare(Work, "Percent", gp, total, TZeroShare::Zero);
+    GpSetShare(Work, "Percent", gp, total, TZeroShare::Zero);
     Work.Post();
   }
 }
@@ -170,10 +170,10 @@ void upFillProductDetail(TDataSet& Source, TDataSet& Work) {
     const double qty = Source.FieldByName("Qty")->AsFloat();
     const double unitCost = Source.FieldByName("Unit_Cost")->AsFloat();
     Work.Append();
-    Work.FieldByName("PART_NO")->SetAsString(FieldText(Source, "Part_No"));
-    Work.FieldByName("Invent_ID")->SetAsString(FieldText(Source, "Invent_ID"));
+    Work.FieldByName("PART_NO")->SetAsString(GpFieldText(Source, "Part_No"));
+    Work.FieldByName("Invent_ID")->SetAsString(GpFieldText(Source, "Invent_ID"));
     Work.FieldByName("INVO_DATE")->SetAsVariant(Source.FieldByName("Invo_Date")->AsVariant());
-    Work.FieldByName("CUST_NAME")->SetAsString(FieldText(Source, "Cust_Name"));
+    Work.FieldByName("CUST_NAME")->SetAsString(GpFieldText(Source, "Cust_Name"));
     Work.FieldByName("QTY")->SetAsFloat(qty);
     Work.FieldByName("UNIT_PRICE")->SetAsFloat(Source.FieldByName("Unit_Price")->AsFloat());
     Work.FieldByName("UNIT_COST")->SetAsFloat(unitCost);
@@ -184,24 +184,24 @@ void upFillProductDetail(TDataSet& Source, TDataSet& Work) {
 }
 
 void upFillProductCustomer(TDataSet& Source, TDataSet& Work) {
-  TItemSums sums;
+  TGpItemSums sums;
   std::string partNo, custId, partDesc;
   upFoldRuns(
-      Source, [&] { return PairKey(Source, "Part_No", "Cust_ID"); },
+      Source, [&] { return GpPairKey(Source, "Part_No", "Cust_ID"); },
       [&] {
-        AddLine(Source, sums);
-        partNo = FieldText(Source, "Part_No");
-        custId = FieldText(Source, "Cust_ID");
-        partDesc = FieldText(Source, "Part_Desc");
+        GpAddLine(Source, sums);
+        partNo = GpFieldText(Source, "Part_No");
+        custId = GpFieldText(Source, "Cust_ID");
+        partDesc = GpFieldText(Source, "Part_Desc");
       },
       [&](const std::string&) {
         Work.Append();
         Work.FieldByName("PART_NO")->SetAsString(partNo);
         Work.FieldByName("CUST_ID")->SetAsString(custId);
         Work.FieldByName("PART_DESC")->SetAsString(partDesc);
-        SetPairTotals(Work, sums, sums.RoundedCost);
+        GpSetPairTotals(Work, sums, sums.RoundedCost);
         Work.Post();
-        sums = TItemSums();
+        sums = TGpItemSums();
       });
 }
 
@@ -210,23 +210,23 @@ void upFillProductSalesRep(TDataSet& Source, TDataSet& Staging, TDataSet& Work) 
                                            {"Sale_Name", "SALE_NAME"}, {"Part_Desc", "PART_DESC"}};
   for (Source.First(); !Source.Eof(); Source.Next()) {
     Staging.Append();
-    for (const auto& copy : kCopied) Staging.FieldByName(copy[1])->SetAsString(FieldText(Source, copy[0]));
+    for (const auto& copy : kCopied) Staging.FieldByName(copy[1])->SetAsString(GpFieldText(Source, copy[0]));
     for (const char* field : {"Qty", "Unit_Price", "Unit_Cost"}) {
       Staging.FieldByName(field)->SetAsFloat(Source.FieldByName(field)->AsFloat());
     }
     Staging.FieldByName("Ext_Price")->SetAsCurrency(Source.FieldByName("Ext_Price")->AsCurrency());
     Staging.Post();
   }
-  TItemSums sums;
+  TGpItemSums sums;
   std::string partNo, saleNo, saleName, partDesc;
   upFoldRuns(
-      Staging, [&] { return PairKey(Staging, "PART_NO", "SALE_NO"); },
+      Staging, [&] { return GpPairKey(Staging, "PART_NO", "SALE_NO"); },
       [&] {
-        AddLine(Staging, sums);
-        partNo = FieldText(Staging, "PART_NO");
-        saleNo = FieldText(Staging, "SALE_NO");
-        saleName = FieldText(Staging, "SALE_NAME");
-        partDesc = FieldText(Staging, "PART_DESC");
+        GpAddLine(Staging, sums);
+        partNo = GpFieldText(Staging, "PART_NO");
+        saleNo = GpFieldText(Staging, "SALE_NO");
+        saleName = GpFieldText(Staging, "SALE_NAME");
+        partDesc = GpFieldText(Staging, "PART_DESC");
       },
       [&](const std::string&) {
         Work.Append();
@@ -234,9 +234,9 @@ void upFillProductSalesRep(TDataSet& Source, TDataSet& Staging, TDataSet& Work) 
         Work.FieldByName("SALE_NO")->SetAsString(saleNo);
         Work.FieldByName("SALE_NAME")->SetAsString(saleName);
         Work.FieldByName("PART_DESC")->SetAsString(partDesc);
-        SetPairTotals(Work, sums, ufCostToCurrency(sums.FloatCost));
+        GpSetPairTotals(Work, sums, ufCostToCurrency(sums.FloatCost));
         Work.Post();
-        sums = TItemSums();
+        sums = TGpItemSums();
       });
 }
 

@@ -18,7 +18,7 @@ namespace {
 
 constexpr const char* kCommissionKey = "CommissionReport";
 
-const TWorkTableDef& CommissionTableDef() {
+const TWorkTableDef& CommissionWorkTableDef() {
   static const TWorkTableDef def{{{"SALE_ID", ftString, 6},
                                   {"SALE_NO", ftString, 6},
                                   {"SALE_NO1", ftString, 6},
@@ -41,7 +41,7 @@ const TWorkTableDef& CommissionTableDef() {
 
 // A source table of the report: Name over TableName, a detail of Master on
 // LinkField when given.
-TCTable* SourceTable(TComponent* Owner, const char* Name, const char* TableName, TDataSource* Master = nullptr,
+TCTable* CommissionSourceTable(TComponent* Owner, const char* Name, const char* TableName, TDataSource* Master = nullptr,
                      const char* LinkField = "") {
   auto* table = new TCTable(Owner);
   table->SetName(Name);
@@ -59,15 +59,15 @@ TCTable* SourceTable(TComponent* Owner, const char* Name, const char* TableName,
 
 TCommissionReportRpt::TCommissionReportRpt(TComponent* AOwner)
     : TGrossProfitReportForm(AOwner, kCommissionKey, "Commission Report") {
-  dbtblInvohd = SourceTable(this, "dbtblInvohd", "INVOHD.DB");
+  dbtblInvohd = CommissionSourceTable(this, "dbtblInvohd", "INVOHD.DB");
   dbtblInvohd->SetFilter("Tran_Type = 'INVOICE'");
   dbtblInvohd->SetFiltered(true);
   dbtblInvohd->SetIndexName("cpSaleDate");
   dbsrcInvohd = new TDataSource(this);
   dbsrcInvohd->SetName("dbsrcInvohd");
   dbsrcInvohd->SetDataSet(dbtblInvohd);
-  dbtblInvodt = SourceTable(this, "dbtblInvodt", "INVODT.DB", dbsrcInvohd, "INVOHD_ID");
-  dbtblSalesman = SourceTable(this, "dbtblSalesman", "SALESMAN.DB", dbsrcInvohd, "SALE_ID");
+  dbtblInvodt = CommissionSourceTable(this, "dbtblInvodt", "INVODT.DB", dbsrcInvohd, "INVOHD_ID");
+  dbtblSalesman = CommissionSourceTable(this, "dbtblSalesman", "SALESMAN.DB", dbsrcInvohd, "SALE_ID");
   dbtblCommission = upAddWorkTable("dbtblCommission", "dbsrcCommission", dbsrcCommission);
   qrpQuickReport->SetDataSource(dbsrcCommission);
   // The period is read with the fill, afresh in every run.
@@ -81,7 +81,7 @@ TCommissionReportRpt::TCommissionReportRpt(TComponent* AOwner)
 }
 
 void TCommissionReportRpt::CreateTempTable() {
-  TReportForm::CreateTempTable(*dbtblCommission, CommissionTableDef());
+  TReportForm::CreateTempTable(*dbtblCommission, CommissionWorkTableDef());
   dbtblCommission->SetIndexName("bySALE_NO");
   // The stored order picks one of the three indexes and the group's field.
   upApplyOrder();

@@ -18,53 +18,53 @@ namespace norvik {
 
 namespace {
 
-constexpr const char* kTitleLabel = "qrpLblReportTitle";
+constexpr const char* kGpTitleLabel = "qrpLblReportTitle";
 
 // The header query of the keyed reports and of GPAInvoice.
-TReportQueryDef HeaderQuery(std::vector<std::string> Sql) {
+TReportQueryDef GpHeaderQuery(std::vector<std::string> Sql) {
   return {"dbqryInvohd", std::move(Sql), TSpliceOrder::CriteriaFirst};
 }
 
 // Sales, cost and gross profit: amounts on the line, engine sums on the total.
-std::vector<TGrossProfitColumn> MoneyColumns(TValueFormat SalesTotal) {
+std::vector<TGrossProfitColumn> GpMoneyColumns(TValueFormat SalesTotal) {
   return {ufValueColumn("SalesAmount", "Sales Amount", "SALES_AMOUNT", TValueFormat::Amount, 100, TSummaryCell::Sum,
                       SalesTotal),
           ufValueColumn("Cost", "Cost", "COST", TValueFormat::Amount, 100, TSummaryCell::Sum),
           ufValueColumn("GrossProfit", "Gross Profit", "GROSS_PROFIT", TValueFormat::Amount, 100, TSummaryCell::Sum)};
 }
 
-std::vector<TWorkField> MoneyFields() {
+std::vector<TWorkField> GpMoneyFields() {
   return {{"SALES_AMOUNT", ftCurrency}, {"COST", ftCurrency}, {"GROSS_PROFIT", ftCurrency}, {"MARGIN", ftFloat}};
 }
 
 template <class T>
-std::vector<T> Joined(std::vector<T> First, const std::vector<T>& Second) {
+std::vector<T> GpJoined(std::vector<T> First, const std::vector<T>& Second) {
   First.insert(First.end(), Second.begin(), Second.end());
   return First;
 }
 
-std::vector<TGrossProfitKeyDef> KeyDefs() {
+std::vector<TGrossProfitKeyDef> GpKeyDefs() {
   std::vector<TGrossProfitKeyDef> defs;
   {
     TGrossProfitKeyDef def;
     def.Key = "GPACustomer";
     def.Title = " Gross Profit Analysis By Customer";
-    def.Query = HeaderQuery({"Select Invohd.Cust_ID, Invohd.SubTotal, Invohd.Total_Cost, Invohd.Invo_Date,",
+    def.Query = GpHeaderQuery({"Select Invohd.Cust_ID, Invohd.SubTotal, Invohd.Total_Cost, Invohd.Invo_Date,",
                              "Invohd.Tran_Type, Customer.Cust_No, Customer.Cust_Name", "From Invohd, Customer",
                              "Where ( Invohd.Cust_ID = Customer.Cust_ID ) and ( Invohd.Tran_Type <> 'BEGBAL' )",
                              "Order By Invohd.Cust_ID"});
     def.TableName = "dbtblGPANCust";
     def.SourceName = "dbsrcGPANCust";
-    def.Table.Fields = Joined<TWorkField>({{"CUST_ID", ftString, 6}, {"CUST_NO", ftString, 6}, {"CUST_NAME", ftString, 30}},
-                                          MoneyFields());
+    def.Table.Fields = GpJoined<TWorkField>({{"CUST_ID", ftString, 6}, {"CUST_NO", ftString, 6}, {"CUST_NAME", ftString, 30}},
+                                          GpMoneyFields());
     def.Table.Fields.push_back({"PERCENT", ftFloat});
     def.Table.Indexes = {{"byCust_Name", "CUST_NAME"}, {"byCust_No", "CUST_NO"}};
     def.DefaultIndex = "byCust_Name";
     def.Fill = {"Cust_ID", "CUST_ID", {{"Cust_No", "CUST_NO"}, {"Cust_Name", "CUST_NAME"}}, true, true,
                 TZeroShare::Empty};
-    def.Columns = Joined<TGrossProfitColumn>({ufTextColumn("CustomerName", "Customer", "CUST_NAME", 150),
+    def.Columns = GpJoined<TGrossProfitColumn>({ufTextColumn("CustomerName", "Customer", "CUST_NAME", 150),
                           ufTextColumn("CustNo", "Customer No.", "CUST_NO", 90, TSummaryCell::TotalLabel)},
-                         MoneyColumns(TValueFormat::Currency));
+                         GpMoneyColumns(TValueFormat::Currency));
     def.Columns.push_back(ufValueColumn("Margin", "Margin %", "MARGIN", TValueFormat::Fixed4, 80));
     def.Columns.push_back(ufValueColumn("Percent", "Percent", "PERCENT", TValueFormat::Fixed7, 80, TSummaryCell::Sum,
                                       TValueFormat::Fixed7));
@@ -74,17 +74,17 @@ std::vector<TGrossProfitKeyDef> KeyDefs() {
     TGrossProfitKeyDef def;
     def.Key = "GPARegion";
     def.Title = " Gross Profit Analysis By Region";
-    def.Query = HeaderQuery({"Select Region, Total_Cost,SubTotal, Invo_Date, Tran_Type", "From Invohd",
+    def.Query = GpHeaderQuery({"Select Region, Total_Cost,SubTotal, Invo_Date, Tran_Type", "From Invohd",
                              "Where ( Tran_Type <> 'BEGBAL' )", "Order by Region"});
     def.TableName = "TblGrossProfitArea";
     def.SourceName = "dbsrcGrossProfitArea";
-    def.Table.Fields = Joined<TWorkField>({{"REGION", ftString, 6}}, MoneyFields());
+    def.Table.Fields = GpJoined<TWorkField>({{"REGION", ftString, 6}}, GpMoneyFields());
     def.Table.Fields.push_back({"PERCENT", ftFloat});
     def.Table.Indexes = {{"byRegion", "REGION;GROSS_PROFIT", true, true}};
     def.DefaultIndex = "byRegion";
     def.Fill = {"Region", "REGION", {}, true, true, TZeroShare::Zero};
-    def.Columns = Joined<TGrossProfitColumn>({ufTextColumn("Area", "Region", "REGION", 160, TSummaryCell::TotalLabel)},
-                         MoneyColumns(TValueFormat::Total));
+    def.Columns = GpJoined<TGrossProfitColumn>({ufTextColumn("Area", "Region", "REGION", 160, TSummaryCell::TotalLabel)},
+                         GpMoneyColumns(TValueFormat::Total));
     def.Columns.push_back(ufValueColumn("Margin", "Margin %", "MARGIN", TValueFormat::Number2, 90));
     def.Columns.push_back(ufValueColumn("Percent", "Percent", "PERCENT", TValueFormat::Fixed4, 90, TSummaryCell::Sum,
                                       TValueFormat::Fixed4));
@@ -94,22 +94,22 @@ std::vector<TGrossProfitKeyDef> KeyDefs() {
     TGrossProfitKeyDef def;
     def.Key = "GPASalesRep";
     def.Title = " Gross Profit Analysis By Sales Rep";
-    def.Query = HeaderQuery({"Select Invohd.SubTotal, Invohd.Total_Cost, Invohd.Invo_Date, ",
+    def.Query = GpHeaderQuery({"Select Invohd.SubTotal, Invohd.Total_Cost, Invohd.Invo_Date, ",
                              "Invohd.Tran_Type, SalesMan.Sale_ID, SalesMan.Sale_No, SalesMan.Sale_Name",
                              "From Invohd, SalesMan",
                              "Where ( Invohd.Sale_ID =  SalesMan.Sale_ID ) and ( Invohd.Tran_Type <> 'BEGBAL' )",
                              "Order By SalesMan.Sale_ID"});
     def.TableName = "TblGPANAgen";
     def.SourceName = "dbsrcGPANAgen";
-    def.Table.Fields = Joined<TWorkField>({{"SALE_ID", ftString, 6}, {"SALE_NO", ftString, 6}, {"SALE_NAME", ftString, 30}},
-                                          MoneyFields());
+    def.Table.Fields = GpJoined<TWorkField>({{"SALE_ID", ftString, 6}, {"SALE_NO", ftString, 6}, {"SALE_NAME", ftString, 30}},
+                                          GpMoneyFields());
     def.Table.Indexes = {{"bySale_Name", "SALE_NAME;GROSS_PROFIT", false}, {"bySale_No", "SALE_NO;GROSS_PROFIT", false}};
     def.DefaultIndex = "bySale_Name";
     def.Fill = {"Sale_ID", "SALE_ID", {{"Sale_No", "SALE_NO"}, {"Sale_Name", "SALE_NAME"}}, false, false,
                 TZeroShare::Empty};
-    def.Columns = Joined<TGrossProfitColumn>({ufTextColumn("SaleName", "Sales Rep", "SALE_NAME", 170),
+    def.Columns = GpJoined<TGrossProfitColumn>({ufTextColumn("SaleName", "Sales Rep", "SALE_NAME", 170),
                           ufTextColumn("SaleNo", "Sales Rep No.", "SALE_NO", 90, TSummaryCell::TotalLabel)},
-                         MoneyColumns(TValueFormat::Total));
+                         GpMoneyColumns(TValueFormat::Total));
     def.Columns.push_back(ufValueColumn("Margin", "Margin %", "MARGIN", TValueFormat::Number2, 90));
     defs.push_back(def);
   }
@@ -141,7 +141,7 @@ TGrossProfitColumn ufValueColumn(std::string Word, std::string Caption, std::str
 
 
 TGrossProfitReportForm::TGrossProfitReportForm(TComponent* AOwner, std::string_view Key, std::string_view Title)
-    : TAnalysisReportForm(AOwner, Key, Title, kTitleLabel) {}
+    : TAnalysisReportForm(AOwner, Key, Title, kGpTitleLabel) {}
 
 TCTable* TGrossProfitReportForm::upAddWorkTable(std::string_view Name, std::string_view SourceName,
                                                 TDataSource*& Source) {
@@ -280,7 +280,7 @@ TQRDBCalc* TGrossProfitReportForm::upAddComputedCell(TQRBand* Band, std::string_
 // ---- Keyed reports ------------------------------------------------------------------------
 
 const TGrossProfitKeyDef& ufGrossProfitKeyDef(std::string_view Key) {
-  static const std::vector<TGrossProfitKeyDef> defs = KeyDefs();
+  static const std::vector<TGrossProfitKeyDef> defs = GpKeyDefs();
   for (const TGrossProfitKeyDef& def : defs) {
     if (def.Key == Key) return def;
   }
@@ -334,7 +334,7 @@ void TGrossProfitKeyReportForm::InsertData() {
 
 TGPAInvoiceRpt::TGPAInvoiceRpt(TComponent* AOwner)
     : TGrossProfitReportForm(AOwner, "GPAInvoice", " Gross Profit Analysis By Invoice") {
-  upAddQuery(HeaderQuery({"Select Invo_No, Invo_Date, SubTotal, Total_Cost, Cust_Name, Tran_Type", "From Invohd",
+  upAddQuery(GpHeaderQuery({"Select Invo_No, Invo_Date, SubTotal, Total_Cost, Cust_Name, Tran_Type", "From Invohd",
                           "Where ( Tran_Type <> 'BEGBAL' )", "Order By Invo_No"}));
   const std::vector<int> widths = {110, 110, 110, 110, 110, 100};
   const std::vector<int> lefts = ufColumnLefts(widths);

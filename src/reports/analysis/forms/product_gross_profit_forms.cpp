@@ -17,14 +17,14 @@ namespace norvik {
 
 namespace {
 
-constexpr const char* kLineQuery = "dbqryInvodt";
+constexpr const char* kProductLineQuery = "dbqryInvodt";
 
-TGrossProfitColumn OnMaster(TGrossProfitColumn Column) {
+TGrossProfitColumn ProductOnMaster(TGrossProfitColumn Column) {
   Column.Master = true;
   return Column;
 }
 
-TGrossProfitColumn WithFooter(TGrossProfitColumn Column, TSummaryCell Footer,
+TGrossProfitColumn ProductWithFooter(TGrossProfitColumn Column, TSummaryCell Footer,
                               TValueFormat Format = TValueFormat::Amount) {
   Column.Footer = Footer;
   Column.FooterFormat = Format;
@@ -32,27 +32,27 @@ TGrossProfitColumn WithFooter(TGrossProfitColumn Column, TSummaryCell Footer,
 }
 
 // Quantity, average price and the three money columns of the two-key reports.
-std::vector<TGrossProfitColumn> PairColumns(TValueFormat CostTotal, TSummaryCell AverageFooter) {
+std::vector<TGrossProfitColumn> ProductPairColumns(TValueFormat CostTotal, TSummaryCell AverageFooter) {
   using F = TValueFormat;
   using S = TSummaryCell;
-  return {WithFooter(ufValueColumn("TotalQuantity", "Total Quantity", "TOTAL_QUANTITY", F::Quantity, 85), S::Sum,
+  return {ProductWithFooter(ufValueColumn("TotalQuantity", "Total Quantity", "TOTAL_QUANTITY", F::Quantity, 85), S::Sum,
                      F::Quantity),
-          WithFooter(ufValueColumn("AveragePrice", "Average Price", "AVERAGE_PRICE", F::UnitPrice, 85),
+          ProductWithFooter(ufValueColumn("AveragePrice", "Average Price", "AVERAGE_PRICE", F::UnitPrice, 85),
                      AverageFooter, F::UnitPrice),
-          WithFooter(ufValueColumn("TotalAmount", "Total Amount", "TOTAL_AMOUNT", F::Amount, 95, S::Sum), S::Sum),
-          WithFooter(ufValueColumn("TotalCost", "Total Cost", "TOTAL_COST", F::Amount, 95, S::Sum, CostTotal),
+          ProductWithFooter(ufValueColumn("TotalAmount", "Total Amount", "TOTAL_AMOUNT", F::Amount, 95, S::Sum), S::Sum),
+          ProductWithFooter(ufValueColumn("TotalCost", "Total Cost", "TOTAL_COST", F::Amount, 95, S::Sum, CostTotal),
                      S::Sum),
-          WithFooter(ufValueColumn("GrossProfit", "Gross Profit", "GROSS_PROFIT", F::Amount, 95, S::Sum), S::Sum)};
+          ProductWithFooter(ufValueColumn("GrossProfit", "Gross Profit", "GROSS_PROFIT", F::Amount, 95, S::Sum), S::Sum)};
 }
 
-std::vector<TWorkField> PairFields(TWorkField Party) {
+std::vector<TWorkField> ProductPairFields(TWorkField Party) {
   return {{"PART_NO", ftString, 16},       Party,
           {"PART_DESC", ftMemo, 40},       {"TOTAL_QUANTITY", ftFloat},
           {"AVERAGE_PRICE", ftFloat},      {"TOTAL_AMOUNT", ftCurrency},
           {"TOTAL_COST", ftCurrency},      {"GROSS_PROFIT", ftCurrency}};
 }
 
-std::vector<TProductReportDef> ProductDefs() {
+std::vector<TProductReportDef> GpProductDefs() {
   using F = TValueFormat;
   using S = TSummaryCell;
   std::vector<TProductReportDef> defs;
@@ -60,7 +60,7 @@ std::vector<TProductReportDef> ProductDefs() {
     TProductReportDef def;
     def.Key = "GPAProductSummary";
     def.Title = " Gross Profit Analysis By Product Summary";
-    def.Query = {kLineQuery,
+    def.Query = {kProductLineQuery,
                  {"Select Invodt.Part_No, Invodt.Invent_ID, Invodt.Ext_Price, ",
                   "Invodt.Unit_Cost, Invodt.Qty, Invohd.Invo_Date, Invohd.Tran_Type", "From  Invodt, Invohd",
                   "Where ( Invodt.Invohd_Id = Invohd.Invohd_Id ) and ( Invohd.Tran_Type <> 'BEGBAL' ) and ( ( "
@@ -78,7 +78,7 @@ std::vector<TProductReportDef> ProductDefs() {
     def.MasterTable = "INVENTOR.DB";
     def.MasterLinkField = "INVENT_ID";
     def.Columns = {ufTextColumn("ItemNo", "Item No.", "PART_NO", 100),
-                   OnMaster(ufTextColumn("Description", "Description", "PART_DESC", 150, S::TotalLabel)),
+                   ProductOnMaster(ufTextColumn("Description", "Description", "PART_DESC", 150, S::TotalLabel)),
                    ufValueColumn("SalesAmount", "Sales Amount", "SALES_AMOUNT", F::Amount, 95, S::Sum),
                    ufValueColumn("Cost", "Cost", "COST", F::Amount, 95, S::Sum),
                    ufValueColumn("GrossProfit", "Gross Profit", "GROSS_PROFIT", F::Amount, 95, S::Sum),
@@ -90,7 +90,7 @@ std::vector<TProductReportDef> ProductDefs() {
     TProductReportDef def;
     def.Key = "GPAProductDetail";
     def.Title = "Gross Profit Analysis By Product Detail";
-    def.Query = {kLineQuery,
+    def.Query = {kProductLineQuery,
                  {"Select invodt.Part_No, invodt.Invent_ID, invodt.Qty, invodt.EXT_PRICE, invodt.Unit_Price,",
                   "invodt.Unit_Cost, invohd.Invo_Date, invohd.Cust_Name, invohd.Tran_Type", "From Invodt , Invohd",
                   "Where ( invodt.Invohd_id = invohd.Invohd_id ) and ( invohd.Tran_Type <> 'BEGBAL' ) and ( ( "
@@ -108,14 +108,14 @@ std::vector<TProductReportDef> ProductDefs() {
     def.MasterTable = "INVENTOR.DB";
     def.MasterLinkField = "INVENT_ID";
     def.HeaderColumns = {ufTextColumn("ItemNo", "Item No.", "PART_NO", 130),
-                         OnMaster(ufTextColumn("Description", "Description", "PART_DESC", 200))};
-    def.Columns = {WithFooter(ufTextColumn("InvoiceDate", "Invoice Date", "INVO_DATE", 100, S::TotalLabel),
+                         ProductOnMaster(ufTextColumn("Description", "Description", "PART_DESC", 200))};
+    def.Columns = {ProductWithFooter(ufTextColumn("InvoiceDate", "Invoice Date", "INVO_DATE", 100, S::TotalLabel),
                               S::KeyMark),
                    ufTextColumn("Customer", "Customer", "Cust_Name", 160),
-                   WithFooter(ufValueColumn("Qty", "Quantity", "Qty", F::Quantity, 80), S::Sum, F::Quantity),
+                   ProductWithFooter(ufValueColumn("Qty", "Quantity", "Qty", F::Quantity, 80), S::Sum, F::Quantity),
                    ufValueColumn("UCost", "Unit Cost", "Unit_Cost", F::UnitPrice, 85),
                    ufValueColumn("UnitPrice", "Unit Price", "Unit_Price", F::UnitPrice, 85),
-                   WithFooter(ufValueColumn("GrossProfit", "Gross Profit", "GROSS_PROFIT", F::Amount, 100, S::Sum),
+                   ProductWithFooter(ufValueColumn("GrossProfit", "Gross Profit", "GROSS_PROFIT", F::Amount, 100, S::Sum),
                               S::Sum)};
     defs.push_back(def);
   }
@@ -123,7 +123,7 @@ std::vector<TProductReportDef> ProductDefs() {
     TProductReportDef def;
     def.Key = "GPAProductCustomer";
     def.Title = "Gross Profit Analysis By Product & Customer";
-    def.Query = {kLineQuery,
+    def.Query = {kProductLineQuery,
                  {"Select Invodt.Part_No, Invodt.Cust_ID, Invodt.Part_Desc, Invodt.Qty, ",
                   "Invodt.Unit_Price, Invodt.Ext_Price, Invodt.Unit_Cost, ",
                   "Invohd.Invo_Date, Invohd.Tran_Type, Invohd.Cust_Name", "From Invodt, Invohd",
@@ -132,7 +132,7 @@ std::vector<TProductReportDef> ProductDefs() {
                   "Order By Invodt.Part_No desc, Invodt.Cust_ID"}};
     def.TableName = "dbtblGPANPrCu";
     def.SourceName = "dbsrcGANPrCu";
-    def.Table.Fields = PairFields({"CUST_ID", ftString, 6});
+    def.Table.Fields = ProductPairFields({"CUST_ID", ftString, 6});
     def.Table.Indexes = {{"byPart_NO", "PART_NO;GROSS_PROFIT", true, true}};
     def.DefaultIndex = "byPart_NO";
     def.Fill = TProductFill::Customer;
@@ -141,17 +141,17 @@ std::vector<TProductReportDef> ProductDefs() {
     def.MasterLinkField = "Cust_ID";
     def.HeaderColumns = {ufTextColumn("PartNo", "Item No.", "Part_No", 130),
                          ufTextColumn("Description", "Description", "Part_Desc", 200)};
-    def.Columns = {OnMaster(ufTextColumn("CustomerNo", "Customer No.", "CUST_NO", 95)),
-                   OnMaster(WithFooter(ufTextColumn("CustomerName", "Customer", "CUST_NAME", 110, S::TotalLabel),
+    def.Columns = {ProductOnMaster(ufTextColumn("CustomerNo", "Customer No.", "CUST_NO", 95)),
+                   ProductOnMaster(ProductWithFooter(ufTextColumn("CustomerName", "Customer", "CUST_NAME", 110, S::TotalLabel),
                                        S::KeyMark))};
-    for (const TGrossProfitColumn& column : PairColumns(F::Total, S::Empty)) def.Columns.push_back(column);
+    for (const TGrossProfitColumn& column : ProductPairColumns(F::Total, S::Empty)) def.Columns.push_back(column);
     defs.push_back(def);
   }
   {
     TProductReportDef def;
     def.Key = "GPAProductSalesRep";
     def.Title = "Gross Profit Analysis By Product & Sales Rep";
-    def.Query = {kLineQuery,
+    def.Query = {kProductLineQuery,
                  {"Select Invodt.Part_No, Invodt.Part_Desc, Invodt.Qty, Invodt.Unit_Price, ",
                   "Invodt.Ext_Price, Invodt.Unit_Cost, Invohd.Invo_Date,",
                   "Invohd.Tran_Type, SalesMan.Sale_No, SalesMan.Sale_Name", "From Invodt, Invohd, SalesMan",
@@ -160,7 +160,7 @@ std::vector<TProductReportDef> ProductDefs() {
                   "Order By Invodt.Part_No, SalesMan.Sale_Name desc"}};
     def.TableName = "dbtblGPANPrAg";
     def.SourceName = "dbsrcGPANPrAg";
-    def.Table.Fields = PairFields({"SALE_NO", ftString, 6});
+    def.Table.Fields = ProductPairFields({"SALE_NO", ftString, 6});
     def.Table.Fields.insert(def.Table.Fields.begin() + 2, {"SALE_NAME", ftString, 30});
     def.Table.Indexes = {{"byGrossProfit", "GROSS_PROFIT", true, true},
                          {"byPartNoGP", "PART_NO;GROSS_PROFIT"},
@@ -171,16 +171,16 @@ std::vector<TProductReportDef> ProductDefs() {
                          ufTextColumn("Description", "Description", "PART_DESC", 200)};
     def.KeyMarkBlanks = 2;
     def.Columns = {ufTextColumn("AgentNo", "Sales Rep. No.", "Sale_No", 95),
-                   WithFooter(ufTextColumn("AgentName", "Sales Rep.", "SALE_NAME", 110, S::TotalLabel), S::KeyMark)};
+                   ProductWithFooter(ufTextColumn("AgentName", "Sales Rep.", "SALE_NAME", 110, S::TotalLabel), S::KeyMark)};
     // The item's average price is its amount over its quantity, not a sum of averages.
-    for (const TGrossProfitColumn& column : PairColumns(F::Currency, S::Average)) def.Columns.push_back(column);
+    for (const TGrossProfitColumn& column : ProductPairColumns(F::Currency, S::Average)) def.Columns.push_back(column);
     defs.push_back(def);
   }
   return defs;
 }
 
 // The staging table of the sales-rep cut: the lines in the query's order.
-const TWorkTableDef& StagingDef() {
+const TWorkTableDef& ProductStagingDef() {
   static const TWorkTableDef def{{{"SALE_NO", ftString, 6},
                                   {"SALE_NAME", ftString, 30},
                                   {"PART_NO", ftString, 16},
@@ -194,7 +194,7 @@ const TWorkTableDef& StagingDef() {
 }
 
 // The widths of Columns; with Right, the last one reaches it.
-std::vector<int> ColumnWidths(const std::vector<TGrossProfitColumn>& Columns, int Right = 0) {
+std::vector<int> ProductColumnWidths(const std::vector<TGrossProfitColumn>& Columns, int Right = 0) {
   std::vector<int> widths;
   for (const TGrossProfitColumn& column : Columns) widths.push_back(column.Width);
   if (Right > 0 && !widths.empty()) {
@@ -208,7 +208,7 @@ std::vector<int> ColumnWidths(const std::vector<TGrossProfitColumn>& Columns, in
 }  // namespace
 
 const TProductReportDef& ufProductReportDef(std::string_view Key) {
-  static const std::vector<TProductReportDef> defs = ProductDefs();
+  static const std::vector<TProductReportDef> defs = GpProductDefs();
   for (const TProductReportDef& def : defs) {
     if (def.Key == Key) return def;
   }
@@ -234,14 +234,14 @@ TProductGrossProfitForm::TProductGrossProfitForm(TComponent* AOwner, const TProd
   BuildBands();
   upPrepareFill();
   CreateTempTable(*dbtblWork, Def.Table);
-  if (dbtblStaging != nullptr) CreateTempTable(*dbtblStaging, StagingDef());
+  if (dbtblStaging != nullptr) CreateTempTable(*dbtblStaging, ProductStagingDef());
 }
 
 void TProductGrossProfitForm::BuildBands() {
-  const std::vector<int> widths = ColumnWidths(def_.Columns);
+  const std::vector<int> widths = ProductColumnWidths(def_.Columns);
   const std::vector<int> lefts = ufColumnLefts(widths);
   if (!def_.HeaderColumns.empty()) {
-    const std::vector<int> headerWidths = ColumnWidths(def_.HeaderColumns, lefts.back());
+    const std::vector<int> headerWidths = ProductColumnWidths(def_.HeaderColumns, lefts.back());
     // The item's titles stand above the line titles.
     const std::vector<int> headerLefts = ufColumnLefts(headerWidths);
     qrpPageHeader3 = AddBand(this, qrpQuickReport, "qrpPageHeader3", rbPageHeader, kLineBandHeight + 4);
@@ -277,7 +277,7 @@ void TProductGrossProfitForm::BuildBands() {
 }
 
 void TProductGrossProfitForm::BuildGroupBands(const std::vector<int>& Lefts) {
-  const std::vector<int> headerWidths = ColumnWidths(def_.HeaderColumns, Lefts.back());
+  const std::vector<int> headerWidths = ProductColumnWidths(def_.HeaderColumns, Lefts.back());
   const std::vector<int> headerLefts = ufColumnLefts(headerWidths);
   qrpGroupHeader = upAddLineBand("qrpGroupHeader", rbGroupHeader, headerLefts.back());
   for (std::size_t i = 0; i < def_.HeaderColumns.size(); ++i) {
