@@ -6,6 +6,9 @@
 #include "reports/analysis/forms/cross_report_forms.h"
 #include "reports/analysis/forms/product_report_forms.h"
 #include "reports/analysis/forms/salesrep_list_form.h"
+#include "reports/analysis/forms/gross_profit_report_forms.h"
+#include "reports/analysis/forms/product_gross_profit_forms.h"
+#include "reports/analysis/forms/commission_report_form.h"
 
 namespace norvik {
 
@@ -39,6 +42,15 @@ void upRegisterAnalysisReports() {
   Register<TSAProductRpt>("TSAProductRpt");
   Register<TPAPrSummaryRpt>("TPAPrSummaryRpt");
   Register<TSalesRepListRpt>("TSalesRepListRpt");
+  Register<TGPACustomerRpt>("TGPACustomerRpt");
+  Register<TGPARegionRpt>("TGPARegionRpt");
+  Register<TGPASalesRepRpt>("TGPASalesRepRpt");
+  Register<TGPAInvoiceRpt>("TGPAInvoiceRpt");
+  Register<TGPAProductSummaryRpt>("TGPAProductSummaryRpt");
+  Register<TGPAProductDetailRpt>("TGPAProductDetailRpt");
+  Register<TGPAProductCustomerRpt>("TGPAProductCustomerRpt");
+  Register<TGPAProductSalesRepRpt>("TGPAProductSalesRepRpt");
+  Register<TCommissionReportRpt>("TCommissionReportRpt");
 }
 
 }  // namespace norvik
