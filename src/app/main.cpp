@@ -29,6 +29,7 @@
 #include "reports/documents/forms/document_forms.h"
 #include "reports/analysis/forms/analysis_reports.h"
 #include "reports/checks/check_management_report.h"
+#include "graphs/forms/graph_catalog_form.h"
 
 namespace {
 
@@ -74,5 +75,6 @@ int main(int argc, char** argv) {
   norvik::upRegisterDocumentForms();
   norvik::upRegisterAnalysisReports();
   norvik::upRegisterCheckReports();
+  norvik::upRegisterGraphForms(services);
   return norvik::RunProgram(options, services);
 }
