@@ -212,6 +212,8 @@ TEST_F(TwoGraphWorkstationsTest, TwoProcessesPreviewOneGraphWithTheirOwnCustomer
     for (std::string step = Channel.Receive(); !step.empty() && step != "end"; step = Channel.Receive()) {
       if (step.rfind("set ", 0) == 0) {
         catalog_ = new TfrmGraph(Application);
+        catalog_->lbxCategory->SetItemIndex(1);  // "Sales"
+        catalog_->lbxCategoryClick(nullptr);
         if (catalog_->tblCategory->Locate("ProgramName", Variant(std::string(kBalanceKey)), {})) {
           catalog_->upOpenGraph(false);
         }

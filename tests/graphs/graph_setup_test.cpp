@@ -35,12 +35,12 @@ TEST_F(GraphSetupTest, NamedRangesAreTheReportSelectionsRanges) {
   };
   // "Yesterday" ends yesterday and "Last Week-to-Date" a week ago, as in the
   // report selection form.
-  for (const TCase& c : {TCase{2026, 3, 31, 13, "02/01/2026,02/28/2026"},
-                         TCase{2026, 5, 31, 14, "01/01/2026,03/31/2026"},
-                         TCase{2026, 5, 31, 15, "01/01/2026,02/28/2026"},
-                         TCase{2024, 2, 29, 17, "01/01/2023,02/28/2023"},
-                         TCase{2026, 3, 31, 9, "03/30/2026,03/30/2026"},
-                         TCase{2026, 3, 31, 11, "03/22/2026,03/24/2026"}}) {
+  for (const TCase& c : {TCase{2026, 3, 31, 13, "2/1/2026,2/28/2026"},
+                         TCase{2026, 5, 31, 14, "1/1/2026,3/31/2026"},
+                         TCase{2026, 5, 31, 15, "1/1/2026,2/28/2026"},
+                         TCase{2024, 2, 29, 17, "1/1/2023,2/28/2023"},
+                         TCase{2026, 3, 31, 9, "3/30/2026,3/30/2026"},
+                         TCase{2026, 3, 31, 11, "3/22/2026,3/24/2026"}}) {
     FixedClock day(c.Year, c.Month, c.Day);
     TfrmgphUS* form = Open(kBalanceKey);
     ASSERT_NE(form, nullptr);
