@@ -92,7 +92,10 @@ void BuildChart(QChart& Chart, const TChartModel& Model) {
       break;
     case ctArea:
       for (int serie = 0; serie < Model.SeriesCount(); ++serie) {
-        auto* area = new QAreaSeries(PointSeries(Model, serie, false));
+        QLineSeries* upper = PointSeries(Model, serie, false);
+        auto* area = new QAreaSeries(upper);
+        // The area does not own its line; it goes with the area.
+        upper->setParent(area);
         area->setName(ToQString(Model.Series(serie).Legend));
         added << area;
       }
