@@ -97,6 +97,7 @@ TfrmGraph::TfrmGraph(TComponent* AOwner) : TForm(AOwner) {
   tblSysRsc->Open();
   tblCategory->SetDatabaseName(kCompanyDatabase);
   tblCategory->SetTableName(kGraphCatalogTable);
+  tblCategory->SetIndexName("byCategory");
   std::string categories = ufGetRsc(*tblSysRsc, "GraphCategory", "RscMemo");
   while (!categories.empty()) {
     const std::string item = ufGetToken(categories, ',');

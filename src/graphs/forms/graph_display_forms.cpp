@@ -37,7 +37,9 @@ struct TDisplaySize {
 };
 TDisplaySize DisplaySize(int Display) {
   switch (Display) {
-    case 2:
+    // Two charts, each with its own toolbar, need more height than one
+    // for their category labels to show.
+    case 2: return {600, 560};
     case 7: return {600, 353};
     case 1: return {600, 398};
     default: return {632, 398};

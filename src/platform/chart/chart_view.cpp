@@ -78,9 +78,10 @@ void BuildChart(QChart& Chart, const TChartModel& Model) {
       pie->setName(ToQString(Model.Series(0).Legend));
       for (int point = 0; point < Model.PointCount(); ++point) {
         const double value = Model.Value(0, point);
-        QPieSlice* slice = pie->append(ToQString(Model.Label(point)) + ": " + Number(value), std::fabs(value));
-        slice->setLabelVisible(true);
+        pie->append(ToQString(Model.Label(point)) + ": " + Number(value), std::fabs(value));
       }
+      // The legend names each slice with its signed value.
+      Chart.legend()->setVisible(true);
       Chart.addSeries(pie);
       return;
     }
@@ -111,6 +112,8 @@ void BuildChart(QChart& Chart, const TChartModel& Model) {
       break;
     }
   }
+  // A single series without a name needs no legend.
+  Chart.legend()->setVisible(Model.SeriesCount() > 1 || !Model.Series(0).Legend.empty());
   for (QAbstractSeries* serie : added) Chart.addSeries(serie);
   AttachAxes(Chart, Model, added);
 }
@@ -145,6 +148,7 @@ TChartView::TChartView(QWidget* Parent) : QWidget(Parent) {
   chart_ = new QChart();
   chart_->setBackgroundBrush(QColor(192, 192, 192));
   chart_->legend()->setAlignment(Qt::AlignRight);
+  chart_->setMargins(QMargins(4, 2, 4, 2));
   view_ = new QChartView(chart_, this);
   view_->setObjectName("ChartArea");
   view_->setRenderHint(QPainter::Antialiasing);
