@@ -411,9 +411,10 @@ void TfrmMain::upApplyMenuVisibility() {
   show("mnuAcctRec", !taiwan);
   show("mnuTaxSet", s.gTaxMode == 0 && s.gCountry != kCountryUSA);
   show("mnuPhyend", s.gInventoryMethod == 1);
-  for (const char* name : {"mnuCurrency", "mnuGraphs", "mnuTRepair"}) {
+  for (const char* name : {"mnuCurrency", "mnuTRepair"}) {
     show(name, false);
   }
+  // Graphs stays shown: it is the only way to the graph catalog.
   // Make AR Deposit stays shown: no other command opens the AR deposits.
   // Maintain > Warehouse stays shown: warehouses are made nowhere else, and a
   // transfer needs two of them.
