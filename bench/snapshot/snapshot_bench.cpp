@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "common/program_settings.h"
+#include "engine/query/dataset/database.h"
 #include "engine/query/dataset/program_table.h"
 #include "platform/core/date_time.h"
 #include "platform/data/field.h"
@@ -105,24 +106,32 @@ class TSqlite {
 };
 
 // One table of the books on both sides: the engine table's fields and the
-// SQLite table's columns of the same name.
+// SQLite table's columns of the same name. Each row is written whole on both
+// sides before the next: the engine's cursor stays on the row it posted.
 struct TSide {
   TCTable Engine{nullptr};
   TSqlite* Db;
   std::string Table;
-  std::vector<std::string> Columns;  // SQLite: ID, DAY, AMT, then text columns
+  std::vector<std::string> Texts;    // text columns
+  std::vector<std::string> Amounts;  // further money columns (SQLite: integers of 1/10,000)
   sqlite3_stmt* Insert = nullptr;
 
-  TSide(TSqlite& Sqlite, const char* Name, std::vector<std::string> Texts) : Db(&Sqlite), Table(Name) {
+  TSide(TSqlite& Sqlite, const char* Name, std::vector<std::string> TextColumns,
+        std::vector<std::string> AmountColumns = {})
+      : Db(&Sqlite), Table(Name), Texts(std::move(TextColumns)), Amounts(std::move(AmountColumns)) {
     Engine.SetDatabaseName("Norvikdbase");
     Engine.SetTableName(std::string(Name) + ".DB");
     Engine.Open();
-    Columns = std::move(Texts);
     std::string create = "CREATE TABLE " + Table + " (ID TEXT PRIMARY KEY, DAY INTEGER, AMT INTEGER";
     std::string names = "ID, DAY, AMT";
     std::string values = "?, ?, ?";
-    for (const std::string& column : Columns) {
+    for (const std::string& column : Texts) {
       create += ", " + column + " TEXT";
+      names += ", " + column;
+      values += ", ?";
+    }
+    for (const std::string& column : Amounts) {
+      create += ", " + column + " INTEGER";
       names += ", " + column;
       values += ", ?";
     }
@@ -131,35 +140,67 @@ struct TSide {
   }
   ~TSide() { Engine.Close(); }
 
-  // Field names of the engine: key, date, amount, then the text columns.
+  // Field names of the engine: key, date, amount, then the text columns and
+  // the further money columns in their order.
   void Add(const char* KeyField, const std::string& Key, const char* DateField, int Day, const char* AmountField,
-           Currency Amount, const std::vector<std::string>& Texts) {
+           Currency Amount, const std::vector<std::string>& TextValues,
+           const std::vector<Currency>& AmountValues = {}) {
+    if (TextValues.size() != Texts.size() || AmountValues.size() != Amounts.size()) {
+      throw std::logic_error("a row of " + Table + " with other columns than its table");
+    }
     Engine.Append();
     Engine.FieldByName(KeyField)->SetAsString(Key);
     Engine.FieldByName(DateField)->SetAsDateTime(kFirstDay + Day);
     Engine.FieldByName(AmountField)->SetAsCurrency(Amount);
-    for (std::size_t i = 0; i < Texts.size(); ++i) Engine.FieldByName(Columns[i])->SetAsString(Texts[i]);
+    for (std::size_t i = 0; i < Texts.size(); ++i) Engine.FieldByName(Texts[i])->SetAsString(TextValues[i]);
+    for (std::size_t i = 0; i < Amounts.size(); ++i) Engine.FieldByName(Amounts[i])->SetAsCurrency(AmountValues[i]);
     Engine.Post();
     sqlite3_reset(Insert);
-    sqlite3_bind_text(Insert, 1, Key.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_int64(Insert, 2, Day);
-    sqlite3_bind_int64(Insert, 3, Amount.Raw());
-    for (std::size_t i = 0; i < Texts.size(); ++i) {
-      sqlite3_bind_text(Insert, static_cast<int>(i) + 4, Texts[i].c_str(), -1, SQLITE_TRANSIENT);
-    }
-    if (sqlite3_step(Insert) != SQLITE_DONE) throw std::runtime_error("SQLite insert failed");
+    int column = 0;
+    sqlite3_bind_text(Insert, ++column, Key.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int64(Insert, ++column, Day);
+    sqlite3_bind_int64(Insert, ++column, Amount.Raw());
+    for (const std::string& text : TextValues) sqlite3_bind_text(Insert, ++column, text.c_str(), -1, SQLITE_TRANSIENT);
+    for (const Currency& value : AmountValues) sqlite3_bind_int64(Insert, ++column, value.Raw());
+    if (sqlite3_step(Insert) != SQLITE_DONE) throw std::runtime_error("SQLite insert into " + Table + " failed");
   }
 };
 
 Currency Money(int Whole) { return Currency(Whole); }
 
+// The engine's writes in transactions of a few thousand rows, as a bulk load
+// commits (one flush per commit, not one per row). Rolled back when an error
+// leaves one open.
+class TBulkWrites {
+ public:
+  explicit TBulkWrites(TSide& Any) : database_(*Any.Engine.Database()) { database_.StartTransaction(); }
+  ~TBulkWrites() {
+    if (database_.InTransaction()) database_.Rollback();
+  }
+  TBulkWrites(const TBulkWrites&) = delete;
+  TBulkWrites& operator=(const TBulkWrites&) = delete;
+  void Row() {
+    if (++rows_ % 5000 != 0) return;
+    database_.Commit();
+    database_.StartTransaction();
+  }
+  void Done() { database_.Commit(); }
+
+ private:
+  TTesselDatabase& database_;
+  int rows_ = 0;
+};
+
 // Writes the books on both sides.
 void WriteBooks(TSqlite& Db, int N) {
+  // The invoice lines' keys (5N of them) must fit the six-character id fields.
+  if (N > 199999) throw std::invalid_argument("at most 199,999 invoices: the id fields hold six characters");
   Db.Exec("BEGIN");
   {
     TSide heads(Db, "INVOHD", {});
     TSide lines(Db, "INVODT", {"SODT_ID", "IMPORTED"});
     TSide receipts(Db, "ARPHD", {});
+    TBulkWrites bulk(heads);
     for (int d = 0; d < N; ++d) {
       const int day = d % kDays;
       const std::string key = std::to_string(d);
@@ -167,23 +208,29 @@ void WriteBooks(TSqlite& Db, int N) {
       for (int l = 0; l < 5; ++l) {
         const bool fromOrder = d % 2 == 0;
         lines.Add("INVODT_ID", std::to_string(d * 5 + l), "INVO_DATE", day, "EXT_PRICE", Money(100 + l),
-                  {fromOrder ? "L" + std::to_string(d * 5 + l) : "", fromOrder || l == 0 ? "SO" : ""});
+                  {fromOrder ? std::to_string(d * 5 + l) : "", fromOrder || l == 0 ? "SO" : ""});
       }
       receipts.Add("ARPHD_ID", key, "PAID_DATE", std::min(day + 3, kDays - 1), "PAID_AMT", Money(400 + d % 7), {});
+      bulk.Row();
     }
+    bulk.Done();
   }
   {
     TSide orders(Db, "SOHD", {"TRAN_TYPE"});
+    TBulkWrites bulk(orders);
     for (int d = 0; d < N / 2; ++d) {
       orders.Add("SOHD_ID", std::to_string(d), "SO_DATE", (d * 2) % kDays, "SUBTOTAL", Money(1000 + d % 30),
                  {d % 10 == 0 ? "QU" : "SO"});
+      bulk.Row();
     }
+    bulk.Done();
   }
   {
     TSide heads(Db, "RECEHD", {});
     TSide lines(Db, "RECEDT", {"PODT_ID", "IMPORTED"});
     TSide orders(Db, "POHD", {"TRAN_TYPE"});
     TSide payments(Db, "APPHD", {});
+    TBulkWrites bulk(heads);
     for (int d = 0; d < N / 5; ++d) {
       const int day = (d * 5) % kDays;
       const std::string key = std::to_string(d);
@@ -191,33 +238,27 @@ void WriteBooks(TSqlite& Db, int N) {
       for (int l = 0; l < 5; ++l) {
         const bool fromOrder = d % 3 != 0;
         lines.Add("RECEDT_ID", std::to_string(d * 5 + l), "RECE_DATE", day, "EXT_PRICE", Money(150 + l),
-                  {fromOrder ? "P" + std::to_string(d * 5 + l) : "", fromOrder ? "PO" : ""});
+                  {fromOrder ? std::to_string(d * 5 + l) : "", fromOrder ? "PO" : ""});
       }
       orders.Add("POHD_ID", key, "PO_DATE", day, "SUBTOTAL", Money(900 + d % 20), {"PO"});
       payments.Add("APPHD_ID", key, "PAID_DATE", std::min(day + 10, kDays - 1), "PAID_AMT", Money(700), {});
+      bulk.Row();
     }
+    bulk.Done();
   }
   {
     // Journal lines: the amount goes to the debit, the credit or both.
-    TSide journal(Db, "JOURDT", {"Acct_No", "Jour_Type"});
-    Db.Exec("ALTER TABLE JOURDT ADD COLUMN CR INTEGER");
+    TSide journal(Db, "JOURDT", {"Acct_No", "Jour_Type"}, {"Credit_Amt"});
     const char* accounts[] = {"1110", "1200", "2100", "3100", "4100", "5100", "6200", "7100", "8100", "9100", ""};
-    sqlite3_stmt* credit = Db.Statement("UPDATE JOURDT SET CR = ? WHERE ID = ?");
+    TBulkWrites bulk(journal);
     for (int j = 0; j < N * 4; ++j) {
-      const std::string key = std::to_string(j);
       const Currency debit = Money(j % 3 == 0 ? 0 : 10 + j % 90);
-      const Currency creditAmount = Money(j % 3 == 1 ? 0 : 5 + j % 60);
-      journal.Add("JourDt_Id", key, "Jour_Date", j % kDays, "Debit_Amt", debit,
-                  {accounts[j % 11], j % 20 == 0 ? "bb" : "GE"});
-      journal.Engine.Last();
-      journal.Engine.Edit();
-      journal.Engine.FieldByName("Credit_Amt")->SetAsCurrency(creditAmount);
-      journal.Engine.Post();
-      sqlite3_reset(credit);
-      sqlite3_bind_int64(credit, 1, creditAmount.Raw());
-      sqlite3_bind_text(credit, 2, key.c_str(), -1, SQLITE_TRANSIENT);
-      if (sqlite3_step(credit) != SQLITE_DONE) throw std::runtime_error("SQLite update failed");
+      const Currency credit = Money(j % 3 == 1 ? 0 : 5 + j % 60);
+      journal.Add("JourDt_Id", std::to_string(j), "Jour_Date", j % kDays, "Debit_Amt", debit,
+                  {accounts[j % 11], j % 20 == 0 ? "bb" : "GE"}, {credit});
+      bulk.Row();
     }
+    bulk.Done();
   }
   Db.Exec("COMMIT");
 }
@@ -299,7 +340,7 @@ std::map<std::string, Currency> SqliteFigures(TSqlite& Db) {
   const std::vector<std::int64_t> journal = Db.Row(
       "SELECT SUM(CASE WHEN c = '1' THEN AMT - CR ELSE 0 END), SUM(CASE WHEN c = '2' THEN CR - AMT ELSE 0 END), "
       "SUM(CASE WHEN c IN ('3', '4', '7') THEN CR - AMT WHEN c IN ('5', '6', '8', '9') THEN CR - AMT ELSE 0 END) "
-      "FROM (SELECT substr(Acct_No, 1, 1) AS c, AMT, CR FROM JOURDT WHERE Acct_No <> '' AND upper(Jour_Type) <> 'BB')");
+      "FROM (SELECT substr(Acct_No, 1, 1) AS c, AMT, Credit_Amt AS CR FROM JOURDT WHERE Acct_No <> '' AND upper(Jour_Type) <> 'BB')");
   f["edtTotalAssets"] = Currency::FromRaw(journal.at(0));
   f["edtTotalLiabilities"] = Currency::FromRaw(journal.at(1));
   f["edtTotalEquity"] = Currency::FromRaw(journal.at(2));
