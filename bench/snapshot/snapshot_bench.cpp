@@ -194,7 +194,11 @@ class TBulkWrites {
  public:
   explicit TBulkWrites(TSide& Any) : database_(*Any.Engine.Database()) { database_.StartTransaction(); }
   ~TBulkWrites() {
-    if (database_.InTransaction()) database_.Rollback();
+    try {
+      if (database_.InTransaction()) database_.Rollback();
+    } catch (...) {
+      // Ending while an error unwinds: the first error is the one to report.
+    }
   }
   TBulkWrites(const TBulkWrites&) = delete;
   TBulkWrites& operator=(const TBulkWrites&) = delete;
