@@ -7,79 +7,44 @@
 // setup window through the catalog's slots (caller kind "frmGraph"). The
 // main window opens it from the Graphs command.
 
-#include <array>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/ui/form.h"
+#include "reporting/forms/catalog_form.h"
 
 namespace norvik {
 
 class TButton;
-class TCTable;
-class TDataSource;
-class TDBGrid;
-class TDBMemo;
 class TLabel;
-class TListBox;
-class TScopeCallerScope;
 class TfrmgphUS;
 struct TShellServices;
 
-inline constexpr int kGraphSlotCount = 10;
+inline constexpr int kGraphSlotCount = kCatalogSlotCount;
 inline constexpr std::string_view kGraphCatalogTable = "Cate_gph.db";
 
-class TfrmGraph : public TForm {
+class TfrmGraph : public TCatalogForm {
  public:
   explicit TfrmGraph(TComponent* AOwner);
   ~TfrmGraph() override;
 
-  TLabel* lblCategories;
-  TListBox* lbxCategory;
-  TLabel* lblGraphs;
-  TDBGrid* dbgrdReportName;
-  TLabel* lblDescription;
-  TDBMemo* dbmmoDescription;
-  TButton* BitBtn1;  // "&OK"
-  TButton* BitBtn2;  // "&Close"
-  TCTable* tblCategory;
-  TCTable* tblSysRsc;
-  TDataSource* dsCategory;
+  TLabel* const lblGraphs{lblEntries};
+  TButton* const BitBtn1{btnOK};   // "&OK"
+  TButton* const BitBtn2{btnClose};  // "&Close"
 
-  // --- Handlers ---
-  void FormShow(TComponent* Sender);
-  void FormClose(TComponent* Sender, TCloseAction& Action);
-  void lbxCategoryClick(TComponent* Sender);
-  void btnOkClick(TComponent* Sender);
-  void btnExitClick(TComponent* Sender);
-
+  void btnOkClick(TComponent*) { upOpenGraph(true); }
+  void btnExitClick(TComponent*) { Close(); }
   // Opens the graph of the grid's current row: shown for a double click and
   // Enter, modal for OK.
-  void upOpenGraph(bool Modal);
-  // Brings the open setup window of the graph key to the front.
-  void upInstanceSetFocus(const std::string& Key);
+  void upOpenGraph(bool Modal) { OpenChosen(Modal); }
 
-  // --- State ---
-  const std::string& FreeSlots() const { return freeSlots_; }
-  const std::string& UsedSlots() const { return usedSlots_; }
-  const std::vector<std::string>& OpenGraphs() const { return openGraphs_; }
+  const std::vector<std::string>& OpenGraphs() const { return OpenKeys(); }
   TfrmgphUS* SlotForm(int Slot) const;
-  const std::string& ChosenKey() const { return chosenKey_; }
-  const std::string& ChosenCaption() const { return chosenCaption_; }
 
- private:
-  void FilterCategory(const std::string& Category);
-  void SlotFreed(int Slot, const std::string& Key);
-  void CloseSetupWindows();
-
-  std::array<TfrmgphUS*, kGraphSlotCount> slots_{};
-  std::string freeSlots_;
-  std::string usedSlots_;
-  std::vector<std::string> openGraphs_;
-  std::string chosenKey_;
-  std::string chosenCaption_;
-  std::unique_ptr<TScopeCallerScope> callers_;
+ protected:
+  TForm* NewSlotWindow(const std::string& Key, const std::string& Caption, std::function<void()> OnFree) override;
+  const std::string& SlotKey(const TForm& Window) const override;
+  TDataSet* SlotCriteria(TForm& Window) const override;
+  TCloseAction CloseSlotWindow(TForm& Window) override;
 };
 
 // Registers the catalog as the form "frmGraph" of the main window.

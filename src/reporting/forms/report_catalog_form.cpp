@@ -1,22 +1,7 @@
 #include "reporting/forms/report_catalog_form.h"
 
-#include <algorithm>
-
-#include "common/forms/dictionary.h"
-#include "common/forms/translator.h"
-#include "common/rights.h"
-#include "common/settings_rows.h"
-#include "common/text_helpers.h"
 #include "engine/query/dataset/program_table.h"
-#include "platform/core/conversions.h"
-#include "platform/data/data_link.h"
-#include "platform/data/field.h"
 #include "platform/ui/application.h"
-#include "platform/ui/control_builders.h"
-#include "platform/ui/db_controls.h"
-#include "platform/ui/db_grid.h"
-#include "platform/ui/message_service.h"
-#include "platform/ui/std_controls.h"
 #include "reporting/criteria_store.h"
 #include "reporting/forms/report_select_form.h"
 #include "reporting/forms/scope_callers.h"
@@ -26,200 +11,32 @@ namespace norvik {
 
 namespace {
 
-constexpr const char* kAllSlots = "0,1,2,3,4,5,6,7,8,9";
+const TCatalogFormText kReportCatalogText{"frmReport",      "Reports",   "lblReports",   "  Reports",
+                                          "Report Description", "btnOK", "btnClose",     kCategoryTable,
+                                          "ReportCategory", kReportCaller, "UsrSelect", kTooManyReportsMessage,
+                                          true,             false};
 
 }  // namespace
 
-TfrmReport::TfrmReport(TComponent* AOwner) : TForm(AOwner) {
-  SetName("frmReport");
-  SetCaption("Reports");
-  SetClientWidth(480);
-  SetClientHeight(350);
-  lblCategories = MakeControl<TLabel>(this, this, "lblCategories", 8, 8, 140, 17);
-  lblCategories->SetCaption("  Categories");
-  lbxCategory = MakeControl<TListBox>(this, this, "lbxCategory", 8, 28, 140, 274,
-                                      Handler(this, &TfrmReport::lbxCategoryClick));
-  lbxCategory->OnKeyDown = [this](TComponent*, Word& Key, TShiftState) {
-    if (Key == VK_LEFT) Key = 0;
-    if (Key != VK_RETURN && Key != VK_RIGHT) return;
-    Key = 0;
-    if (dbgrdReportName->CanFocus()) dbgrdReportName->SetFocus();
-  };
-  lblReports = MakeControl<TLabel>(this, this, "lblReports", 156, 8, 316, 17);
-  lblReports->SetCaption("  Reports");
+TfrmReport::TfrmReport(TComponent* AOwner) : TCatalogForm(AOwner, kReportCatalogText) {}
 
-  tblCategory = new TCTable(this);
-  tblCategory->SetName("tblCategory");
-  tblSysRsc = new TCTable(this);
-  tblSysRsc->SetName("tblSysRsc");
-  dsCategory = new TDataSource(this);
-  dsCategory->SetName("dsCategory");
-  dsCategory->SetDataSet(tblCategory);
+TfrmReport::~TfrmReport() { CloseSlotWindows(); }
 
-  dbgrdReportName = MakeDBControl<TDBGrid>(this, this, "dbgrdReportName", 156, 28, 316, 160, dsCategory);
-  // The heading "  Reports" stands above the grid, which shows no titles.
-  dbgrdReportName->SetOptions(dbgrdReportName->Options() - TDBGridOptions{dgEditing, dgIndicator, dgTitles} +
-                              TDBGridOptions{dgRowSelect, dgAlwaysShowSelection});
-  dbgrdReportName->SetReadOnly(true);
-  TColumn* column = dbgrdReportName->Columns().Add();
-  column->SetFieldName("ReportName");
-  column->SetWidth(315);
-  column->SetReadOnly(true);
-  dbgrdReportName->OnDblClick = [this](TComponent*) { upOpenReport(); };
-  dbgrdReportName->OnKeyDown = [this](TComponent*, Word& Key, TShiftState) {
-    if (Key == VK_RIGHT) Key = 0;
-    if (Key == VK_LEFT) {
-      Key = 0;
-      if (lbxCategory->CanFocus()) lbxCategory->SetFocus();
-    } else if (Key == VK_RETURN) {
-      Key = 0;
-      upOpenReport();
-    }
-  };
-  lblDescription = MakeControl<TLabel>(this, this, "lblDescription", 156, 194, 316, 17);
-  lblDescription->SetCaption("Report Description");
-  dbmmoDescription = MakeDBControl<TDBMemo>(this, this, "dbmmoDescription", 156, 214, 316, 88, dsCategory, "Desc");
-  dbmmoDescription->SetReadOnly(true);
-  btnOK = MakeControl<TButton>(this, this, "btnOK", 300, 314, 80, 27, Handler(this, &TfrmReport::btnOKClick));
-  btnOK->SetCaption("&OK");
-  btnClose = MakeControl<TButton>(this, this, "btnClose", 392, 314, 80, 27, Handler(this, &TfrmReport::btnCloseClick));
-  btnClose->SetCaption("&Close");
-  OnShow = Handler(this, &TfrmReport::FormShow);
-  OnClose = Handler(this, &TfrmReport::FormClose);
+TUsrSelect* TfrmReport::SlotForm(int Slot) const { return static_cast<TUsrSelect*>(SlotWindow(Slot)); }
 
-  // Opening.
-  freeSlots_ = kAllSlots;
-  tblSysRsc->SetDatabaseName(kCompanyDatabase);
-  tblSysRsc->SetTableName("SYSRSC.DB");
-  tblSysRsc->SetIndexName("byRscName");
-  tblSysRsc->Open();
-  tblCategory->SetDatabaseName(kCompanyDatabase);
-  tblCategory->SetTableName(kCategoryTable);
-  tblCategory->SetIndexName("byCategory");
-  std::string categories = ufGetRsc(*tblSysRsc, "ReportCategory", "RscMemo");
-  while (!categories.empty()) {
-    const std::string item = ufGetToken(categories, ',');
-    if (!item.empty() && ufHasAccessRight(item)) lbxCategory->Items().Add(item);
-  }
-  if (lbxCategory->Items().Count() > 0) {
-    lbxCategory->SetItemIndex(0);
-    FilterCategory(lbxCategory->Items()[0]);
-  }
-  // No category the user may see: nothing to list and nothing to open.
-  btnOK->SetEnabled(tblCategory->Active());
-  callers_ = std::make_unique<TScopeCallerScope>(std::string(kReportCaller), [this](int Slot) -> TDataSet* {
-    TUsrSelect* form = SlotForm(Slot);
-    return form != nullptr ? form->tblCriteria : nullptr;
-  });
-  upTranslateForm(this);
+TForm* TfrmReport::NewSlotWindow(const std::string& Key, const std::string& Caption, std::function<void()> OnFree) {
+  auto* form = new TUsrSelect(Application, Key, Caption);
+  form->OnSlotFree = [OnFree = std::move(OnFree)](TUsrSelect&) { OnFree(); };
+  return form;
 }
 
-TfrmReport::~TfrmReport() {
-  CloseSelectionForms();
-  callers_.reset();
+const std::string& TfrmReport::SlotKey(const TForm& Window) const {
+  return static_cast<const TUsrSelect&>(Window).ReportKey();
 }
 
-void TfrmReport::FilterCategory(const std::string& Category) {
-  // The category name reaches the filter only as a quoted literal.
-  tblCategory->SetFilter("category = " + QuotedStr(Category));
-  tblCategory->SetFiltered(true);
-  if (!tblCategory->Active()) tblCategory->Open();
-  tblCategory->First();
-}
+TDataSet* TfrmReport::SlotCriteria(TForm& Window) const { return static_cast<TUsrSelect&>(Window).tblCriteria; }
 
-void TfrmReport::FormShow(TComponent*) {
-  if (QWidget* area = BoundsWidget()->parentWidget(); area != nullptr && FormStyle() == fsMDIChild) {
-    SetLeft(std::max((area->width() - Width()) / 2, 0));
-    SetTop(0);
-  }
-}
-
-void TfrmReport::lbxCategoryClick(TComponent*) {
-  const int index = lbxCategory->ItemIndex();
-  if (index >= 0) FilterCategory(lbxCategory->Items()[index]);
-}
-
-void TfrmReport::btnOKClick(TComponent*) { upOpenReport(); }
-
-void TfrmReport::btnCloseClick(TComponent*) { Close(); }
-
-TUsrSelect* TfrmReport::SlotForm(int Slot) const {
-  if (Slot < 0 || Slot >= kReportSlotCount) return nullptr;
-  return slots_[static_cast<std::size_t>(Slot)];
-}
-
-void TfrmReport::upInstanceSetFocus(const std::string& Key) {
-  std::string used = usedSlots_;
-  while (!used.empty()) {
-    int slot = -1;
-    if (!TryStrToInt(ufGetToken(used, ','), slot)) continue;
-    TUsrSelect* form = SlotForm(slot);
-    if (form != nullptr && SameText(form->ReportKey(), Key)) form->Show();
-  }
-}
-
-void TfrmReport::upOpenReport() {
-  if (!tblCategory->Active() || tblCategory->IsEmpty()) return;
-  chosenKey_ = tblCategory->FieldByName("ProgramName")->AsString();
-  chosenCaption_ = tblCategory->FieldByName("Category")->AsString() + " - " +
-                   tblCategory->FieldByName("ReportName")->AsString();
-  const std::string key = chosenKey_;
-  if (std::any_of(openReports_.begin(), openReports_.end(),
-                  [&key](const std::string& Open) { return SameText(Open, key); })) {
-    upInstanceSetFocus(key);
-    return;
-  }
-  int slot = -1;
-  const std::string number = ufGetToken(freeSlots_, ',');
-  if (number.empty() || !TryStrToInt(number, slot)) {
-    ShowMessage(ufTranslateText(kTooManyReportsMessage));
-    return;
-  }
-  usedSlots_ += number + ",";
-  openReports_.push_back(key);
-  TUsrSelect* form = nullptr;
-  try {
-    form = new TUsrSelect(Application, key, chosenCaption_);
-  } catch (...) {
-    SlotFreed(slot, key);
-    throw;
-  }
-  slots_[static_cast<std::size_t>(slot)] = form;
-  form->SetName("UsrSelect" + number);
-  form->SetTag(slot);
-  form->OnSlotFree = [this, slot, key](TUsrSelect&) { SlotFreed(slot, key); };
-  if (FormStyle() == fsMDIChild && Application->MainForm() != nullptr) form->MakeMDIChild(*Application->MainForm());
-  form->Show();
-}
-
-void TfrmReport::SlotFreed(int Slot, const std::string& Key) {
-  const std::string number = std::to_string(Slot);
-  freeSlots_ += (freeSlots_.empty() ? "" : ",") + number;
-  std::string used;
-  std::string rest = usedSlots_;
-  while (!rest.empty()) {
-    const std::string item = ufGetToken(rest, ',');
-    if (item != number && !item.empty()) used += item + ",";
-  }
-  usedSlots_ = used;
-  const auto open = std::find_if(openReports_.begin(), openReports_.end(),
-                                 [&Key](const std::string& Open) { return SameText(Open, Key); });
-  if (open != openReports_.end()) openReports_.erase(open);
-  if (Slot >= 0 && Slot < kReportSlotCount) slots_[static_cast<std::size_t>(Slot)] = nullptr;
-}
-
-void TfrmReport::CloseSelectionForms() {
-  for (TUsrSelect* form : slots_) {
-    if (form == nullptr) continue;
-    // Closing gives the slot back and drops the form's copy of its values.
-    if (form->CloseNow() == caNone) form->Free();
-  }
-}
-
-void TfrmReport::FormClose(TComponent*, TCloseAction& Action) {
-  CloseSelectionForms();
-  Action = caFree;
-}
+TCloseAction TfrmReport::CloseSlotWindow(TForm& Window) { return static_cast<TUsrSelect&>(Window).CloseNow(); }
 
 void upRegisterReportForms(TShellServices& Services) {
   Services.Forms.Register("frmReport", {[](TComponent* Owner) -> TForm* { return new TfrmReport(Owner); }, {}, {}});

@@ -7,82 +7,41 @@
 // find a selection form through the catalog's slots (caller kind
 // "frmReport"). The main window opens it from the Reports command.
 
-#include <array>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/ui/form.h"
+#include "reporting/forms/catalog_form.h"
 
 namespace norvik {
 
-class TButton;
-class TCTable;
-class TDataSource;
-class TDBGrid;
-class TDBMemo;
 class TLabel;
-class TListBox;
-class TScopeCallerScope;
 class TUsrSelect;
 struct TShellServices;
 
-inline constexpr int kReportSlotCount = 10;
+inline constexpr int kReportSlotCount = kCatalogSlotCount;
 inline constexpr const char* kTooManyReportsMessage = "You can only open 10 reports at one time.";
 
-class TfrmReport : public TForm {
+class TfrmReport : public TCatalogForm {
  public:
   explicit TfrmReport(TComponent* AOwner);
   ~TfrmReport() override;
 
-  TLabel* lblCategories;
-  TListBox* lbxCategory;
-  TLabel* lblReports;
-  TDBGrid* dbgrdReportName;
-  TLabel* lblDescription;
-  TDBMemo* dbmmoDescription;
-  TButton* btnOK;
-  TButton* btnClose;
-  TCTable* tblCategory;
-  TCTable* tblSysRsc;
-  TDataSource* dsCategory;
+  TLabel* const lblReports{lblEntries};
 
-  // --- Handlers ---
-  void FormShow(TComponent* Sender);
-  void FormClose(TComponent* Sender, TCloseAction& Action);
-  void lbxCategoryClick(TComponent* Sender);
-  void btnOKClick(TComponent* Sender);
-  void btnCloseClick(TComponent* Sender);
-
-  // Brings the open selection form of the report key to the front.
-  void upInstanceSetFocus(const std::string& Key);
+  void btnOKClick(TComponent*) { upOpenReport(); }
+  void btnCloseClick(TComponent*) { Close(); }
   // Opens the report of the grid's current row (OK, a double click, Enter).
-  void upOpenReport();
+  void upOpenReport() { OpenChosen(false); }
 
-  // --- State ---
-  // The free slots as a comma list, taken from the front and given back at
-  // the end; the used slots, each followed by a comma.
-  const std::string& FreeSlots() const { return freeSlots_; }
-  const std::string& UsedSlots() const { return usedSlots_; }
-  const std::vector<std::string>& OpenReports() const { return openReports_; }
+  const std::vector<std::string>& OpenReports() const { return OpenKeys(); }
   // The selection form in a slot, or nullptr.
   TUsrSelect* SlotForm(int Slot) const;
-  // The chosen report: its key and the caption text its form takes.
-  const std::string& ChosenKey() const { return chosenKey_; }
-  const std::string& ChosenCaption() const { return chosenCaption_; }
 
- private:
-  void FilterCategory(const std::string& Category);
-  void SlotFreed(int Slot, const std::string& Key);
-  void CloseSelectionForms();
-
-  std::array<TUsrSelect*, kReportSlotCount> slots_{};
-  std::string freeSlots_;
-  std::string usedSlots_;
-  std::vector<std::string> openReports_;
-  std::string chosenKey_;
-  std::string chosenCaption_;
-  std::unique_ptr<TScopeCallerScope> callers_;
+ protected:
+  TForm* NewSlotWindow(const std::string& Key, const std::string& Caption, std::function<void()> OnFree) override;
+  const std::string& SlotKey(const TForm& Window) const override;
+  TDataSet* SlotCriteria(TForm& Window) const override;
+  TCloseAction CloseSlotWindow(TForm& Window) override;
 };
 
 // Registers the catalog as the form "frmReport" of the main window.
