@@ -154,6 +154,13 @@ double ReportTextHeight(std::string_view text, const TFont& font, double width, 
           .height());
 }
 
+double ReportTextWidth(std::string_view text, const TFont& font) {
+  if (text.empty()) return 0;
+  const QFont q = ReportFont(font);
+  if (QGuiApplication::instance() == nullptr) return static_cast<double>(text.size()) * q.pixelSize() * 0.6;
+  return std::ceil(QFontMetricsF(q).horizontalAdvance(ReportText(text)));
+}
+
 void PaintReportPage(QPainter& painter, const TReportPage& page) {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, true);

@@ -25,6 +25,9 @@ QString ReportText(std::string_view text);
 
 // Height in report pixels that the text needs in a box of that width.
 double ReportTextHeight(std::string_view text, const TFont& font, double width, bool wordWrap);
+// The width of one line of text in the font, in page pixels; an estimate
+// from the font's size when no application (and so no font database) runs.
+double ReportTextWidth(std::string_view text, const TFont& font);
 
 // Paints one page in report pixels: the painter's transform maps report
 // pixels to the device.

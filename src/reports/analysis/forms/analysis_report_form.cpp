@@ -8,6 +8,7 @@
 #include "platform/print/print_controls.h"
 #include "platform/print/quick_report.h"
 #include "platform/print/report_builders.h"
+#include "platform/print/report_painter.h"
 #include "reporting/code_tables.h"
 #include "reporting/criteria_store.h"
 
@@ -63,6 +64,11 @@ void TAnalysisReportForm::BuildTitleBand(std::string_view Title, std::string_vie
       AddSysData(this, qrpPageHeader1, "qrpSysPageNumber", qrsPageNumber, "Page :  ", width - kSideWidth, 14);
   page->SetBounds(width - kSideWidth, 14, kSideWidth, 14);
   page->SetAlignment(taRightJustify);
+  // A title so long that its centred text would run into the period's text
+  // (two dates of ten characters) stands alone: the period is then centred
+  // under it.
+  const double periodWidth = ReportTextWidth("Period : 00/00/0000 ~ 00/00/0000", qrpLblPeriod->Font());
+  if ((width - ReportTextWidth(Title, qrpLblTitle->Font())) / 2 < periodWidth) upCentrePeriod();
 }
 
 void TAnalysisReportForm::upAddQuery(const TReportQueryDef& Query) {
