@@ -334,9 +334,9 @@ namespace {
 // places where IN may not be written (HAVING, result columns, values).
 inline constexpr std::size_t kFoldedRunFrom = 64;
 
-// The integer a chain term compares its column with: a literal, or a literal
-// under a minus sign (made one negative literal here); nil when Term is not a
-// comparison by Comparison of a plain column with an integer.
+// True when Term compares a plain column by Comparison with an integer
+// literal, or with one under a minus sign; Value then holds that integer as
+// one constant (a signed literal made one negative literal).
 bool FoldableTerm(const TExpToken* Term, std::uint8_t Comparison, TExpToken& Value) {
   if (Term == nullptr || Term->Kind != kTokenBinary || Term->Operator != Comparison ||
       Term->Third != nullptr || Term->Next != nullptr) {
