@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "engine/storage/data_file.h"
 #include "engine/storage/engine_errors.h"
@@ -318,17 +319,154 @@ TExpToken* TExpressionParser::MakeBinary(std::uint8_t Kind, std::uint8_t Op, std
   return Node;
 }
 
+namespace {
+
+// A run of at least this many terms of one chain that each compare the same
+// column with an integer (`ID = 1 OR ID = 2 ...`, `ID <> 1 AND ID <> 2 ...`)
+// is kept as one IN or NOT IN predicate over a compact list of the integers.
+// Imported criteria make such runs a hundred thousand terms long, and a
+// comparison, its column, its constant and the link are four tokens a term in
+// every tree the statement builds. The two forms give the same rows: IN
+// compares the column with each value by the equality that `=` uses, after
+// the same conversion of the constants to the column's type, and a NULL
+// column value is in no list and differs from every integer. Shorter runs
+// keep their comparisons, so ordinary statements keep their trees; so do the
+// places where IN may not be written (HAVING, result columns, values).
+inline constexpr std::size_t kFoldedRunFrom = 64;
+
+// True when Term compares a plain column by Comparison with an integer
+// literal, or with one under a minus sign; Value then holds that integer as
+// one constant (a signed literal made one negative literal).
+bool FoldableTerm(const TExpToken* Term, std::uint8_t Comparison, TExpToken& Value) {
+  if (Term == nullptr || Term->Kind != kTokenBinary || Term->Operator != Comparison ||
+      Term->Third != nullptr || Term->Next != nullptr) {
+    return false;
+  }
+  const TExpToken* Column = Term->Left;
+  if (Column == nullptr || Column->Kind != kTokenColumn || Column->Left != nullptr ||
+      Column->Right != nullptr || Column->Third != nullptr || Column->Next != nullptr ||
+      Column->SubQuery != nullptr) {
+    return false;
+  }
+  const TExpToken* Constant = Term->Right;
+  const bool Negated = Constant != nullptr && Constant->Kind == kTokenUnary &&
+                       Constant->Operator == kOpNegate && Constant->Right == nullptr &&
+                       Constant->Third == nullptr && Constant->Next == nullptr;
+  if (Negated) Constant = Constant->Left;
+  if (!IsListableConstant(Constant) || Constant->IsNull || Constant->DataType != kFieldInteger ||
+      Constant->DataSize != static_cast<std::int32_t>(sizeof(std::int32_t))) {
+    return false;
+  }
+  Value.Reset();
+  Value.Assign(*Constant);
+  Value.Parent = Value.Left = Value.Right = Value.Third = Value.Next = nullptr;
+  if (Negated) {
+    // Literals are at most 2147483647, so the negative always fits.
+    std::int32_t Integer = 0;
+    std::memcpy(&Integer, Value.Data, sizeof Integer);
+    Integer = -Integer;
+    std::memcpy(Value.Data, &Integer, sizeof Integer);
+    Value.Text = "-" + Value.Text;
+  }
+  return true;
+}
+
+}  // namespace
+
 TExpToken* TExpressionParser::ParseLogicalChain(std::uint8_t Flags, std::string_view Keyword,
                                                 std::uint8_t Op, OperandLevel Operand) {
-  TTokenHolder Result((this->*Operand)(Flags));
-  while (IsKeyword(Keyword)) {
-    std::string Text = TokenText();
-    NextToken();
-    TTokenHolder Right((this->*Operand)(Flags));
-    TExpToken* Node =
-        MakeBinary(kTokenBinary, Op, std::move(Text), Result.release(), Right.release());
+  const std::uint8_t Comparison = Op == kOpOr ? kOpEqual : kOpNotEqual;
+  TTokenHolder Result;
+  // Terms of the current run of foldable terms not yet linked into Result,
+  // each with the text of the keyword before it (empty for the chain's head).
+  struct TPending {
+    TExpToken* Term;
+    std::string Link;
+  };
+  std::vector<TPending> Pending;
+  const auto FreePending = [&] {
+    for (TPending& Item : Pending) FreeExpressionTree(Item.Term);
+    Pending.clear();
+  };
+  // The run once folded: its predicate and the list that grows under it.
+  TExpToken* Folded = nullptr;
+  TConstantList* FoldedList = nullptr;
+  TTokenHolder Value(AcquireToken());
+
+  const auto Link = [&](TExpToken* Term, std::string Text) {
+    if (Result.get() == nullptr) {
+      Result.reset(Term);
+      return;
+    }
+    TExpToken* Node = MakeBinary(kTokenBinary, Op, std::move(Text), Result.release(), Term);
     SetBoolean(Node);
     Result.reset(Node);
+  };
+  const auto LinkPending = [&] {
+    for (TPending& Item : Pending) {
+      TExpToken* Term = Item.Term;
+      Item.Term = nullptr;
+      Link(Term, std::move(Item.Link));
+    }
+    Pending.clear();
+  };
+  // Makes the pending run one predicate over its column and the list of its
+  // integers; its comparisons go back to the pool.
+  const auto Fold = [&] {
+    std::unique_ptr<TConstantList> List = std::make_unique<TConstantList>();
+    for (const TPending& Item : Pending) {
+      FoldableTerm(Item.Term, Comparison, *Value.get());
+      List->Append(*Value.get());
+    }
+    TTokenHolder Predicate(AcquireToken());
+    Predicate->Kind = kTokenPredicate;
+    Predicate->Operator = Op == kOpOr ? kOpInList : kOpNotInList;
+    Predicate->Text = Op == kOpOr ? "IN" : "NOT IN";
+    SetBoolean(Predicate.get());
+    Predicate->Left = Pending.front().Term->Left;
+    Pending.front().Term->Left = nullptr;
+    FoldedList = List.get();
+    Predicate->Right = MakeConstantListNode(List.release());
+    std::string Text = std::move(Pending.front().Link);
+    FreePending();
+    Folded = Predicate.get();
+    Link(Predicate.release(), std::move(Text));
+  };
+
+  try {
+    std::string Text;
+    for (bool First = true;; First = false) {
+      if (!First) {
+        if (!IsKeyword(Keyword)) break;
+        Text = TokenText();
+        NextToken();
+      }
+      TTokenHolder Term((this->*Operand)(Flags));
+      // Only where the text itself may say IN.
+      const bool Foldable = (Flags & kAllowExtendedPredicates) != 0 &&
+                            FoldableTerm(Term.get(), Comparison, *Value.get());
+      if (Folded != nullptr && Foldable && Term->Left->SameAs(*Folded->Left)) {
+        FoldedList->Append(*Value.get());
+        continue;
+      }
+      Folded = nullptr;
+      FoldedList = nullptr;
+      if (!Foldable || (!Pending.empty() && !Term->Left->SameAs(*Pending.front().Term->Left))) {
+        LinkPending();
+      }
+      if (!Foldable) {
+        Link(Term.release(), std::move(Text));
+        continue;
+      }
+      Pending.reserve(kFoldedRunFrom);
+      Pending.push_back({Term.get(), std::move(Text)});
+      Term.release();
+      if (Pending.size() == kFoldedRunFrom) Fold();
+    }
+    LinkPending();
+  } catch (...) {
+    FreePending();
+    throw;
   }
   return Result.release();
 }

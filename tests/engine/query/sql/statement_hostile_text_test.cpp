@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,28 @@ class SqlHostileText : public ::testing::Test {
     std::int32_t Rows = -1;
     expr_test::RunOnStack(kSmallStack, [&] { Rows = Count(Text); });
     return Rows;
+  }
+
+  // The first field (the ID) of each record of Table that Filter keeps, in
+  // record order.
+  std::vector<std::int32_t> FilteredIds(const std::string& Table, const std::string& Filter) {
+    TDataCursor Cursor(&Sql.Directory());
+    Cursor.SetTableName(Table);
+    Cursor.Open();
+    TAddFilterOptions Options;
+    Options.Expression = Filter;
+    Cursor.ActivateFilter(Cursor.AddFilter(Options));
+    std::vector<std::uint8_t> Record(static_cast<std::size_t>(Cursor.GetRecordSize()));
+    std::vector<std::int32_t> Ids;
+    Cursor.MoveToBOF();
+    while (Cursor.GetNextRecord(Record.data()) == 0) {
+      bool IsNull = true;
+      std::int32_t Id = 0;
+      Cursor.GetField(1, Record.data(), IsNull, reinterpret_cast<std::uint8_t*>(&Id));
+      Ids.push_back(Id);
+    }
+    Cursor.Close(true);
+    return Ids;
   }
 
   static constexpr std::size_t kSmallStack = 1024 * 1024;
@@ -161,25 +185,7 @@ TEST_F(SqlHostileText, FiftyThousandTermChainsGiveTheirRows) {
   EXPECT_EQ(Count("UPDATE T SET NAME = 'odd' WHERE " + Or), 10);
   EXPECT_EQ(Sql.Rows("T")[2], "3|odd");
 
-  const auto Filtered = [&](const std::string& Filter) {
-    TDataCursor Cursor(&Sql.Directory());
-    Cursor.SetTableName("T");
-    Cursor.Open();
-    TAddFilterOptions Options;
-    Options.Expression = Filter;
-    Cursor.ActivateFilter(Cursor.AddFilter(Options));
-    std::vector<std::uint8_t> Record(static_cast<std::size_t>(Cursor.GetRecordSize()));
-    std::vector<std::int32_t> Ids;
-    Cursor.MoveToBOF();
-    while (Cursor.GetNextRecord(Record.data()) == 0) {
-      bool IsNull = true;
-      std::int32_t Id = 0;
-      Cursor.GetField(1, Record.data(), IsNull, reinterpret_cast<std::uint8_t*>(&Id));
-      Ids.push_back(Id);
-    }
-    Cursor.Close(true);
-    return Ids;
-  };
+  const auto Filtered = [&](const std::string& Filter) { return FilteredIds("T", Filter); };
   const std::vector<std::int32_t> Kept = Filtered(And);
   ASSERT_EQ(Kept.size(), 18u);
   EXPECT_EQ(std::count(Kept.begin(), Kept.end(), 4) + std::count(Kept.begin(), Kept.end(), 8), 0);
@@ -212,6 +218,83 @@ TEST_F(SqlHostileText, ConcatenationChainsAreBuiltOnce) {
   std::string Long = "N1";
   for (int I = 1; I < 50; ++I) Long += "abc";
   EXPECT_EQ(Count("SELECT * FROM T WHERE " + Chain("NAME", " || ", 50, Abc) + " = '" + Long + "'"), 1);
+}
+
+// Long runs of one column compared with integers (`N = 1 OR N = 2 ...`,
+// `N <> 1 AND N <> 2 ...`) are kept as one list of values: they give exactly
+// the rows of the comparisons written, with NULLs (a NULL equals no integer
+// and differs from each), under NOT, beside other columns' terms, over a
+// float column and through a correlation name, in SELECT, UPDATE and a
+// table's filter alike.
+TEST_F(SqlHostileText, LongComparisonRunsGiveTheRowsOfTheirComparisons) {
+  ASSERT_EQ(Sql.Run("CREATE TABLE U (ID INTEGER, N INTEGER, F FLOAT, M INTEGER, PRIMARY KEY (ID))"), "ok");
+  // N: NULL on every fifth row, else -3..3; F: ID / 2.
+  const auto NOf = [](int Id) { return Id % 5 == 0 ? std::optional<int>() : std::optional<int>(Id % 7 - 3); };
+  constexpr int kRows = 30;
+  for (int Id = 1; Id <= kRows; ++Id) {
+    const std::optional<int> N = NOf(Id);
+    ASSERT_EQ(Sql.Run("INSERT INTO U (ID, N, F, M) VALUES (" + std::to_string(Id) + ", " +
+                      (N ? std::to_string(*N) : std::string("NULL")) + ", " + std::to_string(Id / 2.0) + ", 0)"),
+              "ok");
+  }
+  const auto Terms = [](const std::string& Left, const std::string& Operator, const std::string& Link, int From,
+                        int To) {
+    std::string Text;
+    for (int K = From; K < To; ++K) {
+      if (!Text.empty()) Text += Link;
+      Text += Left + Operator + std::to_string(K);
+    }
+    return Text;
+  };
+  const auto Where = [](const std::function<bool(int, std::optional<int>)>& Keep, const auto& NOfRow) {
+    std::set<int> Ids;
+    for (int Id = 1; Id <= kRows; ++Id) {
+      if (Keep(Id, NOfRow(Id))) Ids.insert(Id);
+    }
+    return Ids;
+  };
+  const auto InRange = [](std::optional<int> N, int From, int To) { return N && *N >= From && *N < To; };
+  struct TCase {
+    std::string Condition;
+    std::set<int> Ids;
+    bool Filter;  // also as a table's filter
+  };
+  const std::vector<TCase> Cases = {
+      {Terms("N", " = ", " OR ", -200, 2), Where([&](int, auto N) { return InRange(N, -200, 2); }, NOf), true},
+      {Terms("N", " <> ", " AND ", -1, 300), Where([&](int, auto N) { return !InRange(N, -1, 300); }, NOf), true},
+      {"NOT (" + Terms("N", " = ", " OR ", 0, 200) + ")",
+       Where([&](int, auto N) { return !InRange(N, 0, 200); }, NOf), true},
+      // A run broken by another column's term, then taken up again.
+      {Terms("N", " = ", " OR ", 100, 200) + " OR ID = 30 OR N = 3 OR " + Terms("N", " = ", " OR ", -2, 100),
+       Where([&](int Id, auto N) { return Id == 30 || InRange(N, -2, 200); }, NOf), true},
+      {"ID > 10 AND " + Terms("N", " <> ", " AND ", 1, 100),
+       Where([&](int Id, auto N) { return Id > 10 && !InRange(N, 1, 100); }, NOf), true},
+      // Integers against a float column: 0.5 steps match no integer.
+      {Terms("F", " = ", " OR ", 0, 200), Where([&](int Id, auto) { return Id % 2 == 0; }, NOf), true},
+      {Terms("X.N", " = ", " OR ", 1, 200), Where([&](int, auto N) { return InRange(N, 1, 200); }, NOf), false},
+      // Negative literals written with a sign.
+      {"N = -3 OR " + Terms("N", " = -", " OR ", 1000, 1100),
+       Where([&](int, auto N) { return N && *N == -3; }, NOf), true},
+  };
+  for (const TCase& Case : Cases) {
+    const std::string Text = Case.Condition.substr(0, 60);
+    EXPECT_EQ(Count("SELECT * FROM U X WHERE " + Case.Condition), static_cast<std::int32_t>(Case.Ids.size())) << Text;
+    ASSERT_EQ(Sql.Run("UPDATE U SET M = 0"), "ok");
+    if (Case.Condition.find("X.") != std::string::npos) continue;
+    EXPECT_EQ(Count("UPDATE U SET M = 1 WHERE " + Case.Condition), static_cast<std::int32_t>(Case.Ids.size())) << Text;
+    std::set<int> Marked;
+    for (const std::string& Row : Sql.Rows("U")) {
+      if (Row.substr(Row.rfind('|') + 1) == "1") Marked.insert(std::stoi(Row.substr(0, Row.find('|'))));
+    }
+    EXPECT_EQ(Marked, Case.Ids) << Text;
+    if (!Case.Filter) continue;
+    const std::vector<std::int32_t> Filtered = FilteredIds("U", Case.Condition);
+    EXPECT_EQ(std::set<int>(Filtered.begin(), Filtered.end()), Case.Ids) << Text;
+  }
+  // A text column compared with integers is refused, long run or short.
+  ASSERT_EQ(Sql.Run("CREATE TABLE S (ID INTEGER, NAME VARCHAR(12), PRIMARY KEY (ID))"), "ok");
+  EXPECT_NE(Sql.Run("SELECT * FROM S WHERE " + Terms("NAME", " = ", " OR ", 0, 200)), "ok");
+  EXPECT_NE(Sql.Run("SELECT * FROM S WHERE " + Terms("NAME", " = ", " OR ", 0, 2)), "ok");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/storage/engine_heap.h"
@@ -698,6 +699,55 @@ TEST_F(CompiledConditions, OnlyLongListsAndOneColumnChainsOfConstantsAreCompiled
     TTokenHolder Tree(Typed(Case.Text));
     TTokenHolder Filter(BuildFilterTree(Tree.get(), Context, false, false));
     EXPECT_EQ(Filter->Compiled != nullptr, Case.Compiled) << Case.Text;
+  }
+}
+
+// A run of 64 or more terms comparing one column with integers is parsed as
+// one IN (for `=` joined by OR) or NOT IN (for `<>` joined by AND) over a
+// compact list; it answers every record as the same comparisons do when
+// each integer is written as an expression, which keeps them apart: NULLs,
+// a small and a float column, negative literals, under NOT and beside
+// another term. A run of 63 keeps its comparisons.
+TEST_F(CompiledConditions, LongComparisonRunsAnswerAsTheirComparisons) {
+  const auto Run = [](const std::string& Column, bool Or, int Terms, bool Apart) {
+    std::string Text;
+    for (int K = -Terms / 2; K < Terms - Terms / 2; ++K) {
+      if (!Text.empty()) Text += Or ? " OR " : " AND ";
+      Text += Column + (Or ? " = " : " <> ") + std::to_string(K) + (Apart ? " + 0" : "");
+    }
+    return Text;
+  };
+  for (const std::string Column : {"QTY", "SMALL", "F"}) {
+    for (const bool Or : {true, false}) {
+      const std::string Folded = Run(Column, Or, 81, false);
+      {
+        TTokenHolder Tree(Typed(Folded));
+        EXPECT_EQ(Tree->Kind, kTokenPredicate);
+        EXPECT_EQ(Tree->Operator, Or ? kOpInList : kOpNotInList);
+        TTokenHolder Short(Typed(Run(Column, Or, 63, false)));
+        EXPECT_EQ(Short->Kind, kTokenBinary);
+      }
+      const std::string Apart = Run(Column, Or, 81, true);
+      for (const auto& [Text, Reference] :
+           {std::pair{Folded, Apart}, std::pair{"NOT (" + Folded + ")", "NOT (" + Apart + ")"},
+            std::pair{"QTY <> 7 AND (" + Folded + ")", "QTY <> 7 AND (" + Apart + ")"}}) {
+        SCOPED_TRACE(Text.substr(0, 80));
+        TTokenHolder Tree(Typed(Text));
+        TTokenHolder Working(BuildFilterTree(Tree.get(), Context, false, false));
+        TTokenHolder Expected(Typed(Reference));
+        int Trues = 0;
+        for (const auto& Row : Rows) {
+          TTokenHolder Want(EvaluateExpression(Expected.get(), Row.data(), Context));
+          for (const TExpToken* Node : {Tree.get(), Working.get()}) {
+            TTokenHolder Actual(EvaluateExpression(Node, Row.data(), Context));
+            ASSERT_EQ(ShowValue(Actual.get()), ShowValue(Want.get()));
+          }
+          Trues += ShowValue(Want.get()) == "TRUE";
+        }
+        EXPECT_GT(Trues, 0);
+        EXPECT_LT(Trues, static_cast<int>(Rows.size()));
+      }
+    }
   }
 }
 

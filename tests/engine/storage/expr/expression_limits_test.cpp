@@ -193,6 +193,9 @@ TEST_F(ExpressionLimits, FlatChainsOfThirtyThousandTermsParseTypeEvaluateAndFree
       {Chain("QTY = 8", " AND ", kChainTerms, Same("QTY = 7")), "FALSE"},
       {Chain("QTY = 7", " OR ", kChainTerms, Same("QTY = 1")), "TRUE"},
       {Chain("QTY = 1", " OR ", kChainTerms, Same("QTY = 1")), "FALSE"},
+      // The same walked as comparisons: a run over one column is one IN list.
+      {Chain("QTY = 7", " OR ", kChainTerms, [](int I) { return I % 2 ? "SMALL = 1" : "QTY = 1"; }), "TRUE"},
+      {Chain("QTY = 1", " OR ", kChainTerms, [](int I) { return I % 2 ? "SMALL = 1" : "QTY = 1"; }), "FALSE"},
       {Chain("NAME", " || ", kChainTerms,
              [](int I) { return I % 1000 == 0 ? std::string("'y'") : std::string("''"); }) +
            " = 'SMITH" + Ys + "'",
@@ -243,14 +246,16 @@ TEST_F(ExpressionLimits, NullComparisonsComeOutOfALongChain) {
   EXPECT_EQ(AllNull, nullptr);
 }
 
+// Two columns in turn, so that the chain keeps its comparisons (a long run
+// over one column would be one IN list).
 TEST_F(ExpressionLimits, TreeQueriesFollowLongChains) {
-  TTokenHolder Tree(Typed(Chain("QTY = 7", " OR ", kChainTerms, [](int) { return "QTY = 7"; })));
+  const auto Term = [](int I) { return I % 2 ? "SMALL = 7" : "QTY = 7"; };
+  TTokenHolder Tree(Typed(Chain("QTY = 7", " OR ", kChainTerms, Term)));
   EXPECT_TRUE(TopIsOr(Tree.get()));
   const TExpToken* Bottom = Tree.get();
   while (Bottom->Left != nullptr && Bottom->Left->Kind == kTokenBinary) Bottom = Bottom->Left;
   EXPECT_FALSE(IsUnderNot(Bottom));
-  TTokenHolder Negated(Typed("NOT (" + Chain("QTY = 7", " OR ", kChainTerms,
-                                             [](int) { return "QTY = 7"; }) + ")"));
+  TTokenHolder Negated(Typed("NOT (" + Chain("QTY = 7", " OR ", kChainTerms, Term) + ")"));
   EXPECT_FALSE(TopIsOr(Negated.get()));
   Bottom = Negated->Left;
   while (Bottom->Left != nullptr && Bottom->Left->Kind == kTokenBinary) Bottom = Bottom->Left;
@@ -306,7 +311,7 @@ TEST_F(ExpressionLimits, AHundredThousandValueListTakesNoTokenPerValue) {
   constexpr int kValues = 100000;
   const std::string Integers = Chain("0", ", ", kValues, [](int I) { return std::to_string(I); });
   const std::string Texts = Chain("'N0'", ", ", kValues, [](int I) { return "'N" + std::to_string(I) + "'"; });
-  for (const std::string Text : {"QTY IN (" + Integers + ")", "NAME NOT IN (" + Texts + ")",
+  for (const std::string& Text : {"QTY IN (" + Integers + ")", "NAME NOT IN (" + Texts + ")",
                                  "F IN (" + Integers + ")"}) {
     SCOPED_TRACE(Text.substr(0, 20));
     const auto Before = GetEngineHeapCounters();
