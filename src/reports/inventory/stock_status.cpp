@@ -26,6 +26,14 @@ void upAddDated(TStockItemSums& Sums, TDateTime Date, const TStockPeriod& Period
 
 }  // namespace
 
+void TStockVendorSums::Add(const TStockVendorSums& Other) {
+  PrevBal += Other.PrevBal;
+  In += Other.In;
+  Out += Other.Out;
+  Adj += Other.Adj;
+  OnHand += Other.OnHand;
+}
+
 double ufStockStatOnHand(const TStockBalance& Row, bool AssemblyItem) {
   return Row.PrevBal + Row.In - Row.Out + Row.Adj + (AssemblyItem ? Row.Asm : -Row.Asm);
 }
@@ -78,21 +86,19 @@ TStockStatusVendor ufStockStatusByVendor(const TStockSources& Sources, const TSt
       if (no != Sources.VendorNumbers.end()) group.VendNo = no->second;
     }
     const TStockItemSums s = sums.count(item.InventId) != 0 ? sums[item.InventId] : TStockItemSums{};
-    TStockVendorLine line{item, s.Before, s.In, s.Out, s.Adj, s.Before + s.In - s.Out + s.Adj};
-    group.PrevBal += line.PrevBal;
-    group.In += line.In;
-    group.Out += line.Out;
-    group.Adj += line.Adj;
-    group.OnHand += line.OnHand;
+    TStockVendorLine line;
+    line.Item = item;
+    line.PrevBal = s.Before;
+    line.In = s.In;
+    line.Out = s.Out;
+    line.Adj = s.Adj;
+    line.OnHand = s.Before + s.In - s.Out + s.Adj;
+    group.Add(line);
     group.Lines.push_back(std::move(line));
   }
   TStockStatusVendor result;
   for (auto& [key, group] : groups) {
-    result.PrevBal += group.PrevBal;
-    result.In += group.In;
-    result.Out += group.Out;
-    result.Adj += group.Adj;
-    result.OnHand += group.OnHand;
+    result.Add(group);
     result.Vendors.push_back(std::move(group));
   }
   return result;

@@ -31,21 +31,23 @@ double ufStockStatOnHand(const TStockBalance& Row, bool AssemblyItem);
 // One entry per item of the sources, also those without warehouse rows.
 std::vector<TStockStatItem> ufStockStatusByItem(const TStockSources& Sources, const TStockMovements& Movements);
 
-struct TStockVendorLine {
-  TStockItem Item;
-  double PrevBal = 0, In = 0, Out = 0, Adj = 0;
-  double OnHand = 0;
+// The five quantities of a vendor report line, a vendor and the report.
+struct TStockVendorSums {
+  double PrevBal = 0, In = 0, Out = 0, Adj = 0, OnHand = 0;
+  void Add(const TStockVendorSums& Other);
 };
 
-struct TStockVendorGroup {
+struct TStockVendorLine : TStockVendorSums {
+  TStockItem Item;
+};
+
+struct TStockVendorGroup : TStockVendorSums {
   std::string VendId, VendNo, VendName;
   std::vector<TStockVendorLine> Lines;
-  double PrevBal = 0, In = 0, Out = 0, Adj = 0, OnHand = 0;
 };
 
-struct TStockStatusVendor {
+struct TStockStatusVendor : TStockVendorSums {
   std::vector<TStockVendorGroup> Vendors;  // by vendor name
-  double PrevBal = 0, In = 0, Out = 0, Adj = 0, OnHand = 0;
 };
 
 // Period.HeaderDates is not looked at: entry dates decide.
