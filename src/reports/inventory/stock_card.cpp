@@ -47,7 +47,10 @@ std::vector<TStockCardItem> ufStockCard(const TStockMovements& Movements) {
       wh = &items.back().Warehouses.back();
     }
     TStockCardLine card{*line, 0, 0};
-    wh->Balance += line->In - line->Out + line->Adj + (assembly ? line->Asm : -line->Asm);
+    // A build raises the assembly and a component line lowers the component,
+    // also when the component is itself an assembly.
+    const bool raises = assembly && line->Kind != TStockLineKind::Component;
+    wh->Balance += line->In - line->Out + line->Adj + (raises ? line->Asm : -line->Asm);
     card.Balance = wh->Balance;
     if (line->In != 0) {
       card.TotalCost = line->UCost * line->In;

@@ -261,6 +261,12 @@ TStockSources ufReadStockSources(const std::string& ItemCriteria) {
     });
   }
   {
+    TStockSourceTable t("WHHD.DB");
+    TField* whhdId = t.Field("WHHD_ID");
+    TField* whDesc = t.Field("WH_DESC");
+    upReadRows(t, [&] { sources.WarehouseNames[whhdId->AsString()] = whDesc->AsString(); });
+  }
+  {
     TStockSourceTable t("VENDOR.DB");
     TField* vendId = t.Field("VEND_ID");
     TField* vendNo = t.Field("VEND_NO");
@@ -405,11 +411,17 @@ TStockMovements ufCollectStockMovements(const TStockSources& Sources, const TSto
     }
   }
 
+  std::unordered_map<std::string, bool> assemblies;
+  for (const TStockItem& item : Sources.Items) assemblies.emplace(item.InventId, item.Assembly);
   for (TStockBalance& h : held.Take()) {
-    TStockBalance& row = balances.Row(h.InventId, h.WhNo, h.WhhdId, h.Assembly);
+    // A row first placed by a component line takes its item's own flag.
+    auto flag = assemblies.find(h.InventId);
+    TStockBalance& row =
+        balances.Row(h.InventId, h.WhNo, h.WhhdId, flag != assemblies.end() ? flag->second : h.Assembly);
     row.PrevBal += h.PrevBal;
     row.Adj += h.Adj;
-    row.Asm += h.Asm;
+    // Held Asm is only ever consumption by builds of another assembly.
+    row.Asm += row.Assembly ? -h.Asm : h.Asm;
   }
   result.Balances = balances.Take();
   return result;

@@ -95,6 +95,7 @@ struct TStockSources {
   std::unordered_map<std::string, std::vector<TStockComponent>> Bills;  // by the assembly's INVENT_ID
   std::unordered_map<std::string, std::string> VendorNames;              // VEND_ID -> VEND_NAME
   std::unordered_map<std::string, std::string> VendorNumbers;            // VEND_ID -> VEND_NO
+  std::unordered_map<std::string, std::string> WarehouseNames;           // WHHD_ID -> WH_DESC
 };
 
 // Reads the sources from the open company ("Norvikdbase"). ItemCriteria, when
@@ -120,7 +121,9 @@ struct TStockLine {
 
 // Per item and warehouse number: the previous on-hand and the period's sums.
 // Asm is the built quantity on an assembly's row and the quantity consumed by
-// builds on a component's row.
+// builds on a component's row. An assembly that is also a component of
+// another assembly keeps the sign of an assembly's row: its Asm is what was
+// built less what other builds consumed, so that its on-hand adds it.
 struct TStockBalance {
   std::string InventId, WhhdId, WhNo;
   bool Assembly = false;

@@ -1,5 +1,7 @@
 #include "reports/inventory/forms/stock_card_form.h"
 
+#include <unordered_set>
+
 #include "common/program_settings.h"
 #include "engine/query/dataset/program_table.h"
 #include "platform/data/data_link.h"
@@ -8,6 +10,7 @@
 #include "platform/print/print_controls.h"
 #include "platform/print/quick_report.h"
 #include "platform/print/report_builders.h"
+#include "reporting/criteria_filter.h"
 #include "reports/inventory/stock_movements.h"
 
 namespace norvik {
@@ -23,6 +26,7 @@ const TWorkTableDef& StockCardWorkTableDef() {
                                   {"UNIT_MEAS", ftString, 4},
                                   {"WHHD_ID", ftString, 6},
                                   {"WH_NO", ftString, 10},
+                                  {"WH_DESC", ftString, 40},
                                   {"Company", ftString, 30},
                                   {"Date", ftDate},
                                   {"IN", ftFloat},
@@ -51,6 +55,7 @@ TStockCardRpt::TStockCardRpt(TComponent* AOwner) : TGrossProfitReportForm(AOwner
   qrpQuickReport->SetDataSource(dbsrc4Tables);
   BuildBands();
   upTranslate();
+  upAddCriteriaLines(*qrpPageHeader1, kCriteriaTop);
   CreateTempTable();
 }
 
@@ -85,6 +90,7 @@ void TStockCardRpt::BuildBands() {
 
   qrpGroupHeader1 = upAddLineBand("qrpGroupHeader1", rbGroupHeader, right);
   upAddTextCell(qrpGroupHeader1, "qrpDBTxtWhNo", dbsrc4Tables, "WH_NO", whLefts[0], whWidths[0]);
+  upAddTextCell(qrpGroupHeader1, "qrpDBTxtWhDesc", dbsrc4Tables, "WH_DESC", whLefts[1], whWidths[1]);
   // The previous on-hand prints also when 0; an assembly's cell stays empty.
   upAddComputedCell(qrpGroupHeader1, "qrpDBTxtPreviousBalance", whLefts[2], whWidths[2], false, [this] {
     if (dbtbl4Tables->FieldByName("PREV_SHOWN")->AsString() != "Y") return std::string();
@@ -151,14 +157,23 @@ void TStockCardRpt::BuildBands() {
 
 void TStockCardRpt::InsertData() {
   TStockPeriod period{FromDate, ToDate, ProgramSettings().gCountry == kHeaderDateCountry};
-  const TStockMovements movements = ufCollectStockMovements(ufReadStockSources(), period);
-  ParseTable(ufStockCard(movements));
+  // The criteria narrow the items scanned and hide the lines, component
+  // lines included, of items that do not pass them.
+  std::string criteria;
+  upGetReportCriteria(Caption(), criteria);
+  const TStockSources sources = ufReadStockSources(criteria);
+  ParseTable(ufStockCard(ufCollectStockMovements(sources, period)), sources);
 }
 
-void TStockCardRpt::ParseTable(const std::vector<TStockCardItem>& Card) {
+void TStockCardRpt::ParseTable(const std::vector<TStockCardItem>& Card, const TStockSources& Sources) {
+  std::unordered_set<std::string> listed;
+  for (const TStockItem& item : Sources.Items) listed.insert(item.InventId);
   TCTable& work = *dbtbl4Tables;
   for (const TStockCardItem& item : Card) {
+    if (listed.count(item.InventId) == 0) continue;
     for (const TStockCardWarehouse& wh : item.Warehouses) {
+      auto name = Sources.WarehouseNames.find(wh.WhhdId);
+      const std::string whDesc = name != Sources.WarehouseNames.end() ? name->second.substr(0, 40) : std::string();
       for (const TStockCardLine& card : wh.Lines) {
         const TStockLine& l = card.Line;
         work.Append();
@@ -168,6 +183,7 @@ void TStockCardRpt::ParseTable(const std::vector<TStockCardItem>& Card) {
         work.FieldByName("UNIT_MEAS")->SetAsString(l.UnitMeas);
         work.FieldByName("WHHD_ID")->SetAsString(l.WhhdId);
         work.FieldByName("WH_NO")->SetAsString(l.WhNo);
+        work.FieldByName("WH_DESC")->SetAsString(whDesc);
         work.FieldByName("Company")->SetAsString(l.Company.substr(0, 30));
         if (l.Date != 0) work.FieldByName("Date")->SetAsDateTime(l.Date);
         work.FieldByName("IN")->SetAsFloat(l.In);

@@ -39,7 +39,7 @@ class TStockCardRpt : public TGrossProfitReportForm {
  private:
   void BuildBands();
   void CreateTempTable();
-  void ParseTable(const std::vector<TStockCardItem>& Card);
+  void ParseTable(const std::vector<TStockCardItem>& Card, const TStockSources& Sources);
 
   double balance_ = 0;
   double itemBalance_ = 0;
