@@ -300,5 +300,64 @@ TEST_F(StockMovementsTest, StockStatusByVendorNetsTransfersAndLeavesAssembliesOu
   EXPECT_DOUBLE_EQ(report.OnHand, vendor.OnHand);
 }
 
+// An assembly that is also a component (CRATE holds 2 KIT): builds of KIT
+// raise it, builds of CRATE lower it, before the period and inside it; the
+// card's component line lowers KIT's balance and the summary's Assembly
+// cell is the net of the two.
+TEST_F(StockMovementsTest, ASubAssemblyRisesByItsBuildsAndFallsByThoseThatUseIt) {
+  const std::string crate = "CRATE1";
+  TDocumentRowsWriter::Row("INVENTOR.DB", {{"INVENT_ID", Variant(crate)},
+                                           {"PART_NO", Variant(std::string("CRATE"))},
+                                           {"PART_TYPE", Variant(std::string("I"))},
+                                           {"ASSEMBLY", Variant(std::string("Y"))}});
+  TDocumentRowsWriter::Row("WHDT.DB", {{"WHDT_ID", Variant(std::string("WCRATE"))},
+                                       {"INVENT_ID", Variant(crate)},
+                                       {"WHHD_ID", Variant(main_)},
+                                       {"WH_NO", Variant(std::string(fixture::kMainWarehouse))}});
+  TDocumentRowsWriter::Row("ASMDT.DB", {{"ASMDT_ID", Variant(std::string("ACRATE"))},
+                                        {"LINK_ID", Variant(crate)},
+                                        {"INVENT_ID", Variant(kit_)},
+                                        {"PART_NO", Variant(std::string(fixture::kAssemblyItem))},
+                                        {"QTY", Variant(2)}});
+  auto buildCrate = [&](TDateTime Date) {
+    TBuildRow b;
+    b.Date = Date;
+    b.InventId = crate;
+    b.PartNo = "CRATE";
+    b.WhhdId = main_;
+    b.WhNo = fixture::kMainWarehouse;
+    b.QtyBuild = 1;
+    rows_.Build(b);
+  };
+  Receive(bolt_, fixture::kComponentItem, Day(1, 10), 40, 1);
+  Build(Day(2, 20), 5);
+  buildCrate(Day(2, 25));
+  Build(Day(3, 20), 2);
+  buildCrate(Day(3, 22));
+
+  const TStockSources sources = ufReadStockSources();
+  const TStockMovements movements = ufCollectStockMovements(sources, March());
+  const TStockBalance* kit = movements.Find(kit_, fixture::kMainWarehouse);
+  ASSERT_NE(kit, nullptr);
+  EXPECT_TRUE(kit->Assembly);
+  EXPECT_DOUBLE_EQ(kit->PrevBal, 3);  // 5 built, 2 used by the crate
+  EXPECT_DOUBLE_EQ(kit->Asm, 0);      // 2 built, 2 used
+  EXPECT_DOUBLE_EQ(ufStockStatOnHand(*kit, true), 3);
+  EXPECT_DOUBLE_EQ(ufStockStatOnHand(*movements.Find(crate, fixture::kMainWarehouse), true), 2);
+  EXPECT_DOUBLE_EQ(ufStockStatOnHand(*movements.Find(bolt_, fixture::kMainWarehouse), false), 12);
+
+  const auto card = ufStockCard(movements);
+  const TStockCardItem* kitCard = CardItem(card, fixture::kAssemblyItem);
+  ASSERT_NE(kitCard, nullptr);
+  ASSERT_EQ(kitCard->Warehouses.size(), 1u);
+  const auto& lines = kitCard->Warehouses[0].Lines;
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].Line.Kind, TStockLineKind::Build);
+  EXPECT_DOUBLE_EQ(lines[0].Balance, 5);
+  EXPECT_EQ(lines[1].Line.Kind, TStockLineKind::Component);
+  EXPECT_DOUBLE_EQ(lines[1].Line.Asm, 2);
+  EXPECT_DOUBLE_EQ(lines[1].Balance, 3);
+}
+
 }  // namespace
 }  // namespace norvik::test
