@@ -73,7 +73,7 @@ TStockStatItemRpt::TStockStatItemRpt(TComponent* AOwner)
 }
 
 void TStockStatItemRpt::BuildBands() {
-  const std::vector<int> widths = {80, 150, 70, 60, 60, 60, 60, 70};
+  const std::vector<int> widths = {100, 150, 95, 65, 65, 65, 70, 75};
   const std::vector<int> lefts = ufColumnLefts(widths);
   const int right = lefts.back();
   const std::vector<int> itemWidths = {130, 60, right - 190};
@@ -199,9 +199,9 @@ TStockStatusVendorRpt::TStockStatusVendorRpt(TComponent* AOwner)
 }
 
 void TStockStatusVendorRpt::BuildBands() {
-  auto quantity = [](const char* Word, const char* Caption, const char* Field) {
+  auto quantity = [](const char* Word, const char* Caption, const char* Field, int Width = 75) {
     TGrossProfitColumn column =
-        ufValueColumn(Word, Caption, Field, TValueFormat::Quantity, 75, TSummaryCell::Sum, TValueFormat::Quantity);
+        ufValueColumn(Word, Caption, Field, TValueFormat::Quantity, Width, TSummaryCell::Sum, TValueFormat::Quantity);
     column.Footer = TSummaryCell::Sum;
     column.FooterFormat = TValueFormat::Quantity;
     return column;
@@ -211,7 +211,7 @@ void TStockStatusVendorRpt::BuildBands() {
   const std::vector<TGrossProfitColumn> columns = {itemNo,
                                                    ufTextColumn("Description", "Description", "PART_DESC", 170),
                                                    ufTextColumn("Unit", "Unit", "UNIT_MEAS", 45),
-                                                   quantity("BPreviousBalance", "Prev. On Hand", "PREV_BAL"),
+                                                   quantity("BPreviousBalance", "Prev. On Hand", "PREV_BAL", 95),
                                                    quantity("In", "In", "IN"),
                                                    quantity("Out", "Out", "OUT"),
                                                    quantity("Adj", "Adjusted", "ADJ"),

@@ -95,7 +95,11 @@ void TInventoryTransactionRegisterRpt::BuildBands() {
     return ProgramSettings().gMultipleCurrency ? text + " " + ProgramSettings().gHomeCurrency : text;
   };
   qrpGroupFooter = upAddLineBand("qrpGroupFooter", rbGroupFooter, right);
-  upAddComputedCell(qrpGroupFooter, "qrpLblGroupFooterSfx", lefts[6], widths[6], false,
+  // The labels span the currency and unit cost columns: "Grand Total" and
+  // the currency id are wider than either.
+  const int labelLeft = lefts[5];
+  const int labelWidth = widths[5] + widths[6];
+  upAddComputedCell(qrpGroupFooter, "qrpLblGroupFooterSfx", labelLeft, labelWidth, false,
                     [totalLabel] { return totalLabel("Total"); });
   upAddComputedCell(qrpGroupFooter, "qrpDBTxtGroupTotal", lefts[7], widths[7], false,
                     [this] { return ufValueText(TValueFormat::Amount, kindTotal_, Formats()); });
@@ -105,7 +109,7 @@ void TInventoryTransactionRegisterRpt::BuildBands() {
   };
 
   qrpSummary = upAddLineBand("qrpSummary", rbSummary, right);
-  upAddComputedCell(qrpSummary, "qrpblSummarySfx", lefts[6], widths[6], true,
+  upAddComputedCell(qrpSummary, "qrpblSummarySfx", labelLeft, labelWidth, true,
                     [totalLabel] { return totalLabel("Grand Total"); });
   upAddComputedCell(qrpSummary, "qrpDBTxtGrandTotalSfx", lefts[7], widths[7], true,
                     [this] { return ufValueText(TValueFormat::Total, grandTotal_, Formats()); });
