@@ -1,0 +1,48 @@
+#pragma once
+
+// "StockCard" (Stock Status Detail by Item): per stock item and warehouse
+// with movements in the period, the previous on-hand, every movement of the
+// period in date order with the running balance, unit cost, total cost and
+// sale price, and the warehouse and item totals. The figures come from the
+// stock movement collector; the form writes them into its movement work
+// table (one row per line, the balance and total cost included) and lays the
+// pages out from it, grouped by item and warehouse.
+
+#include "reports/analysis/forms/gross_profit_report_forms.h"
+#include "reports/inventory/stock_card.h"
+
+namespace norvik {
+
+class TStockCardRpt : public TGrossProfitReportForm {
+ public:
+  explicit TStockCardRpt(TComponent* AOwner = nullptr);
+
+  TCTable* dbtbl4Tables = nullptr;
+  TDataSource* dbsrc4Tables = nullptr;
+  TQRBand* qrpPageHeader3 = nullptr;
+  TQRBand* qrpPageHeader4 = nullptr;
+  TQRGroup* qrpGroup = nullptr;
+  TQRGroup* qrpGroup1 = nullptr;
+  TQRBand* qrpGroupHeader0 = nullptr;
+  TQRBand* qrpGroupHeader1 = nullptr;
+  TQRBand* qrpDetail = nullptr;
+  TQRBand* qrpGroupFooter1 = nullptr;
+  TQRBand* qrpGroupFooter0 = nullptr;
+
+  // The item balance total of the item being printed.
+  double ItemBalance() const { return itemBalance_; }
+
+ protected:
+  void InsertData() override;
+  void ResetTotals() override;
+
+ private:
+  void BuildBands();
+  void CreateTempTable();
+  void ParseTable(const std::vector<TStockCardItem>& Card, const TStockSources& Sources);
+
+  double balance_ = 0;
+  double itemBalance_ = 0;
+};
+
+}  // namespace norvik
