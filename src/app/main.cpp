@@ -35,6 +35,7 @@
 #include "reports/lists/list_reports.h"
 #include "snapshot/forms/snapshot_form.h"
 #include "reports/checks/payment_voucher.h"
+#include "reports/labels/label_forms.h"
 
 namespace {
 
@@ -86,5 +87,6 @@ int main(int argc, char** argv) {
   norvik::upRegisterListReports();
   norvik::upRegisterSnapshotForms(services);
   norvik::upRegisterCheckForms();
+  norvik::upRegisterLabelForms();
   return norvik::RunProgram(options, services);
 }
