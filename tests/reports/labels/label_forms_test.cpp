@@ -11,7 +11,6 @@
 
 #include "../../reporting/rules/report_rows.h"
 #include "../documents/forms/invoice_rows.h"
-#include "common/settings_rows.h"
 #include "platform/print/page_model.h"
 #include "platform/print/printer_settings.h"
 #include "platform/print/quick_report.h"
@@ -32,19 +31,15 @@ class LabelFormsTest : public ::testing::Test {
     EnsureTestApplication();
     QRPrinter().PageFraction = 1.0;
     ProgramSettings().gCompanyName = "Norvik Test Co";
-    TCTable settings(nullptr);
-    settings.SetDatabaseName("Norvikdbase");
-    settings.SetTableName("SYSRSC.DB");
-    for (const char* kind : {"VLB", "SLB", "P1099FORM"}) {
-      const std::string name = std::string(kind) == "VLB"   ? "VendorLabelCMZ"
-                               : std::string(kind) == "SLB" ? "ShippingLabelCMZ"
-                                                            : "Print1099FormMiscCMZ";
-      upSetRsc(settings, "frmFormCustom-FormName-" + std::string(kind), "RscMemo", name);
-    }
   }
 
-  // The settings rows of FormName; a negative value leaves its row out.
+  // The settings rows of FormName in place of the delivered ones; a negative
+  // value leaves its row out.
   static void AddSettings(const std::string& FormName, std::vector<double> Values) {
+    TCTable rows(nullptr);
+    upOpenCompanyTable(rows, "FMLAYOUT.DB");
+    while (rows.Locate("FormName", Variant(FormName), {})) rows.Delete();
+    rows.Close();
     for (int i = 0; i < 5; ++i) {
       if (Values[i] < 0) continue;
       upAppendCompanyRow("FMLAYOUT.DB", {{"FormName", Variant(FormName)},
@@ -101,8 +96,7 @@ TEST_F(LabelFormsTest, TheSettingsGiveColumnsGapAndBandHeight) {
     EXPECT_EQ(grid.RecWidth, static_cast<int>(Round(c.settings.Width * 96)));
   }
 
-  // Four vendors on stock three across: a row of three, then one.
-  AddSettings("VendorLabelCMZ", {2.63, 1.00, 3, 1, 0});
+  // Four vendors on the delivered stock, three across: a row of three, then one.
   for (const char* id : {"V00101", "V00102", "V00103"}) AddVendor(id, std::string("Label ") + id);
   TVendorLabelCMZRpt form(nullptr);
   form.qrpQuickReport->Preview();
