@@ -29,19 +29,9 @@ constexpr const char* kNoActionTaken = "  -->  No Action Taken !! ";
 std::string Phrase(std::string_view English) { return ufTranslateText(English); }
 
 TCTable* NewCheckTable(TComponent* Owner, const char* Name, const char* TableName, const char* IndexFields) {
-  auto* table = new TCTable(Owner);
-  table->SetName(Name);
-  table->SetDatabaseName("Norvikdbase");
-  table->SetTableName(TableName);
+  TCTable* table = NewVoucherTable(Owner, Name, TableName);
   if (IndexFields != nullptr) table->SetIndexFieldNames(IndexFields);
   return table;
-}
-
-TDataSource* NewCheckSource(TComponent* Owner, const char* Name, TDataSet* DataSet) {
-  auto* source = new TDataSource(Owner);
-  source->SetName(Name);
-  source->SetDataSet(DataSet);
-  return source;
 }
 
 void upFollow(TCTable& Table, TDataSource& Master, const char* Field) {
@@ -144,16 +134,16 @@ TPrintCheckCMZRpt::TPrintCheckCMZRpt(TComponent* AOwner) : TReportForm(AOwner, "
   GenerationSteps.ApplyColumnLayout = false;
   dbtblApphd = NewCheckTable(this, "dbtblApphd", "APPHD.DB", nullptr);
   dbtblApphd->SetIndexName("byVEND_NAME");
-  dbsrcApphd = NewCheckSource(this, "dbsrcApphd", dbtblApphd);
+  dbsrcApphd = NewVoucherSource(this, "dbsrcApphd", dbtblApphd);
   dbtblAppdt = NewCheckTable(this, "dbtblAppdt", "APPDT.DB", "APPHD_ID;APPDT_ID");
   upFollow(*dbtblAppdt, *dbsrcApphd, "APPHD_ID");
-  dbsrcAppdt = NewCheckSource(this, "dbsrcAppdt", dbtblAppdt);
+  dbsrcAppdt = NewVoucherSource(this, "dbsrcAppdt", dbtblAppdt);
   dbtblRecehd = NewCheckTable(this, "dbtblRecehd", "RECEHD.DB", "RECEHD_ID");
   upFollow(*dbtblRecehd, *dbsrcAppdt, "RECEHD_ID");
-  dbsrcRecehd = NewCheckSource(this, "dbsrcRecehd", dbtblRecehd);
+  dbsrcRecehd = NewVoucherSource(this, "dbsrcRecehd", dbtblRecehd);
   dbtblVendor = NewCheckTable(this, "dbtblVendor", "VENDOR.DB", "VEND_ID");
   upFollow(*dbtblVendor, *dbsrcApphd, "VEND_ID");
-  dbsrcVendor = NewCheckSource(this, "dbsrcVendor", dbtblVendor);
+  dbsrcVendor = NewVoucherSource(this, "dbsrcVendor", dbtblVendor);
   dbtblBank = NewCheckTable(this, "dbtblBank", "BANK.DB", nullptr);
   dbtblBank->SetIndexName("byBANK_NO");
   upFollow(*dbtblBank, *dbsrcApphd, "BANK_NO");

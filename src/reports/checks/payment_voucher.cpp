@@ -22,6 +22,12 @@ namespace norvik {
 
 namespace {
 
+// Columns of the voucher's lines.
+const std::vector<TSlipColumn> kVoucherColumns = {
+    {"Receive/DM No.", 190}, {"Receive/DM Date", 190}, {"Receive/DM Amount", 194}, {"Amount Paid", 194}};
+
+}  // namespace
+
 TCTable* NewVoucherTable(TComponent* Owner, const char* Name, const char* TableName) {
   auto* table = new TCTable(Owner);
   table->SetName(Name);
@@ -36,12 +42,6 @@ TDataSource* NewVoucherSource(TComponent* Owner, const char* Name, TDataSet* Dat
   source->SetDataSet(DataSet);
   return source;
 }
-
-// Columns of the voucher's lines.
-const std::vector<TSlipColumn> kVoucherColumns = {
-    {"Receive/DM No.", 190}, {"Receive/DM Date", 190}, {"Receive/DM Amount", 194}, {"Amount Paid", 194}};
-
-}  // namespace
 
 std::string ufBankPaymentFilter(const std::string& Criteria) {
   if (Trim(Criteria).empty()) return "(BANK_NO<>'')";

@@ -15,6 +15,7 @@
 namespace norvik {
 
 class TCTable;
+class TDataSet;
 class TDataSource;
 class TQRBand;
 class TQRDBCalc;
@@ -67,6 +68,10 @@ class TPaymentVoucherRpt : public TPrintCheckRpt {
   // The check paper style at print start.
   void qrpQuickReportBeforePrint(TComponent* Sender, bool& PrintReport);
 };
+
+// A company table and a data source of a voucher or check form, named.
+TCTable* NewVoucherTable(TComponent* Owner, const char* Name, const char* TableName);
+TDataSource* NewVoucherSource(TComponent* Owner, const char* Name, TDataSet* DataSet);
 
 // The payment filter of the voucher and check forms: payments from a bank,
 // narrowed by the stored criteria when there are any.

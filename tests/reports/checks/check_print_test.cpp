@@ -135,6 +135,12 @@ class CheckPrintTest : public ::testing::Test {
     TempDir dir;
     const std::string file = dir.file("checks.pdf");
     EXPECT_TRUE(form->qrpQuickReport->ExportToPdf(file));
+    // With NORVIK_SCREENSHOT_DIR set, the pages are kept there to be looked at.
+    if (const char* folder = std::getenv("NORVIK_SCREENSHOT_DIR"); folder != nullptr) {
+      std::filesystem::create_directories(folder);
+      std::filesystem::copy_file(file, std::string(folder) + "/checks.pdf",
+                                 std::filesystem::copy_options::overwrite_existing);
+    }
     std::string text;
     for (const std::string& page : PdfPageTexts(file)) text += page;
     return text;
