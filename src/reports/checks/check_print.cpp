@@ -206,14 +206,15 @@ void TPrintCheckCMZRpt::upBuildBands() {
     const std::string n = std::to_string(i);
     upSlipText(this, band, "qrpDBTxtBillAddr" + n, dbsrcVendor, "VEND_ADD" + n, 70, 126 + 16 * i, 420);
   }
-  const std::vector<int> edges =
-      upSlipTitleRow(this, band, kStubColumns,
-                     {"qrpLblInvoice", "qrpLblInvoiceDate", "qrpLblInvoiceTotal", "qrpLblAmountApplied",
-                      "qrpLblBalance"});
-  // The title row sits at the foot of the header band.
-  for (int i = 0; i < band->ControlCount(); ++i) {
-    TQRPrintable* control = band->Controls(i);
-    if (control->Top() == 0 && control != title) control->SetTop(206);
+  // The column titles at the foot of the check face, over the stub's lines.
+  std::vector<int> edges = {0};
+  const char* titleNames[] = {"qrpLblInvoice", "qrpLblInvoiceDate", "qrpLblInvoiceTotal", "qrpLblAmountApplied",
+                              "qrpLblBalance"};
+  for (std::size_t i = 0; i < kStubColumns.size(); ++i) {
+    const TSlipColumn& column = kStubColumns[i];
+    upSlipLabel(this, band, titleNames[i], column.Title, edges.back() + 4, 210, column.Width - 8,
+                i < 2 ? taLeftJustify : taRightJustify);
+    edges.push_back(edges.back() + column.Width);
   }
 
   qrpSubDetail = AddBand(this, qrpQuickReport, "qrpSubDetail", rbSubDetail, 18);
