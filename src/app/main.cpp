@@ -36,6 +36,8 @@
 #include "snapshot/forms/snapshot_form.h"
 #include "graphs/forms/graph_catalog_form.h"
 #include "reports/inventory/forms/stock_reports.h"
+#include "reports/checks/payment_voucher.h"
+#include "reports/labels/label_forms.h"
 
 namespace {
 
@@ -88,5 +90,7 @@ int main(int argc, char** argv) {
   norvik::upRegisterSnapshotForms(services);
   norvik::upRegisterGraphForms(services);
   norvik::upRegisterStockReports();
+  norvik::upRegisterCheckForms();
+  norvik::upRegisterLabelForms();
   return norvik::RunProgram(options, services);
 }
