@@ -79,6 +79,7 @@ TEST_F(RankingReportsTest, GrossProfitByCustomerRanksTheFirstN) {
   EXPECT_EQ(PrintedTexts(model, "qrpDBCalcCost"), Texts{"900.00"});
   EXPECT_EQ(PrintedTexts(model, "qrpDBCalcPercent"), Texts{"85.71"});
   EXPECT_EQ(PrintedText(model, 1, "qrpPageHeader1", "qrpLblReportTitle"), " Gross Profit Analysis Ranking By Customer");
+  SaveAnalysisPreviews(model, "GPARCustomer");
   const std::string pdf = PdfText("gparcustomer.pdf");
   EXPECT_NE(pdf.find("600.00"), std::string::npos) << pdf;
   EXPECT_NE(pdf.find("85.71"), std::string::npos) << pdf;
@@ -161,6 +162,7 @@ TEST_F(RankingReportsTest, SalesRankingFoldsPerCustomerUnderAnyOrder) {
     EXPECT_EQ(PrintedTexts(model, "qrpDBCalcActualRevenue"), Texts{"500.00"}) << order;
     EXPECT_EQ(PrintedTexts(model, "qrpDBCalcPercent"), Texts{"100.00"}) << order;
     EXPECT_EQ(PrintedTexts(model, "qrpDBCalcRanking"), (Texts{"1", "2"})) << order;
+    SaveAnalysisPreviews(model, "SARCustomer");
   }
 }
 
@@ -195,6 +197,7 @@ TEST_F(RankingReportsTest, TopAndBottomSalesByValue) {
   // A negative value in the currency format, a positive one in the number format.
   EXPECT_EQ(PrintedTexts(bottom, "qrpDBTxtValue"), (Texts{"(20.00)", "300.00", "300.00"}));
   EXPECT_EQ(PrintedTexts(bottom, "qrpDBTxtQuantitySold"), (Texts{"-1.00", "3.00", "1.00"}));
+  SaveAnalysisPreviews(bottom, "BottomSalesValue");
   // N = 0: an empty report, still printed.
   Ranking("BottomSalesQuantity", "");
   const std::size_t before = recorder_.Outputs.size();
@@ -220,6 +223,31 @@ TEST_F(RankingReportsTest, TopItemsByStockPrintEachItemWhole) {
   const TPageModel top = PagesOf("TopItmQuantity");
   EXPECT_EQ(PrintedTexts(top, "qrpDBTxtItemNo"), Texts{"WIDGET"});
   EXPECT_EQ(PrintedTexts(top, "qrpDBTxtQuantity"), (Texts{"4.00", "10.00"}));
+  SaveAnalysisPreviews(model, "TopItmValue");
+}
+
+TEST_F(RankingReportsTest, TopItemsTiesNegativeStockAndNoRows) {
+  OnHand("WIDGET", "MAIN", 10);
+  OnHand("WIDGET", "EAST", 4);
+  OnHand("BOLT", "MAIN", 14);
+  // Equal totals: the item written last (the higher item number) first.
+  EXPECT_EQ(PrintedTexts(PagesOf("TopItmQuantity"), "qrpDBTxtItemNo"), (Texts{"WIDGET", "BOLT"}));
+  // Negative stock lowers the item's total.
+  OnHand("WIDGET", "EAST", -4);
+  EXPECT_EQ(PrintedTexts(PagesOf("TopItmQuantity"), "qrpDBTxtItemNo"), (Texts{"BOLT", "WIDGET"}));
+  EXPECT_EQ(PrintedTexts(PagesOf("TopItmQuantity"), "qrpDBTxtQuantitySfx"), (Texts{"14.00", "6.00"}));
+  // Without any warehouse row: the no-data message, nothing printed.
+  TCTable table(nullptr);
+  upOpenCompanyTable(table, "WHDT.DB");
+  while (!table.IsEmpty()) {
+    table.First();
+    table.Delete();
+  }
+  table.Close();
+  const std::size_t before = recorder_.Outputs.size();
+  PagesOf("TopItmValue");
+  EXPECT_EQ(recorder_.Outputs.size(), before);
+  EXPECT_EQ(answers_.Texts(), Texts{"There is no data  to display"});
 }
 
 TEST_F(RankingReportsTest, TwoProcessesRunTheSalesRankingAtOnce) {

@@ -17,6 +17,7 @@
 #include "reports/analysis/ranking_rules.h"
 #include "reports/common/work_tables.h"
 #include "support/document_rows_writer.h"
+#include "support/company_tables.h"
 #include "support/fixture_company.h"
 
 namespace norvik::test {
@@ -155,6 +156,43 @@ TEST_F(RankingRulesTest, RankingIndexesOfTheWorkTableFollowTheTieRule) {
   work.SetIndexName("byBottom");
   EXPECT_EQ(Column(work, "Part_No"), (RkTexts{"D", "B", "C", "E", "A"}));
   EXPECT_EQ(ranked(TRankDirection::Bottom), Column(work, "Part_No"));
+}
+
+TEST_F(RankingRulesTest, StockLinesKeepRoundedMoneyOrTheFloatProduct) {
+  upSetCompanyFields("INVENTOR.DB", company_.ItemId("WIDGET"), {{"UNIT_COST", Variant(0.33335)}});
+  for (const TStockValue kind : {TStockValue::RoundedMoney, TStockValue::Float}) {
+    TTesselQuery query(nullptr);
+    query.SetDatabaseName(kCompanyDatabase);
+    for (const char* line : {"Select WHdt.Part_No, Inventor.Part_Desc, Inventor.Unit_Cost, WHdt.Qty_Onhand,",
+                             "WHdt.Part_Type, WHdt.Assembly, WHdt.WH_No, WHhd.WH_Desc", "From Inventor, WHdt, WHhd",
+                             "Where (Inventor.Invent_ID=WHdt.Invent_ID) and (WHhd.WHhd_ID=WHdt.WHhd_ID)",
+                             "Order By WHdt.Qty_Onhand desc"}) {
+      query.SQL().Add(line);
+    }
+    query.Open();
+    const TFieldType valueType = kind == TStockValue::RoundedMoney ? ftCurrency : ftFloat;
+    TCTable lines(nullptr), totals(nullptr);
+    TWorkTables tables;
+    ASSERT_TRUE(tables.Create(lines, {{{"Part_No", ftString, 16}, {"Part_Desc", ftMemo, 40}, {"Qty_Onhand", ftFloat},
+                                       {"WH_NO", ftString, 10}, {"WH_DESC", ftString, 30}, {"Value", valueType}},
+                                      {}}));
+    ASSERT_TRUE(tables.Create(totals, {{{"Part_No", ftString, 16}, {"Qty_OnhandAll", ftFloat}, {"ValueAll", valueType}},
+                                       {}}));
+    lines.Open();
+    totals.Open();
+    upFillStockRanking(query, lines, totals, kind);
+    // Written in the query's order; the assembly never appears.
+    EXPECT_EQ(Column(lines, "Part_No"), (RkTexts{"BOLT", "WIDGET", "WIDGET"}));
+    EXPECT_EQ(Column(totals, "Part_No"), (RkTexts{"BOLT", "WIDGET"}));
+    EXPECT_EQ(Column(totals, "Qty_OnhandAll"), (RkTexts{"500", "120"}));
+    totals.Last();
+    // 100 x 0.33335 is 33.335 and 20 x 0.33335 is 6.667: rounded per line 33.34 + 6.67.
+    if (kind == TStockValue::RoundedMoney) {
+      EXPECT_EQ(totals.FieldByName("ValueAll")->AsCurrency(), Currency::FromDouble(40.01));
+    } else {
+      EXPECT_NEAR(totals.FieldByName("ValueAll")->AsFloat(), 40.002, 1e-9);
+    }
+  }
 }
 
 TEST(RankingRunTest, CountsPrintedRowsUpToNAndSumsOnlyThem) {
