@@ -19,7 +19,7 @@ namespace norvik {
 
 namespace {
 
-constexpr int kRankWidth = 50;
+constexpr int kRankWidth = 55;
 
 TRankingColumn RkText(std::string Word, std::string Caption, std::string Field, int Width,
                       TRankingTotal Total = TRankingTotal::Empty) {
@@ -86,8 +86,8 @@ TRankingDef RkGrossCustomer() {
   def.SortIndex = "byGrossProfit";
   def.Gross = {"Cust_ID", "CUST_ID", {{"Cust_No", "CUST_NO"}, {"Cust_Name", "CUST_NAME"}}, TGrossRankSource::Headers,
                TZeroShare::Zero};
-  def.Columns = {RkText("Name", "Customer", "CUST_NAME", 140),
-                 RkText("CustomerNo", "Customer No.", "CUST_NO", 70, TRankingTotal::Label)};
+  def.Columns = {RkText("Name", "Customer", "CUST_NAME", 130),
+                 RkText("CustomerNo", "Customer No.", "CUST_NO", 90, TRankingTotal::Label)};
   RkAddGrossColumns(def, TValueFormat::Number2, TValueFormat::Number2, TValueFormat::Fixed7);
   return def;
 }
@@ -132,8 +132,8 @@ TRankingDef RkGrossSalesRep() {
   def.Gross = {"Sale_ID", "SALE_ID", {{"Sale_No", "SALE_NO"}, {"Sale_Name", "SALE_NAME"}}, TGrossRankSource::Headers,
                TZeroShare::Empty};
   def.DetailBand = "qrpSubDetail";
-  def.Columns = {RkText("SaleNo", "Sales Rep No.", "SALE_NO", 80),
-                 RkText("Name", "Sales Rep", "SALE_NAME", 130, TRankingTotal::Label)};
+  def.Columns = {RkText("SaleNo", "Sales Rep No.", "SALE_NO", 90),
+                 RkText("Name", "Sales Rep", "SALE_NAME", 120, TRankingTotal::Label)};
   RkAddGrossColumns(def, TValueFormat::Number2, TValueFormat::Fixed7, TValueFormat::Number2,
                     TRankingCellFormat::StoredFixed7);
   return def;
@@ -190,13 +190,13 @@ TRankingDef RkPartner(const TRkPartnerMember& M) {
   const std::string word = std::string(M.Caption) == "Sales Rep" ? "SalesRep" : M.Caption;
   const std::string amountWord = M.Side == TClassifier::Sales ? "Sales" : "Purchase";
   const std::string actualWord = M.Side == TClassifier::Sales ? "ActualRevenue" : "ActualPurchase";
-  def.Columns = {RkText(word, M.Caption, party + "_NAME", 150),
-                 RkText(word + "No", std::string(M.Caption) + " No.", party + "_NO", 80, TRankingTotal::Label),
-                 RkValue(amountWord + "Amount", M.AmountCaption, amount, TValueFormat::Amount, 90, TRankingTotal::Sum,
+  def.Columns = {RkText(word, M.Caption, party + "_NAME", 130),
+                 RkText(word + "No", std::string(M.Caption) + " No.", party + "_NO", 90, TRankingTotal::Label),
+                 RkValue(amountWord + "Amount", M.AmountCaption, amount, TValueFormat::Amount, 95, TRankingTotal::Sum,
                          M.AmountTotal),
-                 RkValue(amountWord + "Return", M.ReturnCaption, ret, TValueFormat::Amount, 90, TRankingTotal::Sum,
+                 RkValue(amountWord + "Return", M.ReturnCaption, ret, TValueFormat::Amount, 95, TRankingTotal::Sum,
                          M.ReturnTotal),
-                 RkValue(actualWord, M.ActualCaption, M.Actual, TValueFormat::Amount, 90, TRankingTotal::Sum),
+                 RkValue(actualWord, M.ActualCaption, M.Actual, TValueFormat::Amount, 95, TRankingTotal::Sum),
                  RkValue("Percent", "Percent", "PERCENT", M.Percent, 70, TRankingTotal::Sum, M.PercentTotal)};
   return def;
 }
@@ -458,7 +458,9 @@ TTopItmReportForm::TTopItmReportForm(TComponent* AOwner, std::string_view Key, s
   dbtblLines = upAddWorkTable("TblblTopItm" + suffix, "dbsrcTopItm" + suffix, dbsrcLines);
   dbtblTotals = upAddWorkTable("TblblTopItm" + suffix + "Tmp", "dbsrcTopItm" + suffix + "Tmp", dbsrcTotals);
   qrpQuickReport->SetDataSource(dbsrcTotals);
+  // The stock as it is now: no period is read or printed.
   GenerationSteps.ReadPeriod = false;
+  qrpLblPeriod->OnPrint = [](TComponent*, std::string& Value) { Value.clear(); };
   BuildBands();
   upPrepareFill();
   const TFieldType valueType = money ? ftCurrency : ftFloat;
