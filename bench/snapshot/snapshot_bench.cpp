@@ -8,13 +8,15 @@
 // quotation), N/5 receivings of five lines with their purchase orders and
 // payments, and four journal lines per invoice (one in twenty a beginning
 // balance), dated over 2025 and 2026 with "today" 15 March 2026. SQLite holds
-// the same rows with the same primary keys (no index on the dates, as the
+// the same rows, with every field of the engine's tables (those the books do
+// not fill null) and the same primary keys (no index on the dates, as the
 // engine's tables have none that the figures use) and runs one grouped sum
 // per table, the journal class sums and the stock query. After both, the
 // figures are compared; a difference fails the case.
 //
 // NORVIK_BENCH_INVOICES sets N; else N is 100,000 x NORVIK_BENCH_SCALE (at
-// least 1,000), 100,000 without either.
+// least 1,000), 100,000 without either. Under a `perf record --control`
+// (perf_switch.h) the profile holds the engine's figures alone.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -30,7 +32,10 @@
 #include <vector>
 
 #include "common/program_settings.h"
+#include "engine/query/dataset/database.h"
 #include "engine/query/dataset/program_table.h"
+#include "perf_switch.h"
+#include "platform/core/conversions.h"
 #include "platform/core/date_time.h"
 #include "platform/data/field.h"
 #include "shell/data_module.h"
@@ -104,120 +109,179 @@ class TSqlite {
   std::map<std::string, sqlite3_stmt*> prepared_;
 };
 
-// One table of the books on both sides: the engine table's fields and the
-// SQLite table's columns of the same name.
+// The engine's names of a table's key, date and amount fields.
+struct TCoreFields {
+  const char* Key;
+  const char* Date;
+  const char* Amount;
+};
+
+// One table of the books on both sides. SQLite's table holds every field of
+// the engine's, as the engine's row does: the key, date and amount as ID, DAY
+// and AMT, then the text and further money columns the books fill, then the
+// rest, left null. Each row is written whole on both sides before the next:
+// the engine's cursor stays on the row it posted.
 struct TSide {
   TCTable Engine{nullptr};
   TSqlite* Db;
   std::string Table;
-  std::vector<std::string> Columns;  // SQLite: ID, DAY, AMT, then text columns
+  TCoreFields Core;
+  std::vector<std::string> Texts;    // text columns
+  std::vector<std::string> Amounts;  // further money columns (SQLite: integers of 1/10,000)
   sqlite3_stmt* Insert = nullptr;
 
-  TSide(TSqlite& Sqlite, const char* Name, std::vector<std::string> Texts) : Db(&Sqlite), Table(Name) {
+  TSide(TSqlite& Sqlite, const char* Name, TCoreFields CoreFields, std::vector<std::string> TextColumns,
+        std::vector<std::string> AmountColumns = {})
+      : Db(&Sqlite), Table(Name), Core(CoreFields), Texts(std::move(TextColumns)), Amounts(std::move(AmountColumns)) {
     Engine.SetDatabaseName("Norvikdbase");
     Engine.SetTableName(std::string(Name) + ".DB");
     Engine.Open();
-    Columns = std::move(Texts);
     std::string create = "CREATE TABLE " + Table + " (ID TEXT PRIMARY KEY, DAY INTEGER, AMT INTEGER";
     std::string names = "ID, DAY, AMT";
     std::string values = "?, ?, ?";
-    for (const std::string& column : Columns) {
+    std::vector<std::string> named{UpperCase(Core.Key), UpperCase(Core.Date), UpperCase(Core.Amount)};
+    for (const std::string& column : Texts) {
       create += ", " + column + " TEXT";
       names += ", " + column;
       values += ", ?";
+      named.push_back(UpperCase(column));
+    }
+    for (const std::string& column : Amounts) {
+      create += ", " + column + " INTEGER";
+      names += ", " + column;
+      values += ", ?";
+      named.push_back(UpperCase(column));
+    }
+    for (int i = 0; i < Engine.FieldCount(); ++i) {
+      const std::string field = Engine.Fields()[i]->FieldName();
+      if (std::find(named.begin(), named.end(), UpperCase(field)) == named.end()) create += ", \"" + field + "\"";
     }
     Db->Exec(create + ")");
     Insert = Db->Statement("INSERT INTO " + Table + " (" + names + ") VALUES (" + values + ")");
   }
   ~TSide() { Engine.Close(); }
 
-  // Field names of the engine: key, date, amount, then the text columns.
-  void Add(const char* KeyField, const std::string& Key, const char* DateField, int Day, const char* AmountField,
-           Currency Amount, const std::vector<std::string>& Texts) {
+  // The text and further money values in their columns' order.
+  void Add(const std::string& Key, int Day, Currency Amount, const std::vector<std::string>& TextValues,
+           const std::vector<Currency>& AmountValues = {}) {
+    if (TextValues.size() != Texts.size() || AmountValues.size() != Amounts.size()) {
+      throw std::logic_error("a row of " + Table + " with other columns than its table");
+    }
     Engine.Append();
-    Engine.FieldByName(KeyField)->SetAsString(Key);
-    Engine.FieldByName(DateField)->SetAsDateTime(kFirstDay + Day);
-    Engine.FieldByName(AmountField)->SetAsCurrency(Amount);
-    for (std::size_t i = 0; i < Texts.size(); ++i) Engine.FieldByName(Columns[i])->SetAsString(Texts[i]);
+    Engine.FieldByName(Core.Key)->SetAsString(Key);
+    Engine.FieldByName(Core.Date)->SetAsDateTime(kFirstDay + Day);
+    Engine.FieldByName(Core.Amount)->SetAsCurrency(Amount);
+    for (std::size_t i = 0; i < Texts.size(); ++i) Engine.FieldByName(Texts[i])->SetAsString(TextValues[i]);
+    for (std::size_t i = 0; i < Amounts.size(); ++i) Engine.FieldByName(Amounts[i])->SetAsCurrency(AmountValues[i]);
     Engine.Post();
     sqlite3_reset(Insert);
-    sqlite3_bind_text(Insert, 1, Key.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_int64(Insert, 2, Day);
-    sqlite3_bind_int64(Insert, 3, Amount.Raw());
-    for (std::size_t i = 0; i < Texts.size(); ++i) {
-      sqlite3_bind_text(Insert, static_cast<int>(i) + 4, Texts[i].c_str(), -1, SQLITE_TRANSIENT);
-    }
-    if (sqlite3_step(Insert) != SQLITE_DONE) throw std::runtime_error("SQLite insert failed");
+    int column = 0;
+    sqlite3_bind_text(Insert, ++column, Key.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int64(Insert, ++column, Day);
+    sqlite3_bind_int64(Insert, ++column, Amount.Raw());
+    for (const std::string& text : TextValues) sqlite3_bind_text(Insert, ++column, text.c_str(), -1, SQLITE_TRANSIENT);
+    for (const Currency& value : AmountValues) sqlite3_bind_int64(Insert, ++column, value.Raw());
+    if (sqlite3_step(Insert) != SQLITE_DONE) throw std::runtime_error("SQLite insert into " + Table + " failed");
   }
 };
 
 Currency Money(int Whole) { return Currency(Whole); }
 
+// The engine's writes in transactions of a few thousand rows, as a bulk load
+// commits (one flush per commit, not one per row). Rolled back when an error
+// leaves one open.
+class TBulkWrites {
+ public:
+  explicit TBulkWrites(TSide& Any) : database_(*Any.Engine.Database()) { database_.StartTransaction(); }
+  ~TBulkWrites() {
+    try {
+      if (database_.InTransaction()) database_.Rollback();
+    } catch (...) {
+      // Ending while an error unwinds: the first error is the one to report.
+    }
+  }
+  TBulkWrites(const TBulkWrites&) = delete;
+  TBulkWrites& operator=(const TBulkWrites&) = delete;
+  void Row() {
+    if (++rows_ % 5000 != 0) return;
+    database_.Commit();
+    database_.StartTransaction();
+  }
+  void Done() { database_.Commit(); }
+
+ private:
+  TTesselDatabase& database_;
+  int rows_ = 0;
+};
+
 // Writes the books on both sides.
 void WriteBooks(TSqlite& Db, int N) {
+  // The invoice lines' keys (5N of them) must fit the six-character id fields.
+  if (N > 199999) throw std::invalid_argument("at most 199,999 invoices: the id fields hold six characters");
   Db.Exec("BEGIN");
   {
-    TSide heads(Db, "INVOHD", {});
-    TSide lines(Db, "INVODT", {"SODT_ID", "IMPORTED"});
-    TSide receipts(Db, "ARPHD", {});
+    TSide heads(Db, "INVOHD", {"INVOHD_ID", "INVO_DATE", "TOTAL"}, {});
+    TSide lines(Db, "INVODT", {"INVODT_ID", "INVO_DATE", "EXT_PRICE"}, {"SODT_ID", "IMPORTED"});
+    TSide receipts(Db, "ARPHD", {"ARPHD_ID", "PAID_DATE", "PAID_AMT"}, {});
+    TBulkWrites bulk(heads);
     for (int d = 0; d < N; ++d) {
       const int day = d % kDays;
       const std::string key = std::to_string(d);
-      heads.Add("INVOHD_ID", key, "INVO_DATE", day, "TOTAL", Money(500 + d % 50), {});
+      heads.Add(key, day, Money(500 + d % 50), {});
       for (int l = 0; l < 5; ++l) {
         const bool fromOrder = d % 2 == 0;
-        lines.Add("INVODT_ID", std::to_string(d * 5 + l), "INVO_DATE", day, "EXT_PRICE", Money(100 + l),
-                  {fromOrder ? "L" + std::to_string(d * 5 + l) : "", fromOrder || l == 0 ? "SO" : ""});
+        lines.Add(std::to_string(d * 5 + l), day, Money(100 + l),
+                  {fromOrder ? std::to_string(d * 5 + l) : "", fromOrder || l == 0 ? "SO" : ""});
       }
-      receipts.Add("ARPHD_ID", key, "PAID_DATE", std::min(day + 3, kDays - 1), "PAID_AMT", Money(400 + d % 7), {});
+      receipts.Add(key, std::min(day + 3, kDays - 1), Money(400 + d % 7), {});
+      bulk.Row();
     }
+    bulk.Done();
   }
   {
-    TSide orders(Db, "SOHD", {"TRAN_TYPE"});
+    TSide orders(Db, "SOHD", {"SOHD_ID", "SO_DATE", "SUBTOTAL"}, {"TRAN_TYPE"});
+    TBulkWrites bulk(orders);
     for (int d = 0; d < N / 2; ++d) {
-      orders.Add("SOHD_ID", std::to_string(d), "SO_DATE", (d * 2) % kDays, "SUBTOTAL", Money(1000 + d % 30),
+      orders.Add(std::to_string(d), (d * 2) % kDays, Money(1000 + d % 30),
                  {d % 10 == 0 ? "QU" : "SO"});
+      bulk.Row();
     }
+    bulk.Done();
   }
   {
-    TSide heads(Db, "RECEHD", {});
-    TSide lines(Db, "RECEDT", {"PODT_ID", "IMPORTED"});
-    TSide orders(Db, "POHD", {"TRAN_TYPE"});
-    TSide payments(Db, "APPHD", {});
+    TSide heads(Db, "RECEHD", {"RECEHD_ID", "RECE_DATE", "TOTAL"}, {});
+    TSide lines(Db, "RECEDT", {"RECEDT_ID", "RECE_DATE", "EXT_PRICE"}, {"PODT_ID", "IMPORTED"});
+    TSide orders(Db, "POHD", {"POHD_ID", "PO_DATE", "SUBTOTAL"}, {"TRAN_TYPE"});
+    TSide payments(Db, "APPHD", {"APPHD_ID", "PAID_DATE", "PAID_AMT"}, {});
+    TBulkWrites bulk(heads);
     for (int d = 0; d < N / 5; ++d) {
       const int day = (d * 5) % kDays;
       const std::string key = std::to_string(d);
-      heads.Add("RECEHD_ID", key, "RECE_DATE", day, "TOTAL", Money(800 + d % 40), {});
+      heads.Add(key, day, Money(800 + d % 40), {});
       for (int l = 0; l < 5; ++l) {
         const bool fromOrder = d % 3 != 0;
-        lines.Add("RECEDT_ID", std::to_string(d * 5 + l), "RECE_DATE", day, "EXT_PRICE", Money(150 + l),
-                  {fromOrder ? "P" + std::to_string(d * 5 + l) : "", fromOrder ? "PO" : ""});
+        lines.Add(std::to_string(d * 5 + l), day, Money(150 + l),
+                  {fromOrder ? std::to_string(d * 5 + l) : "", fromOrder ? "PO" : ""});
       }
-      orders.Add("POHD_ID", key, "PO_DATE", day, "SUBTOTAL", Money(900 + d % 20), {"PO"});
-      payments.Add("APPHD_ID", key, "PAID_DATE", std::min(day + 10, kDays - 1), "PAID_AMT", Money(700), {});
+      orders.Add(key, day, Money(900 + d % 20), {"PO"});
+      payments.Add(key, std::min(day + 10, kDays - 1), Money(700), {});
+      bulk.Row();
     }
+    bulk.Done();
   }
   {
     // Journal lines: the amount goes to the debit, the credit or both.
-    TSide journal(Db, "JOURDT", {"Acct_No", "Jour_Type"});
-    Db.Exec("ALTER TABLE JOURDT ADD COLUMN CR INTEGER");
+    TSide journal(Db, "JOURDT", {"JourDt_Id", "Jour_Date", "Debit_Amt"}, {"Acct_No", "Jour_Type"}, {"Credit_Amt"});
     const char* accounts[] = {"1110", "1200", "2100", "3100", "4100", "5100", "6200", "7100", "8100", "9100", ""};
-    sqlite3_stmt* credit = Db.Statement("UPDATE JOURDT SET CR = ? WHERE ID = ?");
+    TBulkWrites bulk(journal);
     for (int j = 0; j < N * 4; ++j) {
-      const std::string key = std::to_string(j);
       const Currency debit = Money(j % 3 == 0 ? 0 : 10 + j % 90);
-      const Currency creditAmount = Money(j % 3 == 1 ? 0 : 5 + j % 60);
-      journal.Add("JourDt_Id", key, "Jour_Date", j % kDays, "Debit_Amt", debit,
-                  {accounts[j % 11], j % 20 == 0 ? "bb" : "GE"});
-      journal.Engine.Last();
-      journal.Engine.Edit();
-      journal.Engine.FieldByName("Credit_Amt")->SetAsCurrency(creditAmount);
-      journal.Engine.Post();
-      sqlite3_reset(credit);
-      sqlite3_bind_int64(credit, 1, creditAmount.Raw());
-      sqlite3_bind_text(credit, 2, key.c_str(), -1, SQLITE_TRANSIENT);
-      if (sqlite3_step(credit) != SQLITE_DONE) throw std::runtime_error("SQLite update failed");
+      const Currency credit = Money(j % 3 == 1 ? 0 : 5 + j % 60);
+      journal.Add(std::to_string(j), j % kDays, debit,
+                  {accounts[j % 11], j % 20 == 0 ? "bb" : "GE"}, {credit});
+      bulk.Row();
     }
+    bulk.Done();
   }
   Db.Exec("COMMIT");
 }
@@ -299,7 +363,7 @@ std::map<std::string, Currency> SqliteFigures(TSqlite& Db) {
   const std::vector<std::int64_t> journal = Db.Row(
       "SELECT SUM(CASE WHEN c = '1' THEN AMT - CR ELSE 0 END), SUM(CASE WHEN c = '2' THEN CR - AMT ELSE 0 END), "
       "SUM(CASE WHEN c IN ('3', '4', '7') THEN CR - AMT WHEN c IN ('5', '6', '8', '9') THEN CR - AMT ELSE 0 END) "
-      "FROM (SELECT substr(Acct_No, 1, 1) AS c, AMT, CR FROM JOURDT WHERE Acct_No <> '' AND upper(Jour_Type) <> 'BB')");
+      "FROM (SELECT substr(Acct_No, 1, 1) AS c, AMT, Credit_Amt AS CR FROM JOURDT WHERE Acct_No <> '' AND upper(Jour_Type) <> 'BB')");
   f["edtTotalAssets"] = Currency::FromRaw(journal.at(0));
   f["edtTotalLiabilities"] = Currency::FromRaw(journal.at(1));
   f["edtTotalEquity"] = Currency::FromRaw(journal.at(2));
@@ -309,6 +373,7 @@ std::map<std::string, Currency> SqliteFigures(TSqlite& Db) {
 
 void BM_SnapshotFigures(benchmark::State& State) {
   const int n = InvoiceCount();
+  TPerfSwitch perf;
   for (auto _ : State) {
     State.PauseTiming();
     test::TFixtureCompany company;
@@ -321,7 +386,9 @@ void BM_SnapshotFigures(benchmark::State& State) {
 
     const auto engineStart = std::chrono::steady_clock::now();
     const double engineCpuStart = CpuSeconds();
+    perf.Enable();
     const std::vector<TSnapFigure> figures = ufSnapComputeFigures(tables, kToday, TSnapOptions{});
+    perf.Disable();
     const double engineCpu = CpuSeconds() - engineCpuStart;
     const double engineSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - engineStart).count();
 
