@@ -163,7 +163,7 @@ bool TDataCursor::StepEntry(bool Forward, bool& Changed, TIndexPagePin& Pin) {
     const std::int32_t neighbour = Forward ? Pin->Next : Pin->Previous;
     if (neighbour == 0) return false;
     if (guard > 1000000) file.RaisePageError();
-    if (!Pin.Fetch(*this, neighbour)) {
+    if (!Pin.FetchStepping(*this, neighbour, Forward)) {
       Changed = true;
       return false;
     }
@@ -341,7 +341,29 @@ std::int32_t TDataCursor::CountReadAhead(std::int32_t Limit, TReadDirection Dire
   if (!pin.Fetch(*this, current_.Page)) return 0;
   if (!pin->IsLeaf() || current_.Slot < 1 || current_.Slot > pin->EntryCount) return 0;
   pin->KeyPosition = static_cast<std::uint16_t>(current_.Slot);
-  return pin->ConsecutiveRun(Limit, forward);
+  std::int32_t run = pin->ConsecutiveRun(Limit, forward);
+  // A run that reaches the end of the leaf goes on into the leaves after it
+  // that are cached (a step's read takes them along), so that a scan reads
+  // its records in runs longer than one leaf's.
+  const TPage* leaf = pin.operator->();
+  const int step = forward ? 1 : -1;
+  bool atLeafEnd = current_.Slot + step * (run - 1) == (forward ? leaf->EntryCount : 1);
+  std::int32_t expected = leaf->ValueAt(current_.Slot) + step * run;
+  while (run < Limit && atLeafEnd) {
+    const std::int32_t neighbour = forward ? leaf->Next : leaf->Previous;
+    if (neighbour == 0) break;
+    leaf = table_->IndexFile().PeekPage(IndexSlot(), neighbour);
+    if (leaf == nullptr || !leaf->IsLeaf() || leaf->EntryCount == 0) break;
+    const int first = forward ? 1 : leaf->EntryCount;
+    int slot = first;
+    while (slot >= 1 && slot <= leaf->EntryCount && run < Limit && leaf->ValueAt(slot) == expected) {
+      ++run;
+      expected += step;
+      slot += step;
+    }
+    atLeafEnd = slot != first && (slot < 1 || slot > leaf->EntryCount);
+  }
+  return run;
 }
 
 std::int32_t TDataCursor::ReadAheadCount(TReadDirection Direction) {

@@ -52,6 +52,8 @@ inline constexpr std::int64_t kMaxPagePosition = 2000000000;
 // only: nothing on disk changes).
 inline constexpr int kPageCacheCapacity = 15;
 inline constexpr int kPageCacheGrowth = 64;
+// Pages read at once when a stepping cursor reaches a leaf not cached.
+inline constexpr int kLeafReadAheadPages = 16;
 inline constexpr const char* kDeletedSlotsIndexName = "Sys Deleted";
 
 // Leaf-page compression of an index (its Compression byte).
@@ -173,6 +175,14 @@ class TIndexFile : public TFileHandler {
   // changes by other processes before a read. Fresh: the page is not
   // unpacked (it counts as empty). 8965 for position 0, 9479 past the limit.
   bool GetPage(TIndexCursor& Cursor, std::int32_t Position, TPage*& Page, bool Fresh = false);
+  // GetPage for a cursor stepping from one leaf to its neighbour: a read
+  // from the file takes the leaves that follow in the step's direction
+  // with it, as far as they lie in one read of kLeafReadAheadPages pages
+  // and the slot's cache has room for them without writing anything.
+  bool GetSteppingLeaf(TIndexCursor& Cursor, std::int32_t Position, TPage*& Page, bool Forward);
+  // The cached page at Position of the cursor's index, unpinned and its
+  // place in the cache as it was; nullptr when not cached.
+  const TPage* PeekPage(int Slot, std::int32_t Position) const;
   void ReleasePage(TPage* Page);
   // The root of the cursor's index, pinned; false, Page nullptr, when the
   // index is empty or (Changed set) the cursor found changes.
@@ -270,6 +280,12 @@ class TIndexFile : public TFileHandler {
   TTableFileOwner* owner_;
   std::array<std::uint8_t, kIndexHeaderSize> header_{};
   TSlotCache& Cache(int Slot) const { return *caches_[static_cast<std::size_t>(Slot)]; }
+  // A miss of GetPage: the page read into a new cache entry, pinned.
+  TPage* ReadPage(int Slot, std::int32_t Position, bool Fresh, std::int32_t Pages, bool Forward);
+  // The chained leaves after Page that the read of First .. First + Count
+  // pages holds, into the cache as the least recently used.
+  void TakeLeavesRead(int Slot, const TPage& Page, std::int32_t First, std::int32_t Count, bool Forward);
+  bool AnyDirtyPage() const;
 
   // Every slot's cache, made in one block (most of them stay empty); the
   // slots point into it, and a slot rotation swaps the pointers.

@@ -22,6 +22,12 @@ class TIndexPagePin {
     Release();
     return file_.GetPage(Cursor, Position, page_);
   }
+  // Fetch for a step from the held leaf to its neighbour at Position, which
+  // reads the leaves after it along (TIndexFile::GetSteppingLeaf).
+  bool FetchStepping(TIndexCursor& Cursor, std::int32_t Position, bool Forward) {
+    Release();
+    return file_.GetSteppingLeaf(Cursor, Position, page_, Forward);
+  }
   void Release() {
     if (page_ != nullptr) file_.ReleasePage(page_);
     page_ = nullptr;

@@ -133,24 +133,138 @@ bool TIndexFile::GetPage(TIndexCursor& Cursor, std::int32_t Position, TPage*& Pa
     return true;
   }
   if (Cursor.CheckForChanges()) return false;
+  Page = ReadPage(slot, Position, Fresh, 1, true);
+  return true;
+}
+
+bool TIndexFile::GetSteppingLeaf(TIndexCursor& Cursor, std::int32_t Position, TPage*& Page,
+                                 bool Forward) {
+  Page = nullptr;
+  const int slot = Cursor.IndexSlot();
+  CheckSlot(slot);
+  if (Position <= 0 || Position % kIndexPageSize != 0 || Position >= NextPagePosition()) {
+    return GetPage(Cursor, Position, Page);
+  }
+  if (TPage* page = Cache(slot).Pages.Find(Position)) {
+    ++page->PinCount;
+    Page = page;
+    return true;
+  }
+  if (Cursor.CheckForChanges()) return false;
+  // The leaves after it are found by their links in the bytes read, so a
+  // scrambled table reads one page; so does one with changes not yet
+  // written, which a page read ahead must never stand in for.
+  const bool readAhead = !Owner().Encrypted() && !AnyDirtyPage();
+  Page = ReadPage(slot, Position, false, readAhead ? kLeafReadAheadPages : 1, Forward);
+  return true;
+}
+
+const TPage* TIndexFile::PeekPage(int Slot, std::int32_t Position) const {
+  CheckSlot(Slot);
+  return Cache(Slot).Pages.Peek(Position);
+}
+
+bool TIndexFile::AnyDirtyPage() const {
+  for (int slot = 0; slot < kIndexSlotCount; ++slot) {
+    const TPageCache& cache = Cache(slot).Pages;
+    if (cache.Count() == 0) continue;
+    bool dirty = false;
+    cache.ForEach([&](const TPage& Page) { dirty = dirty || Page.Dirty; });
+    if (dirty) return true;
+  }
+  return false;
+}
+
+TPage* TIndexFile::ReadPage(int Slot, std::int32_t Position, bool Fresh, std::int32_t Pages,
+                            bool Forward) {
   if (Position > NextPagePosition()) RaisePageError();
   // The entry first: obtaining it may flush pages, which must not meet the
   // page just read.
-  std::unique_ptr<TPage> page = ObtainCacheEntry(slot);
+  std::unique_ptr<TPage> page = ObtainCacheEntry(Slot);
   page->PagePosition = Position;
+  // Position and up to Pages - 1 pages after it (before it, stepping
+  // backward) that the file has, in one read.
+  std::int32_t first = Position;
+  std::int32_t count = 1;
+  if (Pages > 1) {
+    if (Forward) {
+      count = std::min<std::int32_t>(Pages, (NextPagePosition() - Position) / kIndexPageSize);
+    } else {
+      count = std::min<std::int32_t>(Pages, Position / kIndexPageSize);
+      first = Position - (std::max(count, 1) - 1) * kIndexPageSize;
+    }
+    count = std::max(count, 1);
+  }
+  const std::int32_t length = count * kIndexPageSize;
+  const std::int32_t offset = Position - first;
   try {
-    EnsureBufferSize(kIndexPageSize, kIndexPageSize, ioBuffer_, ioCapacity_);
-    const std::int32_t got = ReadAt(Position, ioBuffer_, kIndexPageSize, AllowShortRead());
-    if (got < kIndexPageSize) std::fill(ioBuffer_ + got, ioBuffer_ + kIndexPageSize, 0);
-    page->Load(ioBuffer_, Fresh);
+    EnsureBufferSize(static_cast<std::size_t>(length), kIndexPageSize, ioBuffer_, ioCapacity_);
+    // A read ahead may end short of the pages asked for; the page itself
+    // is read as a read of it alone would be.
+    const std::int32_t got = ReadAt(first, ioBuffer_, length, count > 1 || AllowShortRead());
+    if (got < offset + kIndexPageSize && !AllowShortRead()) RaiseEngineError(kReadError, FileName);
+    if (got < length) std::fill(ioBuffer_ + std::max(got, 0), ioBuffer_ + length, 0);
+    if (count > 1) count = std::max(got, 0) / kIndexPageSize;
+    page->Load(ioBuffer_ + offset, Fresh);
   } catch (...) {
     PushSparePage(std::move(page));
     throw;
   }
   ++page->PinCount;
-  Page = page.get();
-  cache.Insert(std::move(page));
-  return true;
+  TPage* result = page.get();
+  Cache(Slot).Pages.Insert(std::move(page));
+  if (count > 1 && result->IsLeaf()) TakeLeavesRead(Slot, *result, first, count, Forward);
+  return result;
+}
+
+void TIndexFile::TakeLeavesRead(int Slot, const TPage& Page, std::int32_t First, std::int32_t Count,
+                                bool Forward) {
+  TPageCache& cache = Cache(Slot).Pages;
+  const std::int64_t end = std::int64_t{First} + std::int64_t{Count} * kIndexPageSize;
+  auto inRead = [&](std::int32_t Position) {
+    return Position >= First && Position < end && (Position - First) % kIndexPageSize == 0;
+  };
+  // The chain through the bytes read, as far as it stays in them and
+  // reaches leaves not cached.
+  std::vector<std::int32_t> chain;
+  std::int32_t link = Forward ? Page.Next : Page.Previous;
+  while (static_cast<std::int32_t>(chain.size()) < Count - 1 && inRead(link) && !cache.Contains(link) &&
+         std::find(chain.begin(), chain.end(), link) == chain.end()) {
+    const std::uint8_t* bytes = ioBuffer_ + (link - First);
+    if (bytes[0] != kLeafPage) break;
+    chain.push_back(link);
+    link = GetLittleEndian<std::int32_t>(bytes + (Forward ? 7 : 3));
+  }
+  // Every entry is taken before any goes in, from clean pages the slot
+  // holds beyond them, without a write and without growing: a read ahead
+  // never pushes out another one, nor anything not yet written.
+  std::vector<std::unique_ptr<TPage>> fresh;
+  for (std::size_t i = 0; i < chain.size(); ++i) {
+    std::unique_ptr<TPage> entry;
+    if (cache.Count() + static_cast<std::int32_t>(fresh.size()) < cache.Capacity()) {
+      entry = PopSparePage();
+    } else {
+      entry = cache.Obtain({.MayFlush = false, .MayGrow = false}, [] { return false; },
+                           [&] { return PopSparePage(); });
+    }
+    if (!entry) break;
+    PreparePage(entry.get(), Slot, true);
+    fresh.push_back(std::move(entry));
+  }
+  // The farthest ends as the least recently used, so that the pages the
+  // steps reach last go first.
+  for (std::size_t i = 0; i < fresh.size(); ++i) {
+    std::unique_ptr<TPage>& entry = fresh[i];
+    entry->PagePosition = chain[i];
+    try {
+      entry->Load(ioBuffer_ + (chain[i] - First), false);
+    } catch (...) {
+      // A damaged page is reported when a step reaches it, as without the read ahead.
+      for (std::size_t j = i; j < fresh.size(); ++j) PushSparePage(std::move(fresh[j]));
+      return;
+    }
+    cache.InsertOldest(std::move(entry));
+  }
 }
 
 void TIndexFile::ReleasePage(TPage* Page) {

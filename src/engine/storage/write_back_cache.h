@@ -130,6 +130,13 @@ class TWriteBackCache {
   // Key is cached; the order of use stays as it is.
   bool Contains(TKey Key) const { return units_.find(Key) != units_.end(); }
 
+  // The unit with Key, its place in the order of use unchanged; nullptr
+  // when not cached.
+  const Unit* Peek(TKey Key) const {
+    auto it = units_.find(Key);
+    return it == units_.end() ? nullptr : it->second.get();
+  }
+
   // The unit with Key, now the most recently used; nullptr when not cached.
   Unit* Find(TKey Key) {
     Unit* hit = nullptr;

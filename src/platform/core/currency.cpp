@@ -41,6 +41,26 @@ std::int64_t StoreInt64(long double v) {
 Currency Currency::FromInt64(std::int64_t whole) { return Checked(static_cast<i128>(whole) * kScale); }
 
 Currency Currency::FromDouble(double value) {
+  // Stored amounts are nearly always close to a whole unit (whole cents).
+  // Below 2^50 units the product in double is within 1/16 of the exact one,
+  // so when it lies within a quarter of an integer the extended product
+  // rounds to that integer too; anything else (ties, near ties, large or
+  // non-finite values) takes the extended store, whose rounding mode the
+  // library's conversion fixed, at the cost of saving the FPU state.
+  constexpr double kFastLimit = 1125899906842624.0;  // 2^50
+  const double scaled = value * 10000.0;
+  if (scaled > -kFastLimit && scaled < kFastLimit) {
+    std::int64_t whole = static_cast<std::int64_t>(scaled);
+    double rest = scaled - static_cast<double>(whole);
+    if (rest > 0.5) {
+      ++whole;
+      rest -= 1.0;
+    } else if (rest < -0.5) {
+      --whole;
+      rest += 1.0;
+    }
+    if (rest <= 0.25 && rest >= -0.25) return FromRaw(whole);
+  }
   return FromRaw(StoreInt64(static_cast<long double>(value) * 10000.0L));
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -103,6 +104,68 @@ TEST_F(CursorScanTest, WritesBetweenStepsAreSeenByTheScan) {
     EXPECT_EQ(seen, rows.size());
   }
   EXPECT_EQ(RecordsDiffer(cursor, rows), "");
+}
+
+// A scan by an index reads the leaves after the one it reaches along, and
+// the records of consecutive entries in runs across leaves. Rows in key
+// order (one long run) and shuffled (runs of one), both directions, from a
+// cold cache and with the walk's pages pushed out part-way: every row comes
+// in key order with its own bytes, and the page cache stays in its budget.
+TEST_F(CursorScanTest, IndexScansReadAheadAcrossLeaves) {
+  struct TCase {
+    const char* Name;
+    bool KeyOrder;  // the records were appended in key order
+    bool Backward;
+    bool DropMidway;  // the caches are dropped after a third of the rows
+  };
+  const TCase cases[] = {
+      {"key order, forward", true, false, false},
+      {"key order, backward", true, true, false},
+      {"key order, forward, caches dropped", true, false, true},
+      {"shuffled, forward", false, false, false},
+      {"shuffled, backward, caches dropped", false, true, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::vector<TModelRow> model = RandomRows(generator, 12000);
+    if (c.KeyOrder) {
+      std::sort(model.begin(), model.end(), [](const TModelRow& A, const TModelRow& B) { return A.Code < B.Code; });
+    }
+    const std::string name = "S" + std::to_string(&c - cases);
+    NewCursor(name, true).CreateTable(0, 0, 1, 0, false, "", "", 1024, ModelFields(), {}, true, false);
+    TDataCursor& cursor = NewCursor(name, true);
+    cursor.Open();
+    AppendRows(cursor, model);
+    cursor.AddIndex(IndexOn("ByCode", {kCodeField}, true));
+    cursor.SwitchToIndex("ByCode");
+    std::vector<const TModelRow*> order;
+    for (const TModelRow& row : model) order.push_back(&row);
+    std::sort(order.begin(), order.end(), [](const TModelRow* A, const TModelRow* B) { return A->Code < B->Code; });
+    if (c.Backward) std::reverse(order.begin(), order.end());
+    Flush(cursor);
+    cursor.Table()->DiscardBuffers({.Trim = true});
+    if (c.Backward) {
+      cursor.MoveToEOF();
+    } else {
+      cursor.MoveToBOF();
+    }
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(cursor.GetRecordSize()));
+    std::size_t seen = 0;
+    for (;;) {
+      const std::uint16_t code = c.Backward ? cursor.GetPriorRecord(buffer.data()) : cursor.GetNextRecord(buffer.data());
+      if (code != 0) break;
+      ASSERT_LT(seen, order.size());
+      ASSERT_EQ(Differs(buffer, *order[seen], cursor), "") << "row " << seen;
+      ++seen;
+      if (c.DropMidway && seen == order.size() / 3) {
+        Flush(cursor);
+        cursor.Table()->DiscardBuffers({.Trim = true});
+      }
+      ASSERT_LE(cursor.Table()->IndexFile().CachedPageCount(cursor.IndexSlot()),
+                cursor.Table()->IndexFile().PageCacheCapacity(cursor.IndexSlot()));
+    }
+    EXPECT_EQ(seen, order.size());
+  }
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
+#include <vector>
+
 namespace norvik {
 namespace {
 
@@ -25,6 +29,34 @@ TEST(Currency, FromDoubleRoundsTiesToEven) {
   EXPECT_THROW(Currency::FromDouble(1e15), EInvalidOp);
   EXPECT_THROW(Currency::FromDouble(-1e15), EInvalidOp);
   EXPECT_THROW(Currency::FromDouble(std::numeric_limits<double>::quiet_NaN()), EInvalidOp);
+}
+
+// FromDouble takes amounts near a whole unit without the extended store; the
+// result must be the extended store's for every double, near ties and the
+// edge of that shortcut included.
+TEST(Currency, FromDoubleMatchesTheExtendedStore) {
+  auto extended = [](double value) {
+    return static_cast<std::int64_t>(std::nearbyintl(static_cast<long double>(value) * 10000.0L));
+  };
+  std::mt19937_64 random(88);
+  std::vector<double> values = {0.0, -0.0, 1e-300, 0.25e-4, 0.75e-4, 112589990684.2624, -112589990684.2624,
+                                112589990684.26239, 9e14, -9e14, 4.5e-5, 1.25e-5, 3.75e-5};
+  for (int i = 0; i < 20000; ++i) {
+    const auto cents = static_cast<std::int64_t>(random() % 2000000000000ULL) - 1000000000000LL;
+    values.push_back(static_cast<double>(cents) / 100.0);
+    // Quarters and halves of a unit, and a step either side of them.
+    const double near = static_cast<double>(cents) / 10000.0 + ((random() % 4) + 1) * 0.25e-4;
+    values.push_back(near);
+    values.push_back(std::nextafter(near, 1e300));
+    values.push_back(std::nextafter(near, -1e300));
+    // Any bits of a double in range.
+    values.push_back(std::ldexp(static_cast<double>(random() >> 11), static_cast<int>(random() % 90) - 100) *
+                     (random() % 2 ? 1 : -1));
+  }
+  for (double value : values) {
+    if (std::fabs(value) >= 9e14) continue;
+    EXPECT_EQ(Currency::FromDouble(value).Raw(), extended(value)) << std::hexfloat << value;
+  }
 }
 
 TEST(Currency, SumsAreExactAndOverflowRaises) {
