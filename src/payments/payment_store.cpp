@@ -92,6 +92,14 @@ class TFieldReader {
   void Read(TDocRow& Row) const {
     for (TField* field : fields_) Row.Set(field->FieldName(), field->AsVariant());
   }
+  // As Read, leaving out the fields that are blank (Null): a row gives the
+  // same empty text, zero and no date for a field it lacks, and the open
+  // documents of a large party then hold only the values they have.
+  void ReadFilled(TDocRow& Row) const {
+    for (TField* field : fields_) {
+      if (!field->IsNull()) Row.Set(field->FieldName(), field->AsVariant());
+    }
+  }
 
  private:
   std::vector<TField*> fields_;
@@ -122,6 +130,13 @@ std::string RawText(const Variant& Value) {
   return Value.IsNull() || Value.IsEmpty() ? std::string() : Value.AsString();
 }
 std::string ValueText(const Variant& Value) { return ufTrimStr(RawText(Value)); }
+// True when a value's trimmed text is empty. Numbers, flags and dates of a
+// day always have a text, so only texts and the zero date are looked at.
+bool BlankValue(const Variant& Value) {
+  if (Value.IsNull() || Value.IsEmpty()) return true;
+  if (Value.IsStr() || (Value.VarType() == TVarType::Date && Value.AsFloat() == 0)) return ValueText(Value).empty();
+  return false;
+}
 
 std::string LineTexts(const std::vector<Variant>& Values) {
   std::string out;
@@ -309,7 +324,7 @@ void TPaymentStore::ReadDocuments(TOpenPayment& Payment, const std::string& Part
     const TField* balance = documents.FieldByName("BALANCE");
     for (; !documents.Eof() && party->AsString() == PartyId; documents.Next()) {
       TApplyRow row;
-      reader.Read(row.Document);
+      reader.ReadFilled(row.Document);
       row.Id = key->AsString();
       row.Number = row.Document.Text(def.DocumentNumber);
       row.StoredBalance = balance->IsNull() ? Currency() : balance->AsCurrency();
@@ -730,12 +745,12 @@ void TPaymentStore::Write(const TOpenPayment& Payment, const TWritePlan& Plan, c
     }
     if (planned.Stored) {
       storedTexts = SplitLineTexts(planned.Stored->Text(kLineTexts), values.size());
-    } else {
-      storedTexts.assign(values.size(), std::string());
-      if (userField != nullptr) userField->SetAsString(UserId());
+    } else if (userField != nullptr) {
+      userField->SetAsString(UserId());
     }
     for (std::size_t i = 0; i < values.size(); ++i) {
-      if (lineFields[i] == nullptr || ValueText(values[i]) == storedTexts[i]) continue;
+      if (lineFields[i] == nullptr) continue;
+      if (planned.Stored ? ValueText(values[i]) == storedTexts[i] : BlankValue(values[i])) continue;
       if (values[i].IsNull() || values[i].IsEmpty()) {
         lineFields[i]->Clear();
       } else {
