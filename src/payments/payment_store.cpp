@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <map>
 
 #include "common/counters.h"
@@ -92,6 +94,14 @@ class TFieldReader {
   void Read(TDocRow& Row) const {
     for (TField* field : fields_) Row.Set(field->FieldName(), field->AsVariant());
   }
+  // As Read, leaving out the fields that are blank (Null): a row gives the
+  // same empty text, zero and no date for a field it lacks, and the open
+  // documents of a large party then hold only the values they have.
+  void ReadFilled(TDocRow& Row) const {
+    for (TField* field : fields_) {
+      if (!field->IsNull()) Row.Set(field->FieldName(), field->AsVariant());
+    }
+  }
 
  private:
   std::vector<TField*> fields_;
@@ -122,11 +132,47 @@ std::string RawText(const Variant& Value) {
   return Value.IsNull() || Value.IsEmpty() ? std::string() : Value.AsString();
 }
 std::string ValueText(const Variant& Value) { return ufTrimStr(RawText(Value)); }
+// True when a value's trimmed text is empty. Numbers, flags and dates of a
+// day always have a text, so only texts and the zero date are looked at.
+bool BlankValue(const Variant& Value) {
+  if (Value.IsNull() || Value.IsEmpty()) return true;
+  if (Value.IsStr() || (Value.VarType() == TVarType::Date && Value.AsFloat() == 0)) return ValueText(Value).empty();
+  return false;
+}
 
-std::string LineTexts(const std::vector<Variant>& Values) {
+// The trimmed texts of dates and amounts, each made once: a payment's lines
+// repeat the header's dates and mostly a few document dates and amounts, and
+// making a date's or an amount's text is the dear part of comparing a line.
+// Kept for one load or save (the format settings stay put meanwhile).
+class TValueTexts {
+ public:
+  const std::string& Of(const Variant& Value) {
+    const TVarType type = Value.VarType();
+    if (type != TVarType::Date && type != TVarType::Currency && type != TVarType::Double) {
+      scratch_ = ValueText(Value);
+      return scratch_;
+    }
+    std::uint64_t bits = 0;
+    if (type == TVarType::Currency) {
+      bits = static_cast<std::uint64_t>(Value.AsCurrency().Raw());
+    } else {
+      const double number = Value.AsFloat();
+      std::memcpy(&bits, &number, sizeof bits);
+    }
+    auto [at, added] = texts_.try_emplace({static_cast<int>(type), bits});
+    if (added) at->second = ValueText(Value);
+    return at->second;
+  }
+
+ private:
+  std::map<std::pair<int, std::uint64_t>, std::string> texts_;
+  std::string scratch_;
+};
+
+std::string LineTexts(const std::vector<Variant>& Values, TValueTexts& Texts) {
   std::string out;
   for (const Variant& value : Values) {
-    const std::string text = ValueText(value);
+    const std::string& text = Texts.Of(value);
     out += std::to_string(text.size());
     out += ':';
     out += text;
@@ -149,13 +195,13 @@ std::vector<std::string> SplitLineTexts(const std::string& Texts, std::size_t Co
 }
 
 // A stored line as the payment keeps it, from its values in LineFields order.
-TDocRow StoredLineRow(const TPaymentSideDef& Def, const std::vector<Variant>& Values) {
+TDocRow StoredLineRow(const TPaymentSideDef& Def, const std::vector<Variant>& Values, TValueTexts& Texts) {
   TDocRow row;
   row.Set(Def.LineKey, Values[kLineKey]);
   row.Set(Def.DocumentKey, Values[kLineDocument]);
   row.Set("APPL_AMT", Values[kLineApplied]);
   row.Set("ADJ_AMT", Values[kLineDiscount]);
-  row.Set(kLineTexts, LineTexts(Values));
+  row.Set(kLineTexts, LineTexts(Values, Texts));
   return row;
 }
 
@@ -212,7 +258,7 @@ class TLineMaker {
   // A date of From, or today where it is blank.
   Variant DateOr(const TDocRow& From, const char* Field) const {
     const Variant v = From.Get(Field);
-    return v.IsNull() || v.IsEmpty() || From.Date(Field) == 0 ? Variant::FromDate(today_) : v;
+    return v.IsNull() || v.IsEmpty() || v.AsDateTime() == 0 ? Variant::FromDate(today_) : v;
   }
 
   const TPaymentSideDef& def_;
@@ -273,9 +319,10 @@ void TPaymentStore::ReadStoredLines(const TPaymentSideDef& Def, const std::strin
   for (const std::string& name : LineFields(Def)) fields.push_back(lines.FindField(name));
   const TField* header = lines.FieldByName(Def.HeaderKey);
   std::vector<Variant> values(fields.size());
+  TValueTexts texts;
   for (; !lines.Eof() && header->AsString() == Key; lines.Next()) {
     for (std::size_t i = 0; i < fields.size(); ++i) values[i] = fields[i] ? fields[i]->AsVariant() : Variant();
-    Lines.push_back(StoredLineRow(Def, values));
+    Lines.push_back(StoredLineRow(Def, values, texts));
   }
 }
 
@@ -309,7 +356,7 @@ void TPaymentStore::ReadDocuments(TOpenPayment& Payment, const std::string& Part
     const TField* balance = documents.FieldByName("BALANCE");
     for (; !documents.Eof() && party->AsString() == PartyId; documents.Next()) {
       TApplyRow row;
-      reader.Read(row.Document);
+      reader.ReadFilled(row.Document);
       row.Id = key->AsString();
       row.Number = row.Document.Text(def.DocumentNumber);
       row.StoredBalance = balance->IsNull() ? Currency() : balance->AsCurrency();
@@ -461,6 +508,7 @@ TPaymentStore::TWritePlan TPaymentStore::Plan(const TOpenPayment& Payment) const
   for (const TDocRow& line : Payment.StoredLines) storedLineOf.emplace(line.Text(def.LineKey), &line);
   const TLineMaker maker(def, h, std::floor(Date()), T(def.PaymentLineKind), T(def.AdjustmentLineKind));
   std::vector<Variant> values;
+  TValueTexts texts;
   for (const TApplyRow& row : Payment.Application.Rows()) {
     if (row.BalanceBefore - row.Applied - row.Discount != row.StoredBalance) plan.Moved.push_back(&row);
     if (ufTrimStr(row.LineId).empty()) continue;
@@ -471,7 +519,7 @@ TPaymentStore::TWritePlan TPaymentStore::Plan(const TOpenPayment& Payment) const
       continue;
     }
     maker.Fill(row, values);
-    if (!old || LineTexts(values) != old->Text(kLineTexts)) {
+    if (!old || LineTexts(values, texts) != old->Text(kLineTexts)) {
       plan.Lines.push_back({static_cast<std::size_t>(&row - Payment.Application.Rows().data()), old});
     }
   }
@@ -605,9 +653,10 @@ void TPaymentStore::TakeWritten(TOpenPayment& Payment, const TWritePlan& Plan) {
   for (const std::string& key : Plan.Deleted) lines.erase(key);
   const TLineMaker maker(def, Plan.Header, std::floor(Date()), T(def.PaymentLineKind), T(def.AdjustmentLineKind));
   std::vector<Variant> values;
+  TValueTexts texts;
   for (const TPlannedLine& planned : Plan.Lines) {
     maker.Fill(Payment.Application.Rows()[planned.Row], values);
-    lines.insert_or_assign(RawText(values[kLineKey]), StoredLineRow(def, values));
+    lines.insert_or_assign(RawText(values[kLineKey]), StoredLineRow(def, values, texts));
   }
   Payment.StoredLines.clear();
   Payment.StoredLines.reserve(lines.size());
@@ -719,6 +768,7 @@ void TPaymentStore::Write(const TOpenPayment& Payment, const TWritePlan& Plan, c
   TField* userField = lines.FindField("USER_ID");
   const TLineMaker maker(def, h, std::floor(Date()), T(def.PaymentLineKind), T(def.AdjustmentLineKind));
   std::vector<Variant> values;
+  TValueTexts texts;
   std::vector<std::string> storedTexts;
   for (const TPlannedLine& planned : Plan.Lines) {
     const TApplyRow& row = Payment.Application.Rows()[planned.Row];
@@ -730,12 +780,12 @@ void TPaymentStore::Write(const TOpenPayment& Payment, const TWritePlan& Plan, c
     }
     if (planned.Stored) {
       storedTexts = SplitLineTexts(planned.Stored->Text(kLineTexts), values.size());
-    } else {
-      storedTexts.assign(values.size(), std::string());
-      if (userField != nullptr) userField->SetAsString(UserId());
+    } else if (userField != nullptr) {
+      userField->SetAsString(UserId());
     }
     for (std::size_t i = 0; i < values.size(); ++i) {
-      if (lineFields[i] == nullptr || ValueText(values[i]) == storedTexts[i]) continue;
+      if (lineFields[i] == nullptr) continue;
+      if (planned.Stored ? texts.Of(values[i]) == storedTexts[i] : BlankValue(values[i])) continue;
       if (values[i].IsNull() || values[i].IsEmpty()) {
         lineFields[i]->Clear();
       } else {
