@@ -35,6 +35,7 @@
 #include "reports/lists/list_reports.h"
 #include "snapshot/forms/snapshot_form.h"
 #include "reports/inventory/forms/stock_reports.h"
+#include "reports/inventory/forms/inventory_lists_reports.h"
 
 namespace {
 
@@ -86,5 +87,6 @@ int main(int argc, char** argv) {
   norvik::upRegisterListReports();
   norvik::upRegisterSnapshotForms(services);
   norvik::upRegisterStockReports();
+  norvik::upRegisterInventoryListReports();
   return norvik::RunProgram(options, services);
 }
