@@ -18,12 +18,21 @@
 
 namespace norvik::test {
 
+// A fixture company with a rows writer, for tests that own them.
+struct TLevelsCompany {
+  TFixtureCompany company;
+  TDocumentRowsWriter writer;
+};
+
 inline TDateTime LevelsDay(int Month, int Day) { return EncodeDate(2026, Month, Day); }
 
+// The company and the writer belong to the test; this adds to them.
 class InventoryLevelsFixture {
  protected:
-  InventoryLevelsFixture()
-      : main_(company_.WarehouseId(fixture::kMainWarehouse)), east_(company_.WarehouseId(fixture::kSecondWarehouse)) {}
+  InventoryLevelsFixture(TFixtureCompany& Company, TDocumentRowsWriter& Writer)
+      : writer_(Writer),
+        main_(Company.WarehouseId(fixture::kMainWarehouse)),
+        east_(Company.WarehouseId(fixture::kSecondWarehouse)) {}
 
   // A new item; Fields add to or override the stock-item defaults.
   std::string Item(const std::string& PartNo, TExtraFields Fields = {}) {
@@ -73,7 +82,7 @@ class InventoryLevelsFixture {
     line.WhNo = fixture::kMainWarehouse;
     line.Extra = {{"QTY_SHIP", Variant(Shipped)}, {"QTY_CANCEL", Variant(Cancelled)}};
     doc.Lines = {line};
-    return rows_.Document(TDocKind::SalesOrder, doc);
+    return writer_.Document(TDocKind::SalesOrder, doc);
   }
   void PurchaseOrder(const std::string& InventId, const std::string& PartNo, double Qty, double Received,
                      TDateTime Date = LevelsDay(3, 10)) {
@@ -90,7 +99,7 @@ class InventoryLevelsFixture {
     line.WhNo = fixture::kMainWarehouse;
     line.Extra = {{"QTY_RECE", Variant(Received)}};
     doc.Lines = {line};
-    rows_.Document(TDocKind::PurchaseOrder, doc);
+    writer_.Document(TDocKind::PurchaseOrder, doc);
   }
   // A component line of an assembly's bill of material.
   void Component(const std::string& AssemblyId, const std::string& InventId, const std::string& PartNo, double Qty) {
@@ -101,8 +110,7 @@ class InventoryLevelsFixture {
                                           {"QTY", Variant(Qty)}});
   }
 
-  TFixtureCompany company_;
-  TDocumentRowsWriter rows_;
+  TDocumentRowsWriter& writer_;
   std::string main_, east_;
   int items_ = 0, stock_ = 0, orders_ = 0;
 };

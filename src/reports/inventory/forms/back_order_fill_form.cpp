@@ -54,8 +54,9 @@ TBackOrderFillReportRpt::TBackOrderFillReportRpt(TComponent* AOwner)
   upAddCells(qrpSubdetail, line, lefts);
   qrpGroupFooter = upAddLineBand("qrpGroupFooter", rbGroupFooter, right);
   upAddLabelCell(qrpGroupFooter, "qrpLblTotal", "Total", lefts[4], line[4].Width, true);
-  upAddValueCell(qrpGroupFooter, "qrpDBTxtFinalAvailable", dbsrcWork, "Final_Available", TValueFormat::Quantity,
-                 lefts[5], line[5].Width);
+  upAddKeptCell(qrpGroupFooter, "qrpDBTxtFinalAvailable", "Final_Available", TValueFormat::Quantity, lefts[5],
+                line[5].Width);
+  qrpGroupHeader->BeforePrint = [this](TQRBand*, bool&) { upKeepValues(); };
   qrpGroup = new TQRGroup(this, qrpQuickReport);
   qrpGroup->SetName("qrpGroup");
   qrpGroup->SetDataField("PART_NO");

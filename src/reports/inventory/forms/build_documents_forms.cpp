@@ -62,10 +62,11 @@ TBillOfMaterialReportRpt::TBillOfMaterialReportRpt(TComponent* AOwner)
   qrpSubdetail = upAddLineBand("qrpSubdetail", rbDetail, right);
   upAddCells(qrpSubdetail, line, lefts);
   qrpGroupFooter = upAddLineBand("qrpGroupFooter", rbGroupFooter, right);
-  upAddKeyMarkCell(qrpGroupFooter, "qrpDBTxtItemNoSfx", dbsrcWork, "InvtPart_No", 2, lefts[0], line[0].Width);
+  upAddItemMarkCell(qrpGroupFooter, "qrpDBTxtItemNoSfx", dbsrcWork, "InvtPart_No", lefts[0], line[0].Width);
   upAddLabelCell(qrpGroupFooter, "qrpLblTotalCost", "Total Cost", lefts[2], line[2].Width, true);
-  upAddValueCell(qrpGroupFooter, "qrpDBCalcActualCostSfx2", dbsrcWork, "TOTAL_COST", TValueFormat::Currency, lefts[3],
-                 line[3].Width);
+  upAddKeptCell(qrpGroupFooter, "qrpDBCalcActualCostSfx2", "TOTAL_COST", TValueFormat::Currency, lefts[3],
+                line[3].Width);
+  qrpGroupHeader->BeforePrint = [this](TQRBand*, bool&) { upKeepValues(); };
   qrpGroup = new TQRGroup(this, qrpQuickReport);
   qrpGroup->SetName("qrpGroup");
   qrpGroup->SetDataField("InvtPart_No");

@@ -176,6 +176,27 @@ void TInventoryWorkReportForm::upAddCells(TQRBand* Band, const std::vector<TInve
   }
 }
 
+void TInventoryWorkReportForm::upAddKeptCell(TQRBand* Footer, std::string_view Name, std::string_view Field,
+                                             TValueFormat Format, int Left, int Width) {
+  keptFields_.emplace_back(Field);
+  upAddComputedCell(Footer, Name, Left, Width, false, [this, Format, field = std::string(Field)] {
+    const Variant& value = kept_[field];
+    if (value.IsNull() || value.IsEmpty()) return std::string();
+    if (value.VarType() == TVarType::Currency) return ufValueText(Format, value.AsCurrency(), Formats());
+    return ufValueText(Format, value.AsFloat(), Formats());
+  });
+}
+
+void TInventoryWorkReportForm::upAddItemMarkCell(TQRBand* Footer, std::string_view Name, TDataSource* Source,
+                                                 std::string_view Field, int Left, int Width) {
+  TQRDBText* text = upAddTextCell(Footer, Name, Source, Field, Left, Width);
+  text->OnPrint = [](TComponent*, std::string& Value) { Value = "<<  " + Value + " >>"; };
+}
+
+void TInventoryWorkReportForm::upKeepValues() {
+  for (const std::string& field : keptFields_) kept_[field] = dbtblWork->FieldByName(field)->AsVariant();
+}
+
 // ---- Inventory List -------------------------------------------------------------------------
 
 TInventoryListRpt::TInventoryListRpt(TComponent* AOwner)

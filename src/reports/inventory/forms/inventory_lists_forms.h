@@ -16,6 +16,7 @@
 // "InventoryAdjustmentDetail" (stock adjustments by date with their value).
 
 #include <array>
+#include <map>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -68,9 +69,21 @@ class TInventoryWorkReportForm : public TGrossProfitReportForm {
   // Column titles of Columns on the band BandName.
   TQRBand* upAddTitles(std::string_view BandName, const std::vector<TInventoryColumn>& Columns);
   static std::vector<int> ufWidths(const std::vector<TInventoryColumn>& Columns);
+  // A group footer's cell of a figure that every row of the group repeats
+  // (an item's total): the value is kept when the group's header prints, since
+  // the footer prints when the work table has already moved on.
+  void upAddKeptCell(TQRBand* Footer, std::string_view Name, std::string_view Field, TValueFormat Format, int Left,
+                     int Width);
+  // The group's key as "<<  " key " >>" (two blanks before it, one after).
+  void upAddItemMarkCell(TQRBand* Footer, std::string_view Name, TDataSource* Source, std::string_view Field, int Left,
+                         int Width);
+  // Keeps the kept cells' fields of the current row; the group header calls it.
+  void upKeepValues();
 
  private:
   const TWorkTableDef& def_;
+  std::vector<std::string> keptFields_;
+  std::map<std::string, Variant> kept_;
 };
 
 class TInventoryListRpt : public TInventoryWorkReportForm {

@@ -74,12 +74,11 @@ TItemValReportRpt::TItemValReportRpt(TComponent* AOwner)
   qrpSubdetail = upAddLineBand("qrpSubdetail", rbDetail, right);
   upAddCells(qrpSubdetail, line, lefts);
   qrpGroupFooter = upAddLineBand("qrpGroupFooter", rbGroupFooter, right);
-  upAddKeyMarkCell(qrpGroupFooter, "qrpDBTxtItemNoSfx", dbsrcWork, "PART_NO", 2, lefts[0], line[0].Width);
+  upAddItemMarkCell(qrpGroupFooter, "qrpDBTxtItemNoSfx", dbsrcWork, "PART_NO", lefts[0], line[0].Width);
   upAddLabelCell(qrpGroupFooter, "qrpLblTotal", "Total", lefts[1], line[1].Width, true);
-  upAddValueCell(qrpGroupFooter, "qrpDBTxtOnHandSfx", dbsrcWork, "ITEM_ONHAND", TValueFormat::Quantity, lefts[2],
-                 line[2].Width);
-  upAddValueCell(qrpGroupFooter, "qrpDBTxtActualCostSfx1", dbsrcWork, "ITEM_COST", TValueFormat::Amount, lefts[3],
-                 line[3].Width);
+  upAddKeptCell(qrpGroupFooter, "qrpDBTxtOnHandSfx", "ITEM_ONHAND", TValueFormat::Quantity, lefts[2], line[2].Width);
+  upAddKeptCell(qrpGroupFooter, "qrpDBTxtActualCostSfx1", "ITEM_COST", TValueFormat::Amount, lefts[3], line[3].Width);
+  qrpGroupHeader->BeforePrint = [this](TQRBand*, bool&) { upKeepValues(); };
   qrpSummary = upAddLineBand("qrpSummary", rbSummary, right);
   upAddLabelCell(qrpSummary, "qrpLblGrandTotal", "Grand Total", lefts[1], line[1].Width, true);
   upAddSumCell(qrpSummary, "qrpDBCalcActualCostSfx2", dbsrcWork, "ACTUAL_COST", TValueFormat::Currency, lefts[3],
@@ -148,11 +147,12 @@ TInventoryQuantityListRpt::TInventoryQuantityListRpt(TComponent* AOwner)
                            {"qrpDBTxtExpectedSfx", "ITEM_EXPECTED", "4"}};
   for (const auto& sum : sums) {
     const int i = sum[2][0] - '0';
-    upAddValueCell(qrpGroupFooter, sum[0], dbsrcWork, sum[1], TValueFormat::Quantity, lefts[i], line[i].Width);
+    upAddKeptCell(qrpGroupFooter, sum[0], sum[1], TValueFormat::Quantity, lefts[i], line[i].Width);
   }
   upAddCellBox(qrpGroupFooter, lefts[5], line[5].Width, false);
-  upAddValueCell(qrpGroupFooter, "qrpDBTxtSaleValueSfx", dbsrcWork, "ITEM_SALE_VALUE", TValueFormat::Amount, lefts[6],
-                 line[6].Width);
+  upAddKeptCell(qrpGroupFooter, "qrpDBTxtSaleValueSfx", "ITEM_SALE_VALUE", TValueFormat::Amount, lefts[6],
+                line[6].Width);
+  qrpGroupHeader->BeforePrint = [this](TQRBand*, bool&) { upKeepValues(); };
   qrpGroupHeader->SetLinkBand(qrpSubDetail);
   qrpSubDetail->SetLinkBand(qrpGroupFooter);
   qrpGroup = new TQRGroup(this, qrpQuickReport);

@@ -17,8 +17,9 @@
 namespace norvik::test {
 namespace {
 
-class InventoryLevelsTest : public ::testing::Test, public InventoryLevelsFixture {
+class InventoryLevelsTest : public ::testing::Test, protected TLevelsCompany, public InventoryLevelsFixture {
  protected:
+  InventoryLevelsTest() : InventoryLevelsFixture(company, writer) {}
   template <typename Line>
   static const Line* FindPart(const std::vector<Line>& Lines, const std::string& PartNo) {
     for (const Line& l : Lines) {
@@ -82,8 +83,8 @@ TEST(InventoryListRulesTest, WarehouseAddressLinesAreSqueezedOut) {
 }
 
 TEST_F(InventoryLevelsTest, AdjustmentDetailFoldsByDateAndKeepsOnlyAdjustments) {
-  const std::string widget = company_.ItemId(fixture::kStockItem);
-  const std::string kit = company_.ItemId(fixture::kAssemblyItem);
+  const std::string widget = company.ItemId(fixture::kStockItem);
+  const std::string kit = company.ItemId(fixture::kAssemblyItem);
   auto adjust = [&](const std::string& Id, const char* PartNo, const char* Type, TDateTime Date, double Qty,
                     double Cost) {
     TAdjustmentRow a;
@@ -96,7 +97,7 @@ TEST_F(InventoryLevelsTest, AdjustmentDetailFoldsByDateAndKeepsOnlyAdjustments) 
     a.ToWhhdId = east_;
     a.Qty = Qty;
     a.PartCost = Cost;
-    rows_.Adjustment(a);
+    writer.Adjustment(a);
   };
   adjust(widget, fixture::kStockItem, "ADJUST", LevelsDay(3, 5), 2, 3.5);
   adjust(widget, fixture::kStockItem, "ADJUST", LevelsDay(3, 5), -1, 4);
