@@ -191,6 +191,15 @@ double ufListOnHand(const std::unordered_map<std::string, std::vector<TListStock
   return sum;
 }
 
+std::unordered_map<std::string, std::string> ufReadVendorNames() {
+  std::unordered_map<std::string, std::string> names;
+  TListSourceTable t("VENDOR.DB");
+  TField* id = t.Field("VEND_ID");
+  TField* name = t.Field("VEND_NAME");
+  t.ForEach([&] { names[id->AsString()] = name->AsString(); });
+  return names;
+}
+
 // ---- Inventory List -------------------------------------------------------------------------
 
 std::vector<TInventoryListItem> ufInventoryList(const std::string& Criteria) {
@@ -198,13 +207,7 @@ std::vector<TInventoryListItem> ufInventoryList(const std::string& Criteria) {
   const auto stock = ufReadListStock();
   std::unordered_map<std::string, std::string> warehouseNames;
   for (const TListWarehouse& w : ufReadListWarehouses()) warehouseNames[w.WhhdId] = w.WhDesc;
-  std::unordered_map<std::string, std::string> vendorNames;
-  {
-    TListSourceTable t("VENDOR.DB");
-    TField* id = t.Field("VEND_ID");
-    TField* name = t.Field("VEND_NAME");
-    t.ForEach([&] { vendorNames[id->AsString()] = name->AsString(); });
-  }
+  const auto vendorNames = ufReadVendorNames();
   std::vector<TInventoryListItem> list;
   list.reserve(items.size());
   for (const TListItem& item : items) {

@@ -91,6 +91,8 @@ std::vector<TListItem> ufReadListItems(const std::string& Filter, const char* In
 std::unordered_map<std::string, std::vector<TListStock>> ufReadListStock();
 // Warehouses passing Filter, by id.
 std::vector<TListWarehouse> ufReadListWarehouses(const std::string& Filter = "");
+// VEND_NAME by VEND_ID.
+std::unordered_map<std::string, std::string> ufReadVendorNames();
 // The sum of an item's warehouse quantities.
 double ufListOnHand(const std::unordered_map<std::string, std::vector<TListStock>>& Stock, const std::string& InventId);
 

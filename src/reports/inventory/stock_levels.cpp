@@ -112,13 +112,7 @@ std::vector<TReorderLine> ufReorderAdvice(const std::string& Key) {
   for (const auto& [id, rows] : ufReadListStock()) {
     for (const TListStock& row : rows) onHand[row.PartNo] += row.OnHand;
   }
-  std::unordered_map<std::string, std::string> vendorNames;
-  {
-    TListSourceTable t("VENDOR.DB");
-    TField* id = t.Field("VEND_ID");
-    TField* name = t.Field("VEND_NAME");
-    t.ForEach([&] { vendorNames[id->AsString()] = name->AsString(); });
-  }
+  const auto vendorNames = ufReadVendorNames();
   std::vector<TReorderLine> lines;
   for (const std::string& no : partNos) {
     auto it = items.find(no);

@@ -57,11 +57,7 @@ TBackOrderFillReportRpt::TBackOrderFillReportRpt(TComponent* AOwner)
   upAddKeptCell(qrpGroupFooter, "qrpDBTxtFinalAvailable", "Final_Available", TValueFormat::Quantity, lefts[5],
                 line[5].Width);
   qrpGroupHeader->BeforePrint = [this](TQRBand*, bool&) { upKeepValues(); };
-  qrpGroup = new TQRGroup(this, qrpQuickReport);
-  qrpGroup->SetName("qrpGroup");
-  qrpGroup->SetDataField("PART_NO");
-  qrpGroup->SetHeaderBand(qrpGroupHeader);
-  qrpGroup->SetFooterBand(qrpGroupFooter);
+  qrpGroup = upAddGroup("PART_NO", qrpGroupHeader, qrpGroupFooter);
   upAddPageFooter(right);
   upTranslate();
 }

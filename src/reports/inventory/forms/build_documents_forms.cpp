@@ -67,11 +67,7 @@ TBillOfMaterialReportRpt::TBillOfMaterialReportRpt(TComponent* AOwner)
   upAddKeptCell(qrpGroupFooter, "qrpDBCalcActualCostSfx2", "TOTAL_COST", TValueFormat::Currency, lefts[3],
                 line[3].Width);
   qrpGroupHeader->BeforePrint = [this](TQRBand*, bool&) { upKeepValues(); };
-  qrpGroup = new TQRGroup(this, qrpQuickReport);
-  qrpGroup->SetName("qrpGroup");
-  qrpGroup->SetDataField("InvtPart_No");
-  qrpGroup->SetHeaderBand(qrpGroupHeader);
-  qrpGroup->SetFooterBand(qrpGroupFooter);
+  qrpGroup = upAddGroup("InvtPart_No", qrpGroupHeader, qrpGroupFooter);
   upAddPageFooter(right);
   upTranslate();
 }

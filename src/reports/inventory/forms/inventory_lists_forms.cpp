@@ -193,6 +193,15 @@ void TInventoryWorkReportForm::upAddItemMarkCell(TQRBand* Footer, std::string_vi
   text->OnPrint = [](TComponent*, std::string& Value) { Value = "<<  " + Value + " >>"; };
 }
 
+TQRGroup* TInventoryWorkReportForm::upAddGroup(std::string_view Field, TQRBand* Header, TQRBand* Footer) {
+  auto* group = new TQRGroup(this, qrpQuickReport);
+  group->SetName("qrpGroup");
+  group->SetDataField(Field);
+  if (Header != nullptr) group->SetHeaderBand(Header);
+  if (Footer != nullptr) group->SetFooterBand(Footer);
+  return group;
+}
+
 void TInventoryWorkReportForm::upKeepValues() {
   for (const std::string& field : keptFields_) kept_[field] = dbtblWork->FieldByName(field)->AsVariant();
 }
@@ -246,11 +255,7 @@ TInventoryListRpt::TInventoryListRpt(TComponent* AOwner)
                     [this] { return ufQtyOrZero(onHand_, Formats()); });
   qrpGroupFooter->AfterPrint = [this](TQRBand*, bool) { onHand_ = 0; };
 
-  qrpGroup = new TQRGroup(this, qrpQuickReport);
-  qrpGroup->SetName("qrpGroup");
-  qrpGroup->SetDataField("PART_NO");
-  qrpGroup->SetHeaderBand(qrpGroupHeader);
-  qrpGroup->SetFooterBand(qrpGroupFooter);
+  qrpGroup = upAddGroup("PART_NO", qrpGroupHeader, qrpGroupFooter);
   upAddPageFooter(right);
   upTranslate();
 }
@@ -427,10 +432,7 @@ TInventoryPhysicalWorkSheetRpt::TInventoryPhysicalWorkSheetRpt(TComponent* AOwne
       Value = ufQtyOrZero(dbtblWork->FieldByName("QTY_ONHAND")->AsFloat(), Formats());
     };
   }
-  qrpGroup = new TQRGroup(this, qrpQuickReport);
-  qrpGroup->SetName("qrpGroup");
-  qrpGroup->SetDataField("WHHD_ID");
-  qrpGroup->SetHeaderBand(qrpGroupHeader);
+  qrpGroup = upAddGroup("WHHD_ID", qrpGroupHeader, nullptr);
   upAddPageFooter(right);
   upTranslate();
 }
@@ -493,10 +495,7 @@ TInventoryAdjustmentDetailRpt::TInventoryAdjustmentDetailRpt(TComponent* AOwner)
   qrpDetail->SetLinkBand(qrpGroupFooter);
   qrpGroupFooter->SetLinkBand(qrpSummary);
 
-  qrpGroup = new TQRGroup(this, qrpQuickReport);
-  qrpGroup->SetName("qrpGroup");
-  qrpGroup->SetDataField("ADJ_DATE");
-  qrpGroup->SetFooterBand(qrpGroupFooter);
+  qrpGroup = upAddGroup("ADJ_DATE", nullptr, qrpGroupFooter);
   upAddPageFooter(right);
   upTranslate();
 }

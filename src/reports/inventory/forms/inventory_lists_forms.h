@@ -77,6 +77,8 @@ class TInventoryWorkReportForm : public TGrossProfitReportForm {
   // The group's key as "<<  " key " >>" (two blanks before it, one after).
   void upAddItemMarkCell(TQRBand* Footer, std::string_view Name, TDataSource* Source, std::string_view Field, int Left,
                          int Width);
+  // The group "qrpGroup" on Field with its header and footer (either may be null).
+  TQRGroup* upAddGroup(std::string_view Field, TQRBand* Header, TQRBand* Footer);
   // Keeps the kept cells' fields of the current row; the group header calls it.
   void upKeepValues();
 

@@ -83,11 +83,7 @@ TItemValReportRpt::TItemValReportRpt(TComponent* AOwner)
   upAddLabelCell(qrpSummary, "qrpLblGrandTotal", "Grand Total", lefts[1], line[1].Width, true);
   upAddSumCell(qrpSummary, "qrpDBCalcActualCostSfx2", dbsrcWork, "ACTUAL_COST", TValueFormat::Currency, lefts[3],
                line[3].Width, qrpSummary);
-  qrpGroup = new TQRGroup(this, qrpQuickReport);
-  qrpGroup->SetName("qrpGroup");
-  qrpGroup->SetDataField("PART_NO");
-  qrpGroup->SetHeaderBand(qrpGroupHeader);
-  qrpGroup->SetFooterBand(qrpGroupFooter);
+  qrpGroup = upAddGroup("PART_NO", qrpGroupHeader, qrpGroupFooter);
   upAddPageFooter(right);
   upTranslate();
 }
@@ -155,11 +151,7 @@ TInventoryQuantityListRpt::TInventoryQuantityListRpt(TComponent* AOwner)
   qrpGroupHeader->BeforePrint = [this](TQRBand*, bool&) { upKeepValues(); };
   qrpGroupHeader->SetLinkBand(qrpSubDetail);
   qrpSubDetail->SetLinkBand(qrpGroupFooter);
-  qrpGroup = new TQRGroup(this, qrpQuickReport);
-  qrpGroup->SetName("qrpGroup");
-  qrpGroup->SetDataField("PART_NO");
-  qrpGroup->SetHeaderBand(qrpGroupHeader);
-  qrpGroup->SetFooterBand(qrpGroupFooter);
+  qrpGroup = upAddGroup("PART_NO", qrpGroupHeader, qrpGroupFooter);
   upAddPageFooter(right);
   upTranslate();
 }

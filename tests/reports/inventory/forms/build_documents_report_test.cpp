@@ -58,6 +58,7 @@ TEST_F(BuildDocumentsReportTest, PickListPrintsEachBuildOnPagesOfItsOwn) {
   EXPECT_EQ(PrintedText(model, 1, "qrpSubDetail", "qrpDBTxtQtyReq"), "8");
   EXPECT_EQ(PrintedText(model, 2, "qrpSubDetail", "qrpDBTxtQtyReq"), "12");
   EXPECT_EQ(PrintedText(model, 2, "qrpSubDetail", "qrpDBTxtUnitMeas"), "EA");
+  SaveAnalysisPreviews(model, "pick_list");
 }
 
 TEST_F(BuildDocumentsReportTest, TheLauncherPrintsByCodeAndABuildIsNoBinTicket) {

@@ -50,6 +50,7 @@ TEST_F(InventoryListReportsTest, InventoryListPrintsItemsWithoutWarehousesAndNev
   EXPECT_TRUE(Has(footers, "<<  For Item No.: NOSTOCK >>"));
   // WIDGET's two warehouse lines, BOLT's and KIT's one each; NOSTOCK has none.
   EXPECT_EQ(PrintedTexts(model, "qrpDBTxtWarehouseNo").size(), 4u);
+  SaveAnalysisPreviews(model, "inventory_list");
 }
 
 TEST_F(InventoryListReportsTest, PriceListTakesTheLevelCaptionsFromTheSettings) {
@@ -83,6 +84,7 @@ TEST_F(InventoryListReportsTest, WarehouseAddressLinesAreSqueezedOut) {
     }
   }
   EXPECT_TRUE(seen);
+  SaveAnalysisPreviews(model, "warehouse_list");
 }
 
 TEST_F(InventoryListReportsTest, WorksheetPrintedFromThePreviewPrintsTheSamePages) {
@@ -120,6 +122,7 @@ TEST_F(InventoryListReportsTest, AdjustmentDetailPrintsTheDateOnceAndADateSum) {
   EXPECT_EQ(PrintedTexts(model, "qrpDBTxtUnitCostSfx"), (Texts{"<< 3/5/2026 >>", "<< 3/6/2026 >>"}));
   EXPECT_EQ(PrintedTexts(model, "qrpDBCalcAmountSfx"), (Texts{"3.00", "-10.00"}));
   EXPECT_EQ(PrintedTexts(model, "qrpDBCalcAmountSfx1"), Texts{"-7.00"});
+  SaveAnalysisPreviews(model, "adjustment_detail");
 }
 
 TEST_F(InventoryListReportsTest, StockLevelReportsAndTheReorderAdvicePdf) {
@@ -171,6 +174,7 @@ TEST_F(InventoryListReportsTest, ValuationQuantityListAndBackOrderFill) {
     EXPECT_TRUE(Has(PrintedTexts(model, "qrpDBTxtActualCost"), "10.00"));
     EXPECT_FALSE(Has(PrintedTexts(model, "qrpDBTxtItemNo"), fixture::kServiceItem));
     EXPECT_EQ(PrintedTexts(model, "qrpDBCalcActualCostSfx2").size(), 1u);
+    SaveAnalysisPreviews(model, "item_valuation");
   }
   {
     SetReportValue("InventoryQuantityList", "ASOFDATE", "03/31/2026");
@@ -179,6 +183,7 @@ TEST_F(InventoryListReportsTest, ValuationQuantityListAndBackOrderFill) {
     EXPECT_EQ(report.AsOfDate, AnalysisDay(3, 31));
     EXPECT_TRUE(Has(PrintedTexts(model, "qrpDBTxtOnSO"), "2.00"));
     EXPECT_TRUE(Has(PrintedTexts(model, "qrpDBTxtExpected"), "2.00"));
+    SaveAnalysisPreviews(model, "quantity_list");
   }
   {
     TBackOrderFillReportRpt report;
