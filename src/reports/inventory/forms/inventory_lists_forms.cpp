@@ -250,7 +250,7 @@ TInventoryListRpt::TInventoryListRpt(TComponent* AOwner)
   upAddComputedCell(qrpGroupFooter, "qrpDBTxtItemNoSfx", itemLefts[2], item[2].Width, false, [this] {
     return "<<  " + ufTranslateText("For Item No.:") + " " + partNo_ + " >>";
   });
-  upAddLabelCell(qrpGroupFooter, "qrpLblTotal", "Total", whLefts[1], warehouse[1].Width, true);
+  upAddLabelCell(qrpGroupFooter, "qrpLblTotal", "Total", itemLefts[1], item[1].Width, true);
   upAddComputedCell(qrpGroupFooter, "qrpDBTxtGroupSum", whLefts[2], warehouse[2].Width, true,
                     [this] { return ufQtyOrZero(onHand_, Formats()); });
   qrpGroupFooter->AfterPrint = [this](TQRBand*, bool) { onHand_ = 0; };

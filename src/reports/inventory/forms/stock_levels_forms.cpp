@@ -4,6 +4,7 @@
 #include "platform/data/field.h"
 #include "platform/print/bands.h"
 #include "platform/print/quick_report.h"
+#include "platform/print/report_builders.h"
 
 namespace norvik {
 
@@ -61,8 +62,7 @@ TReorderAdviceRpt::TReorderAdviceRpt(TComponent* AOwner)
   upAddTitles("qrpPageHeader2", columns);
   qrpDetail = upAddLineBand("qrpDetail", rbDetail, lefts.back());
   upAddCells(qrpDetail, columns, lefts);
-  qrpBlankSummary = upAddLineBand("qrpBlankSummary", rbSummary, lefts.back());
-  qrpBlankSummary->SetHeight(0);
+  qrpBlankSummary = AddBand(this, qrpQuickReport, "qrpBlankSummary", rbSummary, 0);
   upAddPageFooter(lefts.back());
   upTranslate();
 }
