@@ -38,6 +38,7 @@
 #include "reports/inventory/forms/stock_reports.h"
 #include "reports/checks/payment_voucher.h"
 #include "reports/labels/label_forms.h"
+#include "reports/inventory/forms/inventory_lists_reports.h"
 
 namespace {
 
@@ -92,5 +93,6 @@ int main(int argc, char** argv) {
   norvik::upRegisterStockReports();
   norvik::upRegisterCheckForms();
   norvik::upRegisterLabelForms();
+  norvik::upRegisterInventoryListReports();
   return norvik::RunProgram(options, services);
 }

@@ -1,5 +1,7 @@
 #include "inventory/forms/build_form.h"
 
+#include <exception>
+
 
 #include "common/date_helpers.h"
 #include "common/date_text.h"
@@ -9,6 +11,7 @@
 #include "engine/query/dataset/program_table.h"
 #include "platform/core/code_page.h"
 #include "platform/core/conversions.h"
+#include "platform/core/exceptions.h"
 #include "platform/data/field.h"
 #include "platform/ui/application.h"
 #include "platform/ui/control_builders.h"
@@ -220,10 +223,15 @@ bool TfrmBuild::Record(bool FromClose) {
     return false;
   }
   if (ufConfirm(ufTranslateText(build ? "Do you want to print Pick List?" : "Do you want to print Bin Ticket?"))) {
+    // A failed print never undoes the build; it is told, so that it does not
+    // pass for a printed document. An abort has already said why.
     try {
       if (PrintDocument) PrintDocument(build ? '2' : '1', headerId);
+    } catch (const EAbort&) {
+    } catch (const std::exception& error) {
+      ufInform(ufTranslateText("Print Report Error...") + "\r" + error.what());
     } catch (...) {
-      // A failed print never undoes the build.
+      ufInform(ufTranslateText("Print Report Error..."));
     }
   }
   upReset();

@@ -29,6 +29,7 @@
 #include "support/render_log.h"
 #include "reports/statements/forms/customer_statements.h"
 #include "reports/inventory/forms/stock_reports.h"
+#include "reports/inventory/forms/inventory_lists_reports.h"
 
 namespace norvik::test {
 namespace {
@@ -63,6 +64,7 @@ class DeliveredCatalogTest : public AnalysisReportTest {
     upRegisterCustomerStatements();
     upRegisterPaymentReports();
     upRegisterStockReports();
+    upRegisterInventoryListReports();
   }
   ~DeliveredCatalogTest() override {
     if (!catalog_.isNull()) catalog_->CloseNow();
