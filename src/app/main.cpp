@@ -34,6 +34,7 @@
 #include "reports/payments/forms/payment_reports.h"
 #include "reports/lists/list_reports.h"
 #include "snapshot/forms/snapshot_form.h"
+#include "reports/layouts/layout_forms.h"
 
 namespace {
 
@@ -84,5 +85,6 @@ int main(int argc, char** argv) {
   norvik::upRegisterPaymentReports();
   norvik::upRegisterListReports();
   norvik::upRegisterSnapshotForms(services);
+  norvik::upRegisterLayoutForms();
   return norvik::RunProgram(options, services);
 }

@@ -1,5 +1,8 @@
 #include "reporting/forms/form_layout.h"
 
+#include <utility>
+#include <vector>
+
 #include "engine/query/dataset/program_table.h"
 #include "platform/core/conversions.h"
 #include "platform/data/field.h"
@@ -115,8 +118,13 @@ bool ufLayoutVisible(TForm& Form, const std::string& ComponentName) {
 }
 
 void upCreateDefaultFormLayout(TForm& Form) {
+  // The report component comes before the bands here: the first of the
+  // printed components (the blank top band) is the one left without a row.
   std::vector<TLayoutComponent> components;
-  for (int i = 0; i < Form.ComponentCount(); ++i) components.push_back(Describe(*Form.Components(i)));
+  for (int i = 0; i < Form.ComponentCount(); ++i) {
+    TLayoutComponent described = Describe(*Form.Components(i));
+    if (described.Kind != TLayoutComponentKind::Other) components.push_back(std::move(described));
+  }
   upWriteFormLayout(ufDefaultFormLayout(Form.Caption(), components));
 }
 

@@ -190,6 +190,9 @@ TEST_F(FormLayoutTest, TheDefaultLayoutWritesTheDesignPositions) {
   EXPECT_EQ(rows.FieldByName("Section")->AsString(), "2");
   EXPECT_FALSE(rows.FindKey(
       {Variant(std::string("InvoiceCMZForm")), Variant(std::string("qrpQuickReport"))}));
+  EXPECT_FALSE(rows.FindKey(
+      {Variant(std::string("InvoiceCMZForm")), Variant(std::string("qrpblnkPageHeader"))}))
+      << "the first printed component, the blank top band, gets no row";
   // Applying the defaults puts fields on the nearest tenth of an inch.
   upApplyFormLayout(*doc.form);
   EXPECT_EQ(doc.number->Left(), 298);
