@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "../documents/forms/document_rows.h"
@@ -21,6 +23,8 @@
 #include "platform/ui/message_service.h"
 #include "reporting/forms/form_layout.h"
 #include "reporting/forms/layout_store.h"
+#include "common/settings_rows.h"
+#include "support/company_tables.h"
 #include "support/render_log.h"
 #include "support/ui/ui_test_hooks.h"
 
@@ -204,6 +208,79 @@ TEST_F(CmzFormsTest, ASalesOrderWithAnEmptyThirdAddressLineMovesLineFourAndThePh
   EXPECT_EQ(PrintedText(pages, 1, "qrpSubdetail", "qrpDBTxtBackOrder"), "1");
   EXPECT_EQ(PrintedText(pages, 1, "qrpPageHeader1", "qrpLblNo"), "1") << "no prefix on the sales order";
   EXPECT_EQ(PrintedText(pages, 1, "qrpPageFooter", "qrpDBTxtTotal"), "10.00");
+}
+
+}  // namespace
+}  // namespace norvik::test
+
+namespace norvik::test {
+namespace {
+
+// A component of a created form as the default layout sees it.
+std::vector<TFormLayoutRow> DesignRows(const std::string& LayoutName) {
+  std::unique_ptr<TDocumentCMZFormRpt> form(ufCreateCmzForm(LayoutName, nullptr));
+  upCreateDefaultFormLayout(*form);
+  return ufLoadFormLayout(LayoutName);
+}
+
+class DeliveredLayoutsTest : public ::testing::Test {
+ protected:
+  DeliveredLayoutsTest() { EnsureTestApplication(); }
+  TFixtureCompany company_;
+};
+
+TEST_F(DeliveredLayoutsTest, TheDeliveredRowsAreTheFormDesignsWithCaptions) {
+  for (const TCmzFormDef& def : ufCmzFormDefs()) {
+    SCOPED_TRACE(def.LayoutName);
+    const std::vector<TFormLayoutRow> delivered = ufLoadFormLayout(def.LayoutName);
+    ASSERT_FALSE(delivered.empty());
+    for (const TFormLayoutRow& row : delivered) {
+      const bool band = row.Section && (*row.Section == "1" || *row.Section == "2" || *row.Section == "3");
+      EXPECT_EQ(band, !row.Caption.has_value() || row.Caption->empty()) << row.ComponentName;
+      EXPECT_NE(row.ComponentName, "qrpblnkPageHeader");
+    }
+    // Writing the defaults again changes no position: the rows are the designs.
+    const std::vector<TFormLayoutRow> designed = DesignRows(def.LayoutName);
+    ASSERT_EQ(designed.size(), delivered.size());
+    for (std::size_t i = 0; i < designed.size(); ++i) {
+      const TFormLayoutRow& d = designed[i];
+      const TFormLayoutRow& s = delivered[i];
+      SCOPED_TRACE(s.ComponentName);
+      EXPECT_EQ(d.ComponentName, s.ComponentName);
+      EXPECT_EQ(d.Section, s.Section);
+      EXPECT_EQ(d.Caption, s.Caption);
+      EXPECT_EQ(std::make_tuple(d.Top, d.Left, d.Width, d.Height, d.Column, d.Row, d.Visible, d.Unit),
+                std::make_tuple(s.Top, s.Left, s.Width, s.Height, s.Column, s.Row, s.Visible, s.Unit));
+      EXPECT_NEAR(d.FieldWidth.value_or(-1), s.FieldWidth.value_or(-1), 1e-6);
+      EXPECT_NEAR(d.BandHeight.value_or(-1), s.BandHeight.value_or(-1), 1e-6);
+    }
+  }
+}
+
+TEST_F(DeliveredLayoutsTest, EachKindListsItsDisplayNamesAndLayoutNamesInTheSameOrder) {
+  TCTable rsc(nullptr);
+  upOpenCompanyTable(rsc, "SYSRSC.DB");
+  std::vector<std::string> all;
+  for (const char* kind : {"IV", "PQ", "PO", "SO", "VO"}) {
+    SCOPED_TRACE(kind);
+    const std::string displays = ufGetRsc(rsc, std::string("frmFormCustom-Displays-") + kind, "RscMemo");
+    const std::string names = ufGetRsc(rsc, std::string("frmFormCustom-FormName-") + kind, "RscMemo");
+    const auto count = [](const std::string& List) { return std::count(List.begin(), List.end(), ',') + 1; };
+    EXPECT_FALSE(displays.empty());
+    EXPECT_EQ(count(displays), count(names));
+    std::string name;
+    for (char c : names + ",") {
+      if (c != ',') {
+        if (c != ' ') name += c;
+        continue;
+      }
+      std::unique_ptr<TDocumentCMZFormRpt> form(ufCreateCmzForm(name, nullptr));
+      EXPECT_NE(form, nullptr) << name;
+      all.push_back(name);
+      name.clear();
+    }
+  }
+  EXPECT_EQ(all.size(), 7u);
 }
 
 }  // namespace

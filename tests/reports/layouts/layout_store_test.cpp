@@ -43,7 +43,7 @@ const TFormLayoutRow* Find(const std::vector<TFormLayoutRow>& Rows, const std::s
 }
 
 TEST(LayoutDefaultRowsTest, EveryComponentButTheFirstSnappedToTheGrid) {
-  const std::vector<TFormLayoutRow> rows = ufDefaultFormLayout("InvoiceCMZForm", Design());
+  const std::vector<TFormLayoutRow> rows = ufDefaultFormLayout("SampleCMZForm", Design());
   ASSERT_EQ(rows.size(), 8u) << "the first component and the shape get no row";
   EXPECT_EQ(Find(rows, "qrpblnkPageHeader"), nullptr);
   EXPECT_EQ(Find(rows, "qrpRecBox"), nullptr);
@@ -70,7 +70,7 @@ TEST(LayoutDefaultRowsTest, EveryComponentButTheFirstSnappedToTheGrid) {
     SCOPED_TRACE(c.Name);
     const TFormLayoutRow* row = Find(rows, c.Name);
     ASSERT_NE(row, nullptr);
-    EXPECT_EQ(row->FormName, "InvoiceCMZForm");
+    EXPECT_EQ(row->FormName, "SampleCMZForm");
     EXPECT_EQ(row->Section, c.Section);
     EXPECT_EQ(row->Column, c.Column);
     EXPECT_EQ(row->Row, c.Row);
@@ -85,9 +85,9 @@ TEST(LayoutDefaultRowsTest, EveryComponentButTheFirstSnappedToTheGrid) {
 
 class LayoutStoreTest : public ::testing::Test {
  protected:
-  void SetUp() override { upWriteFormLayout(ufDefaultFormLayout("InvoiceCMZForm", Design())); }
+  void SetUp() override { upWriteFormLayout(ufDefaultFormLayout("SampleCMZForm", Design())); }
 
-  static std::vector<TFormLayoutRow> Rows() { return ufLoadFormLayout("InvoiceCMZForm"); }
+  static std::vector<TFormLayoutRow> Rows() { return ufLoadFormLayout("SampleCMZForm"); }
 
   // The field rows with every editable value changed to Tag.
   static std::vector<TFormLayoutRow> Edited(int Tag) {
@@ -108,8 +108,8 @@ class LayoutStoreTest : public ::testing::Test {
 TEST_F(LayoutStoreTest, DefaultsWrittenAndLoadedBack) {
   const std::vector<TFormLayoutRow> rows = Rows();
   EXPECT_EQ(rows.size(), 8u);
-  EXPECT_EQ(ufLoadFormLayout("invoicecmzform").size(), 8u) << "the form name is compared without case";
-  EXPECT_TRUE(ufLoadFormLayout("SaleOrderCMZForm").empty());
+  EXPECT_EQ(ufLoadFormLayout("samplecmzform").size(), 8u) << "the form name is compared without case";
+  EXPECT_TRUE(ufLoadFormLayout("NoSuchCMZForm").empty());
   const TFormLayoutRow* header = ufLayoutSectionRow(rows, "1");
   ASSERT_NE(header, nullptr);
   EXPECT_EQ(header->ComponentName, "qrpPageHeader1");
@@ -128,8 +128,8 @@ TEST_F(LayoutStoreTest, DefaultsAgainKeepTheCaptionAndTheLabelsVisibility) {
   title.Visible = true;
   title.Column = 40;
   upSaveFormLayout({title});
-  upWriteFormLayout({TFormLayoutRow{"InvoiceCMZForm", "qrpLblReportTitle", {}, std::string("Title")}});
-  upWriteFormLayout(ufDefaultFormLayout("InvoiceCMZForm", Design()));
+  upWriteFormLayout({TFormLayoutRow{"SampleCMZForm", "qrpLblReportTitle", {}, std::string("Title")}});
+  upWriteFormLayout(ufDefaultFormLayout("SampleCMZForm", Design()));
   const std::vector<TFormLayoutRow> stored = Rows();
   const TFormLayoutRow* after = Find(stored, "qrpLblReportTitle");
   EXPECT_EQ(after->Visible, true);
@@ -139,7 +139,7 @@ TEST_F(LayoutStoreTest, DefaultsAgainKeepTheCaptionAndTheLabelsVisibility) {
 
 TEST_F(LayoutStoreTest, SaveWritesTheEditedFieldsAndSkipsUnknownRows) {
   std::vector<TFormLayoutRow> rows = Edited(6);
-  rows.push_back({"InvoiceCMZForm", "qrpNoSuchField"});
+  rows.push_back({"SampleCMZForm", "qrpNoSuchField"});
   rows.back().Column = 3;
   upSaveFormLayout(rows);
   const std::vector<TFormLayoutRow> stored = Rows();
