@@ -142,10 +142,10 @@ TEST_F(FormLayoutTest, RowThreePutsAHeaderFieldAtFortyEight) {
 
 TEST_F(FormLayoutTest, VisibilityIsReadFromTheTableTheFormApplied) {
   LayoutDocument invoice("SampleCMZForm");
-  LayoutDocument order("SaleOrderCMZForm");
+  LayoutDocument order("OtherSampleCMZForm");
   AddRow({"SampleCMZForm", "qrpDBTxtTotal", "C", {}, {}, {}, {}, true, "inch"});
   AddRow({"SampleCMZForm", "qrpDBTxtINVO_NO", "A", {}, {}, {}, {}, false, "inch"});
-  AddRow({"SaleOrderCMZForm", "qrpDBTxtTotal", "C", {}, {}, {}, {}, false, "inch"});
+  AddRow({"OtherSampleCMZForm", "qrpDBTxtTotal", "C", {}, {}, {}, {}, false, "inch"});
   EXPECT_FALSE(ufLayoutVisible(*invoice.form, "qrpDBTxtTotal")) << "before any apply";
   upApplyFormLayout(*invoice.form);
   upApplyFormLayout(*order.form);
