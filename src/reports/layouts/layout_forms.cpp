@@ -2,6 +2,7 @@
 
 #include "reporting/forms/print_launcher.h"
 #include "reports/layouts/cmz_forms.h"
+#include "reports/layouts/form_custom.h"
 
 namespace norvik {
 
@@ -9,6 +10,7 @@ void upRegisterLayoutForms() {
   for (const TCmzFormDef& def : ufCmzFormDefs()) {
     RegisterReportClass(def.ClassName, [def](TComponent* Owner) -> TForm* { return new TDocumentCMZFormRpt(Owner, def); });
   }
+  upRegisterFormCustomHook();
 }
 
 }  // namespace norvik
