@@ -39,6 +39,7 @@
 #include "reports/checks/payment_voucher.h"
 #include "reports/labels/label_forms.h"
 #include "reports/inventory/forms/inventory_lists_reports.h"
+#include "reports/layouts/layout_forms.h"
 
 namespace {
 
@@ -94,5 +95,6 @@ int main(int argc, char** argv) {
   norvik::upRegisterCheckForms();
   norvik::upRegisterLabelForms();
   norvik::upRegisterInventoryListReports();
+  norvik::upRegisterLayoutForms();
   return norvik::RunProgram(options, services);
 }

@@ -10,7 +10,9 @@ namespace {
 constexpr double kPixelsPerInch = 96.0;
 constexpr double kPixelsPerColumn = 9.6;
 constexpr double kPixelsPerRow = 16.0;
-constexpr double kInchesPerCm = 0.3937007874;
+// A centimetre as the stored layouts count it; one factor for every
+// conversion, so a "cm" layout scales all positions alike.
+constexpr double kInchesPerCm = 0.3937;
 
 double Scale(TLayoutUnit Unit) {
   return Unit == TLayoutUnit::Cm ? kInchesPerCm : 1.0;

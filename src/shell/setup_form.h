@@ -8,6 +8,7 @@
 // user changed them, and only when no other workstation moved them meanwhile.
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +21,11 @@
 #include "shell/setup_rules.h"
 
 namespace norvik {
+
+// Opens the layout editor of a document kind ("IV", "PQ", "SO", "PO") from the
+// "Customize..." buttons; the library of the layouts registers it at start-up.
+using TFormCustomizeHook = std::function<void(const std::string& Kind)>;
+void upSetFormCustomizeHook(TFormCustomizeHook Hook);
 
 class TCTable;
 class TDataSet;

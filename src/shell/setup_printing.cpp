@@ -1,6 +1,8 @@
 // The printing controls of the setup dialog's document pages: printer,
 // paper, page size, copies, remarks, letterhead and the bar-code switch.
 
+#include <utility>
+
 #include "common/forms/dictionary.h"
 #include "common/forms/message_helpers.h"
 #include "common/forms/settings_lists.h"
@@ -20,11 +22,21 @@ namespace {
 
 constexpr int kLeft = 270;
 
+TFormCustomizeHook& FormCustomizeHook() {
+  static TFormCustomizeHook hook;
+  return hook;
+}
+
+// The layout editor's kind of a document page.
+std::string CustomizeKind(std::string_view Prefix) { return Prefix == "Invoice" ? "IV" : std::string(Prefix); }
+
 std::string RowText(TCTable& Rsc, const std::string& Key, std::string_view Field) {
   return Trim(ufGetRsc(Rsc, Key, Field));
 }
 
 }  // namespace
+
+void upSetFormCustomizeHook(TFormCustomizeHook Hook) { FormCustomizeHook() = std::move(Hook); }
 
 void TfrmSetup::BuildPrintingControls() {
   const std::vector<TPrintDocument>& documents = PrintDocuments();
@@ -83,6 +95,10 @@ void TfrmSetup::BuildPrintingControls() {
     if (doc.Customize) {
       c.Customize = MakeControl<TButton>(this, page, "btn" + p + "Customize", kLeft, top, 90, 25);
       c.Customize->SetCaption("Customize...");
+      const std::string kind = CustomizeKind(doc.Prefix);
+      c.Customize->OnClick = [kind](TComponent*) {
+        if (FormCustomizeHook()) FormCustomizeHook()(kind);
+      };
       top += 30;
     }
     if (!doc.BarCodeKey.empty()) {
@@ -183,9 +199,8 @@ void TfrmSetup::PaperClick(int Document) {
     c.LetterHeadHeight->SetEnabled(item == 2);
     c.LetterHeadHeightUnit->SetEnabled(item == 2);
   }
-  // Customize opens the printed-layout editor, which this program does not
-  // have yet: the button stays disabled whatever the paper.
-  if (c.Customize != nullptr) c.Customize->SetEnabled(false);
+  // Customize opens the layout editor while the paper is "Custom".
+  if (c.Customize != nullptr) c.Customize->SetEnabled(item == 3 && FormCustomizeHook() != nullptr);
   // The answer takes effect at once, as printing the company name on preprinted
   // forms is a property of the forms in the printer, not of this dialog.
   if (doc.Prefix == "Invoice" && item == 0 && Visible()) {

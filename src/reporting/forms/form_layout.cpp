@@ -1,5 +1,8 @@
 #include "reporting/forms/form_layout.h"
 
+#include <utility>
+#include <vector>
+
 #include "engine/query/dataset/program_table.h"
 #include "platform/core/conversions.h"
 #include "platform/data/field.h"
@@ -7,12 +10,12 @@
 #include "platform/print/print_controls.h"
 #include "platform/ui/form.h"
 #include "reporting/form_layout_units.h"
+#include "reporting/forms/layout_store.h"
 
 namespace norvik {
 
 namespace {
 
-constexpr const char* kLayoutTable = "FMLAYOUT.DB";
 // The table object the apply leaves with the form.
 constexpr const char* kLayoutComponent = "tblFormLayout";
 
@@ -20,7 +23,7 @@ TCTable* NewLayoutTable(TForm& Form, const char* Name) {
   auto* table = new TCTable(&Form);
   if (Name != nullptr) table->SetName(Name);
   table->SetDatabaseName("Norvikdbase");
-  table->SetTableName(kLayoutTable);
+  table->SetTableName(kFormLayoutTable);
   return table;
 }
 
@@ -54,49 +57,39 @@ void ApplyRow(TCTable& Rows, TComponent& Component) {
   }
 }
 
-// The section of a field by its band's name; empty for other bands.
-std::string FieldSection(const TQRPrintable& Control) {
-  if (Control.Parent() == nullptr) return {};
-  const std::string band = UpperCase(Control.Parent()->Name());
-  if (band == "QRPPAGEHEADER1") return "A";
-  if (band == "QRPSUBDETAIL") return "B";
-  if (band == "QRPPAGEFOOTER") return "C";
-  return {};
-}
-
-std::string BandSection(const TQRBand& Band) {
-  switch (Band.BandType()) {
-    case rbPageHeader:
-      return "1";
-    case rbSubDetail:
-      return "2";
-    case rbPageFooter:
-      return "3";
-    default:
-      return {};
+// A component as the default layout sees it.
+TLayoutComponent Describe(TComponent& Component) {
+  TLayoutComponent described;
+  described.Name = Component.Name();
+  if (auto* band = dynamic_cast<TQRBand*>(&Component)) {
+    described.Kind = TLayoutComponentKind::Band;
+    switch (band->BandType()) {
+      case rbPageHeader:
+        described.BandKind = TLayoutBandKind::PageHeader;
+        break;
+      case rbSubDetail:
+        described.BandKind = TLayoutBandKind::SubDetail;
+        break;
+      case rbPageFooter:
+        described.BandKind = TLayoutBandKind::PageFooter;
+        break;
+      default:
+        break;
+    }
+    described.Height = band->Height();
+    return described;
   }
-}
-
-void WriteFieldRow(TCTable& Rows, const TQRPrintable& Control, bool DataText) {
-  Rows.FieldByName("Top")->SetAsInteger(Control.Top());
-  Rows.FieldByName("Left")->SetAsInteger(Control.Left());
-  Rows.FieldByName("Width")->SetAsInteger(Control.Width());
-  Rows.FieldByName("FieldWidth")->SetAsFloat(ufPixelsToInches(Control.Width()));
-  Rows.FieldByName("Column")->SetAsInteger(ufPixelsToColumn(Control.Left()));
-  const std::string section = FieldSection(Control);
-  if (!section.empty()) Rows.FieldByName("Section")->SetAsString(section);
-  if (section == "A" || section == "C")
-    Rows.FieldByName("Row")->SetAsInteger(ufPixelsToRow(Control.Top()));
-  if (DataText) Rows.FieldByName("Visible")->SetAsBoolean(true);
-}
-
-void WriteBandRow(TCTable& Rows, const TQRBand& Band) {
-  Rows.FieldByName("Caption")->SetAsString("");
-  const std::string section = BandSection(Band);
-  if (!section.empty()) Rows.FieldByName("Section")->SetAsString(section);
-  Rows.FieldByName("Height")->SetAsInteger(Band.Height());
-  Rows.FieldByName("BandHeight")->SetAsFloat(ufPixelsToInches(Band.Height()));
-  Rows.FieldByName("Visible")->SetAsBoolean(true);
+  const bool label = dynamic_cast<TQRLabel*>(&Component) != nullptr;
+  const bool data = dynamic_cast<TQRDataControl*>(&Component) != nullptr;
+  if (!label && !data) return described;
+  const auto& control = static_cast<const TQRPrintable&>(Component);
+  described.Kind = data ? TLayoutComponentKind::DataText : TLayoutComponentKind::Label;
+  if (control.Parent() != nullptr) described.ParentBand = control.Parent()->Name();
+  described.Top = control.Top();
+  described.Left = control.Left();
+  described.Width = control.Width();
+  described.Height = control.Height();
+  return described;
 }
 
 }  // namespace
@@ -125,34 +118,14 @@ bool ufLayoutVisible(TForm& Form, const std::string& ComponentName) {
 }
 
 void upCreateDefaultFormLayout(TForm& Form) {
-  TCTable* rows = NewLayoutTable(Form, nullptr);
-  struct TFree {
-    TCTable* Table;
-    ~TFree() { delete Table; }
-  } release{rows};
-  rows->SetIndexName("byFormComponent");
-  rows->Open();
-  for (int i = 1; i < Form.ComponentCount(); ++i) {
-    TComponent* component = Form.Components(i);
-    auto* band = dynamic_cast<TQRBand*>(component);
-    auto* label = dynamic_cast<TQRLabel*>(component);
-    auto* data = dynamic_cast<TQRDataControl*>(component);
-    if (band == nullptr && label == nullptr && data == nullptr) continue;
-    if (rows->FindKey({Variant(Form.Caption()), Variant(component->Name())})) {
-      rows->Edit();
-    } else {
-      rows->Append();
-    }
-    rows->FieldByName("FormName")->SetAsString(Form.Caption());
-    rows->FieldByName("ComponentName")->SetAsString(component->Name());
-    rows->FieldByName("Unit")->SetAsString("inch");
-    if (band != nullptr) {
-      WriteBandRow(*rows, *band);
-    } else {
-      WriteFieldRow(*rows, *static_cast<TQRPrintable*>(component), data != nullptr);
-    }
-    rows->Post();
+  // The report component comes before the bands here: the first of the
+  // printed components (the blank top band) is the one left without a row.
+  std::vector<TLayoutComponent> components;
+  for (int i = 0; i < Form.ComponentCount(); ++i) {
+    TLayoutComponent described = Describe(*Form.Components(i));
+    if (described.Kind != TLayoutComponentKind::Other) components.push_back(std::move(described));
   }
+  upWriteFormLayout(ufDefaultFormLayout(Form.Caption(), components));
 }
 
 }  // namespace norvik

@@ -105,13 +105,13 @@ TEST(FormLayoutUnitsTest, UnitsConvertToPixels) {
 }
 
 TEST_F(FormLayoutTest, RowsPlaceBandsAndFields) {
-  LayoutDocument doc("InvoiceCMZForm");
-  AddRow({"InvoiceCMZForm", "qrpPageHeader1", "1", {}, {}, {}, 2.5, true, "inch"});
-  AddRow({"InvoiceCMZForm", "qrpSubDetail", "2", {}, {}, {}, 3.0, true, "inch"});
-  AddRow({"InvoiceCMZForm", "qrpDBTxtINVO_NO", "A", 20, 3, 5.0, {}, true, "cm"});
-  AddRow({"InvoiceCMZForm", "qrpDBTxtPART_NO", "B", 5, 3, 1.0, {}, true, "inch"});
-  AddRow({"InvoiceCMZForm", "qrpDBTxtTotal", "C", {}, {}, {}, {}, false, "inch"});
-  AddRow({"InvoiceCMZForm", "qrpLblNoSuchField", "A", 1, 1, 1.0, {}, true, "inch"});
+  LayoutDocument doc("SampleCMZForm");
+  AddRow({"SampleCMZForm", "qrpPageHeader1", "1", {}, {}, {}, 2.5, true, "inch"});
+  AddRow({"SampleCMZForm", "qrpSubDetail", "2", {}, {}, {}, 3.0, true, "inch"});
+  AddRow({"SampleCMZForm", "qrpDBTxtINVO_NO", "A", 20, 3, 5.0, {}, true, "cm"});
+  AddRow({"SampleCMZForm", "qrpDBTxtPART_NO", "B", 5, 3, 1.0, {}, true, "inch"});
+  AddRow({"SampleCMZForm", "qrpDBTxtTotal", "C", {}, {}, {}, {}, false, "inch"});
+  AddRow({"SampleCMZForm", "qrpLblNoSuchField", "A", 1, 1, 1.0, {}, true, "inch"});
   AddRow({"OtherCMZForm", "qrpLblTitle", "A", 50, 50, 3.0, {}, false, "inch"});
   upApplyFormLayout(*doc.form);
 
@@ -132,20 +132,20 @@ TEST_F(FormLayoutTest, RowsPlaceBandsAndFields) {
 }
 
 TEST_F(FormLayoutTest, RowThreePutsAHeaderFieldAtFortyEight) {
-  LayoutDocument doc("InvoiceCMZForm");
-  AddRow({"InvoiceCMZForm", "qrpDBTxtINVO_NO", "A", {}, 3, {}, {}, true, "inch"});
-  AddRow({"InvoiceCMZForm", "qrpDBTxtPART_NO", "B", {}, 3, {}, {}, true, "inch"});
+  LayoutDocument doc("SampleCMZForm");
+  AddRow({"SampleCMZForm", "qrpDBTxtINVO_NO", "A", {}, 3, {}, {}, true, "inch"});
+  AddRow({"SampleCMZForm", "qrpDBTxtPART_NO", "B", {}, 3, {}, {}, true, "inch"});
   upApplyFormLayout(*doc.form);
   EXPECT_EQ(doc.number->Top(), 48);
   EXPECT_EQ(doc.item->Top(), 2);
 }
 
 TEST_F(FormLayoutTest, VisibilityIsReadFromTheTableTheFormApplied) {
-  LayoutDocument invoice("InvoiceCMZForm");
-  LayoutDocument order("SaleOrderCMZForm");
-  AddRow({"InvoiceCMZForm", "qrpDBTxtTotal", "C", {}, {}, {}, {}, true, "inch"});
-  AddRow({"InvoiceCMZForm", "qrpDBTxtINVO_NO", "A", {}, {}, {}, {}, false, "inch"});
-  AddRow({"SaleOrderCMZForm", "qrpDBTxtTotal", "C", {}, {}, {}, {}, false, "inch"});
+  LayoutDocument invoice("SampleCMZForm");
+  LayoutDocument order("OtherSampleCMZForm");
+  AddRow({"SampleCMZForm", "qrpDBTxtTotal", "C", {}, {}, {}, {}, true, "inch"});
+  AddRow({"SampleCMZForm", "qrpDBTxtINVO_NO", "A", {}, {}, {}, {}, false, "inch"});
+  AddRow({"OtherSampleCMZForm", "qrpDBTxtTotal", "C", {}, {}, {}, {}, false, "inch"});
   EXPECT_FALSE(ufLayoutVisible(*invoice.form, "qrpDBTxtTotal")) << "before any apply";
   upApplyFormLayout(*invoice.form);
   upApplyFormLayout(*order.form);
@@ -157,14 +157,14 @@ TEST_F(FormLayoutTest, VisibilityIsReadFromTheTableTheFormApplied) {
 }
 
 TEST_F(FormLayoutTest, TheDefaultLayoutWritesTheDesignPositions) {
-  LayoutDocument doc("InvoiceCMZForm");
-  AddRow({"InvoiceCMZForm", "qrpLblTitle", "A", 1, 1, 1.0, {}, false, "inch"});
+  LayoutDocument doc("SampleCMZForm");
+  AddRow({"SampleCMZForm", "qrpLblTitle", "A", 1, 1, 1.0, {}, false, "inch"});
   upCreateDefaultFormLayout(*doc.form);
   TCTable rows(nullptr);
   Open(rows);
   auto row = [&](const char* Component) {
     EXPECT_TRUE(
-        rows.FindKey({Variant(std::string("InvoiceCMZForm")), Variant(std::string(Component))}))
+        rows.FindKey({Variant(std::string("SampleCMZForm")), Variant(std::string(Component))}))
         << Component;
     return std::string(Component);
   };
@@ -189,7 +189,10 @@ TEST_F(FormLayoutTest, TheDefaultLayoutWritesTheDesignPositions) {
   row("qrpSubDetail");
   EXPECT_EQ(rows.FieldByName("Section")->AsString(), "2");
   EXPECT_FALSE(rows.FindKey(
-      {Variant(std::string("InvoiceCMZForm")), Variant(std::string("qrpQuickReport"))}));
+      {Variant(std::string("SampleCMZForm")), Variant(std::string("qrpQuickReport"))}));
+  EXPECT_FALSE(rows.FindKey(
+      {Variant(std::string("SampleCMZForm")), Variant(std::string("qrpblnkPageHeader"))}))
+      << "the first printed component, the blank top band, gets no row";
   // Applying the defaults puts fields on the nearest tenth of an inch.
   upApplyFormLayout(*doc.form);
   EXPECT_EQ(doc.number->Left(), 298);

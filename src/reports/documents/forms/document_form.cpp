@@ -219,19 +219,23 @@ TDataSource* TDocumentFormRpt::Source(const std::string& Name) const {
 
 // ---- Building -----------------------------------------------------------------------------------
 
+TCTable* upMakeDocumentTable(TComponent* Owner, const TDocumentTableDef& Def, TDataSource*& Source) {
+  auto* table = new TCTable(Owner);
+  table->SetName(Def.Name);
+  table->SetDatabaseName("Norvikdbase");
+  table->SetTableName(Def.TableName);
+  if (!Def.IndexName.empty()) table->SetIndexName(Def.IndexName);
+  if (!Def.IndexFieldNames.empty()) table->SetIndexFieldNames(Def.IndexFieldNames);
+  Source = new TDataSource(Owner);
+  Source->SetName(Def.Source);
+  Source->SetDataSet(table);
+  return table;
+}
+
 void TDocumentFormRpt::upBuildData() {
   const auto make = [this](const TDocumentTableDef& def) {
-    auto* table = new TCTable(this);
-    table->SetName(def.Name);
-    table->SetDatabaseName("Norvikdbase");
-    table->SetTableName(def.TableName);
-    if (!def.IndexName.empty()) table->SetIndexName(def.IndexName);
-    if (!def.IndexFieldNames.empty()) table->SetIndexFieldNames(def.IndexFieldNames);
-    auto* source = new TDataSource(this);
-    source->SetName(def.Source);
-    source->SetDataSet(table);
+    TCTable* table = upMakeDocumentTable(this, def, sources_[def.Source]);
     tables_[def.Name] = table;
-    sources_[def.Source] = source;
     return table;
   };
   header_ = make(def_.Header);

@@ -201,6 +201,10 @@ struct TDocumentFormDef {
   bool StripSettings = true;
 };
 
+// A table of a document form with its data source, both owned by Owner and
+// named by the definition; the master link is left to the caller.
+TCTable* upMakeDocumentTable(TComponent* Owner, const TDocumentTableDef& Def, TDataSource*& Source);
+
 // Paper, letterhead and remarks of a settings group.
 struct TDocumentGroupPrint {
   std::string Paper;

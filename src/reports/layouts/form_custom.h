@@ -1,0 +1,81 @@
+#pragma once
+
+// TfrmFormCustom ("Customize Form"): the modal editor of the stored layouts
+// of the customisable document forms. The user picks one of the kind's
+// layouts, edits the header and footer heights in inches and, in the grid,
+// whether each field prints and its row, column and width; previews or
+// test-prints the form with the edited layout; writes the form's design as
+// its layout (Default); keeps (OK) or throws away (Cancel) the changes.
+//
+// The edits stay in the editor until they are saved; a save writes them all
+// in one transaction, so a failure writes nothing and leaves them pending,
+// and two workstations saving the same layout never mix their rows.
+
+#include <string>
+#include <vector>
+
+#include "platform/ui/form.h"
+#include "reporting/forms/layout_store.h"
+
+namespace norvik {
+
+class TButton;
+class TComboBox;
+class TEdit;
+class TLabel;
+class TStringGrid;
+
+class TfrmFormCustom : public TForm {
+ public:
+  explicit TfrmFormCustom(TComponent* AOwner);
+
+  // Keeps the kind ("IV", "PQ", "PO", "SO", "VO"), captions the editor,
+  // fills the form-name combo from the kind's list, loads its first layout
+  // and shows the editor modally.
+  void upSetFormKind(const std::string& Kind);
+
+  TComboBox* cboFormName = nullptr;
+  TEdit* edtHeader = nullptr;
+  TEdit* edtFooter = nullptr;
+  TStringGrid* grdLayout = nullptr;
+  TButton* btnOK = nullptr;
+  TButton* btnCancel = nullptr;
+  TButton* btnDefault = nullptr;
+  TButton* btnPreview = nullptr;
+  TButton* btnTestPrint = nullptr;
+
+  void cboFormNameChange(TComponent* Sender);
+  void edtHeaderExit(TComponent* Sender);
+  void edtFooterExit(TComponent* Sender);
+  void btnOKClick(TComponent* Sender);
+  void btnCancelClick(TComponent* Sender);
+  void btnDefaultClick(TComponent* Sender);
+  void btnPreviewClick(TComponent* Sender);
+  void btnTestPrintClick(TComponent* Sender);
+
+  // The layout form name being edited and the rows as edited (not yet saved).
+  const std::string& FormName() const { return formName_; }
+  double HeaderHeight() const { return header_; }
+  double FooterHeight() const { return footer_; }
+
+ private:
+  void upLoad(const std::string& FormName);
+  void upShowRows();
+  void upTakeGrid();
+  void upSaveLayout();
+  void upPrintForm(bool Preview);
+  bool TakeHeight(TEdit* Edit, double& Value);
+  std::vector<std::string> KindList(const char* Prefix) const;
+
+  std::string kind_;
+  std::string formName_;
+  std::vector<TFormLayoutRow> rows_;
+  std::vector<std::size_t> listed_;  // the rows the grid lists, by grid line
+  double header_ = 0;
+  double footer_ = 0;
+};
+
+// Registers the editor behind the company setup's "Customize..." buttons.
+void upRegisterFormCustomHook();
+
+}  // namespace norvik
