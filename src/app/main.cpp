@@ -35,6 +35,9 @@
 #include "reports/lists/list_reports.h"
 #include "snapshot/forms/snapshot_form.h"
 #include "graphs/forms/graph_catalog_form.h"
+#include "graphs/balance_graphs.h"
+#include "graphs/ledger_graphs.h"
+#include "common/forms/dictionary.h"
 
 namespace {
 
@@ -86,5 +89,7 @@ int main(int argc, char** argv) {
   norvik::upRegisterListReports();
   norvik::upRegisterSnapshotForms(services);
   norvik::upRegisterGraphForms(services);
+  norvik::upRegisterLedgerGraphs(norvik::ufTranslateText);
+  norvik::upRegisterBalanceGraphs(norvik::ufTranslateText);
   return norvik::RunProgram(options, services);
 }
