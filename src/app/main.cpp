@@ -37,6 +37,8 @@
 #include "graphs/forms/graph_catalog_form.h"
 #include "graphs/balance_graphs.h"
 #include "graphs/ledger_graphs.h"
+#include "graphs/ranking_graphs.h"
+#include "graphs/item_graphs.h"
 #include "common/forms/dictionary.h"
 
 namespace {
@@ -91,5 +93,7 @@ int main(int argc, char** argv) {
   norvik::upRegisterGraphForms(services);
   norvik::upRegisterLedgerGraphs(norvik::ufTranslateText);
   norvik::upRegisterBalanceGraphs(norvik::ufTranslateText);
+  norvik::upRegisterRankingGraphs();
+  norvik::upRegisterItemGraphs();
   return norvik::RunProgram(options, services);
 }

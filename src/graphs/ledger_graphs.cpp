@@ -44,17 +44,28 @@ void TGraphWriter::Add(const std::string& Legend, const std::vector<double>& Val
 }
 
 void upKeepFirstGraphRows(const TGraphRun& Run, int N) {
-  TCTable table(nullptr);
-  Run.Tables->Bind(table, 0, "byValue");
-  table.Open();
-  int passed = 0;
-  for (table.First(); !table.Eof();) {
-    if (passed < N) {
-      ++passed;
-      table.Next();
-    } else {
-      table.Delete();
+  // The rows past the first N are noted in the "byValue" order first and
+  // deleted by row number after, so the walk never runs over a deletion.
+  std::vector<int> surplus;
+  {
+    TCTable ranked(nullptr);
+    Run.Tables->Bind(ranked, 0, "byValue");
+    ranked.Open();
+    int passed = 0;
+    for (ranked.First(); !ranked.Eof(); ranked.Next()) {
+      if (passed < N) {
+        ++passed;
+      } else {
+        surplus.push_back(ranked.FieldByName("IND")->AsInteger());
+      }
     }
+  }
+  if (surplus.empty()) return;
+  TCTable table(nullptr);
+  Run.Tables->Bind(table, 0);
+  table.Open();
+  for (const int row : surplus) {
+    if (table.FindKey({Variant(row)})) table.Delete();
   }
 }
 

@@ -67,3 +67,15 @@ inline void SetGraphValue(const std::string& Key, const std::string& ValueName, 
 }
 
 }  // namespace norvik::test
+
+namespace norvik::test {
+
+// Work tables ("tmp" names) live in the id database.
+inline bool TableExistsInCompany(const std::string& Name) {
+  TCTable table(nullptr);
+  table.SetDatabaseName(kIdDatabaseName);
+  table.SetTableName(Name);
+  return table.Exists();
+}
+
+}  // namespace norvik::test
