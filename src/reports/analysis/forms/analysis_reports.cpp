@@ -9,6 +9,7 @@
 #include "reports/analysis/forms/gross_profit_report_forms.h"
 #include "reports/analysis/forms/product_gross_profit_forms.h"
 #include "reports/analysis/forms/commission_report_form.h"
+#include "reports/analysis/forms/ranking_report_forms.h"
 
 namespace norvik {
 
@@ -51,6 +52,18 @@ void upRegisterAnalysisReports() {
   Register<TGPAProductCustomerRpt>("TGPAProductCustomerRpt");
   Register<TGPAProductSalesRepRpt>("TGPAProductSalesRepRpt");
   Register<TCommissionReportRpt>("TCommissionReportRpt");
+  Register<TGPARCustomerRpt>("TGPARCustomerRpt");
+  Register<TGPARProductRpt>("TGPARProductRpt");
+  Register<TGPARSalesRepRpt>("TGPARSalesRepRpt");
+  Register<TSARCustomerRpt>("TSARCustomerRpt");
+  Register<TSARSalesRepRpt>("TSARSalesRepRpt");
+  Register<TPARVendorRpt>("TPARVendorRpt");
+  Register<TTopSalesQuantityRpt>("TTopSalesQuantityRpt");
+  Register<TTopSalesValueRpt>("TTopSalesValueRpt");
+  Register<TBottomSalesQuantityRpt>("TBottomSalesQuantityRpt");
+  Register<TBottomSalesValueRpt>("TBottomSalesValueRpt");
+  Register<TTopItmQuantityRpt>("TTopItmQuantityRpt");
+  Register<TTopItmValueRpt>("TTopItmValueRpt");
 }
 
 }  // namespace norvik
