@@ -9,6 +9,7 @@
 #include "platform/core/currency.h"
 #include "platform/data/field.h"
 #include "reporting/criteria_readers.h"
+#include "reports/analysis/ranking_rules.h"
 
 namespace norvik {
 
@@ -34,26 +35,17 @@ class TGraphItemSales : public TGraphComputation {
   void Run(TGraphRun& Run) override {
     const int n = ufGetGraphRanking(Run.Key);
     auto query = ufOpenGraphQuery(Run.Key, SalesLines(), true);
+    const std::vector<TRankedKey> items =
+        ufFoldRanking(*query, {"Part_No", {}, [](TDataSet& Row, TRankSums& Sums) {
+                                 Sums.Amount += Row.FieldByName("Ext_Price")->AsCurrency();
+                                 Sums.Qty += Row.FieldByName("Qty")->AsFloat();
+                                 return true;
+                               }});
     {
       TGraphWriter writer(Run);
-      std::string item;
-      Currency amount;
-      double quantity = 0;
-      bool open = false;
-      const auto flush = [&] {
-        if (open) writer.Add(item, {value_ == TSalesValue::Value ? amount.ToDouble() : quantity});
-        amount = Currency();
-        quantity = 0;
-      };
-      for (query->First(); !query->Eof(); query->Next()) {
-        const std::string partNo = query->FieldByName("Part_No")->AsString();
-        if (open && partNo != item) flush();
-        open = true;
-        item = partNo;
-        amount += query->FieldByName("Ext_Price")->AsCurrency();
-        quantity += query->FieldByName("Qty")->AsFloat();
+      for (const TRankedKey& item : items) {
+        writer.Add(item.Key, {value_ == TSalesValue::Value ? item.Sums.Amount.ToDouble() : item.Sums.Qty});
       }
-      flush();
     }
     upKeepFirstGraphRows(Run, n);
   }
@@ -89,14 +81,16 @@ class TGraphTopStock : public TGraphComputation {
     }
     // Descending, and among equal figures the item written last (the higher
     // number) first, as the per-item table's descending index lists them.
-    std::vector<std::pair<std::string, double>> ranked;
-    for (auto it = items.rbegin(); it != items.rend(); ++it) {
-      ranked.emplace_back(it->first, value_ == TSalesValue::Value ? it->second.Value : it->second.Quantity);
+    std::vector<std::string> numbers;
+    std::vector<double> figures;
+    for (const auto& [number, item] : items) {
+      numbers.push_back(number);
+      figures.push_back(value_ == TSalesValue::Value ? item.Value : item.Quantity);
     }
-    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& A, const auto& B) { return A.second > B.second; });
     TGraphWriter writer(Run);
-    for (int i = 0; i < n && i < static_cast<int>(ranked.size()); ++i) {
-      writer.Add(ranked[static_cast<std::size_t>(i)].first, {ranked[static_cast<std::size_t>(i)].second});
+    const std::vector<std::size_t> order = ufRankingOrder(figures, numbers, TRankDirection::Top);
+    for (std::size_t i = 0; i < order.size() && static_cast<int>(i) < n; ++i) {
+      writer.Add(numbers[order[i]], {figures[order[i]]});
     }
   }
 

@@ -1,6 +1,5 @@
 #include "graphs/ranking_graphs.h"
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -8,16 +7,13 @@
 #include "platform/core/currency.h"
 #include "platform/data/field.h"
 #include "reporting/code_tables.h"
+#include "reports/analysis/analysis_sums.h"
+#include "reports/analysis/ranking_rules.h"
 #include "reporting/criteria_readers.h"
 
 namespace norvik {
 
 namespace {
-
-constexpr int kCreditMemo = 2;
-constexpr int kDebitMemo = 3;
-constexpr int kInvoice = 4;
-constexpr int kReceive = 5;
 
 enum class TRankValue {
   GrossProfit,   // invoices and credit memos as stored: Subtotal - Total_Cost
@@ -33,48 +29,31 @@ struct TRankingGraph {
   TRankValue Value;
 };
 
-struct TGroupSums {
-  Currency Amount;   // sold, received, gross sales
-  Currency Return;   // returned, debited
-  double Cost = 0;
-  bool Counted = false;
-};
-
-// Adds the row to the group's sums when its document type counts.
-void AddRow(TDataSet& Row, TRankValue Value, TGroupSums& Sums) {
+// Adds the row to its key's sums when its document type counts.
+bool AddRow(TDataSet& Row, TRankValue Value, TRankSums& Sums) {
   if (Value == TRankValue::ProductProfit) {
     Sums.Amount += Row.FieldByName("Ext_Price")->AsCurrency();
     Sums.Cost += Row.FieldByName("Unit_Cost")->AsFloat() * Row.FieldByName("Qty")->AsFloat();
-    Sums.Counted = true;
-    return;
+    return true;
   }
-  const int code = ufTranTypeCode(Row.FieldByName("Tran_Type")->AsString());
+  const TClassifier side = Value == TRankValue::PurchaseNet ? TClassifier::Purchase : TClassifier::Sales;
+  const TTranClass kind = ufClassifyTranType(side, Row.FieldByName("Tran_Type")->AsString());
+  if (kind == TTranClass::Other) return false;
   const Currency subtotal = Row.FieldByName("SubTotal")->AsCurrency();
-  switch (Value) {
-    case TRankValue::GrossProfit:
-      if (code != kInvoice && code != kCreditMemo) return;
-      Sums.Amount += subtotal;
-      Sums.Cost += Row.FieldByName("Total_Cost")->AsFloat();
-      break;
-    case TRankValue::SalesNet:
-      if (code == kInvoice) Sums.Amount += subtotal;
-      else if (code == kCreditMemo) Sums.Return += subtotal;
-      else return;
-      break;
-    case TRankValue::PurchaseNet:
-      if (code == kReceive) Sums.Amount += subtotal;
-      else if (code == kDebitMemo) Sums.Return += subtotal;
-      else return;
-      break;
-    case TRankValue::ProductProfit:
-      break;
+  if (Value == TRankValue::GrossProfit) {
+    Sums.Amount += subtotal;
+    Sums.Cost += Row.FieldByName("Total_Cost")->AsFloat();
+  } else if (kind == TTranClass::Sold) {
+    Sums.Amount += subtotal;
+  } else {
+    Sums.Return += subtotal;
   }
-  Sums.Counted = true;
+  return true;
 }
 
 Currency Absolute(Currency Value) { return Value < Currency() ? Currency() - Value : Value; }
 
-double GroupValue(const TGroupSums& Sums, TRankValue Value) {
+double KeyValue(const TRankSums& Sums, TRankValue Value) {
   switch (Value) {
     case TRankValue::GrossProfit:
     case TRankValue::ProductProfit: return Sums.Amount.ToDouble() - Sums.Cost;
@@ -92,26 +71,14 @@ class TGraphRanking : public TGraphComputation {
     if (def_.Value != TRankValue::ProductProfit) upLoadTranTypeCodes();
     const int n = ufGetGraphRanking(Run.Key);
     auto query = ufOpenGraphQuery(Run.Key, def_.Lines, true);
+    const TRankValue value = def_.Value;
+    const std::vector<TRankedKey> keys = ufFoldRanking(
+        *query, {def_.KeyField, {def_.LegendField}, [value](TDataSet& Row, TRankSums& Sums) {
+                   return AddRow(Row, value, Sums);
+                 }});
     {
       TGraphWriter writer(Run);
-      // A group is a run of rows with the same key; it is written when at
-      // least one of its rows counted.
-      std::string key, legend;
-      TGroupSums sums;
-      bool open = false;
-      const auto flush = [&] {
-        if (open && sums.Counted) writer.Add(legend, {GroupValue(sums, def_.Value)});
-        sums = TGroupSums();
-      };
-      for (query->First(); !query->Eof(); query->Next()) {
-        const std::string rowKey = query->FieldByName(def_.KeyField)->AsString();
-        if (open && rowKey != key) flush();
-        open = true;
-        key = rowKey;
-        legend = query->FieldByName(def_.LegendField)->AsString();
-        AddRow(*query, def_.Value, sums);
-      }
-      flush();
+      for (const TRankedKey& key : keys) writer.Add(key.Texts.at(0), {KeyValue(key.Sums, value)});
     }
     upKeepFirstGraphRows(Run, n);
   }
