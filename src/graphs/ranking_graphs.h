@@ -4,8 +4,6 @@
 // reps, vendors or items ranked by sales, gross profit, receiving, quantity
 // sold or stock, the first N kept (N from the graph's RANKING criterion).
 
-#include "reporting/scope_values.h"
-
 namespace norvik {
 
 // Registers TGraphGPARAC, TGraphGPARAg, TGraphSARC, TGraphSARAg, TGraphPARV
