@@ -40,6 +40,11 @@
 #include "reports/labels/label_forms.h"
 #include "reports/inventory/forms/inventory_lists_reports.h"
 #include "reports/layouts/layout_forms.h"
+#include "graphs/balance_graphs.h"
+#include "graphs/ledger_graphs.h"
+#include "graphs/ranking_graphs.h"
+#include "graphs/item_graphs.h"
+#include "common/forms/dictionary.h"
 
 namespace {
 
@@ -96,5 +101,9 @@ int main(int argc, char** argv) {
   norvik::upRegisterLabelForms();
   norvik::upRegisterInventoryListReports();
   norvik::upRegisterLayoutForms();
+  norvik::upRegisterLedgerGraphs(norvik::ufTranslateText);
+  norvik::upRegisterBalanceGraphs(norvik::ufTranslateText);
+  norvik::upRegisterRankingGraphs();
+  norvik::upRegisterItemGraphs();
   return norvik::RunProgram(options, services);
 }
