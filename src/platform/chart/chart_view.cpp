@@ -7,6 +7,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLineSeries>
 #include <QGraphicsScene>
@@ -19,6 +20,7 @@
 #include <QSplineSeries>
 #include <QValueAxis>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -42,6 +44,14 @@ void AttachAxes(QChart& Chart, const TChartModel& Model, const QList<QAbstractSe
   auto* categories = new QBarCategoryAxis();
   categories->append(Categories(Model));
   categories->setTitleText(ToQString(Model.BottomTitle));
+  // Labels wider than their share of the axis would be cut short ("Pe...");
+  // they are then slanted so each shows whole.
+  const QFontMetricsF metrics(categories->labelsFont());
+  double widest = 0;
+  for (const std::string& label : Model.Labels()) widest = std::max(widest, metrics.horizontalAdvance(ToQString(label)));
+  constexpr double kAxisMargins = 140;
+  const double width = Chart.size().width() > kAxisMargins * 2 ? Chart.size().width() : 600;
+  if (Model.PointCount() * (widest + 8) > width - kAxisMargins) categories->setLabelsAngle(-45);
   auto* values = new QValueAxis();
   values->setRange(Model.AxisMin, Model.AxisMax);
   values->setLabelFormat("%.2f");
