@@ -9,6 +9,7 @@
 #include "reports/analysis/forms/gross_profit_report_forms.h"
 #include "reports/analysis/forms/product_gross_profit_forms.h"
 #include "reports/analysis/forms/commission_report_form.h"
+#include "reports/analysis/forms/yearly_report_forms.h"
 
 namespace norvik {
 
@@ -51,6 +52,7 @@ void upRegisterAnalysisReports() {
   Register<TGPAProductCustomerRpt>("TGPAProductCustomerRpt");
   Register<TGPAProductSalesRepRpt>("TGPAProductSalesRepRpt");
   Register<TCommissionReportRpt>("TCommissionReportRpt");
+  upRegisterYearlyReports();
 }
 
 }  // namespace norvik
