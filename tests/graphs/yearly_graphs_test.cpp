@@ -8,14 +8,19 @@
 #include <vector>
 
 #include "engine/query/dataset/program_table.h"
+#include "graphs/forms/graph_display_forms.h"
 #include "graphs/graph_dispatch.h"
 #include "graphs/graph_tables.h"
 #include "graphs/yearly_graphs.h"
+#include "platform/chart/chart_model.h"
+#include "platform/chart/chart_view.h"
 #include "platform/data/field.h"
 #include "reporting/criteria_store.h"
 #include "reporting/rules/report_rows.h"
 #include "support/document_rows_writer.h"
+#include "shell/shell_fixture.h"
 #include "support/fixture_company.h"
+#include "support/main_window_driver.h"
 
 namespace norvik::test {
 namespace {
@@ -172,6 +177,31 @@ TEST_F(YearlyGraphsTest, ReceivingGraphsRunJanuaryToDecemberWithoutOpeningBalanc
     EXPECT_DOUBLE_EQ(rows[2].Value, 50) << key;
     EXPECT_DOUBLE_EQ(rows[10].Value, 40) << key;
   }
+}
+
+TEST_F(YearlyGraphsTest, DisplayThreeShowsJanuaryToDecemberInOrder) {
+  EnsureShellApplication();
+  Sale(company_.CustomerId(), "INVOICE", 2026, 2, 900, 300);
+  Sale(company_.CustomerId(), "INVOICE", 2026, 11, 400, 100);
+  Year("YearlySalesByCustomer", 2026);
+  const TGraphDispatchRow* row = ufFindGraph("YearlySalesByCustomer");
+  std::unique_ptr<TGraphComputation> computation = ufMakeGraphComputation(row->Computation);
+  TGraphTables tables(row->Display, computation->Order());
+  TGraphRun run;
+  run.Key = row->Key;
+  run.Tables = &tables;
+  computation->Run(run);
+  TfrmGphTableBase* view(ufMakeGraphDisplay(
+      row->Display, nullptr, tables, {std::string(row->TopTitle), std::string(row->BottomTitle),
+                                      std::string(row->LeftTitle)},
+      0, false));
+  view->SetBounds(0, 0, 1280, 800);
+  view->Show();
+  EXPECT_EQ(view->Chart1->Model().Labels(), kYgLegends);
+  EXPECT_DOUBLE_EQ(view->Chart1->Model().Value(0, 1), 600);
+  upScreenshotForm(view, "yearly-sales-by-customer");
+  view->Free();
+  ProcessEvents();
 }
 
 }  // namespace

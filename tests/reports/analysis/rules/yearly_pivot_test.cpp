@@ -149,14 +149,14 @@ TEST_F(YearlyPivotTest, ProductLinesFoldIntoOneBlockWithMonthsHalvesAndLineProfi
 
 TEST_F(YearlyPivotTest, AKeyIsNeverSplitByTheUsersOrderField) {
   const std::string cust = company_.CustomerId();
-  // WIDGET and BOLT share a category. Ordered by the item id first, the
+  // WIDGET and BOLT share a category. Ordered by the description first (BOLT, INSTALL, WIDGET), the
   // category's lines are not consecutive.
   SetCategory(fixture::kStockItem, "General");
   SetCategory(fixture::kComponentItem, "General");
   SetCategory(fixture::kServiceItem, "Services");
   Doc(TDocKind::Sales, cust, "INVOICE", 2026, 1, {{fixture::kComponentItem, 1, 5}, {fixture::kServiceItem, 1, 50}});
   Doc(TDocKind::Sales, cust, "INVOICE", 2026, 2, {{fixture::kStockItem, 1, 70}});
-  const std::vector<TYearlyPivotRow> rows = Pivot("YSPT", 2026, "invodt.Invent_ID");
+  const std::vector<TYearlyPivotRow> rows = Pivot("YSPT", 2026, "invodt.Part_desc");
   std::vector<std::string> keys;
   for (const TYearlyPivotRow& row : rows) keys.push_back(row.Key);
   EXPECT_EQ(keys, (std::vector<std::string>{"General", "Services"}));
