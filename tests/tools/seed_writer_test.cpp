@@ -259,7 +259,7 @@ TEST_F(SeedWriterTest, AFreshRootIsSeededOnceAndThenLeftAlone) {
   std::sort(system.begin(), system.end());
   EXPECT_EQ(TablesIn(Root() / "SysData"), system);
   EXPECT_EQ(TablesIn(Root() / "DefData" / "Common"), (std::vector<std::string>{"ID", "TAX"}));
-  EXPECT_EQ(TablesIn(Root() / "DefData" / "Engl"), (std::vector<std::string>{"CATE_GPH", "CATEGORY", "CUR", "FMLAYOUT", "GLCAT", "GLCHART", "GLCHARTS", "REPORT", "RPT_GPH", "SYSRSC", "WHHD"}));
+  EXPECT_EQ(TablesIn(Root() / "DefData" / "Engl"), (std::vector<std::string>{"CATEGORY", "CATE_GPH", "CUR", "FMLAYOUT", "GLCAT", "GLCHART", "GLCHARTS", "REPORT", "RPT_GPH", "SYSRSC", "WHHD"}));
   EXPECT_EQ(TablesIn(Root() / "00" / "ID"), (std::vector<std::string>{"AUDITLOG", "ID"}));
   // Nothing is left of the staging folders.
   EXPECT_TRUE(fs::is_empty(Root() / "temp"));

@@ -1,7 +1,9 @@
 #include "graphs/forms/graph_catalog_form.h"
 
 #include "engine/query/dataset/program_table.h"
+#include "common/forms/dictionary.h"
 #include "graphs/forms/graph_setup_form.h"
+#include "graphs/yearly_graphs.h"
 #include "platform/ui/application.h"
 #include "reporting/forms/scope_callers.h"
 #include "shell/shell_services.h"
@@ -40,6 +42,7 @@ TCloseAction TfrmGraph::CloseSlotWindow(TForm& Window) { return static_cast<Tfrm
 
 void upRegisterGraphForms(TShellServices& Services) {
   Services.Forms.Register("frmGraph", {[](TComponent* Owner) -> TForm* { return new TfrmGraph(Owner); }, {}, {}});
+  upRegisterYearlyGraphs([](std::string_view Text) { return ufTranslateText(Text); });
 }
 
 }  // namespace norvik

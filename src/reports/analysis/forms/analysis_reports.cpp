@@ -10,6 +10,7 @@
 #include "reports/analysis/forms/product_gross_profit_forms.h"
 #include "reports/analysis/forms/commission_report_form.h"
 #include "reports/analysis/forms/ranking_report_forms.h"
+#include "reports/analysis/forms/yearly_report_forms.h"
 
 namespace norvik {
 
@@ -64,6 +65,7 @@ void upRegisterAnalysisReports() {
   Register<TBottomSalesValueRpt>("TBottomSalesValueRpt");
   Register<TTopItmQuantityRpt>("TTopItmQuantityRpt");
   Register<TTopItmValueRpt>("TTopItmValueRpt");
+  upRegisterYearlyReports();
 }
 
 }  // namespace norvik
