@@ -5,9 +5,8 @@
 #include <set>
 #include <tuple>
 
-#include "engine/query/dataset/program_table.h"
 #include "platform/data/field.h"
-#include "reporting/criteria_store.h"
+#include "reports/orders/company_rows.h"
 
 namespace norvik {
 
@@ -46,27 +45,12 @@ const TLendingTables& LendingTablesOf(TLendingSide Side) {
   return Side == TLendingSide::Borrowing ? kBorrowing : kLending;
 }
 
-// Walks a company table from its first row, opened shared and read-only.
 void ForEachLendingRow(const char* Table, const std::string& Filter, const std::function<void(TDataSet&)>& Visit) {
-  TCTable table(nullptr);
-  table.SetDatabaseName(kCompanyDatabase);
-  table.SetTableName(Table);
-  table.SetExclusive(false);
-  table.SetReadOnly(true);
-  if (!Filter.empty()) {
-    table.SetFilterText(Filter);
-    table.SetFiltered(true);
-  }
-  table.Open();
-  for (table.First(); !table.Eof(); table.Next()) Visit(table);
-  table.Close();
+  upForEachCompanyRow({Table, {}, Filter}, Visit);
 }
 
-std::string LendingText(TDataSet& Row, const char* Field) { return Row.FieldByName(Field)->AsString(); }
-double LendingQty(TDataSet& Row, const char* Field) {
-  const TField* field = Row.FieldByName(Field);
-  return field->IsNull() ? 0 : field->AsFloat();
-}
+std::string LendingText(TDataSet& Row, const char* Field) { return ufRowText(Row, Field); }
+double LendingQty(TDataSet& Row, const char* Field) { return ufRowFloat(Row, Field); }
 
 struct TLendingHeader {
   TDateTime Date = 0;
@@ -248,8 +232,7 @@ const std::vector<std::string>& ufReturnDetailSql(TLendingSide Side) {
 std::vector<TReturnScheduleRow> ufReturnSchedule(TLendingSide Side, TDateTime From, TDateTime To,
                                                  const std::string& Criteria) {
   const TLendingTables& t = LendingTablesOf(Side);
-  std::string filter = std::string("( TRAN_TYPE = '") + t.DocTranType + "' )";
-  if (!Criteria.empty()) filter = "(" + filter + ") and (" + Criteria + ")";
+  const std::string filter = ufCombinedFilter(std::string("( TRAN_TYPE = '") + t.DocTranType + "' )", Criteria);
 
   std::map<std::string, std::string> staff;
   ForEachLendingRow("SALESMAN.DB", {},
