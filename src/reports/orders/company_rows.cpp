@@ -22,11 +22,23 @@ void upForEachCompanyRow(const TCompanyWalk& Walk, const std::function<void(TDat
   table.Close();
 }
 
-std::string ufRowText(TDataSet& Row, const char* Field) { return Row.FieldByName(Field)->AsString(); }
+std::string ufRowText(TDataSet& Row, const char* Field) {
+  return Row.FieldByName(Field)->AsString();
+}
 
 double ufRowFloat(TDataSet& Row, const char* Field) {
   const TField* field = Row.FieldByName(Field);
   return field->IsNull() ? 0 : field->AsFloat();
+}
+
+TDateTime ufRowDate(TDataSet& Row, const char* Field) {
+  const TField* field = Row.FieldByName(Field);
+  return field->IsNull() ? 0 : field->AsDateTime();
+}
+
+std::optional<double> ufRowRate(TDataSet& Row, const char* Field) {
+  const TField* field = Row.FieldByName(Field);
+  return field->IsNull() ? std::optional<double>() : std::optional<double>(field->AsFloat());
 }
 
 std::string ufCombinedFilter(const std::string& Design, const std::string& Criteria) {

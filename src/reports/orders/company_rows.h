@@ -6,7 +6,10 @@
 // given, from its first row.
 
 #include <functional>
+#include <optional>
 #include <string>
+
+#include "platform/core/date_time.h"
 
 namespace norvik {
 
@@ -19,9 +22,12 @@ struct TCompanyWalk {
 };
 void upForEachCompanyRow(const TCompanyWalk& Walk, const std::function<void(TDataSet&)>& Visit);
 
-// A field as text; a float that is null reads 0.
+// A field as text; a float or a date that is null reads 0; a rate that is
+// null has no value.
 std::string ufRowText(TDataSet& Row, const char* Field);
 double ufRowFloat(TDataSet& Row, const char* Field);
+TDateTime ufRowDate(TDataSet& Row, const char* Field);
+std::optional<double> ufRowRate(TDataSet& Row, const char* Field);
 
 // The designed filter, combined with the criteria when there are any:
 // "(" design ") and (" criteria ")".

@@ -46,7 +46,8 @@ struct TOrderSummary {
   std::vector<TOrderSummaryRow> Rows;
   TOrderHeaderFigures Sums;
 };
-TOrderSummary ufOrderSummary(TOrderDocType Type, TCurrencySwitches Switches, const std::string& Criteria = {});
+TOrderSummary ufOrderSummary(TOrderDocType Type, TCurrencySwitches Switches,
+                             const std::string& Criteria = {});
 
 // The detail query's designed lines; the criteria and order splices work on
 // them. The lines carry no rates: the order's rates convert them.
@@ -68,7 +69,8 @@ struct TOrderDetail {
   std::vector<TOrderDetailRow> Rows;
   Currency Sum;
 };
-TOrderDetail ufOrderDetail(TOrderDocType Type, TCurrencySwitches Switches, const std::string& Criteria = {});
+TOrderDetail ufOrderDetail(TOrderDocType Type, TCurrencySwitches Switches,
+                           const std::string& Criteria = {});
 
 struct TInvoiceSummaryRow {
   std::string Customer;

@@ -34,23 +34,30 @@ struct TLendingTables {
   const char* Imported;
 };
 
-constexpr TLendingTables kBorrowing{"PODTLB.DB",   "POHDLB.DB",   "POHD_ID",   "PODT_ID", "PO_DATE",   "PO_NO",
-                                    "VEND_NAME", "BORROW",  "QTY_RECE",  "PURC_ID", "RECEDTLB.DB",  "RECEHDLB.DB",
-                                    "RECEDT.DB",   "RECEHD.DB",   "RECEHD_ID", "RECE_DATE", "RECE_NO", "BO"};
-constexpr TLendingTables kLending{"SODTLB.DB",    "SOHDLB.DB",  "SOHD_ID",   "SODT_ID", "SO_DATE",   "SO_NO",
-                                  "CUST_NAME", "LEND",    "QTY_SHIP",  "SALE_ID", "INVODTLB.DB",  "INVOHDLB.DB",
-                                  "INVODT.DB",    "INVOHD.DB",  "INVOHD_ID", "INVO_DATE", "INVO_NO", "LE"};
+constexpr TLendingTables kBorrowing{
+    "PODTLB.DB", "POHDLB.DB", "POHD_ID",   "PODT_ID",   "PO_DATE",     "PO_NO",
+    "VEND_NAME", "BORROW",    "QTY_RECE",  "PURC_ID",   "RECEDTLB.DB", "RECEHDLB.DB",
+    "RECEDT.DB", "RECEHD.DB", "RECEHD_ID", "RECE_DATE", "RECE_NO",     "BO"};
+constexpr TLendingTables kLending{
+    "SODTLB.DB", "SOHDLB.DB", "SOHD_ID",   "SODT_ID",   "SO_DATE",     "SO_NO",
+    "CUST_NAME", "LEND",      "QTY_SHIP",  "SALE_ID",   "INVODTLB.DB", "INVOHDLB.DB",
+    "INVODT.DB", "INVOHD.DB", "INVOHD_ID", "INVO_DATE", "INVO_NO",     "LE"};
 
 const TLendingTables& LendingTablesOf(TLendingSide Side) {
   return Side == TLendingSide::Borrowing ? kBorrowing : kLending;
 }
 
-void ForEachLendingRow(const char* Table, const std::string& Filter, const std::function<void(TDataSet&)>& Visit) {
+void ForEachLendingRow(const char* Table, const std::string& Filter,
+                       const std::function<void(TDataSet&)>& Visit) {
   upForEachCompanyRow({Table, {}, Filter}, Visit);
 }
 
-std::string LendingText(TDataSet& Row, const char* Field) { return ufRowText(Row, Field); }
-double LendingQty(TDataSet& Row, const char* Field) { return ufRowFloat(Row, Field); }
+std::string LendingText(TDataSet& Row, const char* Field) {
+  return ufRowText(Row, Field);
+}
+double LendingQty(TDataSet& Row, const char* Field) {
+  return ufRowFloat(Row, Field);
+}
 
 struct TLendingHeader {
   TDateTime Date = 0;
@@ -61,19 +68,18 @@ struct TLendingHeader {
   std::string StaffId;
 };
 
-std::map<std::string, TLendingHeader> ReadLendingHeaders(const char* Table, const char* Key, const char* Date,
-                                                         const char* No, const char* Party, const char* Staff) {
+std::map<std::string, TLendingHeader> ReadLendingHeaders(const char* Table, const char* Key,
+                                                         const char* Date, const char* No,
+                                                         const char* Party, const char* Staff) {
   std::map<std::string, TLendingHeader> headers;
   ForEachLendingRow(Table, {}, [&](TDataSet& Row) {
     TLendingHeader header;
-    const TField* date = Row.FieldByName(Date);
-    header.Date = date->IsNull() ? 0 : date->AsDateTime();
+    header.Date = ufRowDate(Row, Date);
     header.No = LendingText(Row, No);
     header.Party = LendingText(Row, Party);
     if (Staff != nullptr) {
-      const TField* expect = Row.FieldByName("EXPECT_DATE");
-      header.HasExpectDate = !expect->IsNull();
-      header.ExpectDate = header.HasExpectDate ? expect->AsDateTime() : 0;
+      header.HasExpectDate = !Row.FieldByName("EXPECT_DATE")->IsNull();
+      header.ExpectDate = ufRowDate(Row, "EXPECT_DATE");
       header.StaffId = LendingText(Row, Staff);
     }
     headers.emplace(LendingText(Row, Key), header);
@@ -120,7 +126,8 @@ TLendingStatus ufLendingStatus(TLendingSide Side, TDateTime From, TDateTime To) 
     it->second.Balance += Qty;
   };
 
-  const auto docHeaders = ReadLendingHeaders(t.DocHeaders, t.DocHeaderKey, t.DocDate, t.DocNo, t.Party, nullptr);
+  const auto docHeaders =
+      ReadLendingHeaders(t.DocHeaders, t.DocHeaderKey, t.DocDate, t.DocNo, t.Party, nullptr);
   ForEachLendingRow(t.DocLines, {}, [&](TDataSet& Row) {
     TLendingStatusLine line = LendingLineOf(Row);
     if (items.count(line.InventId) == 0) return;
@@ -141,13 +148,14 @@ TLendingStatus ufLendingStatus(TLendingSide Side, TDateTime From, TDateTime To) 
   // Returns and conversions count only when they name their document line and
   // come from this side.
   const auto readBack = [&](const char* Lines, const char* Headers, bool Conversion) {
-    const auto headers = ReadLendingHeaders(Headers, t.BackHeaderKey, t.BackDate, t.BackNo, t.Party, nullptr);
+    const auto headers =
+        ReadLendingHeaders(Headers, t.BackHeaderKey, t.BackDate, t.BackNo, t.Party, nullptr);
     ForEachLendingRow(Lines, {}, [&](TDataSet& Row) {
-      if (LendingText(Row, t.DocLineKey).empty() || LendingText(Row, "IMPORTED") != t.Imported) return;
+      if (LendingText(Row, t.DocLineKey).empty() || LendingText(Row, "IMPORTED") != t.Imported)
+        return;
       TLendingStatusLine line = LendingLineOf(Row);
       if (items.count(line.InventId) == 0) return;
-      const TField* date = Row.FieldByName(t.BackDate);
-      line.Date = date->IsNull() ? 0 : date->AsDateTime();
+      line.Date = ufRowDate(Row, t.BackDate);
       const double qty = LendingQty(Row, "QTY");
       if (line.Date < From) {
         addPrevious(line, -qty);
@@ -198,14 +206,15 @@ std::vector<TLendingItemGroup> ufLendingStatusGroups(const TLendingStatus& Statu
     warehouse.Rows.push_back({line, warehouse.Closing});
   }
   for (TLendingItemGroup& item : groups) {
-    for (const TLendingWarehouseGroup& warehouse : item.Warehouses) item.Closing += warehouse.Closing;
+    for (const TLendingWarehouseGroup& warehouse : item.Warehouses)
+      item.Closing += warehouse.Closing;
   }
   return groups;
 }
 
 std::string ufLendingDocTypeName(const std::string& DocType) {
   static const std::map<std::string, std::string> names = {
-      {"INVOICE", "Invoice"}, {"RECEIVE", "Receive"},         {"LEND", "Lend"},
+      {"INVOICE", "Invoice"}, {"RECEIVE", "Receive"},      {"LEND", "Lend"},
       {"BORROW", "Borrow"},   {"RLEND", "Return Lending"}, {"RBORROW", "Return Borrowing"}};
   const auto it = names.find(DocType);
   return it == names.end() ? DocType : it->second;
@@ -232,12 +241,15 @@ const std::vector<std::string>& ufReturnDetailSql(TLendingSide Side) {
 std::vector<TReturnScheduleRow> ufReturnSchedule(TLendingSide Side, TDateTime From, TDateTime To,
                                                  const std::string& Criteria) {
   const TLendingTables& t = LendingTablesOf(Side);
-  const std::string filter = ufCombinedFilter(std::string("( TRAN_TYPE = '") + t.DocTranType + "' )", Criteria);
+  const std::string filter =
+      ufCombinedFilter(std::string("( TRAN_TYPE = '") + t.DocTranType + "' )", Criteria);
 
   std::map<std::string, std::string> staff;
-  ForEachLendingRow("SALESMAN.DB", {},
-                    [&](TDataSet& Row) { staff[LendingText(Row, "SALE_ID")] = LendingText(Row, "SALE_NAME"); });
-  const auto headers = ReadLendingHeaders(t.DocHeaders, t.DocHeaderKey, t.DocDate, t.DocNo, t.Party, t.StaffField);
+  ForEachLendingRow("SALESMAN.DB", {}, [&](TDataSet& Row) {
+    staff[LendingText(Row, "SALE_ID")] = LendingText(Row, "SALE_NAME");
+  });
+  const auto headers =
+      ReadLendingHeaders(t.DocHeaders, t.DocHeaderKey, t.DocDate, t.DocNo, t.Party, t.StaffField);
 
   std::vector<TReturnScheduleRow> rows;
   ForEachLendingRow(t.DocLines, filter, [&](TDataSet& Row) {
@@ -259,8 +271,9 @@ std::vector<TReturnScheduleRow> ufReturnSchedule(TLendingSide Side, TDateTime Fr
     row.QtyRtn = open;
     rows.push_back(std::move(row));
   });
-  std::stable_sort(rows.begin(), rows.end(),
-                   [](const TReturnScheduleRow& A, const TReturnScheduleRow& B) { return A.PartNo < B.PartNo; });
+  std::stable_sort(
+      rows.begin(), rows.end(),
+      [](const TReturnScheduleRow& A, const TReturnScheduleRow& B) { return A.PartNo < B.PartNo; });
   return rows;
 }
 

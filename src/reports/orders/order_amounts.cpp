@@ -9,10 +9,13 @@ namespace norvik {
 namespace {
 
 bool OrderRatesConvert(TRateFr RateFr, double RateTo) {
-  return RateFr.has_value() && *RateFr != 0 && RateTo != 0 && std::isfinite(*RateFr) && std::isfinite(RateTo);
+  return RateFr.has_value() && *RateFr != 0 && RateTo != 0 && std::isfinite(*RateFr) &&
+         std::isfinite(RateTo);
 }
 
-Currency OrderHome(Currency Amount, double RateFr, double RateTo) { return ufHomeAmount(Amount, RateFr, RateTo); }
+Currency OrderHome(Currency Amount, double RateFr, double RateTo) {
+  return ufHomeAmount(Amount, RateFr, RateTo);
+}
 double OrderHome(double Amount, double RateFr, double RateTo) {
   const double converted = RateFr * Amount / RateTo;
   return std::isfinite(converted) ? converted : Amount;
@@ -30,15 +33,18 @@ TResult OrderLineRule(TValue Amount, TRateFr RateFr, double RateTo, TCurrencySwi
 
 }  // namespace
 
-TOrderLineAmount ufOrderLineAmount(Currency Amount, TRateFr RateFr, double RateTo, TCurrencySwitches Switches) {
+TOrderLineAmount ufOrderLineAmount(Currency Amount, TRateFr RateFr, double RateTo,
+                                   TCurrencySwitches Switches) {
   return OrderLineRule<TOrderLineAmount>(Amount, RateFr, RateTo, Switches);
 }
 
-TOrderLineValue ufOrderLineValue(double Amount, TRateFr RateFr, double RateTo, TCurrencySwitches Switches) {
+TOrderLineValue ufOrderLineValue(double Amount, TRateFr RateFr, double RateTo,
+                                 TCurrencySwitches Switches) {
   return OrderLineRule<TOrderLineValue>(Amount, RateFr, RateTo, Switches);
 }
 
-TOrderLineAmount ufShippingLineAmount(Currency ExtPrice, TRateFr RateFr, double RateTo, bool MultipleCurrency) {
+TOrderLineAmount ufShippingLineAmount(Currency ExtPrice, TRateFr RateFr, double RateTo,
+                                      bool MultipleCurrency) {
   // A shipped line always prints its own amount: the rule without conversion asked.
   return ufOrderLineAmount(ExtPrice, RateFr, RateTo, {MultipleCurrency, false});
 }
@@ -52,8 +58,8 @@ std::string ufBackOrderMark(double Qty, double QtyShip, double QtyCancel) {
   return QtyShip > 0 && ufOpenQuantity(Qty, QtyShip, QtyCancel) > 0 ? "B" : "";
 }
 
-TBackOrder ufBackOrder(double Qty, double QtyShip, double QtyCancel, double UnitPrice, TRateFr RateFr,
-                       double RateTo, TCurrencySwitches Switches) {
+TBackOrder ufBackOrder(double Qty, double QtyShip, double QtyCancel, double UnitPrice,
+                       TRateFr RateFr, double RateTo, TCurrencySwitches Switches) {
   TBackOrder result;
   result.Quantity = Qty - QtyShip - QtyCancel;
   result.Amount = ufOrderLineValue(UnitPrice * result.Quantity, RateFr, RateTo, Switches);

@@ -33,18 +33,21 @@ struct TOrderLineAmount {
   Currency Printed;
   Currency Counted;
 };
-TOrderLineAmount ufOrderLineAmount(Currency Amount, TRateFr RateFr, double RateTo, TCurrencySwitches Switches);
+TOrderLineAmount ufOrderLineAmount(Currency Amount, TRateFr RateFr, double RateTo,
+                                   TCurrencySwitches Switches);
 
 struct TOrderLineValue {
   double Printed = 0;
   double Counted = 0;
 };
 // The same rule on a float amount (the back orders'), without rounding.
-TOrderLineValue ufOrderLineValue(double Amount, TRateFr RateFr, double RateTo, TCurrencySwitches Switches);
+TOrderLineValue ufOrderLineValue(double Amount, TRateFr RateFr, double RateTo,
+                                 TCurrencySwitches Switches);
 
 // A shipped invoice line: Printed its Ext_Price, Counted that in the home
 // currency when multiple currencies are on.
-TOrderLineAmount ufShippingLineAmount(Currency ExtPrice, TRateFr RateFr, double RateTo, bool MultipleCurrency);
+TOrderLineAmount ufShippingLineAmount(Currency ExtPrice, TRateFr RateFr, double RateTo,
+                                      bool MultipleCurrency);
 
 // Qty - Qty_Ship - Qty_Cancel, at least 0.
 double ufOpenQuantity(double Qty, double QtyShip, double QtyCancel);
@@ -57,8 +60,8 @@ struct TBackOrder {
   double Quantity = 0;
   TOrderLineValue Amount;
 };
-TBackOrder ufBackOrder(double Qty, double QtyShip, double QtyCancel, double UnitPrice, TRateFr RateFr,
-                       double RateTo, TCurrencySwitches Switches);
+TBackOrder ufBackOrder(double Qty, double QtyShip, double QtyCancel, double UnitPrice,
+                       TRateFr RateFr, double RateTo, TCurrencySwitches Switches);
 
 // The designed lines of the back-order queries; the criteria splice appends
 // to the first line holding "WHERE".

@@ -1,31 +1,17 @@
 #include "reports/orders/order_lists.h"
 
 #include <map>
-#include <optional>
 
 #include "platform/data/field.h"
 #include "reports/orders/company_rows.h"
 
 namespace norvik {
 
-namespace {
-
-TRateFr OrderRateFr(TDataSet& Row) {
-  const TField* field = Row.FieldByName("RATE_FR");
-  return field->IsNull() ? TRateFr() : TRateFr(field->AsFloat());
-}
-
-TDateTime OrderDate(TDataSet& Row, const char* Field) {
-  const TField* field = Row.FieldByName(Field);
-  return field->IsNull() ? 0 : field->AsDateTime();
-}
-
-}  // namespace
-
 TShippingReport ufShippingReport(bool MultipleCurrency, const std::string& Criteria) {
   std::map<std::string, std::string> soNumbers;
-  upForEachCompanyRow({"SODT.DB", {}, {}},
-                      [&](TDataSet& Row) { soNumbers[ufRowText(Row, "SODT_ID")] = ufRowText(Row, "SO_NO"); });
+  upForEachCompanyRow({"SODT.DB", {}, {}}, [&](TDataSet& Row) {
+    soNumbers[ufRowText(Row, "SODT_ID")] = ufRowText(Row, "SO_NO");
+  });
   std::map<std::string, std::vector<TShippingLine>> linesOf;
   upForEachCompanyRow({"INVODT.DB", {}, {}}, [&](TDataSet& Row) {
     TShippingLine line;
@@ -38,14 +24,16 @@ TShippingReport ufShippingReport(bool MultipleCurrency, const std::string& Crite
     line.Qty = ufRowFloat(Row, "QTY");
     line.CurId = ufRowText(Row, "CUR_ID");
     line.UnitPrice = ufRowFloat(Row, "UNIT_PRICE");
-    line.Amount = ufShippingLineAmount(Row.FieldByName("EXT_PRICE")->AsCurrency(), OrderRateFr(Row),
-                                       ufRowFloat(Row, "RATE_TO"), MultipleCurrency);
+    line.Amount =
+        ufShippingLineAmount(Row.FieldByName("EXT_PRICE")->AsCurrency(), ufRowRate(Row, "RATE_FR"),
+                             ufRowFloat(Row, "RATE_TO"), MultipleCurrency);
     linesOf[ufRowText(Row, "INVOHD_ID")].push_back(std::move(line));
   });
 
   TShippingReport report;
   upForEachCompanyRow(
-      {"INVOHD.DB", "byCUST_NAME", ufCombinedFilter("Tran_Type = 'INVOICE'", Criteria)}, [&](TDataSet& Row) {
+      {"INVOHD.DB", "byCUST_NAME", ufCombinedFilter("Tran_Type = 'INVOICE'", Criteria)},
+      [&](TDataSet& Row) {
         const std::string customer = ufRowText(Row, "CUST_NAME");
         if (report.Groups.empty() || report.Groups.back().Customer != customer) {
           report.Groups.push_back({customer, {}, {}, {}});
@@ -57,7 +45,7 @@ TShippingReport ufShippingReport(bool MultipleCurrency, const std::string& Crite
         for (TShippingLine line : lines->second) {
           if (first) line.InvoNo = ufRowText(Row, "INVO_NO");
           first = false;
-          line.ShipDate = OrderDate(Row, "INVO_DATE");
+          line.ShipDate = ufRowDate(Row, "INVO_DATE");
           group.Total += line.Amount.Counted;
           report.GrandTotal += line.Amount.Counted;
           group.LastCurrency = MultipleCurrency ? line.CurId : std::string();
@@ -67,7 +55,8 @@ TShippingReport ufShippingReport(bool MultipleCurrency, const std::string& Crite
   return report;
 }
 
-std::vector<TOpenOrderItem> ufOpenOrdersByItem(TCurrencySwitches Switches, const std::string& Criteria) {
+std::vector<TOpenOrderItem> ufOpenOrdersByItem(TCurrencySwitches Switches,
+                                               const std::string& Criteria) {
   struct THeader {
     std::string Customer;
     TDateTime SoDate = 0;
@@ -77,12 +66,14 @@ std::vector<TOpenOrderItem> ufOpenOrdersByItem(TCurrencySwitches Switches, const
   };
   std::map<std::string, THeader> headers;
   upForEachCompanyRow({"SOHD.DB", {}, {}}, [&](TDataSet& Row) {
-    headers[ufRowText(Row, "SOHD_ID")] = {ufRowText(Row, "CUST_NAME"), OrderDate(Row, "SO_DATE"),
-                                          OrderDate(Row, "EXPECT_DATE"), OrderRateFr(Row), ufRowFloat(Row, "RATE_TO")};
+    headers[ufRowText(Row, "SOHD_ID")] = {ufRowText(Row, "CUST_NAME"), ufRowDate(Row, "SO_DATE"),
+                                          ufRowDate(Row, "EXPECT_DATE"), ufRowRate(Row, "RATE_FR"),
+                                          ufRowFloat(Row, "RATE_TO")};
   });
   std::map<std::string, double> onHand;
-  upForEachCompanyRow({"WHDT.DB", {}, {}},
-                      [&](TDataSet& Row) { onHand[ufRowText(Row, "PART_NO")] += ufRowFloat(Row, "QTY_ONHAND"); });
+  upForEachCompanyRow({"WHDT.DB", {}, {}}, [&](TDataSet& Row) {
+    onHand[ufRowText(Row, "PART_NO")] += ufRowFloat(Row, "QTY_ONHAND");
+  });
 
   struct TSourceLine {
     TOpenOrderLine Line;
@@ -106,7 +97,8 @@ std::vector<TOpenOrderItem> ufOpenOrdersByItem(TCurrencySwitches Switches, const
       line.Customer = header->second.Customer;
       line.SoDate = header->second.SoDate;
       line.ExpectDate = header->second.ExpectDate;
-      line.Amount = ufOrderLineAmount(extPrice, header->second.RateFr, header->second.RateTo, Switches);
+      line.Amount =
+          ufOrderLineAmount(extPrice, header->second.RateFr, header->second.RateTo, Switches);
     } else {
       line.Amount = {extPrice, extPrice};
     }
@@ -114,24 +106,25 @@ std::vector<TOpenOrderItem> ufOpenOrdersByItem(TCurrencySwitches Switches, const
   });
 
   std::vector<TOpenOrderItem> items;
-  upForEachCompanyRow({"INVENTOR.DB", "byPART_NO", ufCombinedFilter("( Part_Type = 'I' )", Criteria)},
-                      [&](TDataSet& Row) {
-                        TOpenOrderItem item;
-                        item.PartNo = ufRowText(Row, "PART_NO");
-                        const auto lines = linesOf.find(item.PartNo);
-                        if (lines == linesOf.end()) return;
-                        for (const TSourceLine& source : lines->second) {
-                          item.OnOrder += source.Open;
-                          if (source.Open <= 0) continue;
-                          item.Total += source.Line.Amount.Counted;
-                          item.Lines.push_back(source.Line);
-                        }
-                        if (item.OnOrder <= 0) return;
-                        item.PartDesc = ufRowText(Row, "PART_DESC");
-                        const auto stock = onHand.find(item.PartNo);
-                        if (stock != onHand.end()) item.OnHand = stock->second;
-                        items.push_back(std::move(item));
-                      });
+  upForEachCompanyRow(
+      {"INVENTOR.DB", "byPART_NO", ufCombinedFilter("( Part_Type = 'I' )", Criteria)},
+      [&](TDataSet& Row) {
+        TOpenOrderItem item;
+        item.PartNo = ufRowText(Row, "PART_NO");
+        const auto lines = linesOf.find(item.PartNo);
+        if (lines == linesOf.end()) return;
+        for (const TSourceLine& source : lines->second) {
+          item.OnOrder += source.Open;
+          if (source.Open <= 0) continue;
+          item.Total += source.Line.Amount.Counted;
+          item.Lines.push_back(source.Line);
+        }
+        if (item.OnOrder <= 0) return;
+        item.PartDesc = ufRowText(Row, "PART_DESC");
+        const auto stock = onHand.find(item.PartNo);
+        if (stock != onHand.end()) item.OnHand = stock->second;
+        items.push_back(std::move(item));
+      });
   return items;
 }
 

@@ -65,12 +65,13 @@ struct TOpenOrderLine {
 struct TOpenOrderItem {
   std::string PartNo;
   std::string PartDesc;
-  double OnHand = 0;   // over the item's warehouses
-  double OnOrder = 0;  // the open quantities of its order lines
+  double OnHand = 0;                  // over the item's warehouses
+  double OnOrder = 0;                 // the open quantities of its order lines
   std::vector<TOpenOrderLine> Lines;  // the open lines only
-  Currency Total;      // the printed lines' counted amounts
+  Currency Total;                     // the printed lines' counted amounts
 };
 
-std::vector<TOpenOrderItem> ufOpenOrdersByItem(TCurrencySwitches Switches, const std::string& Criteria = {});
+std::vector<TOpenOrderItem> ufOpenOrdersByItem(TCurrencySwitches Switches,
+                                               const std::string& Criteria = {});
 
 }  // namespace norvik

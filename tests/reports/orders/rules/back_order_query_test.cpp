@@ -46,7 +46,8 @@ class BackOrderQueryTest : public ::testing::Test {
     std::vector<std::string> rows;
     for (query.First(); !query.Eof(); query.Next()) {
       std::string row = query.FieldByName("SO_NO")->AsString();
-      if (Grouping == TBackOrderGrouping::ByCustomer) row += "/" + query.FieldByName("CUST_NO")->AsString();
+      if (Grouping == TBackOrderGrouping::ByCustomer)
+        row += "/" + query.FieldByName("CUST_NO")->AsString();
       rows.push_back(row);
     }
     return rows;
@@ -63,7 +64,8 @@ TEST_F(BackOrderQueryTest, EachOrderIsListedOnceUnderItsOwnCustomer) {
   Order("SO-2", "C00092", 4, 1);
   Order("SO-3", "C00092", 4, 0);  // nothing shipped: no back order
   Order("SO-4", "C00091", 4, 4);  // shipped in full
-  EXPECT_EQ(Rows(TBackOrderGrouping::ByCustomer), (std::vector<std::string>{"SO-1/A-1", "SO-2/A-2"}));
+  EXPECT_EQ(Rows(TBackOrderGrouping::ByCustomer),
+            (std::vector<std::string>{"SO-1/A-1", "SO-2/A-2"}));
   EXPECT_EQ(Rows(TBackOrderGrouping::ByOrderNo), (std::vector<std::string>{"SO-1", "SO-2"}));
 }
 
@@ -72,13 +74,15 @@ TEST_F(BackOrderQueryTest, RowsCarryTheOrdersRates) {
   Order("SO-1", "C00091", 5, 2, 30);
   TTesselQuery query(nullptr);
   query.SetDatabaseName(kCompanyDatabase);
-  for (const std::string& line : ufBackOrderSql(TBackOrderGrouping::ByOrderNo)) query.SQL().Add(line);
+  for (const std::string& line : ufBackOrderSql(TBackOrderGrouping::ByOrderNo))
+    query.SQL().Add(line);
   query.Open();
   ASSERT_FALSE(query.Eof());
-  const TBackOrder order =
-      ufBackOrder(query.FieldByName("QTY")->AsFloat(), query.FieldByName("QTY_SHIP")->AsFloat(),
-                  query.FieldByName("QTY_CANCEL")->AsFloat(), query.FieldByName("UNIT_PRICE")->AsFloat(),
-                  query.FieldByName("RATE_FR")->AsFloat(), query.FieldByName("RATE_TO")->AsFloat(), {true, false});
+  const TBackOrder order = ufBackOrder(
+      query.FieldByName("QTY")->AsFloat(), query.FieldByName("QTY_SHIP")->AsFloat(),
+      query.FieldByName("QTY_CANCEL")->AsFloat(), query.FieldByName("UNIT_PRICE")->AsFloat(),
+      query.FieldByName("RATE_FR")->AsFloat(), query.FieldByName("RATE_TO")->AsFloat(),
+      {true, false});
   EXPECT_DOUBLE_EQ(order.Amount.Printed, 7.5);
   EXPECT_DOUBLE_EQ(order.Amount.Counted, 225);
 }

@@ -3,20 +3,23 @@
 // currency criterion and summed at home, unconvertible rows summed as
 // stored, the invoice summary's types and rounded tax.
 
+#include "reports/orders/document_lists.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "reports/orders/document_lists.h"
 #include "support/document_rows_writer.h"
 #include "support/fixture_company.h"
 
 namespace norvik::test {
 namespace {
 
-Currency ListAmount(double Value) { return Currency::FromDouble(Value); }
+Currency ListAmount(double Value) {
+  return Currency::FromDouble(Value);
+}
 
 class DocumentListsTest : public ::testing::Test {
  protected:

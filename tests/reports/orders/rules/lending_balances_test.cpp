@@ -3,6 +3,8 @@
 // closing balances), the return schedule, the return detail's query, and a
 // second process writing borrow documents while the report reads them.
 
+#include "reports/orders/lending_balances.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,7 +14,6 @@
 #include "engine/query/dataset/tessel_query.h"
 #include "platform/data/field.h"
 #include "reporting/criteria_store.h"
-#include "reports/orders/lending_balances.h"
 #include "support/company_tables.h"
 #include "support/document_rows_writer.h"
 #include "support/fixture_company.h"
@@ -36,8 +37,8 @@ class LendingBalancesTest : public ::testing::Test {
   }
 
   // A borrow document of one line; the line's id.
-  std::string Borrow(const char* No, TDateTime Date, const char* WhNo, double Qty, TExtraFields Extra = {},
-                     TExtraFields Header = {}) {
+  std::string Borrow(const char* No, TDateTime Date, const char* WhNo, double Qty,
+                     TExtraFields Extra = {}, TExtraFields Header = {}) {
     TDocRowSet doc;
     doc.No = No;
     doc.TranType = "BORROW";
@@ -51,22 +52,24 @@ class LendingBalancesTest : public ::testing::Test {
   }
 
   // A return (or, into purchasing, a conversion) of a borrow line.
-  void GiveBack(TDocKind Kind, const std::string& PodtId, TDateTime Date, const char* WhNo, double Qty,
-                const char* Imported = "BO") {
+  void GiveBack(TDocKind Kind, const std::string& PodtId, TDateTime Date, const char* WhNo,
+                double Qty, const char* Imported = "BO") {
     TDocRowSet doc;
     doc.No = Kind == TDocKind::BorrowReturn ? "RB" : "RC";
     doc.TranType = Kind == TDocKind::BorrowReturn ? "RBORROW" : "RECEIVE";
     doc.Date = Date;
     doc.PartyId = company_.VendorId();
     doc.PartyName = "First Vendor";
-    doc.Lines.push_back(Line(WhNo, Qty, {{"PODT_ID", Variant(PodtId)}, {"IMPORTED", Variant(Imported)}}));
+    doc.Lines.push_back(
+        Line(WhNo, Qty, {{"PODT_ID", Variant(PodtId)}, {"IMPORTED", Variant(Imported)}}));
     rows_.Document(Kind, doc);
   }
 
   // Borrow 10 at MAIN on 20 Feb, 1 cancelled, 4 back on 25 Feb; borrow 3 at
   // EAST on 22 Feb; in March 2 back at MAIN and 1 at EAST.
   void WriteBorrowings() {
-    const std::string main = Borrow("B-1", EncodeDate(2026, 2, 20), "MAIN", 10, {{"QTY_CANCEL", Variant(1.0)}});
+    const std::string main =
+        Borrow("B-1", EncodeDate(2026, 2, 20), "MAIN", 10, {{"QTY_CANCEL", Variant(1.0)}});
     GiveBack(TDocKind::BorrowReturn, main, EncodeDate(2026, 2, 25), "MAIN", 4);
     const std::string east = Borrow("B-2", EncodeDate(2026, 2, 22), "EAST", 3);
     GiveBack(TDocKind::BorrowReturn, main, EncodeDate(2026, 3, 5), "MAIN", 2);
@@ -113,7 +116,8 @@ TEST_F(LendingBalancesTest, StatusCarriesEachWarehousesPreviousBalanceIntoTheRun
 TEST_F(LendingBalancesTest, PeriodBoundsCancelsAndConversionsMoveTheBalances) {
   // On the from date: in the period; the day before: previous. A conversion
   // into purchasing in the period lowers the running balance like a return.
-  const std::string before = Borrow("B-1", EncodeDate(2026, 2, 28), "MAIN", 4, {{"QTY_CANCEL", Variant(1.0)}});
+  const std::string before =
+      Borrow("B-1", EncodeDate(2026, 2, 28), "MAIN", 4, {{"QTY_CANCEL", Variant(1.0)}});
   Borrow("B-2", kMarchFrom, "MAIN", 6, {{"QTY_CANCEL", Variant(2.0)}});
   Borrow("B-3", kMarchTo, "MAIN", 1);
   Borrow("B-4", kMarchTo + 1, "MAIN", 50);
@@ -146,13 +150,16 @@ TEST_F(LendingBalancesTest, LendingSideReadsLendDocumentsAndTheirReturns) {
   back.TranType = "RLEND";
   back.Date = EncodeDate(2026, 3, 3);
   back.PartyName = "First Customer";
-  back.Lines.push_back(Line("MAIN", 3, {{"SODT_ID", Variant(lend.Lines[0].Id)}, {"IMPORTED", Variant("LE")}}));
+  back.Lines.push_back(
+      Line("MAIN", 3, {{"SODT_ID", Variant(lend.Lines[0].Id)}, {"IMPORTED", Variant("LE")}}));
   rows_.Document(TDocKind::LendReturn, back);
 
-  const auto groups = ufLendingStatusGroups(ufLendingStatus(TLendingSide::Lending, kMarchFrom, kMarchTo));
+  const auto groups =
+      ufLendingStatusGroups(ufLendingStatus(TLendingSide::Lending, kMarchFrom, kMarchTo));
   ASSERT_EQ(groups.size(), 1U);
   EXPECT_DOUBLE_EQ(groups[0].Closing, 5);
-  EXPECT_TRUE(ufLendingStatusGroups(ufLendingStatus(TLendingSide::Borrowing, kMarchFrom, kMarchTo)).empty());
+  EXPECT_TRUE(ufLendingStatusGroups(ufLendingStatus(TLendingSide::Borrowing, kMarchFrom, kMarchTo))
+                  .empty());
 }
 
 TEST_F(LendingBalancesTest, ReturnDetailCountsOffReturnedCancelledAndConverted) {
@@ -164,7 +171,8 @@ TEST_F(LendingBalancesTest, ReturnDetailCountsOffReturnedCancelledAndConverted) 
   query.Open();
   ASSERT_FALSE(query.Eof());
   const auto qty = [&](const char* Field) { return query.FieldByName(Field)->AsFloat(); };
-  EXPECT_DOUBLE_EQ(ufNotReturned(qty("QTY"), qty("QTY_RECE"), qty("QTY_CANCEL"), qty("QTY_INVO")), 5);
+  EXPECT_DOUBLE_EQ(ufNotReturned(qty("QTY"), qty("QTY_RECE"), qty("QTY_CANCEL"), qty("QTY_INVO")),
+                   5);
 
   TTesselQuery lending(nullptr);
   lending.SetDatabaseName(kCompanyDatabase);
@@ -174,7 +182,9 @@ TEST_F(LendingBalancesTest, ReturnDetailCountsOffReturnedCancelledAndConverted) 
 }
 
 TEST_F(LendingBalancesTest, ScheduleListsOpenQuantitiesDueInThePeriodByDateAndItem) {
-  const auto due = [](TDateTime Date) { return TExtraFields{{"EXPECT_DATE", Variant::FromDate(Date)}}; };
+  const auto due = [](TDateTime Date) {
+    return TExtraFields{{"EXPECT_DATE", Variant::FromDate(Date)}};
+  };
   // 10 - 3 returned - 2 cancelled - 5 converted: nothing open.
   Borrow("B-1", EncodeDate(2026, 2, 1), "MAIN", 10,
          {{"QTY_RECE", Variant(3.0)}, {"QTY_CANCEL", Variant(2.0)}, {"QTY_INVO", Variant(5.0)}},
@@ -184,7 +194,8 @@ TEST_F(LendingBalancesTest, ScheduleListsOpenQuantitiesDueInThePeriodByDateAndIt
   Borrow("B-4", EncodeDate(2026, 2, 4), "EAST", 6, {}, due(EncodeDate(2026, 3, 12)));
   Borrow("B-5", EncodeDate(2026, 2, 5), "EAST", 6, {}, {});
 
-  const std::vector<TReturnScheduleRow> rows = ufReturnSchedule(TLendingSide::Borrowing, kMarchFrom, kMarchTo);
+  const std::vector<TReturnScheduleRow> rows =
+      ufReturnSchedule(TLendingSide::Borrowing, kMarchFrom, kMarchTo);
   ASSERT_EQ(rows.size(), 2U);
   EXPECT_EQ(rows[0].DocNo, "B-2");
   EXPECT_DOUBLE_EQ(rows[0].QtyRtn, 3);
@@ -194,7 +205,8 @@ TEST_F(LendingBalancesTest, ScheduleListsOpenQuantitiesDueInThePeriodByDateAndIt
   EXPECT_EQ(rows[1].Party, "First Vendor");
 
   // A criterion narrows the lines before the schedule is built.
-  const auto east = ufReturnSchedule(TLendingSide::Borrowing, kMarchFrom, kMarchTo, "WH_NO = 'EAST'");
+  const auto east =
+      ufReturnSchedule(TLendingSide::Borrowing, kMarchFrom, kMarchTo, "WH_NO = 'EAST'");
   ASSERT_EQ(east.size(), 1U);
   EXPECT_EQ(east[0].DocNo, "B-4");
 }
@@ -217,8 +229,10 @@ TEST_F(LendingBalancesTest, ReportAndEntryShareTheBorrowLines) {
     Channel.Receive();
   });
   ASSERT_EQ(entry.Receive(), "open");
-  EXPECT_DOUBLE_EQ(ufLendingStatusGroups(ufLendingStatus(TLendingSide::Borrowing, kMarchFrom, kMarchTo))[0].Closing,
-                   5);
+  EXPECT_DOUBLE_EQ(
+      ufLendingStatusGroups(ufLendingStatus(TLendingSide::Borrowing, kMarchFrom, kMarchTo))[0]
+          .Closing,
+      5);
   {
     // The report's own open of the lines, as its form keeps it.
     TCTable reportLines(nullptr);
@@ -230,8 +244,10 @@ TEST_F(LendingBalancesTest, ReportAndEntryShareTheBorrowLines) {
   }
   entry.Send("end");
   EXPECT_EQ(entry.Wait(), 0);
-  EXPECT_DOUBLE_EQ(ufLendingStatusGroups(ufLendingStatus(TLendingSide::Borrowing, kMarchFrom, kMarchTo))[0].Closing,
-                   12);
+  EXPECT_DOUBLE_EQ(
+      ufLendingStatusGroups(ufLendingStatus(TLendingSide::Borrowing, kMarchFrom, kMarchTo))[0]
+          .Closing,
+      12);
 }
 
 }  // namespace

@@ -2,17 +2,20 @@
 // rule, a shipped line in the customer's and the grand total, open
 // quantities and the back-order mark and amount.
 
+#include "reports/orders/order_amounts.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 
 #include "platform/core/currency.h"
-#include "reports/orders/order_amounts.h"
 
 namespace norvik {
 namespace {
 
-Currency OrderMoney(double Amount) { return Currency::FromDouble(Amount); }
+Currency OrderMoney(double Amount) {
+  return Currency::FromDouble(Amount);
+}
 
 TEST(OrderAmountsTest, OrderLineRulePrintsByCriterionAndCountsInHomeCurrency) {
   struct TCase {
@@ -31,7 +34,8 @@ TEST(OrderAmountsTest, OrderLineRulePrintsByCriterionAndCountsInHomeCurrency) {
       {"Rate_to 0 adds unconverted", 30, 0, {true, true}, 100, 100},
   };
   for (const TCase& c : cases) {
-    const TOrderLineAmount amount = ufOrderLineAmount(OrderMoney(100), c.RateFr, c.RateTo, c.Switches);
+    const TOrderLineAmount amount =
+        ufOrderLineAmount(OrderMoney(100), c.RateFr, c.RateTo, c.Switches);
     EXPECT_EQ(amount.Printed, OrderMoney(c.Printed)) << c.Name;
     EXPECT_EQ(amount.Counted, OrderMoney(c.Counted)) << c.Name;
     const TOrderLineValue value = ufOrderLineValue(100, c.RateFr, c.RateTo, c.Switches);

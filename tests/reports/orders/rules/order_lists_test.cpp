@@ -3,12 +3,13 @@
 // rate counted unconverted, the invoice number once per invoice, the order
 // number of a shipped line; open quantities, "On Order" and the marks.
 
+#include "reports/orders/order_lists.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "reports/orders/order_lists.h"
 #include "support/document_rows_writer.h"
 #include "support/fixture_company.h"
 
@@ -77,11 +78,13 @@ class OrderListsTest : public ::testing::Test {
   TDocumentRowsWriter rows_;
 };
 
-TEST_F(OrderListsTest, CustomerAndGrandTotalAddTheSameHomeAmounts) { ExpectShippingTotals(true, 350); }
+TEST_F(OrderListsTest, CustomerAndGrandTotalAddTheSameHomeAmounts) {
+  ExpectShippingTotals(true, 350);
+}
 
-TEST_F(OrderListsTest, ALineWithoutRateCountsUnconvertedInBothTotals) { ExpectShippingTotals(false, 60); }
-
-
+TEST_F(OrderListsTest, ALineWithoutRateCountsUnconvertedInBothTotals) {
+  ExpectShippingTotals(false, 60);
+}
 
 TEST_F(OrderListsTest, InvoiceNumberOnItsFirstLineAndOrderNumberOfEachLine) {
   TDocRowSet order;
@@ -90,7 +93,8 @@ TEST_F(OrderListsTest, InvoiceNumberOnItsFirstLineAndOrderNumberOfEachLine) {
   order.PartyId = company_.CustomerId();
   order.Lines.push_back(Item(1, 5));
   rows_.Document(TDocKind::SalesOrder, order);
-  Invoice("I-1", "Acme", {Item(1, 5, {{"SODT_ID", Variant(order.Lines[0].Id)}}), Item(1, 5), Item(1, 5)});
+  Invoice("I-1", "Acme",
+          {Item(1, 5, {{"SODT_ID", Variant(order.Lines[0].Id)}}), Item(1, 5), Item(1, 5)});
   Invoice("I-2", "Acme", {Item(1, 5, {{"SODT_ID", Variant("NOLINE")}})});
   Invoice("I-3", "Beta", {Item(1, 5)});
 
@@ -146,7 +150,8 @@ TEST_F(OrderListsTest, AnItemWhoseLinesAreAllDoneIsNotListed) {
   order.No = "SO-1";
   order.TranType = "SO";
   order.PartyId = company_.CustomerId();
-  order.Lines = {Item(5, 10, {{"QTY_SHIP", Variant(7.0)}}), Item(4, 10, {{"QTY_CANCEL", Variant(4.0)}})};
+  order.Lines = {Item(5, 10, {{"QTY_SHIP", Variant(7.0)}}),
+                 Item(4, 10, {{"QTY_CANCEL", Variant(4.0)}})};
   rows_.Document(TDocKind::SalesOrder, order);
   EXPECT_TRUE(ufOpenOrdersByItem({}).empty());
 }
