@@ -52,12 +52,12 @@ std::vector<TWorkField> ProductPairFields(TWorkField Party) {
           {"TOTAL_COST", ftCurrency},      {"GROSS_PROFIT", ftCurrency}};
 }
 
-std::vector<TProductReportDef> GpProductDefs() {
+std::vector<TProductGrossProfitDef> GpProductDefs() {
   using F = TValueFormat;
   using S = TSummaryCell;
-  std::vector<TProductReportDef> defs;
+  std::vector<TProductGrossProfitDef> defs;
   {
-    TProductReportDef def;
+    TProductGrossProfitDef def;
     def.Key = "GPAProductSummary";
     def.Title = " Gross Profit Analysis By Product Summary";
     def.Query = {kProductLineQuery,
@@ -87,7 +87,7 @@ std::vector<TProductReportDef> GpProductDefs() {
     defs.push_back(def);
   }
   {
-    TProductReportDef def;
+    TProductGrossProfitDef def;
     def.Key = "GPAProductDetail";
     def.Title = "Gross Profit Analysis By Product Detail";
     def.Query = {kProductLineQuery,
@@ -120,7 +120,7 @@ std::vector<TProductReportDef> GpProductDefs() {
     defs.push_back(def);
   }
   {
-    TProductReportDef def;
+    TProductGrossProfitDef def;
     def.Key = "GPAProductCustomer";
     def.Title = "Gross Profit Analysis By Product & Customer";
     def.Query = {kProductLineQuery,
@@ -148,7 +148,7 @@ std::vector<TProductReportDef> GpProductDefs() {
     defs.push_back(def);
   }
   {
-    TProductReportDef def;
+    TProductGrossProfitDef def;
     def.Key = "GPAProductSalesRep";
     def.Title = "Gross Profit Analysis By Product & Sales Rep";
     def.Query = {kProductLineQuery,
@@ -207,15 +207,15 @@ std::vector<int> ProductColumnWidths(const std::vector<TGrossProfitColumn>& Colu
 
 }  // namespace
 
-const TProductReportDef& ufProductReportDef(std::string_view Key) {
-  static const std::vector<TProductReportDef> defs = GpProductDefs();
-  for (const TProductReportDef& def : defs) {
+const TProductGrossProfitDef& ufProductGrossProfitDef(std::string_view Key) {
+  static const std::vector<TProductGrossProfitDef> defs = GpProductDefs();
+  for (const TProductGrossProfitDef& def : defs) {
     if (def.Key == Key) return def;
   }
   throw std::out_of_range("no product gross-profit report " + std::string(Key));
 }
 
-TProductGrossProfitForm::TProductGrossProfitForm(TComponent* AOwner, const TProductReportDef& Def)
+TProductGrossProfitForm::TProductGrossProfitForm(TComponent* AOwner, const TProductGrossProfitDef& Def)
     : TGrossProfitReportForm(AOwner, Def.Key, Def.Title), def_(Def) {
   upAddQuery(Def.Query);
   dbtblWork = upAddWorkTable(Def.TableName, Def.SourceName, dbsrcWork);

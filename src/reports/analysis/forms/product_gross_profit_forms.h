@@ -19,7 +19,7 @@ namespace norvik {
 
 enum class TProductFill : std::uint8_t { Summary, Detail, Customer, SalesRep };
 
-struct TProductReportDef {
+struct TProductGrossProfitDef {
   std::string Key;
   std::string Title;
   TReportQueryDef Query;
@@ -40,11 +40,11 @@ struct TProductReportDef {
   std::vector<TGrossProfitColumn> Columns;
 };
 
-const TProductReportDef& ufProductReportDef(std::string_view Key);
+const TProductGrossProfitDef& ufProductGrossProfitDef(std::string_view Key);
 
 class TProductGrossProfitForm : public TGrossProfitReportForm {
  public:
-  TProductGrossProfitForm(TComponent* AOwner, const TProductReportDef& Def);
+  TProductGrossProfitForm(TComponent* AOwner, const TProductGrossProfitDef& Def);
 
   TCTable* dbtblWork = nullptr;
   TDataSource* dbsrcWork = nullptr;
@@ -67,31 +67,31 @@ class TProductGrossProfitForm : public TGrossProfitReportForm {
  private:
   void BuildBands();
   void BuildGroupBands(const std::vector<int>& Lefts);
-  const TProductReportDef& def_;
+  const TProductGrossProfitDef& def_;
 };
 
 class TGPAProductSummaryRpt : public TProductGrossProfitForm {
  public:
   explicit TGPAProductSummaryRpt(TComponent* AOwner = nullptr)
-      : TProductGrossProfitForm(AOwner, ufProductReportDef("GPAProductSummary")) {}
+      : TProductGrossProfitForm(AOwner, ufProductGrossProfitDef("GPAProductSummary")) {}
 };
 
 class TGPAProductDetailRpt : public TProductGrossProfitForm {
  public:
   explicit TGPAProductDetailRpt(TComponent* AOwner = nullptr)
-      : TProductGrossProfitForm(AOwner, ufProductReportDef("GPAProductDetail")) {}
+      : TProductGrossProfitForm(AOwner, ufProductGrossProfitDef("GPAProductDetail")) {}
 };
 
 class TGPAProductCustomerRpt : public TProductGrossProfitForm {
  public:
   explicit TGPAProductCustomerRpt(TComponent* AOwner = nullptr)
-      : TProductGrossProfitForm(AOwner, ufProductReportDef("GPAProductCustomer")) {}
+      : TProductGrossProfitForm(AOwner, ufProductGrossProfitDef("GPAProductCustomer")) {}
 };
 
 class TGPAProductSalesRepRpt : public TProductGrossProfitForm {
  public:
   explicit TGPAProductSalesRepRpt(TComponent* AOwner = nullptr)
-      : TProductGrossProfitForm(AOwner, ufProductReportDef("GPAProductSalesRep")) {}
+      : TProductGrossProfitForm(AOwner, ufProductGrossProfitDef("GPAProductSalesRep")) {}
 };
 
 }  // namespace norvik

@@ -22,7 +22,7 @@ void upVendorBlock(TDocumentFormDef& Def) {
   Def.CompanyRows = TCompanyRows::FaxOwnRow;
 }
 
-// Items, description, spec. and quantity, unit, price, discount and amount.
+// Items, description, part details and quantity, unit, price, discount and amount.
 std::vector<TDocumentColumnDef> MemoColumns(TLineText Amount) {
   return {
       {"qrpDBTxtPartNo", "Items", "PART_NO", 100, TLineText::Plain},
@@ -192,7 +192,7 @@ TDocumentFormDef ufPurchaseOrderDef() {
       {"qrpDBTxtExpectDate", "Expect Date", "dbsrcPohd", "EXPECT_DATE", 192},
   };
   def.Columns = MemoColumns(TLineText::Amount);
-  // The vendor's part number of the item, not the line's spec.
+  // The vendor's part number of the item, not the line's part details.
   def.Columns[1].Width = 218;
   def.Columns[2] = {"qrpDBTxtVendPartID", "Vendor Part ID", "VEND_PART", 120, TLineText::Plain, "dbsrcInventory"};
   def.Totals = ufDocumentTotals("qrpDBCalcSubtotal", "qrpDBCalcTax", "qrpDBCalcTotal", true);

@@ -160,8 +160,8 @@ TEST_F(PurchaseFormsTest, PurchaseOrderPrintsTheItemsVendorPartNumber) {
   TFieldValues header = VendorHeader("PO_DATE");
   header.push_back({"CHAR_DESC", Variant("Freight")});
   upAddDocument(company_, kPurchaseOrders, "P00001", "PO-1", header,
-                {{"WIDGET", {{"QTY", Variant(2.0)}, {"PART_SPEC", Variant("line spec")}, {"EXT_PRICE", Cents(100)}}},
-                 {"BOLT", {{"QTY", Variant(0.0)}, {"PART_SPEC", Variant("bolt spec")}}}});
+                {{"WIDGET", {{"QTY", Variant(2.0)}, {"PART_SPEC", Variant("line size")}, {"EXT_PRICE", Cents(100)}}},
+                 {"BOLT", {{"QTY", Variant(0.0)}, {"PART_SPEC", Variant("bolt size")}}}});
   TDocumentRun<TPurchaseOrderRpt> run;
   const TPageModel& pages = run.Run();
   EXPECT_EQ(PrintedTexts(pages, "qrpDBTxtVendPartID"), (std::vector<std::string>{"VP-77", ""}));
