@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "../../analysis/forms/analysis_report_fixture.h"
+#include "reporting/forms/print_launcher.h"
 #include "reports/orders/forms/order_reports.h"
 #include "support/render_log.h"
 #include "support/temp_dir.h"
@@ -251,6 +252,26 @@ TEST_F(OrderReportFormsTest, ACriterionTheTablesCannotTakeEndsTheRunWithItsError
   EXPECT_TRUE(recorder_.Outputs.empty());
   ASSERT_EQ(answers_.Texts().size(), 1U);
   EXPECT_NE(answers_.Texts()[0], kOrderNoDataMessage);
+}
+
+TEST_F(OrderReportFormsTest, EveryKeyLaunchesItsOwnFormFromTheDeliveredCatalog) {
+  const char* keys[] = {"QuotationSummaryReport", "SalesOrderSummary", "QuotationDetailReport", "SalesOrderDetail",
+                        "InvoiceSummary", "ShippingReport", "PartOnOrderReport", "BackOrderbyCustomer",
+                        "BackOrderReport", "BrowStatusDetail", "LndingStatusDetail", "BorowReturnDetail",
+                        "LendingRtnDetail", "BorrowRtnSchedule", "LendReturnSchedule"};
+  for (const char* key : keys) {
+    EXPECT_TRUE(ReportClassRegistered(std::string("T") + key + "Rpt")) << key;
+  }
+  // Through the launcher, with the delivered criteria rows: an invoice is shipped.
+  TDocRowSet doc;
+  doc.No = "I-1";
+  doc.PartyId = company_.CustomerId();
+  doc.PartyName = "C001";
+  doc.Lines = {Item(2, 40)};
+  rows_.Document(TDocKind::Sales, doc);
+  OpenReportByName("ShippingReport", true);
+  ASSERT_EQ(recorder_.Outputs.size(), 1U);
+  EXPECT_EQ(PrintedTexts(recorder_.Outputs.back().Pages, "qrpDBTxtAmount"), (Texts{"", "40.00", "40.00", "40.00"}));
 }
 
 }  // namespace
