@@ -116,7 +116,7 @@ double ufNotReturned(double Qty, double Returned, double Cancelled, double Conve
   return Qty - Returned - Cancelled - Converted;
 }
 
-TLendingStatus ufLendingStatus(TLendingSide Side, TDateTime From, TDateTime To) {
+TLendingStatus ufLendingStatus(TLendingSide Side, TDateTime From, TDateTime To, const std::string& Criteria) {
   const TLendingTables& t = LendingTablesOf(Side);
   const std::set<std::string> items = ReadStockItems();
   TLendingStatus status;
@@ -128,7 +128,17 @@ TLendingStatus ufLendingStatus(TLendingSide Side, TDateTime From, TDateTime To) 
 
   const auto docHeaders =
       ReadLendingHeaders(t.DocHeaders, t.DocHeaderKey, t.DocDate, t.DocNo, t.Party, nullptr);
-  ForEachLendingRow(t.DocLines, {}, [&](TDataSet& Row) {
+  // The criteria choose the period's lines; what was out before the period
+  // counts whatever they say. Without criteria one walk serves both.
+  const auto walks = [&](const char* Table, const std::function<void(TDataSet&, bool, bool)>& Visit) {
+    if (Criteria.empty()) {
+      ForEachLendingRow(Table, {}, [&](TDataSet& Row) { Visit(Row, true, true); });
+      return;
+    }
+    ForEachLendingRow(Table, {}, [&](TDataSet& Row) { Visit(Row, true, false); });
+    ForEachLendingRow(Table, Criteria, [&](TDataSet& Row) { Visit(Row, false, true); });
+  };
+  walks(t.DocLines, [&](TDataSet& Row, bool Previous, bool Period) {
     TLendingStatusLine line = LendingLineOf(Row);
     if (items.count(line.InventId) == 0) return;
     const auto header = docHeaders.find(LendingText(Row, t.DocHeaderKey));
@@ -137,8 +147,8 @@ TLendingStatus ufLendingStatus(TLendingSide Side, TDateTime From, TDateTime To) 
     line.Qty = LendingQty(Row, "QTY");
     line.Cancelled = LendingQty(Row, "QTY_CANCEL");
     if (line.Date < From) {
-      addPrevious(line, line.Qty - line.Cancelled);
-    } else if (line.Date <= To) {
+      if (Previous) addPrevious(line, line.Qty - line.Cancelled);
+    } else if (line.Date <= To && Period) {
       line.DocNo = LendingText(Row, t.DocNo);
       line.Party = header->second.Party;
       status.Lines.push_back(std::move(line));
@@ -150,7 +160,7 @@ TLendingStatus ufLendingStatus(TLendingSide Side, TDateTime From, TDateTime To) 
   const auto readBack = [&](const char* Lines, const char* Headers, bool Conversion) {
     const auto headers =
         ReadLendingHeaders(Headers, t.BackHeaderKey, t.BackDate, t.BackNo, t.Party, nullptr);
-    ForEachLendingRow(Lines, {}, [&](TDataSet& Row) {
+    walks(Lines, [&](TDataSet& Row, bool Previous, bool Period) {
       if (LendingText(Row, t.DocLineKey).empty() || LendingText(Row, "IMPORTED") != t.Imported)
         return;
       TLendingStatusLine line = LendingLineOf(Row);
@@ -158,10 +168,10 @@ TLendingStatus ufLendingStatus(TLendingSide Side, TDateTime From, TDateTime To) 
       line.Date = ufRowDate(Row, t.BackDate);
       const double qty = LendingQty(Row, "QTY");
       if (line.Date < From) {
-        addPrevious(line, -qty);
+        if (Previous) addPrevious(line, -qty);
         return;
       }
-      if (line.Date > To) return;
+      if (line.Date > To || !Period) return;
       line.DocNo = LendingText(Row, t.BackNo);
       const auto header = headers.find(LendingText(Row, t.BackHeaderKey));
       if (header != headers.end()) line.Party = header->second.Party;

@@ -68,7 +68,10 @@ struct TLendingStatus {
 
 // Reads the stock items' (PART_TYPE "I") lines of the company's tables:
 // before From into Previous, From to To (both included) into Lines.
-TLendingStatus ufLendingStatus(TLendingSide Side, TDateTime From, TDateTime To);
+// Criteria, when not empty, filters the period's lines of every line table;
+// the previous balances count every line before the period.
+TLendingStatus ufLendingStatus(TLendingSide Side, TDateTime From, TDateTime To,
+                               const std::string& Criteria = {});
 
 // The printed groups: per item, per warehouse, the previous balance, the
 // period's lines with the running quantity not returned after each, and the

@@ -179,17 +179,17 @@ TOrderReportDef LendingStatusDef(TLendingSide Side) {
           true,
           true,
           true,
-          {{"Key", "Item No. / Warehouse No", 110},
-           {"Name", "Description / Warehouse Name", 150},
+          {{"Key", "Item / Wh No", 100},
+           {"Name", "Description / Wh Name", 135},
            {"Date", "Date", 70},
-           {"DocNo", "Doc. No.", 75},
-           {"DocType", "Doc. Type", 110},
-           {"Party", borrow ? "Vendor" : "Customer", 130},
-           {"Qty", borrow ? "Qty Borrow" : "Qty Lend", 65, true},
-           {"QtyReturn", "Qty Return", 65, true},
-           {"QtyConvert", borrow ? "Qty Receive" : "Qty Invoice", 65, true},
-           {"QtyCancel", "Qty Cancel", 65, true},
-           {"QtyNotRtn", "Qty Not Rtn", 75, true}}};
+           {"DocNo", "Doc. No.", 70},
+           {"DocType", "Doc. Type", 125},
+           {"Party", borrow ? "Vendor" : "Customer", 110},
+           {"Qty", borrow ? "Qty Borrow" : "Qty Lend", 78, true},
+           {"QtyReturn", "Qty Return", 78, true},
+           {"QtyConvert", borrow ? "Qty Receive" : "Qty Invoice", 78, true},
+           {"QtyCancel", "Qty Cancel", 78, true},
+           {"QtyNotRtn", "Qty Not Rtn", 80, true}}};
 }
 
 TOrderReportDef ReturnDetailDef(TLendingSide Side) {
@@ -512,7 +512,7 @@ std::vector<TOrderPrintLine> TLendingStatusReportForm::ufPrintLines() {
         .Set("QtyConvert", ufQuantity(Sums.Converted))
         .Set("QtyCancel", ufQuantity(Sums.Cancelled));
   };
-  for (const TLendingItemGroup& item : ufLendingStatusGroups(ufLendingStatus(side_, FromDate, ToDate))) {
+  for (const TLendingItemGroup& item : ufLendingStatusGroups(ufLendingStatus(side_, FromDate, ToDate, ufCriteriaFilter()))) {
     lines.push_back(TOrderLineBuilder(def, K::Header)
                         .Set("Key", item.PartNo)
                         .Set("Name", item.PartDesc)
@@ -523,7 +523,7 @@ std::vector<TOrderPrintLine> TLendingStatusReportForm::ufPrintLines() {
       lines.push_back(TOrderLineBuilder(def, K::Header)
                           .Set("Key", warehouse.WhNo)
                           .Set("Name", warehouseNames[warehouse.WhhdId])
-                          .Set("Party", ufTranslateText("Previous Not Return"))
+                          .Set("DocType", ufTranslateText("Previous Not Return"))
                           .Set("QtyNotRtn", ufQuantity(warehouse.Previous))
                           .Line());
       TSums sums;

@@ -11,6 +11,7 @@
 #include "../../analysis/forms/analysis_report_fixture.h"
 #include "reporting/forms/print_launcher.h"
 #include "reports/orders/forms/order_reports.h"
+#include "support/forked_process.h"
 #include "support/render_log.h"
 #include "support/temp_dir.h"
 
@@ -75,6 +76,15 @@ class OrderReportFormsTest : public AnalysisReportTest {
     doc.PartyName = "First Vendor";
     doc.Lines.push_back(BorrowLine(WhNo, Qty, {{"PODT_ID", Variant(PodtId)}, {"IMPORTED", Variant("BO")}}));
     rows_.Document(TDocKind::BorrowReturn, doc);
+  }
+  // Saves a borrow document of 7 at MAIN: "saved", or why it failed.
+  std::string SaveBorrow(const char* No, TDateTime Date) {
+    try {
+      Borrow(No, Date, "MAIN", 7);
+      return "saved";
+    } catch (const std::exception& e) {
+      return std::string("failed: ") + e.what();
+    }
   }
   static void StoreMarch(const char* Key) { SetReportValue(Key, "Date", "03/01/2026,03/31/2026"); }
 
@@ -203,8 +213,70 @@ TEST_F(OrderReportFormsTest, BorrowingStatusCarriesEachWarehousesBalance) {
                    std::string("<< ") + fixture::kStockItem + " >>"}));
   EXPECT_EQ(PrintedTexts(model, "qrpDBTxtQtyNotRtn"), (Texts{"", "3", "2", "2", "5", "3", "3", "5"}));
   const std::string pdf = PdfText("status.pdf");
+  // The last figure of each footer line of the PDF: the closing balances.
+  const auto closing = [&pdf](const std::string& Key) {
+    const std::size_t at = pdf.find("<< " + Key + " >>");
+    if (at == std::string::npos) return std::string("<none>");
+    const std::string line = pdf.substr(at, pdf.find('\n', at) - at);
+    return line.substr(line.find_last_of(' ') + 1);
+  };
+  EXPECT_EQ(closing("EAST"), "2");
+  EXPECT_EQ(closing("MAIN"), "3");
+  EXPECT_EQ(closing(fixture::kStockItem), "5");
   EXPECT_NE(pdf.find("Previous Not Return"), std::string::npos);
   SaveAnalysisPreviews(model, "BrowStatusDetail");
+}
+
+TEST_F(OrderReportFormsTest, BorrowingStatusRunsBesideAnEntryThatSavesBorrowDocuments) {
+  StoreMarch("BrowStatusDetail");
+  const std::string main = Borrow("B-1", AnalysisDay(2, 20), "MAIN", 10);
+  GiveBack(main, AnalysisDay(3, 5), "MAIN", 2);
+  ForkedProcess entry([&](StepChannel& Channel) {
+    TCTable lines(nullptr);
+    upOpenCompanyTable(lines, "PODTLB.DB");
+    Channel.Send("open");
+    Channel.Receive();
+    Channel.Send(SaveBorrow("B-9", AnalysisDay(3, 20)));
+    Channel.Receive();
+  });
+  ASSERT_EQ(entry.Receive(), "open");
+  {
+    TBrowStatusDetailRpt report;
+    const TPageModel model = Pages(report);
+    EXPECT_EQ(PrintedTexts(model, "qrpDBTxtQtyNotRtn").back(), "8");
+    // While the report's form exists the other workstation saves a borrow document.
+    EXPECT_EQ(entry.Ask("save"), "saved");
+  }
+  entry.Send("end");
+  EXPECT_EQ(entry.Wait(), 0);
+}
+
+TEST_F(OrderReportFormsTest, TwoProcessesRunningTheScheduleAtOnceGetEqualPages) {
+  StoreMarch("BorrowRtnSchedule");
+  const auto due = [](TDateTime Date) { return TExtraFields{{"EXPECT_DATE", Variant::FromDate(Date)}}; };
+  Borrow("B-1", AnalysisDay(2, 2), "MAIN", 4, {{"QTY_RECE", Variant(1.0)}}, due(AnalysisDay(3, 31)));
+  Borrow("B-2", AnalysisDay(2, 4), "EAST", 6, {}, due(AnalysisDay(3, 12)));
+  const auto pageTexts = [this] {
+    TBorrowRtnScheduleRpt report;
+    const TPageModel model = Pages(report);
+    std::string texts;
+    for (const char* control : {"qrpDBTxtExpectDate", "qrpDBTxtItemNo", "qrpDBTxtDocNo", "qrpDBTxtQtyRtn"}) {
+      for (const std::string& text : PrintedTexts(model, control)) texts += text + "|";
+    }
+    return texts;
+  };
+  ForkedProcess other([&](StepChannel& Channel) {
+    Channel.Receive();
+    Channel.Send(pageTexts());
+    Channel.Receive();
+  });
+  other.Send("run");
+  const std::string mine = pageTexts();
+  const std::string theirs = other.Receive();
+  other.Send("end");
+  EXPECT_EQ(other.Wait(), 0);
+  EXPECT_EQ(theirs, mine);
+  EXPECT_NE(mine.find("B-2"), std::string::npos);
 }
 
 TEST_F(OrderReportFormsTest, ReturnDetailTestsThePeriodPerLineAndCountsWhatIsNotBack) {

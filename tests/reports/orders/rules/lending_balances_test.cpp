@@ -113,6 +113,29 @@ TEST_F(LendingBalancesTest, StatusCarriesEachWarehousesPreviousBalanceIntoTheRun
   EXPECT_DOUBLE_EQ(groups[0].Closing, 5);
 }
 
+TEST_F(LendingBalancesTest, CriteriaChooseThePeriodsLinesButNotWhatWasOutBefore) {
+  WriteBorrowings();
+  GiveBack(TDocKind::BorrowReturn, "", EncodeDate(2026, 3, 8), "MAIN", 1);  // names no line
+  // Every earlier line has a quantity of 3 or more: the criteria leave them
+  // out, yet they still make up the previous balances.
+  const std::vector<TLendingItemGroup> groups =
+      ufLendingStatusGroups(ufLendingStatus(TLendingSide::Borrowing, kMarchFrom, kMarchTo, "QTY < 3"));
+  ASSERT_EQ(groups.size(), 1U);
+  ASSERT_EQ(groups[0].Warehouses.size(), 2U);
+  EXPECT_DOUBLE_EQ(groups[0].Warehouses[0].Previous, 3);
+  EXPECT_DOUBLE_EQ(groups[0].Warehouses[0].Closing, 2);
+  EXPECT_DOUBLE_EQ(groups[0].Warehouses[1].Previous, 5);
+  EXPECT_DOUBLE_EQ(groups[0].Warehouses[1].Closing, 3);
+
+  // A criterion that leaves one warehouse's lines out prints only the other.
+  const std::vector<TLendingItemGroup> east = ufLendingStatusGroups(
+      ufLendingStatus(TLendingSide::Borrowing, kMarchFrom, kMarchTo, "WH_NO = 'EAST'"));
+  ASSERT_EQ(east.size(), 1U);
+  ASSERT_EQ(east[0].Warehouses.size(), 1U);
+  EXPECT_EQ(east[0].Warehouses[0].WhNo, "EAST");
+  EXPECT_DOUBLE_EQ(east[0].Closing, 2);
+}
+
 TEST_F(LendingBalancesTest, PeriodBoundsCancelsAndConversionsMoveTheBalances) {
   // On the from date: in the period; the day before: previous. A conversion
   // into purchasing in the period lowers the running balance like a return.
