@@ -28,6 +28,7 @@
 #include "shell/shell_fixture.h"
 #include "support/render_log.h"
 #include "reports/statements/forms/customer_statements.h"
+#include "reports/orders/forms/order_reports.h"
 
 namespace norvik::test {
 namespace {
@@ -61,6 +62,7 @@ class DeliveredCatalogTest : public AnalysisReportTest {
     upRegisterBankReports();
     upRegisterCustomerStatements();
     upRegisterPaymentReports();
+    upRegisterOrderReports();
   }
   ~DeliveredCatalogTest() override {
     if (!catalog_.isNull()) catalog_->CloseNow();
