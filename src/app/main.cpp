@@ -28,6 +28,7 @@
 #include "shell/shell_services.h"
 #include "reports/documents/forms/document_forms.h"
 #include "reports/analysis/forms/analysis_reports.h"
+#include "reports/orders/forms/order_reports.h"
 #include "reports/checks/check_management_report.h"
 #include "reports/bank/forms/bank_reconciliation_report.h"
 #include "reports/statements/forms/customer_statements.h"
@@ -105,5 +106,6 @@ int main(int argc, char** argv) {
   norvik::upRegisterBalanceGraphs(norvik::ufTranslateText);
   norvik::upRegisterRankingGraphs();
   norvik::upRegisterItemGraphs();
+  norvik::upRegisterOrderReports();
   return norvik::RunProgram(options, services);
 }

@@ -30,6 +30,7 @@
 #include "reports/statements/forms/customer_statements.h"
 #include "reports/inventory/forms/stock_reports.h"
 #include "reports/inventory/forms/inventory_lists_reports.h"
+#include "reports/orders/forms/order_reports.h"
 
 namespace norvik::test {
 namespace {
@@ -65,6 +66,7 @@ class DeliveredCatalogTest : public AnalysisReportTest {
     upRegisterPaymentReports();
     upRegisterStockReports();
     upRegisterInventoryListReports();
+    upRegisterOrderReports();
   }
   ~DeliveredCatalogTest() override {
     if (!catalog_.isNull()) catalog_->CloseNow();

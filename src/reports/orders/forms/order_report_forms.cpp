@@ -1,0 +1,688 @@
+#include "reports/orders/forms/order_report_forms.h"
+
+#include <algorithm>
+#include <map>
+
+#include "common/forms/dictionary.h"
+#include "common/program_settings.h"
+#include "engine/query/dataset/tessel_query.h"
+#include "reports/analysis/analysis_formats.h"
+#include "reports/orders/company_rows.h"
+#include "reports/orders/order_lists.h"
+#include "reporting/criteria_store.h"
+
+namespace norvik {
+
+namespace {
+
+using K = TOrderLineKind;
+
+bool MultipleCurrency() { return ProgramSettings().gMultipleCurrency; }
+
+std::string TaxRateText(double Rate, const TReportFormats& Formats) {
+  return ufValueText(TValueFormat::Number2, Rate, Formats);
+}
+std::string CurrencySumText(Currency Sum, const TReportFormats& Formats) {
+  return ufValueText(TValueFormat::Currency, Sum, Formats);
+}
+
+// ---- Definitions -----------------------------------------------------------------------------
+
+TOrderReportDef OrderSummaryDef(TOrderDocType Type) {
+  const bool quote = Type == TOrderDocType::Quotation;
+  return {quote ? "QuotationSummaryReport" : "SalesOrderSummary",
+          quote ? "Quotation Summary Report" : "Sales Order Summary",
+          "qrpLblReportTitle",
+          true,
+          true,
+          true,
+          {{"Date", "Date", 75},
+           {"No", quote ? "Quote No." : "SO No.", 80},
+           {"Customer", "Customer", 190},
+           {"Subtotal", "Subtotal", 100, true},
+           {"Discount", "Discount", 90, true},
+           {"Charges", "Charges", 90, true},
+           {"TaxRate", "Tax Rate", 60, true},
+           {"TaxAmt", "Tax Amt", 90, true},
+           {"Curr", " Curr", 45},
+           {"Amount", "Amount", 110, true}}};
+}
+
+TOrderReportDef OrderDetailDef(TOrderDocType Type) {
+  const bool quote = Type == TOrderDocType::Quotation;
+  return {quote ? "QuotationDetailReport" : "SalesOrderDetail",
+          quote ? "Quotation Detail Report" : "Sales Order Detail",
+          "qrpLblFormInventoryList",
+          true,
+          true,
+          !quote,
+          {{"Date", "Date", 75},
+           {"No", quote ? "Quote No." : "SO No.", 80},
+           {"Customer", "Customer", 160},
+           {"ItemNo", "Item No.", 100},
+           {"Description", "Description", 180},
+           {"Quantity", "Quantity", 75, true},
+           {"Curr", " Curr", 45},
+           {"UnitPrice", "Unit Price", 90, true},
+           {"Amount", "Amount", 110, true}}};
+}
+
+const TOrderReportDef& InvoiceSummaryDef() {
+  static const TOrderReportDef def{"InvoiceSummary",
+                                   "Invoice Summary",
+                                   "qrpLblReportTitle",
+                                   true,
+                                   false,
+                                   false,
+                                   {{"Customer", "Customer", 170},
+                                    {"InvoiceNo", "Invoice No.", 80},
+                                    {"Date", "Date", 75},
+                                    {"Subtotal", "Subtotal", 95, true},
+                                    {"Discount", "Discount", 85, true},
+                                    {"ChargesDesc", "Charges Description", 120},
+                                    {"Charges", "Charges", 85, true},
+                                    {"TaxRate", "Tax Rate", 55, true},
+                                    {"TaxAmt", "Tax Amt", 85, true},
+                                    {"Amount", "Amount", 100, true}}};
+  return def;
+}
+
+const TOrderReportDef& ShippingDef() {
+  static const TOrderReportDef def{"ShippingReport",
+                                   "Shipping Report",
+                                   "qrpLblReportTitle",
+                                   true,
+                                   false,
+                                   false,
+                                   {{"InvoiceNo", "Invoice No.", 80},
+                                    {"ShipDate", "Ship Date", 75},
+                                    {"SoNo", "SO No.", 80},
+                                    {"ItemNo", "Item No.", 100},
+                                    {"Description", "Description", 190},
+                                    {"UM", "U/M", 45},
+                                    {"ShipQty", "Ship Qty", 75, true},
+                                    {"Curr", "Curr", 45},
+                                    {"UnitPrice", "Unit Price", 90, true},
+                                    {"Amount", "Amount", 110, true}}};
+  return def;
+}
+
+const TOrderReportDef& PartOnOrderDef() {
+  static const TOrderReportDef def{"PartOnOrderReport",
+                                   "Open Order by Items Report",
+                                   "qrpLblReportTitle",
+                                   true,
+                                   false,
+                                   false,
+                                   {{"ItemNo", "Item No.", 85},
+                                    {"Description", "Description", 130},
+                                    {"OnHand", "On Hand", 60, true},
+                                    {"OnOrder", "On Order", 60, true},
+                                    {"SoNo", "SO No.", 65},
+                                    {"Customer", "Customer", 120},
+                                    {"OrderDate", "Order Date", 70},
+                                    {"ReqDate", "Req Date", 70},
+                                    {"OrderQty", "Order Qty", 60, true},
+                                    {"ShipQty", "Ship Qty", 60, true},
+                                    {"Price", "Price", 65, true},
+                                    {"Curr", "Curr", 40},
+                                    {"Amount", "Amount", 85, true},
+                                    {"Mark", "", 20}}};
+  return def;
+}
+
+TOrderReportDef BackOrderDef(TBackOrderGrouping Grouping) {
+  if (Grouping == TBackOrderGrouping::ByCustomer) {
+    return {"BackOrderbyCustomer",
+            "Back Order by Customer",
+            "qrpLblReportTitle",
+            true,
+            false,
+            true,
+            {{"CustomerNo", "Customer No.", 80},
+             {"Customer", "Customer", 140},
+             {"OrderNo", "Order No.", 70},
+             {"OrderDate", "Order Date", 70},
+             {"ReqDate", "Req Date", 70},
+             {"ItemNo", "Item No.", 90},
+             {"Description", "Description", 140},
+             {"OrderQty", "Order Qty", 60, true},
+             {"ShipQty", "Ship Qty", 60, true},
+             {"BOQty", "B.O. Qty", 60, true},
+             {"Curr", "Curr", 60},
+             {"BOAmount", "B.O. Amount", 95, true}}};
+  }
+  return {"BackOrderReport",
+          "Back Order by Order Number",
+          "qrpLblReportTitle",
+          true,
+          false,
+          true,
+          {{"OrderNo", "Order No.", 80},
+           {"Customer", "Customer", 150},
+           {"ReqDate", "Req Date", 70},
+           {"ItemNo", "Item No.", 90},
+           {"Description", "Description", 160},
+           {"UM", "U/M", 45},
+           {"OrderQty", "Order Qty", 60, true},
+           {"ShipQty", "Ship Qty", 60, true},
+           {"BOQty", "B.O. Qty", 60, true},
+           {"Curr", "Curr", 60},
+           {"BOAmount", "B.O. Amount", 95, true}}};
+}
+
+TOrderReportDef LendingStatusDef(TLendingSide Side) {
+  const bool borrow = Side == TLendingSide::Borrowing;
+  return {borrow ? "BrowStatusDetail" : "LndingStatusDetail",
+          borrow ? "Borrow Status Detail by Item" : "Lending Status Detail by Item",
+          "qrpLblReportTitle",
+          true,
+          true,
+          true,
+          {{"Key", "Item / Wh No", 100},
+           {"Name", "Description / Wh Name", 135},
+           {"Date", "Date", 70},
+           {"DocNo", "Doc. No.", 70},
+           {"DocType", "Doc. Type", 125},
+           {"Party", borrow ? "Vendor" : "Customer", 110},
+           {"Qty", borrow ? "Qty Borrow" : "Qty Lend", 78, true},
+           {"QtyReturn", "Qty Return", 78, true},
+           {"QtyConvert", borrow ? "Qty Receive" : "Qty Invoice", 78, true},
+           {"QtyCancel", "Qty Cancel", 78, true},
+           {"QtyNotRtn", "Qty Not Rtn", 80, true}}};
+}
+
+TOrderReportDef ReturnDetailDef(TLendingSide Side) {
+  const bool borrow = Side == TLendingSide::Borrowing;
+  return {borrow ? "BorowReturnDetail" : "LendingRtnDetail",
+          borrow ? "Borrow Return Detail by Item" : "Lending Return Detail by Item",
+          "qrpLblReportTitle",
+          true,
+          true,
+          true,
+          {{"ItemNo", "Item No.", 100},
+           {"Description", "Description", 150},
+           {"Unit", "Unit", 45},
+           {"WhNo", "Warehouse No", 80},
+           {"Date", "Date", 70},
+           {"DocNo", "Doc. No.", 75},
+           {"Party", borrow ? "Vendor" : "Customer", 140},
+           {"Staff", "Staff", 110},
+           {"Qty", borrow ? "Qty Borrow" : "Qty Lend", 70, true},
+           {"QtyReturn", "Qty Return", 70, true},
+           {"QtyNotRtn", "Qty Not Rtn", 75, true}}};
+}
+
+TOrderReportDef ReturnScheduleDef(TLendingSide Side) {
+  const bool borrow = Side == TLendingSide::Borrowing;
+  return {borrow ? "BorrowRtnSchedule" : "LendReturnSchedule",
+          borrow ? "Borrow Return Schedule" : "Lending Return Schedule",
+          "qrpLblReportTitle",
+          true,
+          true,
+          true,
+          {{"ExpectDate", "Expect Return Date", 110},
+           {"ItemNo", "Item No.", 100},
+           {"Description", "Description", 150},
+           {"Unit", "Unit", 45},
+           {"WhNo", "Warehouse No", 80},
+           {"DocNo", "Doc. No.", 75},
+           {"Date", "Date", 70},
+           {"Party", borrow ? "Vendor" : "Customer", 140},
+           {"Staff", "Staff", 110},
+           {"QtyRtn", "Qty Not Return", 85, true}}};
+}
+
+// The key of a group footer: "<< " Key " >>" as the reports frame it.
+std::string KeyMark(const std::string& Key, int Blanks) { return ufKeyMarkText(Key, Blanks); }
+
+}  // namespace
+
+// ---- Quotation and sales-order summaries -----------------------------------------------------
+
+TOrderSummaryReportForm::TOrderSummaryReportForm(TComponent* AOwner, TOrderDocType Type)
+    : TOrderReportForm(AOwner, OrderSummaryDef(Type)), type_(Type) {}
+
+std::vector<TOrderPrintLine> TOrderSummaryReportForm::ufPrintLines() {
+  const TOrderReportDef def = OrderSummaryDef(type_);
+  const TOrderSummary summary = ufOrderSummary(type_, ufSwitches(), ufCriteriaFilter());
+  std::vector<TOrderPrintLine> lines;
+  const bool multiple = MultipleCurrency();
+  for (const TOrderSummaryRow& row : summary.Rows) {
+    lines.push_back(TOrderLineBuilder(def, K::Line)
+                        .Set("Date", ufDate(row.Date))
+                        .Set("No", row.No)
+                        .Set("Customer", row.Customer)
+                        .Set("Subtotal", ufAmount(row.Figures.SubTotal))
+                        .Set("Discount", ufAmount(row.Figures.Discount))
+                        .Set("Charges", ufAmount(row.Figures.Charges))
+                        .Set("TaxRate", TaxRateText(row.TaxRate, Formats()))
+                        .Set("TaxAmt", ufAmount(row.Figures.Tax))
+                        .Set("Curr", multiple ? row.CurId : std::string())
+                        .Set("Amount", ufAmount(row.Figures.Amount))
+                        .Line());
+  }
+  if (!lines.empty()) {
+    lines.push_back(TOrderLineBuilder(def, K::Total)
+                        .Set("Customer", ufTotalInHome())
+                        .Set("Subtotal", CurrencySumText(summary.Sums.SubTotal, Formats()))
+                        .Set("Discount", CurrencySumText(summary.Sums.Discount, Formats()))
+                        .Set("Charges", CurrencySumText(summary.Sums.Charges, Formats()))
+                        .Set("TaxAmt", CurrencySumText(summary.Sums.Tax, Formats()))
+                        .Set("Amount", CurrencySumText(summary.Sums.Amount, Formats()))
+                        .Line());
+  }
+  return lines;
+}
+
+// ---- Quotation and sales-order details --------------------------------------------------------
+
+TOrderDetailReportForm::TOrderDetailReportForm(TComponent* AOwner, TOrderDocType Type)
+    : TOrderReportForm(AOwner, OrderDetailDef(Type)), type_(Type) {}
+
+std::vector<TOrderPrintLine> TOrderDetailReportForm::ufPrintLines() {
+  const TOrderReportDef def = OrderDetailDef(type_);
+  const TOrderDetail detail = ufOrderDetail(type_, ufSwitches(), ufCriteriaFilter());
+  std::vector<TOrderPrintLine> lines;
+  const bool multiple = MultipleCurrency();
+  for (const TOrderDetailRow& row : detail.Rows) {
+    TOrderLineBuilder line(def, K::Line);
+    if (row.FirstOfDocument) {
+      line.Set("Date", ufDate(row.Date)).Set("No", row.No).Set("Customer", row.Customer);
+      if (multiple) line.Set("Curr", row.CurId);
+    }
+    lines.push_back(line.Set("ItemNo", row.PartNo)
+                        .Set("Description", row.PartDesc)
+                        .Set("Quantity", ufQuantity(row.Qty))
+                        .Set("UnitPrice", ufUnitPrice(row.UnitPrice))
+                        .Set("Amount", ufAmount(row.Amount))
+                        .Line());
+  }
+  if (!lines.empty()) {
+    lines.push_back(TOrderLineBuilder(def, K::Total)
+                        .Set("UnitPrice", ufTotalInHome())
+                        .Set("Amount", CurrencySumText(detail.Sum, Formats()))
+                        .Line());
+  }
+  return lines;
+}
+
+// ---- Invoice summary --------------------------------------------------------------------------
+
+TInvoiceSummaryRpt::TInvoiceSummaryRpt(TComponent* AOwner) : TOrderReportForm(AOwner, InvoiceSummaryDef()) {}
+
+std::vector<TOrderPrintLine> TInvoiceSummaryRpt::ufPrintLines() {
+  const TOrderReportDef& def = InvoiceSummaryDef();
+  const TInvoiceSummary summary = ufInvoiceSummary(Formats().CurrencyDecimals, ufCriteriaFilter());
+  std::vector<TOrderPrintLine> lines;
+  for (const TInvoiceSummaryRow& row : summary.Rows) {
+    lines.push_back(TOrderLineBuilder(def, K::Line)
+                        .Set("Customer", row.Customer)
+                        .Set("InvoiceNo", row.InvoNo)
+                        .Set("Date", ufDate(row.Date))
+                        .Set("Subtotal", ufAmount(row.Figures.SubTotal))
+                        .Set("Discount", ufAmount(row.Figures.Discount))
+                        .Set("ChargesDesc", row.ChargesDesc)
+                        .Set("Charges", ufAmount(row.Figures.Charges))
+                        .Set("TaxRate", TaxRateText(row.TaxRate, Formats()))
+                        .Set("TaxAmt", ufAmount(row.Figures.Tax))
+                        .Set("Amount", ufAmount(row.Figures.Amount))
+                        .Line());
+  }
+  if (!lines.empty()) {
+    lines.push_back(TOrderLineBuilder(def, K::Total)
+                        .Set("Date", ufTranslateText("Total"))
+                        .Set("Subtotal", CurrencySumText(summary.Sums.SubTotal, Formats()))
+                        .Set("Discount", CurrencySumText(summary.Sums.Discount, Formats()))
+                        .Set("Charges", CurrencySumText(summary.Sums.Charges, Formats()))
+                        // The tax sum: currency format when positive, number format when negative.
+                        .Set("TaxAmt", ufValueText(TValueFormat::Total, summary.Sums.Tax, Formats()))
+                        .Set("Amount", CurrencySumText(summary.Sums.Amount, Formats()))
+                        .Line());
+  }
+  return lines;
+}
+
+// ---- Shipping ---------------------------------------------------------------------------------
+
+TShippingReportRpt::TShippingReportRpt(TComponent* AOwner) : TOrderReportForm(AOwner, ShippingDef()) {}
+
+std::vector<TOrderPrintLine> TShippingReportRpt::ufPrintLines() {
+  const TOrderReportDef& def = ShippingDef();
+  const bool multiple = MultipleCurrency();
+  const TShippingReport report = ufShippingReport(multiple, ufCriteriaFilter());
+  std::vector<TOrderPrintLine> lines;
+  for (const TShippingGroup& group : report.Groups) {
+    lines.push_back(TOrderLineBuilder(def, K::Header).Set("InvoiceNo", group.Customer).Line());
+    for (const TShippingLine& row : group.Lines) {
+      lines.push_back(TOrderLineBuilder(def, K::Line)
+                          .Set("InvoiceNo", row.InvoNo)
+                          .Set("ShipDate", ufDate(row.ShipDate))
+                          .Set("SoNo", row.SoNo)
+                          .Set("ItemNo", row.PartNo)
+                          .Set("Description", row.PartDesc)
+                          .Set("UM", row.UnitMeas)
+                          .Set("ShipQty", ufQuantity(row.Qty))
+                          .Set("Curr", multiple ? row.CurId : std::string())
+                          .Set("UnitPrice", ufUnitPrice(row.UnitPrice))
+                          .Set("Amount", ufAmount(row.Amount.Printed))
+                          .Line());
+    }
+    lines.push_back(TOrderLineBuilder(def, K::Total)
+                        .Set("Description", KeyMark(group.Customer, 1))
+                        .Set("Curr", ufTranslateText("Total"))
+                        .Set("UnitPrice", multiple ? group.LastCurrency : std::string())
+                        .Set("Amount", ufAmount(group.Total))
+                        .Line());
+  }
+  if (!lines.empty()) {
+    lines.push_back(TOrderLineBuilder(def, K::Total)
+                        .Set("ShipQty", ufTranslateText("Grand Total"))
+                        .Set("UnitPrice", ProgramSettings().gHomeCurrency)
+                        .Set("Amount", ufNumberText(report.GrandTotal, Formats()))
+                        .Line());
+  }
+  return lines;
+}
+
+// ---- Open orders by item ----------------------------------------------------------------------
+
+TPartOnOrderReportRpt::TPartOnOrderReportRpt(TComponent* AOwner) : TOrderReportForm(AOwner, PartOnOrderDef()) {}
+
+std::vector<TOrderPrintLine> TPartOnOrderReportRpt::ufPrintLines() {
+  const TOrderReportDef& def = PartOnOrderDef();
+  std::vector<TOrderPrintLine> lines;
+  for (const TOpenOrderItem& item : ufOpenOrdersByItem(ufSwitches(), ufCriteriaFilter())) {
+    lines.push_back(TOrderLineBuilder(def, K::Header)
+                        .Set("ItemNo", item.PartNo)
+                        .Set("Description", item.PartDesc)
+                        .Set("OnHand", ufQuantity(item.OnHand))
+                        .Set("OnOrder", ufQuantity(item.OnOrder))
+                        .Line());
+    for (const TOpenOrderLine& row : item.Lines) {
+      lines.push_back(TOrderLineBuilder(def, K::Line)
+                          .Set("SoNo", row.SoNo)
+                          .Set("Customer", row.Customer)
+                          .Set("OrderDate", ufDate(row.SoDate))
+                          .Set("ReqDate", ufDate(row.ExpectDate))
+                          .Set("OrderQty", ufQuantity(row.Qty))
+                          .Set("ShipQty", ufQuantity(row.QtyShip))
+                          .Set("Price", ufUnitPrice(row.UnitPrice))
+                          .Set("Curr", row.CurId)
+                          .Set("Amount", ufAmount(row.Amount.Printed))
+                          .Set("Mark", row.Mark)
+                          .Line());
+    }
+    lines.push_back(TOrderLineBuilder(def, K::Total)
+                        .Set("Description", KeyMark(item.PartNo, 1))
+                        .Set("Price", ufTotalInHome())
+                        .Set("Amount", ufAmount(item.Total))
+                        .Line());
+  }
+  return lines;
+}
+
+// ---- Back orders ------------------------------------------------------------------------------
+
+TBackOrderReportForm::TBackOrderReportForm(TComponent* AOwner, TBackOrderGrouping Grouping)
+    : TOrderReportForm(AOwner, BackOrderDef(Grouping)), grouping_(Grouping) {}
+
+std::vector<TOrderPrintLine> TBackOrderReportForm::ufPrintLines() {
+  const TOrderReportDef def = BackOrderDef(grouping_);
+  const bool byCustomer = grouping_ == TBackOrderGrouping::ByCustomer;
+  TTesselQuery query(nullptr);
+  query.SetDatabaseName(kCompanyDatabase);
+  for (const std::string& line : ufBackOrderSql(grouping_)) query.SQL().Add(line);
+  upApplyCriteria(query);
+  upOpenData(query);
+
+  const TCurrencySwitches switches = ufSwitches();
+  const bool multiple = MultipleCurrency();
+  std::vector<TOrderPrintLine> lines;
+  std::string groupKey;
+  bool inGroup = false;
+  double groupTotal = 0;
+  const auto closeGroup = [&] {
+    if (!inGroup) return;
+    // The back-order amounts print with the amount decimals.
+    lines.push_back(TOrderLineBuilder(def, K::Total)
+                        .Set("Customer", KeyMark(groupKey, 2))
+                        .Set("Curr", ufTotalInHome())
+                        .Set("BOAmount", ufAmount(groupTotal))
+                        .Line());
+    groupTotal = 0;
+  };
+  for (query.First(); !query.Eof(); query.Next()) {
+    // By customer the group is the customer's number: two customers of one
+    // name keep their own groups.
+    const std::string key = ufRowText(query, byCustomer ? "CUST_NO" : "SO_NO");
+    if (!inGroup || key != groupKey) {
+      closeGroup();
+      groupKey = key;
+      inGroup = true;
+      lines.push_back(TOrderLineBuilder(def, K::Header)
+                          .Set(byCustomer ? "CustomerNo" : "OrderNo", key)
+                          .Set("Customer", ufRowText(query, "CUST_NAME"))
+                          .Line());
+    }
+    const double qty = ufRowFloat(query, "QTY");
+    const double ship = ufRowFloat(query, "QTY_SHIP");
+    const TBackOrder backOrder = ufBackOrder(qty, ship, ufRowFloat(query, "QTY_CANCEL"),
+                                             ufRowFloat(query, "UNIT_PRICE"), ufRowRate(query, "RATE_FR"),
+                                             ufRowFloat(query, "RATE_TO"), switches);
+    groupTotal += backOrder.Amount.Counted;
+    TOrderLineBuilder line(def, K::Line);
+    if (byCustomer) {
+      line.Set("OrderNo", ufRowText(query, "SO_NO")).Set("OrderDate", ufDate(ufRowDate(query, "SO_DATE")));
+    } else {
+      line.Set("UM", ufRowText(query, "UNIT_MEAS"));
+    }
+    lines.push_back(line.Set("ReqDate", ufDate(ufRowDate(query, "EXPECT_DATE")))
+                        .Set("ItemNo", ufRowText(query, "PART_NO"))
+                        .Set("Description", ufRowText(query, "PART_DESC"))
+                        .Set("OrderQty", ufQuantity(qty))
+                        .Set("ShipQty", ufQuantity(ship))
+                        .Set("BOQty", ufQuantity(backOrder.Quantity))
+                        .Set("Curr", multiple ? ufRowText(query, "CUR_ID") : std::string())
+                        .Set("BOAmount", ufAmount(backOrder.Amount.Printed))
+                        .Line());
+  }
+  closeGroup();
+  return lines;
+}
+
+// ---- Borrowing and lending status ------------------------------------------------------------
+
+TLendingStatusReportForm::TLendingStatusReportForm(TComponent* AOwner, TLendingSide Side)
+    : TOrderReportForm(AOwner, LendingStatusDef(Side)), side_(Side) {}
+
+std::vector<TOrderPrintLine> TLendingStatusReportForm::ufPrintLines() {
+  const TOrderReportDef def = LendingStatusDef(side_);
+  std::map<std::string, std::string> warehouseNames;
+  upForEachCompanyRow({"WHHD.DB", {}, {}}, [&](TDataSet& Row) {
+    warehouseNames[ufRowText(Row, "WHHD_ID")] = ufRowText(Row, "WH_DESC");
+  });
+  std::vector<TOrderPrintLine> lines;
+  struct TSums {
+    double Qty = 0, Returned = 0, Converted = 0, Cancelled = 0;
+  };
+  const auto sumCells = [this](TOrderLineBuilder& Line, const TSums& Sums) -> TOrderLineBuilder& {
+    return Line.Set("Qty", ufQuantity(Sums.Qty))
+        .Set("QtyReturn", ufQuantity(Sums.Returned))
+        .Set("QtyConvert", ufQuantity(Sums.Converted))
+        .Set("QtyCancel", ufQuantity(Sums.Cancelled));
+  };
+  for (const TLendingItemGroup& item : ufLendingStatusGroups(ufLendingStatus(side_, FromDate, ToDate, ufCriteriaFilter()))) {
+    lines.push_back(TOrderLineBuilder(def, K::Header)
+                        .Set("Key", item.PartNo)
+                        .Set("Name", item.PartDesc)
+                        .Set("Date", item.UnitMeas)
+                        .Line());
+    TSums itemSums;
+    for (const TLendingWarehouseGroup& warehouse : item.Warehouses) {
+      lines.push_back(TOrderLineBuilder(def, K::Header)
+                          .Set("Key", warehouse.WhNo)
+                          .Set("Name", warehouseNames[warehouse.WhhdId])
+                          .Set("DocType", ufTranslateText("Previous Not Return"))
+                          .Set("QtyNotRtn", ufQuantity(warehouse.Previous))
+                          .Line());
+      TSums sums;
+      for (const TLendingStatusRow& row : warehouse.Rows) {
+        const TLendingStatusLine& l = row.Line;
+        sums.Qty += l.Qty;
+        sums.Returned += l.Returned;
+        sums.Converted += l.Converted;
+        sums.Cancelled += l.Cancelled;
+        lines.push_back(TOrderLineBuilder(def, K::Line)
+                            .Set("Date", ufDate(l.Date))
+                            .Set("DocNo", l.DocNo)
+                            .Set("DocType", ufTranslateText(ufLendingDocTypeName(l.DocType)))
+                            .Set("Party", l.Party)
+                            .Set("Qty", ufQuantity(l.Qty))
+                            .Set("QtyReturn", ufQuantity(l.Returned))
+                            .Set("QtyConvert", ufQuantity(l.Converted))
+                            .Set("QtyCancel", ufQuantity(l.Cancelled))
+                            .Set("QtyNotRtn", ufQuantityOrZero(row.NotReturned))
+                            .Line());
+      }
+      TOrderLineBuilder footer(def, K::Total);
+      lines.push_back(sumCells(footer.Set("Key", KeyMark(warehouse.WhNo, 1)), sums)
+                          .Set("QtyNotRtn", ufQuantityOrZero(warehouse.Closing))
+                          .Line());
+      itemSums.Qty += sums.Qty;
+      itemSums.Returned += sums.Returned;
+      itemSums.Converted += sums.Converted;
+      itemSums.Cancelled += sums.Cancelled;
+    }
+    TOrderLineBuilder footer(def, K::Total);
+    lines.push_back(sumCells(footer.Set("Key", KeyMark(item.PartNo, 1)), itemSums)
+                        .Set("QtyNotRtn", ufQuantityOrZero(item.Closing))
+                        .Line());
+  }
+  return lines;
+}
+
+// ---- Return detail ----------------------------------------------------------------------------
+
+TReturnDetailReportForm::TReturnDetailReportForm(TComponent* AOwner, TLendingSide Side)
+    : TOrderReportForm(AOwner, ReturnDetailDef(Side)), side_(Side) {}
+
+namespace {
+
+std::map<std::string, std::string> StaffNames() {
+  std::map<std::string, std::string> names;
+  upForEachCompanyRow({"SALESMAN.DB", {}, {}},
+                      [&](TDataSet& Row) { names[ufRowText(Row, "SALE_ID")] = ufRowText(Row, "SALE_NAME"); });
+  return names;
+}
+
+}  // namespace
+
+std::vector<TOrderPrintLine> TReturnDetailReportForm::ufPrintLines() {
+  const TOrderReportDef def = ReturnDetailDef(side_);
+  const bool borrow = side_ == TLendingSide::Borrowing;
+  TTesselQuery query(nullptr);
+  query.SetDatabaseName(kCompanyDatabase);
+  for (const std::string& line : ufReturnDetailSql(side_)) query.SQL().Add(line);
+  upApplyCriteria(query);
+  upApplyOrder(query);
+  upOpenData(query);
+  std::map<std::string, std::string> staff = StaffNames();
+
+  std::vector<TOrderPrintLine> lines;
+  std::string item;
+  bool inGroup = false;
+  double qtySum = 0, returnedSum = 0, notReturnedSum = 0;
+  const auto closeGroup = [&] {
+    if (!inGroup) return;
+    lines.push_back(TOrderLineBuilder(def, K::Total)
+                        .Set("ItemNo", KeyMark(item, 2))
+                        .Set("Qty", ufQuantityOrZero(qtySum))
+                        .Set("QtyReturn", ufQuantityOrZero(returnedSum))
+                        .Set("QtyNotRtn", ufQuantityOrZero(notReturnedSum))
+                        .Line());
+    qtySum = returnedSum = notReturnedSum = 0;
+  };
+  for (query.First(); !query.Eof(); query.Next()) {
+    // The period is tested on each line's document date.
+    const TDateTime date = ufRowDate(query, borrow ? "PO_DATE" : "SO_DATE");
+    if (date < FromDate || date > ToDate) continue;
+    const std::string partNo = ufRowText(query, "PART_NO");
+    if (!inGroup || partNo != item) {
+      closeGroup();
+      item = partNo;
+      inGroup = true;
+      lines.push_back(TOrderLineBuilder(def, K::Header)
+                          .Set("ItemNo", partNo)
+                          .Set("Description", ufRowText(query, "PART_DESC"))
+                          .Set("Unit", ufRowText(query, "UNIT_MEAS"))
+                          .Line());
+    }
+    const double qty = ufRowFloat(query, "QTY");
+    const double returned = ufRowFloat(query, borrow ? "QTY_RECE" : "QTY_SHIP");
+    const double notReturned =
+        ufNotReturned(qty, returned, ufRowFloat(query, "QTY_CANCEL"), ufRowFloat(query, "QTY_INVO"));
+    qtySum += qty;
+    returnedSum += returned;
+    notReturnedSum += notReturned;
+    lines.push_back(TOrderLineBuilder(def, K::Line)
+                        .Set("WhNo", ufRowText(query, "WH_NO"))
+                        .Set("Date", ufDate(date))
+                        .Set("DocNo", ufRowText(query, borrow ? "PO_NO" : "SO_NO"))
+                        .Set("Party", ufRowText(query, borrow ? "VEND_NAME" : "CUST_NAME"))
+                        .Set("Staff", staff[ufRowText(query, borrow ? "PURC_ID" : "SALE_ID")])
+                        .Set("Qty", ufQuantityOrZero(qty))
+                        .Set("QtyReturn", ufQuantityOrZero(returned))
+                        .Set("QtyNotRtn", ufQuantityOrZero(notReturned))
+                        .Line());
+  }
+  closeGroup();
+  return lines;
+}
+
+// ---- Return schedule --------------------------------------------------------------------------
+
+TReturnScheduleReportForm::TReturnScheduleReportForm(TComponent* AOwner, TLendingSide Side)
+    : TOrderReportForm(AOwner, ReturnScheduleDef(Side)), side_(Side) {}
+
+std::vector<TOrderPrintLine> TReturnScheduleReportForm::ufPrintLines() {
+  const TOrderReportDef def = ReturnScheduleDef(side_);
+  std::vector<TReturnScheduleRow> rows = ufReturnSchedule(side_, FromDate, ToDate, ufCriteriaFilter());
+  // By expected date, then by item as the rules list them.
+  std::stable_sort(rows.begin(), rows.end(), [](const TReturnScheduleRow& A, const TReturnScheduleRow& B) {
+    return A.ExpectDate < B.ExpectDate;
+  });
+  std::vector<TOrderPrintLine> lines;
+  for (std::size_t i = 0; i < rows.size();) {
+    const TDateTime date = rows[i].ExpectDate;
+    lines.push_back(TOrderLineBuilder(def, K::Header).Set("ExpectDate", ufDate(date)).Line());
+    while (i < rows.size() && rows[i].ExpectDate == date) {
+      const std::string partNo = rows[i].PartNo;
+      lines.push_back(TOrderLineBuilder(def, K::Header)
+                          .Set("ItemNo", partNo)
+                          .Set("Description", rows[i].PartDesc)
+                          .Set("Unit", rows[i].UnitMeas)
+                          .Line());
+      double total = 0;
+      for (; i < rows.size() && rows[i].ExpectDate == date && rows[i].PartNo == partNo; ++i) {
+        const TReturnScheduleRow& row = rows[i];
+        total += row.QtyRtn;
+        lines.push_back(TOrderLineBuilder(def, K::Line)
+                            .Set("WhNo", row.WhNo)
+                            .Set("DocNo", row.DocNo)
+                            .Set("Date", ufDate(row.DocDate))
+                            .Set("Party", row.Party)
+                            .Set("Staff", row.Staff)
+                            .Set("QtyRtn", ufQuantityOrZero(row.QtyRtn))
+                            .Line());
+      }
+      lines.push_back(TOrderLineBuilder(def, K::Total)
+                          .Set("ItemNo", KeyMark(partNo, 2))
+                          .Set("QtyRtn", ufQuantityOrZero(total))
+                          .Line());
+    }
+  }
+  return lines;
+}
+
+}  // namespace norvik
