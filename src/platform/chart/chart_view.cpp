@@ -51,7 +51,14 @@ void AttachAxes(QChart& Chart, const TChartModel& Model, const QList<QAbstractSe
   for (const std::string& label : Model.Labels()) widest = std::max(widest, metrics.horizontalAdvance(ToQString(label)));
   constexpr double kAxisMargins = 140;
   const double width = Chart.size().width() > kAxisMargins * 2 ? Chart.size().width() : 600;
-  if (Model.PointCount() * (widest + 8) > width - kAxisMargins) categories->setLabelsAngle(-45);
+  const double room = width - kAxisMargins;
+  if (Model.PointCount() * (widest + 8) > room) {
+    // Slanted, a label takes about 0.7 of its length and height across;
+    // where even that collides, the labels stand upright.
+    const bool slantedFit = Model.PointCount() * 0.72 * (widest + metrics.height()) <= room;
+    categories->setLabelsAngle(slantedFit ? -45 : -90);
+    categories->setTruncateLabels(false);
+  }
   auto* values = new QValueAxis();
   values->setRange(Model.AxisMin, Model.AxisMax);
   values->setLabelFormat("%.2f");
