@@ -172,7 +172,8 @@ TCmzFormDef ufPurchaseOrderCMZDef() {
   def.Header.insert(def.Header.end(),
                     {Data("qrpDBTxtExpectDate", "EXPECT_DATE"), Data("qrpDBTxtShipVia", "SHIP_VIA"),
                      Data("qrpDBTxtTerms", "TERM"), Data("qrpDBTxtPurchaseRep", "SALE_NAME", 192, "dbsrcSalesman")});
-  // The purchase order's specification column shows the vendor's part number.
+  // On the purchase order the column beside the description shows the
+  // vendor's part number for the item.
   AddOrderLinesAndFooter(def, "Purchase Rep:", Data("qrpDBTxtSpec", "VEND_PART", 96, "dbsrcInventory"));
   return def;
 }
