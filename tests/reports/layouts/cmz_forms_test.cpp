@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -26,6 +28,7 @@
 #include "common/settings_rows.h"
 #include "support/company_tables.h"
 #include "support/render_log.h"
+#include "support/temp_dir.h"
 #include "support/ui/ui_test_hooks.h"
 
 namespace norvik::test {
@@ -64,7 +67,20 @@ class CmzFormsTest : public ::testing::Test {
     return {control->Rect.Left - band->Rect.Left, control->Rect.Top - band->Rect.Top};
   }
 
-  static TFormLayoutRow Row(const char* Form, const char* Component) { return {Form, Component}; }
+  static TFormLayoutRow Row(const char* Form, const char* Component) {
+    TFormLayoutRow row;
+    row.FormName = Form;
+    row.ComponentName = Component;
+    return row;
+  }
+  // A shown field row at a column and row.
+  static TFormLayoutRow Placed(const char* Form, const char* Component, int Column, int RowNo) {
+    TFormLayoutRow row = Row(Form, Component);
+    row.Column = Column;
+    row.Row = RowNo;
+    row.Visible = true;
+    return row;
+  }
 
   TFixtureCompany company_;
   TNoticeBoxes notices_;
@@ -100,19 +116,10 @@ TEST_F(CmzFormsTest, CreationReadsUnderTheCriteriaKeyThenTakesTheLayoutName) {
 
 TEST_F(CmzFormsTest, LayoutRowsPlaceTheFields) {
   upAddInvoice(company_, "I00001", "INV-1", ufInvoiceTotals(), {{"WIDGET", "Widget", 3, 2, 50, 10000, "", ""}});
-  TFormLayoutRow number = Row("InvoiceCMZForm", "qrpDBTxtInvoiceNo");
-  number.Column = 10;
-  number.Row = 3;
-  number.Visible = true;
-  TFormLayoutRow date = Row("InvoiceCMZForm", "qrpDBTxtDate");
-  date.Column = 25;
-  date.Row = 6;
+  const TFormLayoutRow number = Placed("InvoiceCMZForm", "qrpDBTxtInvoiceNo", 10, 3);
+  TFormLayoutRow date = Placed("InvoiceCMZForm", "qrpDBTxtDate", 25, 6);
   date.Unit = "cm";
-  date.Visible = true;
-  TFormLayoutRow item = Row("InvoiceCMZForm", "qrpDBTxtItemCode");
-  item.Row = 5;
-  item.Column = 20;
-  item.Visible = true;
+  const TFormLayoutRow item = Placed("InvoiceCMZForm", "qrpDBTxtItemCode", 20, 5);
   TFormLayoutRow header = Row("InvoiceCMZForm", "qrpPageHeader1");
   header.BandHeight = 3.0;
   WriteLayout("InvoiceCMZForm", {number, date, item, header, Row("InvoiceCMZForm", "qrpNoSuchField")});
@@ -126,6 +133,86 @@ TEST_F(CmzFormsTest, LayoutRowsPlaceTheFields) {
   EXPECT_EQ(PrintedText(pages, 1, "qrpPageHeader1", "qrpDBTxtInvoiceNo"), "INV-1");
   // The default label row stays hidden: the stationery carries the title.
   EXPECT_EQ(PrintedText(pages, 1, "qrpPageHeader1", "qrpLblReportTitle"), "<none>");
+}
+
+TEST_F(CmzFormsTest, ACmLayoutScalesEveryPositionOfThePrintedInvoice) {
+  upAddInvoice(company_, "I00001", "INV-1", ufInvoiceTotals(), {{"WIDGET", "Widget", 3, 2, 50, 10000, "", ""}});
+  WriteLayout("InvoiceCMZForm");
+  // The designed rows with every field shown, all read in centimetres.
+  std::vector<TFormLayoutRow> rows = ufLoadFormLayout("InvoiceCMZForm");
+  for (TFormLayoutRow& row : rows) {
+    row.Unit = "cm";
+    row.Visible = true;
+  }
+  upWriteFormLayout(rows);
+  const TPageModel& pages = Run("InvoiceCMZForm");
+  ASSERT_EQ(pages.PageCount(), 1);
+  const TReportPage& page = pages.Page(1);
+
+  // A centimetre counts as 0.3937 inch: columns of 9.6, rows of 16 and
+  // lengths of 96 pixels per inch all shrink by that factor.
+  const auto scaled = [](double Pixels) { return static_cast<double>(std::lround(Pixels * 0.3937)); };
+  const auto bandOf = [](const std::string& Section) -> const char* {
+    if (Section == "1" || Section == "A") return "qrpPageHeader1";
+    if (Section == "B") return "qrpSubdetail";
+    if (Section == "3" || Section == "C") return "qrpPageFooter";
+    return nullptr;
+  };
+  int fields = 0;
+  for (const TFormLayoutRow& row : rows) {
+    SCOPED_TRACE(row.ComponentName);
+    const std::string section = row.Section.value_or("");
+    const char* bandName = bandOf(section);
+    if (bandName == nullptr) continue;
+    const TPrintedBand* band = page.Band(bandName, 0);
+    ASSERT_NE(band, nullptr) << bandName;
+    if (section == "1" || section == "3") {
+      EXPECT_EQ(band->Rect.Height, scaled(*row.BandHeight * 96));
+      continue;
+    }
+    const TPrintedControl* control = band->Control(row.ComponentName);
+    ASSERT_NE(control, nullptr) << "every field prints";
+    EXPECT_EQ(control->Rect.Left - band->Rect.Left, scaled(*row.Column * 9.6));
+    EXPECT_EQ(control->Rect.Width, scaled(*row.FieldWidth * 96));
+    // Item lines keep their designed top.
+    EXPECT_EQ(control->Rect.Top - band->Rect.Top, section == "B" ? *row.Top : scaled(*row.Row * 16));
+    ++fields;
+  }
+  EXPECT_GE(fields, 20);
+}
+
+TEST_F(CmzFormsTest, APdfPrintsTheNumberAndTheTotalAtTheirLayoutPlaces) {
+  if (std::system("command -v pdftotext > /dev/null 2>&1") != 0) GTEST_SKIP() << "pdftotext is not installed";
+  upAddInvoice(company_, "I00001", "INV-77", ufInvoiceTotals(), {{"WIDGET", "Widget", 3, 2, 50, 10000, "", ""}});
+  TFormLayoutRow total = Placed("InvoiceCMZForm", "qrpDBTxtTotal", 55, 4);
+  total.FieldWidth = 1.5;
+  WriteLayout("InvoiceCMZForm", {Placed("InvoiceCMZForm", "qrpDBTxtInvoiceNo", 30, 2), total});
+  const TPageModel& pages = Run("InvoiceCMZForm");
+  ASSERT_EQ(pages.PageCount(), 1);
+  TempDir dir;
+  const std::string file = dir.file("invoice.pdf");
+  ASSERT_TRUE(form_->qrpQuickReport->ExportToPdf(file));
+
+  // The page is laid out at 96 pixels per inch, the PDF in 72 points per inch.
+  constexpr double kPoints = 72.0 / 96.0;
+  const auto word = [&file](const std::string& Text) {
+    for (const PdfWord& w : PdfWords(file)) {
+      if (w.page == 1 && w.text == Text) return w;
+    }
+    ADD_FAILURE() << "the PDF lacks " << Text;
+    return PdfWord{};
+  };
+  const TPrintedBand* header = pages.Page(1).Band("qrpPageHeader1", 0);
+  const TPrintedBand* footer = pages.Page(1).Band("qrpPageFooter", 0);
+  ASSERT_NE(header, nullptr);
+  ASSERT_NE(footer, nullptr);
+  const PdfWord no = word("INV-77");
+  EXPECT_NEAR(no.xMin, (header->Rect.Left + 30 * 9.6) * kPoints, 1.0);
+  EXPECT_NEAR(no.yMin, (header->Rect.Top + 2 * 16) * kPoints, 1.0);
+  // The total stands right-aligned in its field of 1.5 inches.
+  const PdfWord sum = word("126.00");
+  EXPECT_NEAR(sum.xMax, (footer->Rect.Left + 55 * 9.6 + 1.5 * 96) * kPoints, 1.0);
+  EXPECT_NEAR(sum.yMin, (footer->Rect.Top + 4 * 16) * kPoints, 1.0);
 }
 
 TEST_F(CmzFormsTest, EachInvoiceOnItsOwnPagesWithItsTotalsOnItsLastPageAsItsRowsSay) {
