@@ -117,7 +117,7 @@ bool ufLayoutVisible(TForm& Form, const std::string& ComponentName) {
   return rows->FieldByName("Visible")->AsBoolean();
 }
 
-void upCreateDefaultFormLayout(TForm& Form) {
+void upCreateDefaultFormLayout(TForm& Form, const TLayoutSaveOptions& Options) {
   // The report component comes before the bands here: the first of the
   // printed components (the blank top band) is the one left without a row.
   std::vector<TLayoutComponent> components;
@@ -125,7 +125,7 @@ void upCreateDefaultFormLayout(TForm& Form) {
     TLayoutComponent described = Describe(*Form.Components(i));
     if (described.Kind != TLayoutComponentKind::Other) components.push_back(std::move(described));
   }
-  upWriteFormLayout(ufDefaultFormLayout(Form.Caption(), components));
+  upWriteFormLayout(ufDefaultFormLayout(Form.Caption(), components), Options);
 }
 
 }  // namespace norvik

@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "reporting/forms/layout_store.h"
+
 namespace norvik {
 
 class TForm;
@@ -20,7 +22,8 @@ void upApplyFormLayout(TForm& Form);
 // false without a row, or when the form applied no layout.
 bool ufLayoutVisible(TForm& Form, const std::string& ComponentName);
 // Writes (edits or appends) a row per label, data text, sum and band of the
-// form, except its first component, with its design position in inches.
-void upCreateDefaultFormLayout(TForm& Form);
+// form, except its first component, with its design position in inches, in
+// one transaction (Options as for upWriteFormLayout).
+void upCreateDefaultFormLayout(TForm& Form, const TLayoutSaveOptions& Options = {});
 
 }  // namespace norvik

@@ -15,6 +15,8 @@
 #include "platform/ui/string_grid.h"
 #include "reporting/forms/form_layout.h"
 #include "reports/layouts/cmz_forms.h"
+#include "shell/admin_forms.h"
+#include "shell/main_window.h"
 #include "shell/setup_form.h"
 
 namespace norvik {
@@ -76,31 +78,55 @@ TfrmFormCustom::TfrmFormCustom(TComponent* AOwner) : TForm(AOwner) {
   SetName("frmFormCustom");
   SetCaption("Customize Form");
   SetBounds(0, 0, 760, 560);
-  auto* note1 = MakeControl<TLabel>(this, this, "lblNote1", 16, 8, 420, 17);
+  // The grid takes what the settings above it and the buttons below leave,
+  // so the editor fits the main window's work area at any screen size.
+  auto* top = MakeControl<TPanel>(this, this, "pnlTop", 0, 0, 760, 112);
+  top->SetAlign(alTop);
+  top->SetBevelOuter(bvNone);
+  auto* note1 = MakeControl<TLabel>(this, top, "lblNote1", 16, 8, 420, 17);
   note1->SetCaption("This form is designed primarily for a consultant");
-  auto* note2 = MakeControl<TLabel>(this, this, "lblNote2", 16, 26, 420, 17);
+  auto* note2 = MakeControl<TLabel>(this, top, "lblNote2", 16, 26, 420, 17);
   note2->SetCaption("to adjust your preprint form !");
   for (TLabel* note : {note1, note2}) {
     TFont font = note->Font();
     font.Color = clRed;
     note->SetFont(font);
   }
-  MakeControl<TLabel>(this, this, "lblFormName", 16, 55, 90, 17)->SetCaption("Form Name");
-  cboFormName = MakeControl<TComboBox>(this, this, "cboFormName", 110, 52, 240, 21);
+  MakeControl<TLabel>(this, top, "lblFormName", 16, 55, 90, 17)->SetCaption("Form Name");
+  cboFormName = MakeControl<TComboBox>(this, top, "cboFormName", 110, 52, 240, 21);
   cboFormName->SetStyle(csDropDownList);
   cboFormName->OnChange = [this](TComponent* Sender) { cboFormNameChange(Sender); };
-  MakeControl<TLabel>(this, this, "lblHeader", 16, 85, 90, 17)->SetCaption("Page Header");
-  edtHeader = MakeControl<TEdit>(this, this, "edtHeader", 110, 82, 70, 21);
-  MakeControl<TLabel>(this, this, "lblHeaderInch", 186, 85, 40, 17)->SetCaption("Inch");
-  MakeControl<TLabel>(this, this, "lblFooter", 240, 85, 90, 17)->SetCaption("Page Footer");
-  edtFooter = MakeControl<TEdit>(this, this, "edtFooter", 334, 82, 70, 21);
-  MakeControl<TLabel>(this, this, "lblFooterInch", 410, 85, 40, 17)->SetCaption("Inch");
-  MakeControl<TLabel>(this, this, "lblRows", 470, 70, 140, 17)->SetCaption("6 Rows / Inch");
-  MakeControl<TLabel>(this, this, "lblColumns", 470, 88, 140, 17)->SetCaption("10 Columns / Inch");
+  MakeControl<TLabel>(this, top, "lblHeader", 16, 85, 90, 17)->SetCaption("Page Header");
+  edtHeader = MakeControl<TEdit>(this, top, "edtHeader", 110, 82, 70, 21);
+  MakeControl<TLabel>(this, top, "lblHeaderInch", 186, 85, 40, 17)->SetCaption("Inch");
+  MakeControl<TLabel>(this, top, "lblFooter", 240, 85, 90, 17)->SetCaption("Page Footer");
+  edtFooter = MakeControl<TEdit>(this, top, "edtFooter", 334, 82, 70, 21);
+  MakeControl<TLabel>(this, top, "lblFooterInch", 410, 85, 40, 17)->SetCaption("Inch");
+  MakeControl<TLabel>(this, top, "lblRows", 470, 67, 140, 17)->SetCaption("6 Rows / Inch");
+  MakeControl<TLabel>(this, top, "lblColumns", 470, 85, 140, 17)->SetCaption("10 Columns / Inch");
   edtHeader->OnExit = [this](TComponent* Sender) { edtHeaderExit(Sender); };
   edtFooter->OnExit = [this](TComponent* Sender) { edtFooterExit(Sender); };
 
-  grdLayout = MakeControl<TStringGrid>(this, this, "grdLayout", 16, 115, 728, 370);
+  auto* buttons = MakeControl<TPanel>(this, this, "pnlButtons", 0, 516, 760, 44);
+  buttons->SetAlign(alBottom);
+  buttons->SetBevelOuter(bvNone);
+  auto* closing = MakeControl<TPanel>(this, buttons, "pnlClose", 536, 0, 224, 44);
+  closing->SetAlign(alRight);
+  closing->SetBevelOuter(bvNone);
+  const auto button = [this](TControl* Parent, TButton*& Button, const char* Name, const char* Caption, int Left,
+                             void (TfrmFormCustom::*Click)(TComponent*)) {
+    Button = MakeControl<TButton>(this, Parent, Name, Left, 8, 100, 27);
+    Button->SetCaption(Caption);
+    Button->OnClick = [this, Click](TComponent* Sender) { (this->*Click)(Sender); };
+  };
+  button(buttons, btnPreview, "btnPreview", "Preview", 16, &TfrmFormCustom::btnPreviewClick);
+  button(buttons, btnTestPrint, "btnTestPrint", "Test Print", 124, &TfrmFormCustom::btnTestPrintClick);
+  button(buttons, btnDefault, "btnDefault", "Default", 232, &TfrmFormCustom::btnDefaultClick);
+  button(closing, btnOK, "btnOK", "OK", 8, &TfrmFormCustom::btnOKClick);
+  button(closing, btnCancel, "btnCancel", "Cancel", 116, &TfrmFormCustom::btnCancelClick);
+
+  grdLayout = MakeControl<TStringGrid>(this, this, "grdLayout", 0, 112, 760, 404);
+  grdLayout->SetAlign(alClient);
   grdLayout->SetColCount(colCount);
   grdLayout->SetRowCount(2);
   grdLayout->SetFixedCols(0);
@@ -110,18 +136,6 @@ TfrmFormCustom::TfrmFormCustom(TComponent* AOwner) : TForm(AOwner) {
     grdLayout->SetCells(c, 0, kColumnTitles[c]);
     grdLayout->SetColWidths(c, kColumnWidths[c]);
   }
-
-  const auto button = [this](TButton*& Button, const char* Name, const char* Caption, int Left,
-                             void (TfrmFormCustom::*Click)(TComponent*)) {
-    Button = MakeControl<TButton>(this, this, Name, Left, 500, 100, 27);
-    Button->SetCaption(Caption);
-    Button->OnClick = [this, Click](TComponent* Sender) { (this->*Click)(Sender); };
-  };
-  button(btnPreview, "btnPreview", "Preview", 16, &TfrmFormCustom::btnPreviewClick);
-  button(btnTestPrint, "btnTestPrint", "Test Print", 124, &TfrmFormCustom::btnTestPrintClick);
-  button(btnDefault, "btnDefault", "Default", 232, &TfrmFormCustom::btnDefaultClick);
-  button(btnOK, "btnOK", "OK", 536, &TfrmFormCustom::btnOKClick);
-  button(btnCancel, "btnCancel", "Cancel", 644, &TfrmFormCustom::btnCancelClick);
 }
 
 std::vector<std::string> TfrmFormCustom::KindList(const char* Prefix) const {
@@ -139,6 +153,8 @@ void TfrmFormCustom::upSetFormKind(const std::string& Kind) {
   for (const std::string& display : KindList("frmFormCustom-Displays-")) cboFormName->Items().Add(display);
   if (cboFormName->Items().Count() > 0) cboFormName->SetItemIndex(0);
   cboFormNameChange(cboFormName);
+  // As large as the main window's work area below its toolbar.
+  if (TfrmMain* main = ufMainWindow()) upPlaceInMainClient(this, *main);
   ShowModal();
 }
 
@@ -227,7 +243,7 @@ void TfrmFormCustom::upSaveLayout() {
     if (section == "3" && ufLayoutSectionRow(rows_, "3") == &row) row.BandHeight = footer_;
   }
   // All or nothing; on failure the edits stay here, pending.
-  upSaveFormLayout(rows_);
+  upSaveFormLayout(rows_, SaveOptions);
 }
 
 void TfrmFormCustom::btnOKClick(TComponent* /*Sender*/) {
@@ -248,10 +264,17 @@ void TfrmFormCustom::btnCancelClick(TComponent* /*Sender*/) {
 
 void TfrmFormCustom::btnDefaultClick(TComponent* /*Sender*/) {
   const std::string name = formName_;
+  // The edits not yet saved are thrown away; the defaults are written in one
+  // transaction, so a failure leaves the stored rows as they were. Either way
+  // the editor then shows what is stored.
   rows_.clear();
-  std::unique_ptr<TDocumentCMZFormRpt> form(ufCreateCmzForm(name, nullptr));
-  if (form != nullptr) upCreateDefaultFormLayout(*form);
-  form.reset();
+  try {
+    std::unique_ptr<TDocumentCMZFormRpt> form(ufCreateCmzForm(name, nullptr));
+    if (form != nullptr) upCreateDefaultFormLayout(*form, SaveOptions);
+  } catch (...) {
+    upLoad(name);
+    throw;
+  }
   upLoad(name);
 }
 

@@ -53,6 +53,10 @@ class TfrmFormCustom : public TForm {
   void btnPreviewClick(TComponent* Sender);
   void btnTestPrintClick(TComponent* Sender);
 
+  // What saves and Default pass to the layout store (tests make a write
+  // fail part-way with it).
+  TLayoutSaveOptions SaveOptions;
+
   // The layout form name being edited and the rows as edited (not yet saved).
   const std::string& FormName() const { return formName_; }
   double HeaderHeight() const { return header_; }
