@@ -128,6 +128,8 @@ void TOrderReportForm::InsertData() {
   }
 }
 
+TOrderLineBuilder TOrderReportForm::ufLine(TOrderLineKind Kind) const { return TOrderLineBuilder(def_, Kind); }
+
 std::string TOrderReportForm::ufCriteriaFilter() {
   std::string filter;
   upGetReportCriteria(Caption(), filter);
