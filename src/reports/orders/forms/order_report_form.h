@@ -26,7 +26,7 @@ class TQRDBText;
 struct TOrderColumn {
   std::string Word;     // control name part: qrpLbl<Word>, qrpDBTxt<Word>
   std::string Caption;  // column title
-  int Width = 80;
+  int Width = 80;        // designed; the columns are stretched to span the page
   bool Numeric = false;  // right-aligned
 };
 
@@ -69,6 +69,8 @@ class TOrderReportForm : public TAnalysisReportForm {
 
   // The lines of the last generation, as printed.
   const std::vector<TOrderPrintLine>& PrintLines() const { return lines_; }
+  // The report's key, title and columns.
+  const TOrderReportDef& Def() const { return def_; }
 
  protected:
   // The report's lines for the current period and criteria.

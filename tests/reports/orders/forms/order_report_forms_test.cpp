@@ -13,6 +13,8 @@
 
 #include "../../analysis/forms/analysis_report_fixture.h"
 #include "platform/print/report_output.h"
+#include "platform/print/print_controls.h"
+#include "platform/print/report_painter.h"
 #include "reporting/forms/print_launcher.h"
 #include "reports/orders/forms/order_reports.h"
 #include "support/forked_process.h"
@@ -23,6 +25,12 @@ namespace norvik::test {
 namespace {
 
 constexpr const char* kOrderNoDataMessage = "There is no data  to display";
+
+constexpr const char* kOrderReportKeys[] = {
+    "QuotationSummaryReport", "SalesOrderSummary", "QuotationDetailReport", "SalesOrderDetail",
+    "InvoiceSummary",         "ShippingReport",    "PartOnOrderReport",     "BackOrderbyCustomer",
+    "BackOrderReport",        "BrowStatusDetail",  "LndingStatusDetail",    "BorowReturnDetail",
+    "LendingRtnDetail",       "BorrowRtnSchedule", "LendReturnSchedule"};
 
 class OrderReportFormsTest : public AnalysisReportTest {
  protected:
@@ -225,6 +233,7 @@ TEST_F(OrderReportFormsTest, OrderListsPrintTheDocumentsFieldsOnceAndSumAtHome) 
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Key);
+    StoreMarch(c.Key);
     SetReportValue(c.Key, "CURRENCY", c.Currency);
     const std::unique_ptr<TReportForm> report = c.Make();
     const TPageModel model = Pages(*report);
@@ -449,11 +458,7 @@ TEST_F(OrderReportFormsTest, ACriterionTheTablesCannotTakeEndsTheRunWithItsError
 }
 
 TEST_F(OrderReportFormsTest, EveryKeyLaunchesItsOwnFormFromTheDeliveredCatalog) {
-  const char* keys[] = {"QuotationSummaryReport", "SalesOrderSummary", "QuotationDetailReport", "SalesOrderDetail",
-                        "InvoiceSummary", "ShippingReport", "PartOnOrderReport", "BackOrderbyCustomer",
-                        "BackOrderReport", "BrowStatusDetail", "LndingStatusDetail", "BorowReturnDetail",
-                        "LendingRtnDetail", "BorrowRtnSchedule", "LendReturnSchedule"};
-  for (const char* key : keys) {
+  for (const char* key : kOrderReportKeys) {
     EXPECT_TRUE(ReportClassRegistered(std::string("T") + key + "Rpt")) << key;
   }
   // Through the launcher, with the delivered criteria rows: an invoice is shipped.
@@ -466,6 +471,29 @@ TEST_F(OrderReportFormsTest, EveryKeyLaunchesItsOwnFormFromTheDeliveredCatalog) 
   OpenReportByName("ShippingReport", true);
   ASSERT_EQ(recorder_.Outputs.size(), 1U);
   EXPECT_EQ(PrintedTexts(recorder_.Outputs.back().Pages, "qrpDBTxtAmount"), (Texts{"", "40.00", "40.00", "40.00"}));
+}
+
+// Every column title fits its cell, and the columns span the page between
+// its margins, their right frame under the right end of the title band.
+TEST_F(OrderReportFormsTest, EveryColumnTitleFitsAndTheColumnsSpanThePage) {
+  for (const char* key : kOrderReportKeys) {
+    SCOPED_TRACE(key);
+    const std::unique_ptr<TForm> form(CreateReportForm(std::string("T") + key + "Rpt", nullptr));
+    auto* report = dynamic_cast<TOrderReportForm*>(form.get());
+    ASSERT_NE(report, nullptr);
+    int right = 0;
+    for (const TOrderColumn& column : report->Def().Columns) {
+      auto* title = dynamic_cast<TQRLabel*>(report->FindComponent("qrpLbl" + column.Word));
+      ASSERT_NE(title, nullptr) << column.Word;
+      EXPECT_LE(ReportTextWidth(title->Caption(), title->Font()), title->Width()) << column.Caption;
+      right = title->Left() + title->Width();
+    }
+    const TQRLabel* band = report->qrpLblTitle;
+    auto* frame = dynamic_cast<TQRShape*>(report->FindComponent("qrpbslVrt1Detail"));
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->Left(), band->Left() + band->Width());
+    EXPECT_LE(right, frame->Left());
+  }
 }
 
 }  // namespace
