@@ -251,8 +251,11 @@ TOrderReportDef ReturnScheduleDef(TLendingSide Side) {
                      {"QtyRtn", "Qty Not Return", 90, true}});
 }
 
-// The key of a group footer: "<< " Key " >>" as the reports frame it.
+// The key of a group footer: "<<" Key ">>" with the blanks inside the marks
+// each report frames it with.
 std::string KeyMark(const std::string& Key, int Blanks) { return ufKeyMarkText(Key, Blanks); }
+// "<<  " Key " >>": the item footers of the return detail and schedule.
+std::string ItemKeyMark(const std::string& Key) { return "<<  " + Key + " >>"; }
 
 }  // namespace
 
@@ -583,8 +586,9 @@ std::vector<TOrderPrintLine> TReturnDetailReportForm::ufPrintLines() {
   std::vector<TOrderPrintLine> lines;
   double qtySum = 0, returnedSum = 0, notReturnedSum = 0;
   TKeyRuns items([&](const std::string& Key) {
+    // The key under the description, wide enough for a long item number.
     lines.push_back(ufLine(K::Total)
-                        .Set("ItemNo", KeyMark(Key, 2))
+                        .Set("Description", ItemKeyMark(Key))
                         .Set("Qty", ufQuantityOrZero(qtySum))
                         .Set("QtyReturn", ufQuantityOrZero(returnedSum))
                         .Set("QtyNotRtn", ufQuantityOrZero(notReturnedSum))
@@ -661,7 +665,7 @@ std::vector<TOrderPrintLine> TReturnScheduleReportForm::ufPrintLines() {
                             .Line());
       }
       lines.push_back(ufLine(K::Total)
-                          .Set("ItemNo", KeyMark(partNo, 2))
+                          .Set("Description", ItemKeyMark(partNo))
                           .Set("QtyRtn", ufQuantityOrZero(total))
                           .Line());
     }

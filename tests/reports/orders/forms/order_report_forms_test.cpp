@@ -418,6 +418,8 @@ TEST_F(OrderReportFormsTest, ReturnDetailTestsThePeriodPerLineAndCountsWhatIsNot
   EXPECT_EQ(PrintedTexts(model, "qrpDBTxtDocNo"), (Texts{"", "B-1", ""}));
   EXPECT_EQ(PrintedTexts(model, "qrpDBTxtQtyNotRtn"), (Texts{"", "5", "5"}));
   EXPECT_EQ(PrintedTexts(model, "qrpDBTxtQtyReturn"), (Texts{"", "3", "3"}));
+  EXPECT_EQ(PrintedTexts(model, "qrpDBTxtDescription"),
+            (Texts{"Widget", "", std::string("<<  ") + fixture::kStockItem + " >>"}));
   SaveOrderPreviews(model, "BorowReturnDetail");
 }
 
@@ -435,6 +437,7 @@ TEST_F(OrderReportFormsTest, ScheduleGroupsOpenQuantitiesByExpectedDate) {
   EXPECT_EQ(PrintedTexts(model, "qrpDBTxtExpectDate"), (Texts{"3/12/2026", "", "", "", "3/31/2026", "", "", ""}));
   EXPECT_EQ(PrintedTexts(model, "qrpDBTxtDocNo"), (Texts{"", "", "B-4", "", "", "", "B-2", ""}));
   EXPECT_EQ(PrintedTexts(model, "qrpDBTxtQtyRtn"), (Texts{"", "", "6", "6", "", "", "3", "3"}));
+  EXPECT_EQ(PrintedTexts(model, "qrpDBTxtDescription")[3], std::string("<<  ") + fixture::kStockItem + " >>");
   SaveOrderPreviews(model, "BorrowRtnSchedule");
 }
 
