@@ -162,16 +162,16 @@ TOrderReportDef BackOrderDef(TBackOrderGrouping Grouping) {
             .Title = "Back Order by Customer",
             .Period = false,
             .Columns = {{"CustomerNo", "Customer No.", 88},
-                        {"Customer", "Customer", 135},
+                        {"Customer", "Customer", 125},
                         {"OrderNo", "Order No.", 70},
                         {"OrderDate", "Order Date", 70},
                         {"ReqDate", "Req Date", 70},
                         {"ItemNo", "Item No.", 90},
-                        {"Description", "Description", 130},
+                        {"Description", "Description", 118},
                         {"OrderQty", "Order Qty", 65, true},
                         {"ShipQty", "Ship Qty", 60, true},
                         {"BOQty", "B.O. Qty", 60, true},
-                        {"Curr", "Curr", 50},
+                        {"Curr", "Curr", 72},
                         {"BOAmount", "B.O. Amount", 95, true}}};
   }
   return {.Key = "BackOrderReport",
@@ -181,12 +181,12 @@ TOrderReportDef BackOrderDef(TBackOrderGrouping Grouping) {
                       {"Customer", "Customer", 150},
                       {"ReqDate", "Req Date", 70},
                       {"ItemNo", "Item No.", 90},
-                      {"Description", "Description", 160},
+                      {"Description", "Description", 148},
                       {"UM", "U/M", 45},
                       {"OrderQty", "Order Qty", 65, true},
                       {"ShipQty", "Ship Qty", 60, true},
                       {"BOQty", "B.O. Qty", 60, true},
-                      {"Curr", "Curr", 60},
+                      {"Curr", "Curr", 72},
                       {"BOAmount", "B.O. Amount", 95, true}}};
 }
 

@@ -64,6 +64,12 @@ class OrderReportFormsTest : public AnalysisReportTest {
     }
   }
 
+  // Whether Text prints on one line in the report's text control.
+  static bool FitsOnOneLine(TReportForm& Report, const std::string& Control, const std::string& Text) {
+    auto* text = dynamic_cast<TQRDBText*>(Report.FindComponent(Control));
+    return text != nullptr && ReportTextWidth(Text, text->Font()) <= text->Width();
+  }
+
   template <class TReport>
   static std::unique_ptr<TReportForm> MakeReport() {
     return std::make_unique<TReport>();
@@ -297,7 +303,9 @@ TEST_F(OrderReportFormsTest, OpenOrdersCountOpenQuantitiesAndLeaveOverShippedLin
 }
 
 // "Decimal" is 0 in the fixture: the amounts keep the amount decimals.
+// Lines without rates count unconverted under "Total USD".
 TEST_F(OrderReportFormsTest, BackOrderAmountPrintsWithTheAmountDecimals) {
+  ProgramSettings().gMultipleCurrency = true;
   TDocRowSet order;
   order.No = "SO-1";
   order.TranType = "SO";
@@ -321,6 +329,8 @@ TEST_F(OrderReportFormsTest, BackOrderAmountPrintsWithTheAmountDecimals) {
     // The line not shipped at all is no back order.
     EXPECT_EQ(PrintedTexts(model, "qrpDBTxtBOQty"), (Texts{"", "3", ""}));
     EXPECT_EQ(PrintedTexts(model, "qrpDBTxtBOAmount"), (Texts{"", "7.50", "7.50"}));
+    EXPECT_EQ(PrintedTexts(model, "qrpDBTxtCurr"), (Texts{"", "", "Total USD"}));
+    EXPECT_TRUE(FitsOnOneLine(*report, "qrpDBTxtCurr", "Total USD"));
     SaveOrderPreviews(model, byCustomer ? "BackOrderbyCustomer" : "BackOrderReport");
   }
 }
