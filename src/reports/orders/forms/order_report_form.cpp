@@ -38,6 +38,22 @@ TWorkTableDef OrderWorkTableDef(std::size_t Columns) {
   return def;
 }
 
+// The column widths stretched or narrowed to Total, each in proportion to
+// its designed width, so the table spans the page between its margins as the
+// title band does; the last column takes what rounding leaves.
+std::vector<int> ufFitWidths(std::vector<int> Widths, int Total) {
+  long designed = 0;
+  for (int width : Widths) designed += width;
+  if (designed <= 0 || Widths.empty()) return Widths;
+  int used = 0;
+  for (std::size_t i = 0; i + 1 < Widths.size(); ++i) {
+    Widths[i] = static_cast<int>(static_cast<long>(Widths[i]) * Total / designed);
+    used += Widths[i];
+  }
+  Widths.back() = Total - used;
+  return Widths;
+}
+
 }  // namespace
 
 TOrderLineBuilder::TOrderLineBuilder(const TOrderReportDef& Def, TOrderLineKind Kind) : def_(Def) {
@@ -84,6 +100,8 @@ void TOrderReportForm::BuildBands() {
     captions.push_back(column.Caption);
     widths.push_back(column.Width);
   }
+  widths = ufFitWidths(widths, static_cast<int>(qrpQuickReport->PageWidth() - qrpQuickReport->Page().LeftMargin -
+                                                qrpQuickReport->Page().RightMargin));
   upAddColumnTitles(words, captions, widths);
   const std::vector<int> lefts = ufColumnLefts(widths);
   qrpDetail = upAddLineBand("qrpDetail", rbDetail, lefts.back());
@@ -127,6 +145,8 @@ void TOrderReportForm::InsertData() {
     dbtblWork->Post();
   }
 }
+
+TOrderLineBuilder TOrderReportForm::ufLine(TOrderLineKind Kind) const { return TOrderLineBuilder(def_, Kind); }
 
 std::string TOrderReportForm::ufCriteriaFilter() {
   std::string filter;

@@ -26,7 +26,7 @@ class TQRDBText;
 struct TOrderColumn {
   std::string Word;     // control name part: qrpLbl<Word>, qrpDBTxt<Word>
   std::string Caption;  // column title
-  int Width = 80;
+  int Width = 80;        // designed; the columns are stretched to span the page
   bool Numeric = false;  // right-aligned
 };
 
@@ -38,13 +38,25 @@ struct TOrderPrintLine {
 };
 
 struct TOrderReportDef {
-  std::string Key;         // "ShippingReport"
-  std::string Title;       // "Shipping Report"
-  std::string TitleLabel;  // "qrpLblReportTitle"
+  std::string Key;                               // "ShippingReport"
+  std::string Title;                             // "Shipping Report"
+  std::string TitleLabel = "qrpLblReportTitle";  // the control the title prints in
   bool Landscape = true;
   bool Period = true;         // the period is read and printed
   bool CriteriaLines = true;  // stored criteria listed under the title
   std::vector<TOrderColumn> Columns;
+};
+
+// A line of Kind whose cells are set by column word.
+class TOrderLineBuilder {
+ public:
+  TOrderLineBuilder(const TOrderReportDef& Def, TOrderLineKind Kind);
+  TOrderLineBuilder& Set(std::string_view Word, std::string Text);
+  TOrderPrintLine Line() const { return line_; }
+
+ private:
+  const TOrderReportDef& def_;
+  TOrderPrintLine line_;
 };
 
 class TOrderReportForm : public TAnalysisReportForm {
@@ -57,10 +69,15 @@ class TOrderReportForm : public TAnalysisReportForm {
 
   // The lines of the last generation, as printed.
   const std::vector<TOrderPrintLine>& PrintLines() const { return lines_; }
+  // The report's key, title and columns.
+  const TOrderReportDef& Def() const { return def_; }
 
  protected:
   // The report's lines for the current period and criteria.
   virtual std::vector<TOrderPrintLine> ufPrintLines() = 0;
+
+  // A new line of Kind under the report's columns.
+  TOrderLineBuilder ufLine(TOrderLineKind Kind) const;
 
   // The stored criteria as a filter text ("" when none).
   std::string ufCriteriaFilter();
@@ -90,16 +107,22 @@ class TOrderReportForm : public TAnalysisReportForm {
   std::vector<TQRShape*> boxes_;
 };
 
-// A line of Kind whose cells are set by column word.
-class TOrderLineBuilder {
- public:
-  TOrderLineBuilder(const TOrderReportDef& Def, TOrderLineKind Kind);
-  TOrderLineBuilder& Set(std::string_view Word, std::string Text);
-  TOrderPrintLine Line() const { return line_; }
+// A form that serves two reports of one layout, told apart by a Variant
+// (quotations or sales orders, borrowing or lending, ...).
+template <class TVariant>
+class TOrderVariantForm : public TOrderReportForm {
+ protected:
+  TOrderVariantForm(TComponent* AOwner, const TOrderReportDef& Def, TVariant Variant)
+      : TOrderReportForm(AOwner, Def), variant_(Variant) {}
 
- private:
-  const TOrderReportDef& def_;
-  TOrderPrintLine line_;
+  const TVariant variant_;
+};
+
+// One report of a variant form: TBase made for Variant.
+template <class TBase, auto Variant>
+class TOrderTwin : public TBase {
+ public:
+  explicit TOrderTwin(TComponent* AOwner = nullptr) : TBase(AOwner, Variant) {}
 };
 
 }  // namespace norvik

@@ -1,6 +1,7 @@
 #include "reports/orders/forms/order_report_forms.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 
 #include "common/forms/dictionary.h"
@@ -19,258 +20,266 @@ using K = TOrderLineKind;
 
 bool MultipleCurrency() { return ProgramSettings().gMultipleCurrency; }
 
-std::string TaxRateText(double Rate, const TReportFormats& Formats) {
-  return ufValueText(TValueFormat::Number2, Rate, Formats);
+// A document's own figures as the summaries print them: the amounts in
+// number format, the tax rate with two decimals.
+TOrderLineBuilder& SetFigureCells(TOrderLineBuilder& Line, const TOrderHeaderFigures& Figures, double TaxRate,
+                                  const TReportFormats& Formats) {
+  return Line.Set("Subtotal", ufValueText(TValueFormat::Amount, Figures.SubTotal, Formats))
+      .Set("Discount", ufValueText(TValueFormat::Amount, Figures.Discount, Formats))
+      .Set("Charges", ufValueText(TValueFormat::Amount, Figures.Charges, Formats))
+      .Set("TaxRate", ufValueText(TValueFormat::Number2, TaxRate, Formats))
+      .Set("TaxAmt", ufValueText(TValueFormat::Amount, Figures.Tax, Formats))
+      .Set("Amount", ufValueText(TValueFormat::Amount, Figures.Amount, Formats));
 }
-std::string CurrencySumText(Currency Sum, const TReportFormats& Formats) {
-  return ufValueText(TValueFormat::Currency, Sum, Formats);
+
+// The summaries' sums in currency format whatever their sign; the tax sum in
+// TaxFormat.
+TOrderLineBuilder& SetSumCells(TOrderLineBuilder& Line, const TOrderHeaderFigures& Sums, TValueFormat TaxFormat,
+                               const TReportFormats& Formats) {
+  return Line.Set("Subtotal", ufValueText(TValueFormat::Currency, Sums.SubTotal, Formats))
+      .Set("Discount", ufValueText(TValueFormat::Currency, Sums.Discount, Formats))
+      .Set("Charges", ufValueText(TValueFormat::Currency, Sums.Charges, Formats))
+      .Set("TaxAmt", ufValueText(TaxFormat, Sums.Tax, Formats))
+      .Set("Amount", ufValueText(TValueFormat::Currency, Sums.Amount, Formats));
 }
+
+// Runs of consecutive rows of one key. Starts(Key) tells whether Key begins
+// a new run, closing the run before it first; Finish closes the last one.
+class TKeyRuns {
+ public:
+  explicit TKeyRuns(std::function<void(const std::string& Key)> Close) : close_(std::move(Close)) {}
+  bool Starts(const std::string& Key) {
+    if (open_ && Key == key_) return false;
+    Finish();
+    key_ = Key;
+    open_ = true;
+    return true;
+  }
+  void Finish() {
+    if (open_) close_(key_);
+    open_ = false;
+  }
+
+ private:
+  std::function<void(const std::string&)> close_;
+  std::string key_;
+  bool open_ = false;
+};
 
 // ---- Definitions -----------------------------------------------------------------------------
 
 TOrderReportDef OrderSummaryDef(TOrderDocType Type) {
   const bool quote = Type == TOrderDocType::Quotation;
-  return {quote ? "QuotationSummaryReport" : "SalesOrderSummary",
-          quote ? "Quotation Summary Report" : "Sales Order Summary",
-          "qrpLblReportTitle",
-          true,
-          true,
-          true,
-          {{"Date", "Date", 75},
-           {"No", quote ? "Quote No." : "SO No.", 80},
-           {"Customer", "Customer", 190},
-           {"Subtotal", "Subtotal", 100, true},
-           {"Discount", "Discount", 90, true},
-           {"Charges", "Charges", 90, true},
-           {"TaxRate", "Tax Rate", 60, true},
-           {"TaxAmt", "Tax Amt", 90, true},
-           {"Curr", " Curr", 45},
-           {"Amount", "Amount", 110, true}}};
+  return {.Key = quote ? "QuotationSummaryReport" : "SalesOrderSummary",
+          .Title = quote ? "Quotation Summary Report" : "Sales Order Summary",
+          .Columns = {{"Date", "Date", 75},
+                      {"No", quote ? "Quote No." : "SO No.", 80},
+                      {"Customer", "Customer", 190},
+                      {"Subtotal", "Subtotal", 100, true},
+                      {"Discount", "Discount", 90, true},
+                      {"Charges", "Charges", 90, true},
+                      {"TaxRate", "Tax Rate", 60, true},
+                      {"TaxAmt", "Tax Amt", 90, true},
+                      {"Curr", " Curr", 45},
+                      {"Amount", "Amount", 110, true}}};
 }
 
 TOrderReportDef OrderDetailDef(TOrderDocType Type) {
   const bool quote = Type == TOrderDocType::Quotation;
-  return {quote ? "QuotationDetailReport" : "SalesOrderDetail",
-          quote ? "Quotation Detail Report" : "Sales Order Detail",
-          "qrpLblFormInventoryList",
-          true,
-          true,
-          !quote,
-          {{"Date", "Date", 75},
-           {"No", quote ? "Quote No." : "SO No.", 80},
-           {"Customer", "Customer", 160},
-           {"ItemNo", "Item No.", 100},
-           {"Description", "Description", 180},
-           {"Quantity", "Quantity", 75, true},
-           {"Curr", " Curr", 45},
-           {"UnitPrice", "Unit Price", 90, true},
-           {"Amount", "Amount", 110, true}}};
+  return {.Key = quote ? "QuotationDetailReport" : "SalesOrderDetail",
+          .Title = quote ? "Quotation Detail Report" : "Sales Order Detail",
+          .TitleLabel = "qrpLblFormInventoryList",
+          .CriteriaLines = !quote,
+          .Columns = {{"Date", "Date", 75},
+                      {"No", quote ? "Quote No." : "SO No.", 80},
+                      {"Customer", "Customer", 160},
+                      {"ItemNo", "Item No.", 100},
+                      {"Description", "Description", 180},
+                      {"Quantity", "Quantity", 75, true},
+                      {"Curr", " Curr", 45},
+                      {"UnitPrice", "Unit Price", 90, true},
+                      {"Amount", "Amount", 110, true}}};
 }
 
-const TOrderReportDef& InvoiceSummaryDef() {
-  static const TOrderReportDef def{"InvoiceSummary",
-                                   "Invoice Summary",
-                                   "qrpLblReportTitle",
-                                   true,
-                                   false,
-                                   false,
-                                   {{"Customer", "Customer", 170},
-                                    {"InvoiceNo", "Invoice No.", 80},
-                                    {"Date", "Date", 75},
-                                    {"Subtotal", "Subtotal", 95, true},
-                                    {"Discount", "Discount", 85, true},
-                                    {"ChargesDesc", "Charges Description", 120},
-                                    {"Charges", "Charges", 85, true},
-                                    {"TaxRate", "Tax Rate", 55, true},
-                                    {"TaxAmt", "Tax Amt", 85, true},
-                                    {"Amount", "Amount", 100, true}}};
-  return def;
+TOrderReportDef InvoiceSummaryDef() {
+  return {.Key = "InvoiceSummary",
+          .Title = "Invoice Summary",
+          .Period = false,
+          .CriteriaLines = false,
+          .Columns = {{"Customer", "Customer", 170},
+                      {"InvoiceNo", "Invoice No.", 80},
+                      {"Date", "Date", 75},
+                      {"Subtotal", "Subtotal", 95, true},
+                      {"Discount", "Discount", 85, true},
+                      {"ChargesDesc", "Charges Description", 120},
+                      {"Charges", "Charges", 85, true},
+                      {"TaxRate", "Tax Rate", 55, true},
+                      {"TaxAmt", "Tax Amt", 85, true},
+                      {"Amount", "Amount", 100, true}}};
 }
 
-const TOrderReportDef& ShippingDef() {
-  static const TOrderReportDef def{"ShippingReport",
-                                   "Shipping Report",
-                                   "qrpLblReportTitle",
-                                   true,
-                                   false,
-                                   false,
-                                   {{"InvoiceNo", "Invoice No.", 80},
-                                    {"ShipDate", "Ship Date", 75},
-                                    {"SoNo", "SO No.", 80},
-                                    {"ItemNo", "Item No.", 100},
-                                    {"Description", "Description", 190},
-                                    {"UM", "U/M", 45},
-                                    {"ShipQty", "Ship Qty", 75, true},
-                                    {"Curr", "Curr", 45},
-                                    {"UnitPrice", "Unit Price", 90, true},
-                                    {"Amount", "Amount", 110, true}}};
-  return def;
+TOrderReportDef ShippingDef() {
+  return {.Key = "ShippingReport",
+          .Title = "Shipping Report",
+          .Period = false,
+          .CriteriaLines = false,
+          .Columns = {{"InvoiceNo", "Invoice No.", 80},
+                      {"ShipDate", "Ship Date", 75},
+                      {"SoNo", "SO No.", 80},
+                      {"ItemNo", "Item No.", 100},
+                      {"Description", "Description", 190},
+                      {"UM", "U/M", 45},
+                      {"ShipQty", "Ship Qty", 75, true},
+                      {"Curr", "Curr", 45},
+                      {"UnitPrice", "Unit Price", 90, true},
+                      {"Amount", "Amount", 110, true}}};
 }
 
-const TOrderReportDef& PartOnOrderDef() {
-  static const TOrderReportDef def{"PartOnOrderReport",
-                                   "Open Order by Items Report",
-                                   "qrpLblReportTitle",
-                                   true,
-                                   false,
-                                   false,
-                                   {{"ItemNo", "Item No.", 85},
-                                    {"Description", "Description", 130},
-                                    {"OnHand", "On Hand", 60, true},
-                                    {"OnOrder", "On Order", 60, true},
-                                    {"SoNo", "SO No.", 65},
-                                    {"Customer", "Customer", 120},
-                                    {"OrderDate", "Order Date", 70},
-                                    {"ReqDate", "Req Date", 70},
-                                    {"OrderQty", "Order Qty", 60, true},
-                                    {"ShipQty", "Ship Qty", 60, true},
-                                    {"Price", "Price", 65, true},
-                                    {"Curr", "Curr", 40},
-                                    {"Amount", "Amount", 85, true},
-                                    {"Mark", "", 20}}};
-  return def;
+TOrderReportDef PartOnOrderDef() {
+  return {.Key = "PartOnOrderReport",
+          .Title = "Open Order by Items Report",
+          .Period = false,
+          .CriteriaLines = false,
+          .Columns = {{"ItemNo", "Item No.", 85},
+                      {"Description", "Description", 130},
+                      {"OnHand", "On Hand", 60, true},
+                      {"OnOrder", "On Order", 60, true},
+                      {"SoNo", "SO No.", 65},
+                      {"Customer", "Customer", 115},
+                      {"OrderDate", "Order Date", 70},
+                      {"ReqDate", "Req Date", 70},
+                      {"OrderQty", "Order Qty", 65, true},
+                      {"ShipQty", "Ship Qty", 60, true},
+                      {"Price", "Price", 65, true},
+                      {"Curr", "Curr", 40},
+                      {"Amount", "Amount", 85, true},
+                      {"Mark", "", 20}}};
 }
 
 TOrderReportDef BackOrderDef(TBackOrderGrouping Grouping) {
   if (Grouping == TBackOrderGrouping::ByCustomer) {
-    return {"BackOrderbyCustomer",
-            "Back Order by Customer",
-            "qrpLblReportTitle",
-            true,
-            false,
-            true,
-            {{"CustomerNo", "Customer No.", 80},
-             {"Customer", "Customer", 140},
-             {"OrderNo", "Order No.", 70},
-             {"OrderDate", "Order Date", 70},
-             {"ReqDate", "Req Date", 70},
-             {"ItemNo", "Item No.", 90},
-             {"Description", "Description", 140},
-             {"OrderQty", "Order Qty", 60, true},
-             {"ShipQty", "Ship Qty", 60, true},
-             {"BOQty", "B.O. Qty", 60, true},
-             {"Curr", "Curr", 60},
-             {"BOAmount", "B.O. Amount", 95, true}}};
+    return {.Key = "BackOrderbyCustomer",
+            .Title = "Back Order by Customer",
+            .Period = false,
+            .Columns = {{"CustomerNo", "Customer No.", 88},
+                        {"Customer", "Customer", 125},
+                        {"OrderNo", "Order No.", 70},
+                        {"OrderDate", "Order Date", 70},
+                        {"ReqDate", "Req Date", 70},
+                        {"ItemNo", "Item No.", 90},
+                        {"Description", "Description", 118},
+                        {"OrderQty", "Order Qty", 65, true},
+                        {"ShipQty", "Ship Qty", 60, true},
+                        {"BOQty", "B.O. Qty", 60, true},
+                        {"Curr", "Curr", 72},
+                        {"BOAmount", "B.O. Amount", 95, true}}};
   }
-  return {"BackOrderReport",
-          "Back Order by Order Number",
-          "qrpLblReportTitle",
-          true,
-          false,
-          true,
-          {{"OrderNo", "Order No.", 80},
-           {"Customer", "Customer", 150},
-           {"ReqDate", "Req Date", 70},
-           {"ItemNo", "Item No.", 90},
-           {"Description", "Description", 160},
-           {"UM", "U/M", 45},
-           {"OrderQty", "Order Qty", 60, true},
-           {"ShipQty", "Ship Qty", 60, true},
-           {"BOQty", "B.O. Qty", 60, true},
-           {"Curr", "Curr", 60},
-           {"BOAmount", "B.O. Amount", 95, true}}};
+  return {.Key = "BackOrderReport",
+          .Title = "Back Order by Order Number",
+          .Period = false,
+          .Columns = {{"OrderNo", "Order No.", 80},
+                      {"Customer", "Customer", 150},
+                      {"ReqDate", "Req Date", 70},
+                      {"ItemNo", "Item No.", 90},
+                      {"Description", "Description", 148},
+                      {"UM", "U/M", 45},
+                      {"OrderQty", "Order Qty", 65, true},
+                      {"ShipQty", "Ship Qty", 60, true},
+                      {"BOQty", "B.O. Qty", 60, true},
+                      {"Curr", "Curr", 72},
+                      {"BOAmount", "B.O. Amount", 95, true}}};
+}
+
+// The borrowing and lending reports: the side picks the key, the title and
+// the captions of the party and quantity columns.
+struct TSideTexts {
+  const char* Borrowing;
+  const char* Lending;
+  const char* For(TLendingSide Side) const { return Side == TLendingSide::Borrowing ? Borrowing : Lending; }
+};
+constexpr TSideTexts kPartyCaption{"Vendor", "Customer"};
+constexpr TSideTexts kLentQtyCaption{"Qty Borrow", "Qty Lend"};
+
+TOrderReportDef LendingDef(TLendingSide Side, TSideTexts Key, TSideTexts Title, std::vector<TOrderColumn> Columns) {
+  return {.Key = Key.For(Side), .Title = Title.For(Side), .Columns = std::move(Columns)};
 }
 
 TOrderReportDef LendingStatusDef(TLendingSide Side) {
-  const bool borrow = Side == TLendingSide::Borrowing;
-  return {borrow ? "BrowStatusDetail" : "LndingStatusDetail",
-          borrow ? "Borrow Status Detail by Item" : "Lending Status Detail by Item",
-          "qrpLblReportTitle",
-          true,
-          true,
-          true,
-          {{"Key", "Item / Wh No", 100},
-           {"Name", "Description / Wh Name", 135},
-           {"Date", "Date", 70},
-           {"DocNo", "Doc. No.", 70},
-           {"DocType", "Doc. Type", 125},
-           {"Party", borrow ? "Vendor" : "Customer", 110},
-           {"Qty", borrow ? "Qty Borrow" : "Qty Lend", 78, true},
-           {"QtyReturn", "Qty Return", 78, true},
-           {"QtyConvert", borrow ? "Qty Receive" : "Qty Invoice", 78, true},
-           {"QtyCancel", "Qty Cancel", 78, true},
-           {"QtyNotRtn", "Qty Not Rtn", 80, true}}};
+  return LendingDef(Side, {"BrowStatusDetail", "LndingStatusDetail"},
+                    {"Borrow Status Detail by Item", "Lending Status Detail by Item"},
+                    {{"Key", "Item / Wh No", 100},
+                     {"Name", "Description / Wh Name", 140},
+                     {"Date", "Date", 70},
+                     {"DocNo", "Doc. No.", 70},
+                     {"DocType", "Doc. Type", 125},
+                     {"Party", kPartyCaption.For(Side), 105},
+                     {"Qty", kLentQtyCaption.For(Side), 78, true},
+                     {"QtyReturn", "Qty Return", 78, true},
+                     {"QtyConvert", TSideTexts{"Qty Receive", "Qty Invoice"}.For(Side), 78, true},
+                     {"QtyCancel", "Qty Cancel", 78, true},
+                     {"QtyNotRtn", "Qty Not Rtn", 80, true}});
 }
 
 TOrderReportDef ReturnDetailDef(TLendingSide Side) {
-  const bool borrow = Side == TLendingSide::Borrowing;
-  return {borrow ? "BorowReturnDetail" : "LendingRtnDetail",
-          borrow ? "Borrow Return Detail by Item" : "Lending Return Detail by Item",
-          "qrpLblReportTitle",
-          true,
-          true,
-          true,
-          {{"ItemNo", "Item No.", 100},
-           {"Description", "Description", 150},
-           {"Unit", "Unit", 45},
-           {"WhNo", "Warehouse No", 80},
-           {"Date", "Date", 70},
-           {"DocNo", "Doc. No.", 75},
-           {"Party", borrow ? "Vendor" : "Customer", 140},
-           {"Staff", "Staff", 110},
-           {"Qty", borrow ? "Qty Borrow" : "Qty Lend", 70, true},
-           {"QtyReturn", "Qty Return", 70, true},
-           {"QtyNotRtn", "Qty Not Rtn", 75, true}}};
+  return LendingDef(Side, {"BorowReturnDetail", "LendingRtnDetail"},
+                    {"Borrow Return Detail by Item", "Lending Return Detail by Item"},
+                    {{"ItemNo", "Item No.", 100},
+                     {"Description", "Description", 150},
+                     {"Unit", "Unit", 45},
+                     {"WhNo", "Warehouse No", 88},
+                     {"Date", "Date", 70},
+                     {"DocNo", "Doc. No.", 75},
+                     {"Party", kPartyCaption.For(Side), 140},
+                     {"Staff", "Staff", 110},
+                     {"Qty", kLentQtyCaption.For(Side), 70, true},
+                     {"QtyReturn", "Qty Return", 70, true},
+                     {"QtyNotRtn", "Qty Not Rtn", 75, true}});
 }
 
 TOrderReportDef ReturnScheduleDef(TLendingSide Side) {
-  const bool borrow = Side == TLendingSide::Borrowing;
-  return {borrow ? "BorrowRtnSchedule" : "LendReturnSchedule",
-          borrow ? "Borrow Return Schedule" : "Lending Return Schedule",
-          "qrpLblReportTitle",
-          true,
-          true,
-          true,
-          {{"ExpectDate", "Expect Return Date", 110},
-           {"ItemNo", "Item No.", 100},
-           {"Description", "Description", 150},
-           {"Unit", "Unit", 45},
-           {"WhNo", "Warehouse No", 80},
-           {"DocNo", "Doc. No.", 75},
-           {"Date", "Date", 70},
-           {"Party", borrow ? "Vendor" : "Customer", 140},
-           {"Staff", "Staff", 110},
-           {"QtyRtn", "Qty Not Return", 85, true}}};
+  return LendingDef(Side, {"BorrowRtnSchedule", "LendReturnSchedule"},
+                    {"Borrow Return Schedule", "Lending Return Schedule"},
+                    {{"ExpectDate", "Expect Return Date", 115},
+                     {"ItemNo", "Item No.", 100},
+                     {"Description", "Description", 150},
+                     {"Unit", "Unit", 45},
+                     {"WhNo", "Warehouse No", 88},
+                     {"DocNo", "Doc. No.", 75},
+                     {"Date", "Date", 70},
+                     {"Party", kPartyCaption.For(Side), 140},
+                     {"Staff", "Staff", 105},
+                     {"QtyRtn", "Qty Not Return", 90, true}});
 }
 
-// The key of a group footer: "<< " Key " >>" as the reports frame it.
+// The key of a group footer: "<<" Key ">>" with the blanks inside the marks
+// each report frames it with.
 std::string KeyMark(const std::string& Key, int Blanks) { return ufKeyMarkText(Key, Blanks); }
+// "<<  " Key " >>": the item footers of the return detail and schedule.
+std::string ItemKeyMark(const std::string& Key) { return "<<  " + Key + " >>"; }
 
 }  // namespace
 
 // ---- Quotation and sales-order summaries -----------------------------------------------------
 
 TOrderSummaryReportForm::TOrderSummaryReportForm(TComponent* AOwner, TOrderDocType Type)
-    : TOrderReportForm(AOwner, OrderSummaryDef(Type)), type_(Type) {}
+    : TOrderVariantForm(AOwner, OrderSummaryDef(Type), Type) {}
 
 std::vector<TOrderPrintLine> TOrderSummaryReportForm::ufPrintLines() {
-  const TOrderReportDef def = OrderSummaryDef(type_);
-  const TOrderSummary summary = ufOrderSummary(type_, ufSwitches(), ufCriteriaFilter());
+  const TOrderSummary summary = ufOrderSummary(variant_, ufSwitches(), ufCriteriaFilter());
   std::vector<TOrderPrintLine> lines;
   const bool multiple = MultipleCurrency();
   for (const TOrderSummaryRow& row : summary.Rows) {
-    lines.push_back(TOrderLineBuilder(def, K::Line)
-                        .Set("Date", ufDate(row.Date))
-                        .Set("No", row.No)
-                        .Set("Customer", row.Customer)
-                        .Set("Subtotal", ufAmount(row.Figures.SubTotal))
-                        .Set("Discount", ufAmount(row.Figures.Discount))
-                        .Set("Charges", ufAmount(row.Figures.Charges))
-                        .Set("TaxRate", TaxRateText(row.TaxRate, Formats()))
-                        .Set("TaxAmt", ufAmount(row.Figures.Tax))
-                        .Set("Curr", multiple ? row.CurId : std::string())
-                        .Set("Amount", ufAmount(row.Figures.Amount))
-                        .Line());
+    TOrderLineBuilder line = ufLine(K::Line);
+    line.Set("Date", ufDate(row.Date))
+        .Set("No", row.No)
+        .Set("Customer", row.Customer)
+        .Set("Curr", multiple ? row.CurId : std::string());
+    lines.push_back(SetFigureCells(line, row.Figures, row.TaxRate, Formats()).Line());
   }
   if (!lines.empty()) {
-    lines.push_back(TOrderLineBuilder(def, K::Total)
-                        .Set("Customer", ufTotalInHome())
-                        .Set("Subtotal", CurrencySumText(summary.Sums.SubTotal, Formats()))
-                        .Set("Discount", CurrencySumText(summary.Sums.Discount, Formats()))
-                        .Set("Charges", CurrencySumText(summary.Sums.Charges, Formats()))
-                        .Set("TaxAmt", CurrencySumText(summary.Sums.Tax, Formats()))
-                        .Set("Amount", CurrencySumText(summary.Sums.Amount, Formats()))
-                        .Line());
+    TOrderLineBuilder total = ufLine(K::Total);
+    total.Set("Customer", ufTotalInHome());
+    lines.push_back(SetSumCells(total, summary.Sums, TValueFormat::Currency, Formats()).Line());
   }
   return lines;
 }
@@ -278,15 +287,14 @@ std::vector<TOrderPrintLine> TOrderSummaryReportForm::ufPrintLines() {
 // ---- Quotation and sales-order details --------------------------------------------------------
 
 TOrderDetailReportForm::TOrderDetailReportForm(TComponent* AOwner, TOrderDocType Type)
-    : TOrderReportForm(AOwner, OrderDetailDef(Type)), type_(Type) {}
+    : TOrderVariantForm(AOwner, OrderDetailDef(Type), Type) {}
 
 std::vector<TOrderPrintLine> TOrderDetailReportForm::ufPrintLines() {
-  const TOrderReportDef def = OrderDetailDef(type_);
-  const TOrderDetail detail = ufOrderDetail(type_, ufSwitches(), ufCriteriaFilter());
+  const TOrderDetail detail = ufOrderDetail(variant_, ufSwitches(), ufCriteriaFilter());
   std::vector<TOrderPrintLine> lines;
   const bool multiple = MultipleCurrency();
   for (const TOrderDetailRow& row : detail.Rows) {
-    TOrderLineBuilder line(def, K::Line);
+    TOrderLineBuilder line = ufLine(K::Line);
     if (row.FirstOfDocument) {
       line.Set("Date", ufDate(row.Date)).Set("No", row.No).Set("Customer", row.Customer);
       if (multiple) line.Set("Curr", row.CurId);
@@ -299,9 +307,9 @@ std::vector<TOrderPrintLine> TOrderDetailReportForm::ufPrintLines() {
                         .Line());
   }
   if (!lines.empty()) {
-    lines.push_back(TOrderLineBuilder(def, K::Total)
+    lines.push_back(ufLine(K::Total)
                         .Set("UnitPrice", ufTotalInHome())
-                        .Set("Amount", CurrencySumText(detail.Sum, Formats()))
+                        .Set("Amount", ufValueText(TValueFormat::Currency, detail.Sum, Formats()))
                         .Line());
   }
   return lines;
@@ -312,33 +320,21 @@ std::vector<TOrderPrintLine> TOrderDetailReportForm::ufPrintLines() {
 TInvoiceSummaryRpt::TInvoiceSummaryRpt(TComponent* AOwner) : TOrderReportForm(AOwner, InvoiceSummaryDef()) {}
 
 std::vector<TOrderPrintLine> TInvoiceSummaryRpt::ufPrintLines() {
-  const TOrderReportDef& def = InvoiceSummaryDef();
   const TInvoiceSummary summary = ufInvoiceSummary(Formats().CurrencyDecimals, ufCriteriaFilter());
   std::vector<TOrderPrintLine> lines;
   for (const TInvoiceSummaryRow& row : summary.Rows) {
-    lines.push_back(TOrderLineBuilder(def, K::Line)
-                        .Set("Customer", row.Customer)
-                        .Set("InvoiceNo", row.InvoNo)
-                        .Set("Date", ufDate(row.Date))
-                        .Set("Subtotal", ufAmount(row.Figures.SubTotal))
-                        .Set("Discount", ufAmount(row.Figures.Discount))
-                        .Set("ChargesDesc", row.ChargesDesc)
-                        .Set("Charges", ufAmount(row.Figures.Charges))
-                        .Set("TaxRate", TaxRateText(row.TaxRate, Formats()))
-                        .Set("TaxAmt", ufAmount(row.Figures.Tax))
-                        .Set("Amount", ufAmount(row.Figures.Amount))
-                        .Line());
+    TOrderLineBuilder line = ufLine(K::Line);
+    line.Set("Customer", row.Customer)
+        .Set("InvoiceNo", row.InvoNo)
+        .Set("Date", ufDate(row.Date))
+        .Set("ChargesDesc", row.ChargesDesc);
+    lines.push_back(SetFigureCells(line, row.Figures, row.TaxRate, Formats()).Line());
   }
   if (!lines.empty()) {
-    lines.push_back(TOrderLineBuilder(def, K::Total)
-                        .Set("Date", ufTranslateText("Total"))
-                        .Set("Subtotal", CurrencySumText(summary.Sums.SubTotal, Formats()))
-                        .Set("Discount", CurrencySumText(summary.Sums.Discount, Formats()))
-                        .Set("Charges", CurrencySumText(summary.Sums.Charges, Formats()))
-                        // The tax sum: currency format when positive, number format when negative.
-                        .Set("TaxAmt", ufValueText(TValueFormat::Total, summary.Sums.Tax, Formats()))
-                        .Set("Amount", CurrencySumText(summary.Sums.Amount, Formats()))
-                        .Line());
+    TOrderLineBuilder total = ufLine(K::Total);
+    total.Set("Date", ufTranslateText("Total"));
+    // The tax sum: currency format when positive, number format when negative.
+    lines.push_back(SetSumCells(total, summary.Sums, TValueFormat::Total, Formats()).Line());
   }
   return lines;
 }
@@ -348,14 +344,13 @@ std::vector<TOrderPrintLine> TInvoiceSummaryRpt::ufPrintLines() {
 TShippingReportRpt::TShippingReportRpt(TComponent* AOwner) : TOrderReportForm(AOwner, ShippingDef()) {}
 
 std::vector<TOrderPrintLine> TShippingReportRpt::ufPrintLines() {
-  const TOrderReportDef& def = ShippingDef();
   const bool multiple = MultipleCurrency();
   const TShippingReport report = ufShippingReport(multiple, ufCriteriaFilter());
   std::vector<TOrderPrintLine> lines;
   for (const TShippingGroup& group : report.Groups) {
-    lines.push_back(TOrderLineBuilder(def, K::Header).Set("InvoiceNo", group.Customer).Line());
+    lines.push_back(ufLine(K::Header).Set("InvoiceNo", group.Customer).Line());
     for (const TShippingLine& row : group.Lines) {
-      lines.push_back(TOrderLineBuilder(def, K::Line)
+      lines.push_back(ufLine(K::Line)
                           .Set("InvoiceNo", row.InvoNo)
                           .Set("ShipDate", ufDate(row.ShipDate))
                           .Set("SoNo", row.SoNo)
@@ -368,7 +363,7 @@ std::vector<TOrderPrintLine> TShippingReportRpt::ufPrintLines() {
                           .Set("Amount", ufAmount(row.Amount.Printed))
                           .Line());
     }
-    lines.push_back(TOrderLineBuilder(def, K::Total)
+    lines.push_back(ufLine(K::Total)
                         .Set("Description", KeyMark(group.Customer, 1))
                         .Set("Curr", ufTranslateText("Total"))
                         .Set("UnitPrice", multiple ? group.LastCurrency : std::string())
@@ -376,7 +371,7 @@ std::vector<TOrderPrintLine> TShippingReportRpt::ufPrintLines() {
                         .Line());
   }
   if (!lines.empty()) {
-    lines.push_back(TOrderLineBuilder(def, K::Total)
+    lines.push_back(ufLine(K::Total)
                         .Set("ShipQty", ufTranslateText("Grand Total"))
                         .Set("UnitPrice", ProgramSettings().gHomeCurrency)
                         .Set("Amount", ufNumberText(report.GrandTotal, Formats()))
@@ -390,17 +385,16 @@ std::vector<TOrderPrintLine> TShippingReportRpt::ufPrintLines() {
 TPartOnOrderReportRpt::TPartOnOrderReportRpt(TComponent* AOwner) : TOrderReportForm(AOwner, PartOnOrderDef()) {}
 
 std::vector<TOrderPrintLine> TPartOnOrderReportRpt::ufPrintLines() {
-  const TOrderReportDef& def = PartOnOrderDef();
   std::vector<TOrderPrintLine> lines;
   for (const TOpenOrderItem& item : ufOpenOrdersByItem(ufSwitches(), ufCriteriaFilter())) {
-    lines.push_back(TOrderLineBuilder(def, K::Header)
+    lines.push_back(ufLine(K::Header)
                         .Set("ItemNo", item.PartNo)
                         .Set("Description", item.PartDesc)
                         .Set("OnHand", ufQuantity(item.OnHand))
                         .Set("OnOrder", ufQuantity(item.OnOrder))
                         .Line());
     for (const TOpenOrderLine& row : item.Lines) {
-      lines.push_back(TOrderLineBuilder(def, K::Line)
+      lines.push_back(ufLine(K::Line)
                           .Set("SoNo", row.SoNo)
                           .Set("Customer", row.Customer)
                           .Set("OrderDate", ufDate(row.SoDate))
@@ -413,7 +407,7 @@ std::vector<TOrderPrintLine> TPartOnOrderReportRpt::ufPrintLines() {
                           .Set("Mark", row.Mark)
                           .Line());
     }
-    lines.push_back(TOrderLineBuilder(def, K::Total)
+    lines.push_back(ufLine(K::Total)
                         .Set("Description", KeyMark(item.PartNo, 1))
                         .Set("Price", ufTotalInHome())
                         .Set("Amount", ufAmount(item.Total))
@@ -425,42 +419,35 @@ std::vector<TOrderPrintLine> TPartOnOrderReportRpt::ufPrintLines() {
 // ---- Back orders ------------------------------------------------------------------------------
 
 TBackOrderReportForm::TBackOrderReportForm(TComponent* AOwner, TBackOrderGrouping Grouping)
-    : TOrderReportForm(AOwner, BackOrderDef(Grouping)), grouping_(Grouping) {}
+    : TOrderVariantForm(AOwner, BackOrderDef(Grouping), Grouping) {}
 
 std::vector<TOrderPrintLine> TBackOrderReportForm::ufPrintLines() {
-  const TOrderReportDef def = BackOrderDef(grouping_);
-  const bool byCustomer = grouping_ == TBackOrderGrouping::ByCustomer;
+  const bool byCustomer = variant_ == TBackOrderGrouping::ByCustomer;
   TTesselQuery query(nullptr);
   query.SetDatabaseName(kCompanyDatabase);
-  for (const std::string& line : ufBackOrderSql(grouping_)) query.SQL().Add(line);
+  for (const std::string& line : ufBackOrderSql(variant_)) query.SQL().Add(line);
   upApplyCriteria(query);
   upOpenData(query);
 
   const TCurrencySwitches switches = ufSwitches();
   const bool multiple = MultipleCurrency();
   std::vector<TOrderPrintLine> lines;
-  std::string groupKey;
-  bool inGroup = false;
   double groupTotal = 0;
-  const auto closeGroup = [&] {
-    if (!inGroup) return;
+  TKeyRuns groups([&](const std::string& Key) {
     // The back-order amounts print with the amount decimals.
-    lines.push_back(TOrderLineBuilder(def, K::Total)
-                        .Set("Customer", KeyMark(groupKey, 2))
+    lines.push_back(ufLine(K::Total)
+                        .Set("Customer", KeyMark(Key, 2))
                         .Set("Curr", ufTotalInHome())
                         .Set("BOAmount", ufAmount(groupTotal))
                         .Line());
     groupTotal = 0;
-  };
+  });
   for (query.First(); !query.Eof(); query.Next()) {
     // By customer the group is the customer's number: two customers of one
     // name keep their own groups.
     const std::string key = ufRowText(query, byCustomer ? "CUST_NO" : "SO_NO");
-    if (!inGroup || key != groupKey) {
-      closeGroup();
-      groupKey = key;
-      inGroup = true;
-      lines.push_back(TOrderLineBuilder(def, K::Header)
+    if (groups.Starts(key)) {
+      lines.push_back(ufLine(K::Header)
                           .Set(byCustomer ? "CustomerNo" : "OrderNo", key)
                           .Set("Customer", ufRowText(query, "CUST_NAME"))
                           .Line());
@@ -471,7 +458,7 @@ std::vector<TOrderPrintLine> TBackOrderReportForm::ufPrintLines() {
                                              ufRowFloat(query, "UNIT_PRICE"), ufRowRate(query, "RATE_FR"),
                                              ufRowFloat(query, "RATE_TO"), switches);
     groupTotal += backOrder.Amount.Counted;
-    TOrderLineBuilder line(def, K::Line);
+    TOrderLineBuilder line = ufLine(K::Line);
     if (byCustomer) {
       line.Set("OrderNo", ufRowText(query, "SO_NO")).Set("OrderDate", ufDate(ufRowDate(query, "SO_DATE")));
     } else {
@@ -487,75 +474,83 @@ std::vector<TOrderPrintLine> TBackOrderReportForm::ufPrintLines() {
                         .Set("BOAmount", ufAmount(backOrder.Amount.Printed))
                         .Line());
   }
-  closeGroup();
+  groups.Finish();
   return lines;
 }
 
 // ---- Borrowing and lending status ------------------------------------------------------------
 
 TLendingStatusReportForm::TLendingStatusReportForm(TComponent* AOwner, TLendingSide Side)
-    : TOrderReportForm(AOwner, LendingStatusDef(Side)), side_(Side) {}
+    : TOrderVariantForm(AOwner, LendingStatusDef(Side), Side) {}
+
+namespace {
+
+// The lent, returned, converted and cancelled quantities of a line or of a
+// group's lines.
+struct TLendingSums {
+  double Qty = 0, Returned = 0, Converted = 0, Cancelled = 0;
+  TLendingSums& operator+=(const TLendingSums& Other) {
+    Qty += Other.Qty;
+    Returned += Other.Returned;
+    Converted += Other.Converted;
+    Cancelled += Other.Cancelled;
+    return *this;
+  }
+};
+
+}  // namespace
 
 std::vector<TOrderPrintLine> TLendingStatusReportForm::ufPrintLines() {
-  const TOrderReportDef def = LendingStatusDef(side_);
   std::map<std::string, std::string> warehouseNames;
   upForEachCompanyRow({"WHHD.DB", {}, {}}, [&](TDataSet& Row) {
     warehouseNames[ufRowText(Row, "WHHD_ID")] = ufRowText(Row, "WH_DESC");
   });
   std::vector<TOrderPrintLine> lines;
-  struct TSums {
-    double Qty = 0, Returned = 0, Converted = 0, Cancelled = 0;
-  };
-  const auto sumCells = [this](TOrderLineBuilder& Line, const TSums& Sums) -> TOrderLineBuilder& {
-    return Line.Set("Qty", ufQuantity(Sums.Qty))
+  // A line of Kind with the four quantity cells of Sums.
+  const auto sumsLine = [this](TOrderLineKind Kind, const TLendingSums& Sums) {
+    TOrderLineBuilder line = ufLine(Kind);
+    line.Set("Qty", ufQuantity(Sums.Qty))
         .Set("QtyReturn", ufQuantity(Sums.Returned))
         .Set("QtyConvert", ufQuantity(Sums.Converted))
         .Set("QtyCancel", ufQuantity(Sums.Cancelled));
+    return line;
   };
-  for (const TLendingItemGroup& item : ufLendingStatusGroups(ufLendingStatus(side_, FromDate, ToDate, ufCriteriaFilter()))) {
-    lines.push_back(TOrderLineBuilder(def, K::Header)
+  const TLendingStatus status = ufLendingStatus(variant_, FromDate, ToDate, ufCriteriaFilter());
+  for (const TLendingItemGroup& item : ufLendingStatusGroups(status)) {
+    lines.push_back(ufLine(K::Header)
                         .Set("Key", item.PartNo)
                         .Set("Name", item.PartDesc)
                         .Set("Date", item.UnitMeas)
                         .Line());
-    TSums itemSums;
+    TLendingSums itemSums;
     for (const TLendingWarehouseGroup& warehouse : item.Warehouses) {
-      lines.push_back(TOrderLineBuilder(def, K::Header)
+      lines.push_back(ufLine(K::Header)
                           .Set("Key", warehouse.WhNo)
                           .Set("Name", warehouseNames[warehouse.WhhdId])
                           .Set("DocType", ufTranslateText("Previous Not Return"))
                           .Set("QtyNotRtn", ufQuantity(warehouse.Previous))
                           .Line());
-      TSums sums;
+      TLendingSums sums;
       for (const TLendingStatusRow& row : warehouse.Rows) {
         const TLendingStatusLine& l = row.Line;
-        sums.Qty += l.Qty;
-        sums.Returned += l.Returned;
-        sums.Converted += l.Converted;
-        sums.Cancelled += l.Cancelled;
-        lines.push_back(TOrderLineBuilder(def, K::Line)
+        const TLendingSums line{l.Qty, l.Returned, l.Converted, l.Cancelled};
+        sums += line;
+        lines.push_back(sumsLine(K::Line, line)
                             .Set("Date", ufDate(l.Date))
                             .Set("DocNo", l.DocNo)
                             .Set("DocType", ufTranslateText(ufLendingDocTypeName(l.DocType)))
                             .Set("Party", l.Party)
-                            .Set("Qty", ufQuantity(l.Qty))
-                            .Set("QtyReturn", ufQuantity(l.Returned))
-                            .Set("QtyConvert", ufQuantity(l.Converted))
-                            .Set("QtyCancel", ufQuantity(l.Cancelled))
                             .Set("QtyNotRtn", ufQuantityOrZero(row.NotReturned))
                             .Line());
       }
-      TOrderLineBuilder footer(def, K::Total);
-      lines.push_back(sumCells(footer.Set("Key", KeyMark(warehouse.WhNo, 1)), sums)
+      lines.push_back(sumsLine(K::Total, sums)
+                          .Set("Key", KeyMark(warehouse.WhNo, 1))
                           .Set("QtyNotRtn", ufQuantityOrZero(warehouse.Closing))
                           .Line());
-      itemSums.Qty += sums.Qty;
-      itemSums.Returned += sums.Returned;
-      itemSums.Converted += sums.Converted;
-      itemSums.Cancelled += sums.Cancelled;
+      itemSums += sums;
     }
-    TOrderLineBuilder footer(def, K::Total);
-    lines.push_back(sumCells(footer.Set("Key", KeyMark(item.PartNo, 1)), itemSums)
+    lines.push_back(sumsLine(K::Total, itemSums)
+                        .Set("Key", KeyMark(item.PartNo, 1))
                         .Set("QtyNotRtn", ufQuantityOrZero(item.Closing))
                         .Line());
   }
@@ -565,7 +560,7 @@ std::vector<TOrderPrintLine> TLendingStatusReportForm::ufPrintLines() {
 // ---- Return detail ----------------------------------------------------------------------------
 
 TReturnDetailReportForm::TReturnDetailReportForm(TComponent* AOwner, TLendingSide Side)
-    : TOrderReportForm(AOwner, ReturnDetailDef(Side)), side_(Side) {}
+    : TOrderVariantForm(AOwner, ReturnDetailDef(Side), Side) {}
 
 namespace {
 
@@ -579,40 +574,34 @@ std::map<std::string, std::string> StaffNames() {
 }  // namespace
 
 std::vector<TOrderPrintLine> TReturnDetailReportForm::ufPrintLines() {
-  const TOrderReportDef def = ReturnDetailDef(side_);
-  const bool borrow = side_ == TLendingSide::Borrowing;
+  const bool borrow = variant_ == TLendingSide::Borrowing;
   TTesselQuery query(nullptr);
   query.SetDatabaseName(kCompanyDatabase);
-  for (const std::string& line : ufReturnDetailSql(side_)) query.SQL().Add(line);
+  for (const std::string& line : ufReturnDetailSql(variant_)) query.SQL().Add(line);
   upApplyCriteria(query);
   upApplyOrder(query);
   upOpenData(query);
   std::map<std::string, std::string> staff = StaffNames();
 
   std::vector<TOrderPrintLine> lines;
-  std::string item;
-  bool inGroup = false;
   double qtySum = 0, returnedSum = 0, notReturnedSum = 0;
-  const auto closeGroup = [&] {
-    if (!inGroup) return;
-    lines.push_back(TOrderLineBuilder(def, K::Total)
-                        .Set("ItemNo", KeyMark(item, 2))
+  TKeyRuns items([&](const std::string& Key) {
+    // The key under the description, wide enough for a long item number.
+    lines.push_back(ufLine(K::Total)
+                        .Set("Description", ItemKeyMark(Key))
                         .Set("Qty", ufQuantityOrZero(qtySum))
                         .Set("QtyReturn", ufQuantityOrZero(returnedSum))
                         .Set("QtyNotRtn", ufQuantityOrZero(notReturnedSum))
                         .Line());
     qtySum = returnedSum = notReturnedSum = 0;
-  };
+  });
   for (query.First(); !query.Eof(); query.Next()) {
     // The period is tested on each line's document date.
     const TDateTime date = ufRowDate(query, borrow ? "PO_DATE" : "SO_DATE");
     if (date < FromDate || date > ToDate) continue;
     const std::string partNo = ufRowText(query, "PART_NO");
-    if (!inGroup || partNo != item) {
-      closeGroup();
-      item = partNo;
-      inGroup = true;
-      lines.push_back(TOrderLineBuilder(def, K::Header)
+    if (items.Starts(partNo)) {
+      lines.push_back(ufLine(K::Header)
                           .Set("ItemNo", partNo)
                           .Set("Description", ufRowText(query, "PART_DESC"))
                           .Set("Unit", ufRowText(query, "UNIT_MEAS"))
@@ -625,7 +614,7 @@ std::vector<TOrderPrintLine> TReturnDetailReportForm::ufPrintLines() {
     qtySum += qty;
     returnedSum += returned;
     notReturnedSum += notReturned;
-    lines.push_back(TOrderLineBuilder(def, K::Line)
+    lines.push_back(ufLine(K::Line)
                         .Set("WhNo", ufRowText(query, "WH_NO"))
                         .Set("Date", ufDate(date))
                         .Set("DocNo", ufRowText(query, borrow ? "PO_NO" : "SO_NO"))
@@ -636,18 +625,17 @@ std::vector<TOrderPrintLine> TReturnDetailReportForm::ufPrintLines() {
                         .Set("QtyNotRtn", ufQuantityOrZero(notReturned))
                         .Line());
   }
-  closeGroup();
+  items.Finish();
   return lines;
 }
 
 // ---- Return schedule --------------------------------------------------------------------------
 
 TReturnScheduleReportForm::TReturnScheduleReportForm(TComponent* AOwner, TLendingSide Side)
-    : TOrderReportForm(AOwner, ReturnScheduleDef(Side)), side_(Side) {}
+    : TOrderVariantForm(AOwner, ReturnScheduleDef(Side), Side) {}
 
 std::vector<TOrderPrintLine> TReturnScheduleReportForm::ufPrintLines() {
-  const TOrderReportDef def = ReturnScheduleDef(side_);
-  std::vector<TReturnScheduleRow> rows = ufReturnSchedule(side_, FromDate, ToDate, ufCriteriaFilter());
+  std::vector<TReturnScheduleRow> rows = ufReturnSchedule(variant_, FromDate, ToDate, ufCriteriaFilter());
   // By expected date, then by item as the rules list them.
   std::stable_sort(rows.begin(), rows.end(), [](const TReturnScheduleRow& A, const TReturnScheduleRow& B) {
     return A.ExpectDate < B.ExpectDate;
@@ -655,10 +643,10 @@ std::vector<TOrderPrintLine> TReturnScheduleReportForm::ufPrintLines() {
   std::vector<TOrderPrintLine> lines;
   for (std::size_t i = 0; i < rows.size();) {
     const TDateTime date = rows[i].ExpectDate;
-    lines.push_back(TOrderLineBuilder(def, K::Header).Set("ExpectDate", ufDate(date)).Line());
+    lines.push_back(ufLine(K::Header).Set("ExpectDate", ufDate(date)).Line());
     while (i < rows.size() && rows[i].ExpectDate == date) {
       const std::string partNo = rows[i].PartNo;
-      lines.push_back(TOrderLineBuilder(def, K::Header)
+      lines.push_back(ufLine(K::Header)
                           .Set("ItemNo", partNo)
                           .Set("Description", rows[i].PartDesc)
                           .Set("Unit", rows[i].UnitMeas)
@@ -667,7 +655,7 @@ std::vector<TOrderPrintLine> TReturnScheduleReportForm::ufPrintLines() {
       for (; i < rows.size() && rows[i].ExpectDate == date && rows[i].PartNo == partNo; ++i) {
         const TReturnScheduleRow& row = rows[i];
         total += row.QtyRtn;
-        lines.push_back(TOrderLineBuilder(def, K::Line)
+        lines.push_back(ufLine(K::Line)
                             .Set("WhNo", row.WhNo)
                             .Set("DocNo", row.DocNo)
                             .Set("Date", ufDate(row.DocDate))
@@ -676,8 +664,8 @@ std::vector<TOrderPrintLine> TReturnScheduleReportForm::ufPrintLines() {
                             .Set("QtyRtn", ufQuantityOrZero(row.QtyRtn))
                             .Line());
       }
-      lines.push_back(TOrderLineBuilder(def, K::Total)
-                          .Set("ItemNo", KeyMark(partNo, 2))
+      lines.push_back(ufLine(K::Total)
+                          .Set("Description", ItemKeyMark(partNo))
                           .Set("QtyRtn", ufQuantityOrZero(total))
                           .Line());
     }

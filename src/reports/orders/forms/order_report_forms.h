@@ -7,6 +7,8 @@
 //   back orders by customer (grouped on the customer number, so two
 //   customers of one name stay apart) and by order number;
 //   borrowing and lending status, return detail and return schedule.
+// The twins (quotation and sales order, borrowing and lending, ...) are one
+// form made for either side.
 
 #include "reports/orders/document_lists.h"
 #include "reports/orders/forms/order_report_form.h"
@@ -16,48 +18,38 @@ namespace norvik {
 
 // ---- Quotation and sales-order lists, invoice summary -------------------------------------
 
-class TOrderSummaryReportForm : public TOrderReportForm {
+class TOrderSummaryReportForm : public TOrderVariantForm<TOrderDocType> {
  public:
   TOrderSummaryReportForm(TComponent* AOwner, TOrderDocType Type);
 
  protected:
   std::vector<TOrderPrintLine> ufPrintLines() override;
-
- private:
-  TOrderDocType type_;
 };
 
-class TQuotationSummaryReportRpt : public TOrderSummaryReportForm {
+class TQuotationSummaryReportRpt : public TOrderTwin<TOrderSummaryReportForm, TOrderDocType::Quotation> {
  public:
-  explicit TQuotationSummaryReportRpt(TComponent* AOwner = nullptr)
-      : TOrderSummaryReportForm(AOwner, TOrderDocType::Quotation) {}
+  using TOrderTwin::TOrderTwin;
 };
-class TSalesOrderSummaryRpt : public TOrderSummaryReportForm {
+class TSalesOrderSummaryRpt : public TOrderTwin<TOrderSummaryReportForm, TOrderDocType::SalesOrder> {
  public:
-  explicit TSalesOrderSummaryRpt(TComponent* AOwner = nullptr)
-      : TOrderSummaryReportForm(AOwner, TOrderDocType::SalesOrder) {}
+  using TOrderTwin::TOrderTwin;
 };
 
-class TOrderDetailReportForm : public TOrderReportForm {
+class TOrderDetailReportForm : public TOrderVariantForm<TOrderDocType> {
  public:
   TOrderDetailReportForm(TComponent* AOwner, TOrderDocType Type);
 
  protected:
   std::vector<TOrderPrintLine> ufPrintLines() override;
-
- private:
-  TOrderDocType type_;
 };
 
-class TQuotationDetailReportRpt : public TOrderDetailReportForm {
+class TQuotationDetailReportRpt : public TOrderTwin<TOrderDetailReportForm, TOrderDocType::Quotation> {
  public:
-  explicit TQuotationDetailReportRpt(TComponent* AOwner = nullptr)
-      : TOrderDetailReportForm(AOwner, TOrderDocType::Quotation) {}
+  using TOrderTwin::TOrderTwin;
 };
-class TSalesOrderDetailRpt : public TOrderDetailReportForm {
+class TSalesOrderDetailRpt : public TOrderTwin<TOrderDetailReportForm, TOrderDocType::SalesOrder> {
  public:
-  explicit TSalesOrderDetailRpt(TComponent* AOwner = nullptr)
-      : TOrderDetailReportForm(AOwner, TOrderDocType::SalesOrder) {}
+  using TOrderTwin::TOrderTwin;
 };
 
 class TInvoiceSummaryRpt : public TOrderReportForm {
@@ -88,94 +80,74 @@ class TPartOnOrderReportRpt : public TOrderReportForm {
 
 // ---- Back orders ----------------------------------------------------------------------------
 
-class TBackOrderReportForm : public TOrderReportForm {
+class TBackOrderReportForm : public TOrderVariantForm<TBackOrderGrouping> {
  public:
   TBackOrderReportForm(TComponent* AOwner, TBackOrderGrouping Grouping);
 
  protected:
   std::vector<TOrderPrintLine> ufPrintLines() override;
-
- private:
-  TBackOrderGrouping grouping_;
 };
 
-class TBackOrderbyCustomerRpt : public TBackOrderReportForm {
+class TBackOrderbyCustomerRpt : public TOrderTwin<TBackOrderReportForm, TBackOrderGrouping::ByCustomer> {
  public:
-  explicit TBackOrderbyCustomerRpt(TComponent* AOwner = nullptr)
-      : TBackOrderReportForm(AOwner, TBackOrderGrouping::ByCustomer) {}
+  using TOrderTwin::TOrderTwin;
 };
-class TBackOrderReportRpt : public TBackOrderReportForm {
+class TBackOrderReportRpt : public TOrderTwin<TBackOrderReportForm, TBackOrderGrouping::ByOrderNo> {
  public:
-  explicit TBackOrderReportRpt(TComponent* AOwner = nullptr)
-      : TBackOrderReportForm(AOwner, TBackOrderGrouping::ByOrderNo) {}
+  using TOrderTwin::TOrderTwin;
 };
 
 // ---- Borrowing and lending ------------------------------------------------------------------
 
-class TLendingStatusReportForm : public TOrderReportForm {
+class TLendingStatusReportForm : public TOrderVariantForm<TLendingSide> {
  public:
   TLendingStatusReportForm(TComponent* AOwner, TLendingSide Side);
 
  protected:
   std::vector<TOrderPrintLine> ufPrintLines() override;
-
- private:
-  TLendingSide side_;
 };
 
-class TBrowStatusDetailRpt : public TLendingStatusReportForm {
+class TBrowStatusDetailRpt : public TOrderTwin<TLendingStatusReportForm, TLendingSide::Borrowing> {
  public:
-  explicit TBrowStatusDetailRpt(TComponent* AOwner = nullptr)
-      : TLendingStatusReportForm(AOwner, TLendingSide::Borrowing) {}
+  using TOrderTwin::TOrderTwin;
 };
-class TLndingStatusDetailRpt : public TLendingStatusReportForm {
+class TLndingStatusDetailRpt : public TOrderTwin<TLendingStatusReportForm, TLendingSide::Lending> {
  public:
-  explicit TLndingStatusDetailRpt(TComponent* AOwner = nullptr)
-      : TLendingStatusReportForm(AOwner, TLendingSide::Lending) {}
+  using TOrderTwin::TOrderTwin;
 };
 
-class TReturnDetailReportForm : public TOrderReportForm {
+class TReturnDetailReportForm : public TOrderVariantForm<TLendingSide> {
  public:
   TReturnDetailReportForm(TComponent* AOwner, TLendingSide Side);
 
  protected:
   std::vector<TOrderPrintLine> ufPrintLines() override;
-
- private:
-  TLendingSide side_;
 };
 
-class TBorowReturnDetailRpt : public TReturnDetailReportForm {
+class TBorowReturnDetailRpt : public TOrderTwin<TReturnDetailReportForm, TLendingSide::Borrowing> {
  public:
-  explicit TBorowReturnDetailRpt(TComponent* AOwner = nullptr)
-      : TReturnDetailReportForm(AOwner, TLendingSide::Borrowing) {}
+  using TOrderTwin::TOrderTwin;
 };
-class TLendingRtnDetailRpt : public TReturnDetailReportForm {
+class TLendingRtnDetailRpt : public TOrderTwin<TReturnDetailReportForm, TLendingSide::Lending> {
  public:
-  explicit TLendingRtnDetailRpt(TComponent* AOwner = nullptr)
-      : TReturnDetailReportForm(AOwner, TLendingSide::Lending) {}
+  using TOrderTwin::TOrderTwin;
 };
 
-class TReturnScheduleReportForm : public TOrderReportForm {
+class TReturnScheduleReportForm : public TOrderVariantForm<TLendingSide> {
  public:
   TReturnScheduleReportForm(TComponent* AOwner, TLendingSide Side);
 
  protected:
   std::vector<TOrderPrintLine> ufPrintLines() override;
-
- private:
-  TLendingSide side_;
 };
 
-class TBorrowRtnScheduleRpt : public TReturnScheduleReportForm {
+class TBorrowRtnScheduleRpt : public TOrderTwin<TReturnScheduleReportForm, TLendingSide::Borrowing> {
  public:
-  explicit TBorrowRtnScheduleRpt(TComponent* AOwner = nullptr)
-      : TReturnScheduleReportForm(AOwner, TLendingSide::Borrowing) {}
+  using TOrderTwin::TOrderTwin;
 };
-class TLendReturnScheduleRpt : public TReturnScheduleReportForm {
+class TLendReturnScheduleRpt : public TOrderTwin<TReturnScheduleReportForm, TLendingSide::Lending> {
  public:
-  explicit TLendReturnScheduleRpt(TComponent* AOwner = nullptr)
-      : TReturnScheduleReportForm(AOwner, TLendingSide::Lending) {}
+  using TOrderTwin::TOrderTwin;
 };
 
 }  // namespace norvik

@@ -8,7 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <memory>
+
 #include "../../analysis/forms/analysis_report_fixture.h"
+#include "platform/print/report_output.h"
+#include "platform/print/print_controls.h"
+#include "platform/print/report_painter.h"
 #include "reporting/forms/print_launcher.h"
 #include "reports/orders/forms/order_reports.h"
 #include "support/forked_process.h"
@@ -20,20 +26,54 @@ namespace {
 
 constexpr const char* kOrderNoDataMessage = "There is no data  to display";
 
+constexpr const char* kOrderReportKeys[] = {
+    "QuotationSummaryReport", "SalesOrderSummary", "QuotationDetailReport", "SalesOrderDetail",
+    "InvoiceSummary",         "ShippingReport",    "PartOnOrderReport",     "BackOrderbyCustomer",
+    "BackOrderReport",        "BrowStatusDetail",  "LndingStatusDetail",    "BorowReturnDetail",
+    "LendingRtnDetail",       "BorrowRtnSchedule", "LendReturnSchedule"};
+
 class OrderReportFormsTest : public AnalysisReportTest {
  protected:
   OrderReportFormsTest() {
     upRegisterOrderReports();
     ProgramSettings().gHomeCurrency = "USD";
     ProgramSettings().gMultipleCurrency = false;
-    // Whole quantities: "Decimal" 0.
+    // Whole quantities: "Decimal" 0; unit prices with two decimals.
     ProgramSettings().gDecimal = 0;
+    ProgramSettings().gDecimalUP = 2;
   }
   ~OrderReportFormsTest() override {
     ProgramSettings().gMultipleCurrency = false;
     ProgramSettings().gDecimal = decimal_;
+    ProgramSettings().gDecimalUP = decimalUP_;
+    ProgramSettings().FormatSettings.NegCurrFormat = negCurrFormat_;
   }
   int decimal_ = ProgramSettings().gDecimal;
+  int decimalUP_ = ProgramSettings().gDecimalUP;
+  int negCurrFormat_ = ProgramSettings().FormatSettings.NegCurrFormat;
+
+  // With NORVIK_PRINT_PNG_DIR set: the preview windows, and every page as
+  // <Name>_page<N>.png, to be looked at.
+  static void SaveOrderPreviews(const TPageModel& Model, const std::string& Name) {
+    SaveAnalysisPreviews(Model, Name);
+    const char* folder = std::getenv("NORVIK_PRINT_PNG_DIR");
+    if (folder == nullptr) return;
+    for (int page = 1; page <= Model.PageCount(); ++page) {
+      const std::string file = std::string(folder) + "/" + Name + "_page" + std::to_string(page) + ".png";
+      RenderPageImage(Model.Page(page), 1.5).save(QString::fromStdString(file));
+    }
+  }
+
+  // Whether Text prints on one line in the report's text control.
+  static bool FitsOnOneLine(TReportForm& Report, const std::string& Control, const std::string& Text) {
+    auto* text = dynamic_cast<TQRDBText*>(Report.FindComponent(Control));
+    return text != nullptr && ReportTextWidth(Text, text->Font()) <= text->Width();
+  }
+
+  template <class TReport>
+  static std::unique_ptr<TReportForm> MakeReport() {
+    return std::make_unique<TReport>();
+  }
 
   TDocLineRow Item(double Qty, double Amount, TExtraFields Extra = {}) {
     TDocLineRow line;
@@ -45,6 +85,29 @@ class OrderReportFormsTest : public AnalysisReportTest {
     line.ExtPrice = Currency::FromDouble(Amount);
     line.Extra = std::move(Extra);
     return line;
+  }
+
+  // A quotation ("PQ") or sales order ("SO") of Acme in EUR dated 2 March,
+  // one line per amount; at 30 to 1, or with an empty rate.
+  void Order(const std::string& No, const char* Type, const std::vector<double>& Amounts, bool WithRate,
+             double Tax = 0) {
+    TDocRowSet doc;
+    doc.No = No;
+    doc.TranType = Type;
+    doc.Date = AnalysisDay(3, 2);
+    doc.PartyId = company_.CustomerId();
+    doc.PartyName = "Acme";
+    doc.Extra = {{"CUR_ID", Variant("EUR")}, {"RATE_TO", Variant(1.0)}, {"TAX_TOTAL", Variant(Currency::FromDouble(Tax))}};
+    if (WithRate) doc.Extra.push_back({"RATE_FR", Variant(30.0)});
+    for (double amount : Amounts) {
+      TDocLineRow line = Item(1, amount);
+      line.CurId = "EUR";
+      line.RateFr = WithRate ? 30 : 0;
+      line.RateTo = 1;
+      doc.Lines.push_back(line);
+      doc.SubTotal += Currency::FromDouble(amount);
+    }
+    rows_.Document(TDocKind::SalesOrder, doc);
   }
 
   // A borrow line at a warehouse of the fixture company.
@@ -123,29 +186,100 @@ TEST_F(OrderReportFormsTest, ShippingTotalsAddHomeAmountsAndTheInvoiceNumberPrin
   EXPECT_EQ(PrintedTexts(model, "qrpDBTxtDescription")[4], "<< C001 >>");
   EXPECT_EQ(PrintedTexts(model, "qrpDBTxtUnitPrice").back(), "USD");
   EXPECT_NE(PdfText("shipping.pdf").find("350.00"), std::string::npos);
-  SaveAnalysisPreviews(model, "ShippingReport");
+  SaveOrderPreviews(model, "ShippingReport");
 }
 
-TEST_F(OrderReportFormsTest, SalesOrderDetailShowsTheOrdersFieldsOnItsFirstLineAndSumsAtHome) {
+// The quotation and sales-order lists over the same documents: a quotation
+// and a sales order of each type, one in EUR at 30 to 1 (total 100.00 over
+// three lines, tax -2.00) and one with an empty rate (7.00).
+TEST_F(OrderReportFormsTest, OrderListsPrintTheDocumentsFieldsOnceAndSumAtHome) {
   ProgramSettings().gMultipleCurrency = true;
-  SetReportValue("SalesOrderDetail", "CURRENCY", "N");
-  TDocRowSet doc;
-  doc.No = "SO-1";
-  doc.TranType = "SO";
-  doc.Date = AnalysisDay(3, 2);
-  doc.PartyId = company_.CustomerId();
-  doc.PartyName = "Acme";
-  doc.Extra = {{"CUR_ID", Variant("EUR")}, {"RATE_FR", Variant(30.0)}, {"RATE_TO", Variant(1.0)}};
-  doc.Lines = {Item(1, 50), Item(1, 30), Item(1, 20)};
-  rows_.Document(TDocKind::SalesOrder, doc);
+  // Negative sums in currency format print in brackets, in number format with a minus.
+  ProgramSettings().FormatSettings.NegCurrFormat = 0;
+  for (const char* type : {"PQ", "SO"}) {
+    Order(std::string(type) + "-1", type, {50, 30, 20}, true, -2);
+    Order(std::string(type) + "-2", type, {7}, false);
+  }
+  const struct {
+    const char* Key;
+    const char* Currency;  // the CURRENCY criterion
+    std::unique_ptr<TReportForm> (*Make)();
+    std::vector<std::pair<const char*, Texts>> Printed;  // control: texts top down
+  } cases[] = {
+      {"SalesOrderDetail",
+       "N",
+       &MakeReport<TSalesOrderDetailRpt>,
+       {{"qrpDBTxtNo", {"SO-1", "", "", "SO-2", ""}},
+        {"qrpDBTxtCustomer", {"Acme", "", "", "Acme", ""}},
+        {"qrpDBTxtCurr", {"EUR", "", "", "EUR", ""}},
+        {"qrpDBTxtAmount", {"50.00", "30.00", "20.00", "7.00", "3,007.00"}},
+        {"qrpDBTxtUnitPrice", {"50.00", "30.00", "20.00", "7.00", "Total USD"}}}},
+      {"QuotationDetailReport",
+       "Y",
+       &MakeReport<TQuotationDetailReportRpt>,
+       {{"qrpDBTxtNo", {"PQ-1", "", "", "PQ-2", ""}},
+        {"qrpDBTxtAmount", {"1,500.00", "900.00", "600.00", "7.00", "3,007.00"}}}},
+      {"SalesOrderSummary",
+       "N",
+       &MakeReport<TSalesOrderSummaryRpt>,
+       {{"qrpDBTxtNo", {"SO-1", "SO-2", ""}},
+        {"qrpDBTxtCustomer", {"Acme", "Acme", "Total USD"}},
+        {"qrpDBTxtCurr", {"EUR", "EUR", ""}},
+        {"qrpDBTxtSubtotal", {"100.00", "7.00", "3,007.00"}},
+        {"qrpDBTxtTaxAmt", {"-2.00", "", "(60.00)"}},
+        {"qrpDBTxtAmount", {"100.00", "7.00", "3,007.00"}}}},
+      // Converted by the criterion: the amount; the other cells keep the document's own amounts.
+      {"QuotationSummaryReport",
+       "Y",
+       &MakeReport<TQuotationSummaryReportRpt>,
+       {{"qrpDBTxtNo", {"PQ-1", "PQ-2", ""}},
+        {"qrpDBTxtSubtotal", {"100.00", "7.00", "3,007.00"}},
+        {"qrpDBTxtTaxAmt", {"-2.00", "", "(60.00)"}},
+        {"qrpDBTxtAmount", {"3,000.00", "7.00", "3,007.00"}}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Key);
+    StoreMarch(c.Key);
+    SetReportValue(c.Key, "CURRENCY", c.Currency);
+    const std::unique_ptr<TReportForm> report = c.Make();
+    const TPageModel model = Pages(*report);
+    for (const auto& [control, texts] : c.Printed) EXPECT_EQ(PrintedTexts(model, control), texts) << control;
+    SaveOrderPreviews(model, c.Key);
+  }
+}
 
-  TSalesOrderDetailRpt report;
+// Invoices and opening balances, no credit memo; the tax rounded per row.
+TEST_F(OrderReportFormsTest, InvoiceSummaryListsInvoicesAndOpeningRowsWithANegativeTaxSumAsANumber) {
+  ProgramSettings().FormatSettings.NegCurrFormat = 0;
+  const struct {
+    const char* Customer;
+    const char* No;
+    const char* Type;
+    double SubTotal;
+    double Tax;
+  } docs[] = {{"Acme", "I-1", "INVOICE", 10, 1.005}, {"Baker", "B-1", "BEGBAL", -30, -3},
+              {"Acme", "C-1", "CREDIT MEMO", 5, 9}};
+  for (const auto& d : docs) {
+    TDocRowSet doc;
+    doc.No = d.No;
+    doc.TranType = d.Type;
+    doc.Date = AnalysisDay(3, 2);
+    doc.PartyId = company_.CustomerId();
+    doc.PartyName = d.Customer;
+    doc.SubTotal = Currency::FromDouble(d.SubTotal);
+    doc.Extra = {{"TAX_TOTAL", Variant(Currency::FromDouble(d.Tax))}, {"TAX_RATE", Variant(7.5)}};
+    rows_.Document(TDocKind::Sales, doc);
+  }
+  TInvoiceSummaryRpt report;
   const TPageModel model = Pages(report);
-  EXPECT_EQ(PrintedTexts(model, "qrpDBTxtNo"), (Texts{"SO-1", "", "", ""}));
-  EXPECT_EQ(PrintedTexts(model, "qrpDBTxtCustomer"), (Texts{"Acme", "", "", ""}));
-  EXPECT_EQ(PrintedTexts(model, "qrpDBTxtAmount"), (Texts{"50.00", "30.00", "20.00", "3,000.00"}));
-  EXPECT_EQ(PrintedTexts(model, "qrpDBTxtUnitPrice").back(), "Total USD");
-  SaveAnalysisPreviews(model, "SalesOrderDetail");
+  EXPECT_EQ(PrintedTexts(model, "qrpDBTxtInvoiceNo"), (Texts{"I-1", "B-1", ""}));
+  EXPECT_EQ(PrintedTexts(model, "qrpDBTxtDate"), (Texts{"3/2/2026", "3/2/2026", "Total"}));
+  EXPECT_EQ(PrintedTexts(model, "qrpDBTxtTaxRate"), (Texts{"7.50", "7.50", ""}));
+  // The sums in currency format whatever their sign, but the tax sum below zero as a number.
+  EXPECT_EQ(PrintedTexts(model, "qrpDBTxtSubtotal"), (Texts{"10.00", "-30.00", "(20.00)"}));
+  EXPECT_EQ(PrintedTexts(model, "qrpDBTxtAmount"), (Texts{"10.00", "-30.00", "(20.00)"}));
+  EXPECT_EQ(PrintedTexts(model, "qrpDBTxtTaxAmt"), (Texts{"1.01", "-3.00", "-1.99"}));
+  SaveOrderPreviews(model, "InvoiceSummary");
 }
 
 TEST_F(OrderReportFormsTest, OpenOrdersCountOpenQuantitiesAndLeaveOverShippedLinesOut) {
@@ -165,11 +299,13 @@ TEST_F(OrderReportFormsTest, OpenOrdersCountOpenQuantitiesAndLeaveOverShippedLin
   EXPECT_EQ(PrintedTexts(model, "qrpDBTxtOnOrder"), (Texts{"11", "", "", ""}));
   EXPECT_EQ(PrintedTexts(model, "qrpDBTxtOrderQty"), (Texts{"", "10", "4", ""}));
   EXPECT_EQ(PrintedTexts(model, "qrpDBTxtMark"), (Texts{"", "B", "", ""}));
-  SaveAnalysisPreviews(model, "PartOnOrderReport");
+  SaveOrderPreviews(model, "PartOnOrderReport");
 }
 
 // "Decimal" is 0 in the fixture: the amounts keep the amount decimals.
+// Lines without rates count unconverted under "Total USD".
 TEST_F(OrderReportFormsTest, BackOrderAmountPrintsWithTheAmountDecimals) {
+  ProgramSettings().gMultipleCurrency = true;
   TDocRowSet order;
   order.No = "SO-1";
   order.TranType = "SO";
@@ -193,6 +329,9 @@ TEST_F(OrderReportFormsTest, BackOrderAmountPrintsWithTheAmountDecimals) {
     // The line not shipped at all is no back order.
     EXPECT_EQ(PrintedTexts(model, "qrpDBTxtBOQty"), (Texts{"", "3", ""}));
     EXPECT_EQ(PrintedTexts(model, "qrpDBTxtBOAmount"), (Texts{"", "7.50", "7.50"}));
+    EXPECT_EQ(PrintedTexts(model, "qrpDBTxtCurr"), (Texts{"", "", "Total USD"}));
+    EXPECT_TRUE(FitsOnOneLine(*report, "qrpDBTxtCurr", "Total USD"));
+    SaveOrderPreviews(model, byCustomer ? "BackOrderbyCustomer" : "BackOrderReport");
   }
 }
 
@@ -224,7 +363,7 @@ TEST_F(OrderReportFormsTest, BorrowingStatusCarriesEachWarehousesBalance) {
   EXPECT_EQ(closing("MAIN"), "3");
   EXPECT_EQ(closing(fixture::kStockItem), "5");
   EXPECT_NE(pdf.find("Previous Not Return"), std::string::npos);
-  SaveAnalysisPreviews(model, "BrowStatusDetail");
+  SaveOrderPreviews(model, "BrowStatusDetail");
 }
 
 TEST_F(OrderReportFormsTest, BorrowingStatusRunsBesideAnEntryThatSavesBorrowDocuments) {
@@ -289,6 +428,9 @@ TEST_F(OrderReportFormsTest, ReturnDetailTestsThePeriodPerLineAndCountsWhatIsNot
   EXPECT_EQ(PrintedTexts(model, "qrpDBTxtDocNo"), (Texts{"", "B-1", ""}));
   EXPECT_EQ(PrintedTexts(model, "qrpDBTxtQtyNotRtn"), (Texts{"", "5", "5"}));
   EXPECT_EQ(PrintedTexts(model, "qrpDBTxtQtyReturn"), (Texts{"", "3", "3"}));
+  EXPECT_EQ(PrintedTexts(model, "qrpDBTxtDescription"),
+            (Texts{"Widget", "", std::string("<<  ") + fixture::kStockItem + " >>"}));
+  SaveOrderPreviews(model, "BorowReturnDetail");
 }
 
 TEST_F(OrderReportFormsTest, ScheduleGroupsOpenQuantitiesByExpectedDate) {
@@ -305,6 +447,8 @@ TEST_F(OrderReportFormsTest, ScheduleGroupsOpenQuantitiesByExpectedDate) {
   EXPECT_EQ(PrintedTexts(model, "qrpDBTxtExpectDate"), (Texts{"3/12/2026", "", "", "", "3/31/2026", "", "", ""}));
   EXPECT_EQ(PrintedTexts(model, "qrpDBTxtDocNo"), (Texts{"", "", "B-4", "", "", "", "B-2", ""}));
   EXPECT_EQ(PrintedTexts(model, "qrpDBTxtQtyRtn"), (Texts{"", "", "6", "6", "", "", "3", "3"}));
+  EXPECT_EQ(PrintedTexts(model, "qrpDBTxtDescription")[3], std::string("<<  ") + fixture::kStockItem + " >>");
+  SaveOrderPreviews(model, "BorrowRtnSchedule");
 }
 
 TEST_F(OrderReportFormsTest, ACriterionTheTablesCannotTakeEndsTheRunWithItsError) {
@@ -327,11 +471,7 @@ TEST_F(OrderReportFormsTest, ACriterionTheTablesCannotTakeEndsTheRunWithItsError
 }
 
 TEST_F(OrderReportFormsTest, EveryKeyLaunchesItsOwnFormFromTheDeliveredCatalog) {
-  const char* keys[] = {"QuotationSummaryReport", "SalesOrderSummary", "QuotationDetailReport", "SalesOrderDetail",
-                        "InvoiceSummary", "ShippingReport", "PartOnOrderReport", "BackOrderbyCustomer",
-                        "BackOrderReport", "BrowStatusDetail", "LndingStatusDetail", "BorowReturnDetail",
-                        "LendingRtnDetail", "BorrowRtnSchedule", "LendReturnSchedule"};
-  for (const char* key : keys) {
+  for (const char* key : kOrderReportKeys) {
     EXPECT_TRUE(ReportClassRegistered(std::string("T") + key + "Rpt")) << key;
   }
   // Through the launcher, with the delivered criteria rows: an invoice is shipped.
@@ -344,6 +484,29 @@ TEST_F(OrderReportFormsTest, EveryKeyLaunchesItsOwnFormFromTheDeliveredCatalog) 
   OpenReportByName("ShippingReport", true);
   ASSERT_EQ(recorder_.Outputs.size(), 1U);
   EXPECT_EQ(PrintedTexts(recorder_.Outputs.back().Pages, "qrpDBTxtAmount"), (Texts{"", "40.00", "40.00", "40.00"}));
+}
+
+// Every column title fits its cell, and the columns span the page between
+// its margins, their right frame under the right end of the title band.
+TEST_F(OrderReportFormsTest, EveryColumnTitleFitsAndTheColumnsSpanThePage) {
+  for (const char* key : kOrderReportKeys) {
+    SCOPED_TRACE(key);
+    const std::unique_ptr<TForm> form(CreateReportForm(std::string("T") + key + "Rpt", nullptr));
+    auto* report = dynamic_cast<TOrderReportForm*>(form.get());
+    ASSERT_NE(report, nullptr);
+    int right = 0;
+    for (const TOrderColumn& column : report->Def().Columns) {
+      auto* title = dynamic_cast<TQRLabel*>(report->FindComponent("qrpLbl" + column.Word));
+      ASSERT_NE(title, nullptr) << column.Word;
+      EXPECT_LE(ReportTextWidth(title->Caption(), title->Font()), title->Width()) << column.Caption;
+      right = title->Left() + title->Width();
+    }
+    const TQRLabel* band = report->qrpLblTitle;
+    auto* frame = dynamic_cast<TQRShape*>(report->FindComponent("qrpbslVrt1Detail"));
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->Left(), band->Left() + band->Width());
+    EXPECT_LE(right, frame->Left());
+  }
 }
 
 }  // namespace
