@@ -31,9 +31,9 @@
 // the report's designed query with the year filter, folded per key and
 // written into the report's work table (emptied first); on SQLite one
 // transaction that empties a table of the same columns and fills it with an
-// INSERT ... SELECT of sums per key of CASE on the month. Neither side flushes
-// the work table (SQLite with synchronous=OFF, the engine outside a
-// transaction).
+// INSERT ... SELECT of sums per key of CASE on the month. The engine writes
+// its work rows as the report form does, one post at a time outside a
+// transaction; SQLite runs with synchronous=OFF.
 //
 // Every case runs NORVIK_BENCH_REPETITIONS times (default 3) on each side
 // after one warming run each; the figures are the medians. Rows and an
