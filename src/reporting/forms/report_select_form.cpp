@@ -80,28 +80,23 @@ std::string FieldText(TDataSet& Table, std::string_view Field) { return Table.Fi
 void RegisterLabelLayoutEditor(TLabelLayoutEditor Editor) { LabelLayoutEditor() = std::move(Editor); }
 
 TUsrSelect::TUsrSelect(TComponent* AOwner, std::string ReportKey, std::string CaptionText)
-    : TForm(AOwner), reportKey_(std::move(ReportKey)), captionText_(std::move(CaptionText)) {
+    : TCriteriaSetupForm(AOwner, std::move(ReportKey), std::move(CaptionText)) {
   // Several are open at once: the catalog names each by its slot.
   SetCaption("Print Form Setup");
   BuildControls();
   OnShow = Handler(this, &TUsrSelect::FormShow);
-  OnActivate = Handler(this, &TUsrSelect::FormActivate);
-  OnClose = Handler(this, &TUsrSelect::FormClose);
   OpenForm();
 }
 
 TUsrSelect::~TUsrSelect() {
   FreeSlot();
-  // The copies go with the form: their tables are closed first so that
-  // dropping them deletes the work tables at once.
-  for (TCTable* table : {tblCriteria, tblRpt, tblReport}) {
-    try {
-      table->Close();
-    } catch (...) {
-      // A table that does not close leaves its copy for the next run's clean-up.
-    }
+  // The layout copy goes with the form, its table closed first so that
+  // dropping it deletes the work table at once; the criteria copy goes after.
+  try {
+    tblReport->Close();
+  } catch (...) {
+    // A table that does not close leaves its copy for the next run's clean-up.
   }
-  criteriaCopy_.reset();
   layoutCopy_.reset();
 }
 
@@ -142,61 +137,15 @@ void TUsrSelect::BuildControls() {
   gbxRange = MakeControl<TGroupBox>(this, tstFilter, "gbxRange", 0, 58, 650, 92);
   gbxRange->SetCaption("Select Records From Date Range");
   gbxRange->SetAlign(alTop);
-  cboRange = MakeControl<TComboBox>(this, gbxRange, "cboRange", 12, 24, 320, 24);
-  cboRange->SetStyle(csDropDownList);
-  cboRange->SetDropDownCount(kDateRangeCount);
-  cboRange->OnChange = Handler(this, &TUsrSelect::cboRangeChange);
-  // Only the arrow keys move the range.
-  cboRange->OnKeyDown = [](TComponent*, Word& Key, TShiftState) {
-    if (Key != VK_UP && Key != VK_DOWN) Key = 0;
-  };
-  cboRange->OnKeyPress = [](TComponent*, char& Key) { Key = 0; };
-  chkTag = MakeControl<TCheckBox>(this, gbxRange, "chkTag", 350, 26, 150, 22,
-                                  Handler(this, &TUsrSelect::chkTagClick));
-  chkTag->SetCaption("Customize");
-  lblFrom = MakeControl<TLabel>(this, gbxRange, "lblFrom", 12, 61, 44, 17);
-  lblFrom->SetCaption("From");
-  cDEFromDate = MakeControl<TcDateEdit>(this, gbxRange, "cDEFromDate", 60, 58, 140, 24);
-  lblTo = MakeControl<TLabel>(this, gbxRange, "lblTo", 226, 61, 30, 17);
-  lblTo->SetCaption("To");
-  cDEToDate = MakeControl<TcDateEdit>(this, gbxRange, "cDEToDate", 262, 58, 140, 24);
+  upBuildRangeBox(gbxRange, {24, 320, 350, 150, 58});
 
   gbxCriteria = MakeControl<TGroupBox>(this, tstFilter, "gbxCriteria", 0, 150, 650, 330);
   gbxCriteria->SetCaption("Select Records From");
   gbxCriteria->SetAlign(alClient);
 
-  tblCriteria = new TCTable(this);
-  tblCriteria->SetName("tblCriteria");
-  tblRpt = new TCTable(this);
-  tblRpt->SetName("tblRpt");
+  upBuildCriteriaGrid(gbxCriteria, 630, 300, 180);
   tblReport = new TCTable(this);
   tblReport->SetName("tblReport");
-  Table1 = new TCTable(this);
-  Table1->SetName("Table1");
-  dsCriteria = new TDataSource(this);
-  dsCriteria->SetName("dsCriteria");
-  dsCriteria->SetDataSet(tblCriteria);
-
-  DbgrdCriteria = MakeDBControl<TDBGridCell>(this, gbxCriteria, "DbgrdCriteria", 8, 22, 630, 300, dsCriteria);
-  DbgrdCriteria->SetAlign(alClient);
-  DbgrdCriteria->rTagField = "RscRange";
-  DbgrdCriteria->SetrAllowInsert(false);
-  struct TGridColumn {
-    const char* Field;
-    const char* Title;
-    int Width;
-    bool ReadOnly;
-  };
-  for (const TGridColumn& def : {TGridColumn{"RscFieldDesName", "Field", 180, true},
-                                 TGridColumn{"RscRange", "All", 40, false},
-                                 TGridColumn{"RscFieldDes", "Range", 320, true}}) {
-    TColumn* column = DbgrdCriteria->Columns().Add();
-    column->SetFieldName(def.Field);
-    column->SetTitleCaption(def.Title);
-    column->SetWidth(def.Width);
-    column->SetReadOnly(def.ReadOnly);
-  }
-  DbgrdCriteria->OnTagChange = Handler(this, &TUsrSelect::DbgrdCriteriaTagChange);
 }
 
 void TUsrSelect::OpenForm() {
@@ -204,23 +153,15 @@ void TUsrSelect::OpenForm() {
   pgcSelect->SetActivePage(tstFilter);
   upSetDateRange();
 
-  criteriaCopy_ = std::make_unique<TCriteriaCopy>(kReportTable, reportKey_);
-  layoutCopy_ = std::make_unique<TCriteriaCopy>(norvik::kLayoutTable, reportKey_);
-  for (auto [table, copy, index] : {std::tuple{tblCriteria, criteriaCopy_.get(), "byNameType"},
-                                    std::tuple{tblRpt, criteriaCopy_.get(), "byNameType"},
-                                    std::tuple{tblReport, layoutCopy_.get(), "byForm"}}) {
-    table->SetDatabaseName(kIdDatabaseName);
-    table->SetTableName(copy->TableName());
-    table->SetIndexName(index);
-    table->Open();
-  }
-  Table1->SetDatabaseName(kCompanyDatabase);
-  Table1->SetTableName("SYSRSC.DB");
-  Table1->SetIndexName("byRscName");
-  Table1->Open();
+  upOpenCriteriaTables(kReportTable);
+  layoutCopy_ = std::make_unique<TCriteriaCopy>(norvik::kLayoutTable, ReportKey());
+  tblReport->SetDatabaseName(kIdDatabaseName);
+  tblReport->SetTableName(layoutCopy_->TableName());
+  tblReport->SetIndexName("byForm");
+  tblReport->Open();
 
   for (const TLabelForm& form : kLabelForms) {
-    if (SameText(form.Key, reportKey_)) {
+    if (SameText(form.Key, ReportKey())) {
       btnScreen->SetVisible(form.Preview);
       btnSetup->Show();
       labelFormKind_ = form.FormKind;
@@ -235,11 +176,8 @@ void TUsrSelect::OpenForm() {
     top += 36;
   }
 
-  chkTag->SetChecked(false);
-  cboRange->SetItemIndex(kDefaultDateRange);
-
   // Sort choices: pairs of a display text and its field or index.
-  std::string choices = ufGetRsc(*Table1, reportKey_ + "Order", "RscMemo");
+  std::string choices = ufGetRsc(*Table1, ReportKey() + "Order", "RscMemo");
   while (!choices.empty()) {
     const std::string display = ufGetToken(choices, ',');
     if (display.empty()) break;
@@ -249,43 +187,18 @@ void TUsrSelect::OpenForm() {
   cboOrder->SetEnabled(!sortFields_.empty());
   if (!sortFields_.empty()) {
     cboOrder->SetItemIndex(0);
-    if (tblRpt->FindKey({KeyText(reportKey_), KeyText("Order")})) {
+    if (tblRpt->FindKey({KeyText(ReportKey()), KeyText("Order")})) {
       tblRpt->Edit();
       tblRpt->FieldByName("RscFieldName")->SetAsString(sortFields_[0]);
       tblRpt->Post();
     }
   }
 
-  // Names of the date ranges from the settings; the ranges keep their
-  // positions, and names past the 22nd have no range to name.
-  std::string names = ufGetRsc(*Table1, "ReportDate", "RscMemo");
-  for (int i = 0; i < kDateRangeCount && !Trim(names).empty(); ++i) {
-    cboRange->Items().Put(i, Trim(ufGetNextItem(names, ",")));
-  }
-  cboRange->SetItemIndex(kDefaultDateRange);
-
-  StorePeriod("");
-
-  tblCriteria->SetRange({KeyText(reportKey_), KeyText("Criteria")}, {KeyText(reportKey_), KeyText("Criteria")});
-  tblCriteria->DisableControls();
-  try {
-    for (tblCriteria->First(); !tblCriteria->Eof(); tblCriteria->Next()) upsetDefault();
-  } catch (...) {
-    tblCriteria->EnableControls();
-    throw;
-  }
-  tblCriteria->EnableControls();
-
-  SetCaption(captionText_);
-  tblCriteria->First();
+  upResetCriteria();
   ResetLayoutRows();
 
-  const TDateFormat format = ProgramSettings().gDateFormat;
   upTranslateForm(this);
-  for (TcDateEdit* edit : {cDEFromDate, cDEToDate}) {
-    edit->SetrDateFormat(format);
-    edit->Clear();
-  }
+  upClearDateEdits();
 }
 
 void TUsrSelect::ResetLayoutRows() {
@@ -308,140 +221,30 @@ void TUsrSelect::FormShow(TComponent*) {
   }
 }
 
-void TUsrSelect::FormActivate(TComponent*) { ApplyPeriodState(); }
-
-void TUsrSelect::ApplyPeriodState() {
-  periodEnabled_ = tblRpt->Active() && tblRpt->FindKey({KeyText(reportKey_), KeyText("DATERANGE")}) &&
-                   tblRpt->FieldByName("RscDateRange")->AsBoolean();
-  if (!periodEnabled_) {
-    for (TControl* control : std::initializer_list<TControl*>{gbxRange, cboRange, chkTag, lblFrom, lblTo,
-                                                              cDEFromDate, cDEToDate}) {
-      control->SetEnabled(false);
-    }
-    return;
-  }
-  gbxRange->SetEnabled(true);
-  chkTag->SetEnabled(true);
-  lblFrom->SetEnabled(true);
-  lblTo->SetEnabled(true);
-  const bool custom = chkTag->Checked();
-  cboRange->SetEnabled(!custom);
-  cDEFromDate->SetEnabled(custom);
-  cDEToDate->SetEnabled(custom);
-  if (!custom) getDate();
-}
-
-void TUsrSelect::chkTagClick(TComponent*) {
-  if (!periodEnabled_) return;
-  if (chkTag->Checked()) {
-    cboRange->SetEnabled(false);
-    cDEFromDate->SetEnabled(true);
-    cDEToDate->SetEnabled(true);
-    return;
-  }
-  cDEFromDate->SetEnabled(false);
-  cDEToDate->SetEnabled(false);
-  cboRange->SetEnabled(true);
-  cboRange->SetItemIndex(kTodayDateRange);
-  getDate();
-}
-
 void TUsrSelect::cboOrderChange(TComponent*) {
   const int index = cboOrder->ItemIndex();
   if (index < 0 || index >= static_cast<int>(sortFields_.size())) return;
-  if (!tblRpt->FindKey({KeyText(reportKey_), KeyText("Order")})) return;
+  if (!tblRpt->FindKey({KeyText(ReportKey()), KeyText("Order")})) return;
   tblRpt->Edit();
   tblRpt->FieldByName("RscFieldName")->SetAsString(sortFields_[static_cast<std::size_t>(index)]);
   tblRpt->Post();
 }
 
-void TUsrSelect::cboRangeChange(TComponent*) {
-  if (periodEnabled_ && !chkTag->Checked()) getDate();
+void TUsrSelect::upUpdateDateRange() { upStoreTypedPeriod(); }
+
+TCriterionValues TUsrSelect::ufCurrentDefault() const {
+  return ufCriterionDefault(ufCriteriaText("RscFieldType"), ufCriteriaText("RscFieldDesName"), Date(),
+                            ProgramSettings().gDateFormat, SelectText);
 }
 
-void TUsrSelect::upSetDateRange() {
-  for (std::string_view name : DateRangeNames()) cboRange->Items().Add(SelectText(name));
-}
-
-void TUsrSelect::getDate() {
-  const TDateRange range = ufNamedDateRange(cboRange->ItemIndex());
-  const TDateFormat format = ProgramSettings().gDateFormat;
-  cDEFromDate->SetText(ufDateToText(format, range.From));
-  cDEToDate->SetText(ufDateToText(format, range.To));
-  StorePeriod(cDEFromDate->Text() + "," + cDEToDate->Text());
-}
-
-void TUsrSelect::StorePeriod(const std::string& Value) {
-  try {
-    // The period row is looked up as "DateRange": the index ignores case.
-    if (!tblRpt->FindKey({KeyText(reportKey_), KeyText("DateRange")})) return;
-    tblRpt->Edit();
-    tblRpt->FieldByName("RscParaMemo")->SetAsString(Value);
-    tblRpt->Post();
-  } catch (const EAbort&) {
-    throw;
-  } catch (const std::exception&) {
-    MessageDlg(SelectText("DataBase Error! Can not open or edit database."), mtWarning, {mbOK}, 0);
-    throw;
-  }
-}
-
-void TUsrSelect::upUpdateDateRange() {
-  if (closing_) return;
-  StorePeriod(cDEFromDate->Text() + "," + cDEToDate->Text());
-}
-
-void TUsrSelect::upsetDefault() {
-  if (tblCriteria->IsEmpty()) return;
-  const TCriterionValues values =
-      ufCriterionDefault(FieldText(*tblCriteria, "RscFieldType"), FieldText(*tblCriteria, "RscFieldDesName"), Date(),
-                         ProgramSettings().gDateFormat, SelectText);
-  tblCriteria->Edit();
-  tblCriteria->FieldByName("RscRange")->SetAsBoolean(values.Range);
-  tblCriteria->FieldByName("RscParaMemo")->SetAsString(values.ParaMemo);
-  tblCriteria->FieldByName("RscFieldDes")->SetAsString(values.FieldDes);
-  tblCriteria->FieldByName("RscFieldDesBak")->SetAsString(values.FieldDes);
-  if (values.Operator) tblCriteria->FieldByName("RscOperator")->SetAsString(*values.Operator);
-  tblCriteria->Post();
-}
-
-void TUsrSelect::DbgrdCriteriaTagChange(TDBGridCell*, bool Value) {
-  if (tblCriteria->IsEmpty()) return;
-  if (!Value) {
-    CriterionNowUnchecked();
-    return;
-  }
-  const std::optional<std::string> all = ufAllValue(FieldText(*tblCriteria, "RscFieldType"));
-  tblCriteria->Edit();
-  tblCriteria->FieldByName("RscFieldDes")->SetAsString("");
-  if (all) tblCriteria->FieldByName("RscParaMemo")->SetAsString(*all);
-  tblCriteria->Post();
-}
-
-void TUsrSelect::CriterionNowUnchecked() {
-  upExecuteEdit();
-  tblCriteria->Refresh();
-  // A dialog that was cancelled or refused the entry leaves no description:
-  // the criterion is "All" again.
-  if (Trim(FieldText(*tblCriteria, "RscFieldDes")).empty()) {
-    tblCriteria->Edit();
-    tblCriteria->FieldByName("RscRange")->SetAsBoolean(true);
-    tblCriteria->Post();
-  }
-}
-
-void TUsrSelect::btnEditClick(TComponent*) {
-  if (!tblCriteria->Active() || tblCriteria->IsEmpty()) return;
-  tblCriteria->Edit();
-  tblCriteria->FieldByName("RscRange")->SetAsBoolean(false);
-  tblCriteria->Post();
-  CriterionNowUnchecked();
+std::optional<std::string> TUsrSelect::ufAllParameter(std::string_view FieldType) const {
+  return ufAllValue(FieldType);
 }
 
 void TUsrSelect::upExecuteEdit() {
   if (tblCriteria->IsEmpty()) return;
-  const std::string type = UpperCase(Trim(FieldText(*tblCriteria, "RscFieldType")));
-  const std::string name = Trim(FieldText(*tblCriteria, "RscFieldDesName"));
+  const std::string type = UpperCase(Trim(ufCriteriaText("RscFieldType")));
+  const std::string name = Trim(ufCriteriaText("RscFieldDesName"));
   const std::string is = name + " " + SelectText("is") + " ";
   std::unique_ptr<TScopeDialog> dialog;
   std::string label = is;
@@ -472,12 +275,7 @@ void TUsrSelect::upExecuteEdit() {
   } else {
     dialog = std::make_unique<TfilterEditFrm>(nullptr);
   }
-  dialog->DoCreate();
-  dialog->CallerKind = std::string(kReportCaller);
-  dialog->SetTag(Tag());
-  if (type != "DEPT") dialog->FieldKind = type;
-  dialog->SetLabelText(label);
-  dialog->ShowModal();
+  upShowScopeDialog(*dialog, kReportCaller, type != "DEPT" ? std::optional<std::string>(type) : std::nullopt, label);
 }
 
 void TUsrSelect::btnSetupClick(TComponent*) {
@@ -493,12 +291,12 @@ void TUsrSelect::btnScreenClick(TComponent*) {
   if (Screen->Cursor() == crHourGlass) return;
   TBusyCursor busy;
   upUpdateDateRange();
-  OpenReportByName(reportKey_, true);
+  OpenReportByName(ReportKey(), true);
 }
 
 void TUsrSelect::btnPrinterClick(TComponent*) {
   upUpdateDateRange();
-  OpenReportByName(reportKey_, false);
+  OpenReportByName(ReportKey(), false);
 }
 
 void TUsrSelect::btnHelpClick(TComponent*) {
@@ -506,13 +304,6 @@ void TUsrSelect::btnHelpClick(TComponent*) {
 }
 
 void TUsrSelect::btnCancelClick(TComponent*) { Close(); }
-
-void TUsrSelect::FormClose(TComponent*, TCloseAction& Action) {
-  closing_ = true;
-  if (tblCriteria->Active()) tblCriteria->CheckBrowseMode();
-  FreeSlot();
-  Action = caFree;
-}
 
 void TUsrSelect::FreeSlot() {
   if (!OnSlotFree) return;

@@ -17,23 +17,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/form.h"
+#include "reporting/forms/criteria_setup_form.h"
 
 namespace norvik {
 
-class TButton;
-class TCTable;
-class TCheckBox;
-class TComboBox;
-class TCriteriaCopy;
-class TDataSource;
-class TDBGridCell;
-class TGroupBox;
-class TLabel;
 class TPageControl;
 class TPanel;
 class TTabSheet;
-class TcDateEdit;
 
 // The label layout editor of the label, check and 1099 forms: shows itself
 // modally for a form kind ("CLB", "PCK" ...). The subsystem that builds it
@@ -44,7 +34,7 @@ void RegisterLabelLayoutEditor(TLabelLayoutEditor Editor);
 // What "&Setup" says while no label layout editor is registered.
 inline constexpr const char* kNoLabelEditorMessage = "The label layout editor is not available.";
 
-class TUsrSelect : public TForm {
+class TUsrSelect : public TCriteriaSetupForm {
  public:
   // Opens the form for the report key with the caption the catalog made
   // (category, " - ", report name): the private copies are made and every
@@ -52,7 +42,7 @@ class TUsrSelect : public TForm {
   TUsrSelect(TComponent* AOwner, std::string ReportKey, std::string CaptionText);
   ~TUsrSelect() override;
 
-  const std::string& ReportKey() const { return reportKey_; }
+  const std::string& ReportKey() const { return SetupKey(); }
   // Told once when the form goes, so the catalog takes the slot back.
   std::function<void(TUsrSelect& Form)> OnSlotFree;
 
@@ -63,37 +53,18 @@ class TUsrSelect : public TForm {
   TGroupBox* gbxOrder;
   TComboBox* cboOrder;
   TGroupBox* gbxRange;
-  TComboBox* cboRange;
-  TCheckBox* chkTag;
-  TLabel* lblFrom;
-  TLabel* lblTo;
-  TcDateEdit* cDEFromDate;
-  TcDateEdit* cDEToDate;
   TGroupBox* gbxCriteria;
-  TDBGridCell* DbgrdCriteria;
-  TButton* btnEdit;
   TButton* btnSetup;
   TButton* btnScreen;
   TButton* btnPrinter;
   TButton* btnHelp;
   TButton* btnCancel;
-  // On the private copies: the Criteria rows, the Order and period rows, the
-  // layout rows; the settings rows of the company.
-  TCTable* tblCriteria;
-  TCTable* tblRpt;
+  // On the private copy of the layout rows.
   TCTable* tblReport;
-  TCTable* Table1;
-  TDataSource* dsCriteria;
 
   // --- Handlers ---
   void FormShow(TComponent* Sender);
-  void FormActivate(TComponent* Sender);
-  void FormClose(TComponent* Sender, TCloseAction& Action);
-  void chkTagClick(TComponent* Sender);
   void cboOrderChange(TComponent* Sender);
-  void cboRangeChange(TComponent* Sender);
-  void DbgrdCriteriaTagChange(TDBGridCell* Sender, bool Value);
-  void btnEditClick(TComponent* Sender);
   void btnSetupClick(TComponent* Sender);
   void btnScreenClick(TComponent* Sender);
   void btnPrinterClick(TComponent* Sender);
@@ -101,35 +72,24 @@ class TUsrSelect : public TForm {
   void btnCancelClick(TComponent* Sender);
 
   // --- Routines ---
-  // Appends the 22 translated range names to the range box.
-  void upSetDateRange();
-  // Computes the selected range, shows it in the date edits and stores it.
-  void getDate();
-  // Resets the current Criteria row to the default of its kind.
-  void upsetDefault();
-  // Opens the scope dialog of the current Criteria row and waits for it.
-  void upExecuteEdit();
+  void upExecuteEdit() override;
   // Stores the typed dates in the period row (not once closing began).
   void upUpdateDateRange();
   // The sort field of each entry of the order box.
   const std::vector<std::string>& SortFields() const { return sortFields_; }
 
+ protected:
+  TCriterionValues ufCurrentDefault() const override;
+  std::optional<std::string> ufAllParameter(std::string_view FieldType) const override;
+  void FreeSlot() override;
+
  private:
   void BuildControls();
   void OpenForm();
-  void ApplyPeriodState();
-  void CriterionNowUnchecked();
-  void StorePeriod(const std::string& Value);
   void ResetLayoutRows();
-  void FreeSlot();
 
-  std::string reportKey_;
-  std::string captionText_;
   std::vector<std::string> sortFields_;
   std::string labelFormKind_;
-  bool closing_ = false;
-  bool periodEnabled_ = false;
-  std::unique_ptr<TCriteriaCopy> criteriaCopy_;
   std::unique_ptr<TCriteriaCopy> layoutCopy_;
 };
 

@@ -8,7 +8,9 @@
 // is one row of its family's table.
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "reports/analysis/analysis_sums.h"
@@ -43,5 +45,15 @@ struct TAmountColumn {
 
 // Sold, returned and actual columns of a side.
 const std::vector<TAmountColumn>& ufSoldReturnedColumns(TClassifier Side);
+
+// The row of Key in a family's table of definitions; a key the family does
+// not have is refused with std::out_of_range ("no " + Family + " " + Key).
+template <class TDef>
+const TDef& ufFindReportDef(const std::vector<TDef>& Defs, std::string_view Key, std::string_view Family) {
+  for (const TDef& def : Defs) {
+    if (def.Key == Key) return def;
+  }
+  throw std::out_of_range("no " + std::string(Family) + " " + std::string(Key));
+}
 
 }  // namespace norvik

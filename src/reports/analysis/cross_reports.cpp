@@ -163,10 +163,7 @@ const std::vector<TCrossReportDef>& ufCrossReportDefs() {
 }
 
 const TCrossReportDef& ufCrossReportDef(std::string_view Key) {
-  for (const TCrossReportDef& def : ufCrossReportDefs()) {
-    if (def.Key == Key) return def;
-  }
-  throw std::out_of_range("no cross analysis " + std::string(Key));
+  return ufFindReportDef(ufCrossReportDefs(), Key, "cross analysis");
 }
 
 }  // namespace norvik

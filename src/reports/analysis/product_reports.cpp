@@ -64,10 +64,7 @@ const std::vector<TProductReportDef>& ufProductReportDefs() {
 }
 
 const TProductReportDef& ufProductReportDef(std::string_view Key) {
-  for (const TProductReportDef& def : ufProductReportDefs()) {
-    if (def.Key == Key) return def;
-  }
-  throw std::out_of_range("no by-product analysis " + std::string(Key));
+  return ufFindReportDef(ufProductReportDefs(), Key, "by-product analysis");
 }
 
 }  // namespace norvik

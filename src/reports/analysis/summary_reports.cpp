@@ -66,10 +66,7 @@ const std::vector<TSummaryReportDef>& ufSummaryReportDefs() {
 }
 
 const TSummaryReportDef& ufSummaryReportDef(std::string_view Key) {
-  for (const TSummaryReportDef& def : ufSummaryReportDefs()) {
-    if (def.Key == Key) return def;
-  }
-  throw std::out_of_range("no summary report " + std::string(Key));
+  return ufFindReportDef(ufSummaryReportDefs(), Key, "summary report");
 }
 
 }  // namespace norvik

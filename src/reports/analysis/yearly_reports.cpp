@@ -216,10 +216,7 @@ const std::vector<TYearlyReportDef>& ufYearlyReportDefs() {
 }
 
 const TYearlyReportDef& ufYearlyReportDef(std::string_view Key) {
-  for (const TYearlyReportDef& def : ufYearlyReportDefs()) {
-    if (def.Key == Key) return def;
-  }
-  throw std::invalid_argument("no yearly report " + std::string(Key));
+  return ufFindReportDef(ufYearlyReportDefs(), Key, "yearly report");
 }
 
 TWorkTableDef ufYearlyWorkTable(const TYearlyReportDef& Def) {

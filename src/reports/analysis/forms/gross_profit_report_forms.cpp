@@ -281,10 +281,7 @@ TQRDBCalc* TGrossProfitReportForm::upAddComputedCell(TQRBand* Band, std::string_
 
 const TGrossProfitKeyDef& ufGrossProfitKeyDef(std::string_view Key) {
   static const std::vector<TGrossProfitKeyDef> defs = GpKeyDefs();
-  for (const TGrossProfitKeyDef& def : defs) {
-    if (def.Key == Key) return def;
-  }
-  throw std::out_of_range("no gross-profit report " + std::string(Key));
+  return ufFindReportDef(defs, Key, "gross-profit report");
 }
 
 TGrossProfitKeyReportForm::TGrossProfitKeyReportForm(TComponent* AOwner, const TGrossProfitKeyDef& Def)

@@ -209,10 +209,7 @@ std::vector<int> ProductColumnWidths(const std::vector<TGrossProfitColumn>& Colu
 
 const TProductGrossProfitDef& ufProductGrossProfitDef(std::string_view Key) {
   static const std::vector<TProductGrossProfitDef> defs = GpProductDefs();
-  for (const TProductGrossProfitDef& def : defs) {
-    if (def.Key == Key) return def;
-  }
-  throw std::out_of_range("no product gross-profit report " + std::string(Key));
+  return ufFindReportDef(defs, Key, "product gross-profit report");
 }
 
 TProductGrossProfitForm::TProductGrossProfitForm(TComponent* AOwner, const TProductGrossProfitDef& Def)

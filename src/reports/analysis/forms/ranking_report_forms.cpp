@@ -286,10 +286,7 @@ bool RkMoneyField(const TField* Field) { return Field != nullptr && Field->DataT
 
 const TRankingDef& ufRankingDef(std::string_view Key) {
   static const std::vector<TRankingDef> defs = RkDefs();
-  for (const TRankingDef& def : defs) {
-    if (def.Key == Key) return def;
-  }
-  throw std::out_of_range("no ranking report " + std::string(Key));
+  return ufFindReportDef(defs, Key, "ranking report");
 }
 
 TRankingReportForm::TRankingReportForm(TComponent* AOwner, const TRankingDef& Def)

@@ -165,34 +165,15 @@ constexpr const TBankColumn& kBalanceColumn = kDetailColumns[6];
 }  // namespace
 
 TAccountsRegisterDetailRpt::TAccountsRegisterDetailRpt(TComponent* AOwner)
-    : TReportForm(AOwner, kAccountsRegisterDetailKey) {
+    : TBankLinesRpt(AOwner, kAccountsRegisterDetailKey, "Account Register Detail") {
   SetName("AccountsRegisterDetailRpt");
-  books_ = ufBankBookTables(this);
-  dbtblBankAcct = books_.Banks;
-  dbsrcBankAcct = new TDataSource(this);
-  dbsrcBankAcct->SetName("dbsrcBankAcct");
-  dbsrcBankAcct->SetDataSet(dbtblBankAcct);
-  const TBankWorkTable lines =
-      ufBankWorkTable(this, "dbtblAccountRegister", "dbsrcAccountRegister", "reg.DB", "byBank_ID", dbsrcBankAcct);
-  dbtblAccountRegister = lines.Table;
-  dbsrcAccountRegister = lines.Source;
-  qrpQuickReport->SetDataSource(dbsrcBankAcct);
-  qrpQuickReport->SetReportTitle("Account Register Detail");
   BuildLayout();
-
-  upTranslate();
-  upAddCriteriaLines(*qrpPageHeader1);
-  upApplyOrder();
-  upApplyCriteria(*dbtblBankAcct);
-  for (TCTable* source : books_.All()) upOpenData(*source);
-  CreateTempTable(*dbtblAccountRegister, ufRegisterLinesTableDef());
-  upLoadCheckStatusCodes();
+  upOpenTables(ufRegisterLinesTableDef());
 }
 
 void TAccountsRegisterDetailRpt::BuildLayout() {
   upAddTitleBand("Account Register Detail");
-  qrpPageHeader1 = AddBand(this, qrpQuickReport, "qrpPageHeader1", rbPageHeader, 26);
-  qrpPageHeader1->SetColor(clSilver);
+  upAddHeadingBand();
 
   qrpGroupHeader = AddBand(this, qrpQuickReport, "qrpGroupHeader", rbGroupHeader, 40);
   qrpGroupHeader->BeforePrint = [this](TQRBand* Sender, bool& PrintBand) {
@@ -210,11 +191,7 @@ void TAccountsRegisterDetailRpt::BuildLayout() {
   beginningDate_ = AddBankLabel(this, qrpGroupHeader, "qrpLblBalAsOf", "", 184, 21, 80);
   beginningAmount_ = AddBankLabel(this, qrpGroupHeader, "qrpLblBegBalAmt", "", kBalanceColumn.Left, 21,
                                   kBalanceColumn.Width, taRightJustify);
-  qrpGroup = new TQRGroup(this, qrpQuickReport);
-  qrpGroup->SetName("qrpGroup");
-  qrpGroup->SetDataSource(dbsrcBankAcct);
-  qrpGroup->SetDataField("BANK_ID");
-  qrpGroup->SetHeaderBand(qrpGroupHeader);
+  qrpGroup = upAddBankGroup(qrpGroupHeader);
 
   qrpSubDetail = AddBand(this, qrpQuickReport, "qrpSubDetail", rbSubDetail, 18);
   qrpSubDetail->BeforePrint = [this](TQRBand* Sender, bool& PrintBand) { qrpSubDetailBeforePrint(Sender, PrintBand); };
@@ -231,11 +208,7 @@ void TAccountsRegisterDetailRpt::BuildLayout() {
       };
     }
   }
-  qrpDetailLink = new TQRDetailLink(this, qrpQuickReport);
-  qrpDetailLink->SetName("qrpDetailLink");
-  qrpDetailLink->SetDataSource(dbsrcAccountRegister);
-  qrpDetailLink->SetDetailBand(qrpSubDetail);
-  qrpDetailLink->OnFilter = [this](bool& PrintRecord) { qrpDetailLinkFilter(PrintRecord); };
+  upAddLinesLink();
 
   qrpGroupFooter = AddBand(this, qrpQuickReport, "qrpGroupFooter", rbGroupFooter, 24);
   qrpGroupFooter->Frame().DrawTop = true;
@@ -307,8 +280,6 @@ void TAccountsRegisterDetailRpt::qrpGroupHeaderBeforePrint(TQRBand* Sender, bool
   Sender->SetHeight(beginning ? 40 : 22);
   dbtblAccountRegister->First();
 }
-
-void TAccountsRegisterDetailRpt::qrpDetailLinkFilter(bool& PrintRecord) { PrintRecord = !dbtblAccountRegister->Eof(); }
 
 void TAccountsRegisterDetailRpt::qrpSubDetailBeforePrint(TQRBand* /*Sender*/, bool& /*PrintBand*/) {
   const Currency deposit = ufFieldMoney(*dbtblAccountRegister, "Deposit");

@@ -11,44 +11,25 @@
 // withdrawals, the cashed vendor checks and the ending balance; a bank whose
 // beginning balance is dated inside the period shows it below its line.
 
-#include <map>
-#include <string>
-
 #include "reports/bank/account_register.h"
-#include "reports/bank/forms/bank_report_layout.h"
-#include "reports/common/forms/report_form.h"
+#include "reports/bank/forms/bank_lines_report.h"
 
 namespace norvik {
-
-class TCTable;
-class TDataSource;
-class TQRBand;
-class TQRDetailLink;
-class TQRGroup;
-class TQRLabel;
 
 inline constexpr const char* kAccountsRegisterDetailKey = "AccountsRegisterDetail";
 inline constexpr const char* kAccountsRegisterSummaryKey = "AccountsRegisterSummary";
 
-class TAccountsRegisterDetailRpt : public TReportForm {
+class TAccountsRegisterDetailRpt : public TBankLinesRpt {
  public:
   explicit TAccountsRegisterDetailRpt(TComponent* AOwner);
 
-  TCTable* dbtblBankAcct = nullptr;
-  TDataSource* dbsrcBankAcct = nullptr;
-  TCTable* dbtblAccountRegister = nullptr;
-  TDataSource* dbsrcAccountRegister = nullptr;
-  TQRBand* qrpPageHeader1 = nullptr;
   TQRGroup* qrpGroup = nullptr;
   TQRBand* qrpGroupHeader = nullptr;
-  TQRDetailLink* qrpDetailLink = nullptr;
-  TQRBand* qrpSubDetail = nullptr;
   TQRBand* qrpGroupFooter = nullptr;
   TQRBand* qrpSummary = nullptr;
 
   void ParseTable();
   void qrpGroupHeaderBeforePrint(TQRBand* Sender, bool& PrintBand);
-  void qrpDetailLinkFilter(bool& PrintRecord);
   void qrpSubDetailBeforePrint(TQRBand* Sender, bool& PrintBand);
   void qrpGroupFooterBeforePrint(TQRBand* Sender, bool& PrintBand);
 
@@ -59,10 +40,8 @@ class TAccountsRegisterDetailRpt : public TReportForm {
  private:
   void BuildLayout();
 
-  TBankBookTables books_;
   // Each bank's balance brought forward (the design's "dbtblPreviousBalance").
   std::map<std::string, TRegisterDetail> details_;
-  std::map<std::string, TBankAccount> banks_;
   std::string bankName_;
   Currency running_;
   Currency bankDeposit_;

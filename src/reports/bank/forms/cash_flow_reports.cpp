@@ -54,18 +54,7 @@ std::string CountText(int Count) { return Count == 0 ? std::string() : ufCountTe
 // ---- TCashFlowRpt -----------------------------------------------------------------------
 
 TCashFlowRpt::TCashFlowRpt(TComponent* AOwner, std::string_view Key, std::string_view Title)
-    : TReportForm(AOwner, Key) {
-  books_ = ufBankBookTables(this);
-  dbtblBankAcct = books_.Banks;
-  dbsrcBankAcct = new TDataSource(this);
-  dbsrcBankAcct->SetName("dbsrcBankAcct");
-  dbsrcBankAcct->SetDataSet(dbtblBankAcct);
-  const TBankWorkTable lines =
-      ufBankWorkTable(this, "dbtblAccountRegister", "dbsrcAccountRegister", "reg.DB", "byBank_ID", dbsrcBankAcct);
-  dbtblAccountRegister = lines.Table;
-  dbsrcAccountRegister = lines.Source;
-  qrpQuickReport->SetDataSource(dbsrcBankAcct);
-  qrpQuickReport->SetReportTitle(Title);
+    : TBankLinesRpt(AOwner, Key, Title) {
   qrpQuickReport->OnFilter = [this](bool& PrintRecord) { qrpQuickReportFilter(PrintRecord); };
   GenerationSteps.ReadPeriod = false;
   GenerationSteps.ApplyColumnLayout = false;
@@ -74,13 +63,7 @@ TCashFlowRpt::TCashFlowRpt(TComponent* AOwner, std::string_view Key, std::string
 
 void TCashFlowRpt::upOpenTables(const TWorkTableDef& LinesDef) {
   upSetPeriodText(this, [this] { return CashDateText(); });
-  upTranslate();
-  if (qrpPageHeader1 != nullptr) upAddCriteriaLines(*qrpPageHeader1);
-  upApplyOrder();
-  upApplyCriteria(*dbtblBankAcct);
-  for (TCTable* source : books_.All()) upOpenData(*source);
-  CreateTempTable(*dbtblAccountRegister, LinesDef);
-  upLoadCheckStatusCodes();
+  TBankLinesRpt::upOpenTables(LinesDef);
 }
 
 void TCashFlowRpt::InsertData() {
@@ -99,8 +82,6 @@ void TCashFlowRpt::qrpQuickReportFilter(bool& PrintRecord) {
   dbtblAccountRegister->First();
   PrintRecord = !dbtblAccountRegister->Eof();
 }
-
-void TCashFlowRpt::qrpDetailLinkFilter(bool& PrintRecord) { PrintRecord = !dbtblAccountRegister->Eof(); }
 
 std::string TCashFlowRpt::CurrentBankId() const { return dbtblBankAcct->FieldByName("BANK_ID")->AsString(); }
 
@@ -124,8 +105,7 @@ TCashFlowBankAccountRpt::TCashFlowBankAccountRpt(TComponent* AOwner)
 
 void TCashFlowBankAccountRpt::BuildLayout() {
   upAddTitleBand("Cash Flow Forecast by Bank Account");
-  qrpPageHeader1 = AddBand(this, qrpQuickReport, "qrpPageHeader1", rbPageHeader, 26);
-  qrpPageHeader1->SetColor(clSilver);
+  upAddHeadingBand();
 
   qrpGroupHeader = AddBand(this, qrpQuickReport, "qrpGroupHeader", rbGroupHeader, 22);
   qrpGroupHeader->BeforePrint = [this](TQRBand* Sender, bool& PrintBand) {
@@ -139,11 +119,7 @@ void TCashFlowBankAccountRpt::BuildLayout() {
   AddBankLabel(this, qrpGroupHeader, "qrpLblCurrentBalance", "Current Balance : ", kCheckPayable.Left, 3,
                kCheckPayable.Width + 4 + kCheckBalance.Width, taRightJustify)
       ->OnPrint = [this](TComponent*, std::string& Value) { Value += ufNumberText(running_, Formats()); };
-  qrpGroup = new TQRGroup(this, qrpQuickReport);
-  qrpGroup->SetName("qrpGroup");
-  qrpGroup->SetDataSource(dbsrcBankAcct);
-  qrpGroup->SetDataField("BANK_ID");
-  qrpGroup->SetHeaderBand(qrpGroupHeader);
+  qrpGroup = upAddBankGroup(qrpGroupHeader);
 
   qrpSubDetail = AddBand(this, qrpQuickReport, "qrpSubDetail", rbSubDetail, 18);
   qrpSubDetail->BeforePrint = [this](TQRBand* Sender, bool& PrintBand) { qrpSubDetailBeforePrint(Sender, PrintBand); };
@@ -160,11 +136,7 @@ void TCashFlowBankAccountRpt::BuildLayout() {
       };
     }
   }
-  qrpDetailLink = new TQRDetailLink(this, qrpQuickReport);
-  qrpDetailLink->SetName("qrpDetailLink");
-  qrpDetailLink->SetDataSource(dbsrcAccountRegister);
-  qrpDetailLink->SetDetailBand(qrpSubDetail);
-  qrpDetailLink->OnFilter = [this](bool& PrintRecord) { qrpDetailLinkFilter(PrintRecord); };
+  upAddLinesLink();
 
   qrpGroupFooter = AddBand(this, qrpQuickReport, "qrpGroupFooter", rbGroupFooter, 24);
   qrpGroupFooter->Frame().DrawTop = true;
@@ -301,11 +273,7 @@ void TCashFlowCashDateRpt::BuildLayout() {
       };
     }
   }
-  qrpDetailLink = new TQRDetailLink(this, qrpQuickReport);
-  qrpDetailLink->SetName("qrpDetailLink");
-  qrpDetailLink->SetDataSource(dbsrcAccountRegister);
-  qrpDetailLink->SetDetailBand(qrpSubDetail);
-  qrpDetailLink->OnFilter = [this](bool& PrintRecord) { qrpDetailLinkFilter(PrintRecord); };
+  upAddLinesLink();
   qrpQuickReport->BeforeDetail = [this](TComponent*) { qrpQuickReportBeforeDetail(); };
 
   qrpPageFooter = AddBand(this, qrpQuickReport, "qrpPageFooter", rbPageFooter, 24);

@@ -10,22 +10,13 @@
 // cash date with the checks of that date added up and counted, each bank on
 // pages of its own whose top carries the running balance on.
 
-#include <map>
-#include <string>
 #include <vector>
 
 #include "reports/bank/cash_flow.h"
-#include "reports/bank/forms/bank_report_layout.h"
-#include "reports/common/forms/report_form.h"
+#include "reports/bank/forms/bank_lines_report.h"
 
 namespace norvik {
 
-class TCTable;
-class TDataSource;
-class TQRBand;
-class TQRDetailLink;
-class TQRGroup;
-class TQRLabel;
 class TQRPrintable;
 class TQRShape;
 
@@ -35,23 +26,14 @@ inline constexpr const char* kCashFlowCashDateKey = "CashFlowCashDate";
 // What both forecasts share: the banking tables, the banks as the main
 // dataset with the lines work table following the bank, the as-of date and
 // each bank's current balance.
-class TCashFlowRpt : public TReportForm {
+class TCashFlowRpt : public TBankLinesRpt {
  public:
   TCashFlowRpt(TComponent* AOwner, std::string_view Key, std::string_view Title);
 
-  TCTable* dbtblBankAcct = nullptr;
-  TDataSource* dbsrcBankAcct = nullptr;
-  TCTable* dbtblAccountRegister = nullptr;
-  TDataSource* dbsrcAccountRegister = nullptr;
-  TQRBand* qrpPageHeader1 = nullptr;
-  TQRDetailLink* qrpDetailLink = nullptr;
-  TQRBand* qrpSubDetail = nullptr;
-
   TDateTime AsOfDate = 0;
 
-  // A bank, and a line, print only while the bank has lines left.
+  // A bank prints only while it has lines.
   void qrpQuickReportFilter(bool& PrintRecord);
-  void qrpDetailLinkFilter(bool& PrintRecord);
 
  protected:
   // Called by the derived constructor once its bands are placed.
@@ -63,8 +45,6 @@ class TCashFlowRpt : public TReportForm {
   Currency CurrentBalance(const std::string& BankId) const;
   std::string CashDateText() const;
 
-  TBankBookTables books_;
-  std::map<std::string, TBankAccount> banks_;
   // Each bank's current balance (the design's current-balance table).
   std::map<std::string, Currency> currentBalances_;
 };

@@ -46,12 +46,7 @@ TBackOrderFillReportRpt::TBackOrderFillReportRpt(TComponent* AOwner)
       ufInvValue("OrderQty", "B.O. Qty", "BO_Qty", TValueFormat::Quantity, 120),
       ufInvValue("AvailbQty", "Available", "Available", TValueFormat::Quantity, 120)};
   const std::vector<int> lefts = ufColumnLefts(ufWidths(line));
-  upAddTitles("qrpPageHeader2", item);
-  upAddTitles("qrpPageHeader3", line);
-  qrpGroupHeader = upAddLineBand("qrpGroupHeader", rbGroupHeader, right);
-  upAddCells(qrpGroupHeader, item, itemLefts);
-  qrpSubdetail = upAddLineBand("qrpSubdetail", rbDetail, right);
-  upAddCells(qrpSubdetail, line, lefts);
+  std::tie(qrpGroupHeader, qrpSubdetail) = upAddItemLineBands(item, itemLefts, line, lefts, right);
   qrpGroupFooter = upAddLineBand("qrpGroupFooter", rbGroupFooter, right);
   upAddLabelCell(qrpGroupFooter, "qrpLblTotal", "Total", lefts[4], line[4].Width, true);
   upAddKeptCell(qrpGroupFooter, "qrpDBTxtFinalAvailable", "Final_Available", TValueFormat::Quantity, lefts[5],

@@ -55,12 +55,7 @@ TBillOfMaterialReportRpt::TBillOfMaterialReportRpt(TComponent* AOwner)
       ufInvText("QtyRequired", "Qty Required", "Qty", 120),
       ufInvValue("AverageCost", "Average Cost", "UNIT_COST", TValueFormat::UnitPrice, 150)};
   const std::vector<int> lefts = ufColumnLefts(ufWidths(line));
-  upAddTitles("qrpPageHeader2", assembly);
-  upAddTitles("qrpPageHeader3", line);
-  qrpGroupHeader = upAddLineBand("qrpGroupHeader", rbGroupHeader, right);
-  upAddCells(qrpGroupHeader, assembly, asmLefts);
-  qrpSubdetail = upAddLineBand("qrpSubdetail", rbDetail, right);
-  upAddCells(qrpSubdetail, line, lefts);
+  std::tie(qrpGroupHeader, qrpSubdetail) = upAddItemLineBands(assembly, asmLefts, line, lefts, right);
   qrpGroupFooter = upAddLineBand("qrpGroupFooter", rbGroupFooter, right);
   upAddItemMarkCell(qrpGroupFooter, "qrpDBTxtItemNoSfx", dbsrcWork, "InvtPart_No", lefts[0], line[0].Width);
   upAddLabelCell(qrpGroupFooter, "qrpLblTotalCost", "Total Cost", lefts[2], line[2].Width, true);

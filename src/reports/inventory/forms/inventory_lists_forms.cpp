@@ -111,10 +111,8 @@ std::string ufInvCut(const std::string& Text, std::size_t Size) {
 TInventoryWorkReportForm::TInventoryWorkReportForm(TComponent* AOwner, std::string_view Key, std::string_view Title,
                                                    std::string_view TableName, std::string_view SourceName,
                                                    const TWorkTableDef& Def)
-    : TGrossProfitReportForm(AOwner, Key, Title), def_(Def) {
-  dbtblWork = upAddWorkTable(TableName, SourceName, dbsrcWork);
-  qrpQuickReport->SetDataSource(dbsrcWork);
-  TReportForm::CreateTempTable(*dbtblWork, def_);
+    : TWorkTableReportForm(AOwner, Key, Title, TableName, SourceName), def_(Def) {
+  upCreateWorkTable(def_);
 }
 
 void TInventoryWorkReportForm::InsertData() {
@@ -137,12 +135,6 @@ void TInventoryWorkReportForm::upAppendRow(const std::vector<std::pair<const cha
   dbtblWork->Post();
 }
 
-std::string TInventoryWorkReportForm::ufCriteriaText() const {
-  std::string filter;
-  upGetReportCriteria(Caption(), filter);
-  return filter;
-}
-
 void TInventoryWorkReportForm::upNoPeriod() {
   GenerationSteps.ReadPeriod = false;
   qrpLblPeriod->SetVisible(false);
@@ -162,6 +154,26 @@ TQRBand* TInventoryWorkReportForm::upAddTitles(std::string_view BandName, const 
   }
   if (BandName == "qrpPageHeader2") return TAnalysisReportForm::upAddColumnTitles(words, captions, ufWidths(Columns));
   return TAnalysisReportForm::upAddColumnTitles(BandName, words, captions, ufWidths(Columns));
+}
+
+TQRBand* TInventoryWorkReportForm::upAddDetailColumns(const std::vector<TInventoryColumn>& Columns,
+                                                      const std::vector<int>& Lefts) {
+  upAddTitles("qrpPageHeader2", Columns);
+  TQRBand* detail = upAddLineBand("qrpDetail", rbDetail, Lefts.back());
+  upAddCells(detail, Columns, Lefts);
+  return detail;
+}
+
+std::pair<TQRBand*, TQRBand*> TInventoryWorkReportForm::upAddItemLineBands(
+    const std::vector<TInventoryColumn>& Item, const std::vector<int>& ItemLefts,
+    const std::vector<TInventoryColumn>& Line, const std::vector<int>& Lefts, int Right, std::string_view DetailName) {
+  upAddTitles("qrpPageHeader2", Item);
+  upAddTitles("qrpPageHeader3", Line);
+  TQRBand* header = upAddLineBand("qrpGroupHeader", rbGroupHeader, Right);
+  upAddCells(header, Item, ItemLefts);
+  TQRBand* detail = upAddLineBand(DetailName, rbDetail, Right);
+  upAddCells(detail, Line, Lefts);
+  return {header, detail};
 }
 
 void TInventoryWorkReportForm::upAddCells(TQRBand* Band, const std::vector<TInventoryColumn>& Columns,
@@ -301,9 +313,7 @@ TMultiLevelPriceListRpt::TMultiLevelPriceListRpt(TComponent* AOwner)
                                  TValueFormat::UnitPrice, 100));
   }
   const std::vector<int> lefts = ufColumnLefts(ufWidths(columns));
-  upAddTitles("qrpPageHeader2", columns);
-  qrpDetail = upAddLineBand("qrpDetail", rbDetail, lefts.back());
-  upAddCells(qrpDetail, columns, lefts);
+  qrpDetail = upAddDetailColumns(columns, lefts);
   upAddPageFooter(lefts.back());
   upTranslate();
   for (int i = 0; i < 5; ++i) {
@@ -352,9 +362,7 @@ TWarehouseListRpt::TWarehouseListRpt(TComponent* AOwner)
       ufInvText("Address", "Address", "WH_ADD1", 230), ufInvText("Phone", "Phone", "WH_PHONE", 100),
       ufInvText("Contact", "Contact", "WH_CONT", 148)};
   const std::vector<int> lefts = ufColumnLefts(ufWidths(columns));
-  upAddTitles("qrpPageHeader2", columns);
-  qrpDetail = upAddLineBand("qrpDetail", rbDetail, lefts.back());
-  upAddCells(qrpDetail, columns, lefts);
+  qrpDetail = upAddDetailColumns(columns, lefts);
   const char* names[] = {"qrpDBTxtAddress", "qrpDBTxtAddressSfx", "qrpDBTxtAddressSfx1", "qrpDBTxtAddressSfx2"};
   const char* fields[] = {"WH_ADD1", "WH_ADD2", "WH_ADD3", "WH_ADD4"};
   AddressCells[0] = dynamic_cast<TQRDBText*>(FindComponent(names[0]));
@@ -465,9 +473,7 @@ TInventoryAdjustmentDetailRpt::TInventoryAdjustmentDetailRpt(TComponent* AOwner)
       ufInvValue("Amount", "Amount", "AMOUNT", TValueFormat::Amount, 130)};
   const std::vector<int> lefts = ufColumnLefts(ufWidths(columns));
   const int right = lefts.back();
-  upAddTitles("qrpPageHeader2", columns);
-  qrpDetail = upAddLineBand("qrpDetail", rbDetail, right);
-  upAddCells(qrpDetail, columns, lefts);
+  qrpDetail = upAddDetailColumns(columns, lefts);
   // The date prints on the first line of each date only.
   if (auto* date = dynamic_cast<TQRDBText*>(FindComponent("qrpDBTxtDate"))) {
     date->OnPrint = [this](TComponent*, std::string& Value) {

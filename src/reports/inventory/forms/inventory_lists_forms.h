@@ -19,11 +19,12 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "platform/core/variant.h"
-#include "reports/analysis/forms/gross_profit_report_forms.h"
+#include "reports/inventory/forms/work_table_report_form.h"
 #include "reports/inventory/inventory_lists.h"
 
 namespace norvik {
@@ -46,13 +47,10 @@ TInventoryColumn ufInvValue(std::string Word, std::string Caption, std::string F
 // Text cut to the size of a work-table field.
 std::string ufInvCut(const std::string& Text, std::size_t Size);
 
-class TInventoryWorkReportForm : public TGrossProfitReportForm {
+class TInventoryWorkReportForm : public TWorkTableReportForm {
  public:
   TInventoryWorkReportForm(TComponent* AOwner, std::string_view Key, std::string_view Title, std::string_view TableName,
                            std::string_view SourceName, const TWorkTableDef& Def);
-
-  TCTable* dbtblWork = nullptr;
-  TDataSource* dbsrcWork = nullptr;
 
  protected:
   void InsertData() final;
@@ -60,8 +58,6 @@ class TInventoryWorkReportForm : public TGrossProfitReportForm {
   virtual void Fill() = 0;
   // One work row: (field, value) pairs; null values leave the field empty.
   void upAppendRow(const std::vector<std::pair<const char*, Variant>>& Values);
-  // The stored criteria of the report, in table-filter syntax.
-  std::string ufCriteriaText() const;
   // The report prints no period: the period label is hidden and none is read.
   void upNoPeriod();
   // A line band's cells for Columns at Lefts; returns the lefts' right edge.
@@ -69,6 +65,16 @@ class TInventoryWorkReportForm : public TGrossProfitReportForm {
   // Column titles of Columns on the band BandName.
   TQRBand* upAddTitles(std::string_view BandName, const std::vector<TInventoryColumn>& Columns);
   static std::vector<int> ufWidths(const std::vector<TInventoryColumn>& Columns);
+  // One line per row: Columns' titles on the second page header and their
+  // cells on the detail band "qrpDetail", which it returns.
+  TQRBand* upAddDetailColumns(const std::vector<TInventoryColumn>& Columns, const std::vector<int>& Lefts);
+  // An item with its lines: Item's titles on the second page header and
+  // Line's on the third, Item's cells on the group header "qrpGroupHeader"
+  // and Line's on the detail band DetailName, both Right wide; returns the
+  // header and the detail band.
+  std::pair<TQRBand*, TQRBand*> upAddItemLineBands(const std::vector<TInventoryColumn>& Item, const std::vector<int>& ItemLefts,
+                                    const std::vector<TInventoryColumn>& Line, const std::vector<int>& Lefts,
+                                    int Right, std::string_view DetailName = "qrpSubdetail");
   // A group footer's cell of a figure that every row of the group repeats
   // (an item's total): the value is kept when the group's header prints, since
   // the footer prints when the work table has already moved on.

@@ -20,28 +20,21 @@ namespace {
 constexpr const char* kStockCardKey = "StockCard";
 
 const TWorkTableDef& StockCardWorkTableDef() {
-  static const TWorkTableDef def{{{"INVENT_ID", ftString, 6},
-                                  {"PART_NO", ftString, 16},
-                                  {"PART_DESC", ftString, 40},
-                                  {"UNIT_MEAS", ftString, 4},
-                                  {"WHHD_ID", ftString, 6},
-                                  {"WH_NO", ftString, 10},
-                                  {"WH_DESC", ftString, 40},
-                                  {"Company", ftString, 30},
-                                  {"Date", ftDate},
-                                  {"IN", ftFloat},
-                                  {"OUT", ftFloat},
-                                  {"ADJ", ftFloat},
-                                  {"ASM", ftFloat},
-                                  {"UCost", ftFloat},
-                                  {"UPrice", ftFloat},
-                                  {"RefNo", ftString, 10},
-                                  // Figures of the card computed with the fill.
-                                  {"PREV_BAL", ftFloat},
-                                  {"PREV_SHOWN", ftString, 1},
-                                  {"BALANCE", ftFloat},
-                                  {"TCOST", ftFloat},
-                                  {"WH_BALANCE", ftFloat}},
+  static const TWorkTableDef def{ufStockWorkFields({{"Company", ftString, 30},
+                                                    {"Date", ftDate},
+                                                    {"IN", ftFloat},
+                                                    {"OUT", ftFloat},
+                                                    {"ADJ", ftFloat},
+                                                    {"ASM", ftFloat},
+                                                    {"UCost", ftFloat},
+                                                    {"UPrice", ftFloat},
+                                                    {"RefNo", ftString, 10},
+                                                    // Figures of the card computed with the fill.
+                                                    {"PREV_BAL", ftFloat},
+                                                    {"PREV_SHOWN", ftString, 1},
+                                                    {"BALANCE", ftFloat},
+                                                    {"TCOST", ftFloat},
+                                                    {"WH_BALANCE", ftFloat}}),
                                  {{"InventIDDate", "INVENT_ID;Date"},
                                   {"InventIDWhNo", "INVENT_ID;WH_NO;Date"},
                                   {"byPart_No", "PART_NO;WH_NO;Date"}}};
@@ -50,18 +43,12 @@ const TWorkTableDef& StockCardWorkTableDef() {
 
 }  // namespace
 
-TStockCardRpt::TStockCardRpt(TComponent* AOwner) : TGrossProfitReportForm(AOwner, kStockCardKey, "Stock Status Detail by Item") {
-  dbtbl4Tables = upAddWorkTable("dbtbl4Tables", "dbsrc4Tables", dbsrc4Tables);
-  qrpQuickReport->SetDataSource(dbsrc4Tables);
+TStockCardRpt::TStockCardRpt(TComponent* AOwner)
+    : TWorkTableReportForm(AOwner, kStockCardKey, "Stock Status Detail by Item", "dbtbl4Tables", "dbsrc4Tables") {
   BuildBands();
   upTranslate();
   upAddCriteriaLines(*qrpPageHeader1, kCriteriaTop);
-  CreateTempTable();
-}
-
-void TStockCardRpt::CreateTempTable() {
-  TReportForm::CreateTempTable(*dbtbl4Tables, StockCardWorkTableDef());
-  dbtbl4Tables->SetIndexName("byPart_No");
+  upCreateWorkTable(StockCardWorkTableDef(), "byPart_No");
 }
 
 void TStockCardRpt::BuildBands() {
@@ -159,9 +146,7 @@ void TStockCardRpt::InsertData() {
   TStockPeriod period{FromDate, ToDate, ProgramSettings().gCountry == kHeaderDateCountry};
   // The criteria narrow the items scanned and hide the lines, component
   // lines included, of items that do not pass them.
-  std::string criteria;
-  upGetReportCriteria(Caption(), criteria);
-  const TStockSources sources = ufReadStockSources(criteria);
+  const TStockSources sources = ufReadStockSources(ufCriteriaText());
   ParseTable(ufStockCard(ufCollectStockMovements(sources, period)), sources);
 }
 

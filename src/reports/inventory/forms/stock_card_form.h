@@ -8,17 +8,18 @@
 // table (one row per line, the balance and total cost included) and lays the
 // pages out from it, grouped by item and warehouse.
 
-#include "reports/analysis/forms/gross_profit_report_forms.h"
+#include "reports/inventory/forms/work_table_report_form.h"
 #include "reports/inventory/stock_card.h"
 
 namespace norvik {
 
-class TStockCardRpt : public TGrossProfitReportForm {
+class TStockCardRpt : public TWorkTableReportForm {
  public:
   explicit TStockCardRpt(TComponent* AOwner = nullptr);
 
-  TCTable* dbtbl4Tables = nullptr;
-  TDataSource* dbsrc4Tables = nullptr;
+  // The work table by its component names: the movement table.
+  TCTable* const dbtbl4Tables = dbtblWork;
+  TDataSource* const dbsrc4Tables = dbsrcWork;
   TQRBand* qrpPageHeader3 = nullptr;
   TQRBand* qrpPageHeader4 = nullptr;
   TQRGroup* qrpGroup = nullptr;
@@ -38,7 +39,6 @@ class TStockCardRpt : public TGrossProfitReportForm {
 
  private:
   void BuildBands();
-  void CreateTempTable();
   void ParseTable(const std::vector<TStockCardItem>& Card, const TStockSources& Sources);
 
   double balance_ = 0;

@@ -59,9 +59,7 @@ TReorderAdviceRpt::TReorderAdviceRpt(TComponent* AOwner)
       ufInvValue("Amount", "Amount", "AMOUNT", TValueFormat::Amount, 108)};
   const std::vector<int> lefts = ufColumnLefts(ufWidths(columns));
   upAddCriteriaLines(*qrpPageHeader1, kCriteriaTop);
-  upAddTitles("qrpPageHeader2", columns);
-  qrpDetail = upAddLineBand("qrpDetail", rbDetail, lefts.back());
-  upAddCells(qrpDetail, columns, lefts);
+  qrpDetail = upAddDetailColumns(columns, lefts);
   qrpBlankSummary = AddBand(this, qrpQuickReport, "qrpBlankSummary", rbSummary, 0);
   upAddPageFooter(lefts.back());
   upTranslate();
@@ -107,9 +105,7 @@ TStockLevelReportForm::TStockLevelReportForm(TComponent* AOwner, TStockLevelKind
   columns.push_back(low ? ufInvValue("StockValue", "Stock Value", "STOCK_VALUE", TValueFormat::Quantity, 93)
                         : ufInvValue("OverAgeValue", "Over Value", "STOCK_VALUE", TValueFormat::Quantity, 78));
   const std::vector<int> lefts = ufColumnLefts(ufWidths(columns));
-  upAddTitles("qrpPageHeader2", columns);
-  qrpDetail = upAddLineBand("qrpDetail", rbDetail, lefts.back());
-  upAddCells(qrpDetail, columns, lefts);
+  qrpDetail = upAddDetailColumns(columns, lefts);
   upAddPageFooter(lefts.back());
   upTranslate();
 }

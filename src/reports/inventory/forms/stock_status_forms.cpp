@@ -15,21 +15,14 @@ namespace norvik {
 namespace {
 
 const TWorkTableDef& StockStatItemWorkTableDef() {
-  static const TWorkTableDef def{{{"INVENT_ID", ftString, 6},
-                                  {"PART_NO", ftString, 16},
-                                  {"PART_DESC", ftString, 40},
-                                  {"UNIT_MEAS", ftString, 4},
-                                  {"WHHD_ID", ftString, 6},
-                                  {"WH_NO", ftString, 10},
-                                  {"WH_DESC", ftString, 40},
-                                  {"PREV_BAL", ftFloat},
-                                  {"ASSEMBLY", ftString, 1},
-                                  {"IN", ftFloat},
-                                  {"OUT", ftFloat},
-                                  {"ADJ", ftFloat},
-                                  {"ASM", ftFloat},
-                                  // "N": an item without warehouse rows, whose line does not print.
-                                  {"HAS_WH", ftString, 1}},
+  static const TWorkTableDef def{ufStockWorkFields({{"PREV_BAL", ftFloat},
+                                                    {"ASSEMBLY", ftString, 1},
+                                                    {"IN", ftFloat},
+                                                    {"OUT", ftFloat},
+                                                    {"ADJ", ftFloat},
+                                                    {"ASM", ftFloat},
+                                                    // "N": an item without warehouse rows, whose line does not print.
+                                                    {"HAS_WH", ftString, 1}}),
                                  {{"InventIDWhNo", "INVENT_ID;WH_NO"}, {"byPart_No", "PART_NO;INVENT_ID;WH_NO"}}};
   return def;
 }
@@ -51,25 +44,17 @@ const TWorkTableDef& StockStatusVendorWorkTableDef() {
   return def;
 }
 
-std::string ufItemCriteria(std::string_view Caption) {
-  std::string filter;
-  upGetReportCriteria(Caption, filter);
-  return filter;
-}
-
 }  // namespace
 
 // ---- Stock Status Summary by Item ----------------------------------------------------------
 
 TStockStatItemRpt::TStockStatItemRpt(TComponent* AOwner)
-    : TGrossProfitReportForm(AOwner, "StockStatItem", "Stock Status Summary by Item") {
-  dbtblPrevOnHand = upAddWorkTable("dbtblPrevOnHand", "dbsrcPrevOnHand", dbsrcPrevOnHand);
-  qrpQuickReport->SetDataSource(dbsrcPrevOnHand);
+    : TWorkTableReportForm(AOwner, "StockStatItem", "Stock Status Summary by Item", "dbtblPrevOnHand",
+                           "dbsrcPrevOnHand") {
   BuildBands();
   upTranslate();
   upAddCriteriaLines(*qrpPageHeader1, kCriteriaTop);
-  TReportForm::CreateTempTable(*dbtblPrevOnHand, StockStatItemWorkTableDef());
-  dbtblPrevOnHand->SetIndexName("byPart_No");
+  upCreateWorkTable(StockStatItemWorkTableDef(), "byPart_No");
 }
 
 void TStockStatItemRpt::BuildBands() {
@@ -146,7 +131,7 @@ void TStockStatItemRpt::BuildBands() {
 
 void TStockStatItemRpt::InsertData() {
   TStockPeriod period{FromDate, ToDate, ProgramSettings().gCountry == kHeaderDateCountry};
-  const TStockSources sources = ufReadStockSources(ufItemCriteria(Caption()));
+  const TStockSources sources = ufReadStockSources(ufCriteriaText());
   ParseTable(ufStockStatusByItem(sources, ufCollectStockMovements(sources, period)), sources);
 }
 
@@ -188,14 +173,13 @@ void TStockStatItemRpt::ResetTotals() {
 // ---- Stock Status Summary by Vendor --------------------------------------------------------
 
 TStockStatusVendorRpt::TStockStatusVendorRpt(TComponent* AOwner)
-    : TGrossProfitReportForm(AOwner, "StockStatusVendor", "Stock Status Summary by Vendor") {
-  dbtblPrevOnHand = upAddWorkTable("dbtblPrevOnHand", "dbsrcPrevOnHand", dbsrcPrevOnHand);
-  qrpQuickReport->SetDataSource(dbsrcPrevOnHand);
+    : TWorkTableReportForm(AOwner, "StockStatusVendor", "Stock Status Summary by Vendor", "dbtblPrevOnHand",
+                           "dbsrcPrevOnHand") {
   BuildBands();
   upTranslate();
   upAddCriteriaLines(*qrpPageHeader1, kCriteriaTop);
   // Read in the order written: vendors by name, items by number.
-  TReportForm::CreateTempTable(*dbtblPrevOnHand, StockStatusVendorWorkTableDef());
+  upCreateWorkTable(StockStatusVendorWorkTableDef());
 }
 
 void TStockStatusVendorRpt::BuildBands() {
@@ -255,7 +239,7 @@ void TStockStatusVendorRpt::BuildBands() {
 
 void TStockStatusVendorRpt::InsertData() {
   const TStockPeriod period{FromDate, ToDate, false};
-  CalculatePreviousOnHand(ufStockStatusByVendor(ufReadStockSources(ufItemCriteria(Caption())), period));
+  CalculatePreviousOnHand(ufStockStatusByVendor(ufReadStockSources(ufCriteriaText()), period));
 }
 
 void TStockStatusVendorRpt::CalculatePreviousOnHand(const TStockStatusVendor& Report) {

@@ -14,17 +14,18 @@
 // Adjusted and On Hand over all warehouses, grouped by vendor with the
 // vendor's sums and a grand total.
 
-#include "reports/analysis/forms/gross_profit_report_forms.h"
+#include "reports/inventory/forms/work_table_report_form.h"
 #include "reports/inventory/stock_status.h"
 
 namespace norvik {
 
-class TStockStatItemRpt : public TGrossProfitReportForm {
+class TStockStatItemRpt : public TWorkTableReportForm {
  public:
   explicit TStockStatItemRpt(TComponent* AOwner = nullptr);
 
-  TCTable* dbtblPrevOnHand = nullptr;
-  TDataSource* dbsrcPrevOnHand = nullptr;
+  // The work table by its component names: the previous on-hand table.
+  TCTable* const dbtblPrevOnHand = dbtblWork;
+  TDataSource* const dbsrcPrevOnHand = dbsrcWork;
   TQRBand* qrpPageHeader3 = nullptr;
   TQRGroup* qrpGroup = nullptr;
   TQRBand* qrpGroupHeader = nullptr;
@@ -43,12 +44,13 @@ class TStockStatItemRpt : public TGrossProfitReportForm {
   double itemOnHand_ = 0;
 };
 
-class TStockStatusVendorRpt : public TGrossProfitReportForm {
+class TStockStatusVendorRpt : public TWorkTableReportForm {
  public:
   explicit TStockStatusVendorRpt(TComponent* AOwner = nullptr);
 
-  TCTable* dbtblPrevOnHand = nullptr;
-  TDataSource* dbsrcPrevOnHand = nullptr;
+  // The work table by its component names: the previous on-hand table.
+  TCTable* const dbtblPrevOnHand = dbtblWork;
+  TDataSource* const dbsrcPrevOnHand = dbsrcWork;
   TQRBand* qrpPageHeader3 = nullptr;
   TQRGroup* qrpGroup = nullptr;
   TQRBand* qrpGroupHeader = nullptr;

@@ -42,12 +42,11 @@ const TWorkTableDef& RegisterWorkTableDef() {
 }  // namespace
 
 TInventoryTransactionRegisterRpt::TInventoryTransactionRegisterRpt(TComponent* AOwner)
-    : TGrossProfitReportForm(AOwner, "InventoryTransactionRegister", "Inventory Transaction Register") {
-  dbtbl4Tables = upAddWorkTable("dbtbl4Tables", "dbsrc4Tables", dbsrc4Tables);
-  qrpQuickReport->SetDataSource(dbsrc4Tables);
+    : TWorkTableReportForm(AOwner, "InventoryTransactionRegister", "Inventory Transaction Register", "dbtbl4Tables",
+                           "dbsrc4Tables") {
   BuildBands();
   upTranslate();
-  TReportForm::CreateTempTable(*dbtbl4Tables, RegisterWorkTableDef());
+  upCreateWorkTable(RegisterWorkTableDef());
   // The criteria act on the printed lines.
   upApplyCriteria(*dbtbl4Tables);
   dbtbl4Tables->SetIndexName("Transaction");

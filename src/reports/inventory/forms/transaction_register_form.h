@@ -8,17 +8,18 @@
 // the register rules and are written into the work table, which the report
 // reads in kind and item order; the stored criteria filter the printed lines.
 
-#include "reports/analysis/forms/gross_profit_report_forms.h"
+#include "reports/inventory/forms/work_table_report_form.h"
 #include "reports/inventory/transaction_register.h"
 
 namespace norvik {
 
-class TInventoryTransactionRegisterRpt : public TGrossProfitReportForm {
+class TInventoryTransactionRegisterRpt : public TWorkTableReportForm {
  public:
   explicit TInventoryTransactionRegisterRpt(TComponent* AOwner = nullptr);
 
-  TCTable* dbtbl4Tables = nullptr;
-  TDataSource* dbsrc4Tables = nullptr;
+  // The work table by its component names.
+  TCTable* const dbtbl4Tables = dbtblWork;
+  TDataSource* const dbsrc4Tables = dbsrcWork;
   TQRBand* qrpPageHeader3 = nullptr;
   TQRGroup* qrpGroup = nullptr;
   TQRBand* qrpGroupHeader = nullptr;

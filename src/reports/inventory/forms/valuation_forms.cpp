@@ -67,12 +67,7 @@ TItemValReportRpt::TItemValReportRpt(TComponent* AOwner)
       ufInvValue("OnHand", "On Hand", "QTY_ONHAND", TValueFormat::Quantity, 180),
       ufInvValue("ActualCost", "Actual Cost", "ACTUAL_COST", TValueFormat::Amount, 180)};
   const std::vector<int> lefts = ufColumnLefts(ufWidths(line));
-  upAddTitles("qrpPageHeader2", item);
-  upAddTitles("qrpPageHeader3", line);
-  qrpGroupHeader = upAddLineBand("qrpGroupHeader", rbGroupHeader, right);
-  upAddCells(qrpGroupHeader, item, itemLefts);
-  qrpSubdetail = upAddLineBand("qrpSubdetail", rbDetail, right);
-  upAddCells(qrpSubdetail, line, lefts);
+  std::tie(qrpGroupHeader, qrpSubdetail) = upAddItemLineBands(item, itemLefts, line, lefts, right);
   qrpGroupFooter = upAddLineBand("qrpGroupFooter", rbGroupFooter, right);
   upAddItemMarkCell(qrpGroupFooter, "qrpDBTxtItemNoSfx", dbsrcWork, "PART_NO", lefts[0], line[0].Width);
   upAddLabelCell(qrpGroupFooter, "qrpLblTotal", "Total", lefts[1], line[1].Width, true);
@@ -125,12 +120,7 @@ TInventoryQuantityListRpt::TInventoryQuantityListRpt(TComponent* AOwner)
       ufInvValue("UnitPrice", "Unit Price", "UNIT_PRICE", TValueFormat::UnitPrice, 110),
       ufInvValue("SaleValue", "Sale Value", "SALE_VALUE", TValueFormat::Amount, 150)};
   const std::vector<int> lefts = ufColumnLefts(ufWidths(line));
-  upAddTitles("qrpPageHeader2", item);
-  upAddTitles("qrpPageHeader3", line);
-  qrpGroupHeader = upAddLineBand("qrpGroupHeader", rbGroupHeader, right);
-  upAddCells(qrpGroupHeader, item, itemLefts);
-  qrpSubDetail = upAddLineBand("qrpSubDetail", rbDetail, right);
-  upAddCells(qrpSubDetail, line, lefts);
+  std::tie(qrpGroupHeader, qrpSubDetail) = upAddItemLineBands(item, itemLefts, line, lefts, right, "qrpSubDetail");
   // An item without warehouse rows prints no warehouse line.
   qrpSubDetail->BeforePrint = [this](TQRBand*, bool& PrintBand) {
     PrintBand = dbtblWork->FieldByName("HAS_LINE")->AsString() == "Y";

@@ -27,21 +27,6 @@ constexpr TReportColumn kDebitColumn{686, 100, taRightJustify};
 constexpr TReportColumn kCreditColumn{790, 100, taRightJustify};
 constexpr TReportColumn kBalanceColumn{894, 110, taRightJustify};
 
-TCTable* NewTable(TComponent* Owner, const char* Name, const char* TableName) {
-  auto* table = new TCTable(Owner);
-  table->SetName(Name);
-  table->SetDatabaseName(kCompanyDatabase);
-  table->SetTableName(TableName);
-  return table;
-}
-
-TDataSource* NewSource(TComponent* Owner, const char* Name, TDataSet* DataSet) {
-  auto* source = new TDataSource(Owner);
-  source->SetName(Name);
-  source->SetDataSet(DataSet);
-  return source;
-}
-
 Currency MoneyOf(const TDataSet& DataSet, const char* Field) {
   const TField* field = DataSet.FieldByName(Field);
   return DataSet.Eof() || field->IsNull() ? Currency() : field->AsCurrency();
@@ -51,15 +36,15 @@ Currency MoneyOf(const TDataSet& DataSet, const char* Field) {
 
 TGeneralLedgerRpt::TGeneralLedgerRpt(TComponent* AOwner) : TReportForm(AOwner, kGeneralLedgerKey) {
   SetName("GeneralLedgerRpt");
-  dbtblGlChart = NewTable(this, "dbtblGlChart", "Glchart.DB");
+  dbtblGlChart = ufLedgerTable(this, "dbtblGlChart", "Glchart.DB");
   dbtblGlChart->SetIndexName("byACCT_NO");
-  dbsrcGlChart = NewSource(this, "dbsrcGlChart", dbtblGlChart);
-  dbtblJourdt = NewTable(this, "dbtblJourdt", "JOURDT.DB");
+  dbsrcGlChart = ufLedgerSource(this, "dbsrcGlChart", dbtblGlChart);
+  dbtblJourdt = ufLedgerTable(this, "dbtblJourdt", "JOURDT.DB");
   dbtblJourdt->SetIndexName("byACCT_NO");
   dbtblJourdt->SetMasterFields("ACCT_NO");
   dbtblJourdt->SetMasterSource(dbsrcGlChart);
-  dbsrcJourdt = NewSource(this, "dbsrcJourdt", dbtblJourdt);
-  dbtblJourhd = NewTable(this, "dbtblJourhd", "JOURHD.DB");
+  dbsrcJourdt = ufLedgerSource(this, "dbsrcJourdt", dbtblJourdt);
+  dbtblJourhd = ufLedgerTable(this, "dbtblJourhd", "JOURHD.DB");
   dbtblJourhd->SetIndexFieldNames("JourHd_Id");
   dbtblJourhd->SetMasterFields("JourHd_Id");
   dbtblJourhd->SetMasterSource(dbsrcJourdt);
@@ -69,14 +54,14 @@ TGeneralLedgerRpt::TGeneralLedgerRpt(TComponent* AOwner) : TReportForm(AOwner, k
   dbtblPreviousBal->SetIndexName("byAcct_No");
   dbtblPreviousBal->SetMasterFields("Acct_No");
   dbtblPreviousBal->SetMasterSource(dbsrcGlChart);
-  dbsrcPreviousBal = NewSource(this, "dbsrcPreviousBal", dbtblPreviousBal);
+  dbsrcPreviousBal = ufLedgerSource(this, "dbsrcPreviousBal", dbtblPreviousBal);
   dbtblData = new TCTable(this);
   dbtblData->SetName("dbtblData");
   dbtblData->SetTableName("data.DB");
   dbtblData->SetIndexName("byAcct_No");
   dbtblData->SetMasterFields("ACCT_NO");
   dbtblData->SetMasterSource(dbsrcGlChart);
-  dbsrcData = NewSource(this, "dbsrcData", dbtblData);
+  dbsrcData = ufLedgerSource(this, "dbsrcData", dbtblData);
   qrpQuickReport->SetDataSource(dbsrcGlChart);
   qrpQuickReport->Page().Orientation = poLandscape;
   qrpQuickReport->SetReportTitle("General Ledger");

@@ -67,21 +67,6 @@ TColumnCaptions CaptionsOf(TAnalysisVariant Variant) {
   return {"Actual", "Budget", false};
 }
 
-TCTable* NewCompanyTable(TComponent* Owner, const char* Name, const char* TableName) {
-  auto* table = new TCTable(Owner);
-  table->SetName(Name);
-  table->SetDatabaseName(kCompanyDatabase);
-  table->SetTableName(TableName);
-  return table;
-}
-
-TQRCustomLabel* LabelOn(TQRBand* Band, const std::string& Name) {
-  for (int i = 0; i < Band->ControlCount(); ++i) {
-    if (Band->Controls(i)->Name() == Name) return dynamic_cast<TQRCustomLabel*>(Band->Controls(i));
-  }
-  return nullptr;
-}
-
 // Left edges of column c's amount and percent cells, right of the names.
 struct TAnalysisPlaces {
   int NameWidth = 0;
@@ -123,41 +108,17 @@ TBudgetPeriod upGetReportBudgetPeriod(std::string_view Caption) {
 }
 
 TAnalysisRpt::TAnalysisRpt(TComponent* AOwner, TAnalysisMember Member)
-    : TReportForm(AOwner, ufAnalysisKey(Member)),
+    : TAccountTreeRpt(AOwner, ufAnalysisKey(Member), TitleOf(Member), false),
       member_(Member),
       layout_(ufAnalysisLayout(Member)) {
-  SetName(std::string(ufAnalysisKey(Member)) + "Rpt");
-  dbtblGlChart = NewCompanyTable(this, "dbtblGlChart", "GLCHART.DB");
-  dbtblGlChart->SetIndexName("byACCT_NO");
-  dbsrcGlChart = new TDataSource(this);
-  dbsrcGlChart->SetName("dbsrcGlChart");
-  dbsrcGlChart->SetDataSet(dbtblGlChart);
-  dbtblJourdt = NewCompanyTable(this, "dbtblJourdt", "JOURDT.DB");
-  dbtblJourdt->SetIndexName("byACCT_NO");
-  dbtblGL = new TCTable(this);
-  dbtblGL->SetName("dbtblGL");
-  dbtblGL->SetTableName("GL.DB");
-  dbtblGL->SetIndexName("byAcctNo");
-  dbsrcGL = new TDataSource(this);
-  dbsrcGL->SetName("dbsrcGL");
-  dbsrcGL->SetDataSet(dbtblGL);
-  qrpQuickReport->SetDataSource(dbsrcGL);
-  qrpQuickReport->Page().Orientation = poPortrait;
-  qrpQuickReport->SetReportTitle(TitleOf(Member));
   GenerationSteps.ReadPeriod = !Budget();
-  GenerationSteps.ApplyColumnLayout = false;
-  GenerationSteps.MoveToFirst = true;
   BuildLayout();
 
   // Creation. A table that does not open shows its error and ends the run.
   upTranslate();
   upOpenData(*dbtblGlChart);
   upLinkDetail(*dbtblJourdt, *dbsrcGlChart, "ACCT_NO");
-  if (Budget()) {
-    dbtblBudget = NewCompanyTable(this, "dbtblBudget", "BUDGET.DB");
-    dbtblBudget->SetIndexFieldNames("ACCT_NO");
-    upLinkDetail(*dbtblBudget, *dbsrcGlChart, "ACCT_NO");
-  }
+  if (Budget()) upOpenBudget();
   CreateTempTable(*dbtblGL, ufStatementTableDef(layout_));
 }
 
@@ -175,10 +136,10 @@ const char* TAnalysisRpt::PercentName(int Column) const {
 void TAnalysisRpt::BuildLayout() {
   TQRBand* title = upAddTitleBand(TitleOf(member_));
   title->SetName("qrpPageHeader1");
-  LabelOn(title, "qrpLblTitle")->SetName("qrpLblReportTitle");
-  LabelOn(title, "qrpLblCompanyName")->SetName("qrpLblComanyName");
+  ufBandLabel(title, "qrpLblTitle")->SetName("qrpLblReportTitle");
+  ufBandLabel(title, "qrpLblCompanyName")->SetName("qrpLblComanyName");
   if (Budget()) {
-    LabelOn(title, "qrpLblPeriod")->OnPrint = [this](TComponent*, std::string& Value) {
+    ufBandLabel(title, "qrpLblPeriod")->OnPrint = [this](TComponent*, std::string& Value) {
       Value = ufTranslateText("Period") + ": " + std::to_string(period_.Period);
     };
   }

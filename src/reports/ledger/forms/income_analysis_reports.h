@@ -18,33 +18,23 @@
 #include <string_view>
 #include <vector>
 
-#include "reports/common/forms/report_form.h"
+#include "reports/ledger/forms/account_tree_report.h"
 #include "reports/ledger/income_analysis.h"
 
 namespace norvik {
 
-class TCTable;
-class TDataSource;
-class TQRBand;
 class TQRCustomLabel;
 class TQRGroup;
-class TQRLabel;
 
 // The report's MONTH criterion as a budget period of the current fiscal
 // year. A month that is not a whole number is shown in a message and ends
 // the run (EAbort) before anything prints.
 TBudgetPeriod upGetReportBudgetPeriod(std::string_view Caption);
 
-class TAnalysisRpt : public TReportForm {
+class TAnalysisRpt : public TAccountTreeRpt {
  public:
   TAnalysisRpt(TComponent* AOwner, TAnalysisMember Member);
 
-  TCTable* dbtblGlChart = nullptr;
-  TDataSource* dbsrcGlChart = nullptr;
-  TCTable* dbtblJourdt = nullptr;
-  TCTable* dbtblBudget = nullptr;
-  TCTable* dbtblGL = nullptr;
-  TDataSource* dbsrcGL = nullptr;
   TQRBand* qrpPageHeader2 = nullptr;
   TQRGroup* qrpGroup = nullptr;
   TQRBand* qrpGroupHeader = nullptr;

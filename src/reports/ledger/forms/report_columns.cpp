@@ -1,6 +1,10 @@
 #include "reports/ledger/forms/report_columns.h"
 
+#include "engine/query/dataset/program_table.h"
+#include "platform/data/data_link.h"
+#include "platform/print/bands.h"
 #include "platform/print/report_builders.h"
+#include "reporting/criteria_store.h"
 
 namespace norvik {
 
@@ -16,6 +20,29 @@ TControl* Place(TControl* Control, TReportColumn Column, int Top) {
 }
 
 }  // namespace
+
+TCTable* ufLedgerTable(TComponent* Owner, const char* Name, const char* TableName, const char* Index) {
+  auto* table = new TCTable(Owner);
+  table->SetName(Name);
+  table->SetDatabaseName(kCompanyDatabase);
+  table->SetTableName(TableName);
+  if (*Index != '\0') table->SetIndexName(Index);
+  return table;
+}
+
+TDataSource* ufLedgerSource(TComponent* Owner, const char* Name, TDataSet* DataSet) {
+  auto* source = new TDataSource(Owner);
+  source->SetName(Name);
+  source->SetDataSet(DataSet);
+  return source;
+}
+
+TQRCustomLabel* ufBandLabel(TQRBand* Band, const std::string& Name) {
+  for (int i = 0; i < Band->ControlCount(); ++i) {
+    if (Band->Controls(i)->Name() == Name) return dynamic_cast<TQRCustomLabel*>(Band->Controls(i));
+  }
+  return nullptr;
+}
 
 TQRLabel* AddColumnLabel(TComponent* Owner, TQRBand* Band, std::string_view Name, std::string_view Caption,
                          TReportColumn Column, int Top) {

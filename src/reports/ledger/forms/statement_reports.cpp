@@ -68,22 +68,6 @@ TMemberPage PageOf(TStatementMember Member) {
   return {};
 }
 
-TCTable* NewTable(TComponent* Owner, const char* Name, const char* TableName, const char* Index) {
-  auto* table = new TCTable(Owner);
-  table->SetName(Name);
-  table->SetDatabaseName(kCompanyDatabase);
-  table->SetTableName(TableName);
-  table->SetIndexName(Index);
-  return table;
-}
-
-TQRCustomLabel* FindLabel(TQRBand* Band, const std::string& Name) {
-  for (int i = 0; i < Band->ControlCount(); ++i) {
-    if (Band->Controls(i)->Name() == Name) return dynamic_cast<TQRCustomLabel*>(Band->Controls(i));
-  }
-  return nullptr;
-}
-
 // Left edges of the cells: column c's amount and percent, the difference
 // and the % difference, right of the account names.
 struct TCellPlaces {
@@ -122,28 +106,11 @@ double Round4(double Value) { return std::round(Value * 10000) / 10000; }
 }  // namespace
 
 TAccountTreeStatementRpt::TAccountTreeStatementRpt(TComponent* AOwner, TStatementMember Member)
-    : TReportForm(AOwner, ufStatementKey(Member)), member_(Member), layout_(ufStatementLayout(Member)) {
-  SetName(std::string(ufStatementKey(Member)) + "Rpt");
-  dbtblGlChart = NewTable(this, "dbtblGlChart", "GLCHART.DB", "byACCT_NO");
-  dbsrcGlChart = new TDataSource(this);
-  dbsrcGlChart->SetName("dbsrcGlChart");
-  dbsrcGlChart->SetDataSet(dbtblGlChart);
-  dbtblJourdt = NewTable(this, "dbtblJourdt", "JOURDT.DB", "byACCT_NO");
-  dbtblJourhidt = NewTable(this, "dbtblJourhidt", "Jourhidt.DB", "byACCT_NO");
-  dbtblGL = new TCTable(this);
-  dbtblGL->SetName("dbtblGL");
-  dbtblGL->SetTableName("GL.DB");
-  dbtblGL->SetIndexName("byAcctNo");
-  dbsrcGL = new TDataSource(this);
-  dbsrcGL->SetName("dbsrcGL");
-  dbsrcGL->SetDataSet(dbtblGL);
-  qrpQuickReport->SetDataSource(dbsrcGL);
-  const TMemberPage page = PageOf(Member);
-  qrpQuickReport->Page().Orientation = page.Landscape ? poLandscape : poPortrait;
-  qrpQuickReport->SetReportTitle(page.Title);
+    : TAccountTreeRpt(AOwner, ufStatementKey(Member), PageOf(Member).Title, PageOf(Member).Landscape),
+      member_(Member),
+      layout_(ufStatementLayout(Member)) {
+  dbtblJourhidt = ufLedgerTable(this, "dbtblJourhidt", "Jourhidt.DB", "byACCT_NO");
   GenerationSteps.ReadPeriod = !ufBalanceSheet(Member) && Member != TStatementMember::IncomeBudgetStatement;
-  GenerationSteps.ApplyColumnLayout = false;
-  GenerationSteps.MoveToFirst = true;
   BuildLayout();
 
   // Creation. A table that does not open shows its error and ends the run:
@@ -170,11 +137,7 @@ TAccountTreeStatementRpt::TAccountTreeStatementRpt(TComponent* AOwner, TStatemen
       upLinkDetail(*dbtblJourhidt, *dbsrcGlChart, "ACCT_NO");
     }
   }
-  if (BudgetMember()) {
-    dbtblBudget = NewTable(this, "dbtblBudget", "BUDGET.DB", "");
-    dbtblBudget->SetIndexFieldNames("ACCT_NO");
-    upLinkDetail(*dbtblBudget, *dbsrcGlChart, "ACCT_NO");
-  }
+  if (BudgetMember()) upOpenBudget();
   CreateTempTable(*dbtblGL, ufStatementTableDef(layout_));
 }
 
@@ -193,16 +156,16 @@ bool TAccountTreeStatementRpt::Income() const { return layout_.Side == TStatemen
 void TAccountTreeStatementRpt::BuildLayout() {
   const TMemberPage page = PageOf(member_);
   TQRBand* title = upAddTitleBand(page.Title);
-  FindLabel(title, "qrpLblTitle")->SetName(page.TitleLabel);
+  ufBandLabel(title, "qrpLblTitle")->SetName(page.TitleLabel);
   if (ufBalanceSheet(member_)) {
     // The as-of date stands where the period stands on the other reports.
-    TQRCustomLabel* asOf = FindLabel(title, "qrpLblPeriod");
+    TQRCustomLabel* asOf = ufBandLabel(title, "qrpLblPeriod");
     asOf->SetName("qrpLblAsofDate");
     asOf->OnPrint = [this](TComponent*, std::string& Value) { Value = AsOfText(); };
   }
   if (BudgetMember()) {
     // The fiscal period stands where the dates stand on the other members.
-    FindLabel(title, "qrpLblPeriod")->OnPrint = [this](TComponent*, std::string& Value) {
+    ufBandLabel(title, "qrpLblPeriod")->OnPrint = [this](TComponent*, std::string& Value) {
       Value = ufTranslateText("Period") + ": " + std::to_string(period_.Period);
     };
   }

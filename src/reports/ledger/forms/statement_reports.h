@@ -20,30 +20,20 @@
 #include <string>
 #include <vector>
 
-#include "reports/common/forms/report_form.h"
+#include "reports/ledger/forms/account_tree_report.h"
 #include "reports/ledger/budget_statements.h"
 #include "reports/ledger/statements.h"
 
 namespace norvik {
 
-class TCTable;
-class TDataSource;
-class TQRBand;
 class TQRCustomLabel;
 class TQRGroup;
-class TQRLabel;
 
-class TAccountTreeStatementRpt : public TReportForm {
+class TAccountTreeStatementRpt : public TAccountTreeRpt {
  public:
   TAccountTreeStatementRpt(TComponent* AOwner, TStatementMember Member);
 
-  TCTable* dbtblGlChart = nullptr;
-  TDataSource* dbsrcGlChart = nullptr;
-  TCTable* dbtblJourdt = nullptr;
   TCTable* dbtblJourhidt = nullptr;
-  TCTable* dbtblBudget = nullptr;
-  TCTable* dbtblGL = nullptr;
-  TDataSource* dbsrcGL = nullptr;
   TQRBand* qrpPageHeader1 = nullptr;
   TQRGroup* qrpGroup = nullptr;
   TQRGroup* qrpGroup1 = nullptr;
