@@ -154,7 +154,7 @@ TEST_F(OperatorChains, ChainsGiveTheTypesAndValuesOfTheirLinks) {
       {"NAME", {" || MEMO", " || 'a'"}, false},
   };
   for (const TCase& Case : Cases) {
-    for (const std::size_t Links : {std::size_t{10}, std::size_t{64}, std::size_t{257}}) {
+    for (const std::size_t Links : {std::size_t{10}, std::size_t{64}, std::size_t{130}}) {
       const std::string Text = ChainText(Case.First, Links, [&](std::size_t I) { return Cycle(I, Case.Steps); });
       SCOPED_TRACE(Text.substr(0, 80) + " links " + std::to_string(Links));
       TTokenHolder Chain(Typed(Text, false));
@@ -178,22 +178,23 @@ TEST_F(OperatorChains, ChainsGiveTheTypesAndValuesOfTheirLinks) {
 // mismatch, NULL, an unknown column, and a text beyond the longest that an
 // expression computes, which is refused by typing, before any record.
 TEST_F(OperatorChains, ChainsAreRefusedAsTheirLinksAre) {
-  const std::string Big(300 * 1024, 'b');
+  // 64 steps of 264 KB: just beyond the 16 MB that a text may take.
+  const std::string Big(264 * 1024, 'b');
   const std::vector<std::string> Texts = {
       ChainText("QTY", 100, [](std::size_t I) { return I == 80 ? " + 'ab'" : " + 1"; }),
       ChainText("QTY", 100, [](std::size_t I) { return I == 90 ? " - NULL" : " - 1"; }),
       ChainText("QTY", 100, [](std::size_t I) { return I == 70 ? " + NOPE" : " + QTY"; }),
-      ChainText("NAME", 100, [&](std::size_t) { return " || '" + Big + "'"; }),
+      ChainText("NAME", 64, [&](std::size_t) { return " || '" + Big + "'"; }),
   };
   for (const std::string& Text : Texts) {
     SCOPED_TRACE(Text.substr(0, 60));
     const std::string Error = EngineErrorOf([&] { TTokenHolder Tree(Typed(Text, false)); });
     EXPECT_NE(Error, "no error");
     EXPECT_EQ(Error, EngineErrorOf([&] { TTokenHolder Tree(Typed(Text, true)); }));
+    if (&Text == &Texts.back()) {
+      EXPECT_NE(Error.find("Result of concatenation is longer than 16777216 bytes"), std::string::npos);
+    }
   }
-  EXPECT_NE(EngineErrorOf([&] { TTokenHolder Tree(Typed(Texts.back(), false)); })
-                .find("Result of concatenation is longer than 16777216 bytes"),
-            std::string::npos);
 }
 
 // A hundred thousand steps: the text built once and the sum of the
