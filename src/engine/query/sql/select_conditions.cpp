@@ -160,6 +160,9 @@ TNodeFacts::TFacts TNodeFacts::Compute(TExpToken* Node) const {
     case kTokenBinary:
       Facts.Tables = CombineTables(Left.Tables, Right.Tables);
       break;
+    case kTokenOperatorChain:
+      Facts.Tables = CombineTables(Left.Tables, query_.ChainTermTables(*Node));
+      break;
     case kTokenUnary:
     case kTokenFunction:
     case kTokenPredicate:

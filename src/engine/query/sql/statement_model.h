@@ -373,6 +373,8 @@ class TDataQuery : public TEngineObject {
   // and field on the way; a string constant that names a column counts as
   // that column's table.
   TExpressionTables ExpressionTable(TExpToken* Node) const;
+  // The tables that a chain node's terms (not its first operand) read.
+  TExpressionTables ChainTermTables(const TExpToken& Chain) const;
   // A comparison between columns of several tables, or AND, OR and NOT over
   // one.
   bool IsJoinCondition(TExpToken* Node) const;

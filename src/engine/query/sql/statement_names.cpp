@@ -3,7 +3,9 @@
 
 #include "engine/query/sql/statement_model.h"
 #include "engine/storage/data_cursor.h"
+#include "engine/storage/expr/constant_list.h"
 #include "engine/storage/expr/expression_eval.h"
+#include "engine/storage/expr/operator_chain.h"
 #include "engine/storage/field_types.h"
 #include "platform/core/conversions.h"
 
@@ -92,6 +94,10 @@ TExpressionTables TDataQuery::ExpressionTable(TExpToken* Node) const {
         Result = CombineTables(Result, ExpressionTable(Node->Right));
         if (Result.Multiple) return Result;
         break;
+      case kTokenOperatorChain:
+        Result = CombineTables(Result, ChainTermTables(*Node));
+        if (Result.Multiple) return Result;
+        break;
       case kTokenUnary:
       case kTokenFunction:
       case kTokenPredicate:
@@ -99,6 +105,30 @@ TExpressionTables TDataQuery::ExpressionTable(TExpToken* Node) const {
       default:
         return Result;
     }
+  }
+  return Result;
+}
+
+TExpressionTables TDataQuery::ChainTermTables(const TExpToken& Chain) const {
+  // The columns of its operand list, and the constants that name a column,
+  // as each step's right operand counts in its link.
+  TExpressionTables Result;
+  for (TExpToken* Operand = Chain.Right; Operand != nullptr; Operand = Operand->Next) {
+    Result = CombineTables(Result, ExpressionTable(Operand));
+    if (Result.Multiple) return Result;
+  }
+  const TConstantList& Constants = Chain.Chain->Constants();
+  TTokenHolder Constant(AcquireToken());
+  std::string Asked;
+  for (std::size_t I = 0; I < Constants.Count(); ++I) {
+    const TConstantList::TValueView Value = Constants.View(I);
+    if (Value.DataType != kFieldString) continue;
+    Constants.Load(I, *Constant.get());
+    if (!NamesColumn(Constant.get()) || Constant->AsText() == Asked) continue;
+    // Chains repeat their constants: a text is looked up once in a row.
+    Asked = std::string(Constant->AsText());
+    Result = CombineTables(Result, ExpressionTable(Constant.get()));
+    if (Result.Multiple) return Result;
   }
   return Result;
 }

@@ -37,6 +37,18 @@ class TConstantList : public TEngineObject {
   void Load(std::size_t Index, TExpToken& Into) const;
   bool SameAs(const TConstantList& Other) const;
 
+  // The Index-th value read in place: its type, null flag and value bytes.
+  struct TValueView {
+    std::uint8_t DataType;
+    std::uint8_t IsNull;
+    std::int32_t DataSize;
+    const std::uint8_t* Data;  // DataSize bytes
+  };
+  TValueView View(std::size_t Index) const {
+    const TEntry& Entry = entries_[Index];
+    return {Entry.DataType, Entry.IsNull, Entry.DataSize, bytes_.data() + Entry.Offset};
+  }
+
  private:
   struct TEntry {
     std::uint32_t Offset;     // value bytes, then the text, in bytes_

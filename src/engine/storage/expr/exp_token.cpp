@@ -4,6 +4,7 @@
 
 #include "engine/storage/engine_heap.h"
 #include "engine/storage/expr/constant_list.h"
+#include "engine/storage/expr/operator_chain.h"
 #include "engine/storage/field_types.h"
 #include "engine/storage/locale_text.h"
 
@@ -101,6 +102,7 @@ void TExpToken::Reset() {
   Parent = Left = Right = Third = Next = nullptr;
   FreeCompiledCondition(Compiled);
   FreeConstantList(List);
+  Chain.reset();
   // A buffer grown beyond one step is given back (the token's own bytes take
   // over); the token's own bytes or one step of heap are only cleared, so
   // that evaluating texts over many records reuses them.
@@ -159,6 +161,7 @@ void TExpToken::AssignFields(const TExpToken& Source) {
     FreeConstantList(List);
     if (Source.List != nullptr) List = new TConstantList(*Source.List);
   }
+  Chain = Source.Chain;
   EnsureCapacity(Source.DataCapacity);
   if (Source.DataCapacity > 0) {
     std::memcpy(Data, Source.Data, static_cast<std::size_t>(Source.DataCapacity));
@@ -182,6 +185,10 @@ bool TExpToken::SameAs(const TExpToken& Other) const {
   }
   if (Kind == kTokenConstantList) {
     return List != nullptr && Other.List != nullptr && List->SameAs(*Other.List);
+  }
+  if (Kind == kTokenOperatorChain) {
+    return Chain != nullptr && Other.Chain != nullptr &&
+           (Chain == Other.Chain || Chain->SameAs(*Other.Chain));
   }
   if (Kind == kTokenConstant) {
     if (IsNull != Other.IsNull) return false;
@@ -290,6 +297,7 @@ TExpToken* TExpTokenStack::PopCopy(const TExpToken& Source, bool Texts) {
     Token->AssignValue(Source);
   }
   Token->Left = Token->Right = Token->Third = Token->Next = nullptr;
+  Token->Chain.reset();
   return Token;
 }
 
@@ -298,6 +306,7 @@ void TExpTokenStack::Push(TExpToken*& Token) {
   // A token taken again as a copy is not reset: its compiled form goes now.
   if (Token->Compiled != nullptr) FreeCompiledCondition(Token->Compiled);
   if (Token->List != nullptr) FreeConstantList(Token->List);
+  Token->Chain.reset();
   if (this != &ExpTokenStack() || !ThreadTokens.Give(Token)) {
     std::lock_guard<std::mutex> Guard(Lock);
     Items.push_back(Token);

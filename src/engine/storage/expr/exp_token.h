@@ -7,6 +7,7 @@
 // enough tokens.
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -25,6 +26,9 @@ inline constexpr std::uint8_t kTokenConstant = 5;
 inline constexpr std::uint8_t kTokenSubSelect = 6;
 // The constants of a long IN list as one operand (constant_list.h).
 inline constexpr std::uint8_t kTokenConstantList = 7;
+// A long chain of additions, subtractions or concatenations as one node
+// (operator_chain.h).
+inline constexpr std::uint8_t kTokenOperatorChain = 8;
 inline constexpr std::uint8_t kTokenFunction = 10;
 inline constexpr std::uint8_t kTokenPredicate = 12;
 
@@ -102,6 +106,8 @@ void FreeCompiledCondition(TCompiledCondition*& Compiled);
 class TConstantList;
 // Frees a list and clears the reference; nil does nothing.
 void FreeConstantList(TConstantList*& List);
+// The terms of a long chain of one level's operators (operator_chain.h).
+class TOperatorChain;
 
 class TExpToken : public TEngineObject {
  public:
@@ -125,7 +131,8 @@ class TExpToken : public TEngineObject {
   // Clears every field and leaves a zero-filled value buffer (the token's
   // own bytes again when the buffer had grown beyond one step).
   void Reset();
-  // Copies every field and the value bytes; links are shared, not copied.
+  // Copies every field and the value bytes; links and the chain are shared,
+  // not copied.
   void Assign(const TExpToken& Source);
   // As Assign, but Text, Name and TableName are left empty: a value cell of
   // a number, date or boolean, which is read by its type and field, never
@@ -186,6 +193,10 @@ class TExpToken : public TEngineObject {
   // Set only on a node of kind kTokenConstantList: the list it owns, copied
   // with the node.
   TConstantList* List = nullptr;
+  // Set only on a node of kind kTokenOperatorChain: its terms, shared with
+  // the node's copies (a filter's working tree, a residual's copy), which
+  // leave them as they are. Value cells never hold them.
+  std::shared_ptr<TOperatorChain> Chain;
 
  private:
   // The value's bytes while they fit (Data points here); last, so that a
@@ -210,7 +221,8 @@ class TExpTokenStack : public TEngineObject {
   // A reset token: the last pooled one, or a new one when the pool is empty.
   TExpToken* Pop();
   // A token holding a copy of Source's fields and value bytes, without
-  // operand and list links; without its texts unless Texts.
+  // operand and list links and without a chain's terms; without its texts
+  // unless Texts.
   TExpToken* PopCopy(const TExpToken& Source, bool Texts = true);
   // Gives a token back and clears the caller's reference; nil does nothing.
   void Push(TExpToken*& Token);

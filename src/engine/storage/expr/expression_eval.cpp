@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "engine/storage/expr/compiled_condition.h"
 #include "engine/storage/expr/constant_list.h"
 #include "engine/storage/expr/expression_values.h"
+#include "engine/storage/expr/operator_chain.h"
 #include "engine/storage/expr/sql_functions.h"
 #include "engine/storage/field_types.h"
 #include "engine/storage/like_pattern.h"
@@ -179,6 +181,11 @@ void StoreFloat(TExpToken* Result, std::uint8_t Type, double Value) {
   WriteValue<double>(Result, Value);
 }
 
+[[noreturn]] void RaiseTextTooLong(const TEvaluationContext& Context) {
+  RaiseEvaluationError(Context, "Result of concatenation is longer than " +
+                                    std::to_string(kMaxTextResultSize) + " bytes");
+}
+
 void Concatenate(TExpToken* Result, const TExpToken* L, const TExpToken* R,
                  const TEvaluationContext& Context) {
   const std::string_view A = L->AsText();
@@ -188,8 +195,7 @@ void Concatenate(TExpToken* Result, const TExpToken* L, const TExpToken* R,
       std::max({std::int64_t{1}, std::int64_t{L->DataSize} + R->DataSize - 1,
                 static_cast<std::int64_t>(A.size() + B.size() + 1)});
   if (Size > kMaxTextResultSize) {
-    RaiseEvaluationError(Context, "Result of concatenation is longer than " +
-                                      std::to_string(kMaxTextResultSize) + " bytes");
+    RaiseTextTooLong(Context);
   }
   Result->SetDataSize(static_cast<std::int32_t>(Size));
   std::memset(Result->Data, 0, static_cast<std::size_t>(Size));
@@ -560,8 +566,7 @@ class TTextRun {
     Size = std::max({std::int64_t{1}, Size + Right->DataSize - 1,
                      static_cast<std::int64_t>(Text.size() + 1)});
     if (Size > kMaxTextResultSize) {
-      RaiseEvaluationError(Context, "Result of concatenation is longer than " +
-                                        std::to_string(kMaxTextResultSize) + " bytes");
+      RaiseTextTooLong(Context);
     }
   }
   // The run's text as the value of its last node, in Result; ends the run.
@@ -629,6 +634,204 @@ void EvaluateBinaryChain(TExpToken* Result, const TExpToken* Node, const std::ui
   ApplyBinary(Result, Node, Value.get(), Right.get(), Context);
 }
 
+// ---- Chain nodes ------------------------------------------------------------
+//
+// A chain node's value in one pass over its terms. Typing kept the node only
+// where every step gives the same integer, float or text type from operands
+// of the matching kinds; each pass below first checks that the values read
+// are of the kinds typed and otherwise declines, and the chain is then
+// computed step by step through Arithmetic as its binary links would be.
+
+// A value of the kind a step of the chain's type takes as it was typed.
+bool ChainValueFits(std::uint8_t ChainType, const TExpToken* Value) {
+  switch (ChainType) {
+    case kFieldInteger:
+      return IsIntegerType(Value->DataType);
+    case kFieldFloat:
+      return IsIntegerType(Value->DataType) || Value->DataType == kFieldFloat;
+    default:
+      return Value->DataType == kFieldString;
+  }
+}
+
+// A chain's number: NULL where an operand was, as every step after it is.
+template <typename TStore>
+void StoreChainNumber(TExpToken* Result, bool Null, const TStore& Store) {
+  if (Null) return SetNullResult(Result);
+  Result->IsNull = 0;
+  Store();
+}
+
+// Integers wrap at 32 bits at every step, so the sum in any order is the
+// steps' value: the constants' sum is made once, and a row adds its columns.
+bool AddIntegerChain(TExpToken* Result, const TExpToken* Node, const std::uint8_t* Record,
+                     const TEvaluationContext& Context) {
+  const TOperatorChain& Chain = *Node->Chain;
+  if (!Chain.IntegerConstants()) return false;
+  TOperandValue First(Node->Left, Record, Context);
+  if (!ChainValueFits(kFieldInteger, First.get())) return false;
+  bool Null = First->IsNull != 0;
+  auto Sum = static_cast<std::uint32_t>(IntegerValue(First.get())) + Chain.IntegerSum();
+  const TExpToken* Operand = Node->Right;
+  for (const TOperatorChain::TSpelling Spelling : Chain.OperandSpellings()) {
+    TOperandValue Value(Operand, Record, Context);
+    if (!ChainValueFits(kFieldInteger, Value.get())) return false;
+    Null = Null || Value->IsNull != 0;
+    const auto Term = static_cast<std::uint32_t>(IntegerValue(Value.get()));
+    Sum = Spelling == TOperatorChain::TSpelling::Minus ? Sum - Term : Sum + Term;
+    Operand = Operand->Next;
+  }
+  StoreChainNumber(Result, Null, [&] { StoreInteger(Result, kFieldInteger, Sum); });
+  return true;
+}
+
+// Floats round at every step: the terms are added in their order, a step a
+// term, once one of the first two operands is a float as typed.
+bool AddFloatChain(TExpToken* Result, const TExpToken* Node, const std::uint8_t* Record,
+                   const TEvaluationContext& Context) {
+  const TOperatorChain& Chain = *Node->Chain;
+  TOperandValue First(Node->Left, Record, Context);
+  if (First->DataType != Node->Left->DataType || !ChainValueFits(kFieldFloat, First.get())) {
+    return false;
+  }
+  bool Null = First->IsNull != 0;
+  bool Float = First->DataType == kFieldFloat;
+  double Value = FloatValue(First.get());
+  const TExpToken* Operand = Node->Right;
+  std::size_t Constant = 0;
+  for (std::size_t I = 0; I < Chain.Count(); ++I) {
+    const TOperatorChain::TTerm& Term = Chain.Term(I);
+    double Right = 0;
+    if (Term.Operand) {
+      TOperandValue Item(Operand, Record, Context);
+      Operand = Operand->Next;
+      if (!ChainValueFits(kFieldFloat, Item.get())) return false;
+      Null = Null || Item->IsNull != 0;
+      Float = Float || Item->DataType == kFieldFloat;
+      Right = FloatValue(Item.get());
+    } else {
+      const TConstantList::TValueView Item = Chain.Constants().View(Constant++);
+      if (Item.DataType == kFieldFloat) {
+        std::memcpy(&Right, Item.Data, sizeof Right);
+        Float = true;
+      } else if (Item.DataType == kFieldInteger) {
+        std::int32_t Integer = 0;
+        std::memcpy(&Integer, Item.Data, sizeof Integer);
+        Right = static_cast<double>(Integer);
+      } else {
+        return false;
+      }
+    }
+    // The first step computes in integers unless one of its operands is a float.
+    if (!Float) return false;
+    Value = Term.Spelling == TOperatorChain::TSpelling::Minus ? Value - Right : Value + Right;
+  }
+  StoreChainNumber(Result, Null, [&] { StoreFloat(Result, kFieldFloat, Value); });
+  return true;
+}
+
+// The text, written once into Result: room for the typed size first, then
+// each piece appended. Each step's size follows Concatenate.
+bool ConcatenateChain(TExpToken* Result, const TExpToken* Node, const std::uint8_t* Record,
+                      const TEvaluationContext& Context) {
+  const TOperatorChain& Chain = *Node->Chain;
+  TOperandValue First(Node->Left, Record, Context);
+  if (!ChainValueFits(kFieldString, First.get())) return false;
+  if (Node->DataSize > kMaxTextResultSize) {
+    RaiseTextTooLong(Context);
+  }
+  Result->EnsureCapacity(std::max<std::int32_t>(1, Node->DataSize));
+  std::int64_t Size = First->DataSize;
+  std::size_t Length = 0;
+  const auto Append = [&](std::string_view Piece, std::int32_t PieceSize) {
+    Size = std::max({std::int64_t{1}, Size + PieceSize - 1,
+                     static_cast<std::int64_t>(Length + Piece.size() + 1)});
+    if (Size > kMaxTextResultSize) {
+      RaiseTextTooLong(Context);
+    }
+    Result->EnsureCapacity(static_cast<std::int32_t>(Length + Piece.size() + 1));
+    if (!Piece.empty()) std::memcpy(Result->Data + Length, Piece.data(), Piece.size());
+    Length += Piece.size();
+  };
+  {
+    const std::string_view Text = First->AsText();
+    Result->EnsureCapacity(static_cast<std::int32_t>(Text.size() + 1));
+    std::memcpy(Result->Data, Text.data(), Text.size());
+    Length = Text.size();
+  }
+  const TExpToken* Operand = Node->Right;
+  std::size_t Constant = 0;
+  for (std::size_t I = 0; I < Chain.Count(); ++I) {
+    if (Chain.Term(I).Operand) {
+      TOperandValue Item(Operand, Record, Context);
+      Operand = Operand->Next;
+      if (!ChainValueFits(kFieldString, Item.get())) return false;
+      Append(Item->AsText(), Item->DataSize);
+    } else {
+      const TConstantList::TValueView Item = Chain.Constants().View(Constant++);
+      if (Item.DataType != kFieldString) return false;
+      const auto* Text = reinterpret_cast<const char*>(Item.Data);
+      const std::size_t Bytes = Item.DataSize > 0 ? static_cast<std::size_t>(Item.DataSize) : 0;
+      const void* Zero = std::memchr(Text, 0, Bytes);
+      Append(std::string_view(Text, Zero ? static_cast<const char*>(Zero) - Text : Bytes),
+             Item.DataSize);
+    }
+  }
+  Result->SetDataSize(static_cast<std::int32_t>(Size));
+  std::memset(Result->Data + Length, 0, static_cast<std::size_t>(Result->DataCapacity) - Length);
+  Result->Scale = 0;
+  Result->IsNull = 0;
+  return true;
+}
+
+// The chain's steps one by one, as its binary links compute them; each
+// step's value cell has the chain's type, as every link's has.
+void FoldChain(TExpToken* Result, const TExpToken* Node, const std::uint8_t* Record,
+               const TEvaluationContext& Context) {
+  const TOperatorChain& Chain = *Node->Chain;
+  TTokenHolder Value(EvaluateExpression(Node->Left, Record, Context));
+  TTokenHolder Constant(AcquireToken());
+  const TExpToken* Operand = Node->Right;
+  std::size_t Constants = 0;
+  for (std::size_t I = 0; I < Chain.Count(); ++I) {
+    const TOperatorChain::TTerm& Term = Chain.Term(I);
+    std::optional<TOperandValue> Item;
+    const TExpToken* Right = Constant.get();
+    if (Term.Operand) {
+      Item.emplace(Operand, Record, Context);
+      Operand = Operand->Next;
+      Right = Item->get();
+    } else {
+      Chain.Constants().Load(Constants++, *Constant.get());
+    }
+    const std::uint8_t Operator = SpellingOperator(Term.Spelling);
+    if (I + 1 == Chain.Count()) return Arithmetic(Result, Operator, Value.get(), Right, Context);
+    TTokenHolder Next(AcquireValueCopy(*Node));
+    Arithmetic(Next.get(), Operator, Value.get(), Right, Context);
+    Next->Kind = kTokenConstant;
+    Value.reset(Next.release());
+  }
+}
+
+void EvaluateOperatorChain(TExpToken* Result, const TExpToken* Node, const std::uint8_t* Record,
+                           const TEvaluationContext& Context) {
+  bool Done = false;
+  switch (Node->DataType) {
+    case kFieldInteger:
+      Done = AddIntegerChain(Result, Node, Record, Context);
+      break;
+    case kFieldFloat:
+      Done = AddFloatChain(Result, Node, Record, Context);
+      break;
+    case kFieldString:
+      Done = ConcatenateChain(Result, Node, Record, Context);
+      break;
+    default:
+      break;
+  }
+  if (!Done) FoldChain(Result, Node, Record, Context);
+}
+
 void EvaluateInto(TExpToken* Result, const TExpToken* Node, const std::uint8_t* Record,
                   const TEvaluationContext& Context) {
   switch (Node->Kind) {
@@ -642,6 +845,8 @@ void EvaluateInto(TExpToken* Result, const TExpToken* Node, const std::uint8_t* 
     case kTokenStringCompare:
       if (IsLogicalLink(Node)) return EvaluateLogicalChain(Result, Node, Record, Context);
       return EvaluateBinaryChain(Result, Node, Record, Context);
+    case kTokenOperatorChain:
+      return EvaluateOperatorChain(Result, Node, Record, Context);
     case kTokenColumn:
     case kTokenSubSelect:
       if (Node->Kind == kTokenColumn && Context.Reader == nullptr) {
@@ -717,8 +922,11 @@ bool PlainValueType(std::uint8_t Type) {
   }
 }
 
+// A copy of a node alone; a chain node's copy shares its terms.
 TExpToken* CopyNodeOnly(const TExpToken* Node) {
-  return AcquireCopy(*Node);
+  TExpToken* Copy = AcquireCopy(*Node);
+  Copy->Chain = Node->Chain;
+  return Copy;
 }
 
 // A copy of a string constant without its last character, made a string
@@ -1038,6 +1246,12 @@ bool AnyNode(const TExpToken* Node, const Test& Matches) {
       case kTokenBinary:
       case kTokenStringCompare:
         if (AnyNode(Node->Right, Matches)) return true;
+        break;
+      case kTokenOperatorChain:
+        // Its operand list holds columns only; its constants are no nodes.
+        for (const TExpToken* Operand = Node->Right; Operand != nullptr; Operand = Operand->Next) {
+          if (Matches(Operand)) return true;
+        }
         break;
       case kTokenFunction:
         if (Node->Operator == kOpIf &&

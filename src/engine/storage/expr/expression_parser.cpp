@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/storage/data_file.h"
@@ -10,6 +11,7 @@
 #include "engine/storage/engine_utils.h"
 #include "engine/storage/expr/constant_list.h"
 #include "engine/storage/expr/expression_values.h"
+#include "engine/storage/expr/operator_chain.h"
 #include "engine/storage/expr/sql_functions.h"
 #include "engine/storage/field_types.h"
 #include "engine/storage/text_utils.h"
@@ -661,6 +663,12 @@ void TExpressionParser::ParseInValues(TExpToken* Predicate, std::uint8_t Flags) 
 
 TExpToken* TExpressionParser::ParseSum(std::uint8_t Flags) {
   TTokenHolder Result(ParseTerm(Flags));
+  // Links at the top of Result in a row whose right operands are chain
+  // terms; at kOperatorChainFrom they become one chain node (Chain), and
+  // the following chain terms go straight into it.
+  std::size_t Run = 0;
+  TExpToken* Chain = nullptr;
+  std::optional<TOperandList> ChainOperands;
   for (;;) {
     std::uint8_t Op;
     std::string Text;
@@ -684,10 +692,28 @@ TExpToken* TExpressionParser::ParseSum(std::uint8_t Flags) {
     }
     NextToken();
     TTokenHolder Right(ParseTerm(Flags));
+    const bool Term = IsChainTerm(Right.get());
+    if (Chain != nullptr && Term) {
+      const TOperatorChain::TSpelling Spelling = Op == kOpSubtract ? TOperatorChain::TSpelling::Minus
+                                                 : Text == "||"    ? TOperatorChain::TSpelling::Bars
+                                                                   : TOperatorChain::TSpelling::Plus;
+      AppendChainTerm(Chain, *ChainOperands, Spelling, Right.release());
+      continue;
+    }
+    Chain = nullptr;
     TExpToken* Node =
         MakeBinary(kTokenBinary, Op, std::move(Text), Result.release(), Right.release());
     CopyType(Node, Node->Left);
     Result.reset(Node);
+    Run = Term ? Run + 1 : 0;
+    if (Run == kOperatorChainFrom) {
+      // A failure leaves the links as they were, held by Result.
+      Chain = MakeOperatorChain(Result.get(), Run);
+      Result.release();
+      Result.reset(Chain);
+      ChainOperands.emplace(Chain);
+      Run = 0;
+    }
   }
 }
 

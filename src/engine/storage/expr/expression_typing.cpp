@@ -6,6 +6,7 @@
 
 #include "engine/storage/engine_errors.h"
 #include "engine/storage/expr/constant_list.h"
+#include "engine/storage/expr/operator_chain.h"
 #include "engine/storage/expr/sql_functions.h"
 #include "engine/storage/field_types.h"
 
@@ -290,6 +291,141 @@ void ResolveBinaryChain(const TTypingContext& Context, bool BooleanContext, TExp
     ResolveExpression(Context, BooleanContext, Current, Current->Right);
     FinishBinary(Context, Current);
     if (Current == Node) break;
+  }
+}
+
+// The types a chain node keeps: every step gives the same one of these, from
+// operands of the matching kinds, so that one pass over the terms computes
+// exactly what the steps would. Any other chain is typed as binary links.
+bool ChainOperandFits(std::uint8_t StepType, std::uint8_t OperandType) {
+  switch (StepType) {
+    case kFieldInteger:
+      return IsIntegerType(OperandType);
+    case kFieldFloat:
+      return IsIntegerType(OperandType) || OperandType == kFieldFloat;
+    case kFieldString:
+      return OperandType == kFieldString;
+    default:
+      return false;
+  }
+}
+
+// Whether a string constant of a chain would be taken for a column's name,
+// as ResolveStringConstant takes it; the last text asked is remembered, as
+// chains repeat their constants.
+class TColumnNameCheck {
+ public:
+  explicit TColumnNameCheck(const TTypingContext& Context) : context_(Context) {}
+  bool NamesColumn(std::string_view Text) {
+    if (Text.empty() || Text == "*" || context_.Resolver == nullptr) return false;
+    if (asked_ && Text == last_) return answer_;
+    scratch_.Reset();
+    scratch_.Kind = kTokenColumn;
+    scratch_.Name = std::string(Text);
+    last_ = Text;
+    asked_ = true;
+    answer_ = context_.Resolver->ResolveColumn(scratch_);
+    return answer_;
+  }
+
+ private:
+  const TTypingContext& context_;
+  // Not from the pool: a resolver may remember the nodes it bound by their
+  // address, and a pooled token comes back as another node.
+  TExpToken scratch_;
+  std::string last_;
+  bool asked_ = false;
+  bool answer_ = false;
+};
+
+// Types the binary links that a chain node was turned into (the node is the
+// top link, Count links in all) bottom-up, as ResolveBinaryChain does; the
+// first operand is typed already.
+void ResolveExpandedChain(const TTypingContext& Context, bool BooleanContext, TExpToken* Node,
+                          std::size_t Count) {
+  TExpToken* Bottom = Node;
+  for (std::size_t I = 1; I < Count; ++I) {
+    Bottom->Left->Parent = Bottom;
+    Bottom = Bottom->Left;
+  }
+  for (TExpToken* Current = Bottom;; Current = Current->Parent) {
+    ResolveExpression(Context, BooleanContext, Current, Current->Right);
+    FinishBinary(Context, Current);
+    if (Current == Node) break;
+  }
+}
+
+// Types a chain node: its first operand, then each step as FinishBinary
+// would type its link, in the order of the text. A step that FinishBinary
+// would refuse or type otherwise (a mismatch, a text beyond the longest, a
+// string taken for a column, another type) turns the node into binary links,
+// which are typed as ever and raise the error the text has.
+void ResolveOperatorChain(const TTypingContext& Context, bool BooleanContext, TExpToken* Node) {
+  const TOperatorChain& Chain = *Node->Chain;
+  TExpToken* First = Node->Left;
+  ResolveExpression(Context, BooleanContext, Node, First);
+  std::uint8_t Type = First->DataType, SubType = First->SubType;
+  std::int64_t Size = First->DataSize;
+  TExpToken* Operand = Node->Right;
+  TColumnNameCheck Names(Context);
+  std::size_t Constant = 0;
+  bool Fits = true;
+  for (std::size_t I = 0; I < Chain.Count() && Fits; ++I) {
+    const TOperatorChain::TTerm& Term = Chain.Term(I);
+    std::uint8_t RightType = 0, RightSubType = 0;
+    std::int32_t RightSize = 0;
+    if (Term.Operand) {
+      ResolveExpression(Context, BooleanContext, Node, Operand);
+      // FinishBinary turns one of two columns back into the string it came from.
+      if (I == 0 && First->Kind == kTokenColumn && Operand->Kind == kTokenColumn &&
+          (First->NameFromString || Operand->NameFromString)) {
+        Fits = false;
+      }
+      RightType = Operand->DataType;
+      RightSubType = Operand->SubType;
+      RightSize = Operand->DataSize;
+      Operand = Operand->Next;
+    } else {
+      const TConstantList::TValueView Value = Chain.Constants().View(Constant++);
+      if (Value.DataType == kFieldString && !Value.IsNull && Value.DataSize > 0) {
+        const auto* Text = reinterpret_cast<const char*>(Value.Data);
+        const void* Zero = std::memchr(Text, 0, static_cast<std::size_t>(Value.DataSize));
+        const std::size_t Length =
+            Zero ? static_cast<const char*>(Zero) - Text : static_cast<std::size_t>(Value.DataSize);
+        if (Names.NamesColumn(std::string_view(Text, Length))) Fits = false;
+      }
+      RightType = Value.DataType;
+      RightSize = Value.DataSize;
+    }
+    const std::uint8_t Operator = SpellingOperator(Term.Spelling);
+    const std::uint8_t StepType = BinaryResultType(Operator, Type, SubType, RightSubType, RightType);
+    const std::uint8_t StepSubType =
+        BinaryResultSubType(Operator, Type, SubType, RightSubType, RightType);
+    const std::uint8_t ChainType = I == 0 ? StepType : Node->DataType;
+    Fits = Fits && StepType == ChainType && ChainOperandFits(ChainType, Type) &&
+           ChainOperandFits(ChainType, RightType) &&
+           (StepType != kFieldString || StepSubType == 0);
+    if (StepType == kFieldString) {
+      Size = std::max<std::int64_t>(1, Size + RightSize - 1);
+      Fits = Fits && Size <= kMaxTextResultSize;
+    }
+    Node->DataType = ChainType;
+    Type = StepType;
+    SubType = StepSubType;
+  }
+  if (!Fits) {
+    const std::size_t Count = Chain.Count();
+    ExpandOperatorChain(Node);
+    ResolveExpandedChain(Context, BooleanContext, Node, Count);
+    return;
+  }
+  Node->DataType = Type;
+  Node->SubType = SubType;
+  if (Type == kFieldString) {
+    Node->SetTypedSize(static_cast<std::int32_t>(Size));
+    Node->Scale = 0;
+  } else {
+    SetResultSize(Node, Type, 0);
   }
 }
 
@@ -589,6 +725,9 @@ void ResolveExpression(const TTypingContext& Context, bool BooleanContext, TExpT
     }
     case kTokenBinary:
       ResolveBinaryChain(Context, BooleanContext, Node);
+      break;
+    case kTokenOperatorChain:
+      ResolveOperatorChain(Context, BooleanContext, Node);
       break;
     case kTokenColumn:
       ResolveColumnNode(Context, BooleanContext, Parent, Node);

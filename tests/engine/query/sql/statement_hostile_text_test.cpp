@@ -297,5 +297,61 @@ TEST_F(SqlHostileText, LongComparisonRunsGiveTheRowsOfTheirComparisons) {
   EXPECT_NE(Sql.Run("SELECT * FROM S WHERE " + Terms("NAME", " = ", " OR ", 0, 2)), "ok");
 }
 
+// Long chains of + - and || are one node each (from the 64th step on): over
+// a table's rows, with NULLs, in SELECT's result, WHERE, a join and UPDATE,
+// they give what their short forms give; a hundred thousand steps give the
+// sum and the text they write.
+TEST_F(SqlHostileText, LongArithmeticAndConcatenationChainsGiveTheirValues) {
+  ASSERT_EQ(Sql.Run("CREATE TABLE U (ID INTEGER, A INTEGER, S INTEGER, F FLOAT, NAME VARCHAR(12), "
+                    "PRIMARY KEY (ID))"),
+            "ok");
+  // A: ID * 1000, NULL on row 3; F: ID / 4; NAME: N<ID>, NULL on row 4.
+  for (int Id = 1; Id <= 6; ++Id) {
+    const std::string Ids = std::to_string(Id);
+    ASSERT_EQ(Sql.Run("INSERT INTO U (ID, A, S, F, NAME) VALUES (" + Ids + ", " +
+                      (Id == 3 ? "NULL" : std::to_string(Id * 1000)) + ", 0, " + std::to_string(Id / 4.0) +
+                      ", " + (Id == 4 ? "NULL" : "'N" + Ids + "'") + ")"),
+              "ok");
+  }
+  const auto Repeat = [](const std::string& Step, int Count) {
+    std::string Text;
+    for (int I = 0; I < Count; ++I) Text += Step;
+    return Text;
+  };
+  struct TCase {
+    std::function<std::string(int)> Text;
+    std::int32_t Rows;
+  };
+  const std::vector<TCase> Cases = {
+      {[&](int N) { return "SELECT ID" + Repeat(" + 0", N) + " AS S FROM U"; }, 6},
+      {[&](int N) { return "SELECT * FROM U WHERE A" + Repeat(" + 1 - 1", N) + " > 2500"; }, 3},
+      {[&](int N) { return "SELECT * FROM U WHERE F" + Repeat(" + 0.25 - 0.25", N) + " >= 1"; }, 3},
+      {[&](int N) { return "SELECT * FROM U WHERE NAME" + Repeat(" || ''", N) + " = 'N2'"; }, 1},
+      {[&](int N) { return "SELECT * FROM U WHERE ID" + Repeat(" + ID - ID", N) + " + A > 3000"; }, 3},
+      {[&](int N) { return "SELECT * FROM U X, U Y WHERE X.ID = Y.ID" + Repeat(" + 0", N); }, 6},
+      {[&](int N) { return "SELECT * FROM U X, U Y WHERE X.ID" + Repeat(" + 0", N) + " = Y.ID + 1"; }, 5},
+      {[&](int N) { return "UPDATE U SET S = ID" + Repeat(" + A - A", N) + " WHERE ID < 5"; }, 4},
+  };
+  for (const TCase& Case : Cases) {
+    for (const int N : {2, 40, 50'000}) {
+      const std::string Text = Case.Text(N);
+      EXPECT_EQ(Count(Text), Case.Rows) << Text.substr(0, 80) << " steps " << 2 * N;
+    }
+  }
+  // The UPDATE's chain is NULL where A is.
+  EXPECT_EQ(Sql.Rows("U")[2], "3|NULL|NULL|0.75|N3");
+  EXPECT_EQ(Sql.Rows("U")[3], "4|4000|4|1|NULL");
+  // An aggregate inside a chain is refused at any length.
+  EXPECT_NE(Sql.Run("SELECT SUM(A)" + Repeat(" + 1", 100) + " FROM U").find("Aggregate functions cannot be used"),
+            std::string::npos);
+
+  constexpr int kSteps = 99'999;
+  ASSERT_EQ(Count("UPDATE U SET S = A" + Repeat(" + 3 - 1", kSteps / 2) + " + 5"), 6);
+  EXPECT_EQ(Sql.Rows("U")[0], "1|1000|" + std::to_string(1000 + 2 * (kSteps / 2) + 5) + "|0.25|N1");
+  EXPECT_EQ(Sql.Rows("U")[2], "3|NULL|NULL|0.75|N3");
+  const std::string Abs = Repeat("ab", kSteps);
+  EXPECT_EQ(Count("SELECT ID FROM U WHERE NAME" + Repeat(" || 'ab'", kSteps) + " = 'N5" + Abs + "'"), 1);
+}
+
 }  // namespace
 }  // namespace norvik

@@ -8,6 +8,7 @@
 #include "engine/storage/bcd.h"
 #include "engine/storage/engine_exception.h"
 #include "engine/storage/expr/expression_parser.h"
+#include "engine/storage/expr/operator_chain.h"
 #include "engine/storage/field_types.h"
 #include "engine/storage/locale_text.h"
 
@@ -167,6 +168,25 @@ std::string DumpTree(const TExpToken* Node) {
       return DumpConstant(Node);
     case kTokenSubSelect:
       return "SUBSELECT";
+    case kTokenOperatorChain: {
+      // (chain first op term op term ...)
+      std::string Result = "(chain " + DumpTree(Node->Left);
+      const TExpToken* Operand = Node->Right;
+      TTokenHolder Constant(AcquireToken());
+      std::size_t Constants = 0;
+      for (std::size_t I = 0; I < Node->Chain->Count(); ++I) {
+        const TOperatorChain::TTerm& Term = Node->Chain->Term(I);
+        Result += " " + std::string(SpellingText(Term.Spelling)) + " ";
+        if (Term.Operand) {
+          Result += DumpTree(Operand);
+          Operand = Operand->Next;
+        } else {
+          Node->Chain->Constants().Load(Constants++, *Constant.get());
+          Result += DumpTree(Constant.get());
+        }
+      }
+      return Result + ")";
+    }
     default:
       break;
   }
