@@ -14,6 +14,7 @@
 #include "reporting/forms/form_layout.h"
 #include "reporting/forms/print_launcher.h"
 #include "reports/documents/forms/slip_layout.h"
+#include "reports/labels/form_custom_label.h"
 
 namespace norvik {
 
@@ -130,24 +131,26 @@ TShipLabelCMZRpt::TShipLabelCMZRpt(TComponent* AOwner, std::string_view Caption,
   dbtblShipTo->SetMasterSource(dbsrcHeader);
   dbsrcShipTo = NewLabelSource(this, "dbsrcShipTo", dbtblShipTo);
   qrpQuickReport->SetDataSource(dbsrcHeader);
+  // Two blocks side by side within the 4-inch label: the ship-to address
+  // on the left, the shipper on the right, the order's references below.
   TQRBand* band = qrpPageHeader1;
   upSlipLabel(this, band, "qrpLblShipTo", "SHIP TO:", 4, 4, 70);
-  AddText("qrpDBTxtShipToContact", dbsrcShipTo, "SHIPTO_CONT", 74, 4, 170);
-  AddText("qrpDBTxtName", dbsrcHeader, "CUST_NAME", 4, 20, 240);
+  AddText("qrpDBTxtShipToContact", dbsrcShipTo, "SHIPTO_CONT", 74, 4, 116);
+  AddText("qrpDBTxtName", dbsrcHeader, "CUST_NAME", 4, 20, 186);
   for (int i = 1; i <= 4; ++i) {
-    AddText("qrpDBTxtAddr" + std::to_string(i), dbsrcHeader, "Ship_ADD" + std::to_string(i), 4, 20 + 15 * i, 240);
+    AddText("qrpDBTxtAddr" + std::to_string(i), dbsrcHeader, "Ship_ADD" + std::to_string(i), 4, 20 + 15 * i, 186);
   }
-  upSlipLabel(this, band, "qrpLblFrom", "FROM:", 260, 4, 60);
+  upSlipLabel(this, band, "qrpLblFrom", "FROM:", 196, 4, 60);
   const char* shipper[] = {"qrpDBTxtShipperName", "qrpDBTxtShipperAddr1", "qrpDBTxtShipperAddr2",
                            "qrpDBTxtShipperAddr3", "qrpDBTxtShipperAddr4"};
   for (int i = 0; i < 5; ++i) {
-    TQRDBText* text = upSlipText(this, band, shipper[i], nullptr, "", 260, 20 + 15 * i, 240);
+    TQRDBText* text = upSlipText(this, band, shipper[i], nullptr, "", 196, 20 + 15 * i, 184);
     text->OnPrint = [i](TComponent*, std::string& Value) { Value = CompanyLine(i); };
   }
-  upSlipLabel(this, band, "qrpLblPO", "PO #:", 4, 100, 60);
-  AddText("qrpDBTxtPONumber", dbsrcHeader, "PO_NO", 64, 100, 180);
-  upSlipLabel(this, band, "qrpLblShipVia", "Ship Via:", 260, 100, 60);
-  AddText("qrpDBTxtShipVia", dbsrcHeader, "SHIP_VIA", 320, 100, 180);
+  upSlipLabel(this, band, "qrpLblPO", "PO #:", 4, 112, 60);
+  AddText("qrpDBTxtPONumber", dbsrcHeader, "PO_NO", 64, 112, 126);
+  upSlipLabel(this, band, "qrpLblShipVia", "Ship Via:", 196, 112, 60);
+  AddText("qrpDBTxtShipVia", dbsrcHeader, "SHIP_VIA", 256, 112, 124);
   upTranslate();
   upApplyCriteria(*dbtblHeader);
   upApplyOrder();
@@ -238,6 +241,7 @@ void upRegisterLabelForms() {
                       [](TComponent* Owner) -> TForm* { return new TSOShippingsLabelCMZRpt(Owner); });
   RegisterReportClass("TPrint1099FormMiscCMZRpt",
                       [](TComponent* Owner) -> TForm* { return new TPrint1099FormMiscCMZRpt(Owner); });
+  upRegisterLabelLayoutEditor();
 }
 
 }  // namespace norvik

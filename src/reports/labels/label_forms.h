@@ -111,7 +111,8 @@ class TPrint1099FormMiscCMZRpt : public TLabelCMZRpt {
   T1099Criteria criteria_;
 };
 
-// Registers the label and 1099 forms with the print launchers.
+// Registers the label and 1099 forms with the print launchers, and their
+// layout editor with the report selection form's "Setup".
 void upRegisterLabelForms();
 
 }  // namespace norvik

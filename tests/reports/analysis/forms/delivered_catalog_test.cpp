@@ -31,6 +31,8 @@
 #include "reports/inventory/forms/stock_reports.h"
 #include "reports/inventory/forms/inventory_lists_reports.h"
 #include "reports/orders/forms/order_reports.h"
+#include "reports/checks/payment_voucher.h"
+#include "reports/labels/label_forms.h"
 
 namespace norvik::test {
 namespace {
@@ -67,6 +69,8 @@ class DeliveredCatalogTest : public AnalysisReportTest {
     upRegisterStockReports();
     upRegisterInventoryListReports();
     upRegisterOrderReports();
+    upRegisterCheckForms();
+    upRegisterLabelForms();
   }
   ~DeliveredCatalogTest() override {
     if (!catalog_.isNull()) catalog_->CloseNow();
