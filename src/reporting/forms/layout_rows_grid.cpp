@@ -49,18 +49,19 @@ std::string SectionOf(const TFormLayoutRow& Row) { return Row.Section ? Trim(*Ro
 
 }  // namespace
 
-void upAddLayoutEditorNotes(TForm& Editor, int UnitsLeft, int UnitsTop) {
-  auto* note1 = MakeControl<TLabel>(&Editor, &Editor, "lblNote1", 16, 8, 420, 17);
+void upAddLayoutEditorNotes(TForm& Editor, int UnitsLeft, int UnitsTop, TControl* Parent) {
+  TControl* parent = Parent != nullptr ? Parent : &Editor;
+  auto* note1 = MakeControl<TLabel>(&Editor, parent, "lblNote1", 16, 8, 420, 17);
   note1->SetCaption("This form is designed primarily for a consultant");
-  auto* note2 = MakeControl<TLabel>(&Editor, &Editor, "lblNote2", 16, 26, 420, 17);
+  auto* note2 = MakeControl<TLabel>(&Editor, parent, "lblNote2", 16, 26, 420, 17);
   note2->SetCaption("to adjust your preprint form !");
   for (TLabel* note : {note1, note2}) {
     TFont font = note->Font();
     font.Color = clRed;
     note->SetFont(font);
   }
-  MakeControl<TLabel>(&Editor, &Editor, "lblRows", UnitsLeft, UnitsTop, 180, 17)->SetCaption("6 Rows / Inch");
-  MakeControl<TLabel>(&Editor, &Editor, "lblColumns", UnitsLeft, UnitsTop + 18, 180, 17)
+  MakeControl<TLabel>(&Editor, parent, "lblRows", UnitsLeft, UnitsTop, 180, 17)->SetCaption("6 Rows / Inch");
+  MakeControl<TLabel>(&Editor, parent, "lblColumns", UnitsLeft, UnitsTop + 18, 180, 17)
       ->SetCaption("10 Columns / Inch");
 }
 

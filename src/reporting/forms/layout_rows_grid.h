@@ -15,6 +15,7 @@
 
 namespace norvik {
 
+class TControl;
 class TEdit;
 class TForm;
 class TStringGrid;
@@ -22,8 +23,8 @@ class TStringGrid;
 // The editor's two red notes at its top left, "This form is designed
 // primarily for a consultant" / "to adjust your preprint form !", and the
 // grid's units "6 Rows / Inch" and "10 Columns / Inch" at (UnitsLeft,
-// UnitsTop).
-void upAddLayoutEditorNotes(TForm& Editor, int UnitsLeft, int UnitsTop);
+// UnitsTop), on Parent (the editor itself when none is given).
+void upAddLayoutEditorNotes(TForm& Editor, int UnitsLeft, int UnitsTop, TControl* Parent = nullptr);
 
 class TLayoutRowsGrid {
  public:

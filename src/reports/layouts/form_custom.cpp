@@ -14,6 +14,7 @@
 #include "platform/ui/std_controls.h"
 #include "platform/ui/string_grid.h"
 #include "reporting/forms/form_layout.h"
+#include "reporting/forms/layout_rows_grid.h"
 #include "reports/layouts/cmz_forms.h"
 #include "shell/admin_forms.h"
 #include "shell/main_window.h"
@@ -22,11 +23,6 @@
 namespace norvik {
 
 namespace {
-
-// Grid columns: the caption and section are shown, the others edited.
-enum TLayoutColumn { colCaption, colSection, colShow, colRow, colColumn, colFieldWidth, colCount };
-constexpr const char* kColumnTitles[colCount] = {"Caption", "Section", "Show", "Row", "Column", "Field Width"};
-constexpr int kColumnWidths[colCount] = {240, 60, 60, 80, 80, 100};
 
 std::string KindTitle(const std::string& Kind) {
   if (Kind == "PQ") return "Quotation";
@@ -56,22 +52,6 @@ bool GroupPrinter(const std::string& FormName, std::string& Printer, std::string
   return true;
 }
 
-std::string Fixed2(double Value) {
-  return FloatToStrF(Value, TFloatFormat::ffFixed, 15, 2, ProgramSettings().FormatSettings);
-}
-
-std::string IntText(const std::optional<int>& Value) { return Value ? std::to_string(*Value) : std::string(); }
-
-// A typed whole number or number; empty text empties the field.
-template <typename T>
-std::optional<T> Parsed(const std::string& Text, std::optional<T> Old) {
-  const std::string text = Trim(Text);
-  if (text.empty()) return std::nullopt;
-  double value = 0;
-  if (!TryStrToFloat(text, value, ProgramSettings().FormatSettings)) return Old;
-  return static_cast<T>(value);
-}
-
 }  // namespace
 
 TfrmFormCustom::TfrmFormCustom(TComponent* AOwner) : TForm(AOwner) {
@@ -83,15 +63,7 @@ TfrmFormCustom::TfrmFormCustom(TComponent* AOwner) : TForm(AOwner) {
   auto* top = MakeControl<TPanel>(this, this, "pnlTop", 0, 0, 760, 112);
   top->SetAlign(alTop);
   top->SetBevelOuter(bvNone);
-  auto* note1 = MakeControl<TLabel>(this, top, "lblNote1", 16, 8, 420, 17);
-  note1->SetCaption("This form is designed primarily for a consultant");
-  auto* note2 = MakeControl<TLabel>(this, top, "lblNote2", 16, 26, 420, 17);
-  note2->SetCaption("to adjust your preprint form !");
-  for (TLabel* note : {note1, note2}) {
-    TFont font = note->Font();
-    font.Color = clRed;
-    note->SetFont(font);
-  }
+  upAddLayoutEditorNotes(*this, 470, 67, top);
   MakeControl<TLabel>(this, top, "lblFormName", 16, 55, 90, 17)->SetCaption("Form Name");
   cboFormName = MakeControl<TComboBox>(this, top, "cboFormName", 110, 52, 240, 21);
   cboFormName->SetStyle(csDropDownList);
@@ -102,8 +74,6 @@ TfrmFormCustom::TfrmFormCustom(TComponent* AOwner) : TForm(AOwner) {
   MakeControl<TLabel>(this, top, "lblFooter", 240, 85, 90, 17)->SetCaption("Page Footer");
   edtFooter = MakeControl<TEdit>(this, top, "edtFooter", 334, 82, 70, 21);
   MakeControl<TLabel>(this, top, "lblFooterInch", 410, 85, 40, 17)->SetCaption("Inch");
-  MakeControl<TLabel>(this, top, "lblRows", 470, 67, 140, 17)->SetCaption("6 Rows / Inch");
-  MakeControl<TLabel>(this, top, "lblColumns", 470, 85, 140, 17)->SetCaption("10 Columns / Inch");
   edtHeader->OnExit = [this](TComponent* Sender) { edtHeaderExit(Sender); };
   edtFooter->OnExit = [this](TComponent* Sender) { edtFooterExit(Sender); };
 
@@ -127,16 +97,12 @@ TfrmFormCustom::TfrmFormCustom(TComponent* AOwner) : TForm(AOwner) {
 
   grdLayout = MakeControl<TStringGrid>(this, this, "grdLayout", 0, 112, 760, 404);
   grdLayout->SetAlign(alClient);
-  grdLayout->SetColCount(colCount);
-  grdLayout->SetRowCount(2);
-  grdLayout->SetFixedCols(0);
-  grdLayout->SetFixedRows(1);
-  grdLayout->SetOptions({goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goEditing, goColSizing});
-  for (int c = 0; c < colCount; ++c) {
-    grdLayout->SetCells(c, 0, kColumnTitles[c]);
-    grdLayout->SetColWidths(c, kColumnWidths[c]);
-  }
+  layout_ = std::make_unique<TLayoutRowsGrid>(*grdLayout);
 }
+
+TfrmFormCustom::~TfrmFormCustom() = default;
+
+const std::string& TfrmFormCustom::FormName() const { return layout_->FormName(); }
 
 std::vector<std::string> TfrmFormCustom::KindList(const char* Prefix) const {
   TCTable rsc(nullptr);
@@ -168,106 +134,52 @@ void TfrmFormCustom::cboFormNameChange(TComponent* /*Sender*/) {
 }
 
 void TfrmFormCustom::upLoad(const std::string& FormName) {
-  formName_ = FormName;
-  rows_ = FormName.empty() ? std::vector<TFormLayoutRow>() : ufLoadFormLayout(FormName);
+  // Bands 1 to 3 are the heights above the grid; the grid lists the fields.
+  layout_->Load(FormName, "3");
   const auto height = [this](const char* Section, TEdit* Edit, double& Value) {
-    const TFormLayoutRow* row = ufLayoutSectionRow(rows_, Section);
+    const TFormLayoutRow* row = layout_->SectionRow(Section);
     Value = row != nullptr && row->BandHeight ? *row->BandHeight : 0;
-    Edit->SetText(row != nullptr && row->BandHeight ? Fixed2(Value) : "");
+    Edit->SetText(row != nullptr && row->BandHeight ? ufLayoutNumberText(Value, 2) : "");
   };
   height("1", edtHeader, header_);
   height("3", edtFooter, footer_);
-  upShowRows();
-}
-
-void TfrmFormCustom::upShowRows() {
-  // The field rows with a caption: no band rows, nothing without a caption.
-  listed_.clear();
-  for (std::size_t i = 0; i < rows_.size(); ++i) {
-    const TFormLayoutRow& row = rows_[i];
-    const std::string section = row.Section ? Trim(*row.Section) : std::string();
-    if (section > "3" && row.Caption && !Trim(*row.Caption).empty()) listed_.push_back(i);
-  }
-  grdLayout->SetRowCount(static_cast<int>(listed_.size()) + 1 < 2 ? 2 : static_cast<int>(listed_.size()) + 1);
-  for (int c = 0; c < colCount; ++c) grdLayout->SetCells(c, 1, "");
-  for (std::size_t line = 0; line < listed_.size(); ++line) {
-    const TFormLayoutRow& row = rows_[listed_[line]];
-    const int r = static_cast<int>(line) + 1;
-    grdLayout->SetCells(colCaption, r, *row.Caption);
-    grdLayout->SetCells(colSection, r, row.Section.value_or(""));
-    grdLayout->SetCells(colShow, r, row.Visible.value_or(false) ? "Yes" : "No");
-    grdLayout->SetCells(colRow, r, IntText(row.Row));
-    grdLayout->SetCells(colColumn, r, IntText(row.Column));
-    grdLayout->SetCells(colFieldWidth, r, row.FieldWidth ? Fixed2(*row.FieldWidth) : "");
-  }
 }
 
 // ---- Editing ------------------------------------------------------------------------------------
 
-bool TfrmFormCustom::TakeHeight(TEdit* Edit, double& Value) {
-  const std::string text = Edit->Text();
-  double value = 0;
-  if (!TryStrToFloat(Trim(text), value, ProgramSettings().FormatSettings)) {
-    ShowMessage("'" + text + "'" + ufTranslateText(" is not a valid floating number!"));
-    Edit->SetFocus();
-    return false;
-  }
-  Value = value;
-  return true;
-}
-
-void TfrmFormCustom::edtHeaderExit(TComponent* /*Sender*/) { TakeHeight(edtHeader, header_); }
-void TfrmFormCustom::edtFooterExit(TComponent* /*Sender*/) { TakeHeight(edtFooter, footer_); }
-
-void TfrmFormCustom::upTakeGrid() {
-  for (std::size_t line = 0; line < listed_.size(); ++line) {
-    TFormLayoutRow& row = rows_[listed_[line]];
-    const int r = static_cast<int>(line) + 1;
-    const std::string show = Trim(grdLayout->Cells(colShow, r));
-    row.Visible = SameText(show, "Yes") || SameText(show, "True") || show == "1" || SameText(show, "X");
-    row.Row = Parsed<int>(grdLayout->Cells(colRow, r), row.Row);
-    row.Column = Parsed<int>(grdLayout->Cells(colColumn, r), row.Column);
-    row.FieldWidth = Parsed<double>(grdLayout->Cells(colFieldWidth, r), row.FieldWidth);
-  }
-}
+void TfrmFormCustom::edtHeaderExit(TComponent* /*Sender*/) { ufTakeLayoutNumber(*edtHeader, header_); }
+void TfrmFormCustom::edtFooterExit(TComponent* /*Sender*/) { ufTakeLayoutNumber(*edtFooter, footer_); }
 
 // ---- Saving -------------------------------------------------------------------------------------
 
 void TfrmFormCustom::upSaveLayout() {
-  if (formName_.empty() || rows_.empty()) return;
-  upTakeGrid();
+  if (layout_->FormName().empty() || layout_->Empty()) return;
   // The heights go into the band rows that exist; none is created.
-  for (TFormLayoutRow& row : rows_) {
-    const std::string section = row.Section ? Trim(*row.Section) : std::string();
-    if (section == "1" && ufLayoutSectionRow(rows_, "1") == &row) row.BandHeight = header_;
-    if (section == "3" && ufLayoutSectionRow(rows_, "3") == &row) row.BandHeight = footer_;
-  }
+  if (TFormLayoutRow* header = layout_->SectionRow("1")) header->BandHeight = header_;
+  if (TFormLayoutRow* footer = layout_->SectionRow("3")) footer->BandHeight = footer_;
   // All or nothing; on failure the edits stay here, pending.
-  upSaveFormLayout(rows_, SaveOptions);
+  layout_->Save(SaveOptions);
 }
 
 void TfrmFormCustom::btnOKClick(TComponent* /*Sender*/) {
-  if (!TakeHeight(edtHeader, header_) || !TakeHeight(edtFooter, footer_)) return;
+  if (!ufTakeLayoutNumber(*edtHeader, header_) || !ufTakeLayoutNumber(*edtFooter, footer_)) return;
   upSaveLayout();
   SetModalResult(mrOk);
 }
 
 void TfrmFormCustom::btnCancelClick(TComponent* /*Sender*/) {
-  if (MessageDlg(ufTranslateText("Do you want to exit without save?"), mtConfirmation, {mbYes, mbNo}, 0) != mrYes) {
-    return;
-  }
+  if (!ufExitLayoutWithoutSave()) return;
   // Nothing was written since the last save: dropping the edits undoes them.
-  rows_.clear();
-  formName_.clear();
+  layout_->Drop();
   SetModalResult(mrCancel);
 }
 
 void TfrmFormCustom::btnDefaultClick(TComponent* /*Sender*/) {
-  const std::string name = formName_;
+  const std::string name = layout_->FormName();
   // The edits not yet saved are thrown away; the defaults are written in one
   // transaction, so a failure leaves the stored rows as they were. Either way
   // the editor then shows what is stored.
-  rows_.clear();
+  layout_->Drop();
   try {
     std::unique_ptr<TDocumentCMZFormRpt> form(ufCreateCmzForm(name, nullptr));
     if (form != nullptr) upCreateDefaultFormLayout(*form, SaveOptions);
@@ -281,8 +193,8 @@ void TfrmFormCustom::btnDefaultClick(TComponent* /*Sender*/) {
 void TfrmFormCustom::upPrintForm(bool Preview) {
   std::string printer;
   std::string pageSize;
-  if (!GroupPrinter(formName_, printer, pageSize)) return;
-  std::unique_ptr<TDocumentCMZFormRpt> form(ufCreateCmzForm(formName_, nullptr));
+  if (!GroupPrinter(layout_->FormName(), printer, pageSize)) return;
+  std::unique_ptr<TDocumentCMZFormRpt> form(ufCreateCmzForm(layout_->FormName(), nullptr));
   if (form == nullptr) return;
   // The printer goes back to full pages also when the run fails.
   struct TFullPageAgain {
@@ -295,13 +207,13 @@ void TfrmFormCustom::upPrintForm(bool Preview) {
 
 void TfrmFormCustom::btnPreviewClick(TComponent* /*Sender*/) {
   upSaveLayout();
-  upLoad(formName_);
+  upLoad(layout_->FormName());
   upPrintForm(true);
 }
 
 void TfrmFormCustom::btnTestPrintClick(TComponent* /*Sender*/) {
   upSaveLayout();
-  upLoad(formName_);
+  upLoad(layout_->FormName());
   upPrintForm(false);
 }
 

@@ -11,6 +11,7 @@
 // in one transaction, so a failure writes nothing and leaves them pending,
 // and two workstations saving the same layout never mix their rows.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,11 +24,13 @@ class TButton;
 class TComboBox;
 class TEdit;
 class TLabel;
+class TLayoutRowsGrid;
 class TStringGrid;
 
 class TfrmFormCustom : public TForm {
  public:
   explicit TfrmFormCustom(TComponent* AOwner);
+  ~TfrmFormCustom() override;
 
   // Keeps the kind ("IV", "PQ", "PO", "SO", "VO"), captions the editor,
   // fills the form-name combo from the kind's list, loads its first layout
@@ -58,23 +61,18 @@ class TfrmFormCustom : public TForm {
   TLayoutSaveOptions SaveOptions;
 
   // The layout form name being edited and the rows as edited (not yet saved).
-  const std::string& FormName() const { return formName_; }
+  const std::string& FormName() const;
   double HeaderHeight() const { return header_; }
   double FooterHeight() const { return footer_; }
 
  private:
   void upLoad(const std::string& FormName);
-  void upShowRows();
-  void upTakeGrid();
   void upSaveLayout();
   void upPrintForm(bool Preview);
-  bool TakeHeight(TEdit* Edit, double& Value);
   std::vector<std::string> KindList(const char* Prefix) const;
 
   std::string kind_;
-  std::string formName_;
-  std::vector<TFormLayoutRow> rows_;
-  std::vector<std::size_t> listed_;  // the rows the grid lists, by grid line
+  std::unique_ptr<TLayoutRowsGrid> layout_;  // the rows as edited, listed in grdLayout
   double header_ = 0;
   double footer_ = 0;
 };
