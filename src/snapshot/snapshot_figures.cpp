@@ -9,6 +9,7 @@
 #include "common/program_settings.h"
 #include "common/settings_rows.h"
 #include "engine/query/dataset/program_table.h"
+#include "engine/query/dataset/tessel_dataset.h"
 #include "engine/query/dataset/tessel_query.h"
 #include "platform/core/conversions.h"
 #include "platform/data/field.h"
@@ -333,7 +334,9 @@ TSnapPeriodSums ufSnapPeriodSums(TCTable& Table, std::string_view DateField, std
     return sums;
   }
   // One walk over every row: the periods' own filters replace the table's.
+  // The sums need no order, so the walk reads the rows as they are stored.
   if (Table.Filtered()) Table.SetFiltered(false);
+  const TRecordOrderScope order(Table);
   const TKindTest kind = KindTest(Table, Table.TableName());
   const TAmountFields fields = AmountFields(Table, amount, MultipleCurrency);
   const TSnapRange today = ufSnapPeriodRange(TSnapPeriod::Today, Date);
@@ -359,6 +362,7 @@ TSnapJournalTotals ufSnapJournalTotals(TCTable& JourDt) {
   TTableStateGuard state(JourDt);
   OpenForWalk(JourDt);
   if (JourDt.Filtered()) JourDt.SetFiltered(false);
+  const TRecordOrderScope order(JourDt);
   TField* account = JourDt.FieldByName("Acct_No");
   TField* type = JourDt.FieldByName("Jour_Type");
   TField* debit = JourDt.FieldByName("Debit_Amt");

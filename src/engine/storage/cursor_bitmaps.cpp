@@ -95,16 +95,21 @@ void TDataCursor::CollectComplement(const TKeyRange& Range, TRecordsBitmap& Bitm
 }
 
 void TDataCursor::BuildRangeBitmap() {
-  if (!rangeActive_ || IsRecordOrder()) {
+  if (!rangeActive_ || !RangesServed()) {
     rangeRecords_->SetSize(0);
     return;
   }
   rangeRecords_->SetSize(visibleRecords_->Size());
+  // A walk in record order collects its range through the index it came from.
+  TCursorIndexScope index(*this);
+  const bool walking = WalkingRecordOrder();
+  if (walking) index.Switch(orderIndexNo_);
   TKeyRange range;
   std::memcpy(range.Low.data(), rangeLow_.data(), keyLength_);
   std::memcpy(range.High.data(), rangeHigh_.data(), keyLength_);
-  // A range over more than half of the records: the keys outside it are fewer.
-  const std::int32_t size = rangeFirst_ > 0 ? rangeLast_ - rangeFirst_ + 1 : 0;
+  // A range over more than half of the records: the keys outside it are fewer
+  // (the range's size is known in index order only).
+  const std::int32_t size = rangeFirst_ > 0 && !walking ? rangeLast_ - rangeFirst_ + 1 : 0;
   if (fields_.LanguageId() == 0 && size > 0 && table_->RecordCount() - size < size) {
     CollectComplement(range, *rangeRecords_);
   } else {

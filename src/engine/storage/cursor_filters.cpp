@@ -816,7 +816,9 @@ void TDataCursor::UpdateBitmapsForRecord(std::int32_t RecordNo, const std::uint8
     return;
   }
   if (RecordNo < 1 || RecordNo > slots) return;
-  if (rangeActive_ && !IsRecordOrder()) {
+  if (rangeActive_ && RangesServed()) {
+    TCursorIndexScope index(*this);
+    if (WalkingRecordOrder()) index.Switch(orderIndexNo_);
     rangeRecords_->SetSize(slots);
     std::vector<std::uint8_t> key(kRangeKeySize, 0);
     BuildKey(Record, key.data());

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/storage/btree.h"
+#include "engine/storage/cursor_scopes.h"
 #include "engine/storage/data_cursor.h"
 #include "engine/storage/data_session.h"
 #include "engine/storage/data_table.h"
@@ -352,22 +353,27 @@ void TDataCursor::MakeRangeKey(TKeySource Source, TRangeBound Bound, bool Upper,
 
 void TDataCursor::SetRange(TKeySource Source, TRangeBound Start, TRangeBound End) {
   RequireOpen();
-  if (IsRecordOrder()) return;
+  if (!RangesServed()) return;
   TReadBracket bracket(*this);
-  std::array<std::uint8_t, kRangeKeySize> low{};
-  std::array<std::uint8_t, kRangeKeySize> high{};
-  MakeRangeKey(Source, Start, false, low.data());
-  MakeRangeKey(Source, End, true, high.data());
-  SetRangeLow(low.data());
-  SetRangeHigh(high.data());
-  MarkRangeActive();
+  {
+    // The keys are the range index's, also while the walk is in record order.
+    TCursorIndexScope index(*this);
+    if (WalkingRecordOrder()) index.Switch(orderIndexNo_);
+    std::array<std::uint8_t, kRangeKeySize> low{};
+    std::array<std::uint8_t, kRangeKeySize> high{};
+    MakeRangeKey(Source, Start, false, low.data());
+    MakeRangeKey(Source, End, true, high.data());
+    SetRangeLow(low.data());
+    SetRangeHigh(high.data());
+    MarkRangeActive();
+  }
   RefreshRange();
   Resync();
 }
 
 void TDataCursor::CancelRange() {
   RequireOpen();
-  if (IsRecordOrder()) return;
+  if (!RangesServed()) return;
   TReadBracket bracket(*this);
   ClearRange();
   RefreshRange();
@@ -541,7 +547,12 @@ void TDataCursor::ResetIndexInfo() {
 }
 
 void TDataCursor::LoadIndexInfo() {
-  if (indexNo_ == kRecordOrderIndex) return;
+  if (indexNo_ == kRecordOrderIndex) {
+    // A walk in record order builds keys (ranges, written records) of the
+    // index it came from.
+    if (WalkingRecordOrder()) LoadKeyInfo(orderIndexNo_);
+    return;
+  }
   ResetIndexInfo();
   if (indexNo_ == kDeletedSlotsIndex) {
     // Deleted flag and auto-increment value, compared as bytes.
@@ -553,14 +564,18 @@ void TDataCursor::LoadIndexInfo() {
     return;
   }
   if (IsRecordOrder()) return;
+  LoadKeyInfo(indexNo_);
+}
+
+void TDataCursor::LoadKeyInfo(std::uint8_t IndexNo) {
   TIndexFile& file = table_->IndexFile();
-  const std::span<const std::uint8_t> bytes = file.KeyLayoutBytes(indexNo_);
+  const std::span<const std::uint8_t> bytes = file.KeyLayoutBytes(IndexNo);
   if (indexLayouts_.empty()) indexLayouts_.resize(kIndexSlotCount);
-  TIndexLayoutEntry& entry = indexLayouts_[indexNo_];
+  TIndexLayoutEntry& entry = indexLayouts_[IndexNo];
   if (!entry.Known || entry.FieldsGeneration != fields_.Generation() ||
       !std::equal(bytes.begin(), bytes.end(), entry.Bytes.begin(), entry.Bytes.end())) {
     entry.Known = false;
-    const TIndexDef& def = file.IndexDef(indexNo_);
+    const TIndexDef& def = file.IndexDef(IndexNo);
     entry.KeyLength = std::min<std::uint16_t>(def.KeyLength, kRangeKeySize);
     entry.KeyFieldCount = def.IndexFieldCount;
     entry.FieldNumbers = def.FieldNumbers;
@@ -592,11 +607,14 @@ void TDataCursor::LoadIndexInfo() {
 void TDataCursor::SetIndexNo(std::uint8_t IndexNo) {
   indexNo_ = IndexNo;
   if (IsRecordOrder()) bitmapMode_ = true;
-  if (IndexNo != kRecordOrderIndex) LoadIndexInfo();
+  if (IndexNo != kRecordOrderIndex || WalkingRecordOrder()) LoadIndexInfo();
 }
 
-void TDataCursor::EnterIndex(std::uint8_t IndexNo, std::string_view Name) {
-  ClearRange();
+void TDataCursor::EnterIndex(std::uint8_t IndexNo, std::string_view Name, bool KeepRange) {
+  if (!KeepRange) ClearRange();
+  // Record order kept from an index remembers it for the range's keys.
+  const std::uint8_t from = indexNo_;
+  orderIndexNo_ = KeepRange && IndexNo == kRecordOrderIndex ? from : kRecordOrderIndex;
   if (IndexNo != kRecordOrderIndex) indexName_ = std::string(Name);
   indexNo_ = IndexNo;
   LoadIndexInfo();
@@ -607,14 +625,28 @@ void TDataCursor::EnterIndex(std::uint8_t IndexNo, std::string_view Name) {
     liveRecords_->SetSize(0);
     visibleCount_ = 0;
   }
-  ClearRange();
+  if (!KeepRange) ClearRange();
   RefreshRange();
   Resync();
 }
 
+void TDataCursor::EnterRecordOrder() {
+  RequireOpen();
+  if (IsRecordOrder()) return;
+  TReadBracket bracket(*this);
+  EnterIndex(kRecordOrderIndex, indexName_, true);
+}
+
+void TDataCursor::LeaveRecordOrder() {
+  RequireOpen();
+  if (!WalkingRecordOrder()) return;
+  TReadBracket bracket(*this);
+  EnterIndex(orderIndexNo_, indexName_, true);
+}
+
 void TDataCursor::SwitchToIndex(std::string_view Name) {
   RequireOpen();
-  if (SameText(Name, indexName_)) return;
+  if (SameText(Name, indexName_) && !WalkingRecordOrder()) return;
   TReadBracket bracket(*this);
   TIndexFile& file = table_->IndexFile();
   for (int slot = 0; slot <= file.SecondaryIndexCount(); ++slot) {

@@ -37,6 +37,19 @@ bool TDataCursor::RefreshAndReturn(const TSavedPlace& Place) {
     ClearPosition();
     return false;
   }
+  // A cursor before the first record (or after the last) stays there: put on
+  // the nearest record instead, its next step would pass the first record.
+  if (Place.AtBOF || Place.AtEOF) {
+    if (Place.AtBOF) {
+      GoFirst();
+      MoveBy(-1);
+    } else {
+      GoLast();
+      MoveBy(1);
+    }
+    LoadCurrentRecord(Place.AtBOF ? TReadDirection::Forward : TReadDirection::Backward);
+    return false;
+  }
   return GotoBookmark(Place.Bookmark.data(),
                       TBookmarkOptions{.Nearest = true, .NoReadCheck = true});
 }

@@ -704,9 +704,10 @@ std::unique_ptr<TDataCursor> TDataCursor::Clone() {
       for (int n = 1; n <= fields_.Count(); ++n) descriptors.push_back(fields_.GetFieldDesc(n));
       clone->DefineResultFields(std::move(descriptors), expressions_);
     }
-    if (IsRecordOrder()) {
+    if (IsRecordOrder() && !WalkingRecordOrder()) {
       clone->SwitchToIndexNo(indexNo_);
     } else {
+      // A walk in record order: its index first, for the range's keys.
       clone->SwitchToIndex(indexName_);
     }
     if (rangeActive_) {
@@ -728,6 +729,7 @@ std::unique_ptr<TDataCursor> TDataCursor::Clone() {
       TFilter* copy = clone->AddFilter(options);
       if (filter->Active()) clone->ActivateFilter(copy);
     }
+    if (WalkingRecordOrder()) clone->EnterRecordOrder();
     clone->GotoCursor(*this);
   } catch (...) {
     if (lend) session.RemovePassword(password);

@@ -196,6 +196,7 @@ void TDataCursor::SetUpOpenTable(bool Created) {
     if (table_->IndexRecreated() && table_->OpenCount() == 1 && !readOnly_) RebuildIndexes();
     indexName_.clear();
     indexNo_ = sourceTableMode_ ? kRecordOrderIndex : 0;
+    orderIndexNo_ = kRecordOrderIndex;
     LoadIndexInfo();
     if (IsRecordOrder()) {
       bitmapMode_ = true;

@@ -322,12 +322,27 @@ class TDataCursor : public TEngineObject,
   void GotoRecordNumber(std::int32_t N);
   // Positions on the first entry not below Key; true when its key equals Key.
   bool SearchKey(const std::uint8_t* Key, TSearchOptions Options);
+  // Record order for a walk that needs no order: the records in the order
+  // they are stored, read in long runs beside the record cache. The index the
+  // cursor stood in stays the one ranges are made on: its range, and any
+  // SetRange or CancelRange meanwhile, still limits the records (kept as a
+  // bitmap). Filters, deleted records, this process's own unwritten changes
+  // and other processes' commits are seen as in index order. Nothing when
+  // the cursor is in record order already. Key searches need index order.
+  void EnterRecordOrder();
+  // Back to the index EnterRecordOrder left, with the range now in force, on
+  // the same record. Nothing unless the cursor entered record order that way.
+  void LeaveRecordOrder();
+  // In record order through EnterRecordOrder.
+  bool WalkingRecordOrder() const { return orderIndexNo_ != kRecordOrderIndex; }
   // 10022 when the table has no index of that name (the primary's is "").
   void SwitchToIndex(std::string_view Name);
   void SwitchToIndexNo(std::uint8_t IndexNo);
   // Switches without touching range or position (index builds, searches).
   void SetIndexNo(std::uint8_t IndexNo);
   void LoadIndexInfo();
+  // The key information of index IndexNo (a table index) made current.
+  void LoadKeyInfo(std::uint8_t IndexNo);
   void SetRangeLow(const std::uint8_t* Key);
   void SetRangeHigh(const std::uint8_t* Key);
   void MarkRangeActive();
@@ -826,7 +841,10 @@ class TDataCursor : public TEngineObject,
   bool KeyAboveRange(const std::uint8_t* Key) const;
   void ResetIndexInfo();
   // Makes index IndexNo, named Name, current and puts the cursor back on its record.
-  void EnterIndex(std::uint8_t IndexNo, std::string_view Name);
+  // KeepRange: the range stays (entering or leaving record order).
+  void EnterIndex(std::uint8_t IndexNo, std::string_view Name, bool KeepRange = false);
+  // Ranges can be set: in index order, or in record order entered from an index.
+  bool RangesServed() const { return !IsRecordOrder() || WalkingRecordOrder(); }
   // Navigation (cursor_navigation.cpp).
   void GoFirst();
   void GoLast();
@@ -900,6 +918,10 @@ class TDataCursor : public TEngineObject,
   // The current index.
   std::string indexName_;
   std::uint8_t indexNo_ = 0;
+  // In record order entered from an index: that index, whose keys ranges and
+  // BuildKey use (its key information stays loaded; reading its B-tree needs
+  // it switched to, TCursorIndexScope); otherwise kRecordOrderIndex.
+  std::uint8_t orderIndexNo_ = kRecordOrderIndex;
   std::uint16_t keyLength_ = 0;
   std::uint8_t keyFieldCount_ = 0;
   bool descending_ = false;

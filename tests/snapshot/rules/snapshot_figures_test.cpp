@@ -232,6 +232,8 @@ TEST_F(SnapshotFiguresTest, SharedTablesGetTheirStateBackAlsoWhenAnErrorPasses) 
   EXPECT_EQ(Texts()["edtInvoiced_AR_D"], "105.00  ");
   EXPECT_TRUE(invoices.Active());
   EXPECT_EQ(invoices.IndexName(), "cpCustDate");
+  // The figures' walk in record order has ended.
+  EXPECT_FALSE(invoices.RecordOrder());
   EXPECT_EQ(invoices.Filter(), invoiceFilter);
   EXPECT_TRUE(invoices.Filtered());
   EXPECT_EQ(invoices.MasterSource(), master);

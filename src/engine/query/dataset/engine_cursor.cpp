@@ -166,6 +166,18 @@ void TEngineCursor::SwitchToIndex(std::string_view name) {
   cursor_->SwitchToIndex(name);
 }
 
+void TEngineCursor::EnterRecordOrder() {
+  cursor_->EnterRecordOrder();
+}
+
+void TEngineCursor::LeaveRecordOrder() {
+  cursor_->LeaveRecordOrder();
+}
+
+bool TEngineCursor::WalkingRecordOrder() const {
+  return cursor_->WalkingRecordOrder();
+}
+
 void TEngineCursor::AddIndex(const TCursorIndexInfo& index, bool primary) {
   if (primary) {
     cursor_->AddPrimaryIndex(IndexDefOf(index));

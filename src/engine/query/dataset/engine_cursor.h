@@ -100,6 +100,10 @@ class TEngineCursor {
   bool NoPrimaryIndex() const;
   TCursorIndexInfo GetIndexInfo(int indexNo) const;
   void SwitchToIndex(std::string_view name);
+  // Record order for a walk, the index kept for ranges (TDataCursor).
+  void EnterRecordOrder();
+  void LeaveRecordOrder();
+  bool WalkingRecordOrder() const;
   void AddIndex(const TCursorIndexInfo& index, bool primary);
   void DeleteIndex(std::string_view name);
 

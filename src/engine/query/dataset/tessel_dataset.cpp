@@ -163,6 +163,11 @@ void TTesselDataSet::SwitchToIndex(std::string_view indexName) {
   keySize_ = 0;
   caseInsIndex_ = false;
   indexFieldCount_ = 0;
+  RebuildRecordBuffers();
+  ReadIndexInfo();
+}
+
+void TTesselDataSet::RebuildRecordBuffers() {
   const int count = BufferCount();
   ClearBuffers();
   SetBufListSize(0);
@@ -176,7 +181,32 @@ void TTesselDataSet::SwitchToIndex(std::string_view indexName) {
     CloseCursor();
     throw;
   }
-  ReadIndexInfo();
+}
+
+void TTesselDataSet::SetRecordOrder(bool value) {
+  if (!handle_ || value == RecordOrder()) return;
+  CheckBrowseMode();
+  UpdateCursorPos();
+  // The index information stays: keys and ranges are still made on the index.
+  if (value) {
+    handle_->EnterRecordOrder();
+  } else {
+    handle_->LeaveRecordOrder();
+  }
+  RebuildRecordBuffers();
+  Resync({});
+}
+
+TRecordOrderScope::TRecordOrderScope(TTesselDataSet& DataSet) : dataSet_(DataSet) {
+  dataSet_.SetRecordOrder(true);
+}
+
+TRecordOrderScope::~TRecordOrderScope() {
+  try {
+    if (dataSet_.Active()) dataSet_.SetRecordOrder(false);
+  } catch (...) {
+    // A scope that ends while an error unwinds must not raise a second one.
+  }
 }
 
 // ---- Record buffers ------------------------------------------------------------------------

@@ -52,6 +52,17 @@ class TTesselDataSet : public TDataSet {
   // writes are not counted. Lets a caller keep rows it read until then.
   bool TableChanged();
 
+  // Record order: the cursor walks the records in the order they are stored,
+  // in long reads that leave the record cache as it is, for a walk that needs
+  // no order. Filters and the range still hold, deleted records are passed,
+  // and writes of this process not yet committed are seen. The index stays
+  // the one keys and ranges are made on and comes back, with the range then
+  // in force, when record order ends or another index is chosen. Only on an
+  // open dataset in browse state; closing ends it. Key searches need index
+  // order. A table without a primary index is in record order already.
+  void SetRecordOrder(bool value);
+  bool RecordOrder() const { return handle_ && handle_->WalkingRecordOrder(); }
+
   // The fields of the current index.
   int IndexFieldCount() const { return indexFieldCount_; }
   // Raises "Field index out of range" / "Cannot access index field '%s'".
@@ -153,6 +164,8 @@ class TTesselDataSet : public TDataSet {
   // Removes any range, switches the cursor to the index and rebuilds the
   // record buffers for its bookmark size.
   void SwitchToIndex(std::string_view indexName);
+  // The record buffers made again for the cursor's record and bookmark size.
+  void RebuildRecordBuffers();
   bool CaseInsIndex() const { return caseInsIndex_; }
 
   // ---- Keys and ranges (tessel_dataset_keys.cpp) ----
@@ -213,6 +226,19 @@ class TTesselDataSet : public TDataSet {
   bool autoDisplayLabels_ = false;
   bool copyOnAppend_ = false;
   std::map<int, std::int32_t> openBlobs_;
+};
+
+// Record order for a scope: entered at its start, left at its end (also
+// while an error passes) when the dataset is still open.
+class TRecordOrderScope {
+ public:
+  explicit TRecordOrderScope(TTesselDataSet& DataSet);
+  ~TRecordOrderScope();
+  TRecordOrderScope(const TRecordOrderScope&) = delete;
+  TRecordOrderScope& operator=(const TRecordOrderScope&) = delete;
+
+ private:
+  TTesselDataSet& dataSet_;
 };
 
 }  // namespace norvik
