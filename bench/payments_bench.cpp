@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include <time.h>
+
 #include "common/program_settings.h"
 #include "engine/query/dataset/program_table.h"
 #include "perf_switch.h"
@@ -256,6 +258,14 @@ double Seconds(std::chrono::steady_clock::time_point Start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
 }
 
+// CPU time of the process so far (user and system): on a loaded machine the
+// wall time of a side moves with the load, its CPU time much less.
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 void BM_ReceiptOverOpenInvoices(benchmark::State& State) {
   const int n = InvoiceCount();
   const bool unchanged = State.range(0) == 1;
@@ -283,6 +293,7 @@ void BM_ReceiptOverOpenInvoices(benchmark::State& State) {
 
     profiler.Enable();
     auto start = std::chrono::steady_clock::now();
+    double cpuStart = CpuSeconds();
     if (unchanged) {
       const std::string key = receipt.Key();
       check(store.Load(TPaymentVariant::Receipt, key, receipt));
@@ -294,6 +305,7 @@ void BM_ReceiptOverOpenInvoices(benchmark::State& State) {
       check(store.Save(receipt));
     }
     const double engineSeconds = Seconds(start);
+    const double engineCpu = CpuSeconds() - cpuStart;
     profiler.Disable();
 
     State.PauseTiming();
@@ -326,6 +338,7 @@ void BM_ReceiptOverOpenInvoices(benchmark::State& State) {
     State.ResumeTiming();
 
     start = std::chrono::steady_clock::now();
+    cpuStart = CpuSeconds();
     std::int64_t sqliteRows = 0;
     if (unchanged) {
       sqliteRows = ReadBack(db, header, customer);
@@ -335,6 +348,7 @@ void BM_ReceiptOverOpenInvoices(benchmark::State& State) {
       sqliteRows = ReadBack(db, header, customer);
     }
     const double sqliteSeconds = Seconds(start);
+    const double sqliteCpu = CpuSeconds() - cpuStart;
 
     State.PauseTiming();
     const bool same = SqliteStored(db) == engineRows;
@@ -343,6 +357,9 @@ void BM_ReceiptOverOpenInvoices(benchmark::State& State) {
     State.counters["engine_s"] = engineSeconds;
     State.counters["sqlite_s"] = sqliteSeconds;
     State.counters["ratio"] = engineSeconds / sqliteSeconds;
+    State.counters["engine_cpu_s"] = engineCpu;
+    State.counters["sqlite_cpu_s"] = sqliteCpu;
+    State.counters["cpu_ratio"] = engineCpu / std::max(sqliteCpu, 1e-6);
     State.counters["rows_match"] = same ? 1 : 0;
     if (!same) State.SkipWithError("the two sides stored other rows (count or checksum)");
     State.ResumeTiming();

@@ -11,8 +11,10 @@
 #include "common/settings_rows.h"
 #include "common/text_helpers.h"
 #include "platform/core/clock.h"
+#include "engine/query/dataset/database.h"
 #include "engine/query/dataset/field_slots.h"
 #include "engine/query/dataset/tessel_table.h"
+#include "engine/storage/data_session.h"
 #include "platform/core/conversions.h"
 #include "platform/core/exceptions.h"
 #include "platform/data/database_error.h"
@@ -160,10 +162,11 @@ std::string ufGetNextNo(TTesselTable& IdTable, std::string_view Key) {
   return ufGetNextNos(IdTable, Key, 1).front();
 }
 
-std::vector<std::string> ufGetNextNos(TTesselTable& IdTable, std::string_view Key, int Count) {
-  const std::string name = CounterName(Key);
-  TCounterTableScope scope(IdTable);
-  LockCounter(IdTable, name);
+namespace {
+
+// Count values of the counter whose row the table holds in edit, taken from
+// the row's fields and stored back into them; the caller posts.
+std::vector<std::string> DrawFromLockedRow(TTesselTable& IdTable, int Count) {
   std::vector<std::string> drawn;
   const auto wanted = static_cast<std::size_t>(std::max(Count, 1));
   drawn.reserve(wanted);
@@ -189,8 +192,105 @@ std::vector<std::string> ufGetNextNos(TTesselTable& IdTable, std::string_view Ke
     }
     value->SetAsString(current);
   }
+  return drawn;
+}
+
+// The transaction of the counter table's directory, through its database
+// when it has one; rolled back at the end unless committed.
+class TCounterTransaction {
+ public:
+  explicit TCounterTransaction(TTesselTable& Table)
+      : database_(Table.Database()),
+        directory_(database_ != nullptr ? database_->DirectoryHandle() : Table.DataDirectory()) {}
+  ~TCounterTransaction() { Rollback(); }
+  TCounterTransaction(const TCounterTransaction&) = delete;
+  TCounterTransaction& operator=(const TCounterTransaction&) = delete;
+
+  // A transaction of the caller's holds the directory already.
+  bool HeldElsewhere() const { return !started_ && directory_ != nullptr && directory_->InTransaction(); }
+  void Start() {
+    database_ != nullptr ? database_->StartTransaction() : directory_->StartTransaction();
+    started_ = true;
+  }
+  void Commit() {
+    database_ != nullptr ? database_->Commit() : directory_->Commit(true);
+    started_ = false;
+  }
+  void Rollback() noexcept {
+    if (!started_) return;
+    started_ = false;
+    try {
+      database_ != nullptr ? database_->Rollback() : directory_->Rollback();
+    } catch (...) {
+      // The failure that ends the draw is the one reported.
+    }
+  }
+
+ private:
+  TTesselDatabase* database_;
+  TDataDirectory* directory_;
+  bool started_ = false;
+};
+
+// A counter row another workstation holds in edit.
+struct ECounterRowBusy {};
+
+}  // namespace
+
+std::vector<std::string> ufGetNextNos(TTesselTable& IdTable, std::string_view Key, int Count) {
+  const std::string name = CounterName(Key);
+  TCounterTableScope scope(IdTable);
+  LockCounter(IdTable, name);
+  std::vector<std::string> drawn = DrawFromLockedRow(IdTable, Count);
   IdTable.Post();
   return drawn;
+}
+
+std::vector<std::vector<std::string>> ufGetNextNosTogether(TTesselTable& IdTable,
+                                                           const std::vector<TCounterDraw>& Draws) {
+  TCounterTableScope scope(IdTable);
+  TCounterTransaction transaction(IdTable);
+  const bool joined = transaction.HeldElsewhere();
+  const std::uint64_t start = TickCount();
+  for (int attempt = 1;; ++attempt) {
+    std::vector<std::vector<std::string>> drawn;
+    try {
+      if (!joined) transaction.Start();
+      for (const TCounterDraw& draw : Draws) {
+        const std::string name = CounterName(draw.Key);
+        if (joined) {
+          LockCounter(IdTable, name);
+        } else {
+          // One try a row: waiting for it here would keep the table's write
+          // lock from the workstation that holds the row and needs that lock
+          // to write it.
+          FindCounter(IdTable, name);
+          try {
+            IdTable.Edit();
+          } catch (const EAbort&) {
+            throw;
+          } catch (const std::exception&) {
+            throw ECounterRowBusy{};
+          }
+        }
+        drawn.push_back(DrawFromLockedRow(IdTable, draw.Count));
+        IdTable.Post();
+      }
+      if (!joined) transaction.Commit();
+      return drawn;
+    } catch (const ECounterRowBusy&) {
+      if (IdTable.State() == dsEdit) IdTable.Cancel();
+      transaction.Rollback();
+      if (attempt >= kLockAttempts && TickCount() - start >= kLockWaitMilliseconds) {
+        throw EDatabaseError(std::string(kLockedMessage));
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    } catch (...) {
+      if (IdTable.State() == dsEdit) IdTable.Cancel();
+      transaction.Rollback();
+      throw;
+    }
+  }
 }
 
 std::string ufGetNextDateNo(TTesselTable& IdTable, std::string_view Key) {

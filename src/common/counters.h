@@ -27,6 +27,22 @@ std::string ufGetNextNo(TTesselTable& IdTable, std::string_view Key);
 // ufGetNextNo would hand them out (released numbers first when Salvage is on,
 // then the counter's next values), with the row locked and written once.
 std::vector<std::string> ufGetNextNos(TTesselTable& IdTable, std::string_view Key, int Count);
+
+// One counter's part of a draw from several counters at once.
+struct TCounterDraw {
+  std::string_view Key;
+  int Count = 1;
+};
+// The values of several counters drawn at once, each draw's as ufGetNextNos
+// would hand them out, with every row written in one commit of the counter
+// table instead of one commit a counter. The table's write lock is taken
+// first and the rows are locked under it; a row another workstation holds
+// lets everything go again before the next try, so that a draw never waits
+// for a row while it keeps others from writing. When the table already takes
+// part in a transaction of the caller's, the rows join it. A draw that fails
+// leaves every row as it was.
+std::vector<std::vector<std::string>> ufGetNextNosTogether(TTesselTable& IdTable,
+                                                           const std::vector<TCounterDraw>& Draws);
 // The next date number: today's date (the year as gDateFormat writes it) and a
 // daily sequence. When the day's sequence is used up it raises "daily
 // sequence exhausted" rather than run into the next day's numbers.

@@ -612,23 +612,26 @@ TStoreResult TPaymentStore::Save(TOpenPayment& Payment) {
         return TStoreResult{};
       }
     }
-    if (Payment.IsNew && def.Side == TPaymentSide::Receivable && ufTrimStr(Payment.Header.Text("PAID_NO")).empty()) {
-      Payment.Header.Set("PAID_NO", NextId("PAID_NO"));
-    }
-    // The new lines' keys in one draw: one counter write, however many.
+    const bool drawPaidNo =
+        Payment.IsNew && def.Side == TPaymentSide::Receivable && ufTrimStr(Payment.Header.Text("PAID_NO")).empty();
     std::vector<std::size_t> newLines;
     for (std::size_t i = 0; i < Payment.Application.Rows().size(); ++i) {
       const TApplyRow& row = Payment.Application.Rows()[i];
       const bool applied = row.Applied != Currency(0) || row.Discount != Currency(0);
       if (applied && ufTrimStr(row.LineId).empty()) newLines.push_back(i);
     }
-    if (!newLines.empty()) {
-      std::vector<std::string> keys =
-          ufGetNextNos(Table("ID.DB", true), def.LineCounter, static_cast<int>(newLines.size()));
-      for (std::size_t i = 0; i < newLines.size(); ++i) pending.GiveKey(newLines[i], std::move(keys[i]));
-    }
-    const std::string logId = NextId("LOG_ID");
+    // The receipt number, the new lines' keys and the audit row's id in one
+    // counter write, however many lines.
+    std::vector<TCounterDraw> draws{{"LOG_ID", 1}};
+    if (!newLines.empty()) draws.push_back({def.LineCounter, static_cast<int>(newLines.size())});
+    if (drawPaidNo) draws.push_back({"PAID_NO", 1});
+    std::vector<std::vector<std::string>> drawn = ufGetNextNosTogether(Table("ID.DB", true), draws);
     Table("ID.DB", true).Close();
+    const std::string logId = drawn[0].front();
+    if (!newLines.empty()) {
+      for (std::size_t i = 0; i < newLines.size(); ++i) pending.GiveKey(newLines[i], std::move(drawn[1][i]));
+    }
+    if (drawPaidNo) Payment.Header.Set("PAID_NO", drawn.back().front());
     TWritePlan plan = Plan(Payment);
     InTransaction([&] { Write(Payment, plan, logId); });
     pending.Keep();

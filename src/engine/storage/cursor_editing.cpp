@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/storage/data_cursor.h"
+#include "engine/storage/field_types.h"
 #include "engine/storage/data_table.h"
 #include "engine/storage/cursor_scopes.h"
 #include "engine/storage/engine_error_codes.h"
@@ -214,6 +215,22 @@ void TDataCursor::InsertRecord(std::uint8_t* Buffer, TEditOptions Options) {
 
 // --- Update ---
 
+bool TDataCursor::SameKeyFields(const std::uint8_t* A, const std::uint8_t* B) const {
+  // The fields BuildKey reads, and only those.
+  const std::size_t count = keyLayout_.Fields.size();
+  if (indexNo_ == kDeletedSlotsIndex || count == 0 || count != keyFieldCount_) return false;
+  if (std::memcmp(A + kAutoIncFieldOffset, B + kAutoIncFieldOffset, 4) != 0) return false;
+  for (std::size_t k = 0; k < count; ++k) {
+    const TFieldDescriptor& field = fields_.GetTableFieldDesc(keyFieldNumbers_[k]);
+    // A computed or BLOB key field is not its bytes in the record.
+    if (field.Calculated || field.FieldType == kFieldBlob) return false;
+    // A field's bytes: its null flag and value, or the bare auto-increment value.
+    const std::size_t length = field.PhysicalSize + (field.IsAutoInc() ? 0 : 1);
+    if (std::memcmp(A + field.FieldOffset, B + field.FieldOffset, length) != 0) return false;
+  }
+  return true;
+}
+
 void TDataCursor::ModifyRecord(std::uint8_t* Buffer, TEditOptions Options) {
   RequireOpen();
   CheckWritable();
@@ -236,6 +253,9 @@ void TDataCursor::ModifyRecord(std::uint8_t* Buffer, TEditOptions Options) {
   const bool checkUnique = !resultSetMode_ || sourceTableMode_;
   for (const std::uint8_t slot : slots) {
     index.Switch(slot);
+    // Most edits leave most keys alone (a balance paid off touches none of a
+    // document's nine): those are not built twice to be compared.
+    if (SameKeyFields(recordBuffer_->Data(), Buffer)) continue;
     TKeyChange change{slot, std::vector<std::uint8_t>(kRangeKeySize, 0),
                       std::vector<std::uint8_t>(kRangeKeySize, 0)};
     BuildKey(recordBuffer_->Data(), change.Old.data());

@@ -780,6 +780,10 @@ class TDataCursor : public TEngineObject,
   std::uint16_t SortId() const override { return fields_.SortId(); }
 
  private:
+  // The current index's key fields (and the auto-increment word that ends a
+  // key) hold the same bytes in both records: the key is the same, with no
+  // key built (cursor_editing.cpp).
+  bool SameKeyFields(const std::uint8_t* A, const std::uint8_t* B) const;
   // Reads the columns of computed fields' expressions from the record being
   // calculated; a BLOB column is read whole.
   class TComputedFieldReader : public TColumnReader {

@@ -751,7 +751,12 @@ bool TTableJournal::Write(const TJournalFiles& Files, std::uint32_t CommitNumber
     handlers_[static_cast<std::size_t>(i)] = part.File;
     content.Lengths[static_cast<std::size_t>(i)] = part.Capture->OriginalSize();
     for (const TFileCapture::TRange& range : part.Capture->ChangedRanges()) {
-      places.push_back({i, range});
+      // A long range is compared piece by piece, as short ones are: a few
+      // fields changed in each of many neighbouring records make one range
+      // of all of them, and only the bytes that change need before-images.
+      for (std::int64_t from = range.First; from < range.Last; from += kReadTogetherLimit) {
+        places.push_back({i, {from, std::min(range.Last, from + kReadTogetherLimit)}});
+      }
       total += kImageHeaderSize + static_cast<std::size_t>(range.Last - range.First) + kChecksumSize;
     }
   }
@@ -779,15 +784,6 @@ bool TTableJournal::Write(const TJournalFiles& Files, std::uint32_t CommitNumber
     const std::int64_t spanFirst = first.Range.First;
     const std::int64_t spanLast = places[last].Range.Last;
     next = last + 1;
-    if (spanLast - spanFirst > kReadTogetherLimit) {
-      // One range too large to hold twice: read straight into the journal.
-      const auto length = static_cast<std::size_t>(spanLast - spanFirst);
-      const std::size_t start = journal_.size();
-      const std::size_t at = AppendImageRoom(journal_, first.File, spanFirst, length);
-      part.File->ReadAt(spanFirst, journal_.data() + at, static_cast<std::int32_t>(length));
-      images.Add(journal_, start);
-      continue;
-    }
     const auto length = static_cast<std::size_t>(spanLast - spanFirst);
     span_.resize(length);
     part.File->ReadAt(spanFirst, span_.data(), static_cast<std::int32_t>(length));

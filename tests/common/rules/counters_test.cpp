@@ -16,6 +16,7 @@
 #include "common/text_helpers.h"
 #include "company_fixture.h"
 #include "notice_recorder.h"
+#include "engine/query/dataset/database.h"
 #include "engine/storage/data_session.h"
 #include "platform/core/clock.h"
 #include "platform/data/database_error.h"
@@ -168,6 +169,39 @@ TEST_F(CountersTest, ADrawOfSeveralValuesHandsOutWhatSingleDrawsWould) {
   EXPECT_FALSE(ids.Active());
 }
 
+TEST_F(CountersTest, ADrawFromSeveralCountersHandsOutWhatSeparateDrawsWouldOrNothing) {
+  SetCounter("INVO_NO", "200", true, "17");
+  using TDrawn = std::vector<std::vector<std::string>>;
+  EXPECT_EQ(ufGetNextNosTogether(ids, {{"jourdt_id", 3}, {"INVO_NO", 2}, {"LOG_ID", 1}}),
+            (TDrawn{{"10001", "10002", "10003"}, {"17", "200"}, {"10001"}}));
+  EXPECT_FALSE(ids.Active()) << "closed after use";
+  EXPECT_EQ(ufGetNextNo(ids, "JOURDT_ID"), "10004");
+  EXPECT_EQ(ufGetNextNo(ids, "INVO_NO"), "201");
+  EXPECT_EQ(ufGetNextNo(ids, "LOG_ID"), "10002");
+
+  // A failing counter among them (not a number, or missing) leaves every row
+  // as it was, the ones drawn before it included.
+  SetCounter("CUST_ID", "12X", true, "4");
+  EXPECT_THROW(ufGetNextNosTogether(ids, {{"JOURDT_ID", 2}, {"INVO_NO", 1}, {"CUST_ID", 2}}), EConvertError);
+  EXPECT_THROW(ufGetNextNosTogether(ids, {{"JOURDT_ID", 2}, {"NO_SUCH_COUNTER", 1}}), EDatabaseError);
+  EXPECT_FALSE(ids.Active());
+  EXPECT_EQ(Field("JOURDT_ID", "Value"), "10005");
+  EXPECT_EQ(Field("INVO_NO", "Value"), "202");
+  EXPECT_EQ(Field("CUST_ID", "SalvageNo"), "4");
+
+  // A table held open inside a transaction of the caller's: the rows join it
+  // and go with its rollback.
+  ids.Open();
+  TTesselDatabase& database = *ids.Database();
+  database.StartTransaction();
+  EXPECT_EQ(ufGetNextNosTogether(ids, {{"JOURDT_ID", 1}}), (TDrawn{{"10005"}}));
+  EXPECT_TRUE(ids.Active()) << "a table held open stays open";
+  EXPECT_TRUE(database.InTransaction());
+  database.Rollback();
+  ids.Close();
+  EXPECT_EQ(Field("JOURDT_ID", "Value"), "10005");
+}
+
 TEST_F(CountersTest, AMissingCounterRaisesInsteadOfGivingAnEmptyKey) {
   for (auto draw : {&ufGetNextNo, &ufGetNextDateNo}) {
     EXPECT_EQ(ErrorOf([&] { draw(ids, "no_such_id"); }), "Please add NO_SUCH_ID to ID.dat");
@@ -281,11 +315,22 @@ TEST_F(CountersTest, ReleasedDateNumbersOfTodayComeFirstOthersAreDropped) {
   EXPECT_EQ(ufTrimStr(Field("PQ_NO", "SalvageNo")), "");
 }
 
+// How a workstation draws its numbers.
+enum class TDrawWay {
+  // One draw a number, the table opened and closed by the draw.
+  Single,
+  // The same with the table held open across the draws (as a posting run
+  // does); a draw must leave it open and still see the other process's.
+  HeldOpen,
+  // Each number drawn together with two of another counter (as a payment's
+  // save draws its numbers); the other counter's values follow the number.
+  Together,
+};
+
 // Draws Count numbers from the counter in a session of this process's own
 // and sends them back as one line.
-// HeldOpen: the caller keeps the table open across its draws (as a posting
-// run does); a draw must leave it open and still see the other process's.
-void DrawNumbers(StepChannel& Channel, const std::string& IdFolder, int Count, bool HeldOpen = false) {
+void DrawNumbers(StepChannel& Channel, const std::string& IdFolder, int Count, TDrawWay Way = TDrawWay::Single) {
+  const bool HeldOpen = Way == TDrawWay::HeldOpen;
   TDataSession session;
   // A refused record lock comes back at once; the counter itself tries again.
   session.LockRetryCount = 1;
@@ -300,7 +345,17 @@ void DrawNumbers(StepChannel& Channel, const std::string& IdFolder, int Count, b
     try {
       if (HeldOpen) table.Open();
       for (int i = 0; i < Count; ++i) {
-        numbers << ufGetNextNo(table, "JOURHD_ID") << ' ';
+        if (Way == TDrawWay::Together) {
+          const std::vector<std::vector<std::string>> drawn =
+              ufGetNextNosTogether(table, {{"JOURHD_ID", 1}, {"JOURDT_ID", 2}});
+          numbers << drawn[0][0] << " d" << drawn[1].at(0) << " d" << drawn[1].at(1) << ' ';
+          if (ufIncNumber(drawn[1][0]) != drawn[1][1]) {
+            numbers << "error: the other counter's values do not follow each other";
+            break;
+          }
+        } else {
+          numbers << ufGetNextNo(table, "JOURHD_ID") << ' ';
+        }
         if (table.Active() != HeldOpen) {
           numbers << "error: the draw changed whether the table is open";
           break;
@@ -320,26 +375,55 @@ void DrawNumbers(StepChannel& Channel, const std::string& IdFolder, int Count, b
 }
 
 TEST_F(CountersTest, TwoProcessesDrawingFromOneCounterNeverShareANumber) {
-  constexpr int kEach = 1000;
+  // Numbers drawn together with another counter's hold the table's write lock
+  // before the rows: against single draws, which lock the row first, neither
+  // side may wait the other out.
+  const struct {
+    TDrawWay First, Second;
+    int Each;
+  } cases[] = {
+      {TDrawWay::HeldOpen, TDrawWay::Single, 1000},
+      {TDrawWay::Together, TDrawWay::Single, 100},
+      {TDrawWay::Together, TDrawWay::HeldOpen, 100},
+      {TDrawWay::Together, TDrawWay::Together, 100},
+  };
   const std::string folder = IdFolder().string();
-  ForkedProcess first([&](StepChannel& c) { DrawNumbers(c, folder, kEach, /*HeldOpen=*/true); });
-  ForkedProcess second([&](StepChannel& c) { DrawNumbers(c, folder, kEach); });
-  first.Send("go");
-  second.Send("go");
-  std::set<std::string> all;
-  for (ForkedProcess* process : {&first, &second}) {
-    const std::string line = process->Receive();
-    EXPECT_EQ(line.find("error"), std::string::npos) << line.substr(line.find("error") == std::string::npos ? 0 : line.find("error"));
-    std::istringstream numbers(line);
-    int count = 0;
-    for (std::string number; numbers >> number; ++count) all.insert(number);
-    EXPECT_EQ(count, kEach);
-    EXPECT_EQ(process->Wait(), 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.First) * 10 + static_cast<int>(c.Second));
+    SetCounter("JOURHD_ID", "");
+    SetCounter("JOURDT_ID", "");
+    ForkedProcess first([&](StepChannel& channel) { DrawNumbers(channel, folder, c.Each, c.First); });
+    ForkedProcess second([&](StepChannel& channel) { DrawNumbers(channel, folder, c.Each, c.Second); });
+    first.Send("go");
+    second.Send("go");
+    std::set<std::string> all;
+    std::set<std::string> others;
+    int together = 0;
+    for (ForkedProcess* process : {&first, &second}) {
+      const std::string line = process->Receive();
+      EXPECT_EQ(line.find("error"), std::string::npos) << line.substr(line.find("error") == std::string::npos ? 0 : line.find("error"));
+      std::istringstream numbers(line);
+      int count = 0;
+      for (std::string number; numbers >> number;) {
+        if (number.starts_with('d')) {
+          others.insert(number.substr(1));
+          ++together;
+        } else {
+          all.insert(number);
+          ++count;
+        }
+      }
+      EXPECT_EQ(count, c.Each);
+      EXPECT_EQ(process->Wait(), 0);
+    }
+    EXPECT_EQ(all.size(), 2u * static_cast<unsigned>(c.Each));
+    EXPECT_EQ(*all.begin(), "10001");
+    EXPECT_EQ(*all.rbegin(), std::to_string(10000 + 2 * c.Each));
+    EXPECT_EQ(Field("JOURHD_ID", "Value"), std::to_string(10001 + 2 * c.Each));
+    // The other counter's values: each handed out once, none skipped.
+    EXPECT_EQ(others.size(), static_cast<std::size_t>(together));
+    if (together > 0) EXPECT_EQ(Field("JOURDT_ID", "Value"), std::to_string(10001 + together));
   }
-  EXPECT_EQ(all.size(), 2u * kEach);
-  EXPECT_EQ(*all.begin(), "10001");
-  EXPECT_EQ(*all.rbegin(), std::to_string(10000 + 2 * kEach));
-  EXPECT_EQ(Field("JOURHD_ID", "Value"), std::to_string(10001 + 2 * kEach));
 }
 
 // A workstation entering customers: takes the next CUST_ID and appends a

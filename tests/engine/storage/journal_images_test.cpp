@@ -197,6 +197,63 @@ TEST_F(JournalImagesTest, ACrashAtAnyStepIsUndoneFromImagesOfTheChangedBytesAlon
   }
 }
 
+// A commit that changes a few bytes of each of many neighbouring records
+// writes one long range of the file (the records in runs, as a write-back
+// does): its journal still holds the changed bytes alone, not the range, and
+// a crash part-way through applying it is undone.
+TEST_F(JournalImagesTest, ALongRangeWithAFewBytesChangedPerRecordIsImagedByItsChanges) {
+  constexpr std::size_t kRecord = 1000;
+  constexpr std::size_t kRecords = 3000;  // 3 MB: longer than one read of before-images
+  const std::string longPath = dir.file("L.DAT");
+  std::vector<std::uint8_t> before(kRecords * kRecord);
+  std::mt19937 random(17);
+  for (std::uint8_t& b : before) b = static_cast<std::uint8_t>(random() % 4);
+  std::ofstream(longPath, std::ios::binary)
+      .write(reinterpret_cast<const char*>(before.data()), static_cast<std::streamsize>(before.size()));
+  TFileHandler longFile(&registry);
+  longFile.FileName = longPath;
+  longFile.Open();
+  const auto content = [&] {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(longFile.GetSize()));
+    longFile.ReadAt(0, bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    return bytes;
+  };
+  // Two neighbouring bytes changed in every record (a balance), the whole
+  // image written back in runs of 256 records.
+  std::vector<std::uint8_t> after = before;
+  for (std::size_t r = 0; r < kRecords; ++r) {
+    after[r * kRecord + 500] ^= 0x10;
+    after[r * kRecord + 501] ^= 0x20;
+  }
+  TFileCapture capture(longFile.GetSize());
+  constexpr std::size_t kRun = 256 * kRecord;
+  for (std::size_t at = 0; at < after.size(); at += kRun) {
+    capture.Write(static_cast<std::int64_t>(at), after.data() + at,
+                  static_cast<std::int32_t>(std::min(kRun, after.size() - at)));
+  }
+  const std::vector<TFileCapture::TOperation> operations = capture.Operations();
+  for (const std::size_t done : {std::size_t{0}, operations.size() / 2, operations.size()}) {
+    SCOPED_TRACE("crash after " + std::to_string(done) + " operations");
+    TTableJournal journal(registry.Env(), longPath);
+    TJournalFiles parts{};
+    parts[0] = {&longFile, &capture};
+    ASSERT_TRUE(journal.Write(parts, 0));
+    // Header and mark 64 bytes, each image 20 more than its two bytes.
+    EXPECT_LE(JournalFileBytes(journal.Path()).size(), 64 + kRecords * (20 + 2));
+    for (std::size_t i = 0; i < done; ++i) {
+      longFile.WriteAt(operations[i].Offset, operations[i].Bytes.data(),
+                       static_cast<std::int32_t>(operations[i].Bytes.size()));
+    }
+    if (done == operations.size()) {
+      ASSERT_EQ(content(), after);
+    }
+    TTableJournal found(registry.Env(), longPath);
+    ASSERT_TRUE(found.Exists());
+    EXPECT_EQ(found.Recover({&longFile, nullptr, nullptr}), TJournalRecovery::Replayed);
+    ASSERT_EQ(content(), before);
+  }
+}
+
 // A journal laid out as earlier builds wrote theirs (whole pages imaged, the
 // mark's checksum taken over the finished bytes) is still replayed.
 TEST_F(JournalImagesTest, AJournalWithWholePagesImagedIsReplayed) {
