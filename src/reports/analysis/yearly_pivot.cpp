@@ -1,5 +1,7 @@
 #include "reports/analysis/yearly_pivot.h"
 
+#include "common/table_utils.h"
+#include "engine/query/dataset/tessel_table.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
 #include "reports/analysis/gross_profit.h"
@@ -103,7 +105,7 @@ std::vector<TYearlyPivotRow> ufFoldYearlyPivot(TDataSet& Source, const TYearlyPi
   return rows;
 }
 
-void upWriteYearlyPivot(TDataSet& Work, const TYearlyPivotDef& Def, const std::vector<TYearlyPivotRow>& Rows) {
+void upWriteYearlyPivot(TTesselTable& Work, const TYearlyPivotDef& Def, const std::vector<TYearlyPivotRow>& Rows) {
   // Field objects by position of ufYearlyValueFields: per month, then halves.
   const bool profit = Def.Profit != TYearlyProfit::None;
   const auto& words = ufYearlyMonthWords();
@@ -116,26 +118,32 @@ void upWriteYearlyPivot(TDataSet& Work, const TYearlyPivotDef& Def, const std::v
   }
   std::vector<TField*> labels;
   for (const auto& label : Def.Labels) labels.push_back(field(label.second));
-  for (const TYearlyPivotRow& row : Rows) {
-    Work.Append();
-    for (std::size_t i = 0; i < labels.size() && i < row.Labels.size(); ++i) labels[i]->SetAsString(row.Labels[i]);
-    for (std::size_t m = 0; m < kYearlyMonths; ++m) {
-      amounts[m]->SetAsCurrency(row.Sums.Amount[m]);
-      if (profit) profits[m]->SetAsCurrency(row.Sums.Profit[m]);
-      if (Def.Quantity) qtys[m]->SetAsFloat(row.Sums.Qty[m]);
+  // The rows go in as one transaction: a post outside one is committed and
+  // flushed to disk on its own, several flushes per row.
+  upRunInTransaction(*Work.Database(), [&] {
+    for (const TYearlyPivotRow& row : Rows) {
+      Work.Append();
+      for (std::size_t i = 0; i < labels.size() && i < row.Labels.size(); ++i) {
+        labels[i]->SetAsString(row.Labels[i]);
+      }
+      for (std::size_t m = 0; m < kYearlyMonths; ++m) {
+        amounts[m]->SetAsCurrency(row.Sums.Amount[m]);
+        if (profit) profits[m]->SetAsCurrency(row.Sums.Profit[m]);
+        if (Def.Quantity) qtys[m]->SetAsFloat(row.Sums.Qty[m]);
+      }
+      field("FirstHalfAmt")->SetAsCurrency(row.Sums.FirstHalfAmount());
+      field("SecondHalfAmt")->SetAsCurrency(row.Sums.SecondHalfAmount());
+      if (profit) {
+        field("FirstHalfGP")->SetAsCurrency(row.Sums.FirstHalfProfit());
+        field("SecondHalfGP")->SetAsCurrency(row.Sums.SecondHalfProfit());
+      }
+      if (Def.Quantity) {
+        field("FirstHalfQty")->SetAsFloat(row.Sums.FirstHalfQty());
+        field("SecondHalfQty")->SetAsFloat(row.Sums.SecondHalfQty());
+      }
+      Work.Post();
     }
-    field("FirstHalfAmt")->SetAsCurrency(row.Sums.FirstHalfAmount());
-    field("SecondHalfAmt")->SetAsCurrency(row.Sums.SecondHalfAmount());
-    if (profit) {
-      field("FirstHalfGP")->SetAsCurrency(row.Sums.FirstHalfProfit());
-      field("SecondHalfGP")->SetAsCurrency(row.Sums.SecondHalfProfit());
-    }
-    if (Def.Quantity) {
-      field("FirstHalfQty")->SetAsFloat(row.Sums.FirstHalfQty());
-      field("SecondHalfQty")->SetAsFloat(row.Sums.SecondHalfQty());
-    }
-    Work.Post();
-  }
+  });
 }
 
 TYearlySums ufYearlyTotals(const std::vector<TYearlyPivotRow>& Rows) {

@@ -23,6 +23,7 @@
 namespace norvik {
 
 class TDataSet;
+class TTesselTable;
 struct TWorkField;
 
 inline constexpr int kYearlyMonths = 12;
@@ -81,8 +82,9 @@ std::vector<TYearlyPivotRow> ufFoldYearlyPivot(TDataSet& Source, const TYearlyPi
 
 // Appends one Work row per pivot row: the labels, <Month>Amt, <Month>GP and
 // <Month>Qty as the definition has them, and the half-year fields
-// FirstHalfAmt ... SecondHalfQty.
-void upWriteYearlyPivot(TDataSet& Work, const TYearlyPivotDef& Def, const std::vector<TYearlyPivotRow>& Rows);
+// FirstHalfAmt ... SecondHalfQty. All rows or none: in one transaction of
+// Work's database, or inside the caller's when one is active.
+void upWriteYearlyPivot(TTesselTable& Work, const TYearlyPivotDef& Def, const std::vector<TYearlyPivotRow>& Rows);
 
 // The column sums of every row: the summary band, and a graph's joint totals.
 TYearlySums ufYearlyTotals(const std::vector<TYearlyPivotRow>& Rows);
