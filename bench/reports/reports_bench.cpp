@@ -16,8 +16,8 @@
 // that empties a table of the same columns and fills it with two INSERT ...
 // SELECT statements, the detail rows grouped from the lines and the summary
 // rows from the detail rows of each subtree. Neither side flushes the work
-// table to disk (SQLite runs with synchronous=OFF; the engine writes outside
-// a transaction). Both sides run NORVIK_BENCH_REPETITIONS times (default 3)
+// table row by row (SQLite runs with synchronous=OFF; the engine writes the
+// work rows in one transaction). Both sides run NORVIK_BENCH_REPETITIONS times (default 3)
 // after one warming run each; the figures are the medians. The rows of the
 // two work tables are then compared (count and an order-free checksum); a
 // difference fails the case. Target: engine time within 1.5x SQLite's.
