@@ -1,10 +1,19 @@
 #include "support/fixture_company.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "common/counters.h"
 #include "common/settings_rows.h"
@@ -276,16 +285,91 @@ void BuildCompany(const fs::path& Root) {
   DefaultSession().SetActive(false);
 }
 
-// The fixture company, built once per test program.
+// Builds the fixture company in Root and puts back what building it changed
+// in this process (the program settings, the session's private folder).
+void BuildTemplate(const fs::path& Root) {
+  const TProgramSettings saved = ProgramSettings();
+  const std::string privateDir = DefaultSession().PrivateDir();
+  BuildCompany(Root);
+  DefaultSession().SetPrivateDir(privateDir);
+  ProgramSettings() = saved;
+}
+
+#ifdef NORVIK_FIXTURE_CACHE_DIR
+// Names what the built company depends on: this test program's file (a
+// rebuilt program may make another company) and every file of the delivered
+// data it is seeded from.
+std::string TemplateKey() {
+  std::string facts;
+  const auto note = [&facts](const fs::path& File, const fs::path& Name) {
+    std::error_code error;
+    const auto size = fs::file_size(File, error);
+    const auto changed = fs::last_write_time(File, error).time_since_epoch().count();
+    facts += Name.string() + '|' + std::to_string(size) + '|' + std::to_string(changed) + '\n';
+  };
+  note(fs::read_symlink("/proc/self/exe"), "program");
+  std::vector<fs::path> data;
+  for (const auto& entry : fs::recursive_directory_iterator(NORVIK_DATA_DIR)) {
+    if (entry.is_regular_file()) data.push_back(entry.path());
+  }
+  std::sort(data.begin(), data.end());
+  for (const fs::path& file : data) note(file, fs::relative(file, NORVIK_DATA_DIR));
+  char text[17];
+  std::snprintf(text, sizeof text, "%016zx", std::hash<std::string>{}(facts));
+  return text;
+}
+
+// The fixture company kept between the processes of one test program: ctest
+// runs each test suite as a process of its own, and building the company
+// costs many times what copying it does. The first process builds it under a
+// lock of the program's own (the others wait for it) into a scratch folder
+// and renames that into place, so a run cut short leaves no half-built
+// company behind; the companies of earlier builds of the program go.
+// Returns nothing when the shared folder cannot be used.
+std::optional<fs::path> SharedTemplate() {
+  std::error_code error;
+  const fs::path folder = NORVIK_FIXTURE_CACHE_DIR;
+  fs::create_directories(folder, error);
+  if (error) return std::nullopt;
+  const std::string program = fs::read_symlink("/proc/self/exe", error).filename().string();
+  if (error || program.empty()) return std::nullopt;
+  const fs::path kept = folder / (program + "-" + TemplateKey());
+
+  const int lock = ::open((folder / (program + ".lock")).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (lock < 0) return std::nullopt;
+  struct LockGuard {
+    int fd;
+    ~LockGuard() { ::close(fd); }  // closing releases the lock
+  } guard{lock};
+  if (::flock(lock, LOCK_EX) != 0) return std::nullopt;
+
+  if (fs::exists(kept / "root", error)) return kept / "root";
+  for (const auto& entry : fs::directory_iterator(folder, error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(program + "-") || name.starts_with(program + ".scratch")) fs::remove_all(entry.path(), error);
+  }
+  const fs::path scratch = folder / (program + ".scratch-" + std::to_string(::getpid()));
+  fs::remove_all(scratch, error);
+  BuildTemplate(scratch / "root");
+  fs::rename(scratch, kept, error);
+  if (error) {
+    fs::remove_all(scratch, error);
+    return std::nullopt;
+  }
+  return kept / "root";
+}
+#endif
+
+// The fixture company, built once per test program (and, where the build
+// names a folder for it, kept there for the program's other processes).
 const fs::path& Template() {
   static TempDir dir;
   static const fs::path root = [] {
-    const TProgramSettings saved = ProgramSettings();
-    const std::string privateDir = DefaultSession().PrivateDir();
+#ifdef NORVIK_FIXTURE_CACHE_DIR
+    if (std::optional<fs::path> shared = SharedTemplate()) return *shared;
+#endif
     const fs::path path = dir.path() / "root";
-    BuildCompany(path);
-    DefaultSession().SetPrivateDir(privateDir);
-    ProgramSettings() = saved;
+    BuildTemplate(path);
     return path;
   }();
   return root;
