@@ -1,9 +1,15 @@
 // The graph catalog: categories by the user's rights, ten slots handed out
 // and given back, an open graph brought forward, closing with its setup
-// windows, and the Graphs command of the main window.
+// windows, the Graphs command of the main window, where the setup window
+// opens in it, and Enter and Esc in the graph windows.
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+#include "common/forms/db_grid_cell.h"
 #include "graph_fixture.h"
 #include "platform/ui/db_controls.h"
 #include "platform/ui/db_grid.h"
@@ -21,6 +27,17 @@ class GraphCatalogTest : public GraphTest {
       const std::string number = (i < 10 ? "0" : "") + std::to_string(i);
       AddGraphCatalogRow("Inventory", "Graph " + number, "Graph" + number);
     }
+  }
+  // Chooses the customer balance graph in the catalog and presses Enter in
+  // the grid; the setup window it opened.
+  static TfrmgphUS* OpenBalanceByEnter(TfrmGraph& Catalog) {
+    Catalog.lbxCategory->SetItemIndex(1);
+    Catalog.lbxCategoryClick(nullptr);
+    EXPECT_TRUE(Catalog.tblCategory->Locate("ProgramName", Variant(std::string(kBalanceKey)), {}));
+    FocusControlForTest(Catalog.dbgrdReportName);
+    PressKey(VK_RETURN);
+    ProcessEvents();
+    return Catalog.SlotForm(0);
   }
 };
 
@@ -128,17 +145,119 @@ TEST_F(GraphCatalogTest, TheGraphsCommandOpensTheCatalogOnce) {
   upScreenshotForm(catalog, "graph-catalog");
   EXPECT_EQ(ufOpenFromMenu<TfrmGraph>(frame, "mnuGraphs", "frmGraph"), catalog);
   // A graph opened by Enter in the grid shows as a child of the main window.
-  catalog->lbxCategory->SetItemIndex(1);
-  catalog->lbxCategoryClick(nullptr);
-  ASSERT_TRUE(catalog->tblCategory->Locate("ProgramName", Variant(std::string(kBalanceKey)), {}));
-  FocusControlForTest(catalog->dbgrdReportName);
-  PressKey(VK_RETURN);
-  ProcessEvents();
-  TfrmgphUS* setup = catalog->SlotForm(0);
+  TfrmgphUS* setup = OpenBalanceByEnter(*catalog);
   ASSERT_NE(setup, nullptr);
   EXPECT_EQ(setup->FormStyle(), fsMDIChild);
   upScreenshotForm(setup, "graph-setup");
   upFreeTestMainWindow(main);
+}
+
+// The setup window opens centred on the main window, whole inside the
+// workspace and tall enough for every criterion row; in a main window too
+// small for it, it keeps to the workspace and its grid scrolls the rest.
+TEST_F(GraphCatalogTest, TheSetupWindowOpensCentredOnTheMainWindowWithEveryCriterionShowing) {
+  for (const char* field : {"Cust_No", "Cust_Type", "Region", "Sale_Rep"}) {
+    AddGraphRow(GraphRow(kBalanceKey, "Criteria", "SQL", std::string("Customer.") + field, "STRING", field));
+  }
+  TShellServices services;
+  upRegisterGraphForms(services);
+  TfrmMain* main = nullptr;
+  TfrmMain& frame = ufTestMainWindow(main, company_.DataModule(), services);
+  struct TCase {
+    int Width, Height;
+    bool Room;  // the window fits at its full height
+  };
+  for (const TCase& c : {TCase{1000, 720, true}, TCase{900, 620, true}, TCase{700, 380, false}}) {
+    const std::string when = std::to_string(c.Width) + "x" + std::to_string(c.Height);
+    frame.SetWindowState(wsNormal);
+    frame.SetBounds(10, 10, c.Width, c.Height);
+    ProcessEvents();
+    auto* catalog = ufOpenFromMenu<TfrmGraph>(frame, "mnuGraphs", "frmGraph");
+    ASSERT_NE(catalog, nullptr) << when;
+    TfrmgphUS* setup = OpenBalanceByEnter(*catalog);
+    ASSERT_NE(setup, nullptr) << when;
+    QWidget* window = setup->BoundsWidget();
+    const QRect workspace = window->parentWidget()->rect();
+    EXPECT_TRUE(workspace.contains(window->geometry())) << when;
+    const int rows = setup->tblCriteria->RecordCount();
+    EXPECT_EQ(rows, 9) << when;
+    if (c.Room) {
+      const QPoint off = window->mapToGlobal(window->rect().center()) -
+                         frame.BoundsWidget()->window()->frameGeometry().center();
+      EXPECT_LE(std::abs(off.x()), 3) << when;
+      EXPECT_LE(std::abs(off.y()), 3) << when;
+      EXPECT_GE(setup->DbgrdCriteria->VisibleRowCount(), rows) << when;
+    } else {
+      EXPECT_EQ(window->geometry().top(), 0) << when;
+      EXPECT_EQ(window->height(), workspace.height()) << when;
+    }
+    catalog->CloseNow();
+    ProcessEvents();
+  }
+  upFreeTestMainWindow(main);
+}
+
+// Enter presses a window's default button and Esc its cancel button, from a
+// control that keeps neither key: the setup window previews and closes, the
+// display closes on either key, the catalog closes on Esc.
+TEST_F(GraphCatalogTest, EnterAndEscPressTheDefaultAndCancelButtons) {
+  Stubs()[1].First = {{"Best Customer", {100}}};
+  struct TCase {
+    const char* Window;
+    Word Key;
+    // Opens the window, focuses a control in it and names what the key must do.
+    std::function<std::function<bool()>()> Arrange;
+  };
+  int displays = 0;
+  int closedByKey = 0;
+  // The display shown by a preview is closed by DisplayKey (or, failing that,
+  // by hand so that the test goes on).
+  auto watchDisplay = [&](Word DisplayKey) {
+    SetModalHook([&, DisplayKey](TForm* Form) {
+      auto* display = dynamic_cast<TfrmGphTableBase*>(Form);
+      if (display == nullptr) return;
+      ++displays;
+      FocusControlForTest(display);
+      PressKey(DisplayKey);
+      if (display->ModalResult() != mrNone) {
+        ++closedByKey;
+      } else {
+        display->SetModalResult(mrCancel);
+      }
+    });
+  };
+  const std::vector<TCase> cases{
+      {"setup, display closed by Enter", VK_RETURN,
+       [&] {
+         TfrmgphUS* setup = Open(kBalanceKey);
+         watchDisplay(VK_RETURN);
+         FocusControlForTest(setup->cboRange);
+         return std::function<bool()>([&] { return displays == 1 && closedByKey == 1; });
+       }},
+      {"setup, display closed by Esc", VK_RETURN,
+       [&] {
+         FocusControlForTest(FormOf(kBalanceKey)->cboRange);
+         watchDisplay(VK_ESCAPE);
+         return std::function<bool()>([&] { return displays == 2 && closedByKey == 2; });
+       }},
+      {"setup closed", VK_ESCAPE,
+       [&] {
+         FocusControlForTest(FormOf(kBalanceKey)->cboRange);
+         return std::function<bool()>([&] { return FormOf(kBalanceKey) == nullptr; });
+       }},
+      {"catalog closed", VK_ESCAPE,
+       [&] {
+         FocusControlForTest(Catalog().lbxCategory);
+         return std::function<bool()>([&] { return catalog_.isNull() || !catalog_->isVisible(); });
+       }},
+  };
+  for (const TCase& c : cases) {
+    const std::function<bool()> pressed = c.Arrange();
+    PressKey(c.Key);
+    ProcessEvents();
+    SetModalHook({});
+    EXPECT_TRUE(pressed()) << c.Window;
+  }
 }
 
 }  // namespace

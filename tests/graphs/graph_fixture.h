@@ -33,6 +33,7 @@
 #include "platform/ui/message_service.h"
 #include "platform/ui/std_controls.h"
 #include "reporting/criteria_filter.h"
+#include "reporting/catalog_fixture.h"
 #include "reporting/criteria_store.h"
 #include "reporting/rules/report_rows.h"
 #include "shell/shell_fixture.h"
@@ -106,30 +107,15 @@ inline const std::map<int, std::string>& StubKeys() {
 
 inline TReportRow GraphRow(std::string Key, std::string CriteriaType, std::string TableType, std::string FieldName,
                            std::string FieldType, std::string FieldDesName) {
-  TReportRow row;
-  row.FormName = std::move(Key);
-  row.CriteriaType = std::move(CriteriaType);
-  row.TableType = std::move(TableType);
-  row.FieldName = std::move(FieldName);
-  row.FieldType = std::move(FieldType);
-  row.FieldDesName = std::move(FieldDesName);
-  return row;
+  return CriterionRow(std::move(Key), std::move(CriteriaType), std::move(TableType), std::move(FieldName),
+                      std::move(FieldType), std::move(FieldDesName));
 }
 
 inline void AddGraphRow(const TReportRow& Row) { AddReportRow(Row, kGraphTable); }
 
 inline void AddGraphCatalogRow(const std::string& Category, const std::string& Name, const std::string& Key,
                                const std::string& Desc = "") {
-  TCTable table(nullptr);
-  table.SetDatabaseName(kCompanyDatabase);
-  table.SetTableName(kGraphCatalogTable);
-  table.Open();
-  table.Append();
-  table.FieldByName("Category")->SetAsString(Category);
-  table.FieldByName("ReportName")->SetAsString(Name);
-  table.FieldByName("ProgramName")->SetAsString(Key);
-  table.FieldByName("Desc")->SetAsString(Desc);
-  table.Post();
+  AddCatalogEntry(kGraphCatalogTable, Category, Name, Key, Desc);
 }
 
 // Every row of the shared graph criteria store, as text, in file order.
@@ -155,7 +141,8 @@ inline bool TableExists(const std::string& Name) {
   return table.Exists();
 }
 
-class GraphTest : public ::testing::Test {
+class GraphTest : public ::testing::Test,
+                  protected TCatalogFixture<TfrmGraph, TfrmgphUS, &TfrmgphUS::GraphKey> {
  protected:
   GraphTest() {
     EnsureShellApplication();
@@ -185,11 +172,7 @@ class GraphTest : public ::testing::Test {
     scopes_.push_back(std::make_unique<TGraphComputationScope>(
         "TGraphTSV", [] { return std::make_unique<TStubComputation>(1); }));
   }
-  ~GraphTest() override {
-    SetModalHook({});
-    if (!catalog_.isNull()) catalog_->Free();
-    ProcessEvents();
-  }
+  ~GraphTest() override { FreeCatalog(); }
 
   static void AddGraphRows() {
     TReportRow period = GraphRow(kBalanceKey, "DATERANGE", "SQL", "Invohd.Invo_Date", "Date", "Date");
@@ -205,32 +188,10 @@ class GraphTest : public ::testing::Test {
     AddGraphRow(GraphRow("DebtorsAgingSummary", "Criteria", "NONE", "ASOFDATE", "AsOfDate", "As of Date"));
   }
 
-  TfrmGraph& Catalog() {
-    if (catalog_.isNull()) {
-      catalog_ = new TfrmGraph(Application);
-      ShowFormForTest(catalog_);
-    }
-    return *catalog_;
-  }
   // Chooses the graph in its category and opens it as Enter does; the
   // setup window of the key afterwards (nullptr when none is open).
   TfrmgphUS* Open(const std::string& Key) {
-    TfrmGraph& catalog = Catalog();
-    for (int i = 0; i < catalog.lbxCategory->Items().Count(); ++i) {
-      catalog.lbxCategory->SetItemIndex(i);
-      catalog.lbxCategoryClick(catalog.lbxCategory);
-      if (catalog.tblCategory->Locate("ProgramName", Variant(Key), {})) break;
-    }
-    catalog.upOpenGraph(false);
-    ProcessEvents();
-    return FormOf(Key);
-  }
-  TfrmgphUS* FormOf(const std::string& Key) {
-    for (int slot = 0; slot < kGraphSlotCount; ++slot) {
-      TfrmgphUS* form = Catalog().SlotForm(slot);
-      if (form != nullptr && SameText(form->GraphKey(), Key)) return form;
-    }
-    return nullptr;
+    return OpenEntry(Key, [](TfrmGraph& Catalog) { Catalog.upOpenGraph(false); });
   }
   static std::string Value(TfrmgphUS& Form, const std::string& Kind, const std::string& Field = "RscParaMemo") {
     if (!Form.tblCriteria->Locate("RscFieldType", Variant(Kind), {loCaseInsensitive})) return "<no row>";
@@ -252,16 +213,10 @@ class GraphTest : public ::testing::Test {
     SetModalHook({});
   }
 
-  void CloseCatalog() {
-    if (!catalog_.isNull()) catalog_->CloseNow();
-    ProcessEvents();
-  }
-
   FixedClock clock_{2026, 3, 31};
   TFixtureCompany company_;
   TScriptedAnswerer answers_;
   std::vector<std::unique_ptr<TGraphComputationScope>> scopes_;
-  QPointer<TfrmGraph> catalog_;
   int displays_ = 0;
 };
 

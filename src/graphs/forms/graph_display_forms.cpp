@@ -132,6 +132,9 @@ TfrmGphTableBase::TfrmGphTableBase(TComponent* AOwner, int Display, TGraphTables
   btnDone = MakeControl<TButton>(this, pnlButtons, "btnDone", size.Width - 96, 7, 84, 27,
                                  Handler(this, &TfrmGphTableBase::btnDoneClick));
   btnDone->SetCaption("Close");
+  // Enter and Esc both close the display.
+  btnDone->SetDefault(true);
+  btnDone->SetCancel(true);
   btnPrint = MakeControl<TButton>(this, pnlButtons, "btnPrint", size.Width - 188, 7, 84, 27,
                                   Handler(this, &TfrmGphTableBase::btnPrintClick));
   btnPrint->SetCaption("Print");

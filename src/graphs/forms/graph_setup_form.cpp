@@ -1,5 +1,6 @@
 #include "graphs/forms/graph_setup_form.h"
 
+#include <QHeaderView>
 #include <algorithm>
 #include <string_view>
 #include <utility>
@@ -83,6 +84,9 @@ void TfrmgphUS::BuildControls() {
   btnPrinter->SetCaption("Printer");
   btnPrinter->Hide();
   btnDefault->Hide();
+  // Enter previews, Esc closes, as in the other dialogs.
+  btnScreen->SetDefault(true);
+  btnCancel->SetCancel(true);
   // The visible buttons close up over the hidden one.
   int top = 12;
   for (TButton* button : {btnEdit, btnScreen, btnHelp, btnCancel}) {
@@ -141,10 +145,24 @@ void TfrmgphUS::RadioGroup1Click(TComponent*) {
 }
 
 void TfrmgphUS::FormShow(TComponent*) {
-  // Inside the main window: at its left edge, the catalog's size rule.
-  if (QWidget* area = BoundsWidget()->parentWidget(); area != nullptr && FormStyle() == fsMDIChild) {
-    SetBounds(3, 0, 632, 353);
+  QWidget* area = BoundsWidget()->parentWidget();
+  if (area == nullptr || FormStyle() != fsMDIChild) return;
+  // Tall enough for every criterion row, as far as the workspace allows; the
+  // grid scrolls the rest.
+  const int rows = tblCriteria->Active() ? tblCriteria->RecordCount() : 0;
+  const int needed = rows * DbgrdCriteria->DefaultRowHeight() + DbgrdCriteria->horizontalHeader()->sizeHint().height() +
+                     2 * DbgrdCriteria->frameWidth();
+  const int width = std::min(Width(), area->width());
+  const int height = std::min(Height() + std::max(needed - DbgrdCriteria->Height(), 0), area->height());
+  // Centred on the main window as the other dialogs open, whole inside the
+  // workspace.
+  QPoint centre = area->rect().center();
+  if (TForm* main = Application->MainForm(); main != nullptr && main != this) {
+    centre = area->mapFromGlobal(main->BoundsWidget()->window()->frameGeometry().center());
   }
+  const int left = std::clamp(centre.x() - (width - 1) / 2, 0, area->width() - width);
+  const int top = std::clamp(centre.y() - (height - 1) / 2, 0, area->height() - height);
+  SetBounds(left, top, width, height);
 }
 
 void TfrmgphUS::KeepValidDate(TcDateEdit* Edit) {

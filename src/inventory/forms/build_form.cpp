@@ -84,6 +84,9 @@ TfrmBuild::TfrmBuild(TComponent* AOwner) : TForm(AOwner, fsMDIChild), service_(u
   button(btnCancel, "btnCancel", "&Cancel", &TfrmBuild::btnCancelClick);
   button(btnClose, "btnClose", "C&lose", &TfrmBuild::btnCloseClick);
   button(btnHelp, "btnHelp", "&Help", &TfrmBuild::btnHelpClick);
+  // Enter builds (after its question), Esc closes as Close does.
+  btnBuildUnbuild->SetDefault(true);
+  btnClose->SetCancel(true);
 
   // The assemblies and the warehouses to choose from.
   TCTable items(nullptr);

@@ -83,6 +83,8 @@ TCatalogForm::TCatalogForm(TComponent* AOwner, const TCatalogFormText& Text) : T
   btnOK->SetCaption("&OK");
   btnClose = MakeControl<TButton>(this, this, text_.CloseName, 392, 314, 80, 27, [this](TComponent*) { Close(); });
   btnClose->SetCaption("&Close");
+  btnOK->SetDefault(true);
+  btnClose->SetCancel(true);
   OnShow = Handler(this, &TCatalogForm::FormShow);
   OnClose = Handler(this, &TCatalogForm::FormClose);
 

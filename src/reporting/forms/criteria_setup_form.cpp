@@ -59,11 +59,14 @@ void TCriteriaSetupForm::upBuildRangeBox(TGroupBox* Box, const TRangeBoxLayout& 
   cboRange->SetStyle(csDropDownList);
   cboRange->SetDropDownCount(kDateRangeCount);
   cboRange->OnChange = Handler(this, &TCriteriaSetupForm::cboRangeChange);
-  // Only the arrow keys move the range.
+  // Only the arrow keys move the range; Enter and Esc go on to the window's
+  // default and cancel buttons.
   cboRange->OnKeyDown = [](TComponent*, Word& Key, TShiftState) {
-    if (Key != VK_UP && Key != VK_DOWN) Key = 0;
+    if (Key != VK_UP && Key != VK_DOWN && Key != VK_RETURN && Key != VK_ESCAPE) Key = 0;
   };
-  cboRange->OnKeyPress = [](TComponent*, char& Key) { Key = 0; };
+  cboRange->OnKeyPress = [](TComponent*, char& Key) {
+    if (Key != '\r' && Key != '\x1b') Key = 0;
+  };
   chkTag = MakeControl<TCheckBox>(this, Box, "chkTag", Layout.CheckLeft, Layout.ComboTop + 2, Layout.CheckWidth, 22,
                                   Handler(this, &TCriteriaSetupForm::chkTagClick));
   chkTag->SetCaption("Customize");

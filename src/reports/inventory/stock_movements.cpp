@@ -1,7 +1,9 @@
 #include "reports/inventory/stock_movements.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <tuple>
 #include <utility>
 
 #include "engine/query/dataset/program_table.h"
@@ -49,6 +51,15 @@ void upReadRows(TStockSourceTable& Table, Row&& Each) {
   for ((*Table).First(); !(*Table).Eof(); (*Table).Next()) Each();
 }
 
+// Every row of the table Name (those Filter lets through, when given): Each
+// is called with the fields Fields names, in their order.
+template <typename Row, typename... Names>
+void upReadFields(const char* Name, const std::string& Filter, Row&& Each, Names... Fields) {
+  TStockSourceTable t(Name, Filter);
+  const std::array<TField*, sizeof...(Names)> fields{t.Field(Fields)...};
+  upReadRows(t, [&] { std::apply(Each, fields); });
+}
+
 struct TStockHeader {
   TDateTime Date = 0;
   std::string Party;
@@ -57,11 +68,10 @@ struct TStockHeader {
 std::unordered_map<std::string, TStockHeader> ufReadHeaders(const char* Table, const char* Key, const char* Date,
                                                            const char* Party) {
   std::unordered_map<std::string, TStockHeader> headers;
-  TStockSourceTable t(Table);
-  TField* key = t.Field(Key);
-  TField* date = t.Field(Date);
-  TField* party = t.Field(Party);
-  upReadRows(t, [&] { headers[key->AsString()] = {date->AsDateTime(), party->AsString()}; });
+  upReadFields(
+      Table, "",
+      [&](TField* key, TField* date, TField* party) { headers[key->AsString()] = {date->AsDateTime(), party->AsString()}; },
+      Key, Date, Party);
   return headers;
 }
 
@@ -186,96 +196,63 @@ const TStockBalance* TStockMovements::Find(const std::string& InventId, const st
 
 TStockSources ufReadStockSources(const std::string& ItemCriteria) {
   TStockSources sources;
-  {
-    const std::string filter =
-        ItemCriteria.empty() ? std::string(kStockItemFilter)
-                             : "(" + std::string(kStockItemFilter) + ") and (" + ItemCriteria + ")";
-    TStockSourceTable t("INVENTOR.DB", filter);
-    TField* inventId = t.Field("INVENT_ID");
-    TField* partNo = t.Field("PART_NO");
-    TField* partDesc = t.Field("PART_DESC");
-    TField* unitMeas = t.Field("UNIT_MEAS");
-    TField* vendId = t.Field("VEND_ID");
-    TField* assembly = t.Field("ASSEMBLY");
-    upReadRows(t, [&] {
-      sources.Items.push_back({inventId->AsString(), partNo->AsString(), partDesc->AsString(), unitMeas->AsString(),
-                               vendId->AsString(), assembly->AsString() == "Y"});
-    });
-    std::stable_sort(sources.Items.begin(), sources.Items.end(),
-                     [](const TStockItem& A, const TStockItem& B) { return A.PartNo < B.PartNo; });
-  }
-  {
-    TStockSourceTable t("WHDT.DB");
-    TField* inventId = t.Field("INVENT_ID");
-    TField* whhdId = t.Field("WHHD_ID");
-    TField* whNo = t.Field("WH_NO");
-    upReadRows(t, [&] { sources.Warehouses[inventId->AsString()].push_back({whhdId->AsString(), whNo->AsString()}); });
-  }
+  const std::string itemFilter = ItemCriteria.empty()
+                                     ? std::string(kStockItemFilter)
+                                     : "(" + std::string(kStockItemFilter) + ") and (" + ItemCriteria + ")";
+  upReadFields(
+      "INVENTOR.DB", itemFilter,
+      [&](TField* inventId, TField* partNo, TField* partDesc, TField* unitMeas, TField* vendId, TField* assembly) {
+        sources.Items.push_back({inventId->AsString(), partNo->AsString(), partDesc->AsString(), unitMeas->AsString(),
+                                 vendId->AsString(), assembly->AsString() == "Y"});
+      },
+      "INVENT_ID", "PART_NO", "PART_DESC", "UNIT_MEAS", "VEND_ID", "ASSEMBLY");
+  std::stable_sort(sources.Items.begin(), sources.Items.end(),
+                   [](const TStockItem& A, const TStockItem& B) { return A.PartNo < B.PartNo; });
+  upReadFields(
+      "WHDT.DB", "",
+      [&](TField* inventId, TField* whhdId, TField* whNo) {
+        sources.Warehouses[inventId->AsString()].push_back({whhdId->AsString(), whNo->AsString()});
+      },
+      "INVENT_ID", "WHHD_ID", "WH_NO");
   sources.Receivings =
       ufReadDocLines("RECEDT.DB", "RECEHD.DB", "RECEHD_ID", "RECE_DATE", "VEND_NAME", "RECE_NO", false);
   sources.Invoices = ufReadDocLines("INVODT.DB", "INVOHD.DB", "INVOHD_ID", "INVO_DATE", "CUST_NAME", "INVO_NO", true);
-  {
-    TStockSourceTable t("ADJUST.DB");
-    TField* adjId = t.Field("ADJ_ID");
-    TField* inventId = t.Field("INVENT_ID");
-    TField* tranType = t.Field("TRAN_TYPE");
-    TField* whhdId = t.Field("WHHD_ID");
-    TField* whNo = t.Field("WH_NO");
-    TField* toWhhdId = t.Field("TO_WHHD_ID");
-    TField* toWhNo = t.Field("TO_WH_NO");
-    TField* tranDate = t.Field("TRAN_DATE");
-    TField* adjDate = t.Field("ADJ_DATE");
-    TField* qty = t.Field("QTY_ADJ");
-    TField* partCost = t.Field("PART_COST");
-    TField* unitPrice = t.Field("UNIT_PRICE");
-    upReadRows(t, [&] {
-      sources.Adjustments.push_back({adjId->AsString(), inventId->AsString(), tranType->AsString(), whhdId->AsString(),
-                                     whNo->AsString(), toWhhdId->AsString(), toWhNo->AsString(),
-                                     tranDate->AsDateTime(), adjDate->AsDateTime(), qty->AsFloat(),
-                                     partCost->AsFloat(), unitPrice->AsFloat()});
-    });
-  }
-  {
-    TStockSourceTable t("BUILDHD.DB");
-    TField* inventId = t.Field("INVENT_ID");
-    TField* tranType = t.Field("TRAN_TYPE");
-    TField* whhdId = t.Field("WHHD_ID");
-    TField* whNo = t.Field("WH_NO");
-    TField* refNo = t.Field("REF_NO");
-    TField* tranDate = t.Field("TRAN_DATE");
-    TField* qty = t.Field("QTY_BUILD");
-    TField* partCost = t.Field("PART_COST");
-    upReadRows(t, [&] {
-      sources.Builds.push_back({inventId->AsString(), tranType->AsString(), whhdId->AsString(), whNo->AsString(),
-                                refNo->AsString(), tranDate->AsDateTime(), qty->AsFloat(), partCost->AsFloat()});
-    });
-  }
-  {
-    TStockSourceTable t("ASMDT.DB");
-    TField* linkId = t.Field("LINK_ID");
-    TField* inventId = t.Field("INVENT_ID");
-    TField* partNo = t.Field("PART_NO");
-    TField* qty = t.Field("QTY");
-    upReadRows(t, [&] {
-      sources.Bills[linkId->AsString()].push_back({inventId->AsString(), partNo->AsString(), qty->AsFloat()});
-    });
-  }
-  {
-    TStockSourceTable t("WHHD.DB");
-    TField* whhdId = t.Field("WHHD_ID");
-    TField* whDesc = t.Field("WH_DESC");
-    upReadRows(t, [&] { sources.WarehouseNames[whhdId->AsString()] = whDesc->AsString(); });
-  }
-  {
-    TStockSourceTable t("VENDOR.DB");
-    TField* vendId = t.Field("VEND_ID");
-    TField* vendNo = t.Field("VEND_NO");
-    TField* vendName = t.Field("VEND_NAME");
-    upReadRows(t, [&] {
-      sources.VendorNames[vendId->AsString()] = vendName->AsString();
-      sources.VendorNumbers[vendId->AsString()] = vendNo->AsString();
-    });
-  }
+  upReadFields(
+      "ADJUST.DB", "",
+      [&](TField* adjId, TField* inventId, TField* tranType, TField* whhdId, TField* whNo, TField* toWhhdId,
+          TField* toWhNo, TField* tranDate, TField* adjDate, TField* qty, TField* partCost, TField* unitPrice) {
+        sources.Adjustments.push_back({adjId->AsString(), inventId->AsString(), tranType->AsString(),
+                                       whhdId->AsString(), whNo->AsString(), toWhhdId->AsString(), toWhNo->AsString(),
+                                       tranDate->AsDateTime(), adjDate->AsDateTime(), qty->AsFloat(),
+                                       partCost->AsFloat(), unitPrice->AsFloat()});
+      },
+      "ADJ_ID", "INVENT_ID", "TRAN_TYPE", "WHHD_ID", "WH_NO", "TO_WHHD_ID", "TO_WH_NO", "TRAN_DATE", "ADJ_DATE",
+      "QTY_ADJ", "PART_COST", "UNIT_PRICE");
+  upReadFields(
+      "BUILDHD.DB", "",
+      [&](TField* inventId, TField* tranType, TField* whhdId, TField* whNo, TField* refNo, TField* tranDate,
+          TField* qty, TField* partCost) {
+        sources.Builds.push_back({inventId->AsString(), tranType->AsString(), whhdId->AsString(), whNo->AsString(),
+                                  refNo->AsString(), tranDate->AsDateTime(), qty->AsFloat(), partCost->AsFloat()});
+      },
+      "INVENT_ID", "TRAN_TYPE", "WHHD_ID", "WH_NO", "REF_NO", "TRAN_DATE", "QTY_BUILD", "PART_COST");
+  upReadFields(
+      "ASMDT.DB", "",
+      [&](TField* linkId, TField* inventId, TField* partNo, TField* qty) {
+        sources.Bills[linkId->AsString()].push_back({inventId->AsString(), partNo->AsString(), qty->AsFloat()});
+      },
+      "LINK_ID", "INVENT_ID", "PART_NO", "QTY");
+  upReadFields(
+      "WHHD.DB", "",
+      [&](TField* whhdId, TField* whDesc) { sources.WarehouseNames[whhdId->AsString()] = whDesc->AsString(); },
+      "WHHD_ID", "WH_DESC");
+  upReadFields(
+      "VENDOR.DB", "",
+      [&](TField* vendId, TField* vendNo, TField* vendName) {
+        sources.VendorNames[vendId->AsString()] = vendName->AsString();
+        sources.VendorNumbers[vendId->AsString()] = vendNo->AsString();
+      },
+      "VEND_ID", "VEND_NO", "VEND_NAME");
   return sources;
 }
 
@@ -313,35 +290,27 @@ TStockMovements ufCollectStockMovements(const TStockSources& Sources, const TSto
         return line;
       };
 
-      if (auto it = receivings.find(key); it != receivings.end()) {
+      // Receivings bring stock in at their price; invoices take it out at
+      // their cost and price.
+      auto docLines = [&](const auto& Index, bool Invoice) {
+        auto it = Index.find(key);
+        if (it == Index.end()) return;
         for (const TStockDocLine* r : it->second) {
           const TStockWhen when = ufWhen(ufMovementDate(r->TranDate, r->HeaderDate, Period), Period);
-          if (when == TStockWhen::Before) row.PrevBal += r->Qty;
+          if (when == TStockWhen::Before) row.PrevBal += Invoice ? -r->Qty : r->Qty;
           if (when != TStockWhen::Inside) continue;
-          row.In += r->Qty;
-          TStockLine line = newLine(TStockLineKind::Receiving, r->HeaderDate);
-          line.In = r->Qty;
+          (Invoice ? row.Out : row.In) += r->Qty;
+          TStockLine line = newLine(Invoice ? TStockLineKind::Invoice : TStockLineKind::Receiving, r->HeaderDate);
+          (Invoice ? line.Out : line.In) = r->Qty;
           line.Company = r->Party;
           line.RefNo = ufCutRefNo(r->DocNo);
-          line.UCost = r->UnitPrice;
+          line.UCost = Invoice ? r->UnitCost : r->UnitPrice;
+          if (Invoice) line.UPrice = r->UnitPrice;
           result.Lines.push_back(std::move(line));
         }
-      }
-      if (auto it = invoices.find(key); it != invoices.end()) {
-        for (const TStockDocLine* r : it->second) {
-          const TStockWhen when = ufWhen(ufMovementDate(r->TranDate, r->HeaderDate, Period), Period);
-          if (when == TStockWhen::Before) row.PrevBal -= r->Qty;
-          if (when != TStockWhen::Inside) continue;
-          row.Out += r->Qty;
-          TStockLine line = newLine(TStockLineKind::Invoice, r->HeaderDate);
-          line.Out = r->Qty;
-          line.Company = r->Party;
-          line.RefNo = ufCutRefNo(r->DocNo);
-          line.UCost = r->UnitCost;
-          line.UPrice = r->UnitPrice;
-          result.Lines.push_back(std::move(line));
-        }
-      }
+      };
+      docLines(receivings, false);
+      docLines(invoices, true);
       if (auto it = adjustments.find(key); it != adjustments.end()) {
         for (const TStockAdjustment* a : it->second) {
           const TStockWhen when = ufWhen(ufMovementDate(a->TranDate, a->AdjDate, Period), Period);

@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include <QLineEdit>
+#include <QPointer>
 
 #include "engine/query/dataset/program_table.h"
 #include "inventory/forms/build_form.h"
@@ -184,6 +185,33 @@ TEST_F(InventoryFormsTest, ABuildGoesThroughTheFormAndOffersThePickList) {
   EXPECT_DOUBLE_EQ(StockQty(fixture::kAssemblyItem, "MAIN"), 6);
   EXPECT_DOUBLE_EQ(StockQty(fixture::kComponentItem, "MAIN"), 496);
   EXPECT_EQ(Main().ChildForm("frmBuild"), nullptr);
+}
+
+// Enter in a field presses Build (which asks first) and Esc presses Close
+// (which offers to build a half-filled form first), as in the other dialogs.
+TEST_F(InventoryFormsTest, EnterBuildsAndEscClosesTheBuildForm) {
+  QPointer<TfrmBuild> form = Open<TfrmBuild>("mnuBuild", "frmBuild");
+  ASSERT_FALSE(form.isNull());
+  form->dblkpcboPlusPartNo->SetText(fixture::kAssemblyItem);
+  form->dblkpcboPlusPartNoExit(nullptr);
+  form->dblkpcboPlusWarehouseNo->SetItemIndex(form->dblkpcboPlusWarehouseNo->Items().IndexOf("MAIN"));
+  TypeInto(form->uedtQtyToBuild, "2");
+  struct TCase {
+    Word Key;
+    std::vector<std::string> Asked;
+    bool Open;  // the form is still open afterwards
+  };
+  for (const TCase& c : {TCase{VK_RETURN, {"Are you sure you want to build?"}, true},
+                         TCase{VK_ESCAPE, {"Do you want to Build before close?"}, false}}) {
+    answers.Clear();
+    answers.Answer(mrNo);
+    FocusControlForTest(form->uedtQtyToBuild);
+    PressKey(c.Key);
+    ProcessEvents();
+    EXPECT_EQ(answers.Texts(), c.Asked) << c.Key;
+    EXPECT_EQ(!form.isNull() && Main().ChildForm("frmBuild") != nullptr, c.Open) << c.Key;
+  }
+  EXPECT_DOUBLE_EQ(StockQty(fixture::kAssemblyItem, "MAIN"), 5) << "nothing was built";
 }
 
 TEST_F(InventoryFormsTest, TheCountAndTheBuildPrintThroughTheLauncher) {

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "engine/query/dataset/program_table.h"
 #include "reporting/criteria_store.h"
@@ -49,6 +50,36 @@ inline void AddReportRow(const TReportRow& Row, std::string_view TableName = kRe
   table.SetTableName(TableName);
   table.Open();
   WriteReportRow(table, Row);
+}
+
+// A row of the key's criteria: its kind, table type, field, field type and
+// caption.
+inline TReportRow CriterionRow(std::string FormName, std::string CriteriaType, std::string TableType,
+                               std::string FieldName, std::string FieldType, std::string FieldDesName) {
+  TReportRow row;
+  row.FormName = std::move(FormName);
+  row.CriteriaType = std::move(CriteriaType);
+  row.TableType = std::move(TableType);
+  row.FieldName = std::move(FieldName);
+  row.FieldType = std::move(FieldType);
+  row.FieldDesName = std::move(FieldDesName);
+  return row;
+}
+
+// Appends an entry to a catalog table (Category, ReportName, ProgramName,
+// Desc) of the company.
+inline void AddCatalogEntry(std::string_view TableName, const std::string& Category, const std::string& Name,
+                            const std::string& Key, const std::string& Desc) {
+  TCTable table(nullptr);
+  table.SetDatabaseName(kCompanyDatabase);
+  table.SetTableName(TableName);
+  table.Open();
+  table.Append();
+  table.FieldByName("Category")->SetAsString(Category);
+  table.FieldByName("ReportName")->SetAsString(Name);
+  table.FieldByName("ProgramName")->SetAsString(Key);
+  table.FieldByName("Desc")->SetAsString(Desc);
+  table.Post();
 }
 
 // A parameter row (caption, "NONE", value name) holding Value.

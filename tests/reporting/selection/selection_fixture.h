@@ -24,6 +24,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/message_service.h"
 #include "platform/ui/std_controls.h"
+#include "reporting/catalog_fixture.h"
 #include "reporting/criteria_filter.h"
 #include "reporting/criteria_readers.h"
 #include "reporting/criteria_store.h"
@@ -57,28 +58,13 @@ inline std::vector<TReadCriteria>& ReadLog() {
 // A report row of the sample report.
 inline TReportRow SampleRow(std::string CriteriaType, std::string TableType, std::string FieldName,
                             std::string FieldType, std::string FieldDesName) {
-  TReportRow row;
-  row.FormName = kSampleKey;
-  row.CriteriaType = std::move(CriteriaType);
-  row.TableType = std::move(TableType);
-  row.FieldName = std::move(FieldName);
-  row.FieldType = std::move(FieldType);
-  row.FieldDesName = std::move(FieldDesName);
-  return row;
+  return CriterionRow(kSampleKey, std::move(CriteriaType), std::move(TableType), std::move(FieldName),
+                      std::move(FieldType), std::move(FieldDesName));
 }
 
 inline void AddCatalogRow(const std::string& Category, const std::string& Name, const std::string& Key,
                           const std::string& Desc = "") {
-  TCTable table(nullptr);
-  table.SetDatabaseName(kCompanyDatabase);
-  table.SetTableName(kCategoryTable);
-  table.Open();
-  table.Append();
-  table.FieldByName("Category")->SetAsString(Category);
-  table.FieldByName("ReportName")->SetAsString(Name);
-  table.FieldByName("ProgramName")->SetAsString(Key);
-  table.FieldByName("Desc")->SetAsString(Desc);
-  table.Post();
+  AddCatalogEntry(kCategoryTable, Category, Name, Key, Desc);
 }
 
 inline void SetSetting(const std::string& Name, const std::string& Value) {
@@ -103,7 +89,8 @@ inline std::string SharedField(const std::string& FieldType, const std::string& 
   return "<no row>";
 }
 
-class SelectionTest : public ::testing::Test {
+class SelectionTest : public ::testing::Test,
+                      protected TCatalogFixture<TfrmReport, TUsrSelect, &TUsrSelect::ReportKey> {
  protected:
   SelectionTest() {
     EnsureShellApplication();
@@ -124,39 +111,12 @@ class SelectionTest : public ::testing::Test {
       return new TRecordingForm(Owner, "TTrialBalanceRpt", {});
     });
   }
-  ~SelectionTest() override {
-    SetModalHook({});
-    if (!catalog_.isNull()) catalog_->Free();
-    ProcessEvents();
-  }
+  ~SelectionTest() override { FreeCatalog(); }
 
-  // The catalog, shown, made when first used.
-  TfrmReport& Catalog() {
-    if (catalog_.isNull()) {
-      catalog_ = new TfrmReport(Application);
-      ShowFormForTest(catalog_);
-    }
-    return *catalog_;
-  }
   // Chooses the report of the key in its category and presses OK; the
   // selection form of the key afterwards (nullptr when none is open).
   TUsrSelect* Open(const std::string& Key) {
-    TfrmReport& catalog = Catalog();
-    for (int i = 0; i < catalog.lbxCategory->Items().Count(); ++i) {
-      catalog.lbxCategory->SetItemIndex(i);
-      catalog.lbxCategoryClick(catalog.lbxCategory);
-      if (catalog.tblCategory->Locate("ProgramName", Variant(Key), {})) break;
-    }
-    catalog.btnOK->Click();
-    ProcessEvents();
-    return FormOf(Key);
-  }
-  TUsrSelect* FormOf(const std::string& Key) {
-    for (int slot = 0; slot < kReportSlotCount; ++slot) {
-      TUsrSelect* form = Catalog().SlotForm(slot);
-      if (form != nullptr && SameText(form->ReportKey(), Key)) return form;
-    }
-    return nullptr;
+    return OpenEntry(Key, [](TfrmReport& Catalog) { Catalog.btnOK->Click(); });
   }
   // Stands the form's grid on the criterion of the kind.
   static void GoTo(TUsrSelect& Form, const std::string& Kind) {
@@ -175,11 +135,6 @@ class SelectionTest : public ::testing::Test {
     while (Combo->ItemIndex() < Index) PressKey(VK_DOWN);
     while (Combo->ItemIndex() > Index) PressKey(VK_UP);
   }
-  void CloseCatalog() {
-    if (!catalog_.isNull()) catalog_->CloseNow();
-    ProcessEvents();
-  }
-
   // The delivered catalog and the delivered rows of the sample key give way
   // to the tests' own, so each test sees exactly the rows it states.
   static void ClearDeliveredRows() {
@@ -217,7 +172,6 @@ class SelectionTest : public ::testing::Test {
   TScriptedAnswerer answers_;
   TPrintRecording recording_;
   std::unique_ptr<TReportClassScope> classes_;
-  QPointer<TfrmReport> catalog_;
 };
 
 }  // namespace norvik::test

@@ -94,14 +94,20 @@ class TInventoryWorkReportForm : public TWorkTableReportForm {
   std::map<std::string, Variant> kept_;
 };
 
-class TInventoryListRpt : public TInventoryWorkReportForm {
+// The group of a report that prints an item (or a warehouse, or a date)
+// over its lines, under the names upAddGroup and upAddItemLineBands give
+// them; a report without a header or footer leaves it null.
+struct TInventoryGroupBands {
+  TQRGroup* qrpGroup = nullptr;
+  TQRBand* qrpGroupHeader = nullptr;
+  TQRBand* qrpGroupFooter = nullptr;
+};
+
+class TInventoryListRpt : public TInventoryWorkReportForm, public TInventoryGroupBands {
  public:
   explicit TInventoryListRpt(TComponent* AOwner = nullptr);
-  TQRGroup* qrpGroup = nullptr;
   TQRBand* qrpPageHeader3 = nullptr;
-  TQRBand* qrpGroupHeader = nullptr;
   TQRBand* qrpSubdetail = nullptr;
-  TQRBand* qrpGroupFooter = nullptr;
 
  protected:
   void Fill() override;
@@ -135,24 +141,20 @@ class TWarehouseListRpt : public TInventoryWorkReportForm {
   void Fill() override;
 };
 
-class TInventoryPhysicalWorkSheetRpt : public TInventoryWorkReportForm {
+class TInventoryPhysicalWorkSheetRpt : public TInventoryWorkReportForm, public TInventoryGroupBands {
  public:
   explicit TInventoryPhysicalWorkSheetRpt(TComponent* AOwner = nullptr);
-  TQRGroup* qrpGroup = nullptr;
   TQRBand* qrpPageHeader3 = nullptr;
-  TQRBand* qrpGroupHeader = nullptr;
   TQRBand* qrpSubdetail = nullptr;
 
  protected:
   void Fill() override;
 };
 
-class TInventoryAdjustmentDetailRpt : public TInventoryWorkReportForm {
+class TInventoryAdjustmentDetailRpt : public TInventoryWorkReportForm, public TInventoryGroupBands {
  public:
   explicit TInventoryAdjustmentDetailRpt(TComponent* AOwner = nullptr);
-  TQRGroup* qrpGroup = nullptr;
   TQRBand* qrpDetail = nullptr;
-  TQRBand* qrpGroupFooter = nullptr;
   TQRBand* qrpSummary = nullptr;
 
  protected:

@@ -12,26 +12,20 @@
 
 namespace norvik {
 
-class TItemValReportRpt : public TInventoryWorkReportForm {
+class TItemValReportRpt : public TInventoryWorkReportForm, public TInventoryGroupBands {
  public:
   explicit TItemValReportRpt(TComponent* AOwner = nullptr);
-  TQRGroup* qrpGroup = nullptr;
-  TQRBand* qrpGroupHeader = nullptr;
   TQRBand* qrpSubdetail = nullptr;
-  TQRBand* qrpGroupFooter = nullptr;
   TQRBand* qrpSummary = nullptr;
 
  protected:
   void Fill() override;
 };
 
-class TInventoryQuantityListRpt : public TInventoryWorkReportForm {
+class TInventoryQuantityListRpt : public TInventoryWorkReportForm, public TInventoryGroupBands {
  public:
   explicit TInventoryQuantityListRpt(TComponent* AOwner = nullptr);
-  TQRGroup* qrpGroup = nullptr;
-  TQRBand* qrpGroupHeader = nullptr;
   TQRBand* qrpSubDetail = nullptr;
-  TQRBand* qrpGroupFooter = nullptr;
   // The as-of date of the last generation.
   TDateTime AsOfDate = 0;
 

@@ -15,94 +15,28 @@
 #include "support/document_rows_writer.h"
 #include "support/fixture_company.h"
 
+#include "../stock_scenario.h"
+
 namespace norvik::test {
 namespace {
 
-class StockMovementsTest : public ::testing::Test {
+// The company and its writer come before the scenario that writes into them.
+struct TStockMovementsCompany {
+  TFixtureCompany company_;
+  TDocumentRowsWriter rows_;
+};
+
+class StockMovementsTest : public ::testing::Test, protected TStockMovementsCompany, protected TStockScenario {
  protected:
-  StockMovementsTest()
-      : widget_(company_.ItemId(fixture::kStockItem)),
-        kit_(company_.ItemId(fixture::kAssemblyItem)),
-        bolt_(company_.ItemId(fixture::kComponentItem)),
-        main_(company_.WarehouseId(fixture::kMainWarehouse)),
-        east_(company_.WarehouseId(fixture::kSecondWarehouse)) {}
+  StockMovementsTest() : TStockScenario(company_, rows_) {}
 
-  static TDateTime Day(int Month, int D) { return EncodeDate(2026, Month, D); }
+  static TDateTime Day(int Month, int D) { return StockDay(Month, D); }
   TStockPeriod March(bool HeaderDates = false) const { return {Day(3, 1), Day(3, 31), HeaderDates}; }
-
-  std::string Receive(const std::string& Item, const char* PartNo, TDateTime Date, double Qty, double Price,
-                      TExtraFields LineExtra = {}) {
-    TDocRowSet doc;
-    doc.No = "R" + std::to_string(++docs_);
-    doc.TranType = "RECEIVE";
-    doc.Date = Date;
-    doc.PartyName = "Acme Supply";
-    TDocLineRow line;
-    line.InventId = Item;
-    line.PartNo = PartNo;
-    line.Qty = Qty;
-    line.UnitPrice = Price;
-    line.WhhdId = main_;
-    line.WhNo = fixture::kMainWarehouse;
-    line.Extra = std::move(LineExtra);
-    doc.Lines = {line};
-    return rows_.Document(TDocKind::Purchase, doc);
-  }
-  void Invoice(TDateTime Date, double Qty, TExtraFields LineExtra = {}) {
-    TDocRowSet doc;
-    doc.No = "I" + std::to_string(++docs_);
-    doc.Date = Date;
-    doc.PartyName = "Best Customer";
-    TDocLineRow line;
-    line.InventId = widget_;
-    line.PartNo = fixture::kStockItem;
-    line.Qty = Qty;
-    line.UnitPrice = 9;
-    line.UnitCost = 4;
-    line.WhhdId = main_;
-    line.WhNo = fixture::kMainWarehouse;
-    line.Extra = std::move(LineExtra);
-    doc.Lines = {line};
-    rows_.Document(TDocKind::Sales, doc);
-  }
-  void Transfer(TDateTime Date, double Qty) {
-    TAdjustmentRow t;
-    t.TranType = "TRANSFER";
-    t.AdjDate = Date;
-    t.InventId = widget_;
-    t.PartNo = fixture::kStockItem;
-    t.WhhdId = main_;
-    t.WhNo = fixture::kMainWarehouse;
-    t.ToWhhdId = east_;
-    t.ToWhNo = fixture::kSecondWarehouse;
-    t.Qty = Qty;
-    t.PartCost = 4;
-    rows_.Adjustment(t);
-  }
-  void Build(TDateTime Date, double Qty, const char* Type = "BUILD") {
-    TBuildRow b;
-    b.TranType = Type;
-    b.Date = Date;
-    b.InventId = kit_;
-    b.PartNo = fixture::kAssemblyItem;
-    b.WhhdId = main_;
-    b.WhNo = fixture::kMainWarehouse;
-    b.QtyBuild = Qty;
-    b.PartCost = 16;
-    rows_.Build(b);
-  }
 
   // The scenario of WIDGET, KIT and BOLT around March 2026.
   void WriteScenario() {
-    Receive(widget_, fixture::kStockItem, Day(2, 28), 10, 4);
-    Transfer(Day(2, 15), 2);
-    Receive(widget_, fixture::kStockItem, Day(3, 1), 5, 4);
-    Transfer(Day(3, 10), 5);
-    Invoice(Day(3, 31), 3);
-    Receive(widget_, fixture::kStockItem, Day(4, 1), 7, 4);
-    Receive(bolt_, fixture::kComponentItem, Day(1, 10), 40, 1);
-    Build(Day(2, 20), 3);
-    Build(Day(3, 20), 5);
+    WriteWidgetScenario();
+    WriteKitScenario();
   }
 
   static const TStockCardItem* CardItem(const std::vector<TStockCardItem>& Card, const std::string& PartNo) {
@@ -111,11 +45,6 @@ class StockMovementsTest : public ::testing::Test {
     }
     return nullptr;
   }
-
-  TFixtureCompany company_;
-  TDocumentRowsWriter rows_;
-  std::string widget_, kit_, bolt_, main_, east_;
-  int docs_ = 0;
 };
 
 TEST_F(StockMovementsTest, StockCardListsThePeriodWithRunningBalancesAndTransfers) {
