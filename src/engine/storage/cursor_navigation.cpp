@@ -527,7 +527,42 @@ inline bool TDataCursor::HandOverFromRun(std::uint8_t* Buffer, bool RecordOrder)
   return true;
 }
 
+inline bool TDataCursor::StretchContinues(std::int32_t Next) const {
+  // Next == stretch.Next: the cursor stands where the stretch's last step
+  // left it (Next is at least 2 there, so not before the first record).
+  const TRunStretch& stretch = runStretch_;
+  return Next == stretch.Next && Next <= stretch.Last && indexNo_ == kRecordOrderIndex &&
+         !atBOF_ && !atEOF_ && position_ != -1 && QuietOperation() &&
+         fields_.Generation() == stretch.Generation &&
+         table_->DataFile().SteppingRunCurrent(stretch.Block.get()) &&
+         Next <= visibleRecords_->Size() && visibleRecords_->GetBit(Next);
+}
+
+inline const std::uint8_t* TDataCursor::TakeFromStretch(std::int32_t Next) {
+  TRunStretch& stretch = runStretch_;
+  const std::uint8_t* bytes = stretch.Bytes;
+  stretch.Bytes = bytes + stretch.RecordSize;
+  stretch.Next = Next + 1;
+  recordNo_ = Next;
+  ++position_;
+  recordBuffer_.Defer(stretch.Block, bytes);
+  if (table_->ReadLockHeld()) [[unlikely]] return EndReadHanding(bytes);
+  return bytes;
+}
+
+[[gnu::noinline]] const std::uint8_t* TDataCursor::EndReadHanding(const std::uint8_t* Bytes) {
+  EndRead();
+  return Bytes;
+}
+
 inline const std::uint8_t* TDataCursor::StepWithinRun() {
+  const std::int32_t next = recordNo_ + 1;
+  return StretchContinues(next) ? TakeFromStretch(next) : EnterRunStretch();
+}
+
+const std::uint8_t* TDataCursor::EnterRunStretch() {
+  // The run's buffer is let go first, so that the next read may reuse it.
+  runStretch_ = TRunStretch{};
   if (indexNo_ != kRecordOrderIndex || atBOF_ || atEOF_ || !QuietOperation() ||
       (bitmapMode_ ? visibleCount_ : table_->RecordCount()) == 0) {
     return nullptr;
@@ -545,12 +580,31 @@ inline const std::uint8_t* TDataCursor::StepWithinRun() {
   recordNo_ = next;
   ++position_;
   recordBuffer_.Defer(file.SteppingRunBlock(), bytes);
+  const std::int32_t last = std::min(file.SteppingRunUncachedLast(next), file.RecordCount());
+  if (last > next) {
+    runStretch_ = TRunStretch{.Block = file.SteppingRunBlock(),
+                              .Bytes = bytes + size,
+                              .Next = next + 1,
+                              .Last = last,
+                              .RecordSize = size,
+                              .Generation = fields_.Generation()};
+  }
   EndRead();
   return bytes;
 }
 
 const std::uint8_t* TDataCursor::NextRecordInPlace(std::uint16_t& Code) {
-  if (const std::uint8_t* bytes = StepWithinRun()) {
+  // The step within a stretch inline; anything else in a call of its own.
+  const std::int32_t next = recordNo_ + 1;
+  if (!StretchContinues(next)) return NextRecordInPlaceOutsideStretch(Code);
+  Code = 0;
+  return TakeFromStretch(next);
+}
+
+// Kept out of the step within a stretch, which then saves no registers.
+[[gnu::noinline]] const std::uint8_t* TDataCursor::NextRecordInPlaceOutsideStretch(
+    std::uint16_t& Code) {
+  if (const std::uint8_t* bytes = EnterRunStretch()) {
     Code = 0;
     return bytes;
   }

@@ -253,6 +253,7 @@ void TDataCursor::Close(bool DiscardTemporary) {
   bitmapMode_ = false;
   visibleCount_ = 0;
   recordBuffer_.reset();
+  runStretch_ = TRunStretch{};
   position_ = rangeFirst_ = rangeLast_ = 0;
   recordNo_ = currentRecordNo_ = 0;
   current_ = TEntryPlace{};

@@ -148,11 +148,15 @@ class TCursorRecordBuffer {
   std::uint16_t Size() const { return record_->Size(); }
   // Size() bytes at Bytes, inside Block, are the record's content from now on.
   void Defer(const std::shared_ptr<std::vector<std::uint8_t>>& Block, const std::uint8_t* Bytes) {
-    if (block_.get() != Block.get()) block_ = Block;
+    if (block_.get() != Block.get()) Hold(Block);
     pending_ = Bytes;
   }
 
  private:
+  // Out of line: a scan's step within one run only compares the blocks.
+  [[gnu::noinline]] void Hold(const std::shared_ptr<std::vector<std::uint8_t>>& Block) {
+    block_ = Block;
+  }
   void Fill() const {
     std::memcpy(record_->Data(), pending_, record_->Size());
     Forget();
@@ -1141,6 +1145,35 @@ class TDataCursor : public TEngineObject,
   // the next record and its bytes in the run the data file read last, when
   // it is visible and there; nullptr, the cursor untouched, otherwise.
   const std::uint8_t* StepWithinRun();
+  // StepWithinRun with every check made, out of line: at the first step into
+  // a run, or where the stretch below does not reach. A record handed over
+  // starts a new stretch after it.
+  const std::uint8_t* EnterRunStretch();
+  // NextRecordInPlace past the stretch: the checked step or the general one.
+  const std::uint8_t* NextRecordInPlaceOutsideStretch(std::uint16_t& Code);
+  // The records after the one a record-order step handed over from the data
+  // file's run, up to Last: in that run (Block, which the stretch holds so
+  // that the file reads no other run into it; Bytes the record Next's) and
+  // not in the record cache when the stretch began, with the record sizes
+  // and the field list (Generation) checked then. A step within it still
+  // looks for changes, at the run (the file's current one, the cache's keys
+  // unchanged) and at the record's visible bit, each time: filters, ranges
+  // and deletes change those bits without a step.
+  struct TRunStretch {
+    std::shared_ptr<std::vector<std::uint8_t>> Block;
+    const std::uint8_t* Bytes = nullptr;
+    std::int32_t Next = 0;
+    std::int32_t Last = -1;
+    std::int32_t RecordSize = 0;
+    std::uint32_t Generation = 0;
+  };
+  TRunStretch runStretch_;
+  // The step to record Next within the stretch can be taken, and takes it.
+  bool StretchContinues(std::int32_t Next) const;
+  const std::uint8_t* TakeFromStretch(std::int32_t Next);
+  // EndRead for a step that holds the read lock of an operation still open;
+  // Bytes back, so that the step ends in the call.
+  const std::uint8_t* EndReadHanding(const std::uint8_t* Bytes);
   // The session's setting, read at each operation.
   const bool* strictChangeDetection_ = nullptr;
   // Entries whose records the next read in index order fetches together:

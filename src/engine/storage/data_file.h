@@ -228,6 +228,17 @@ class TDataFile : public TFileHandler {
   const std::shared_ptr<std::vector<std::uint8_t>>& SteppingRunBlock() const {
     return steppingRun_.Bytes;
   }
+  // For a cursor stepping on through the run read last: true while that run
+  // is the one in Block and the cache's keys are as they were when it was
+  // read, so that what SteppingRunRecord gave of it then still holds.
+  bool SteppingRunCurrent(const std::vector<std::uint8_t>* Block) const {
+    const TSteppingRun& run = steppingRun_;
+    return run.Bytes.get() == Block && run.Count > 0 && run.CacheChanges == cache_.Changes();
+  }
+  // The last record from RecordNo on that the run read last holds, with none
+  // between that the cache has a copy of; RecordNo - 1 when RecordNo itself
+  // is not such a record.
+  std::int32_t SteppingRunUncachedLast(std::int32_t RecordNo) const;
   // The slot FirstFreeRecord names, pinned, taken off the free list.
   bool NewRecord(TRecordCursor* Cursor, TRecord*& Record);
   // Marks the record deleted and puts it at the head of the free list.

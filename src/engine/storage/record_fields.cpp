@@ -77,6 +77,7 @@ void TRecordFields::Assign(std::vector<TFieldDescriptor> Fields, std::int32_t Re
     if (!field.IsAutoInc() && field.FieldType != kFieldBlob) {
       kind = field.PhysicalSize == 8   ? TPlaceKind::Word8
              : field.PhysicalSize == 4 ? TPlaceKind::Word4
+             : field.PhysicalSize >= 16 && field.PhysicalSize <= 32 ? TPlaceKind::Span16
                                        : TPlaceKind::OtherSize;
     }
     places_.push_back({.Offset = field.FieldOffset, .Size = field.PhysicalSize, .Kind = kind});

@@ -92,18 +92,14 @@ class TRecordFields {
       const TFieldPlace place = places_.data()[index];
       if (place.Kind != TPlaceKind::NotPlain) {
         const std::uint8_t* at = Buffer + place.Offset;
-        const bool isNull = at[0] == 0;
-        IsNull = isNull;
-        if (Value == nullptr) return;
-        // A null field reads as zeros: copied from a zero block, so that both
-        // cases take the same few moves.
-        const std::uint8_t* from = isNull ? kZeroFieldBytes : at + 1;
-        if (place.Kind == TPlaceKind::Word8) {
-          std::memcpy(Value, from, 8);
-        } else if (place.Kind == TPlaceKind::Word4) {
-          std::memcpy(Value, from, 4);
+        // A field with a value (the usual case) is copied from where it
+        // lies; a null one reads as zeros, copied from a zero block.
+        if (at[0] != 0) [[likely]] {
+          IsNull = false;
+          if (Value != nullptr) CopyPlain(Value, at + 1, place);
         } else {
-          CopyOtherSize(Value, from, place.Size);
+          IsNull = true;
+          if (Value != nullptr) CopyPlain(Value, kZeroFieldBytes, place);
         }
         return;
       }
@@ -139,7 +135,9 @@ class TRecordFields {
   // take 768 bytes each) so that reading a field touches a few bytes.
   // How a field is read: NotPlain through its descriptor (auto-increment,
   // BLOB), the others in place, numbers and dates of 4 or 8 bytes as one move.
-  enum class TPlaceKind : std::uint8_t { NotPlain, Word4, Word8, OtherSize };
+  // Texts of 15 to 31 characters (16 to 32 bytes) as two overlapping moves
+  // of 16 bytes, without a call.
+  enum class TPlaceKind : std::uint8_t { NotPlain, Word4, Word8, Span16, OtherSize };
   struct TFieldPlace {
     std::uint16_t Offset = 0;
     std::uint8_t Size = 0;
@@ -148,6 +146,26 @@ class TRecordFields {
   // Zeros as many as the largest field has bytes: a null field's value.
   static constexpr std::uint8_t kZeroFieldBytes[256] = {};
   static void CopyOtherSize(std::uint8_t* Target, const std::uint8_t* Source, std::size_t Size);
+  // The Size bytes of a plain field from Source to Target.
+  static void CopyPlain(std::uint8_t* Target, const std::uint8_t* Source, TFieldPlace Place) {
+    if (Place.Kind == TPlaceKind::Word4) {
+      std::memcpy(Target, Source, 4);
+    } else if (Place.Kind == TPlaceKind::Word8) {
+      std::memcpy(Target, Source, 8);
+    } else if (Place.Kind == TPlaceKind::Span16) {
+      // Inlined where Target is a smaller field's buffer the compiler sees
+      // the moves past its end, on a path that field never takes.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+      const std::size_t tail = Place.Size - 16U;
+      std::memcpy(Target, Source, 16);
+      std::memcpy(Target + tail, Source + tail, 16);
+#pragma GCC diagnostic pop
+    } else {
+      CopyOtherSize(Target, Source, Place.Size);
+    }
+  }
   // GetField of a field that is not plain, or of a number out of range.
   void GetFieldOther(int FieldNo, const std::uint8_t* Buffer, bool& IsNull, std::uint8_t* Value) const;
   const TLanguageSettings& Settings();

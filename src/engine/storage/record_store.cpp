@@ -405,6 +405,20 @@ bool TDataFile::ReadSteppingRun(TRecordCursor* Cursor, std::int32_t RecordNo,
   return true;
 }
 
+std::int32_t TDataFile::SteppingRunUncachedLast(std::int32_t RecordNo) const {
+  const std::ptrdiff_t place = SteppingRunIndex(RecordNo);
+  if (place < 0) return RecordNo - 1;
+  const TSteppingRun& run = steppingRun_;
+  auto index = static_cast<std::size_t>(place);
+  const auto count = static_cast<std::size_t>(run.Count);
+  if (run.AnyCached) {
+    while (index < count && run.Cached[index] == 0) ++index;
+  } else {
+    index = count;
+  }
+  return run.First + static_cast<std::int32_t>(index) - 1;
+}
+
 bool TDataFile::CopyRecordStepping(TRecordCursor* Cursor, std::int32_t RecordNo,
                                    TReadDirection Direction, std::uint8_t* Target,
                                    std::size_t Size) {

@@ -33,6 +33,32 @@ class ReadRecordOrderStepsTest : public CursorTableTest {
     }
     return rows;
   }
+
+  // RowsWithGaps with a unique index on the codes and a second cursor on the
+  // table, in code order, that finds and changes rows by key (editor_).
+  std::vector<TModelRow> CodedRowsWithGaps(TDataCursor& Cursor, unsigned Seed, int Count, std::size_t Every,
+                                           std::size_t Offset, std::size_t RunFirst, std::size_t RunEnd) {
+    std::vector<TModelRow> rows = RowsWithGaps(Cursor, Seed, Count, Every, Offset, RunFirst, RunEnd);
+    Cursor.AddIndex(IndexOn("ByCode", {kCodeField}, true));
+    editor_ = Cursor.Clone();
+    editor_->SwitchToIndex("ByCode");
+    return rows;
+  }
+
+  // Change, through editor_, of every third live row among the Span slots
+  // after the cursor's record, with the row's record as found by its key.
+  void ChangeRowsAhead(TDataCursor& Cursor, std::vector<TModelRow>& Rows, std::int32_t Span,
+                       const std::function<void(TModelRow&, std::vector<std::uint8_t>&)>& Change) {
+    const std::int32_t from = Cursor.GetCurrentRecordNumber();
+    for (TModelRow& row : Rows) {
+      if (!row.Live || row.Slot <= from || row.Slot > from + Span || row.Slot % 3 != 0) continue;
+      std::vector<std::uint8_t> record = RecordOf(*editor_, row);
+      ASSERT_TRUE(editor_->FindKey(TKeySearch{.Data = record.data()}, record.data()));
+      Change(row, record);
+    }
+  }
+
+  std::unique_ptr<TDataCursor> editor_;
 };
 
 TEST_F(ReadRecordOrderStepsTest, StepsSkipDeletedSlotsAndStopAtTheEnds) {
@@ -91,10 +117,7 @@ TEST_F(ReadRecordOrderStepsTest, StepsSkipDeletedSlotsAndStopAtTheEnds) {
 // over stay as they were while the clone's steps read runs of their own.
 TEST_F(ReadRecordOrderStepsTest, RecordsReadInPlaceAreThoseTheCopyingStepsGive) {
   TDataCursor& cursor = OpenModelTable();
-  std::vector<TModelRow> rows = RowsWithGaps(cursor, 17, 3000, 5, 1, 1200, 1500);
-  cursor.AddIndex(IndexOn("ByCode", {kCodeField}, true));
-  auto editor = cursor.Clone();
-  editor->SwitchToIndex("ByCode");
+  std::vector<TModelRow> rows = CodedRowsWithGaps(cursor, 17, 3000, 5, 1, 1200, 1500);
   TFilter* filter = nullptr;
   const auto filterOn = [&](TDataCursor& Cursor, const char* Text) {
     TAddFilterOptions options;
@@ -166,15 +189,11 @@ TEST_F(ReadRecordOrderStepsTest, RecordsReadInPlaceAreThoseTheCopyingStepsGive) 
       }
       if (++steps == scanCase.ChangeAfter) {
         // Live rows of the slots ahead of both cursors get new codes.
-        const std::int32_t from = cursor.GetCurrentRecordNumber();
-        for (TModelRow& row : rows) {
-          if (!row.Live || row.Slot <= from || row.Slot > from + 400 || row.Slot % 3 != 0) continue;
-          std::vector<std::uint8_t> record = RecordOf(*editor, row);
-          ASSERT_TRUE(editor->FindKey(TKeySearch{.Data = record.data()}, record.data()));
-          row.Code = nextCode++;
-          FillRecord(*editor, row, record.data());
-          editor->ModifyRecord(record.data());
-        }
+        ChangeRowsAhead(cursor, rows, 400, [&](TModelRow& Row, std::vector<std::uint8_t>& Record) {
+          Row.Code = nextCode++;
+          FillRecord(*editor_, Row, Record.data());
+          editor_->ModifyRecord(Record.data());
+        });
       }
     }
     EXPECT_GT(steps, 100);
@@ -186,6 +205,90 @@ TEST_F(ReadRecordOrderStepsTest, RecordsReadInPlaceAreThoseTheCopyingStepsGive) 
     std::uint16_t code = 0;
     EXPECT_EQ(cursor.NextRecordInPlace(code), nullptr);
     EXPECT_EQ(code, kEndOfFile);
+  }
+  EXPECT_EQ(RecordsDiffer(cursor, rows), "");
+}
+
+// A scan reading in place is interrupted after some steps: a filter is
+// switched on, records ahead are changed by another cursor, the
+// scan's own copy of its record is read while another cursor reads runs of
+// its own, or the cursor leaves record order and comes back. The steps after
+// it give exactly the records then visible after the current one, with their
+// bytes as they now are.
+TEST_F(ReadRecordOrderStepsTest, StepsInPlaceAfterAnInterruptionSeeWhatChanged) {
+  TDataCursor& cursor = OpenModelTable();
+  std::vector<TModelRow> rows = CodedRowsWithGaps(cursor, 23, 4000, 9, 4, 2500, 2600);
+  TFilter* filter = nullptr;
+  std::int32_t nextCode = 200000;
+  struct TCase {
+    const char* Name;
+    std::function<void()> Interrupt;
+    bool Filtered = false;
+  };
+  const std::vector<TCase> cases = {
+      {"filter switched on",
+       [&] {
+         TAddFilterOptions options;
+         options.Expression = "GRP = 1";
+         filter = cursor.AddFilter(options);
+         cursor.ActivateFilter(filter);
+       },
+       true},
+      {"records ahead changed by another cursor",
+       [&] {
+         ChangeRowsAhead(cursor, rows, 600, [&](TModelRow& Row, std::vector<std::uint8_t>& Record) {
+           Row.Code = nextCode++;
+           FillRecord(*editor_, Row, Record.data());
+           editor_->ModifyRecord(Record.data());
+         });
+       }},
+      {"own copy read while another cursor reads runs",
+       [&] {
+         std::vector<std::uint8_t> current(static_cast<std::size_t>(cursor.GetRecordSize()));
+         ASSERT_EQ(cursor.GetCurrentRecord(current.data()), 0);
+         auto other = cursor.Clone();
+         other->SwitchToIndexNo(kRecordOrderIndex);
+         other->MoveToBOF();
+         std::uint16_t code = 0;
+         while (other->NextRecordInPlace(code) != nullptr) {
+         }
+       }},
+      {"index order and back",
+       [&] {
+         const std::int32_t at = cursor.GetCurrentRecordNumber();
+         cursor.SwitchToIndex("ByCode");
+         cursor.SwitchToIndexNo(kRecordOrderIndex);
+         // A record-order bookmark is the record number.
+         ASSERT_TRUE(cursor.GotoBookmark(reinterpret_cast<const std::uint8_t*>(&at), {}));
+       }},
+  };
+  const auto size = static_cast<std::size_t>(cursor.GetRecordSize());
+  for (const TCase& scanCase : cases) {
+    SCOPED_TRACE(scanCase.Name);
+    if (filter != nullptr) cursor.DropFilter(filter);
+    filter = nullptr;
+    cursor.SwitchToIndexNo(kRecordOrderIndex);
+    cursor.MoveToBOF();
+    std::uint16_t code = 0;
+    for (int step = 0; step < 700; ++step) ASSERT_NE(cursor.NextRecordInPlace(code), nullptr);
+    scanCase.Interrupt();
+    const std::int32_t from = cursor.GetCurrentRecordNumber();
+    std::vector<const TModelRow*> expected;
+    for (const TModelRow& row : rows) {
+      if (row.Live && row.Slot > from && (!scanCase.Filtered || row.Group == 1)) expected.push_back(&row);
+    }
+    std::size_t seen = 0;
+    while (const std::uint8_t* bytes = cursor.NextRecordInPlace(code)) {
+      ASSERT_LT(seen, expected.size());
+      const TModelRow& row = *expected[seen];
+      ASSERT_EQ(cursor.GetCurrentRecordNumber(), row.Slot) << "step " << seen;
+      const std::vector<std::uint8_t> record = RecordOf(cursor, row);
+      ASSERT_EQ(std::memcmp(bytes + kRecordPrefixSize, record.data() + kRecordPrefixSize, size - kRecordPrefixSize), 0)
+          << "slot " << row.Slot;
+      ++seen;
+    }
+    EXPECT_EQ(code, kEndOfFile);
+    EXPECT_EQ(seen, expected.size());
   }
   EXPECT_EQ(RecordsDiffer(cursor, rows), "");
 }
