@@ -213,6 +213,66 @@ void TDataCursor::InsertRecord(std::uint8_t* Buffer, TEditOptions Options) {
   writeLock.Release();
 }
 
+bool TDataCursor::CanAppendRecords() const {
+  if (table_ == nullptr || !exclusive_ || !table_->Temporary() || table_->InTransaction()) {
+    return false;
+  }
+  const TDataFile& file = table_->DataFile();
+  return table_->IndexFile().NoPrimaryIndex() && table_->SecondaryIndexCount() == 0 &&
+         !table_->HasBlobFields() && file.FirstFreeRecord() == file.NextRecordNo();
+}
+
+void TDataCursor::AppendRecords(std::uint8_t* Rows, std::int32_t Count) {
+  RequireOpen();
+  CheckWritable();
+  if (Count <= 0) return;
+  const std::size_t size = static_cast<std::size_t>(GetRecordSize());
+  const auto row = [&](std::int32_t I) { return Rows + static_cast<std::size_t>(I) * size; };
+  if (!CanAppendRecords()) {
+    for (std::int32_t i = 0; i < Count; ++i) {
+      InsertRecord(row(i), {.Resync = false, .DeferLiveKey = true});
+    }
+    return;
+  }
+  TWriteLockScope writeLock(*this);
+  for (std::int32_t i = 0; i < Count; ++i) ValidateRecord(row(i));
+  TDataFile& file = table_->DataFile();
+  TIndexFile& indexes = table_->IndexFile();
+  if (indexes.IndexRecordCount() > INT32_MAX - Count) RaiseEngineError(kTableFull, ErrorName());
+  // The auto-increment values as one insert after the other draws them.
+  for (std::int32_t i = 0; i < Count; ++i) {
+    if (noAutoInc_) {
+      const std::int32_t following = FollowingAutoInc(file.LastAutoIncValue());
+      file.SetLastAutoIncValue(std::max(following, GetRecordAutoIncValue(row(i))));
+    } else {
+      SetRecordAutoIncValue(row(i), FollowingAutoInc(file.LastAutoIncValue()));
+      file.NextAutoIncValue();
+    }
+  }
+  // The live keys before the write, which scrambles an encrypted table's images.
+  const std::int32_t first = file.NextRecordNo();
+  const std::size_t at = deferredLiveKeys_.size();
+  deferredLiveKeys_.resize(at + static_cast<std::size_t>(Count) * kDeferredEntrySize);
+  for (std::int32_t i = 0; i < Count; ++i) {
+    std::uint8_t* entry =
+        deferredLiveKeys_.data() + at + static_cast<std::size_t>(i) * kDeferredEntrySize;
+    BuildDeletedSlotKey(row(i), entry);
+    entry[0] = 0;
+    const std::int32_t number = first + i;
+    std::memcpy(entry + kDeferredKeySize, &number, sizeof number);
+  }
+  try {
+    file.AppendRecords(Rows, Count);
+  } catch (...) {
+    // Nothing was appended: no key of it stays aside.
+    deferredLiveKeys_.resize(at);
+    throw;
+  }
+  indexes.SetIndexRecordCount(indexes.IndexRecordCount() + Count);
+  WriteChanges({.Index = true, .Data = true});
+  writeLock.Release();
+}
+
 // --- Update ---
 
 bool TDataCursor::SameKeyFields(const std::uint8_t* A, const std::uint8_t* B) const {

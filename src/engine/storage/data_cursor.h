@@ -422,6 +422,15 @@ class TDataCursor : public TEngineObject,
   // Buffer: the new record; its auto-increment word is drawn unless NoAutoInc.
   void InsertRecord(std::uint8_t* Buffer) { InsertRecord(Buffer, TEditOptions{}); }
   void InsertRecord(std::uint8_t* Buffer, TEditOptions Options);
+  // Inserts Count new records (Rows: whole record buffers one after the
+  // other; the images are used up) as InsertRecord with DeferLiveKey and no
+  // Resync would, one after the other. On a temporary table this cursor
+  // fills exclusively outside a transaction, with no index of its own, no
+  // BLOB field and no free slot (CanAppendRecords), they are written to the
+  // data file in one write past the record cache, their live keys kept
+  // aside; otherwise each is inserted. The cursor's position is not touched.
+  void AppendRecords(std::uint8_t* Rows, std::int32_t Count);
+  bool CanAppendRecords() const;
   // Replaces the current record; its auto-increment value stays unless NoAutoInc.
   void ModifyRecord(std::uint8_t* Buffer) { ModifyRecord(Buffer, TEditOptions{}); }
   void ModifyRecord(std::uint8_t* Buffer, TEditOptions Options);

@@ -241,6 +241,14 @@ class TDataFile : public TFileHandler {
   std::int32_t SteppingRunUncachedLast(std::int32_t RecordNo) const;
   // The slot FirstFreeRecord names, pinned, taken off the free list.
   bool NewRecord(TRecordCursor* Cursor, TRecord*& Record);
+  // Writes Count whole record images (RecordSize bytes each, one after the
+  // other) as the records NextRecordNo on, in one write past the record
+  // cache, and moves NextRecordNo past them. Each image becomes a live
+  // record's: byte 0 cleared, bytes 1..4 its number; it is left scrambled
+  // when the table is encrypted. The caller has drawn the auto-increment
+  // values and keeps the indexes. Raises 9479 (table full) before writing
+  // when the records would pass the file's limits.
+  void AppendRecords(std::uint8_t* Images, std::int32_t Count);
   // Marks the record deleted and puts it at the head of the free list.
   void DeleteRecord(TRecord* Record);
   // NextRecordNo when the free list is empty or the table has no primary

@@ -527,6 +527,31 @@ bool TDataFile::NewRecord(TRecordCursor* Cursor, TRecord*& Record) {
   return true;
 }
 
+void TDataFile::AppendRecords(std::uint8_t* Images, std::int32_t Count) {
+  if (Count <= 0) return;
+  const std::int32_t first = header_.NextRecordNo;
+  const std::int64_t last = std::int64_t{first} + Count - 1;
+  const std::int64_t size = header_.RecordSize;
+  const std::int64_t length = std::int64_t{Count} * size;
+  if (first <= 0 || size <= 0 || length > INT32_MAX) {
+    RaiseEngineError(kRecordBuffersCorrupt, FileName);
+  }
+  // The limits an append one record at a time checks, for the last one.
+  if (last + 1 > kRecordNumberLimit || last * size > kDataByteLimit) {
+    RaiseEngineError(kTableFull, FileName);
+  }
+  for (std::int32_t i = 0; i < Count; ++i) {
+    std::uint8_t* image = Images + i * size;
+    image[0] = 0;
+    Put32(image + 1, first + i);
+    if (header_.Encrypted != 0) ScrambleTableData(image, static_cast<std::uint32_t>(size));
+  }
+  WriteAt(RecordPosition(first), Images, static_cast<std::int32_t>(length));
+  owner_->SetDataWritten();
+  header_.NextRecordNo = static_cast<std::int32_t>(last + 1);
+  header_.HeaderChanged = 1;
+}
+
 void TDataFile::DeleteRecord(TRecord* Record) {
   Record->SetDeleted(true);
   const std::int32_t first = FirstFreeRecord();

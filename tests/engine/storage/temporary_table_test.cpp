@@ -20,8 +20,9 @@ using test::TModelRow;
 class TemporaryTableTest : public test::CursorTableTest {
  protected:
   // A temporary table "T" without indexes, as a SELECT makes its result.
-  TDataCursor& CreateTemporary(bool OpenOnCreate, bool Encrypted = false) {
-    TDataCursor& cursor = NewCursor("T", true);
+  TDataCursor& CreateTemporary(bool OpenOnCreate, bool Encrypted = false,
+                               const std::string& Name = "T") {
+    TDataCursor& cursor = NewCursor(Name, true);
     cursor.SetTemporary(true);
     cursor.SetResultSetMode(true);
     cursor.SetOpenOnCreate(OpenOnCreate);
@@ -29,10 +30,30 @@ class TemporaryTableTest : public test::CursorTableTest {
                        test::ModelFields(), {}, true, true);
     return cursor;
   }
+  static std::vector<std::uint8_t> RowOf(TDataCursor& Cursor, std::int32_t Code) {
+    return test::RecordOf(Cursor, TModelRow{.Code = Code, .Name = "n" + std::to_string(Code % 1000)});
+  }
   void Append(TDataCursor& Cursor, std::int32_t Code, bool Defer) {
-    TModelRow row{.Code = Code, .Name = "n" + std::to_string(Code % 1000)};
-    std::vector<std::uint8_t> buffer = test::RecordOf(Cursor, row);
+    std::vector<std::uint8_t> buffer = RowOf(Cursor, Code);
     Cursor.InsertRecord(buffer.data(), {.Resync = false, .DeferLiveKey = Defer});
+  }
+  // Codes First.. in one AppendRecords call.
+  void AppendBatch(TDataCursor& Cursor, std::int32_t First, std::int32_t Count) {
+    std::vector<std::uint8_t> rows;
+    for (std::int32_t code = First; code < First + Count; ++code) {
+      const std::vector<std::uint8_t> row = RowOf(Cursor, code);
+      rows.insert(rows.end(), row.begin(), row.end());
+    }
+    Cursor.AppendRecords(rows.data(), Count);
+  }
+  // Every live record's whole image in record order.
+  static std::vector<std::vector<std::uint8_t>> Images(TDataCursor& Cursor) {
+    std::vector<std::vector<std::uint8_t>> images;
+    std::vector<std::uint8_t> record = test::EmptyBuffer(Cursor);
+    Cursor.SwitchToIndexNo(kRecordOrderIndex);
+    Cursor.MoveToBOF();
+    while (Cursor.GetNextRecord(record.data()) == 0) images.push_back(record);
+    return images;
   }
   bool FilesExist() const {
     return std::filesystem::exists(dir.file("T.DAT")) || std::filesystem::exists(dir.file("T.IDX"));
@@ -161,6 +182,64 @@ TEST_F(TemporaryTableTest, OnlyATemporaryTableKeepsEntriesAside) {
   for (std::int32_t code = 1; code <= 40; ++code) Append(temporary, code, true);
   temporary.SetIndexNo(kDeletedSlotsIndex);
   EXPECT_EQ(test::CheckTable(temporary), "");
+}
+
+// Records appended a batch at a time past the record cache are the records
+// inserted one at a time would be: the same images (numbers and
+// auto-increment values included), the same deleted-slots entries once the
+// index is used, and deletes and inserts after them work as on any table.
+// Batches mix with single inserts; an encrypted table's images are
+// scrambled on the way.
+TEST_F(TemporaryTableTest, AppendedBatchesAreTheRecordsSingleInsertsMake) {
+  // Batch sizes, 0 for a single deferred insert.
+  const std::vector<std::int32_t> steps = {1, 7, 0, 300, 0, 0, 1200, 3};
+  for (const bool encrypted : {false, true}) {
+    SCOPED_TRACE(encrypted ? "encrypted" : "plain");
+    if (encrypted) session->AddPassword("secret");
+    TDataCursor& batched = CreateTemporary(true, encrypted, "B");
+    TDataCursor& single = CreateTemporary(true, encrypted, "S");
+    ASSERT_TRUE(batched.CanAppendRecords());
+    std::int32_t code = 1;
+    for (const std::int32_t step : steps) {
+      if (step == 0) {
+        Append(batched, code, true);
+      } else {
+        AppendBatch(batched, code, step);
+      }
+      for (std::int32_t i = 0; i < std::max(step, 1); ++i) Append(single, code + i, true);
+      code += std::max(step, 1);
+    }
+    batched.RefreshRange();
+    single.RefreshRange();
+    EXPECT_EQ(batched.GetRecordCount(), code - 1);
+    const auto images = Images(batched);
+    ASSERT_EQ(images.size(), static_cast<std::size_t>(code - 1));
+    EXPECT_TRUE(images == Images(single)) << "the records differ";
+    batched.SetIndexNo(kDeletedSlotsIndex);
+    EXPECT_EQ(test::CheckTable(batched), "");
+    // A record deleted between batches: the next batch still goes after
+    // the last slot (a table without a primary index keeps insertion
+    // order) and the table stays whole.
+    std::vector<std::uint8_t> current = test::EmptyBuffer(batched);
+    batched.SwitchToIndexNo(kRecordOrderIndex);
+    batched.MoveToBOF();
+    for (int k = 0; k < 10; ++k) ASSERT_EQ(batched.GetNextRecord(current.data()), 0);
+    batched.DeleteRecord(current.data());
+    AppendBatch(batched, code, 5);
+    batched.RefreshRange();
+    EXPECT_EQ(batched.GetRecordCount(), code - 1 - 1 + 5);
+    EXPECT_EQ(test::CheckTable(batched), "");
+    batched.Close(true);
+    single.Close(true);
+    cursors.clear();
+  }
+  // A table that stays takes a batch one record at a time, every index kept.
+  TDataCursor& lasting = OpenModelTable();
+  EXPECT_FALSE(lasting.CanAppendRecords());
+  AppendBatch(lasting, 1, 50);
+  lasting.RefreshRange();
+  EXPECT_EQ(lasting.GetRecordCount(), 50);
+  EXPECT_EQ(test::CheckTable(lasting), "");
 }
 
 }  // namespace

@@ -293,6 +293,8 @@ bool ResultHeldInMemory(const TDataQuery& Query);
 // private directory: the same columns and records in the same order, each
 // BLOB copied; the cursor is a new one. On failure the result stays as it was.
 void SpillResultTable(TDataQuery& Query);
+// The result holds more than the session's ResultMemoryLimit bytes in memory.
+bool ResultOverMemoryLimit(const TDataQuery& Query);
 // Spills the result when it holds more than the session's ResultMemoryLimit
 // bytes in memory; called before a row is built for it.
 void KeepResultWithinMemoryLimit(TDataQuery& Query);

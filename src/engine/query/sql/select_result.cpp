@@ -9,6 +9,7 @@
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include "engine/query/sql/select_plan.h"
@@ -427,11 +428,13 @@ void SpillResultTable(TDataQuery& Query) {
   Session.CloseDirectory(MemoryDirectory);
 }
 
+bool ResultOverMemoryLimit(const TDataQuery& Query) {
+  return ResultHeldInMemory(Query) &&
+         Query.ResultBytes > Query.ResultDirectory->Session()->ResultMemoryLimit;
+}
+
 void KeepResultWithinMemoryLimit(TDataQuery& Query) {
-  if (ResultHeldInMemory(Query) &&
-      Query.ResultBytes > Query.ResultDirectory->Session()->ResultMemoryLimit) {
-    SpillResultTable(Query);
-  }
+  if (ResultOverMemoryLimit(Query)) SpillResultTable(Query);
 }
 
 void AppendResultRow(TDataQuery& Query, std::uint8_t* Row, bool DeferLiveKey) {
@@ -772,26 +775,96 @@ void ForEachQualifyingRow(TSelectContext& Context, const std::function<bool()>& 
   if (Counter != DrivingCount) Query.ReportProgress(DrivingCount, 100, Abort);
 }
 
+namespace {
+
+// The rows of a result that is read as it is filled (no sort, no grouping
+// afterwards, no BLOB column) go into its table a batch at a time: a
+// private result table takes a batch in one write past its record cache
+// (TDataCursor::AppendRecords). A sort would have found the records in the
+// cache, so a result to be sorted takes its rows one at a time.
+class TResultBatch {
+ public:
+  TResultBatch(TDataQuery& Query, bool Partial) : query_(Query) {
+    const bool sorted = Query.Distinct || (Query.HasGroupBy && !Query.AggregateOnly) ||
+                        (Query.HasOrderBy && !Query.OrderBySatisfied);
+    size_ = static_cast<std::size_t>(Query.ResultCursor->GetRecordSize());
+    capacity_ = 1;
+    if (!Partial && !sorted && !Query.HasBlobColumns && Query.ResultCursor->CanAppendRecords()) {
+      const std::size_t fits = kBatchBytes / std::max<std::size_t>(size_, 1);
+      capacity_ = static_cast<std::int32_t>(std::max<std::size_t>(2, fits));
+    }
+    rows_ = std::make_unique_for_overwrite<std::uint8_t[]>(size_ *
+                                                           static_cast<std::size_t>(capacity_));
+  }
+  // The buffer of the next row, uncleared: BuildResultRow clears it first.
+  std::uint8_t* Row() { return rows_.get() + static_cast<std::size_t>(held_) * size_; }
+  // The row built in Row() is counted; a full batch goes to the table.
+  void Add() {
+    query_.ResultBytes += static_cast<std::int64_t>(size_);
+    if (capacity_ == 1) {
+      query_.ResultCursor->InsertRecord(Row(), {.Resync = false, .DeferLiveKey = true});
+      return;
+    }
+    if (++held_ == capacity_) Flush();
+  }
+  void Flush() {
+    if (held_ == 0) return;
+    const std::int32_t count = held_;
+    held_ = 0;
+    TDataCursor& result = *query_.ResultCursor;
+    // A result of a few rows keeps them in the record cache: its table's
+    // file is then never written, nor read back.
+    if (!flushed_ && count < std::min(kFewRows, capacity_)) {
+      for (std::int32_t i = 0; i < count; ++i) {
+        result.InsertRecord(rows_.get() + static_cast<std::size_t>(i) * size_,
+                            {.Resync = false, .DeferLiveKey = true});
+      }
+      return;
+    }
+    flushed_ = true;
+    result.AppendRecords(rows_.get(), count);
+  }
+
+ private:
+  static constexpr std::size_t kBatchBytes = 32768;
+  static constexpr std::int32_t kFewRows = 64;
+  TDataQuery& query_;
+  std::size_t size_ = 0;
+  std::int32_t capacity_ = 1;
+  std::int32_t held_ = 0;
+  bool flushed_ = false;  // a batch went to the table
+  std::unique_ptr<std::uint8_t[]> rows_;
+};
+
+}  // namespace
+
 void FillResult(TSelectContext& Context) {
   TDataQuery& Query = Context.Query;
   std::vector<std::uint8_t> Row(static_cast<std::size_t>(Query.ResultCursor->GetRecordSize()), 0);
   std::int32_t Inserted = 0;
   TPartialGroups Partials(Query);
+  TResultBatch Batch(Query, Partials.Enabled());
   ForEachQualifyingRow(Context, [&] {
     // MaxRowCount limits the joined rows, before grouping and ordering.
     if (Query.MaxRowCount >= 0 && Inserted >= Query.MaxRowCount) return false;
-    // Before the row is built: its BLOBs are written into the table it goes to.
-    KeepResultWithinMemoryLimit(Query);
-    BuildResultRow(Context, Row.data());
+    // Before the row is built: its BLOBs are written into the table it goes
+    // to. The rows built so far go first into the table that spills.
+    if (ResultOverMemoryLimit(Query)) {
+      Batch.Flush();
+      SpillResultTable(Query);
+    }
     ++Inserted;
     if (Partials.Enabled()) {
+      BuildResultRow(Context, Row.data());
       Partials.Add(Row.data());
     } else {
       // Appended without following each row: the view is built once afterwards.
-      AppendResultRow(Query, Row.data(), true);
+      BuildResultRow(Context, Batch.Row());
+      Batch.Add();
     }
     return true;
   });
+  Batch.Flush();
   Partials.Flush();
   Query.ResultCursor->RefreshRange();
 }

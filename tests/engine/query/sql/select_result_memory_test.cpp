@@ -200,5 +200,68 @@ TEST_F(SqlResultMemory, InsertFromASpilledResult) {
   EXPECT_EQ(Select("SELECT COUNT(*) AS N, MIN(ID) AS L FROM U"), (Rows{"40|21"}));
 }
 
+// A result of many rows read as it is filled goes into its table a batch at
+// a time: the same rows in the same order whether the result stays in
+// memory, moves to disk in the middle of a batch or is on disk from the
+// start.
+TEST_F(SqlResultMemory, ResultsOfManyRowsOnEitherSideOfTheLimit) {
+  constexpr std::int32_t kMany = 1000;
+  CreateTable("W", {test::Field("ID", kFieldInteger), test::Field("NAME", kFieldString, 20)},
+              {test::KeyOn("BYNAME", {2})});
+  {
+    TDataCursor Cursor(directory);
+    Cursor.SetTableName("W");
+    Cursor.Open();
+    std::vector<std::uint8_t> Record(static_cast<std::size_t>(Cursor.GetRecordSize()));
+    directory->StartTransaction();
+    for (std::int32_t Step = 0; Step < kMany; ++Step) {
+      const std::int32_t Id = (Step * 7919) % kMany + 1;
+      const std::string Name = "w" + std::to_string((Id * 13) % 977);
+      Cursor.InitRecord(Record.data());
+      Cursor.PutField(1, Record.data(), false, reinterpret_cast<const std::uint8_t*>(&Id));
+      Cursor.PutField(2, Record.data(), false, reinterpret_cast<const std::uint8_t*>(Name.c_str()));
+      Cursor.InsertRecord(Record.data());
+    }
+    directory->Commit(true);
+  }
+  struct TCase {
+    const char* Text;
+    std::size_t Count;
+  };
+  const TCase Cases[] = {
+      {"SELECT * FROM W", kMany},
+      {"SELECT NAME, ID FROM W WHERE NAME BETWEEN 'w100' AND 'w700'", 0},
+      {"SELECT ID FROM W WHERE ID > 990", 10},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Text);
+    bool Spilled = true;
+    const Rows InMemory = Run(Case.Text, std::int64_t{1} << 40, Spilled);
+    EXPECT_FALSE(Spilled);
+    if (Case.Count != 0) {
+      EXPECT_EQ(InMemory.size(), Case.Count);
+    }
+    // Each row once.
+    std::set<std::string> Distinct(InMemory.begin(), InMemory.end());
+    EXPECT_EQ(Distinct.size(), InMemory.size());
+    const std::int64_t Whole = ResultBytesOf(Case.Text);
+    for (const std::int64_t Limit : {Whole / 3 + 17, std::int64_t{0}}) {
+      SCOPED_TRACE(Limit);
+      EXPECT_EQ(Run(Case.Text, Limit, Spilled), InMemory);
+      EXPECT_EQ(Spilled, InMemory.size() > 1);
+    }
+  }
+  // Every name within the range, each row once.
+  const Rows ByName = SelectInOrder("SELECT NAME, ID FROM W WHERE NAME BETWEEN 'w100' AND 'w700'");
+  std::size_t Expected = 0;
+  for (std::int32_t Id = 1; Id <= kMany; ++Id) {
+    const std::string Name = "w" + std::to_string((Id * 13) % 977);
+    if (Name >= "w100" && Name <= "w700") ++Expected;
+  }
+  EXPECT_GT(Expected, 300u);
+  EXPECT_EQ(ByName.size(), Expected);
+  EXPECT_EQ(std::set<std::string>(ByName.begin(), ByName.end()).size(), Expected);
+}
+
 }  // namespace
 }  // namespace norvik
