@@ -806,5 +806,62 @@ TEST_F(IndexFileTest, InsertsIntoSeveralIndexesKeepTheirPagesWithinTheBudget) {
   file.Open();
 }
 
+// A join walks the same stretch of an index's leaves run after run. When
+// those pages are a few more than the table's budget, the cache still keeps
+// most of them from one walk to the next: the page a full cache gives up
+// is not always the one the next walk needs first.
+TEST_F(IndexFileTest, AWalkRepeatedOverALittleMoreThanTheBudgetKeepsMostOfItsPages) {
+  file.DefinePrimaryIndex(Def("", {1}, true));
+  constexpr int kKeys = 40000;
+  {
+    test::TByteOrderCursor cursor(0);
+    TBTree tree(file, cursor);
+    for (int i = 0; i < kKeys; ++i) tree.InsertKey(PrimaryKey(i * 7919 % kKeys).data(), i + 1);
+  }
+  Reopen();
+  file.Close();
+  const int pages = file.NextPagePosition() / kIndexPageSize - 1;
+  ASSERT_GT(pages, 100);
+
+  struct TBudgetOwner : TTableFileOwner {
+    std::int32_t Budget = 0;
+    std::int32_t IndexPageCacheSize() const override { return Budget; }
+  };
+  struct TCase {
+    const char* Name;
+    int Budget;
+    int MostReadsAWalk;
+  };
+  // A few pages short of the tree, and a tenth short of it.
+  for (const TCase& c : {TCase{"a few pages short", pages - 3, pages / 8},
+                         TCase{"a tenth short", pages - pages / 10, pages / 2}}) {
+    SCOPED_TRACE(c.Name);
+    test::FaultyEnv env;
+    TFileList registry(env);
+    TBudgetOwner owner;
+    owner.Budget = c.Budget;
+    TIndexFile budgeted(&owner, &registry);
+    budgeted.FileName = file.FileName;
+    budgeted.Open();
+    test::TByteOrderCursor cursor(0);
+    TBTree tree(budgeted, cursor);
+    // Every key looked up from the root, in key order, six times over.
+    std::vector<int> reads;
+    for (int walk = 0; walk < 6; ++walk) {
+      const int before = env.Reads;
+      for (int key = 0; key < kKeys; key += 7) ASSERT_TRUE(tree.KeyExists(PrimaryKey(key).data()));
+      reads.push_back(env.Reads - before);
+      EXPECT_LE(budgeted.CachedPageCount(0), c.Budget);
+    }
+    // The first walk reads every page; the later ones only a few each.
+    EXPECT_GE(reads[0], pages - 1);
+    for (int walk = 2; walk < 6; ++walk) {
+      EXPECT_LE(reads[static_cast<std::size_t>(walk)], c.MostReadsAWalk) << "walk " << walk;
+    }
+    budgeted.Close();
+  }
+  file.Open();
+}
+
 }  // namespace
 }  // namespace norvik
