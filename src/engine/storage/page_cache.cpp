@@ -24,14 +24,8 @@ constexpr std::size_t kMaxFlushRun = 256;
 
 }  // namespace
 
-// A statement that joins on an index walks the same pages in the same order
-// run after run; the victims are spread so that a walk a little larger than
-// the slot's share still finds most of its pages cached the next time.
 TIndexFile::TSlotCache::TSlotCache()
-    : Pages({.RecentLookups = 4,
-             .Growth = kPageCacheGrowth,
-             .Capacity = kPageCacheCapacity,
-             .SpreadVictims = true}) {}
+    : Pages({.RecentLookups = 4, .Growth = kPageCacheGrowth, .Capacity = kPageCacheCapacity}) {}
 
 TIndexFile::TSlotCache::~TSlotCache() = default;
 

@@ -110,12 +110,6 @@ class TWriteBackCache {
     std::int32_t Growth = 0;
     // Units held before a new one needs room made for it.
     std::int32_t Capacity = 0;
-    // Room is made at a place drawn among the older half of the chain
-    // rather than always at its oldest unit (see SpreadVictim): a walk
-    // repeated over a few more units than the cache holds keeps most of
-    // them from one walk to the next, where the least recently used unit
-    // is always the one the walk needs next and every step misses.
-    bool SpreadVictims = false;
   };
 
   explicit TWriteBackCache(const TOptions& Options)
@@ -185,8 +179,7 @@ class TWriteBackCache {
   }
 
   // A unit to fill for a new key, not yet in the cache: New() while below
-  // capacity, else the least recently used clean, unpinned unit taken out
-  // (with SpreadVictims, one from a drawn place among the older half).
+  // capacity, else the least recently used clean, unpinned unit taken out.
   // With none, Flush() when the rules allow (it answers whether it wrote
   // anything) and a second look; then New() after growing when the rules
   // allow. nullptr when there is no room.
@@ -410,9 +403,6 @@ class TWriteBackCache {
   // passed ones move to the newest end, so that the next look starts with
   // others.
   std::unique_ptr<Unit> TakeVictim(std::int32_t Scan, bool Rotate) {
-    if (options_.SpreadVictims) {
-      if (Unit* spread = SpreadVictim(Scan)) return Remove(spread);
-    }
     Unit* last = nullptr;
     std::int32_t seen = 0;
     for (Unit* unit = oldest_; unit && seen < Scan; unit = Traits::Newer(*unit), ++seen) {
@@ -432,28 +422,6 @@ class TWriteBackCache {
     return nullptr;
   }
 
-  // The first clean, unpinned unit from a place drawn among the oldest
-  // min(Count / 2, Scan) units toward the newer ones, looking at no unit
-  // farther than Scan from the oldest; nullptr when there is none (the
-  // look from the oldest follows). The newer half, where a descent's inner
-  // pages and the units just used stay, is never drawn; a unit left
-  // unused at the old end goes in its turn, as the draws reach it.
-  Unit* SpreadVictim(std::int32_t Scan) {
-    const std::int32_t span = std::min(Count() / 2, Scan);
-    if (span < 2) return nullptr;
-    // xorshift32: the same draws in every run, for reproducible tests.
-    draw_ ^= draw_ << 13;
-    draw_ ^= draw_ >> 17;
-    draw_ ^= draw_ << 5;
-    std::int32_t seen = static_cast<std::int32_t>(draw_ % static_cast<std::uint32_t>(span));
-    Unit* unit = oldest_;
-    for (std::int32_t i = 0; i < seen; ++i) unit = Traits::Newer(*unit);
-    for (; unit && seen < Scan; unit = Traits::Newer(*unit), ++seen) {
-      if (!Traits::Dirty(*unit) && !Traits::Pinned(*unit)) return unit;
-    }
-    return nullptr;
-  }
-
   static constexpr std::int32_t kVictimScan = 64;
 
   TOptions options_;
@@ -466,8 +434,6 @@ class TWriteBackCache {
   std::uint64_t changes_ = 0;
   // Set while Obtain's flush runs: CollectDirty offers the older half only.
   bool coldOnly_ = false;
-  // SpreadVictim's generator state (never 0).
-  std::uint32_t draw_ = 0x9E3779B9u;
 };
 
 }  // namespace norvik

@@ -342,54 +342,6 @@ TEST(WriteBackCacheTest, ACacheThatMayNotGrowLooksAtEveryUnit) {
   EXPECT_EQ(cache.Capacity(), kUnits);
 }
 
-// A walk repeated in the same order over a few more units than the cache
-// holds: taking the least recently used unit always takes the one the walk
-// needs next, so every step misses; spread victims keep most of the walk.
-// Either way a dirty or pinned unit is never taken.
-TEST(WriteBackCacheTest, SpreadVictimsKeepMostOfAWalkALittleLargerThanTheCache) {
-  constexpr std::int64_t kWalk = 70;
-  constexpr std::int32_t kCapacity = 64;
-  // Every tenth unit is dirty and unit 5 pinned: 8 units that must stay.
-  constexpr std::int64_t kHeld = 8;
-  struct TCase {
-    bool Spread;
-    std::int64_t MostMissesAWalk;
-    std::int64_t FewestMissesAWalk;
-  };
-  for (const TCase& c : {TCase{false, kWalk - kHeld, kWalk - kHeld},
-                         TCase{true, (kWalk - kHeld) / 2, kWalk - kCapacity}}) {
-    SCOPED_TRACE(c.Spread ? "spread" : "least recently used");
-    TCache cache(
-        {.RecentLookups = 2, .Growth = 3, .Capacity = kCapacity, .SpreadVictims = c.Spread});
-    for (int walk = 0; walk < 8; ++walk) {
-      std::int64_t misses = 0;
-      for (std::int64_t key = 1; key <= kWalk; ++key) {
-        if (cache.Find(key) != nullptr) continue;
-        ++misses;
-        std::unique_ptr<TUnit> unit = cache.Obtain(
-            kNoFlushNoGrowth, [] { return false; }, [] { return NewUnit(0); });
-        ASSERT_NE(unit, nullptr) << "walk " << walk << ", key " << key;
-        EXPECT_FALSE(unit->Dirty);
-        EXPECT_EQ(unit->PinCount, 0);
-        unit->Key = key;
-        unit->Dirty = key % 10 == 0;
-        unit->PinCount = key == 5 ? 1 : 0;
-        cache.Insert(std::move(unit));
-      }
-      EXPECT_LE(cache.Count(), kCapacity);
-      if (walk == 0) {
-        EXPECT_EQ(misses, kWalk);
-        continue;
-      }
-      EXPECT_LE(misses, c.MostMissesAWalk) << "walk " << walk;
-      EXPECT_GE(misses, c.FewestMissesAWalk) << "walk " << walk;
-    }
-    for (std::int64_t key : {5, 10, 20, 30, 40, 50, 60, 70})
-      EXPECT_TRUE(cache.Contains(key)) << key;
-    (void)ChainOrder(cache);
-  }
-}
-
 TEST(WriteBackCacheTest, AFullCacheWritesItsOlderHalfAndKeepsTheRecentChanges) {
   // Eight dirty units, 1 the least recently used; 8 is pinned, so the whole
   // flush that follows a fruitless one has something left to skip.
