@@ -32,7 +32,6 @@ using TReadBracket = TReadBracketOf<TDataCursor>;
 inline bool TDataCursor::QuietOperation() const {
   if (!isOpen_ || *strictChangeDetection_) return false;
   if (exclusive_ || filesReadOnly_) return true;
-  if (table_->LookDue()) return false;
   // The BLOB counter is 0 without BLOB fields: asked of the table only with them.
   return dataChangeCount_ == table_->DataChangeCount() &&
          indexChangeCount_ == table_->IndexChangeCount() &&
@@ -52,8 +51,6 @@ void TDataCursor::BeginOperation() {
 
 void TDataCursor::RefreshIfChanged() {
   if (exclusive_ || filesReadOnly_) return;
-  // A transaction's first use of the table looks for other processes' commits.
-  table_->LookIfDue();
   // The check only compares counters: the caches were dropped by whichever
   // lock re-read the headers, and the cursor's bookmark is its own copy.
   if (!ChangeCountsChanged()) return;

@@ -4,7 +4,6 @@
 #include <chrono>
 #include <exception>
 #include <thread>
-#include <utility>
 
 #include "engine/storage/data_session.h"
 #include "engine/storage/directory_journal.h"
@@ -449,15 +448,12 @@ void TDataTable::SizeBitmaps(std::int32_t RecordNo) {
 bool TDataTable::LockRecord(std::int32_t RecordNo) {
   if ((exclusive_ && !semaphoreHeld_) || filesReadOnly_) return false;
   if (RecordNo <= 0) Raise(kRecordInUse);
-  // A transaction's first use of the table looks before the record is
-  // judged against the end of the files.
-  const bool looked = LookIfDue();
   SizeBitmaps(RecordNo);
   if (semaphoreHeld_ && lockedRecords_.GetBit(RecordNo)) {
     // Held already for this transaction; a new lock keeps it past an
     // intermediate commit.
     deferredUnlocks_.ClearBit(RecordNo);
-    return looked;
+    return false;
   }
   // A record past the end of the files, added in this transaction, exists
   // for no other process until the commit writes it, and the semaphore keeps
@@ -483,9 +479,9 @@ bool TDataTable::LockRecord(std::int32_t RecordNo) {
         reservedRecords_.SetBit(RecordNo);
         ++reservedCount_;
       }
-      if (!checkChanges || readLockHeld_) return looked;
+      if (!checkChanges || readLockHeld_) return false;
       try {
-        return BeginRead() || looked;
+        return BeginRead();
       } catch (...) {
         // A lock whose header check failed is not held.
         NoteRecordUnlocked(RecordNo);
@@ -652,9 +648,7 @@ void TDataTable::ReleaseReaderSlots(std::uint16_t& IndexSlot, std::uint16_t& Blo
 
 bool TDataTable::TakeReadLock(bool& Held, std::uint16_t& IndexSlot, std::uint16_t& BlobSlot) {
   if (readLockHeld_ || heldReadLock_ || semaphoreHeld_ || writeLockHeld_ || LocksDisabled()) {
-    // Under the transaction's semaphore no one else writes: only its first
-    // read still looks.
-    return LookIfDue();
+    return false;
   }
   TakeReaderSlots(IndexSlot, BlobSlot);
   Held = true;
@@ -732,10 +726,9 @@ bool TDataTable::BeginEditWrite() {
   if (inTransaction_) transactionTouched_ = true;
   if (writeLockHeld_ || LocksDisabled()) return false;
   if (!inTransaction_ || !semaphoreHeld_) return BeginWrite();
-  const bool changed = LookIfDue();
   writeLockHeld_ = true;
   writeRangesDeferred_ = true;
-  return changed;
+  return false;
 }
 
 void TDataTable::BeforeFileChange() {
@@ -764,17 +757,14 @@ bool TDataTable::BeginWrite(const TLockAttempts& Attempts) {
     Raise(kGeneralLockFailure);
   }
   writeLockHeld_ = true;
-  // A transaction that has not looked yet looks now, under the write lock.
-  const bool look = takeSemaphore || std::exchange(lookDue_, false);
   try {
     // A commit cut short elsewhere is undone before anything is read or written.
-    const bool changed = look && (RecoverJournal() || RefreshHeaders());
+    const bool changed = takeSemaphore && (RecoverJournal() || RefreshHeaders());
     // The records this transaction added become visible with the write.
     RequireReservedRecordsTaken();
     BeginWriteCapture();
     return changed;
   } catch (...) {
-    if (look && !takeSemaphore) lookDue_ = true;
     try {
       EndWrite();
     } catch (...) {
@@ -866,22 +856,8 @@ void TDataTable::LockSemaphore(const TLockAttempts& Attempts) {
   }
 }
 
-bool TDataTable::LookIfDue() {
-  if (!lookDue_) return false;
-  lookDue_ = false;
-  try {
-    const bool replayed = RecoverJournalLocked();
-    return RefreshHeaders() || replayed;
-  } catch (...) {
-    // Looked for again at the next use; the caller's transaction goes on.
-    lookDue_ = semaphoreHeld_;
-    throw;
-  }
-}
-
 void TDataTable::UnlockSemaphore() {
   if (!semaphoreHeld_ || filesReadOnly_) return;
-  lookDue_ = false;
   if (!dataFile_->UnlockSemaphore()) Raise(kGeneralLockFailure);
   semaphoreHeld_ = false;
   if (!exclusive_) UnlockAllRecords(true);
@@ -902,19 +878,11 @@ void TDataTable::StartTransaction(const TLockAttempts& Attempts) {
   changeFailed_ = false;
   transactionTouched_ = false;
   semaphoreHeld_ = false;
-  lookDue_ = false;
-  if (!filesReadOnly_) {
-    if (!dataFile_->LockSemaphore(Attempts)) {
-      inTransaction_ = false;
-      Raise(kGeneralLockFailure);
-    }
-    semaphoreHeld_ = true;
-    // The look for other processes' commits (a journal left behind, changed
-    // headers) waits for the table's first use in the transaction: most
-    // tables open during a transaction are never used in it, and the
-    // semaphore keeps every other writer out until then, so the later look
-    // finds what one now would.
-    lookDue_ = !exclusive_;
+  try {
+    LockSemaphore(Attempts);
+  } catch (...) {
+    inTransaction_ = false;
+    throw;
   }
   // Under the semaphore no other process writes the files until the commit.
   BeginTransactionCapture();
@@ -1239,17 +1207,19 @@ bool TDataTable::JournalLeft() const {
   return TTableJournal::ExistsAt(dataFile_->Registry().Env(), journalPath_);
 }
 
-bool TDataTable::RecoverJournalLocked() {
-  if (!JournalLeft()) return false;
-  if (exclusive_) return RecoverJournal();
+void TDataTable::RecoverJournalLocked() {
+  if (!JournalLeft()) return;
+  if (exclusive_) {
+    RecoverJournal();
+    return;
+  }
   // Taking the write lock waits for a commit that is still running; a
   // journal that outlives it was left by a commit cut short. The replay
   // changes no cache this transaction would have to write.
   const TSavedValue<bool> touched(transactionTouched_, transactionTouched_);
   TTableWriteLock lock(*this);
-  const bool replayed = RecoverJournal();
+  RecoverJournal();
   lock.Release();
-  return replayed;
 }
 
 TTableWriteLock::TTableWriteLock(TDataTable& Table) : table_(Table) {

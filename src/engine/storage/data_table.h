@@ -13,9 +13,7 @@
 //   record lock  the record's lock byte in the .DAT, retried LockRetryCount
 //                times LockWaitTime ms apart (10258 when it stays taken)
 //   transaction  the .DAT semaphore held throughout; writes stay in the
-//                caches until the final commit, a rollback drops them; the
-//                look for other processes' commits waits for the table's
-//                first use in the transaction (LookDue)
+//                caches until the final commit, a rollback drops them
 //
 // A commit reaches the three files all or none: the caches write into
 // captures of the files, the before-images go to the rollback journal
@@ -147,9 +145,6 @@ class TDataTable : public TEngineObject, public TTableFileOwner {
   bool HeldReadLock() const { return heldReadLock_; }
   bool WriteLockHeld() const { return writeLockHeld_; }
   bool SemaphoreHeld() const { return semaphoreHeld_; }
-  // The transaction holds the semaphore but has not looked yet for what
-  // other processes committed before it: its first use of the table does.
-  bool LookDue() const { return lookDue_; }
   bool HasBlobFields() const { return dataFile_->BlobFieldCount() > 0; }
 
   TDataFile& DataFile() const { return *dataFile_; }
@@ -222,10 +217,6 @@ class TDataTable : public TEngineObject, public TTableFileOwner {
   // The same with its own tries for the semaphore byte.
   void LockSemaphore(const TLockAttempts& Attempts);
   void UnlockSemaphore();
-  // A transaction's look postponed by its start (LookDue): a journal left by
-  // a commit cut short is replayed and the headers are read again. True when
-  // another process had changed the table (caches dropped).
-  bool LookIfDue();
 
   // --- Transactions ---
   void StartTransaction();
@@ -372,9 +363,8 @@ class TDataTable : public TEngineObject, public TTableFileOwner {
   void StartTransactionCapture();
   void DropTransactionCapture();
   void WriteCaches(const TFlushOptions& Options);
-  // A journal left behind, replayed under the write lock when one is found
-  // (true when the files were rolled back).
-  bool RecoverJournalLocked();
+  // A journal left behind, replayed under the write lock when one is found.
+  void RecoverJournalLocked();
   // Whether a journal lies beside the table's writable disk files.
   bool JournalLeft() const;
   // The folder of the table's journals.
@@ -425,8 +415,6 @@ class TDataTable : public TEngineObject, public TTableFileOwner {
   std::uint16_t heldReadSlot_ = 0;
   std::uint16_t heldReadBlobSlot_ = 0;
   bool semaphoreHeld_ = false;
-  // See LookDue.
-  bool lookDue_ = false;
   bool inTransaction_ = false;
   bool modified_ = false;
   bool changeFailed_ = false;
