@@ -169,8 +169,8 @@ class CrossProcessReadsTest : public test::CursorTest {
 };
 
 // The cursor read the record before; another process changed its balance
-// and committed. Looked up again, refreshed, or read for an edit in a new
-// transaction, the record shows the committed balance.
+// and committed. Looked up again, refreshed, read again in a new transaction
+// or read for an edit in one, the record shows the committed balance.
 TEST_F(CrossProcessReadsTest, AnOpenCursorSeesAnotherProcessesCommittedChangeOfAnyField) {
   for (const bool strict : {false, true}) {
     SCOPED_TRACE(strict ? "strict change detection" : "counters only");
@@ -189,10 +189,18 @@ TEST_F(CrossProcessReadsTest, AnOpenCursorSeesAnotherProcessesCommittedChangeOfA
     ASSERT_EQ(cursor.GetCurrentRecord(current.data()), 0);
     EXPECT_EQ(BalanceIn(cursor, current), base + 2) << "refreshed";
 
-    // An edit in a transaction adds to the committed balance.
+    // A transaction started afterwards shows it at its first read, also of
+    // the cursor's current record, which no lookup or lock fetches anew.
     ASSERT_EQ(other->Ask("set " + std::to_string(base + 3)), "ok");
+    directory->StartTransaction();
+    ASSERT_EQ(cursor.GetCurrentRecord(current.data()), 0);
+    EXPECT_EQ(BalanceIn(cursor, current), base + 3) << "read in a transaction";
+    directory->Commit(true);
+
+    // An edit in a transaction adds to the committed balance.
+    ASSERT_EQ(other->Ask("set " + std::to_string(base + 4)), "ok");
     ChangeBalance(directory, cursor, kAccount, [](double Old) { return Old + 10; });
-    EXPECT_EQ(other->Ask("read"), "ok " + std::to_string(static_cast<int>(base + 13)));
+    EXPECT_EQ(other->Ask("read"), "ok " + std::to_string(static_cast<int>(base + 14)));
     other->Send("quit");
     EXPECT_EQ(other->Wait(), 0);
   }
