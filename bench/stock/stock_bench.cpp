@@ -28,12 +28,13 @@
 // while its rows are read, the status's item totals likewise.
 //
 // YSProduct and YSCustomer, for the books' second year (2025): on the engine
-// the report's designed query with the year filter, folded per key and
-// written into the report's work table (emptied first); on SQLite one
+// the report's designed query with the year's date range spliced into its
+// WHERE and the year filter, folded per key and written into the report's
+// work table (emptied first), as the report form does; on SQLite one
 // transaction that empties a table of the same columns and fills it with an
 // INSERT ... SELECT of sums per key of CASE on the month. The engine writes
-// its work rows as the report form does, one post at a time outside a
-// transaction; SQLite runs with synchronous=OFF.
+// its work rows in one transaction, as the report form does; SQLite runs
+// with synchronous=OFF.
 //
 // Every case runs NORVIK_BENCH_REPETITIONS times (default 3) on each side
 // after one warming run each; the figures are the medians. Rows and an
@@ -66,6 +67,7 @@
 #include "platform/data/field.h"
 #include "reports/analysis/yearly_reports.h"
 #include "reports/common/work_tables.h"
+#include "reporting/criteria_filter.h"
 #include "reports/inventory/stock_card.h"
 #include "reports/inventory/stock_status.h"
 #include "support/fixture_company.h"
@@ -835,6 +837,7 @@ class TEnginePivot {
     TTesselQuery query(nullptr);
     query.SetDatabaseName(kDatabase);
     for (const std::string& line : def_.Query.Sql) query.SQL().Add(line);
+    upSpliceWhere(query, ufYearlyDateRange(def_.Pivot, year_));
     query.SetFilter(ufYearlyFilter(year_));
     query.SetFiltered(true);
     query.Open();

@@ -54,6 +54,7 @@ std::vector<TYearlyReportDef> YearlyBuildDefs() {
                 "Order by invodt.Part_No, dtmMonth"},
                TSpliceOrder::CriteriaFirst};
     d.Pivot = YearlyLinePivot("Part_No", {{"Part_Desc", "Part_Desc"}, {"Part_No", "Part_No"}});
+    d.Pivot.DateField = "invohd.invo_date";
     d.TableName = "dbtblYSPr";
     d.SourceName = "dbsrcYSPr";
     d.LabelFields = {{"Part_Desc", ftMemo, 40}, {"Part_No", ftString, 16}};
@@ -74,6 +75,7 @@ std::vector<TYearlyReportDef> YearlyBuildDefs() {
                 "Order by Inventor.Catagory, dtmMonth"},
                TSpliceOrder::OrderFirst};
     d.Pivot = YearlyLinePivot("Catagory", {{"Part_Desc", "Part_Desc"}, {"Catagory", "Catagory"}});
+    d.Pivot.DateField = "invohd.invo_date";
     d.TableName = "dbtblYSPr";
     d.SourceName = "dbsrcYSPr";
     d.LabelFields = {{"Part_Desc", ftMemo, 40}, {"Catagory", ftString, 16}};
@@ -98,6 +100,7 @@ std::vector<TYearlyReportDef> YearlyBuildDefs() {
                 "Order By  Customer.Cust_ID, dtmMonth", ""},
                TSpliceOrder::CriteriaFirst};
     d.Pivot = YearlyHeaderPivot("Cust_ID", {{"Cust_Name", "CustName"}, {"Cust_No", "CustNo"}});
+    d.Pivot.DateField = "invohd.invo_date";
     d.TableName = "dbtblYSCust";
     d.SourceName = "dbsrcYSCust";
     d.LabelFields = {{"CustName", ftString, 30}, {"CustNo", ftString, 16}};
@@ -115,6 +118,7 @@ std::vector<TYearlyReportDef> YearlyBuildDefs() {
                 "Where ( Tran_Type <>  'BEGBAL' ) ", "Order By Region, dtmMonth", ""},
                TSpliceOrder::OrderFirst};
     d.Pivot = YearlyHeaderPivot("Region", {{"Region", "Region"}});
+    d.Pivot.DateField = "invo_date";
     d.TableName = "dbtblYSRegion";
     d.SourceName = "dbsrcYSRegion";
     d.LabelFields = {{"Region", ftString, 6}};
@@ -135,6 +139,7 @@ std::vector<TYearlyReportDef> YearlyBuildDefs() {
                 "Order By Invohd.SALE_ID, dtmMonth", ""},
                TSpliceOrder::CriteriaFirst};
     d.Pivot = YearlyHeaderPivot("Sale_ID", {{"Sale_Name", "SaleName"}, {"Sale_No", "SaleNo"}});
+    d.Pivot.DateField = "invohd.invo_date";
     d.TableName = "dbtblYSReps";
     d.SourceName = "dbsrcYSReps";
     d.LabelFields = {{"SaleName", ftString, 30}, {"SaleNo", ftString, 16}};
@@ -160,6 +165,7 @@ std::vector<TYearlyReportDef> YearlyBuildDefs() {
                 "Order By recedt.Part_No, dtmMonth"},
                TSpliceOrder::OrderFirst};
     d.Pivot = YearlyReceivingPivot("Part_No", "Ext_Price", {{"Part_No", "Part_No"}, {"Part_Desc", "Part_Desc"}});
+    d.Pivot.DateField = "recehd.rece_date";
     d.TableName = "dbtblYPPr";
     d.SourceName = "dbsrcYPPr";
     d.LabelFields = {{"Part_No", ftString, 16}, {"Part_Desc", ftMemo, 40}};
@@ -179,6 +185,7 @@ std::vector<TYearlyReportDef> YearlyBuildDefs() {
                 "Order By Inventor.Catagory, dtmMonth"},
                TSpliceOrder::OrderFirst};
     d.Pivot = YearlyReceivingPivot("Catagory", "Ext_Price", {{"Catagory", "Catagory"}, {"Part_Desc", "Part_Desc"}});
+    d.Pivot.DateField = "recehd.rece_date";
     d.LabelFields = {{"Catagory", ftString, 16}, {"Part_Desc", ftMemo, 40}};
     d.Landscape = false;
     d.LabelCaptions = {"Product Type"};
@@ -196,6 +203,7 @@ std::vector<TYearlyReportDef> YearlyBuildDefs() {
                 "Order By Recehd.Vend_Id, dtmMonth"},
                TSpliceOrder::CriteriaFirst};
     d.Pivot = YearlyReceivingPivot("Vend_Id", "subtotal", {{"Vend_Name", "Vend_Name"}, {"Vend_No", "Vend_No"}});
+    d.Pivot.DateField = "Recehd.rece_date";
     d.TableName = "dbtblYPVend";
     d.SourceName = "dbsrcYPVend";
     d.LabelFields = {{"Vend_Name", ftString, 30}, {"Vend_No", ftString, 16}};
