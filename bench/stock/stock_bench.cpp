@@ -57,6 +57,8 @@
 #include <string>
 #include <vector>
 
+#include <time.h>
+
 #include "books_sales.h"
 #include "common/program_settings.h"
 #include "common/table_utils.h"
@@ -940,6 +942,14 @@ double Seconds(std::chrono::steady_clock::time_point Start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
 }
 
+// The process's CPU seconds: under a loaded machine the wall times wait for
+// other programs, the CPU times less so.
+double CpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
 double Median(std::vector<double> Values) {
   std::sort(Values.begin(), Values.end());
   return Values[Values.size() / 2];
@@ -958,6 +968,7 @@ TSummaryLines gSummary;
 
 struct TCaseResult {
   double Engine = 0, Sqlite = 0;
+  double EngineCpu = 0, SqliteCpu = 0;
   TChecksum EngineSum, SqliteSum;
 };
 
@@ -968,19 +979,25 @@ TCaseResult RunCase(TPerfSwitch& Perf, const std::function<TChecksum()>& Engine,
   TCaseResult result;
   result.EngineSum = Engine();
   result.SqliteSum = Sqlite();
-  std::vector<double> engine, sqlite;
+  std::vector<double> engine, sqlite, engineCpu, sqliteCpu;
   for (int r = 0; r < Repetitions(); ++r) {
     auto start = std::chrono::steady_clock::now();
+    double cpu = CpuSeconds();
     Perf.Enable();
     result.EngineSum = Engine();
     Perf.Disable();
     engine.push_back(Seconds(start));
+    engineCpu.push_back(CpuSeconds() - cpu);
     start = std::chrono::steady_clock::now();
+    cpu = CpuSeconds();
     result.SqliteSum = Sqlite();
     sqlite.push_back(Seconds(start));
+    sqliteCpu.push_back(CpuSeconds() - cpu);
   }
   result.Engine = Median(engine);
   result.Sqlite = Median(sqlite);
+  result.EngineCpu = Median(engineCpu);
+  result.SqliteCpu = Median(sqliteCpu);
   return result;
 }
 
@@ -991,9 +1008,10 @@ bool Report(benchmark::State& State, const char* Name, const std::string& Over, 
   State.counters[std::string(Name) + "_match"] = same ? 1 : 0;
   char line[600];
   std::snprintf(line, sizeof line,
-                "%s %s: engine %.3f s, SQLite %.3f s, engine/SQLite time = %.2f (target <= %.1f: %s); rows %lld "
-                "engine, %lld SQLite; checksums %s",
+                "%s %s: engine %.3f s, SQLite %.3f s, engine/SQLite time = %.2f (target <= %.1f: %s); CPU engine "
+                "%.3f s, SQLite %.3f s (%.2f); rows %lld engine, %lld SQLite; checksums %s",
                 Name, Over.c_str(), R.Engine, R.Sqlite, ratio, kTarget, ratio <= kTarget ? "met" : "missed",
+                R.EngineCpu, R.SqliteCpu, R.EngineCpu / R.SqliteCpu,
                 static_cast<long long>(R.EngineSum.Rows), static_cast<long long>(R.SqliteSum.Rows),
                 same ? "equal" : "DIFFER");
   gSummary.Add(line);
