@@ -226,10 +226,10 @@ TEST_F(YearlyPivotTest, TheYearsDateRangeKeepsTheRowsOfTheYearFilter) {
     double Amount;
   } days[] = {{2025, 12, 31, 1}, {2026, 1, 1, 20}, {2026, 12, 31, 300}, {2027, 1, 1, 4000}};
   for (const auto& d : days) {
-    for (TDocKind kind : {TDocKind::Sales, TDocKind::Purchase}) {
-      Doc(kind, kind == TDocKind::Sales ? cust : vend, kind == TDocKind::Sales ? "INVOICE" : "RECEIVE", d.Year,
-          d.Month, {{fixture::kStockItem, 1, d.Amount, 0.5}}, "NORTH", 0.25, std::nullopt, "S00009", d.Day);
-    }
+    Doc(TDocKind::Sales, cust, "INVOICE", d.Year, d.Month, {{fixture::kStockItem, 1, d.Amount, 0.5}}, "NORTH", 0.25,
+        std::nullopt, "S00009", d.Day);
+    Doc(TDocKind::Purchase, vend, "RECEIVE", d.Year, d.Month, {{fixture::kStockItem, 1, d.Amount}}, "", 0,
+        std::nullopt, "", d.Day);
   }
   for (const TYearlyReportDef& def : ufYearlyReportDefs()) {
     ASSERT_FALSE(def.Pivot.DateField.empty()) << def.Key;
