@@ -28,12 +28,13 @@
 // while its rows are read, the status's item totals likewise.
 //
 // YSProduct and YSCustomer, for the books' second year (2025): on the engine
-// the report's designed query with the year filter, folded per key and
-// written into the report's work table (emptied first); on SQLite one
+// the report's designed query with the year's date range spliced into its
+// WHERE and the year filter, folded per key and written into the report's
+// work table (emptied first), as the report form does; on SQLite one
 // transaction that empties a table of the same columns and fills it with an
 // INSERT ... SELECT of sums per key of CASE on the month. The engine writes
-// its work rows as the report form does, one post at a time outside a
-// transaction; SQLite runs with synchronous=OFF.
+// its work rows in one transaction, as the report form does; SQLite runs
+// with synchronous=OFF.
 //
 // Every case runs NORVIK_BENCH_REPETITIONS times (default 3) on each side
 // after one warming run each; the figures are the medians. Rows and an
@@ -56,6 +57,8 @@
 #include <string>
 #include <vector>
 
+#include <time.h>
+
 #include "books_sales.h"
 #include "common/program_settings.h"
 #include "common/table_utils.h"
@@ -66,6 +69,7 @@
 #include "platform/data/field.h"
 #include "reports/analysis/yearly_reports.h"
 #include "reports/common/work_tables.h"
+#include "reporting/criteria_filter.h"
 #include "reports/inventory/stock_card.h"
 #include "reports/inventory/stock_status.h"
 #include "support/fixture_company.h"
@@ -835,6 +839,7 @@ class TEnginePivot {
     TTesselQuery query(nullptr);
     query.SetDatabaseName(kDatabase);
     for (const std::string& line : def_.Query.Sql) query.SQL().Add(line);
+    upSpliceWhere(query, ufYearlyDateRange(def_.Pivot, year_));
     query.SetFilter(ufYearlyFilter(year_));
     query.SetFiltered(true);
     query.Open();
@@ -937,6 +942,14 @@ double Seconds(std::chrono::steady_clock::time_point Start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
 }
 
+// The process's CPU seconds: under a loaded machine the wall times wait for
+// other programs, the CPU times less so.
+double CpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
 double Median(std::vector<double> Values) {
   std::sort(Values.begin(), Values.end());
   return Values[Values.size() / 2];
@@ -955,6 +968,7 @@ TSummaryLines gSummary;
 
 struct TCaseResult {
   double Engine = 0, Sqlite = 0;
+  double EngineCpu = 0, SqliteCpu = 0;
   TChecksum EngineSum, SqliteSum;
 };
 
@@ -965,19 +979,25 @@ TCaseResult RunCase(TPerfSwitch& Perf, const std::function<TChecksum()>& Engine,
   TCaseResult result;
   result.EngineSum = Engine();
   result.SqliteSum = Sqlite();
-  std::vector<double> engine, sqlite;
+  std::vector<double> engine, sqlite, engineCpu, sqliteCpu;
   for (int r = 0; r < Repetitions(); ++r) {
     auto start = std::chrono::steady_clock::now();
+    double cpu = CpuSeconds();
     Perf.Enable();
     result.EngineSum = Engine();
     Perf.Disable();
     engine.push_back(Seconds(start));
+    engineCpu.push_back(CpuSeconds() - cpu);
     start = std::chrono::steady_clock::now();
+    cpu = CpuSeconds();
     result.SqliteSum = Sqlite();
     sqlite.push_back(Seconds(start));
+    sqliteCpu.push_back(CpuSeconds() - cpu);
   }
   result.Engine = Median(engine);
   result.Sqlite = Median(sqlite);
+  result.EngineCpu = Median(engineCpu);
+  result.SqliteCpu = Median(sqliteCpu);
   return result;
 }
 
@@ -988,9 +1008,10 @@ bool Report(benchmark::State& State, const char* Name, const std::string& Over, 
   State.counters[std::string(Name) + "_match"] = same ? 1 : 0;
   char line[600];
   std::snprintf(line, sizeof line,
-                "%s %s: engine %.3f s, SQLite %.3f s, engine/SQLite time = %.2f (target <= %.1f: %s); rows %lld "
-                "engine, %lld SQLite; checksums %s",
+                "%s %s: engine %.3f s, SQLite %.3f s, engine/SQLite time = %.2f (target <= %.1f: %s); CPU engine "
+                "%.3f s, SQLite %.3f s (%.2f); rows %lld engine, %lld SQLite; checksums %s",
                 Name, Over.c_str(), R.Engine, R.Sqlite, ratio, kTarget, ratio <= kTarget ? "met" : "missed",
+                R.EngineCpu, R.SqliteCpu, R.EngineCpu / R.SqliteCpu,
                 static_cast<long long>(R.EngineSum.Rows), static_cast<long long>(R.SqliteSum.Rows),
                 same ? "equal" : "DIFFER");
   gSummary.Add(line);

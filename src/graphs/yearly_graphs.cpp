@@ -12,9 +12,10 @@ namespace norvik {
 
 namespace {
 
-TYearlyPivotDef YgPivot(std::string Key, std::string Amount, TYearlyProfit Profit, std::string Month = "dtmMonth",
-                        std::string Year = "dtmYear") {
+TYearlyPivotDef YgPivot(std::string Key, std::string Amount, TYearlyProfit Profit, std::string Date,
+                        std::string Month = "dtmMonth", std::string Year = "dtmYear") {
   TYearlyPivotDef def;
+  def.DateField = std::move(Date);
   def.KeyField = std::move(Key);
   def.AmountField = std::move(Amount);
   def.Profit = Profit;
@@ -32,19 +33,19 @@ std::vector<TYearlyGraphDef> YgBuildDefs() {
         "INVOHD.TRAN_TYPE, INVOHD.TOTAL_COST", "From INVOHD, SALESMAN",
         "Where ( salesman.SALE_ID = invohd.SALE_ID)  and (INVOHD.TRAN_TYPE  <> 'BEGBAL')",
         "Order By invohd.SALE_ID, dtmMonth"},
-       YgPivot("SALE_ID", "Subtotal", header)},
+       YgPivot("SALE_ID", "Subtotal", header, "invohd.invo_date")},
       {"TGraphYSAr",
        {"Select Subtotal ,  extract(month from invo_date) as dtmMonth,",
         "extract(year from invo_date) as dtmYear, Region, Total_Cost", "From INVOHD", "Where ( Tran_Type <>  'BEGBAL' )",
         "Order By  Region, dtmMonth"},
-       YgPivot("Region", "Subtotal", header)},
+       YgPivot("Region", "Subtotal", header, "invo_date")},
       {"TGraphYSC",
        {"Select invohd.Subtotal ,  extract(month from invohd.invo_date) as dtmMonth,",
         "extract(year from invohd.invo_date) as dtmYear,", "Customer.Cust_NO, Customer.Cust_NAME, Customer.Cust_ID,",
         "INVOHD.TRAN_TYPE, INVOHD.TOTAL_COST", "From INVOHD, Customer",
         "Where ( Customer.Cust_ID = invohd.Cust_ID ) and (INVOHD.TRAN_TYPE  <> 'BEGBAL')",
         "Order By  Customer.Cust_ID, dtmMonth"},
-       YgPivot("Cust_ID", "Subtotal", header)},
+       YgPivot("Cust_ID", "Subtotal", header, "invohd.invo_date")},
       {"TGraphYSPr",
        {"Select  invodt.Part_No, invodt.Ext_Price, invodt.Qty, extract(month from invohd.invo_date) as dtmMonth,",
         "extract(year from invohd.invo_date) as dtmYear, invodt.Part_desc, invodt.Unit_Cost, invohd.Tran_Type",
@@ -52,7 +53,7 @@ std::vector<TYearlyGraphDef> YgBuildDefs() {
         "Where ( invohd.Invohd_id = invodt.Invohd_id ) and ( invohd.Tran_Type <> 'BEGBAL' ) and ( ( Invodt.Part_No "
         "<> '' ) or ( Invodt.Qty <> 0 ) )",
         "Order by invodt.Part_No, dtmMonth"},
-       YgPivot("Part_No", "Ext_Price", TYearlyProfit::LineCost)},
+       YgPivot("Part_No", "Ext_Price", TYearlyProfit::LineCost, "invohd.invo_date")},
       // Opening balances are no receiving: both receiving graphs leave BEGBAL
       // documents out, as the yearly receiving reports do.
       {"TgraphYPPr",
@@ -60,7 +61,7 @@ std::vector<TYearlyGraphDef> YgBuildDefs() {
         "extract(year from recehd.rece_date) as dtmYear, recedt.Part_No, recedt.Part_Desc", "From Recedt , Recehd",
         "Where ( recedt.recehd_id = recehd.recehd_id ) and ( recehd.Tran_Type <> 'BEGBAL' )",
         "Order By recedt.Part_No, dtmMonth"},
-       YgPivot("Part_No", "Ext_Price", TYearlyProfit::None),
+       YgPivot("Part_No", "Ext_Price", TYearlyProfit::None, "recehd.rece_date"),
        false},
       {"TgraphYPV",
        {"Select Recehd.total , Recehd.Vend_Id,", "extract(month from Recehd.rece_date) as dmtMonth,",
@@ -69,7 +70,7 @@ std::vector<TYearlyGraphDef> YgBuildDefs() {
         "where ( Recehd.Vend_Id = Vendor.Vend_Id ) and ( Recehd.Tran_Type <> 'AP EXPENSE') and ( Recehd.Tran_Type <> "
         "'BEGBAL' )",
         "Order By Vend_Name, dmtMonth"},
-       YgPivot("Vend_Id", "total", TYearlyProfit::None, "dmtMonth", "dmtYear"),
+       YgPivot("Vend_Id", "total", TYearlyProfit::None, "Recehd.rece_date", "dmtMonth", "dmtYear"),
        false},
   };
 }
@@ -101,8 +102,10 @@ void TYearlyGraph::Run(TGraphRun& Run) {
   std::string filter;
   upGetGraphCriteria(Run.Key, filter);
   upSpliceWhere(query, filter);
-  query.Open();
   const int year = ufGetGraphYear(Run.Key);
+  // The year as a date range too: the statement reads that year's rows only.
+  upSpliceWhere(query, ufYearlyDateRange(def_.Pivot, year));
+  query.Open();
   const TYearlySums sums = ufYearlyTotals(ufFoldYearlyPivot(query, def_.Pivot, year));
   query.Close();
 

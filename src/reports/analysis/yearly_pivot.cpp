@@ -1,7 +1,9 @@
 #include "reports/analysis/yearly_pivot.h"
 
+#include "common/date_text.h"
 #include "common/table_utils.h"
 #include "engine/query/dataset/tessel_table.h"
+#include "platform/core/conversions.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
 #include "reports/analysis/gross_profit.h"
@@ -167,6 +169,14 @@ std::vector<TWorkField> ufYearlyValueFields(const TYearlyPivotDef& Def) {
 }
 
 std::string ufYearlyFilter(int Year) { return "(dtmYear = " + std::to_string(Year) + ")"; }
+
+std::string ufYearlyDateRange(const TYearlyPivotDef& Def, int Year) {
+  TDateTime first, last;
+  // A year no date can hold keeps the year filter alone (it keeps no row).
+  if (Def.DateField.empty() || !TryEncodeDate(Year, 1, 1, first) || !TryEncodeDate(Year, 12, 31, last)) return {};
+  return "( " + Def.DateField + " >= " + QuotedStr(ufDateToSQL(first)) + " and " + Def.DateField +
+         " <= " + QuotedStr(ufDateToSQL(last)) + " )";
+}
 
 int ufYearLabel(int Year, TDateFormat Format) { return Format == dfTaiwan ? Year - kTaiwaneseEraStart : Year; }
 

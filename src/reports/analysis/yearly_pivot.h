@@ -48,6 +48,9 @@ struct TYearlyPivotDef {
   std::vector<std::pair<std::string, std::string>> Labels;
   std::string MonthField = "dtmMonth";
   std::string YearField = "dtmYear";
+  // The document date as the source's SQL names it ("invohd.invo_date"), so
+  // that the year can be a range in its WHERE; empty when there is none.
+  std::string DateField;
 };
 
 struct TYearlySums {
@@ -96,6 +99,12 @@ std::vector<TWorkField> ufYearlyValueFields(const TYearlyPivotDef& Def);
 
 // The dataset filter that keeps the rows of Year.
 std::string ufYearlyFilter(int Year);
+
+// The SQL condition that keeps the source rows of Year by the definition's
+// document date, from 1 January to 31 December: the same rows as the year
+// filter, chosen while the statement reads its tables instead of after it
+// built (and sorted) the rows of every year. Empty without a DateField.
+std::string ufYearlyDateRange(const TYearlyPivotDef& Def, int Year);
 
 // The year as the year label prints it: the Taiwanese date format counts
 // from 1911, every other format shows the calendar year.

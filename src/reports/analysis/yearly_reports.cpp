@@ -34,6 +34,13 @@ TYearlyPivotDef YearlyReceivingPivot(std::string Key, std::string Amount,
   return def;
 }
 
+// A pivot whose year is also a range on the document date DateField (as the
+// source's SQL names it), so the statement reads only the year's documents.
+TYearlyPivotDef Dated(const char* DateField, TYearlyPivotDef Pivot) {
+  Pivot.DateField = DateField;
+  return Pivot;
+}
+
 // The work table a report fills and how its stored order applies.
 struct TYearlyWork {
   std::string TableName;
@@ -80,7 +87,7 @@ std::vector<TYearlyReportDef> YearlyBuildDefs() {
                   "Invodt.Part_No <> '' ) or ( Invodt.Qty <> 0 ) )",
                   "Order by invodt.Part_No, dtmMonth"},
                  TSpliceOrder::CriteriaFirst},
-                YearlyLinePivot("Part_No", {{"Part_Desc", "Part_Desc"}, {"Part_No", "Part_No"}}),
+                Dated("invohd.invo_date", YearlyLinePivot("Part_No", {{"Part_Desc", "Part_Desc"}, {"Part_No", "Part_No"}})),
                 {"dbtblYSPr", "dbsrcYSPr", {{"Part_Desc", ftMemo, 40}, {"Part_No", ftString, 16}}, {}, WorkIndex},
                 {"Item No.", "Description"}),
       YearlyDef(LineBlock, "YSPT", "Yearly Sales By Product Type",
@@ -94,7 +101,7 @@ std::vector<TYearlyReportDef> YearlyBuildDefs() {
                   "Inventor.Invent_ID =  invodt.Invent_ID )",
                   "Order by Inventor.Catagory, dtmMonth"},
                  TSpliceOrder::OrderFirst},
-                YearlyLinePivot("Catagory", {{"Part_Desc", "Part_Desc"}, {"Catagory", "Catagory"}}),
+                Dated("invohd.invo_date", YearlyLinePivot("Catagory", {{"Part_Desc", "Part_Desc"}, {"Catagory", "Catagory"}})),
                 {"dbtblYSPr", "dbsrcYSPr", {{"Part_Desc", ftMemo, 40}, {"Catagory", ftString, 16}}, {}, Query},
                 {"Product Type", "Description"}),
 
@@ -108,7 +115,7 @@ std::vector<TYearlyReportDef> YearlyBuildDefs() {
                   "Where ( Customer.Cust_ID = invohd.Cust_ID ) and ( Invohd.Tran_Type <> 'BEGBAL' )",
                   "Order By  Customer.Cust_ID, dtmMonth", ""},
                  TSpliceOrder::CriteriaFirst},
-                YearlyHeaderPivot("Cust_ID", {{"Cust_Name", "CustName"}, {"Cust_No", "CustNo"}}),
+                Dated("invohd.invo_date", YearlyHeaderPivot("Cust_ID", {{"Cust_Name", "CustName"}, {"Cust_No", "CustNo"}})),
                 {"dbtblYSCust",
                  "dbsrcYSCust",
                  {{"CustName", ftString, 30}, {"CustNo", ftString, 16}},
@@ -121,7 +128,7 @@ std::vector<TYearlyReportDef> YearlyBuildDefs() {
                   "extract(year from invo_date) as dtmYear, Region,Tran_Type,Total_Cost ", "From INVOHD",
                   "Where ( Tran_Type <>  'BEGBAL' ) ", "Order By Region, dtmMonth", ""},
                  TSpliceOrder::OrderFirst},
-                YearlyHeaderPivot("Region", {{"Region", "Region"}}),
+                Dated("invo_date", YearlyHeaderPivot("Region", {{"Region", "Region"}})),
                 {"dbtblYSRegion", "dbsrcYSRegion", {{"Region", ftString, 6}}, {}, Query}, {"Region"}),
       YearlyDef(HeaderBand, "YSSalesRep", "Yearly Sales By Sales Rep",
                 {"dbqryInvohd",
@@ -132,7 +139,7 @@ std::vector<TYearlyReportDef> YearlyBuildDefs() {
                   "Where ( salesman.SALE_ID = invohd.SALE_ID)  and ( INVOHD.Tran_Type <> 'BEGBAL' )",
                   "Order By Invohd.SALE_ID, dtmMonth", ""},
                  TSpliceOrder::CriteriaFirst},
-                YearlyHeaderPivot("Sale_ID", {{"Sale_Name", "SaleName"}, {"Sale_No", "SaleNo"}}),
+                Dated("invohd.invo_date", YearlyHeaderPivot("Sale_ID", {{"Sale_Name", "SaleName"}, {"Sale_No", "SaleNo"}})),
                 {"dbtblYSReps",
                  "dbsrcYSReps",
                  {{"SaleName", ftString, 30}, {"SaleNo", ftString, 16}},
@@ -151,7 +158,7 @@ std::vector<TYearlyReportDef> YearlyBuildDefs() {
                   "Recehd.Tran_Type <> 'AP EXPENSE' ) ",
                   "Order By recedt.Part_No, dtmMonth"},
                  TSpliceOrder::OrderFirst},
-                YearlyReceivingPivot("Part_No", "Ext_Price", {{"Part_No", "Part_No"}, {"Part_Desc", "Part_Desc"}}),
+                Dated("recehd.rece_date", YearlyReceivingPivot("Part_No", "Ext_Price", {{"Part_No", "Part_No"}, {"Part_Desc", "Part_Desc"}})),
                 {"dbtblYPPr", "dbsrcYPPr", {{"Part_No", ftString, 16}, {"Part_Desc", ftMemo, 40}}, {}, Query},
                 {"Item No.", "Description"}),
       // Shares the product report's work table; prints upright.
@@ -165,7 +172,7 @@ std::vector<TYearlyReportDef> YearlyBuildDefs() {
                   "recehd.Tran_Type <> 'BEGBAL' ) and ( Recehd.Tran_Type <> 'AP EXPENSE' )",
                   "Order By Inventor.Catagory, dtmMonth"},
                  TSpliceOrder::OrderFirst},
-                YearlyReceivingPivot("Catagory", "Ext_Price", {{"Catagory", "Catagory"}, {"Part_Desc", "Part_Desc"}}),
+                Dated("recehd.rece_date", YearlyReceivingPivot("Catagory", "Ext_Price", {{"Catagory", "Catagory"}, {"Part_Desc", "Part_Desc"}})),
                 {"dbtblYPPr", "dbsrcYPPr", {{"Catagory", ftString, 16}, {"Part_Desc", ftMemo, 40}}, {}, Query, false},
                 {"Product Type"}),
       YearlyDef(Receiving, "YPVendor", "Yearly Receiving By Vendor",
@@ -177,7 +184,7 @@ std::vector<TYearlyReportDef> YearlyBuildDefs() {
                   "Recehd.Tran_Type <> 'AP EXPENSE')",
                   "Order By Recehd.Vend_Id, dtmMonth"},
                  TSpliceOrder::CriteriaFirst},
-                YearlyReceivingPivot("Vend_Id", "subtotal", {{"Vend_Name", "Vend_Name"}, {"Vend_No", "Vend_No"}}),
+                Dated("Recehd.rece_date", YearlyReceivingPivot("Vend_Id", "subtotal", {{"Vend_Name", "Vend_Name"}, {"Vend_No", "Vend_No"}})),
                 {"dbtblYPVend",
                  "dbsrcYPVend",
                  {{"Vend_Name", ftString, 30}, {"Vend_No", ftString, 16}},

@@ -9,6 +9,7 @@
 #include "platform/print/print_controls.h"
 #include "platform/print/quick_report.h"
 #include "platform/print/report_builders.h"
+#include "reporting/criteria_filter.h"
 #include "reporting/criteria_readers.h"
 #include "reporting/forms/print_launcher.h"
 
@@ -57,6 +58,9 @@ TYearlyReportForm::TYearlyReportForm(TComponent* AOwner, const TYearlyReportDef&
   upAddCriteriaLines(*qrpPageHeader1, kCriteriaTop);
   if (Def.Order == TYearlyOrder::Query) upApplyOrder(*dbqryMain);
   upApplyCriteria(*dbqryMain);
+  // The year also as a date range in the statement: it then reads, joins and
+  // sorts the chosen year's rows only, not those of every year.
+  upSpliceWhere(*dbqryMain, ufYearlyDateRange(def_.Pivot, year_));
   // The group breaks on every work row: a key is one row whatever the order.
   if (qrpGroup != nullptr) qrpGroup->SetDataField(kWorkKeyField);
   upOpenData(*dbqryMain);

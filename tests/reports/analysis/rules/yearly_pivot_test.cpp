@@ -14,6 +14,7 @@
 #include "reports/analysis/analysis_conversions.h"
 #include "reports/analysis/yearly_reports.h"
 #include "reports/common/work_tables.h"
+#include "reporting/criteria_filter.h"
 #include "support/company_tables.h"
 #include "support/document_rows_writer.h"
 #include "support/fixture_company.h"
@@ -32,14 +33,15 @@ struct TYpLine {
 
 class YearlyPivotTest : public ::testing::Test {
  protected:
-  // A document dated Year-Month-10 with Lines; SubTotal is their sum unless given.
+  // A document dated Year-Month-Day with Lines; SubTotal is their sum unless given.
   void Doc(TDocKind Kind, const std::string& Party, const std::string& TranType, int Year, int Month,
            const std::vector<TYpLine>& Lines, const std::string& Region = "", double TotalCost = 0,
-           std::optional<double> SubTotal = std::nullopt, const std::string& SaleId = "") {
+           std::optional<double> SubTotal = std::nullopt, const std::string& SaleId = "", int Day = 10) {
     TDocRowSet doc;
     doc.No = "Y" + std::to_string(++docs_);
     doc.TranType = TranType;
-    doc.Date = EncodeDate(static_cast<unsigned short>(Year), static_cast<unsigned short>(Month), 10);
+    doc.Date = EncodeDate(static_cast<unsigned short>(Year), static_cast<unsigned short>(Month),
+                          static_cast<unsigned short>(Day));
     doc.PartyId = Party;
     doc.PartyName = Party + " name";
     doc.Region = Region;
@@ -61,8 +63,10 @@ class YearlyPivotTest : public ::testing::Test {
   }
 
   // The designed query of Key, filtered on Year (and with Order put first in
-  // its ORDER BY line when given), folded into the pivot.
-  std::vector<TYearlyPivotRow> Pivot(const std::string& Key, int Year, const std::string& Order = "") {
+  // its ORDER BY line when given), folded into the pivot. As the report runs
+  // it, the year is also a date range in the statement unless Range is off.
+  std::vector<TYearlyPivotRow> Pivot(const std::string& Key, int Year, const std::string& Order = "",
+                                     bool Range = true) {
     const TYearlyReportDef& def = ufYearlyReportDef(Key);
     TTesselQuery query(nullptr);
     query.SetDatabaseName(kCompanyDatabase);
@@ -70,6 +74,7 @@ class YearlyPivotTest : public ::testing::Test {
       if (!Order.empty() && line.rfind("Order", 0) == 0) line = "Order By " + Order + ", " + line.substr(9);
       query.SQL().Add(line);
     }
+    if (Range) upSpliceWhere(query, ufYearlyDateRange(def.Pivot, Year));
     query.SetFilter(ufYearlyFilter(Year));
     query.SetFiltered(true);
     query.Open();
@@ -207,6 +212,44 @@ TEST_F(YearlyPivotTest, VendorReceivingCountsDebitMemosAndSkipsOpeningBalancesAn
   }
   // A vendor whose months are all zero still has its row.
   EXPECT_EQ(Pivot("YPVendor", 2026).size(), 2U);
+}
+
+// The year's date range in the statement keeps the same rows as the year
+// filter alone, for every report's source: documents on the first and last
+// day of the year count, those a day outside it do not.
+TEST_F(YearlyPivotTest, TheYearsDateRangeKeepsTheRowsOfTheYearFilter) {
+  const std::string cust = company_.CustomerId();
+  const std::string vend = company_.VendorId();
+  rows_.SalesRep("S00009", "S9", "Rep Nine", "NORTH");
+  const struct {
+    int Year, Month, Day;
+    double Amount;
+  } days[] = {{2025, 12, 31, 1}, {2026, 1, 1, 20}, {2026, 12, 31, 300}, {2027, 1, 1, 4000}};
+  for (const auto& d : days) {
+    Doc(TDocKind::Sales, cust, "INVOICE", d.Year, d.Month, {{fixture::kStockItem, 1, d.Amount, 0.5}}, "NORTH", 0.25,
+        std::nullopt, "S00009", d.Day);
+    Doc(TDocKind::Purchase, vend, "RECEIVE", d.Year, d.Month, {{fixture::kStockItem, 1, d.Amount}}, "", 0,
+        std::nullopt, "", d.Day);
+  }
+  for (const TYearlyReportDef& def : ufYearlyReportDefs()) {
+    ASSERT_FALSE(def.Pivot.DateField.empty()) << def.Key;
+    const std::vector<TYearlyPivotRow> ranged = Pivot(def.Key, 2026);
+    const TYearlySums totals = ufYearlyTotals(ranged);
+    EXPECT_EQ(totals.Amount[0], YpMoney(20)) << def.Key;
+    EXPECT_EQ(totals.Amount[11], YpMoney(300)) << def.Key;
+    EXPECT_EQ(totals.FirstHalfAmount() + totals.SecondHalfAmount(), YpMoney(320)) << def.Key;
+    const std::vector<TYearlyPivotRow> filtered = Pivot(def.Key, 2026, "", false);
+    ASSERT_EQ(ranged.size(), filtered.size()) << def.Key;
+    for (std::size_t i = 0; i < ranged.size(); ++i) {
+      EXPECT_EQ(ranged[i].Key, filtered[i].Key) << def.Key;
+      EXPECT_EQ(ranged[i].Labels, filtered[i].Labels) << def.Key;
+      EXPECT_EQ(ranged[i].Sums, filtered[i].Sums) << def.Key;
+    }
+  }
+  EXPECT_EQ(ufYearlyDateRange(ufYearlyReportDef("YSRegion").Pivot, 2026),
+            "( invo_date >= '2026-01-01' and invo_date <= '2026-12-31' )");
+  // A year no date holds leaves the year filter alone.
+  EXPECT_EQ(ufYearlyDateRange(ufYearlyReportDef("YSRegion").Pivot, 0), "");
 }
 
 TEST_F(YearlyPivotTest, WorkTableGetsLabelsMonthsAndHalvesInTheDesignedFields) {
