@@ -1304,8 +1304,11 @@ void TFileCapture::Clear(std::int64_t First, std::int64_t Last) {
 
 namespace {
 
+// A transaction that appends some megabytes (a document with thousands of
+// lines) keeps them in memory; only longer ones go through a scratch file,
+// which writes and reads every byte once more.
 std::atomic<std::size_t>& CaptureSpillBudget() {
-  static std::atomic<std::size_t> budget{std::size_t{1} << 20};
+  static std::atomic<std::size_t> budget{std::size_t{8} << 20};
   return budget;
 }
 
