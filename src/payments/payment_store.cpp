@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <string_view>
 
 #include "common/counters.h"
 #include "common/program_settings.h"
@@ -33,7 +34,8 @@ TStoreResult Changed(const std::string& What) {
 // too where its language lists them; the batch and memo forms take invoices
 // or bills above zero.
 bool DocumentOffered(TPaymentVariant Variant, const TDocRow& Document, Currency Balance) {
-  const std::string kind = ufTrimStr(Document.Text("TRAN_TYPE"));
+  // The kind is looked up only by the variants that ask for it.
+  const auto kindIs = [&](const char* Kind) { return SameText(ufTrimStr(Document.Text("TRAN_TYPE")), Kind); };
   switch (Variant) {
     case TPaymentVariant::Receipt: {
       const TLanguages language = ProgramSettings().gLanguage;
@@ -42,11 +44,11 @@ bool DocumentOffered(TPaymentVariant Variant, const TDocRow& Document, Currency 
     }
     case TPaymentVariant::ArBatch:
     case TPaymentVariant::CreditApplication:
-      return SameText(kind, "INVOICE") && Balance > Currency(0);
+      return Balance > Currency(0) && kindIs("INVOICE");
     case TPaymentVariant::DebitApplication:
-      return SameText(kind, "RECEIVE") && Balance > Currency(0);
+      return Balance > Currency(0) && kindIs("RECEIVE");
     case TPaymentVariant::PayableSelection:
-      if (ProgramSettings().gCountry == 14) return SameText(kind, "RECEIVE") && Balance != Currency(0);
+      if (ProgramSettings().gCountry == 14) return Balance != Currency(0) && kindIs("RECEIVE");
       return Balance > Currency(0);
     case TPaymentVariant::VendorPayment:
       return Balance != Currency(0);
@@ -123,10 +125,6 @@ std::vector<std::string> LineFields(const TPaymentSideDef& Def) {
 // Positions in LineFields.
 enum TLineField : std::size_t { kLineKey = 0, kLineDocument = 9, kLineApplied = 12, kLineDiscount = 13 };
 
-// What a save compares of a stored line, kept in its row under a name no
-// table has: the trimmed texts of its LineFields, each after its length.
-constexpr const char* kLineTexts = "~LINE_TEXTS";
-
 // A value's text as a row gives it, and trimmed as a save compares it.
 std::string RawText(const Variant& Value) {
   return Value.IsNull() || Value.IsEmpty() ? std::string() : Value.AsString();
@@ -180,6 +178,24 @@ std::string LineTexts(const std::vector<Variant>& Values, TValueTexts& Texts) {
   return out;
 }
 
+// True when Texts is what LineTexts makes of Values; compared piece by
+// piece, without making the whole text (an unchanged save compares every
+// line of the payment).
+bool SameLineTexts(const std::vector<Variant>& Values, std::string_view Texts, TValueTexts& Cache) {
+  std::size_t at = 0;
+  for (const Variant& value : Values) {
+    const std::string& text = Cache.Of(value);
+    std::size_t length = 0;
+    const std::size_t digits = at;
+    while (at < Texts.size() && Texts[at] >= '0' && Texts[at] <= '9') length = length * 10 + (Texts[at++] - '0');
+    if (at == digits || at >= Texts.size() || Texts[at] != ':') return false;
+    ++at;
+    if (length != text.size() || Texts.substr(at, length) != text) return false;
+    at += length;
+  }
+  return at == Texts.size();
+}
+
 std::vector<std::string> SplitLineTexts(const std::string& Texts, std::size_t Count) {
   std::vector<std::string> out;
   std::size_t at = 0;
@@ -194,15 +210,14 @@ std::vector<std::string> SplitLineTexts(const std::string& Texts, std::size_t Co
   return out;
 }
 
+Currency MoneyOf(const Variant& Value) {
+  return Value.IsNull() || Value.IsEmpty() ? Currency(0) : Value.AsCurrency();
+}
+
 // A stored line as the payment keeps it, from its values in LineFields order.
-TDocRow StoredLineRow(const TPaymentSideDef& Def, const std::vector<Variant>& Values, TValueTexts& Texts) {
-  TDocRow row;
-  row.Set(Def.LineKey, Values[kLineKey]);
-  row.Set(Def.DocumentKey, Values[kLineDocument]);
-  row.Set("APPL_AMT", Values[kLineApplied]);
-  row.Set("ADJ_AMT", Values[kLineDiscount]);
-  row.Set(kLineTexts, LineTexts(Values, Texts));
-  return row;
+TStoredLine StoredLineOf(const std::vector<Variant>& Values, TValueTexts& Texts) {
+  return TStoredLine{RawText(Values[kLineKey]), RawText(Values[kLineDocument]), MoneyOf(Values[kLineApplied]),
+                     MoneyOf(Values[kLineDiscount]), LineTexts(Values, Texts)};
 }
 
 // The values of the lines a save writes, in LineFields order: the header's
@@ -310,7 +325,8 @@ const char* ufVariantKind(TPaymentVariant Variant) {
 
 TPaymentStore::TPaymentStore(TDocumentStoreEnv Env) : TDocumentStore(std::move(Env), "ARPHD.DB") {}
 
-void TPaymentStore::ReadStoredLines(const TPaymentSideDef& Def, const std::string& Key, std::vector<TDocRow>& Lines) {
+void TPaymentStore::ReadStoredLines(const TPaymentSideDef& Def, const std::string& Key,
+                                    std::vector<TStoredLine>& Lines) {
   Lines.clear();
   TCTable& lines = Table(Def.LineTable);
   lines.SetIndexName(Def.LineIndex);
@@ -322,7 +338,7 @@ void TPaymentStore::ReadStoredLines(const TPaymentSideDef& Def, const std::strin
   TValueTexts texts;
   for (; !lines.Eof() && header->AsString() == Key; lines.Next()) {
     for (std::size_t i = 0; i < fields.size(); ++i) values[i] = fields[i] ? fields[i]->AsVariant() : Variant();
-    Lines.push_back(StoredLineRow(Def, values, texts));
+    Lines.push_back(StoredLineOf(values, texts));
   }
 }
 
@@ -343,8 +359,8 @@ void TPaymentStore::ReadDocuments(TOpenPayment& Payment, const std::string& Part
   const TPaymentVariant variant = app.Policy().Variant;
   // The stored lines by the document they apply to; the first line of a
   // document is its application.
-  std::map<std::string, const TDocRow*> lineOf;
-  for (const TDocRow& line : Payment.StoredLines) lineOf.emplace(line.Text(def.DocumentKey), &line);
+  std::map<std::string, const TStoredLine*> lineOf;
+  for (const TStoredLine& line : Payment.StoredLines) lineOf.emplace(line.Document, &line);
   app.Rows().clear();
   const std::vector<std::string> fields = DocumentFields(def);
   TCTable& documents = Table(def.DocumentTable);
@@ -363,9 +379,9 @@ void TPaymentStore::ReadDocuments(TOpenPayment& Payment, const std::string& Part
       row.BalanceBefore = row.StoredBalance;
       auto line = lineOf.find(row.Id);
       if (line != lineOf.end()) {
-        row.Applied = line->second->Money("APPL_AMT");
-        row.Discount = line->second->Money("ADJ_AMT");
-        row.LineId = line->second->Text(def.LineKey);
+        row.Applied = line->second->Applied;
+        row.Discount = line->second->Discount;
+        row.LineId = line->second->Key;
         row.BalanceBefore += row.Applied + row.Discount;
       } else if (!DocumentOffered(variant, row.Document, row.BalanceBefore)) {
         continue;
@@ -381,9 +397,9 @@ void TPaymentStore::SettleApplication(TOpenPayment& Payment) {
   TPaymentApplication& app = Payment.Application;
   // A line whose document is gone still counts in the totals.
   Currency applied = 0, adj = 0;
-  for (const TDocRow& line : Payment.StoredLines) {
-    applied += line.Money("APPL_AMT");
-    adj += line.Money("ADJ_AMT");
+  for (const TStoredLine& line : Payment.StoredLines) {
+    applied += line.Applied;
+    adj += line.Discount;
   }
   app.ResetTouched();
   for (std::size_t i = 0; i < app.Rows().size(); ++i) {
@@ -504,8 +520,8 @@ TPaymentStore::TWritePlan TPaymentStore::Plan(const TOpenPayment& Payment) const
 
   // A document with an application has its line, refilled from the header
   // and the document; one left with nothing loses its line.
-  std::map<std::string, const TDocRow*> storedLineOf;
-  for (const TDocRow& line : Payment.StoredLines) storedLineOf.emplace(line.Text(def.LineKey), &line);
+  std::map<std::string, const TStoredLine*> storedLineOf;
+  for (const TStoredLine& line : Payment.StoredLines) storedLineOf.emplace(line.Key, &line);
   const TLineMaker maker(def, h, std::floor(Date()), T(def.PaymentLineKind), T(def.AdjustmentLineKind));
   std::vector<Variant> values;
   TValueTexts texts;
@@ -513,13 +529,13 @@ TPaymentStore::TWritePlan TPaymentStore::Plan(const TOpenPayment& Payment) const
     if (row.BalanceBefore - row.Applied - row.Discount != row.StoredBalance) plan.Moved.push_back(&row);
     if (ufTrimStr(row.LineId).empty()) continue;
     auto found = storedLineOf.find(row.LineId);
-    const TDocRow* old = found == storedLineOf.end() ? nullptr : found->second;
+    const TStoredLine* old = found == storedLineOf.end() ? nullptr : found->second;
     if (row.Applied == Currency(0) && row.Discount == Currency(0)) {
       if (old) plan.Deleted.push_back(row.LineId);
       continue;
     }
     maker.Fill(row, values);
-    if (!old || LineTexts(values, texts) != old->Text(kLineTexts)) {
+    if (!old || !SameLineTexts(values, old->Texts, texts)) {
       plan.Lines.push_back({static_cast<std::size_t>(&row - Payment.Application.Rows().data()), old});
     }
   }
@@ -648,9 +664,9 @@ void TPaymentStore::TakeWritten(TOpenPayment& Payment, const TWritePlan& Plan) {
   const TPaymentSideDef& def = Payment.Def();
   // The lines as written: the kept ones as they were, the written ones as
   // planned, in key order as a load reads them.
-  std::map<std::string, TDocRow> lines;
-  for (TDocRow& line : Payment.StoredLines) {
-    std::string key = line.Text(def.LineKey);
+  std::map<std::string, TStoredLine> lines;
+  for (TStoredLine& line : Payment.StoredLines) {
+    std::string key = line.Key;
     lines.emplace(std::move(key), std::move(line));
   }
   for (const std::string& key : Plan.Deleted) lines.erase(key);
@@ -659,7 +675,7 @@ void TPaymentStore::TakeWritten(TOpenPayment& Payment, const TWritePlan& Plan) {
   TValueTexts texts;
   for (const TPlannedLine& planned : Plan.Lines) {
     maker.Fill(Payment.Application.Rows()[planned.Row], values);
-    lines.insert_or_assign(RawText(values[kLineKey]), StoredLineRow(def, values, texts));
+    lines.insert_or_assign(RawText(values[kLineKey]), StoredLineOf(values, texts));
   }
   Payment.StoredLines.clear();
   Payment.StoredLines.reserve(lines.size());
@@ -782,7 +798,7 @@ void TPaymentStore::Write(const TOpenPayment& Payment, const TWritePlan& Plan, c
       lines.Append();
     }
     if (planned.Stored) {
-      storedTexts = SplitLineTexts(planned.Stored->Text(kLineTexts), values.size());
+      storedTexts = SplitLineTexts(planned.Stored->Texts, values.size());
     } else if (userField != nullptr) {
       userField->SetAsString(UserId());
     }
@@ -851,15 +867,15 @@ TStoreResult TPaymentStore::Delete(TOpenPayment& Payment) {
       if (!journal.empty() && !journalNo.empty()) upLogDeletion(journal, journalNo, UserId(), "", "", "", "", "");
 
       // The documents get back what the lines took from them.
-      std::vector<TDocRow> storedLines;
+      std::vector<TStoredLine> storedLines;
       ReadStoredLines(def, key, storedLines);
       TCTable& documents = Table(def.DocumentTable);
       documents.SetIndexName("");
       TCTable& lines = Table(def.LineTable);
       lines.SetIndexName("");
-      for (const TDocRow& line : storedLines) {
-        const Currency back = line.Money("APPL_AMT") + line.Money("ADJ_AMT");
-        if (back != Currency(0) && documents.FindKey({Variant(line.Text(def.DocumentKey))})) {
+      for (const TStoredLine& line : storedLines) {
+        const Currency back = line.Applied + line.Discount;
+        if (back != Currency(0) && documents.FindKey({Variant(line.Document)})) {
           documents.Edit();
           const Currency balance = ufRowMoney(documents, "BALANCE") + back;
           documents.FieldByName("BALANCE")->SetAsCurrency(balance);
@@ -867,7 +883,7 @@ TStoreResult TPaymentStore::Delete(TOpenPayment& Payment) {
           BeforeWrite(def.DocumentTable);
           documents.Post();
         }
-        if (lines.FindKey({Variant(line.Text(def.LineKey))})) {
+        if (lines.FindKey({Variant(line.Key)})) {
           BeforeWrite(def.LineTable);
           lines.Delete();
         }

@@ -22,6 +22,18 @@
 
 namespace norvik {
 
+// A stored line of a payment as the open payment keeps it: its key, the
+// document it applies to, its applied amount and discount, and what a save
+// compares of the rest (the trimmed texts of the fields a save fills, each
+// after its length).
+struct TStoredLine {
+  std::string Key;
+  std::string Document;
+  Currency Applied = 0;
+  Currency Discount = 0;
+  std::string Texts;
+};
+
 struct TOpenPayment {
   TPaymentSide Side = TPaymentSide::Receivable;
   TPaymentApplication Application;
@@ -32,7 +44,7 @@ struct TOpenPayment {
   TDocRow Header;
   bool IsNew = true;
   TDocRow StoredHeader;
-  std::vector<TDocRow> StoredLines;
+  std::vector<TStoredLine> StoredLines;
   // The payment's checks (ARBATCH / APBATCH rows) as they will be saved, and
   // as stored when loaded.
   std::vector<TDocRow> Checks;
@@ -102,7 +114,7 @@ class TPaymentStore : public TDocumentStore {
   // and stored header, and its checks as stored.
   void ReadStoredHeader(TOpenPayment& Payment);
   // The fields of a line a save writes, of each stored line of the payment.
-  void ReadStoredLines(const TPaymentSideDef& Def, const std::string& Key, std::vector<TDocRow>& Lines);
+  void ReadStoredLines(const TPaymentSideDef& Def, const std::string& Key, std::vector<TStoredLine>& Lines);
   // The document fields the rows carry: those the application and the lines
   // use, and the columns the side's payment grid setting lists.
   std::vector<std::string> DocumentFields(const TPaymentSideDef& Def);
@@ -110,7 +122,7 @@ class TPaymentStore : public TDocumentStore {
   // A line's values are made again from its row when it is written.
   struct TPlannedLine {
     std::size_t Row = 0;               // the application's row
-    const TDocRow* Stored = nullptr;   // the stored line; null: a new line
+    const TStoredLine* Stored = nullptr;  // the stored line; null: a new line
   };
   struct TPlannedCheck {
     TDocRow Check;

@@ -1141,11 +1141,53 @@ void TFileHandler::ApplyCapture(const TFileCapture& Capture) {
   Flush();
 }
 
+namespace {
+
+// Writes that follow one another in a file, gathered into one write: a commit
+// of many records holds each record apart, and a system call for each costs
+// more than the copy that joins them.
+class TJoinedWrites {
+ public:
+  explicit TJoinedWrites(TFileHandler& File) : file_(File) {}
+  void Add(std::int64_t Offset, const std::uint8_t* Bytes, std::size_t Count) {
+    if (!bytes_.empty() && (Offset != at_ + static_cast<std::int64_t>(bytes_.size()) ||
+                            bytes_.size() + Count > kJoinLimit)) {
+      Put();
+    }
+    if (bytes_.empty() && Count >= kJoinLimit) {
+      file_.WriteAt(Offset, Bytes, static_cast<std::int32_t>(Count));
+      return;
+    }
+    if (bytes_.empty()) at_ = Offset;
+    bytes_.insert(bytes_.end(), Bytes, Bytes + Count);
+  }
+  // Writes what was gathered.
+  void Put() {
+    if (bytes_.empty()) return;
+    file_.WriteAt(at_, bytes_.data(), static_cast<std::int32_t>(bytes_.size()));
+    bytes_.clear();
+  }
+
+ private:
+  static constexpr std::size_t kJoinLimit = std::size_t{1} << 20;
+  TFileHandler& file_;
+  std::int64_t at_ = 0;
+  std::vector<std::uint8_t> bytes_;
+};
+
+}  // namespace
+
 void TFileHandler::WriteCapture(const TFileCapture& Capture) {
   const std::vector<TFileCapture::TOperation> operations = Capture.Operations();
+  TJoinedWrites joined(*this);
+  // A cut is a write of no bytes, in its place among the others.
   const auto put = [&](const TFileCapture::TOperation& Operation) {
-    WriteAt(Operation.Offset, Operation.Bytes.data(),
-            static_cast<std::int32_t>(Operation.Bytes.size()));
+    if (Operation.Cut) {
+      joined.Put();
+      WriteAt(Operation.Offset, Operation.Bytes.data(), 0);
+    } else {
+      joined.Add(Operation.Offset, Operation.Bytes.data(), Operation.Bytes.size());
+    }
   };
   // The first cut comes before every write; the spilled bytes are older than
   // the ones in memory, which may lie over them.
@@ -1153,10 +1195,13 @@ void TFileHandler::WriteCapture(const TFileCapture& Capture) {
   if (!operations.empty() && operations.front().Cut) put(operations[next++]);
   const bool copied =
       Capture.CopySpilled([&](std::int64_t Offset, const std::uint8_t* Bytes, std::size_t Count) {
-        WriteAt(Offset, Bytes, static_cast<std::int32_t>(Count));
+        joined.Add(Offset, Bytes, Count);
       });
   if (!copied) RaiseEngineError(kWriteError, FileName);
+  // The spilled bytes reach the file before the held ones that lie over them.
+  joined.Put();
   for (; next < operations.size(); ++next) put(operations[next]);
+  joined.Put();
 }
 
 void FlushTogether(const std::vector<TFileHandler*>& Files) {
@@ -1304,8 +1349,11 @@ void TFileCapture::Clear(std::int64_t First, std::int64_t Last) {
 
 namespace {
 
+// A transaction that appends some megabytes (a document with thousands of
+// lines) keeps them in memory; only longer ones go through a scratch file,
+// which writes and reads every byte once more.
 std::atomic<std::size_t>& CaptureSpillBudget() {
-  static std::atomic<std::size_t> budget{std::size_t{1} << 20};
+  static std::atomic<std::size_t> budget{std::size_t{8} << 20};
   return budget;
 }
 

@@ -440,10 +440,9 @@ std::string OpenPaymentText(const TOpenPayment& P) {
     out << f << "=" << P.Header.Text(f) << "/" << P.StoredHeader.Text(f) << " ";
   }
   out << "\nchecks " << P.Checks.size() << "/" << P.StoredChecks.size() << "\n";
-  for (const TDocRow& l : P.StoredLines) {
-    out << "line";
-    for (const auto& [name, value] : l.Values()) out << " " << name << "=" << l.Text(name);
-    out << "\n";
+  for (const TStoredLine& l : P.StoredLines) {
+    out << "line " << l.Key << " " << l.Document << " " << ToString(l.Applied) << " " << ToString(l.Discount) << " "
+        << l.Texts << "\n";
   }
   const TPaymentApplication& a = P.Application;
   for (const TApplyRow& r : a.Rows()) {

@@ -144,14 +144,21 @@ TEST_F(ReviewPaymentStoreTest, AHeaderChangeReachesEveryLineAndASaveWithoutOneWr
   EXPECT_EQ(ReviewRows("AUDITLOG.DB").size(), audit);
 
   // The reference typed on the header goes to every line; trailing blanks
-  // typed after it change nothing more.
-  for (const char* typed : {"CHK-1", "CHK-1   "}) {
-    SCOPED_TRACE(typed);
-    receipt.Header.Set("REF_NO", std::string(typed));
+  // typed after it change nothing more; another one of the same length
+  // replaces it.
+  const struct {
+    const char* Typed;
+    const char* Stored;
+  } typings[] = {{"CHK-1", "CHK-1"}, {"CHK-1   ", "CHK-1"}, {"CHK-2", "CHK-2"}};
+  for (const auto& typing : typings) {
+    SCOPED_TRACE(typing.Typed);
+    receipt.Header.Set("REF_NO", std::string(typing.Typed));
     ASSERT_TRUE(store.Save(receipt));
-    for (const TDocRow& line : ReviewRows("ARPDT.DB", "ARPHD_ID", key)) EXPECT_EQ(line.Text("REF_NO"), "CHK-1");
+    for (const TDocRow& line : ReviewRows("ARPDT.DB", "ARPHD_ID", key)) {
+      EXPECT_EQ(line.Text("REF_NO"), typing.Stored);
+    }
   }
-  EXPECT_EQ(ReviewRows("AUDITLOG.DB").size(), audit + 1);
+  EXPECT_EQ(ReviewRows("AUDITLOG.DB").size(), audit + 2);
   EXPECT_EQ(InvoiceBalances(), (std::vector<Currency>{0, 0, 0}));
 }
 
