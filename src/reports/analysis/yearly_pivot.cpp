@@ -1,5 +1,8 @@
 #include "reports/analysis/yearly_pivot.h"
 
+#include <algorithm>
+#include <map>
+
 #include "common/date_text.h"
 #include "common/table_utils.h"
 #include "engine/query/dataset/tessel_table.h"
@@ -80,11 +83,23 @@ std::vector<TYearlyPivotRow> ufFoldYearlyPivot(TDataSet& Source, const TYearlyPi
   Source.First();
   if (Source.Eof()) return {};
   const TYearlySource fields(Source, Def);
+  // A key's labels are those of its last row. A memo label (an item's
+  // description) is read from the memo file, so with one the last row of each
+  // key is remembered and its labels are read once at the end, instead of on
+  // every row of the key.
+  const bool labelsLater =
+      std::any_of(fields.Labels.begin(), fields.Labels.end(), [](const TField* F) { return F->IsBlob(); });
+  std::map<std::string, TBookmark> lastRows;
   for (; !Source.Eof(); Source.Next()) {
     if (Year != 0 && fields.Year->AsInteger() != Year) continue;
-    TYearlyPivotRow& row = fold.At(fields.Key->AsString());
-    row.Labels.clear();
-    for (TField* label : fields.Labels) row.Labels.push_back(label->AsString());
+    const std::string key = fields.Key->AsString();
+    TYearlyPivotRow& row = fold.At(key);
+    if (labelsLater) {
+      lastRows[key] = Source.GetBookmark();
+    } else {
+      row.Labels.clear();
+      for (TField* label : fields.Labels) row.Labels.push_back(label->AsString());
+    }
     const int month = fields.Month->AsInteger();
     if (month < 1 || month > kYearlyMonths) continue;
     const auto m = static_cast<std::size_t>(month - 1);
@@ -97,6 +112,17 @@ std::vector<TYearlyPivotRow> ufFoldYearlyPivot(TDataSet& Source, const TYearlyPi
     } else if (Def.Profit == TYearlyProfit::HeaderCost) {
       row.Sums.Profit[m] += amount - fields.Cost->AsCurrency();
     }
+  }
+  for (const auto& [key, mark] : lastRows) {
+    Source.GotoBookmark(mark);
+    TYearlyPivotRow& row = fold.At(key);
+    row.Labels.clear();
+    for (TField* label : fields.Labels) row.Labels.push_back(label->AsString());
+  }
+  if (!lastRows.empty()) {
+    // Leave the source after its last row, where the walk left it.
+    Source.Last();
+    Source.Next();
   }
   std::vector<TYearlyPivotRow> rows;
   rows.reserve(fold.Size());

@@ -29,6 +29,7 @@ struct TYpLine {
   double Qty = 0;
   double Amount = 0;
   double UnitCost = 0;
+  std::string Desc;  // the line's description; "<item> desc" when empty
 };
 
 class YearlyPivotTest : public ::testing::Test {
@@ -51,7 +52,7 @@ class YearlyPivotTest : public ::testing::Test {
       TDocLineRow row;
       row.PartNo = l.PartNo;
       row.InventId = l.PartNo.empty() ? std::string() : company_.ItemId(l.PartNo);
-      row.PartDesc = l.PartNo + " desc";
+      row.PartDesc = l.Desc.empty() ? l.PartNo + " desc" : l.Desc;
       row.Qty = l.Qty;
       row.ExtPrice = YpMoney(l.Amount);
       row.UnitCost = l.UnitCost;
@@ -150,6 +151,25 @@ TEST_F(YearlyPivotTest, ProductLinesFoldIntoOneBlockWithMonthsHalvesAndLineProfi
   EXPECT_EQ(totals.FirstHalfAmount(), first);
   EXPECT_EQ(totals.SecondHalfAmount(), second);
   EXPECT_EQ(first, YpMoney(112));
+}
+
+// The description printed for an item is that of its last line in the
+// report's order (March before October here), whichever month it is in.
+TEST_F(YearlyPivotTest, AKeysLabelsAreThoseOfItsLastRow) {
+  const std::string cust = company_.CustomerId();
+  Doc(TDocKind::Sales, cust, "INVOICE", 2026, 10, {{fixture::kStockItem, 1, 60, 20, "October text"}});
+  Doc(TDocKind::Sales, cust, "INVOICE", 2026, 3, {{fixture::kStockItem, 2, 100, 30.5, "March text"}});
+  Doc(TDocKind::Sales, cust, "INVOICE", 2026, 5, {{fixture::kComponentItem, 1, 10, 1, "Only text"}});
+  const std::vector<TYearlyPivotRow> rows = Pivot("YSProduct", 2026);
+  ASSERT_EQ(rows.size(), 2U);
+  const TYearlyPivotRow* widget = Row(rows, fixture::kStockItem);
+  ASSERT_NE(widget, nullptr);
+  EXPECT_EQ(widget->Labels, (std::vector<std::string>{"October text", fixture::kStockItem}));
+  EXPECT_EQ(widget->Sums.Amount[2], YpMoney(100));
+  EXPECT_EQ(widget->Sums.Amount[9], YpMoney(60));
+  const TYearlyPivotRow* component = Row(rows, fixture::kComponentItem);
+  ASSERT_NE(component, nullptr);
+  EXPECT_EQ(component->Labels.at(0), "Only text");
 }
 
 TEST_F(YearlyPivotTest, AKeyIsNeverSplitByTheUsersOrderField) {
