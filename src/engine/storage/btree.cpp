@@ -319,14 +319,14 @@ std::int32_t TBTree::OrdinalOf(const std::uint8_t* Key, std::int32_t RecordNo) {
   return 0;
 }
 
-bool TBTree::EntryAt(std::int32_t Ordinal, std::int32_t& RecordNo, std::uint8_t* Key, TPage* Leaf) {
+bool TBTree::EntryAt(std::int32_t Ordinal, std::int32_t& RecordNo, std::uint8_t* Key, TPagePin* Leaf) {
   changed_ = false;
   RecordNo = 0;
   std::int32_t position = file_.RootPage(slot_);
   std::int32_t remaining = Ordinal;
   if (position == 0 || Ordinal < 1) return false;
   for (int depth = 0; position != 0; ++depth) {
-    const TPagePin page = Fetch(position);
+    TPagePin page = Fetch(position);
     if (!page) return false;
     CheckDescent(file_, page.Get(), depth);
     if (page->IsLeaf()) {
@@ -334,7 +334,7 @@ bool TBTree::EntryAt(std::int32_t Ordinal, std::int32_t& RecordNo, std::uint8_t*
       page->ScanPosition = static_cast<std::uint16_t>(remaining);
       RecordNo = page->ScanValue();
       if (Key != nullptr) std::memcpy(Key, page->KeyAt(remaining), page->KeyLength);
-      if (Leaf != nullptr) Leaf->Assign(*page);
+      if (Leaf != nullptr) *Leaf = std::move(page);
       return true;
     }
     if (remaining > page->TotalCount()) return false;

@@ -80,10 +80,10 @@ class TBTree {
   // Ordinal of the entry of Key belonging to RecordNo, 0 when there is none.
   std::int32_t OrdinalOf(const std::uint8_t* Key, std::int32_t RecordNo);
   // The entry at Ordinal (1-based): its record number, and its key into Key
-  // and a copy of its leaf (scan position on it) into Leaf when given. False
-  // when Ordinal is outside 1 .. TotalCount.
+  // and its leaf, pinned, into Leaf when given (its scan position on the
+  // entry). False when Ordinal is outside 1 .. TotalCount.
   bool EntryAt(std::int32_t Ordinal, std::int32_t& RecordNo, std::uint8_t* Key = nullptr,
-               TPage* Leaf = nullptr);
+               TPagePin* Leaf = nullptr);
 
   // Frees the page at Position and every page below it, children first.
   void FreeIndexPages(std::int32_t Position);

@@ -387,14 +387,62 @@ void TPage::SetKeyAtKeyPosition(const std::uint8_t* Key) {
 
 // --- Searches ---
 
+namespace {
+
+// The order of unsigned bytes, as memcmp gives it: eight bytes at a time,
+// then one by one (keys are short: a call to memcmp costs more).
+int CompareBytesInPlace(const std::uint8_t* A, const std::uint8_t* B, std::size_t Length) {
+  std::size_t i = 0;
+  for (; i + 8 <= Length; i += 8) {
+    std::uint64_t a = 0;
+    std::uint64_t b = 0;
+    std::memcpy(&a, A + i, sizeof a);
+    std::memcpy(&b, B + i, sizeof b);
+    if (a == b) continue;
+    if constexpr (std::endian::native == std::endian::little) {
+      a = __builtin_bswap64(a);
+      b = __builtin_bswap64(b);
+    }
+    return a < b ? -1 : 1;
+  }
+  for (; i < Length; ++i) {
+    if (A[i] != B[i]) return A[i] < B[i] ? -1 : 1;
+  }
+  return 0;
+}
+
+// The cursor's comparison of keys of one page's length, made once per
+// search: where the order is the bytes' own, the keys are compared in place
+// without a call through the cursor per probe.
+class TKeyComparer {
+ public:
+  TKeyComparer(const TIndexCursor& Cursor, std::size_t Length)
+      : cursor_(Cursor), length_(Length), bytes_(Cursor.KeyByteOrder()) {}
+
+  // -1, 0 or 1, as TIndexCursor::CompareKeys answers.
+  int operator()(const std::uint8_t* A, const std::uint8_t* B) const {
+    if (bytes_ == 0) return cursor_.CompareKeys(A, B, length_);
+    const int sign = CompareBytesInPlace(A, B, length_);
+    return bytes_ > 0 ? sign : -sign;
+  }
+
+ private:
+  const TIndexCursor& cursor_;
+  std::size_t length_;
+  int bytes_;
+};
+
+}  // namespace
+
 int TPage::CountEntriesBelow(const TIndexCursor& Cursor, const std::uint8_t* Key,
                              bool OrEqual) const {
+  const TKeyComparer compare(Cursor, KeyLength);
   int low = 1;
   int high = EntryCount;
   int found = 0;
   while (low <= high) {
     const int middle = (low + high) / 2;
-    const int c = Cursor.CompareKeys(KeyAt(middle), Key, KeyLength);
+    const int c = compare(KeyAt(middle), Key);
     if (c < 0 || (OrEqual && c == 0)) {
       found = middle;
       low = middle + 1;
@@ -412,7 +460,8 @@ int TPage::CountNotAboveFromLast(const TIndexCursor& Cursor, const std::uint8_t*
   // Keys added in ascending order (numbers, dates, auto-increment values)
   // land after the last entry of every page on their path: one comparison
   // tells, where the search takes one per halving.
-  const int c = Cursor.CompareKeys(KeyAt(EntryCount), Key, KeyLength);
+  const TKeyComparer compare(Cursor, KeyLength);
+  const int c = compare(KeyAt(EntryCount), Key);
   if (c <= 0) {
     LastEqual = c == 0;
     return EntryCount;
@@ -422,7 +471,7 @@ int TPage::CountNotAboveFromLast(const TIndexCursor& Cursor, const std::uint8_t*
   int found = 0;
   while (low <= high) {
     const int middle = (low + high) / 2;
-    if (Cursor.CompareKeys(KeyAt(middle), Key, KeyLength) <= 0) {
+    if (compare(KeyAt(middle), Key) <= 0) {
       found = middle;
       low = middle + 1;
     } else {
@@ -438,7 +487,7 @@ bool TPage::FindExact(const TIndexCursor& Cursor, const std::uint8_t* Key) {
   KeyPosition = static_cast<std::uint16_t>(std::max(position, 1));
   if (!IsLeaf() || position < 1) return false;
   return (position == EntryCount && lastEqual) ||
-         (position < EntryCount && Cursor.CompareKeys(KeyAt(position), Key, KeyLength) == 0);
+         (position < EntryCount && TKeyComparer(Cursor, KeyLength)(KeyAt(position), Key) == 0);
 }
 
 void TPage::FindInsertPosition(const TIndexCursor& Cursor, const std::uint8_t* Key) {
@@ -465,7 +514,7 @@ bool TPage::SeekOrdinal(const TIndexCursor& Cursor, const std::uint8_t* Key, boo
   }
   ScanPosition = static_cast<std::uint16_t>(position);
   Ordinal = AddCount(Ordinal, CountBefore(position));
-  return Cursor.CompareKeys(KeyAt(position), Key, KeyLength) == 0;
+  return TKeyComparer(Cursor, KeyLength)(KeyAt(position), Key) == 0;
 }
 
 bool TPage::SeekFirstAtOrAbove(const TIndexCursor& Cursor, const std::uint8_t* Key,

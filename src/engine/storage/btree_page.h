@@ -45,6 +45,10 @@ class TIndexCursor {
   // -1, 0 or 1: the first Length bytes of A against B in the index's order.
   virtual int CompareKeys(const std::uint8_t* A, const std::uint8_t* B,
                           std::size_t Length) const = 0;
+  // 1 when CompareKeys is the order of the keys' bytes, -1 when it is that
+  // order reversed, 0 when it compares otherwise (a language's collation).
+  // Page searches then compare the bytes in place instead of calling it.
+  virtual int KeyByteOrder() const { return 0; }
   // Before a page is read from the file: looks for changes by other
   // processes; true when it found some (it then dropped the caches and will
   // resynchronise itself).

@@ -2,6 +2,7 @@
 // records inside the range, the live records, and the visible records that
 // navigation walks.
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/storage/btree.h"
@@ -20,59 +21,53 @@ void TDataCursor::CollectKeysBetween(const std::uint8_t* Low, const std::uint8_t
   CollectKeyRange(range, Bitmap);
 }
 
+bool TDataCursor::CountKeyRange(const TKeyRange& Range, std::int32_t& Below, std::int32_t& Last) {
+  // Entries before the range and entries up to its end.
+  return CountBelow(Range.Low.data(), Range.LowExcluded, Below) &&
+         CountBelow(Range.High.data(), !Range.HighExcluded, Last);
+}
+
 std::int32_t TDataCursor::CountKeysBetween(const TKeyRange& Range) {
   for (;;) {
-    // Entries before the range and entries up to its end.
     std::int32_t before = 0;
     std::int32_t through = 0;
-    if (!CountBelow(Range.Low.data(), Range.LowExcluded, before) ||
-        !CountBelow(Range.High.data(), !Range.HighExcluded, through)) {
-      continue;
-    }
+    if (!CountKeyRange(Range, before, through)) continue;
     return std::max(through - before, 0);
   }
 }
 
-void TDataCursor::CollectKeyRange(const TKeyRange& Range, TRecordsBitmap& Bitmap) {
+bool TDataCursor::MarkEntries(std::int32_t Below, std::int32_t Last, TRecordsBitmap& Bitmap) {
+  if (Below >= Last) return true;
   TIndexFile& file = table_->IndexFile();
+  // From the first entry of the range along the leaf chain.
+  TBTree tree(file, *this);
+  std::int32_t recordNo = 0;
+  // The first leaf stays pinned in the cache while the walk reads it.
+  TPagePin first;
+  if (!tree.EntryAt(Below + 1, recordNo, nullptr, &first)) return !tree.Changed();
+  const TPage* leaf = first.Get();
+  TIndexPagePin pin(file);
+  int slot = leaf->ScanPosition;
+  for (std::int32_t remaining = Last - Below; remaining > 0; --remaining) {
+    while (slot > leaf->EntryCount) {
+      if (leaf->Next == 0) return true;
+      if (!pin.Fetch(*this, leaf->Next)) return false;
+      leaf = &*pin;
+      slot = 1;
+    }
+    const std::int32_t record = leaf->ValueAt(slot);
+    if (record >= 1 && record <= Bitmap.Size()) Bitmap.SetBit(record);
+    ++slot;
+  }
+  return true;
+}
+
+void TDataCursor::CollectKeyRange(const TKeyRange& Range, TRecordsBitmap& Bitmap) {
   for (;;) {
     Bitmap.ClearAll();
     std::int32_t below = 0;
     std::int32_t last = 0;
-    if (!CountBelow(Range.Low.data(), Range.LowExcluded, below) ||
-        !CountBelow(Range.High.data(), !Range.HighExcluded, last)) {
-      continue;
-    }
-    if (below >= last) return;
-    // From the first entry of the range along the leaf chain.
-    TBTree tree(file, *this);
-    std::int32_t recordNo = 0;
-    TPage* leaf = nullptr;
-    std::unique_ptr<TPage> first = std::make_unique<TPage>(&file);
-    if (!tree.EntryAt(below + 1, recordNo, nullptr, first.get())) {
-      if (tree.Changed()) continue;
-      return;
-    }
-    leaf = first.get();
-    TIndexPagePin pin(file);
-    int slot = leaf->ScanPosition;
-    bool changed = false;
-    for (std::int32_t remaining = last - below; remaining > 0; --remaining) {
-      while (slot > leaf->EntryCount) {
-        if (leaf->Next == 0) return;
-        if (!pin.Fetch(*this, leaf->Next)) {
-          changed = true;
-          break;
-        }
-        leaf = &*pin;
-        slot = 1;
-      }
-      if (changed) break;
-      const std::int32_t record = leaf->ValueAt(slot);
-      if (record >= 1 && record <= Bitmap.Size()) Bitmap.SetBit(record);
-      ++slot;
-    }
-    if (!changed) return;
+    if (CountKeyRange(Range, below, last) && MarkEntries(below, last, Bitmap)) return;
   }
 }
 
@@ -124,7 +119,10 @@ void TDataCursor::BuildLiveBitmap() {
   // deleted-slots index is still empty (a result table being filled): no slot
   // is listed as deleted, so every one is live. The keys stay aside until
   // the index is used or the table closes.
-  if (!deferredLiveKeys_.empty() && table_->IndexFile().RootPage(kDeletedSlotsIndex) == 0) {
+  // Nor is one when the live records fill every slot: the deleted-slots
+  // index lists every slot, and its walk would only find none flagged.
+  if ((!deferredLiveKeys_.empty() && table_->IndexFile().RootPage(kDeletedSlotsIndex) == 0) ||
+      table_->RecordCount() == liveRecords_->Size()) {
     liveRecords_->ClearAll();
     liveRecords_->Invert();
     return;

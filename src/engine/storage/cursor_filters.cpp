@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "engine/storage/cursor_scopes.h"
@@ -614,16 +615,33 @@ void TDataCursor::CollectCondition(const TFilter& Filter, const TExpToken* Node,
   TConditionPlan plan;
   BuildConditionKeyRange(Node, plan);
   Bitmap.ClearAll();
-  TScratchBitmap part;
-  part->SetSize(Bitmap.Size());
-  const bool complement = Filter.MayUseComplement() && fields_.LanguageId() == 0;
-  ForEachPlanRange(plan, [&](const TKeyRange& range) {
-    if (complement && CountKeysBetween(range) > table_->RecordCount() / 2) {
-      CollectComplement(range, *part);
-    } else {
-      CollectKeyRange(range, *part);
+  // The first range is collected straight into Bitmap; later ones, and the
+  // null keys, into a part of the same size.
+  std::optional<TScratchBitmap> scratch;
+  const auto part = [&]() -> TRecordsBitmap& {
+    if (!scratch) {
+      scratch.emplace();
+      (*scratch)->SetSize(Bitmap.Size());
     }
-    Bitmap.OrWith(*part);
+    return **scratch;
+  };
+  const bool complement = Filter.MayUseComplement() && fields_.LanguageId() == 0;
+  bool first = true;
+  ForEachPlanRange(plan, [&](const TKeyRange& range) {
+    TRecordsBitmap& target = first ? Bitmap : part();
+    // The range's counts serve both the choice and the walk, unless the
+    // tree changed between them.
+    std::int32_t below = 0;
+    std::int32_t last = 0;
+    const bool counted = CountKeyRange(range, below, last);
+    if (complement && counted && last - below > table_->RecordCount() / 2) {
+      CollectComplement(range, target);
+    } else {
+      target.ClearAll();
+      if (!counted || !MarkEntries(below, last, target)) CollectKeyRange(range, target);
+    }
+    if (!first) Bitmap.OrWith(target);
+    first = false;
   });
   if (plan.Negate) Bitmap.Invert();
   // The ranges hold keys with a value only; inverting took in the null keys.
@@ -633,12 +651,12 @@ void TDataCursor::CollectCondition(const TFilter& Filter, const TExpToken* Node,
     PadKeyLow(nulls.Low.data(), 1);
     PadKeyHigh(nulls.High.data(), 1);
     if (descending_) std::swap(nulls.Low, nulls.High);
-    CollectKeyRange(nulls, *part);
+    CollectKeyRange(nulls, part());
     if (plan.NullsMatch) {
-      Bitmap.OrWith(*part);
+      Bitmap.OrWith(part());
     } else {
-      part->Invert();
-      Bitmap.AndWith(*part);
+      part().Invert();
+      Bitmap.AndWith(part());
     }
   }
 }

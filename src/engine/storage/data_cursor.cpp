@@ -330,6 +330,12 @@ int TDataCursor::CompareKeys(const std::uint8_t* A, const std::uint8_t* B,
   return norvik::CompareKeys(keyLayout_, A, B, Length, fields_.LanguageId(), fields_.SortId());
 }
 
+int TDataCursor::KeyByteOrder() const {
+  // Without a language CompareKeys compares the bytes (see CompareKeys).
+  if (fields_.LanguageId() != 0) return 0;
+  return keyLayout_.Descending ? -1 : 1;
+}
+
 void TDataCursor::GetIndexDesc(int IndexNo, TIndexDescriptorImage& Descriptor) const {
   Descriptor.fill(0);
   if (IndexNo == kRecordOrderIndex) return;

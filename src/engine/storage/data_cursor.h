@@ -375,6 +375,12 @@ class TDataCursor : public TEngineObject,
   std::uint16_t GetCurrentRecord(std::uint8_t* Buffer);
   std::uint16_t GetNextRecord(std::uint8_t* Buffer);
   std::uint16_t GetPriorRecord(std::uint8_t* Buffer);
+  // GetNextRecord within the entries whose first Fields key fields are those
+  // of the entry the cursor stands on: true with the next record copied into
+  // Buffer; false at the end or on an entry of another lead, whose record is
+  // not read (Buffer zero-filled; the cursor on that entry). In record order,
+  // or off any entry, as GetNextRecord (true when it read one).
+  bool GetNextRecordOfLead(std::uint8_t* Buffer, int Fields);
   // GetNextRecord without the copy into a buffer of the caller's: the next
   // record's bytes where the cursor has them (a scan in record order hands
   // them straight from the data file's read-ahead run), valid until the
@@ -780,6 +786,7 @@ class TDataCursor : public TEngineObject,
   void UpcomingRecords(TReadDirection Direction, std::vector<std::int32_t>& Numbers) override;
   int IndexSlot() const override { return indexNo_; }
   int CompareKeys(const std::uint8_t* A, const std::uint8_t* B, std::size_t Length) const override;
+  int KeyByteOrder() const override;
 
   // --- TRecordFieldSource ---
   int FieldCount() const override { return fields_.Count(); }
@@ -1083,6 +1090,12 @@ class TDataCursor : public TEngineObject,
   // The key ranges of a condition on the first field of the current index.
   void BuildConditionKeyRange(const TExpToken* Node, TConditionPlan& Plan);
   std::int32_t CountKeysBetween(const TKeyRange& Range);
+  // The entries before Range and those up to its end; false when another
+  // process's changes were found on the way (the counts then stand for nothing).
+  bool CountKeyRange(const TKeyRange& Range, std::int32_t& Below, std::int32_t& Last);
+  // Sets the bits of the records of entries Below + 1 to Last; false when
+  // changes were found on the way (the bitmap then holds a part).
+  bool MarkEntries(std::int32_t Below, std::int32_t Last, TRecordsBitmap& Bitmap);
   void CollectKeyRange(const TKeyRange& Range, TRecordsBitmap& Bitmap);
   // Collects the keys outside Range and inverts the result.
   void CollectComplement(const TKeyRange& Range, TRecordsBitmap& Bitmap);

@@ -353,6 +353,50 @@ TEST_F(CursorModelTest, PartialNameSearchFindsTheFirstNameWithThoseCharacters) {
 // (record number among those shown) and the steps from there agree with the
 // model for every key of the table and every gap between two keys, so that
 // each leaf boundary is met; also inside a range and past the last key.
+// A join's inner table reads the records of one key: a key search on the
+// leading field, then steps that end at the first entry of another lead
+// without reading its record.
+TEST_F(CursorModelTest, StepsWithinALeadReadExactlyTheRecordsOfThatLead) {
+  TDataCursor& cursor = OpenModelTable();
+  rows = RandomRows(generator, 3000);
+  AppendRows(cursor, rows);
+  for (std::size_t i = 0; i < rows.size(); i += 11) DeleteRow(cursor, rows[i]);
+  const std::vector<TIndexModel> models = IndexModels();
+  cursor.AddPrimaryIndex(models[0].Def);
+  // The group descending (one field), and the group then the name descending.
+  const TIndexModel& byGroup = models[4];
+  const TIndexModel& byGroupName = models[5];
+  cursor.AddIndex(byGroup.Def);
+  cursor.AddIndex(byGroupName.Def);
+  std::vector<std::uint8_t> buffer(static_cast<std::size_t>(cursor.GetRecordSize()));
+  for (const TIndexModel* index : {&byGroup, &byGroupName}) {
+    SCOPED_TRACE(index->Def.IndexName);
+    cursor.SwitchToIndex(index->Def.IndexName);
+    const std::vector<const TModelRow*> order = Sorted(*index);
+    for (std::size_t first = 0; first < order.size();) {
+      std::size_t end = first;
+      while (end < order.size() && order[end]->Group == order[first]->Group) ++end;
+      SCOPED_TRACE(testing::Message() << "group " << order[first]->Group);
+      const std::vector<std::uint8_t> record = RecordOf(cursor, *order[first]);
+      ASSERT_TRUE(cursor.FindKey(TKeySearch{.Data = record.data(), .FieldCount = 1}, buffer.data()));
+      std::vector<std::int32_t> read = {TDataCursor::GetRecordNumber(buffer.data())};
+      while (cursor.GetNextRecordOfLead(buffer.data(), 1)) read.push_back(TDataCursor::GetRecordNumber(buffer.data()));
+      std::vector<std::int32_t> expected;
+      for (std::size_t i = first; i < end; ++i) expected.push_back(order[i]->Slot);
+      ASSERT_EQ(read, expected);
+      // Nothing of the next lead's record reached the buffer.
+      ASSERT_EQ(buffer, std::vector<std::uint8_t>(buffer.size(), 0));
+      first = end;
+    }
+  }
+  // In record order the step is a plain step.
+  cursor.SwitchToIndexNo(kRecordOrderIndex);
+  cursor.MoveToBOF();
+  std::int32_t steps = 0;
+  while (cursor.GetNextRecordOfLead(buffer.data(), 1)) ++steps;
+  EXPECT_EQ(steps, cursor.GetRecordCount());
+}
+
 TEST_F(CursorModelTest, KeySearchesStandOnTheirPlaceInTheOrder) {
   TDataCursor& cursor = OpenModelTable();
   rows = RandomRows(generator, 6000);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -10,6 +11,7 @@
 
 #include "engine/storage/btree_page.h"
 #include "engine/storage/index_file.h"
+#include "engine/storage/key_encoding.h"
 #include "engine/storage/little_endian.h"
 
 namespace norvik {
@@ -97,6 +99,82 @@ TEST(PageEntriesTest, CountBeforeSumsTheSubtreeCountsWithWrapping) {
               << "position " << position << " of " << count;
         }
         EXPECT_EQ(page.TotalCount(), static_cast<std::int32_t>(expected));
+      }
+    }
+  }
+}
+
+// Compares bytes as a language-free cursor does; ByteOrder tells the page
+// so, or (0) leaves every comparison to CompareKeys.
+class TBytesCursor : public TIndexCursor {
+ public:
+  TBytesCursor(bool Descending, int ByteOrder) : descending_(Descending), byteOrder_(ByteOrder) {}
+  int IndexSlot() const override { return 0; }
+  int CompareKeys(const std::uint8_t* A, const std::uint8_t* B, std::size_t Length) const override {
+    ++calls;
+    return CompareBytes(A, B, Length, descending_);
+  }
+  int KeyByteOrder() const override { return byteOrder_; }
+  mutable int calls = 0;
+
+ private:
+  bool descending_;
+  int byteOrder_;
+};
+
+TEST(PageEntriesTest, SearchesComparingBytesInPlaceFindWhatTheCursorsComparisonFinds) {
+  std::mt19937 random(11);
+  TIndexFile file;
+  std::uniform_int_distribution<int> small(0, 3);  // few byte values: many equal keys and prefixes
+  for (const int keyLength : {1, 5, 13}) {
+    for (const bool descending : {false, true}) {
+      for (const int count : {0, 1, 2, 7, 40}) {
+        SCOPED_TRACE(testing::Message() << "key length " << keyLength << (descending ? " descending" : "")
+                                        << ", " << count << " entries");
+        std::vector<std::vector<std::uint8_t>> keys(static_cast<std::size_t>(count));
+        for (auto& key : keys) {
+          key.resize(static_cast<std::size_t>(keyLength));
+          for (auto& byte : key) byte = static_cast<std::uint8_t>(small(random) * 80);
+        }
+        std::sort(keys.begin(), keys.end(), [&](const auto& A, const auto& B) {
+          return descending ? A > B : A < B;
+        });
+        const int stored = keyLength + 4;
+        std::vector<std::uint8_t> image(kIndexPageSize, 0);
+        image[0] = kRootLeafPage;
+        PutLittleEndian<std::uint16_t>(image.data() + 1, static_cast<std::uint16_t>(count));
+        for (int i = 0; i < count; ++i) {
+          std::memcpy(image.data() + kPageHeaderSize + i * stored, keys[static_cast<std::size_t>(i)].data(),
+                      static_cast<std::size_t>(keyLength));
+          PutLittleEndian<std::int32_t>(image.data() + kPageHeaderSize + i * stored + keyLength, i + 1);
+        }
+        TPage page(&file);
+        page.Setup(0, static_cast<std::uint16_t>(keyLength), descending, false, kCompressNone);
+        page.Load(image.data(), false);
+        const TBytesCursor general(descending, 0);
+        const TBytesCursor bytes(descending, descending ? -1 : 1);
+        for (int probe = 0; probe < 60; ++probe) {
+          std::vector<std::uint8_t> key(static_cast<std::size_t>(keyLength));
+          for (auto& byte : key) byte = static_cast<std::uint8_t>(small(random) * 80 + (probe % 3 == 0 ? 1 : 0));
+          // Entries before the key in the index's order, counted one by one.
+          int below = 0, notAbove = 0;
+          for (const auto& entry : keys) {
+            const int c = CompareBytes(entry.data(), key.data(), key.size(), descending);
+            below += c < 0;
+            notAbove += c <= 0;
+          }
+          for (const bool orEqual : {false, true}) {
+            EXPECT_EQ(page.CountEntriesBelow(bytes, key.data(), orEqual), orEqual ? notAbove : below);
+            EXPECT_EQ(page.CountEntriesBelow(general, key.data(), orEqual), orEqual ? notAbove : below);
+          }
+          page.FindInsertPosition(bytes, key.data());
+          EXPECT_EQ(page.KeyPosition, notAbove);
+          page.FindInsertPosition(general, key.data());
+          EXPECT_EQ(page.KeyPosition, notAbove);
+          EXPECT_EQ(page.FindExact(bytes, key.data()), page.FindExact(general, key.data()));
+        }
+        // The in-place comparison never calls the cursor's.
+        EXPECT_EQ(bytes.calls, 0);
       }
     }
   }

@@ -459,8 +459,9 @@ bool StepSingle(TSourceTable& Table, bool First, TJoinRange& Range, TSelectConte
     }
     Found = Range.LastSingle.Found && RangeCheckHolds(Range, Context);
   } else if (First) {
-    Found = Cursor.FindKey({.Source = TKeySource::Record, .Data = Range.Key.data()}) &&
-            Cursor.GetCurrentRecord(Table.RecordBuffer.data()) == 0 && RangeCheckHolds(Range, Context);
+    // A key found leaves the cursor on its record, which the search read.
+    Found = Cursor.FindKey({.Source = TKeySource::Record, .Data = Range.Key.data()}, Table.RecordBuffer.data()) &&
+            RangeCheckHolds(Range, Context);
     RememberSingle(Cursor, Range, Table, Found);
   }
   Table.AtEnd = Found ? 0 : 1;
@@ -469,14 +470,16 @@ bool StepSingle(TSourceTable& Table, bool First, TJoinRange& Range, TSelectConte
 }
 
 // The records of an exact key in index order: the first by a key search on
-// the join column, the next ones by stepping until the key differs.
+// the join column, the next ones by stepping until the key differs. Equal
+// keys of these types are equal values, so the step stops at the first entry
+// of another key without reading its record.
 bool StepSeek(TSourceTable& Table, bool First, TJoinRange& Range, TSelectContext& Context) {
   TDataCursor& Cursor = *Table.Cursor;
   if (Table.AtEnd && !First) return false;
   const bool Found =
-      (First ? Cursor.FindKey({.Source = TKeySource::Record, .Data = Range.Key.data(), .FieldCount = 1}) &&
-                   Cursor.GetCurrentRecord(Table.RecordBuffer.data()) == 0
-             : Cursor.GetNextRecord(Table.RecordBuffer.data()) == 0) &&
+      (First ? Cursor.FindKey({.Source = TKeySource::Record, .Data = Range.Key.data(), .FieldCount = 1},
+                              Table.RecordBuffer.data())
+             : Cursor.GetNextRecordOfLead(Table.RecordBuffer.data(), 1)) &&
       RangeCheckHolds(Range, Context);
   Table.AtEnd = Found ? 0 : 1;
   if (!Found) Cursor.ClearRecordBuffer(Table.RecordBuffer.data());
