@@ -329,19 +329,22 @@ bool TDataCursor::FindKey(const TKeySearch& Search, std::uint8_t* Out) {
 
 bool TDataCursor::GetNextRecordOfLead(std::uint8_t* Buffer, int Fields) {
   RequireOpen();
-  if (InRecordOrder() || Fields < 1 || Fields > keyFieldCount_) return GetNextRecord(Buffer) == 0;
-  TReadBracket bracket(*this);
-  // Taken after the bracket, which may have put the cursor back on its entry.
-  if (atBOF_ || atEOF_ || current_.Page == 0) return GetNextRecord(Buffer) == 0;
-  const std::size_t length = LeadingLength(Fields, 0);
-  std::array<std::uint8_t, kRangeKeySize> lead;
-  std::memcpy(lead.data(), currentKey_.data(), length);
-  MoveInOrder(1, false);
-  if (!atEOF_ && CompareKeys(currentKey_.data(), lead.data(), length) != 0) {
-    if (Buffer != nullptr) std::memset(Buffer, 0, static_cast<std::size_t>(GetRecordSize()));
-    return false;
+  if (!InRecordOrder() && Fields >= 1 && Fields <= keyFieldCount_) {
+    TReadBracket bracket(*this);
+    // Looked at after the bracket, which may have put the cursor back on its entry.
+    if (!atBOF_ && !atEOF_ && current_.Page != 0) {
+      const std::size_t length = LeadingLength(Fields, 0);
+      std::array<std::uint8_t, kRangeKeySize> lead;
+      std::memcpy(lead.data(), currentKey_.data(), length);
+      MoveInOrder(1, false);
+      if (!atEOF_ && CompareKeys(currentKey_.data(), lead.data(), length) != 0) {
+        if (Buffer != nullptr) std::memset(Buffer, 0, static_cast<std::size_t>(GetRecordSize()));
+        return false;
+      }
+      return HandOverRecord(Buffer, atEOF_ ? kEndOfFile : 0, TReadDirection::Forward, TRecordMove::Step) == 0;
+    }
   }
-  return HandOverRecord(Buffer, atEOF_ ? kEndOfFile : 0, TReadDirection::Forward, TRecordMove::Step) == 0;
+  return GetNextRecord(Buffer) == 0;
 }
 
 // --- Ranges ---
