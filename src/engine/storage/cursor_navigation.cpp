@@ -576,11 +576,26 @@ const std::uint8_t* TDataCursor::EnterRunStretch() {
     return nullptr;
   }
   const std::uint8_t* bytes = file.SteppingRunRecord(next);
-  if (bytes == nullptr) return nullptr;
+  // A deleted record whose visible bit another cursor's delete left set is
+  // the general step's to pass.
+  if (bytes == nullptr || bytes[0] != 0) return nullptr;
   recordNo_ = next;
   ++position_;
   recordBuffer_.Defer(file.SteppingRunBlock(), bytes);
-  const std::int32_t last = std::min(file.SteppingRunUncachedLast(next), file.RecordCount());
+  std::int32_t last = std::min(file.SteppingRunUncachedLast(next), file.RecordCount());
+  // The steps within the stretch look at the visible bit only. An exclusive
+  // cursor's bits miss the deletes of the cursors that joined it, so its
+  // stretch ends before the run's next deleted record.
+  if (exclusive_ && table_->OpenCount() > 1) {
+    const std::uint8_t* probe = bytes;
+    for (std::int32_t number = next + 1; number <= last; ++number) {
+      probe += size;
+      if (probe[0] != 0) {
+        last = number - 1;
+        break;
+      }
+    }
+  }
   if (last > next) {
     runStretch_ = TRunStretch{.Block = file.SteppingRunBlock(),
                               .Bytes = bytes + size,
@@ -623,28 +638,41 @@ std::uint16_t TDataCursor::GetNextRecord(std::uint8_t* Buffer) {
     }
   }
   TReadBracket bracket(*this);
-  const bool recordOrder = InRecordOrder();
-  if (atBOF_) {
-    GoFirst();
-  } else {
-    MoveInOrder(1, recordOrder);
-  }
-  if (!atEOF_ && Buffer != nullptr && HandOverFromRun(Buffer, recordOrder)) return 0;
-  return HandOverRecord(Buffer, atEOF_ ? kEndOfFile : 0, TReadDirection::Forward,
-                        TRecordMove::Step);
+  return StepAndHandOver(Buffer, TReadDirection::Forward);
 }
 
 std::uint16_t TDataCursor::GetPriorRecord(std::uint8_t* Buffer) {
   TReadBracket bracket(*this);
+  return StepAndHandOver(Buffer, TReadDirection::Backward);
+}
+
+std::uint16_t TDataCursor::StepAndHandOver(std::uint8_t* Buffer, TReadDirection Direction) {
   const bool recordOrder = InRecordOrder();
-  if (atEOF_) {
-    GoLast();
-  } else {
-    MoveInOrder(-1, recordOrder);
+  const bool forward = Direction == TReadDirection::Forward;
+  for (;;) {
+    if (forward ? atBOF_ : atEOF_) {
+      GoToEnd(!forward);
+    } else {
+      MoveInOrder(forward ? 1 : -1, recordOrder);
+    }
+    const bool end = forward ? atEOF_ : atBOF_;
+    std::uint16_t code = 0;
+    if (end || Buffer == nullptr || !HandOverFromRun(Buffer, recordOrder)) {
+      code = HandOverRecord(Buffer, end ? (forward ? kEndOfFile : kBeginningOfFile) : 0, Direction,
+                            TRecordMove::Step);
+    }
+    if (code != 0 || !recordOrder || !StoredRecordDeleted()) return code;
+    // Another cursor of this process deleted the record after this one took
+    // its visible records (an exclusive cursor does not look at the change
+    // counters): it leaves them, and the step goes on past it.
+    RemoveRecordFromBitmaps(recordNo_);
+    if (forward) --position_;
   }
-  if (!atBOF_ && Buffer != nullptr && HandOverFromRun(Buffer, recordOrder)) return 0;
-  return HandOverRecord(Buffer, atBOF_ ? kBeginningOfFile : 0, TReadDirection::Backward,
-                        TRecordMove::Step);
+}
+
+bool TDataCursor::StoredRecordDeleted() {
+  // Only where the record buffer holds the stored record's prefix.
+  return fields_.RecordSize() == table_->DataFile().RecordSize() && recordBuffer_->Data()[0] != 0;
 }
 
 std::uint16_t TDataCursor::HandOverRecord(std::uint8_t* Buffer, std::uint16_t Code,

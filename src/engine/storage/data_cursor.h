@@ -1150,6 +1150,11 @@ class TDataCursor : public TEngineObject,
   // data file's read-ahead run into Buffer, the record buffer filled from the
   // run when first used. False where that would differ from loading it.
   bool HandOverFromRun(std::uint8_t* Buffer, bool RecordOrder);
+  // GetNextRecord's and GetPriorRecord's step and hand-over past the read
+  // check: a record found deleted in record order is passed.
+  std::uint16_t StepAndHandOver(std::uint8_t* Buffer, TReadDirection Direction);
+  // The record buffer holds a record whose stored deleted flag is set.
+  bool StoredRecordDeleted();
   // A scan's step in record order with no change to look for: the cursor on
   // the next record and its bytes in the run the data file read last, when
   // it is visible and there; nullptr, the cursor untouched, otherwise.
