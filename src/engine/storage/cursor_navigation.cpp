@@ -29,13 +29,16 @@ using TReadBracket = TReadBracketOf<TDataCursor>;
 
 // --- Change checks ---
 
-inline bool TDataCursor::QuietOperation() const {
-  if (!isOpen_ || *strictChangeDetection_) return false;
+inline bool TDataCursor::CountersQuiet() const {
   if (exclusive_ || filesReadOnly_) return true;
   // The BLOB counter is 0 without BLOB fields: asked of the table only with them.
   return dataChangeCount_ == table_->DataChangeCount() &&
          indexChangeCount_ == table_->IndexChangeCount() &&
          blobChangeCount_ == (table_->HasBlobFields() ? table_->BlobChangeCount() : 0);
+}
+
+inline bool TDataCursor::QuietOperation() const {
+  return isOpen_ && !*strictChangeDetection_ && CountersQuiet();
 }
 
 void TDataCursor::BeginOperation() {
@@ -527,13 +530,19 @@ inline bool TDataCursor::HandOverFromRun(std::uint8_t* Buffer, bool RecordOrder)
   return true;
 }
 
-inline bool TDataCursor::StretchContinues(std::int32_t Next) const {
+[[gnu::always_inline]] inline bool TDataCursor::StretchContinues(std::int32_t Next) const {
   // Next == stretch.Next: the cursor stands where the stretch's last step
-  // left it (Next is at least 2 there, so not before the first record).
+  // left it (Next is at least 2 there, so not before the first record), and
+  // it is open (closing ends the stretch). The record buffer still waits on
+  // the run (a use of it in between fills it and lets the run go), so the
+  // step only moves its place. No call is made: the step saves no registers.
   const TRunStretch& stretch = runStretch_;
-  return Next == stretch.Next && Next <= stretch.Last && indexNo_ == kRecordOrderIndex &&
-         !atBOF_ && !atEOF_ && position_ != -1 && QuietOperation() &&
-         fields_.Generation() == stretch.Generation &&
+  if (Next != stretch.Next || Next > stretch.Last || indexNo_ != kRecordOrderIndex || atBOF_ ||
+      atEOF_ || position_ == -1 || *strictChangeDetection_ ||
+      !recordBuffer_.Holds(stretch.Block.get())) {
+    return false;
+  }
+  return CountersQuiet() && fields_.Generation() == stretch.Generation &&
          table_->DataFile().SteppingRunCurrent(stretch.Block.get()) &&
          Next <= visibleRecords_->Size() && visibleRecords_->GetBit(Next);
 }
@@ -545,7 +554,7 @@ inline const std::uint8_t* TDataCursor::TakeFromStretch(std::int32_t Next) {
   stretch.Next = Next + 1;
   recordNo_ = Next;
   ++position_;
-  recordBuffer_.Defer(stretch.Block, bytes);
+  recordBuffer_.DeferHeld(bytes);
   if (table_->ReadLockHeld()) [[unlikely]] return EndReadHanding(bytes);
   return bytes;
 }
