@@ -665,16 +665,25 @@ std::uint16_t TDataCursor::StepAndHandOver(std::uint8_t* Buffer, TReadDirection 
       MoveInOrder(forward ? 1 : -1, recordOrder);
     }
     const bool end = forward ? atEOF_ : atBOF_;
-    std::uint16_t code = 0;
-    if (end || Buffer == nullptr || !HandOverFromRun(Buffer, recordOrder)) {
-      code = HandOverRecord(Buffer, end ? (forward ? kEndOfFile : kBeginningOfFile) : 0, Direction,
-                            TRecordMove::Step);
+    if (!end && Buffer != nullptr && HandOverFromRun(Buffer, recordOrder)) {
+      // Buffer holds the stored record (the record buffer is not filled).
+      if (!recordOrder || Buffer[0] == 0) return 0;
+    } else {
+      const std::uint16_t code = HandOverRecord(
+          Buffer, end ? (forward ? kEndOfFile : kBeginningOfFile) : 0, Direction, TRecordMove::Step);
+      if (code != 0 || !recordOrder || !StoredRecordDeleted()) return code;
     }
-    if (code != 0 || !recordOrder || !StoredRecordDeleted()) return code;
     // Another cursor of this process deleted the record after this one took
     // its visible records (an exclusive cursor does not look at the change
     // counters): it leaves them, and the step goes on past it.
     RemoveRecordFromBitmaps(recordNo_);
+    if (recordNo_ >= 1 && recordNo_ <= visibleRecords_->Size() &&
+        visibleRecords_->GetBit(recordNo_)) {
+      // Bitmaps not recomputed in the middle of a refresh or an edit: the
+      // visible bit goes all the same, or the step would come back to it.
+      visibleRecords_->ClearBit(recordNo_);
+      --visibleCount_;
+    }
     if (forward) --position_;
   }
 }

@@ -309,7 +309,7 @@ TEST_F(ReadRecordOrderStepsTest, StepsInPlaceAfterAnInterruptionSeeWhatChanged) 
 // other cursor joins it) or shared. The steps after it give exactly the
 // records then live after the scan's record, with their bytes as they now
 // are: never a deleted one, whether the step reads in place, within the run
-// read last or beyond it, or copies.
+// read last or beyond it, or copies, forward or back.
 TEST_F(ReadRecordOrderStepsTest, StepsNeverHandOverRecordsAnotherCursorDeletedAhead) {
   constexpr int kRows = 3000;
   constexpr int kStepsBefore = 700;
@@ -323,6 +323,9 @@ TEST_F(ReadRecordOrderStepsTest, StepsNeverHandOverRecordsAnotherCursorDeletedAh
     // The changed records are written out and the record cache emptied, so
     // that the scan reads them from the file.
     bool WrittenOut = false;
+    // The changes are behind the scan's record (From slots before it on),
+    // and the scan steps back.
+    bool Backward = false;
   };
   const std::vector<TCase> cases = {
       {"deleted within the run", 1, 12, TCase::Delete},
@@ -331,12 +334,15 @@ TEST_F(ReadRecordOrderStepsTest, StepsNeverHandOverRecordsAnotherCursorDeletedAh
       {"deleted and a new record in the freed slot", 1, 6, TCase::DeleteAndInsert},
       {"deleted far ahead and a new record in the freed slot", 1800, 6, TCase::DeleteAndInsert},
       {"edited within the run", 1, 12, TCase::Edit},
+      {"deleted behind, stepping back", 1, 12, TCase::Delete, false, true},
   };
   int table = 0;
   std::int32_t nextCode = 300000;
   for (const bool exclusive : {true, false}) {
     for (const bool inPlace : {true, false}) {
       for (const TCase& changeCase : cases) {
+        // Steps back copy.
+        if (changeCase.Backward && inPlace) continue;
         SCOPED_TRACE(std::string(changeCase.Name) + (exclusive ? ", exclusive" : ", shared") +
                      (inPlace ? ", in place" : ", copied"));
         // A failed check ends this case only.
@@ -368,20 +374,25 @@ TEST_F(ReadRecordOrderStepsTest, StepsNeverHandOverRecordsAnotherCursorDeletedAh
           const auto size = static_cast<std::size_t>(cursor.GetRecordSize());
           std::vector<std::uint8_t> copied(size, 0);
           std::uint16_t code = 0;
+          bool back = false;
           const auto step = [&]() -> const std::uint8_t* {
+            if (back) {
+              code = cursor.GetPriorRecord(copied.data());
+              return code == 0 ? copied.data() : nullptr;
+            }
             if (inPlace) return cursor.NextRecordInPlace(code);
             code = cursor.GetNextRecord(copied.data());
             return code == 0 ? copied.data() : nullptr;
           };
           cursor.MoveToBOF();
           for (int n = 0; n < kStepsBefore; ++n) ASSERT_NE(step(), nullptr);
+          back = changeCase.Backward;
           const std::int32_t at = cursor.GetCurrentRecordNumber();
           std::vector<TModelRow> added;
           for (TModelRow& row : rows) {
-            if (!row.Live || row.Slot < at + changeCase.From ||
-                row.Slot >= at + changeCase.From + changeCase.Span) {
-              continue;
-            }
+            const std::int32_t first =
+                changeCase.Backward ? at - changeCase.From - changeCase.Span + 1 : at + changeCase.From;
+            if (!row.Live || row.Slot < first || row.Slot >= first + changeCase.Span) continue;
             std::vector<std::uint8_t> record = RecordOf(*editor, row);
             ASSERT_TRUE(editor->FindKey(TKeySearch{.Data = record.data()}, record.data()));
             if (changeCase.Change == TCase::Edit) {
@@ -407,10 +418,11 @@ TEST_F(ReadRecordOrderStepsTest, StepsNeverHandOverRecordsAnotherCursorDeletedAh
           }
           std::vector<const TModelRow*> expected;
           for (const TModelRow& row : rows) {
-            if (row.Live && row.Slot > at) expected.push_back(&row);
+            if (row.Live && (changeCase.Backward ? row.Slot < at : row.Slot > at)) expected.push_back(&row);
           }
-          std::sort(expected.begin(), expected.end(),
-                    [](const TModelRow* A, const TModelRow* B) { return A->Slot < B->Slot; });
+          std::sort(expected.begin(), expected.end(), [&](const TModelRow* A, const TModelRow* B) {
+            return changeCase.Backward ? A->Slot > B->Slot : A->Slot < B->Slot;
+          });
           std::size_t seen = 0;
           while (const std::uint8_t* bytes = step()) {
             ASSERT_LT(seen, expected.size());
@@ -418,6 +430,11 @@ TEST_F(ReadRecordOrderStepsTest, StepsNeverHandOverRecordsAnotherCursorDeletedAh
             ASSERT_EQ(bytes[0], 0) << "a deleted record handed over, slot "
                                    << cursor.GetCurrentRecordNumber();
             ASSERT_EQ(cursor.GetCurrentRecordNumber(), row.Slot) << "step " << seen;
+            // Every row was live before the changes: the place among the rows
+            // shown follows from the steps.
+            if (!changeCase.Backward) {
+              ASSERT_EQ(cursor.GetRecordNo(), kStepsBefore + 1 + static_cast<std::int32_t>(seen));
+            }
             const std::vector<std::uint8_t> record = RecordOf(cursor, row);
             ASSERT_EQ(std::memcmp(bytes + kRecordPrefixSize, record.data() + kRecordPrefixSize,
                                   size - kRecordPrefixSize),
@@ -425,7 +442,7 @@ TEST_F(ReadRecordOrderStepsTest, StepsNeverHandOverRecordsAnotherCursorDeletedAh
                 << "slot " << row.Slot;
             ++seen;
           }
-          EXPECT_EQ(code, kEndOfFile);
+          EXPECT_EQ(code, changeCase.Backward ? kBeginningOfFile : kEndOfFile);
           EXPECT_EQ(seen, expected.size());
           editor.reset();
         }();
