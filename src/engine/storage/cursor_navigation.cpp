@@ -29,13 +29,16 @@ using TReadBracket = TReadBracketOf<TDataCursor>;
 
 // --- Change checks ---
 
-inline bool TDataCursor::QuietOperation() const {
-  if (!isOpen_ || *strictChangeDetection_) return false;
+inline bool TDataCursor::CountersQuiet() const {
   if (exclusive_ || filesReadOnly_) return true;
   // The BLOB counter is 0 without BLOB fields: asked of the table only with them.
   return dataChangeCount_ == table_->DataChangeCount() &&
          indexChangeCount_ == table_->IndexChangeCount() &&
          blobChangeCount_ == (table_->HasBlobFields() ? table_->BlobChangeCount() : 0);
+}
+
+inline bool TDataCursor::QuietOperation() const {
+  return isOpen_ && !*strictChangeDetection_ && CountersQuiet();
 }
 
 void TDataCursor::BeginOperation() {
@@ -527,13 +530,19 @@ inline bool TDataCursor::HandOverFromRun(std::uint8_t* Buffer, bool RecordOrder)
   return true;
 }
 
-inline bool TDataCursor::StretchContinues(std::int32_t Next) const {
+[[gnu::always_inline]] inline bool TDataCursor::StretchContinues(std::int32_t Next) const {
   // Next == stretch.Next: the cursor stands where the stretch's last step
-  // left it (Next is at least 2 there, so not before the first record).
+  // left it (Next is at least 2 there, so not before the first record), and
+  // it is open (closing ends the stretch). The record buffer still waits on
+  // the run (a use of it in between fills it and lets the run go), so the
+  // step only moves its place. No call is made: the step saves no registers.
   const TRunStretch& stretch = runStretch_;
-  return Next == stretch.Next && Next <= stretch.Last && indexNo_ == kRecordOrderIndex &&
-         !atBOF_ && !atEOF_ && position_ != -1 && QuietOperation() &&
-         fields_.Generation() == stretch.Generation &&
+  if (Next != stretch.Next || Next > stretch.Last || indexNo_ != kRecordOrderIndex || atBOF_ ||
+      atEOF_ || position_ == -1 || *strictChangeDetection_ ||
+      !recordBuffer_.Holds(stretch.Block.get())) {
+    return false;
+  }
+  return CountersQuiet() && fields_.Generation() == stretch.Generation &&
          table_->DataFile().SteppingRunCurrent(stretch.Block.get()) &&
          Next <= visibleRecords_->Size() && visibleRecords_->GetBit(Next);
 }
@@ -545,7 +554,7 @@ inline const std::uint8_t* TDataCursor::TakeFromStretch(std::int32_t Next) {
   stretch.Next = Next + 1;
   recordNo_ = Next;
   ++position_;
-  recordBuffer_.Defer(stretch.Block, bytes);
+  recordBuffer_.DeferHeld(bytes);
   if (table_->ReadLockHeld()) [[unlikely]] return EndReadHanding(bytes);
   return bytes;
 }
@@ -576,11 +585,26 @@ const std::uint8_t* TDataCursor::EnterRunStretch() {
     return nullptr;
   }
   const std::uint8_t* bytes = file.SteppingRunRecord(next);
-  if (bytes == nullptr) return nullptr;
+  // A deleted record whose visible bit another cursor's delete left set is
+  // the general step's to pass.
+  if (bytes == nullptr || bytes[0] != 0) return nullptr;
   recordNo_ = next;
   ++position_;
   recordBuffer_.Defer(file.SteppingRunBlock(), bytes);
-  const std::int32_t last = std::min(file.SteppingRunUncachedLast(next), file.RecordCount());
+  std::int32_t last = std::min(file.SteppingRunUncachedLast(next), file.RecordCount());
+  // The steps within the stretch look at the visible bit only. An exclusive
+  // cursor's bits miss the deletes of the cursors that joined it, so its
+  // stretch ends before the run's next deleted record.
+  if (exclusive_ && table_->OpenCount() > 1) {
+    const std::uint8_t* probe = bytes;
+    for (std::int32_t number = next + 1; number <= last; ++number) {
+      probe += size;
+      if (probe[0] != 0) {
+        last = number - 1;
+        break;
+      }
+    }
+  }
   if (last > next) {
     runStretch_ = TRunStretch{.Block = file.SteppingRunBlock(),
                               .Bytes = bytes + size,
@@ -623,28 +647,50 @@ std::uint16_t TDataCursor::GetNextRecord(std::uint8_t* Buffer) {
     }
   }
   TReadBracket bracket(*this);
-  const bool recordOrder = InRecordOrder();
-  if (atBOF_) {
-    GoFirst();
-  } else {
-    MoveInOrder(1, recordOrder);
-  }
-  if (!atEOF_ && Buffer != nullptr && HandOverFromRun(Buffer, recordOrder)) return 0;
-  return HandOverRecord(Buffer, atEOF_ ? kEndOfFile : 0, TReadDirection::Forward,
-                        TRecordMove::Step);
+  return StepAndHandOver(Buffer, TReadDirection::Forward);
 }
 
 std::uint16_t TDataCursor::GetPriorRecord(std::uint8_t* Buffer) {
   TReadBracket bracket(*this);
+  return StepAndHandOver(Buffer, TReadDirection::Backward);
+}
+
+std::uint16_t TDataCursor::StepAndHandOver(std::uint8_t* Buffer, TReadDirection Direction) {
   const bool recordOrder = InRecordOrder();
-  if (atEOF_) {
-    GoLast();
-  } else {
-    MoveInOrder(-1, recordOrder);
+  const bool forward = Direction == TReadDirection::Forward;
+  for (;;) {
+    if (forward ? atBOF_ : atEOF_) {
+      GoToEnd(!forward);
+    } else {
+      MoveInOrder(forward ? 1 : -1, recordOrder);
+    }
+    const bool end = forward ? atEOF_ : atBOF_;
+    if (!end && Buffer != nullptr && HandOverFromRun(Buffer, recordOrder)) {
+      // Buffer holds the stored record (the record buffer is not filled).
+      if (!recordOrder || Buffer[0] == 0) return 0;
+    } else {
+      const std::uint16_t code = HandOverRecord(
+          Buffer, end ? (forward ? kEndOfFile : kBeginningOfFile) : 0, Direction, TRecordMove::Step);
+      if (code != 0 || !recordOrder || !StoredRecordDeleted()) return code;
+    }
+    // Another cursor of this process deleted the record after this one took
+    // its visible records (an exclusive cursor does not look at the change
+    // counters): it leaves them, and the step goes on past it.
+    RemoveRecordFromBitmaps(recordNo_);
+    if (recordNo_ >= 1 && recordNo_ <= visibleRecords_->Size() &&
+        visibleRecords_->GetBit(recordNo_)) {
+      // Bitmaps not recomputed in the middle of a refresh or an edit: the
+      // visible bit goes all the same, or the step would come back to it.
+      visibleRecords_->ClearBit(recordNo_);
+      --visibleCount_;
+    }
+    if (forward) --position_;
   }
-  if (!atBOF_ && Buffer != nullptr && HandOverFromRun(Buffer, recordOrder)) return 0;
-  return HandOverRecord(Buffer, atBOF_ ? kBeginningOfFile : 0, TReadDirection::Backward,
-                        TRecordMove::Step);
+}
+
+bool TDataCursor::StoredRecordDeleted() {
+  // Only where the record buffer holds the stored record's prefix.
+  return fields_.RecordSize() == table_->DataFile().RecordSize() && recordBuffer_->Data()[0] != 0;
 }
 
 std::uint16_t TDataCursor::HandOverRecord(std::uint8_t* Buffer, std::uint16_t Code,

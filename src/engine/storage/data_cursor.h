@@ -151,6 +151,10 @@ class TCursorRecordBuffer {
     if (block_.get() != Block.get()) Hold(Block);
     pending_ = Bytes;
   }
+  // Whether the copy waits on a record of Block: Defer within it is then
+  // DeferHeld, without a call.
+  bool Holds(const std::vector<std::uint8_t>* Block) const { return block_.get() == Block; }
+  void DeferHeld(const std::uint8_t* Bytes) { pending_ = Bytes; }
 
  private:
   // Out of line: a scan's step within one run only compares the blocks.
@@ -1159,10 +1163,17 @@ class TDataCursor : public TEngineObject,
   // The read check has nothing to do: the cursor is open, change detection
   // is not strict, and the counters show no change it has not seen.
   bool QuietOperation() const;
+  // QuietOperation's counters: no change the cursor has not seen.
+  bool CountersQuiet() const;
   // A step's hand-over in one copy: the current record straight from the
   // data file's read-ahead run into Buffer, the record buffer filled from the
   // run when first used. False where that would differ from loading it.
   bool HandOverFromRun(std::uint8_t* Buffer, bool RecordOrder);
+  // GetNextRecord's and GetPriorRecord's step and hand-over past the read
+  // check: a record found deleted in record order is passed.
+  std::uint16_t StepAndHandOver(std::uint8_t* Buffer, TReadDirection Direction);
+  // The record buffer holds a record whose stored deleted flag is set.
+  bool StoredRecordDeleted();
   // A scan's step in record order with no change to look for: the cursor on
   // the next record and its bytes in the run the data file read last, when
   // it is visible and there; nullptr, the cursor untouched, otherwise.

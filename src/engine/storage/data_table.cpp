@@ -135,10 +135,6 @@ bool TDataTable::HasPrimaryIndex() const {
   return !indexFile_->NoPrimaryIndex() && indexFile_->KeyLength(0) != 0;
 }
 
-std::int32_t TDataTable::BlobChangeCount() const {
-  return BlobFileInUse() ? blobFile_->ChangeCount() : 0;
-}
-
 TLockAttempts TDataTable::ProtocolAttempts() const {
   const TDataSession* session = Session();
   return session ? session->ProtocolLockAttempts : kProtocolLockAttempts;

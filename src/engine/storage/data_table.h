@@ -289,7 +289,7 @@ class TDataTable : public TEngineObject, public TTableFileOwner {
   // The three header change counters (the BLOB one is 0 without BLOB fields).
   std::int32_t DataChangeCount() const { return dataFile_->ChangeCount(); }
   std::int32_t IndexChangeCount() const { return indexFile_->ChangeCount(); }
-  std::int32_t BlobChangeCount() const;
+  std::int32_t BlobChangeCount() const { return BlobFileInUse() ? blobFile_->ChangeCount() : 0; }
 
   // --- TTableFileOwner ---
   bool InTransaction() const override { return inTransaction_; }

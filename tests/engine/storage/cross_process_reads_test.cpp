@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -80,6 +81,30 @@ void ChangeBalance(TDataDirectory* Directory, TDataCursor& Cursor, std::int32_t 
   throw std::runtime_error("the balance stayed locked: error " + std::to_string(last));
 }
 
+// Deletes the record of Code in a transaction of its own, tried again as
+// ChangeBalance tries.
+void DeleteAccount(TDataDirectory* Directory, TDataCursor& Cursor, std::int32_t Code) {
+  for (int attempt = 0;; ++attempt) {
+    try {
+      Directory->StartTransaction();
+      std::vector<std::uint8_t> current;
+      GoToAccount(Cursor, Code, current);
+      Cursor.GetCurrentRecord(current.data(), {.Lock = true});
+      Cursor.DeleteRecord(current.data());
+      Directory->Commit(true);
+      return;
+    } catch (const ETesselEngineError& error) {
+      if (Cursor.HoldsRecordLock(Cursor.GetCurrentRecordNumber())) Cursor.UnlockRecord();
+      if (Directory->InTransaction()) Directory->Rollback();
+      const std::uint16_t code = error.ErrorCode();
+      if (attempt == 5000 ||
+          (code != kRecordChanged && code != kRecordInUse && code != kGeneralLockFailure)) {
+        throw;
+      }
+    }
+  }
+}
+
 // Another workstation with one cursor kept open on the table: "set <value>"
 // and "add <count>" (that many increments by one) change the account's
 // balance in transactions; "read" answers its balance as its cursor finds it.
@@ -107,6 +132,8 @@ void ServeBalances(test::StepChannel& Channel, const std::string& Folder, bool S
           for (int i = 0; i < static_cast<int>(value); ++i) {
             ChangeBalance(directory, cursor, kAccount, [](double Old) { return Old + 1; });
           }
+        } else if (command == "delete") {
+          DeleteAccount(directory, cursor, static_cast<std::int32_t>(value));
         } else if (command == "read") {
           std::vector<std::uint8_t> current;
           GoToAccount(cursor, kAccount, current);
@@ -151,6 +178,19 @@ class CrossProcessReadsTest : public test::CursorTest {
                            reinterpret_cast<const std::uint8_t*>(&balance));
       writer.InsertRecord(record.data());
     }
+  }
+  // Accounts 1000 on, in one transaction: a scan in record order then reads
+  // runs of records beside the cache.
+  static constexpr std::int32_t kMoreAccounts = 3000;
+  void AddMoreAccounts() {
+    TDataCursor& writer = NewCursor("BAL");
+    writer.Open();
+    directory->StartTransaction();
+    for (std::int32_t code = 1000; code < 1000 + kMoreAccounts; ++code) {
+      std::vector<std::uint8_t> record = BalanceKey(writer, code);
+      writer.InsertRecord(record.data());
+    }
+    directory->Commit(true);
   }
   std::unique_ptr<test::ForkedProcess> Workstation(bool Strict) {
     const std::string folder = dir.path().string();
@@ -249,18 +289,7 @@ TEST_F(CrossProcessReadsTest, ScannedRecordsApartFromEachOtherAreCachedAndStillR
 // held as a statement holds it: after another process committed a change,
 // the next scan shows it, though the last one read the whole table ahead.
 TEST_F(CrossProcessReadsTest, RecordsReadInPlaceShowAnotherProcessesCommit) {
-  // More accounts, so that the scan reads runs of records beside the cache.
-  constexpr std::int32_t kMoreAccounts = 3000;
-  {
-    TDataCursor& writer = NewCursor("BAL");
-    writer.Open();
-    directory->StartTransaction();
-    for (std::int32_t code = 1000; code < 1000 + kMoreAccounts; ++code) {
-      std::vector<std::uint8_t> record = BalanceKey(writer, code);
-      writer.InsertRecord(record.data());
-    }
-    directory->Commit(true);
-  }
+  AddMoreAccounts();
   for (const bool strict : {false, true}) {
     SCOPED_TRACE(strict ? "strict change detection" : "counters only");
     std::vector<std::uint8_t> current;
@@ -295,6 +324,63 @@ TEST_F(CrossProcessReadsTest, RecordsReadInPlaceShowAnotherProcessesCommit) {
     EXPECT_EQ(scan(), base + 6);
     other->Send("quit");
     EXPECT_EQ(other->Wait(), 0);
+  }
+}
+
+// A scan in record order reading in place from the file stops after some
+// records; another process deletes accounts and commits. The scan goes on
+// past them: a record beyond the runs it has read is never handed over, and
+// with strict change detection neither is the very next one.
+TEST_F(CrossProcessReadsTest, RecordsReadInPlacePassAnotherProcessesCommittedDeletes) {
+  AddMoreAccounts();
+  for (const bool strict : {false, true}) {
+    SCOPED_TRACE(strict ? "strict change detection" : "counters only");
+    std::vector<std::uint8_t> current;
+    TDataCursor& cursor = OpenBalances(strict, current);
+    cursor.SwitchToIndexNo(kRecordOrderIndex);
+    const std::int32_t before = cursor.GetRecordCount();
+    std::set<std::int32_t> accounts;
+    std::uint16_t code = 0;
+    const auto step = [&] {
+      const std::uint8_t* record = cursor.NextRecordInPlace(code);
+      if (record == nullptr) return false;
+      bool blank = false;
+      std::int32_t account = 0;
+      cursor.GetTableField(kBalCodeField, record, blank, reinterpret_cast<std::uint8_t*>(&account));
+      EXPECT_EQ(record[0], 0) << "account " << account << " handed over deleted";
+      accounts.insert(account);
+      return true;
+    };
+    // Records this process wrote stay cached, and a cached record shows a
+    // commit of another process only after a read lock: the scan reads the
+    // file.
+    cursor.Table()->DataFile().DropRecords();
+    cursor.MoveToBOF();
+    for (int n = 0; n < 100; ++n) ASSERT_TRUE(step());
+    std::int32_t account = 0;
+    bool blank = false;
+    ASSERT_EQ(cursor.GetCurrentRecord(current.data()), 0);
+    cursor.GetTableField(kBalCodeField, current.data(), blank, reinterpret_cast<std::uint8_t*>(&account));
+    // Far ahead: the records of accounts 2500 on lie beyond the runs read so far.
+    std::vector<std::int32_t> deleted = {2500, 2501, 2700};
+    if (strict) deleted.push_back(account + 1);
+    auto other = Workstation(strict);
+    for (const std::int32_t gone : deleted) {
+      ASSERT_EQ(other->Ask("delete " + std::to_string(gone)), "ok");
+    }
+    other->Send("quit");
+    EXPECT_EQ(other->Wait(), 0);
+    while (step()) {
+    }
+    EXPECT_EQ(code, kEndOfFile);
+    for (const std::int32_t gone : deleted) EXPECT_EQ(accounts.count(gone), 0U) << gone;
+    EXPECT_EQ(static_cast<std::int32_t>(accounts.size()),
+              before - static_cast<std::int32_t>(deleted.size()));
+    // The next test case starts from all accounts again.
+    for (const std::int32_t gone : deleted) {
+      std::vector<std::uint8_t> record = BalanceKey(cursor, gone);
+      cursor.InsertRecord(record.data());
+    }
   }
 }
 

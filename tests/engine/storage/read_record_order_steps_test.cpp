@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <random>
@@ -56,6 +57,16 @@ class ReadRecordOrderStepsTest : public CursorTableTest {
       ASSERT_TRUE(editor_->FindKey(TKeySearch{.Data = record.data()}, record.data()));
       Change(row, record);
     }
+  }
+
+  // Inserts the row through Cursor; the row gets its slot and auto-increment value.
+  static void InsertRow(TDataCursor& Cursor, TModelRow& Row) {
+    std::vector<std::uint8_t> image(static_cast<std::size_t>(Cursor.GetRecordSize()), 0);
+    FillRecord(Cursor, Row, image.data());
+    Cursor.InsertRecord(image.data());
+    Row.Slot = Cursor.GetCurrentRecordNumber();
+    Row.AutoInc = TDataCursor::GetRecordAutoIncValue(image.data());
+    Row.Live = true;
   }
 
   std::unique_ptr<TDataCursor> editor_;
@@ -291,6 +302,153 @@ TEST_F(ReadRecordOrderStepsTest, StepsInPlaceAfterAnInterruptionSeeWhatChanged) 
     EXPECT_EQ(seen, expected.size());
   }
   EXPECT_EQ(RecordsDiffer(cursor, rows), "");
+}
+
+// Another cursor of this process deletes, edits or deletes and inserts
+// records ahead of a scan in record order, on a table held exclusively (the
+// other cursor joins it) or shared. The steps after it give exactly the
+// records then live after the scan's record, with their bytes as they now
+// are: never a deleted one, whether the step reads in place, within the run
+// read last or beyond it, or copies, forward or back.
+TEST_F(ReadRecordOrderStepsTest, StepsNeverHandOverRecordsAnotherCursorDeletedAhead) {
+  constexpr int kRows = 3000;
+  constexpr int kStepsBefore = 700;
+  struct TCase {
+    const char* Name;
+    // The first slot after the scan's record whose live rows change, and how
+    // many slots from there.
+    std::int32_t From;
+    std::int32_t Span;
+    enum { Delete, Edit, DeleteAndInsert } Change;
+    // The changed records are written out and the record cache emptied, so
+    // that the scan reads them from the file.
+    bool WrittenOut = false;
+    // The changes are behind the scan's record (From slots before it on),
+    // and the scan steps back.
+    bool Backward = false;
+  };
+  const std::vector<TCase> cases = {
+      {"deleted within the run", 1, 12, TCase::Delete},
+      {"deleted beyond the run", 1800, 30, TCase::Delete},
+      {"deleted beyond the run, read back from the file", 1800, 30, TCase::Delete, true},
+      {"deleted and a new record in the freed slot", 1, 6, TCase::DeleteAndInsert},
+      {"deleted far ahead and a new record in the freed slot", 1800, 6, TCase::DeleteAndInsert},
+      {"edited within the run", 1, 12, TCase::Edit},
+      {"deleted behind, stepping back", 1, 12, TCase::Delete, false, true},
+  };
+  int table = 0;
+  std::int32_t nextCode = 300000;
+  for (const bool exclusive : {true, false}) {
+    for (const bool inPlace : {true, false}) {
+      for (const TCase& changeCase : cases) {
+        // Steps back copy.
+        if (changeCase.Backward && inPlace) continue;
+        SCOPED_TRACE(std::string(changeCase.Name) + (exclusive ? ", exclusive" : ", shared") +
+                     (inPlace ? ", in place" : ", copied"));
+        // A failed check ends this case only.
+        [&] {
+          const std::string name = "M" + std::to_string(++table);
+          // A primary index, so that an insert takes the slot a delete freed.
+          NewCursor(name, true)
+              .CreateTable(0, 0, 1, 0, false, "", "", 1024, ModelFields(),
+                           {IndexOn("", {kCodeField}, true)}, true, false);
+          std::mt19937 random(31 + static_cast<unsigned>(table));
+          std::vector<TModelRow> rows = RandomRows(random, kRows);
+          {
+            TDataCursor& filler = NewCursor(name, true);
+            filler.Open();
+            for (TModelRow& row : rows) InsertRow(filler, row);
+            filler.Close(false);
+          }
+          TDataCursor& cursor = NewCursor(name, exclusive);
+          cursor.Open();
+          std::unique_ptr<TDataCursor> editor;
+          if (exclusive) {
+            editor = cursor.Clone();
+          } else {
+            editor = std::make_unique<TDataCursor>(directory);
+            editor->SetTableName(name);
+            editor->Open();
+          }
+          cursor.SwitchToIndexNo(kRecordOrderIndex);
+          const auto size = static_cast<std::size_t>(cursor.GetRecordSize());
+          std::vector<std::uint8_t> copied(size, 0);
+          std::uint16_t code = 0;
+          bool back = false;
+          const auto step = [&]() -> const std::uint8_t* {
+            if (back) {
+              code = cursor.GetPriorRecord(copied.data());
+              return code == 0 ? copied.data() : nullptr;
+            }
+            if (inPlace) return cursor.NextRecordInPlace(code);
+            code = cursor.GetNextRecord(copied.data());
+            return code == 0 ? copied.data() : nullptr;
+          };
+          cursor.MoveToBOF();
+          for (int n = 0; n < kStepsBefore; ++n) ASSERT_NE(step(), nullptr);
+          back = changeCase.Backward;
+          const std::int32_t at = cursor.GetCurrentRecordNumber();
+          std::vector<TModelRow> added;
+          for (TModelRow& row : rows) {
+            const std::int32_t first =
+                changeCase.Backward ? at - changeCase.From - changeCase.Span + 1 : at + changeCase.From;
+            if (!row.Live || row.Slot < first || row.Slot >= first + changeCase.Span) continue;
+            std::vector<std::uint8_t> record = RecordOf(*editor, row);
+            ASSERT_TRUE(editor->FindKey(TKeySearch{.Data = record.data()}, record.data()));
+            if (changeCase.Change == TCase::Edit) {
+              row.Code = nextCode++;
+              FillRecord(*editor, row, record.data());
+              editor->ModifyRecord(record.data());
+              continue;
+            }
+            editor->DeleteRecord(record.data());
+            row.Live = false;
+            if (changeCase.Change == TCase::DeleteAndInsert) {
+              TModelRow fresh = row;
+              fresh.Code = nextCode++;
+              InsertRow(*editor, fresh);
+              ASSERT_EQ(fresh.Slot, row.Slot) << "the new record takes the freed slot";
+              added.push_back(fresh);
+            }
+          }
+          rows.insert(rows.end(), added.begin(), added.end());
+          if (changeCase.WrittenOut) {
+            editor->Table()->FlushBuffers({.Trim = true, .ForceHeaders = {.Data = true, .Index = true}});
+            editor->Table()->DataFile().DropRecords();
+          }
+          std::vector<const TModelRow*> expected;
+          for (const TModelRow& row : rows) {
+            if (row.Live && (changeCase.Backward ? row.Slot < at : row.Slot > at)) expected.push_back(&row);
+          }
+          std::sort(expected.begin(), expected.end(), [&](const TModelRow* A, const TModelRow* B) {
+            return changeCase.Backward ? A->Slot > B->Slot : A->Slot < B->Slot;
+          });
+          std::size_t seen = 0;
+          while (const std::uint8_t* bytes = step()) {
+            ASSERT_LT(seen, expected.size());
+            const TModelRow& row = *expected[seen];
+            ASSERT_EQ(bytes[0], 0) << "a deleted record handed over, slot "
+                                   << cursor.GetCurrentRecordNumber();
+            ASSERT_EQ(cursor.GetCurrentRecordNumber(), row.Slot) << "step " << seen;
+            // Every row was live before the changes: the place among the rows
+            // shown follows from the steps.
+            if (!changeCase.Backward) {
+              ASSERT_EQ(cursor.GetRecordNo(), kStepsBefore + 1 + static_cast<std::int32_t>(seen));
+            }
+            const std::vector<std::uint8_t> record = RecordOf(cursor, row);
+            ASSERT_EQ(std::memcmp(bytes + kRecordPrefixSize, record.data() + kRecordPrefixSize,
+                                  size - kRecordPrefixSize),
+                      0)
+                << "slot " << row.Slot;
+            ++seen;
+          }
+          EXPECT_EQ(code, changeCase.Backward ? kBeginningOfFile : kEndOfFile);
+          EXPECT_EQ(seen, expected.size());
+          editor.reset();
+        }();
+      }
+    }
+  }
 }
 
 }  // namespace
