@@ -35,23 +35,28 @@ std::uint32_t LoadWord(const std::uint8_t* P) {
   }
 }
 
-// Count blocks of Size bytes from Source (packed) to Target (one every
-// Stride bytes). Sizes of 8 to 32 bytes, those of most keys with their
-// values, move as two overlapping words each.
-void CopyStrided(std::uint8_t* Target, std::size_t Stride, const std::uint8_t* Source,
-                 std::size_t Size, int Count) {
+// Size bytes, most often a short key with its value or a key's stored part:
+// sizes of 8 to 32 move as two overlapping words, without a call (a call of
+// the general copy per entry costs more than the copy).
+inline void CopyShort(std::uint8_t* Target, const std::uint8_t* Source, std::size_t Size) {
   if (Size >= 16 && Size <= 32) {
-    for (int i = 0; i < Count; ++i, Target += Stride, Source += Size) {
-      std::memcpy(Target, Source, 16);
-      std::memcpy(Target + Size - 16, Source + Size - 16, 16);
-    }
+    std::memcpy(Target, Source, 16);
+    std::memcpy(Target + Size - 16, Source + Size - 16, 16);
   } else if (Size >= 8 && Size < 16) {
-    for (int i = 0; i < Count; ++i, Target += Stride, Source += Size) {
-      std::memcpy(Target, Source, 8);
-      std::memcpy(Target + Size - 8, Source + Size - 8, 8);
-    }
+    std::memcpy(Target, Source, 8);
+    std::memcpy(Target + Size - 8, Source + Size - 8, 8);
   } else {
-    for (int i = 0; i < Count; ++i, Target += Stride, Source += Size) std::memcpy(Target, Source, Size);
+    std::memcpy(Target, Source, Size);
+  }
+}
+
+// Count blocks of Size bytes, one every SourceStep bytes of Source, to one
+// every TargetStep bytes of Target: a page's entries unpacked from its stored
+// image (packed) or packed into it.
+void MoveStrided(std::uint8_t* Target, std::size_t TargetStep, const std::uint8_t* Source,
+                 std::size_t SourceStep, std::size_t Size, int Count) {
+  for (int i = 0; i < Count; ++i, Target += TargetStep, Source += SourceStep) {
+    CopyShort(Target, Source, Size);
   }
 }
 
@@ -233,7 +238,7 @@ void TPage::Load(std::uint8_t* Buffer, bool Fresh) {
     // One pass with a stride, each entry moved by a few word moves of its
     // size (a call of the general copy per entry costs more than the copy).
     const std::size_t stored = static_cast<std::size_t>(length) + (IsLeaf() ? 4 : 8);
-    CopyStrided(entries_, EntrySize(), p, stored, count);
+    MoveStrided(entries_, EntrySize(), p, stored, stored, count);
     return;
   }
   for (int i = 1; i <= count; ++i) {
@@ -288,13 +293,16 @@ void TPage::Store(std::uint8_t* Buffer) {
                  : std::int64_t{count} * fixed > kPagePayloadSize) {
     Owner->RaisePageError();
   }
+  if (!compressed) {
+    // Entries are stored as they are kept, without the counts a page never
+    // stores: one strided pass, as the load's.
+    const auto size = static_cast<std::size_t>(fixed);
+    MoveStrided(p, size, entries_, EntrySize(), size, count);
+    if (Owner->Owner().Encrypted()) ScrambleTableData(Buffer, kIndexPageSize);
+    return;
+  }
   for (int i = 1; i <= count; ++i) {
     const std::uint8_t* k = Entry(i);
-    if (!compressed) {
-      std::memcpy(p, k, static_cast<std::size_t>(fixed));
-      p += fixed;
-      continue;
-    }
     const int lead = GetLittleEndian<std::uint16_t>(k + length + kLeadOffset);
     const int trail = GetLittleEndian<std::uint16_t>(k + length + kTrailOffset);
     if (Compression == kCompressDupBytes) {
@@ -308,8 +316,8 @@ void TPage::Store(std::uint8_t* Buffer) {
     p += 2;
     const int tailLength = (trail > 0 && !Unique) ? static_cast<int>(kKeySuffixLength) : 0;
     const int body = length - lead - trail - tailLength;
-    std::memcpy(p, k + lead, static_cast<std::size_t>(body));
-    std::memcpy(p + body, k + length - tailLength, static_cast<std::size_t>(tailLength));
+    CopyShort(p, k + lead, static_cast<std::size_t>(body));
+    if (tailLength > 0) std::memcpy(p + body, k + length - kKeySuffixLength, kKeySuffixLength);
     p += body + tailLength;
     std::memcpy(p, k + length + kValueOffset, 4);
     p += 4;

@@ -121,6 +121,14 @@ void TIndexFile::ReadHeader() {
 }
 
 bool TIndexFile::ReadHeaderIfChanged() {
+  // Every lock and every transaction's start looks, and most find the
+  // header as they left it: the counter alone is read first, the whole
+  // header (a page) only when it moved. A scrambled header is read whole.
+  if (!owner_->Encrypted()) {
+    std::array<std::uint8_t, 4> counter{};
+    ReadAt(0, counter.data(), static_cast<std::int32_t>(counter.size()));
+    if (GetLittleEndian<std::int32_t>(counter.data()) == ChangeCount()) return false;
+  }
   std::array<std::uint8_t, kIndexHeaderSize> image{};
   ReadAt(0, image.data(), kIndexHeaderSize);
   if (owner_->Encrypted()) UnscrambleTableData(image.data(), kIndexHeaderSize);

@@ -180,5 +180,56 @@ TEST(PageEntriesTest, SearchesComparingBytesInPlaceFindWhatTheCursorsComparisonF
   }
 }
 
+TEST(PageEntriesTest, StoredPagesDoNotDependOnTheBufferTheyAreStoredInto) {
+  // A page is stored into a reused write buffer: every byte it leaves, the
+  // room after the entries too, must come from the page, for compressed
+  // leaves (whose packed size varies) as for the others.
+  std::mt19937 random(11);
+  TIndexFile file;
+  for (const std::uint8_t compression :
+       {kCompressNone, kCompressDupBytes, kCompressTrailBytes, kCompressFull}) {
+    for (const bool unique : {true, false}) {
+      for (const int keyLength : {6, 13, 24, 40}) {
+        for (const int count : {0, 1, 7, 500}) {
+          SCOPED_TRACE(testing::Message() << "compression " << +compression << (unique ? " unique" : "")
+                                          << " key length " << keyLength << " entries " << count);
+          TPage page(&file);
+          page.Setup(0, static_cast<std::uint16_t>(keyLength), false, unique, compression);
+          page.PageType = kLeafPage;
+          // Ascending keys sharing a prefix and ending in zero bytes, as the
+          // compressions take them apart.
+          std::vector<std::uint8_t> key(static_cast<std::size_t>(keyLength), 0);
+          std::uniform_int_distribution<int> byte(1, 255);
+          for (int i = 0; i < count; ++i) {
+            key[0] = static_cast<std::uint8_t>(i / 256 + 1);
+            key[1] = static_cast<std::uint8_t>(i % 256);
+            for (int b = 2; b < keyLength / 2; ++b) {
+              key[static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(byte(random));
+            }
+            // An uncompressed page takes what its capacity says; a compressed
+            // leaf refuses the entry that would not fit.
+            if (compression == kCompressNone && page.EntryCount >= page.Capacity()) break;
+            if (!page.AppendEntry(key.data(), 1000 + i, 1, kPagePayloadSize)) break;
+          }
+          std::vector<std::uint8_t> clean(kIndexPageSize, 0);
+          std::vector<std::uint8_t> dirty(kIndexPageSize, 0xEE);
+          page.Store(clean.data());
+          page.Store(dirty.data());
+          ASSERT_EQ(dirty, clean);
+          // And it reads back as it was stored.
+          TPage again(&file);
+          again.Setup(0, static_cast<std::uint16_t>(keyLength), false, unique, compression);
+          std::vector<std::uint8_t> image = clean;
+          again.Load(image.data(), false);
+          ASSERT_EQ(again.EntryCount, page.EntryCount);
+          std::vector<std::uint8_t> restored(kIndexPageSize, 0x5A);
+          again.Store(restored.data());
+          ASSERT_EQ(restored, clean);
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace norvik

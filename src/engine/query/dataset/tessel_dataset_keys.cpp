@@ -1,6 +1,7 @@
 // TTesselDataSet, second half: key buffers and the key-edit state, ranges on
 // the cursor, the dataset's filters, FindRecord, Locate and Lookup.
 
+#include <array>
 #include <cstring>
 
 #include "engine/query/dataset/tessel_dataset.h"
@@ -164,7 +165,8 @@ bool TTesselDataSet::ApplyCursorRange() {
   TKeyBuffer& start = keyBuffers_[kiRangeStart];
   TKeyBuffer& end = keyBuffers_[kiRangeEnd];
   if (start == keyBuffers_[kiCurRangeStart] && end == keyBuffers_[kiCurRangeEnd]) return false;
-  std::vector<std::uint8_t> keys(2 * kCursorKeySize, 0);
+  // On the stack: a document loop sets a range per document.
+  std::array<std::uint8_t, 2 * kCursorKeySize> keys{};
   std::uint8_t* startKey = keys.data();
   std::uint8_t* endKey = keys.data() + kCursorKeySize;
   if (start.Modified) handle_->BuildKey(start.Record.data(), startKey);
