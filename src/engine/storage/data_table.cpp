@@ -695,6 +695,21 @@ bool TDataTable::HoldReadLock() {
   return TakeReadLock(heldReadLock_, heldReadSlot_, heldReadBlobSlot_);
 }
 
+std::uint64_t TDataTable::LockRefusals() const {
+  std::uint64_t refusals = 0;
+  for (const TFileHandler* file : {static_cast<const TFileHandler*>(dataFile_.get()),
+                                   static_cast<const TFileHandler*>(indexFile_.get()),
+                                   static_cast<const TFileHandler*>(blobFile_.get())}) {
+    if (file->FileObject() != nullptr) refusals += file->FileObject()->Refusals();
+  }
+  return refusals;
+}
+
+bool TDataTable::OpenElsewhere() const {
+  // Every process that opens the table opens its data file.
+  return dataFile_->FileObject() == nullptr || dataFile_->FileObject()->OpenElsewhere();
+}
+
 void TDataTable::ReleaseHeldReadLock() {
   DropReadLock(heldReadLock_, heldReadSlot_, heldReadBlobSlot_);
 }

@@ -143,6 +143,11 @@ class TDataTable : public TEngineObject, public TTableFileOwner {
   bool ChangeFailed() const { return changeFailed_; }
   bool ReadLockHeld() const { return readLockHeld_; }
   bool HeldReadLock() const { return heldReadLock_; }
+  // Whether anyone may be waiting for a held read lock: the lock requests of
+  // this process refused on the table's files so far (a count to compare),
+  // and whether another process has the table open.
+  std::uint64_t LockRefusals() const;
+  bool OpenElsewhere() const;
   bool WriteLockHeld() const { return writeLockHeld_; }
   bool SemaphoreHeld() const { return semaphoreHeld_; }
   bool HasBlobFields() const { return dataFile_->BlobFieldCount() > 0; }

@@ -384,7 +384,9 @@ bool AddHeldRange(TLocks& Locks, std::int64_t Offset, std::int64_t Length, bool 
 }  // namespace
 
 bool TAbstractFile::AddLockRange(std::int64_t Offset, std::int64_t Length) {
-  return AddHeldRange(Locks, Offset, Length, false);
+  if (AddHeldRange(Locks, Offset, Length, false)) return true;
+  refusals_.fetch_add(1, std::memory_order_relaxed);
+  return false;
 }
 
 bool TAbstractFile::HoldsLockRange(std::int64_t Offset, std::int64_t Length) const {
@@ -443,7 +445,9 @@ bool TAbstractFile::UnlockByteRun(std::int64_t Offset, std::int64_t Count) {
 
 bool TAbstractFile::ReserveByte(std::int64_t Offset) {
   std::lock_guard guard(FileLock);
-  return AddHeldRange(Locks, Offset, 1, true);
+  if (AddHeldRange(Locks, Offset, 1, true)) return true;
+  refusals_.fetch_add(1, std::memory_order_relaxed);
+  return false;
 }
 
 bool TAbstractFile::ReservedOnly(std::int64_t Offset, std::int64_t Count) const {
@@ -766,6 +770,13 @@ bool TPhysicalFile::TakeByteRun(std::int64_t Offset, std::int64_t Count) {
   if (Env.Lock(Descriptor, Offset, Count, OsLockKind::Exclusive) != 0) return false;
   MarkTaken(Offset, Count);
   return true;
+}
+
+bool TPhysicalFile::OpenElsewhere() {
+  std::lock_guard guard(FileLock);
+  if (Descriptor < 0) return true;
+  bool held = true;
+  return Env.LockHeldElsewhere(Descriptor, kOpenMarkerPosition, 1, held) != 0 || held;
 }
 
 // ---------------------------------------------------------------------------

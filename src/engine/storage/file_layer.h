@@ -25,6 +25,7 @@
 // codes on failure; handler operations raise engine errors.
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -225,6 +226,12 @@ class TAbstractFile {
   virtual bool TakeByteRun(std::int64_t Offset, std::int64_t Count);
 
   std::int32_t HandleCount() const { return static_cast<std::int32_t>(Handles.size()); }
+  // Lock requests of this process refused because a range held here overlapped
+  // them: a holder can tell whether someone here waited for it.
+  std::uint64_t Refusals() const { return refusals_.load(std::memory_order_relaxed); }
+  // Whether another process (or another registry) has the file open: its
+  // open marker has another holder. A file it cannot tell of says true.
+  virtual bool OpenElsewhere() { return false; }
 
   std::recursive_mutex FileLock;
   bool Exclusive = false;
@@ -258,6 +265,7 @@ class TAbstractFile {
   THandleEntry* FindEntry(std::int32_t Number);
 
   std::vector<THandleEntry> Handles;
+  std::atomic<std::uint64_t> refusals_{0};
   // By first byte: a transaction holds one range per changed record.
   TNodePool LockNodes;
   std::map<std::int64_t, TLockRange, std::less<std::int64_t>,
@@ -305,6 +313,7 @@ class TPhysicalFile final : public TAbstractFile {
   bool UnlockRange(std::int64_t Offset, std::int64_t Length) override;
   bool UnlockByteRun(std::int64_t Offset, std::int64_t Count) override;
   bool TakeByteRun(std::int64_t Offset, std::int64_t Count) override;
+  bool OpenElsewhere() override;
 
   int OSHandle() const { return Descriptor; }
 

@@ -102,6 +102,19 @@ class PosixEnv final : public OsEnv {
     return errno == EACCES ? EAGAIN : errno;
   }
 
+  int LockHeldElsewhere(int Descriptor, std::int64_t Offset, std::int64_t Length, bool& Held) override {
+    struct flock fl = {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = Offset;
+    fl.l_len = Length;
+    fl.l_pid = 0;
+    Held = true;
+    if (::fcntl(Descriptor, F_OFD_GETLK, &fl) != 0) return errno;
+    Held = fl.l_type != F_UNLCK;
+    return 0;
+  }
+
   int Rename(const std::string& From, const std::string& To) override {
     if (::renameat2(AT_FDCWD, From.c_str(), AT_FDCWD, To.c_str(), RENAME_NOREPLACE) == 0) return 0;
     if (errno != EINVAL && errno != ENOSYS) return errno;

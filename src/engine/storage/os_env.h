@@ -68,6 +68,14 @@ class OsEnv {
   // A non-blocking open-file-description lock on Length bytes at Offset.
   // A conflict with another description answers EAGAIN.
   virtual int Lock(int Descriptor, std::int64_t Offset, std::int64_t Length, OsLockKind Kind) = 0;
+  // Whether another description holds a lock overlapping Length bytes at
+  // Offset (Held), without taking one. An environment that cannot tell says
+  // Held, which keeps a caller on its careful path.
+  virtual int LockHeldElsewhere(int Descriptor, std::int64_t Offset, std::int64_t Length, bool& Held) {
+    (void)Descriptor, (void)Offset, (void)Length;
+    Held = true;
+    return 0;
+  }
 
   // Fails with EEXIST when To exists: a rename never replaces a file.
   virtual int Rename(const std::string& From, const std::string& To) = 0;

@@ -187,6 +187,9 @@ class FaultyEnv : public OsEnv {
   int Lock(int Descriptor, std::int64_t Offset, std::int64_t Length, OsLockKind Kind) override {
     return base().Lock(Descriptor, Offset, Length, Kind);
   }
+  int LockHeldElsewhere(int Descriptor, std::int64_t Offset, std::int64_t Length, bool& Held) override {
+    return base().LockHeldElsewhere(Descriptor, Offset, Length, Held);
+  }
   int Rename(const std::string& From, const std::string& To) override {
     if (crashed_) return EIO;
     if (RenameCrossesDevices) {

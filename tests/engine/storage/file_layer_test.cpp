@@ -305,6 +305,45 @@ TEST_F(FileLayerTest, LocksExcludeOtherProcessesAndSurviveUnrelatedCloses) {
   EXPECT_EQ(child.Wait(), 0);
 }
 
+// A lock holder can tell whether anyone may be waiting for it: a request of
+// this process its ranges refused, or another description of the file open
+// (another registry here, another process).
+TEST_F(FileLayerTest, AHolderSeesRefusedRequestsAndOpensElsewhere) {
+  const std::string path = dir.file("W.DAT");
+  WriteAll(path, "");
+  auto first = Handler(path);
+  auto second = Handler(path);
+  first->Open();
+  second->Open();
+  TAbstractFile& file = *first->FileObject();
+  EXPECT_FALSE(file.OpenElsewhere());
+  ASSERT_TRUE(first->LockRange(100, 10, true));
+  EXPECT_EQ(file.Refusals(), 0u);
+  EXPECT_FALSE(second->LockRange(105, 1, true));
+  EXPECT_FALSE(second->ReserveByte(109));
+  EXPECT_TRUE(second->LockRange(110, 1, true));
+  EXPECT_EQ(file.Refusals(), 2u);
+  {
+    TFileList other;
+    TFileHandler outsider(&other);
+    outsider.FileName = path;
+    outsider.Open();
+    EXPECT_TRUE(file.OpenElsewhere());
+  }
+  EXPECT_FALSE(file.OpenElsewhere());
+  {
+    ForkedProcess child([&](StepChannel& channel) { LockProbe(channel, path, false); });
+    ASSERT_EQ(child.Receive(), "0");
+    EXPECT_TRUE(file.OpenElsewhere());
+    child.Send("quit");
+    EXPECT_EQ(child.Wait(), 0);
+  }
+  EXPECT_FALSE(file.OpenElsewhere());
+  auto memory = Handler("M.DAT", true);
+  memory->CreateFile();
+  EXPECT_FALSE(memory->FileObject()->OpenElsewhere());
+}
+
 // A run of one-byte locks goes in one release; a run with a byte not held
 // (another handler's, or none) releases nothing.
 TEST_F(FileLayerTest, AByteRunIsReleasedAtOnceOnlyWhenEveryByteIsHeld) {

@@ -637,8 +637,12 @@ namespace {
 // writer, which retries every few milliseconds, then lands a retry while
 // the tables are free and gets its turn, also on a busy machine where
 // merely giving the locks back for a moment would let the fill take them
-// again before the writer next looks. A progress handler is called
-// without the locks: it may write to a source table.
+// again before the writer next looks. Only when someone may be waiting:
+// another process has a source table open, or a lock request of this
+// process met one of the held locks during the stretch. Otherwise no one
+// can write meanwhile, and the next stretch goes on holding the locks
+// without the wait. A progress handler is called without the locks: it may
+// write to a source table.
 class TFillReadLocks {
  public:
   explicit TFillReadLocks(TDataQuery& Query) : query_(Query) {
@@ -673,6 +677,10 @@ class TFillReadLocks {
     if (held_.empty()) {
       if (Now - since_ >= freeTime_) Take();
     } else if (Now - since_ >= heldTime_) {
+      if (!Contended()) {
+        since_ = Now;
+        return;
+      }
       Release();
       std::this_thread::sleep_for(freeTime_);
       Take();
@@ -715,6 +723,18 @@ class TFillReadLocks {
       Cursor.HoldReadLock();
       if (Table->HeldReadLock()) held_.push_back(&Cursor);
     }
+    refusals_ = Refusals();
+  }
+  std::uint64_t Refusals() const {
+    std::uint64_t Count = 0;
+    for (const TDataCursor* Cursor : held_) Count += Cursor->Table()->LockRefusals();
+    return Count;
+  }
+  // Whether a writer may be waiting for the held locks.
+  bool Contended() const {
+    if (Refusals() != refusals_) return true;
+    return std::any_of(held_.begin(), held_.end(),
+                       [](const TDataCursor* Cursor) { return Cursor->Table()->OpenElsewhere(); });
   }
   // Every lock is given back even when one fails; the first failure raises.
   void ReleaseLocks() {
@@ -738,6 +758,7 @@ class TFillReadLocks {
   bool enabled_ = true;
   bool paused_ = false;
   std::int32_t rows_ = 0;
+  std::uint64_t refusals_ = 0;  // of the held tables when their locks were taken
   std::chrono::steady_clock::time_point since_;  // when the locks were taken or given back
   std::vector<TDataCursor*> held_;
 };
