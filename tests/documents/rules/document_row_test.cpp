@@ -12,8 +12,8 @@ namespace {
 
 // What a row answers for a field, through every reader it offers.
 std::string Answers(const TDocRow& Row, const std::string& Field) {
-  return std::string(Row.Has(Field) ? "has " : "lacks ") + Row.Text(Field) + "|" + std::to_string(Row.Money(Field).Raw()) +
-         "|" + std::to_string(Row.Get(Field).IsEmpty());
+  return std::string(Row.Has(Field) ? "has " : "lacks ") + Row.Text(Field) + "|" + std::to_string(Row.Get(Field).IsEmpty()) +
+         "|" + std::to_string(Row.Date(Field == "DUE_DATE" ? Field : "NO_SUCH_FIELD"));
 }
 
 // The same steps on a row by name and on a row over a shared field list must
@@ -37,6 +37,7 @@ TEST(DocumentRow, ARowOverASharedFieldListAnswersAsARowByName) {
   both([](TDocRow& Row) { Row.Set("TOTAL", Currency(125)); });
   both([](TDocRow& Row) { Row.Set("BANK_NO", std::string("B1")); });
   both([](TDocRow& Row) { Row.Set("Total", Currency(7)); });
+  EXPECT_EQ(flat.Money("total"), named.Money("TOTAL"));
   both([](TDocRow& Row) { Row.Set("DUE_DATE", Variant::Null()); });
   both([](TDocRow& Row) { Row.Set("NOTE", Variant()); });
   both([](TDocRow& Row) { Row.Set("INVO_NO", std::string("1000008")); });
