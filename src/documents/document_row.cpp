@@ -4,46 +4,107 @@
 
 namespace norvik {
 
-bool TCaseLess::operator()(const std::string& A, const std::string& B) const {
+bool TCaseLess::operator()(std::string_view A, std::string_view B) const {
   return CompareText(A, B) < 0;
 }
 
+TDocFields::TDocFields(std::vector<std::string> Names) {
+  for (std::string& name : Names) {
+    if (Find(name) == npos) names_.push_back(std::move(name));
+  }
+}
+
+std::size_t TDocFields::Find(std::string_view Field) const {
+  for (std::size_t i = 0; i < names_.size(); ++i) {
+    if (SameText(names_[i], Field)) return i;
+  }
+  return npos;
+}
+
+TDocRow::TDocRow(std::shared_ptr<const TDocFields> Fields) : fields_(std::move(Fields)) {
+  if (fields_) slots_.resize(fields_->Names().size());
+}
+
+const Variant* TDocRow::Find(std::string_view Field) const {
+  if (fields_) {
+    const std::size_t at = fields_->Find(Field);
+    if (at != TDocFields::npos) return slots_[at].IsEmpty() ? nullptr : &slots_[at];
+  }
+  auto it = values_.find(Field);
+  return it == values_.end() ? nullptr : &it->second;
+}
+
+void TDocRow::Fold() const {
+  if (!fields_) return;
+  for (std::size_t i = 0; i < slots_.size(); ++i) {
+    if (!slots_[i].IsEmpty()) values_.insert_or_assign(fields_->Names()[i], std::move(slots_[i]));
+  }
+  fields_.reset();
+  slots_.clear();
+}
+
+const std::map<std::string, Variant, TCaseLess>& TDocRow::Values() const {
+  Fold();
+  return values_;
+}
+
 bool TDocRow::Has(std::string_view Field) const {
-  return values_.count(std::string(Field)) != 0;
+  return Find(Field) != nullptr;
 }
 
 Variant TDocRow::Get(std::string_view Field) const {
-  auto it = values_.find(std::string(Field));
-  return it == values_.end() ? Variant() : it->second;
+  const Variant* v = Find(Field);
+  return v == nullptr ? Variant() : *v;
 }
 
 void TDocRow::Set(std::string_view Field, Variant Value) {
-  values_[std::string(Field)] = std::move(Value);
+  if (fields_) {
+    const std::size_t at = fields_->Find(Field);
+    if (at != TDocFields::npos) {
+      // An Unassigned value set is still a field the row has: only the map
+      // can tell it from an absent one.
+      if (!Value.IsEmpty()) {
+        slots_[at] = std::move(Value);
+        return;
+      }
+      Fold();
+    }
+  }
+  auto it = values_.find(Field);
+  if (it != values_.end()) {
+    it->second = std::move(Value);
+  } else {
+    values_.emplace(std::string(Field), std::move(Value));
+  }
 }
 
+namespace {
+bool Blank(const Variant* v) { return v == nullptr || v->IsNull() || v->IsEmpty(); }
+}  // namespace
+
 std::string TDocRow::Text(std::string_view Field) const {
-  const Variant v = Get(Field);
-  return v.IsNull() || v.IsEmpty() ? std::string() : v.AsString();
+  const Variant* v = Find(Field);
+  return Blank(v) ? std::string() : v->AsString();
 }
 
 double TDocRow::Number(std::string_view Field) const {
-  const Variant v = Get(Field);
-  return v.IsNull() || v.IsEmpty() ? 0.0 : v.AsFloat();
+  const Variant* v = Find(Field);
+  return Blank(v) ? 0.0 : v->AsFloat();
 }
 
 Currency TDocRow::Money(std::string_view Field) const {
-  const Variant v = Get(Field);
-  return v.IsNull() || v.IsEmpty() ? Currency(0) : v.AsCurrency();
+  const Variant* v = Find(Field);
+  return Blank(v) ? Currency(0) : v->AsCurrency();
 }
 
 TDateTime TDocRow::Date(std::string_view Field) const {
-  const Variant v = Get(Field);
-  return v.IsNull() || v.IsEmpty() ? TDateTime(0) : v.AsDateTime();
+  const Variant* v = Find(Field);
+  return Blank(v) ? TDateTime(0) : v->AsDateTime();
 }
 
 bool TDocRow::Flag(std::string_view Field) const {
-  const Variant v = Get(Field);
-  return !(v.IsNull() || v.IsEmpty()) && v.AsBoolean();
+  const Variant* v = Find(Field);
+  return !Blank(v) && v->AsBoolean();
 }
 
 TDocument ufRowTotals(const TDocRow& Header, const std::vector<TDocRow>& Lines, std::string_view LineKey,

@@ -6,7 +6,9 @@
 // them. The totals engine (totals.h) sees a document's rows through
 // ufRowTotals and gives its amounts back through upWriteRowTotals.
 
+#include <cstddef>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,27 +24,62 @@ namespace norvik {
 class TCTable;
 
 struct TCaseLess {
-  bool operator()(const std::string& A, const std::string& B) const;
+  using is_transparent = void;  // lookups by a name's view make no string
+  bool operator()(std::string_view A, std::string_view B) const;
 };
 
 // The key of the taxable line a tax item belongs to, kept in the tax item's
 // row in memory (no table has this field).
 inline constexpr const char* kTaxItemOf = "~TAX_ITEM_OF";
 
+// The names of the fields of rows read alike (the open documents of a
+// payment), shared by those rows: each row then holds its values by position
+// in one vector instead of a node per field.
+class TDocFields {
+ public:
+  static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+  // Names repeated (in any case) keep their first position.
+  explicit TDocFields(std::vector<std::string> Names);
+  const std::vector<std::string>& Names() const { return names_; }
+  // The position of Field (any case), or npos.
+  std::size_t Find(std::string_view Field) const;
+
+ private:
+  std::vector<std::string> names_;
+};
+
 class TDocRow {
  public:
+  TDocRow() = default;
+  // A row over a shared field list: every field of the list blank (absent)
+  // until set; fields outside the list are kept by name as in any row.
+  explicit TDocRow(std::shared_ptr<const TDocFields> Fields);
+
   bool Has(std::string_view Field) const;
   Variant Get(std::string_view Field) const;  // Unassigned when absent
   void Set(std::string_view Field, Variant Value);
+  // Sets the field at Position of the row's shared field list.
+  void SetAt(std::size_t Position, Variant Value) { slots_[Position] = std::move(Value); }
   std::string Text(std::string_view Field) const;
   double Number(std::string_view Field) const;
   Currency Money(std::string_view Field) const;
   TDateTime Date(std::string_view Field) const;
   bool Flag(std::string_view Field) const;
-  const std::map<std::string, Variant, TCaseLess>& Values() const { return values_; }
+  // Every field the row holds, by name. A row over a shared field list
+  // moves its values into the map first and keeps them there.
+  const std::map<std::string, Variant, TCaseLess>& Values() const;
+  // The value of Field as held, or null when the row lacks it.
+  const Variant* Find(std::string_view Field) const;
 
  private:
-  std::map<std::string, Variant, TCaseLess> values_;
+  // The shared list's values into the map, the list dropped.
+  void Fold() const;
+
+  // A field of the shared list lives in slots_ (Unassigned: absent), any
+  // other in values_.
+  mutable std::shared_ptr<const TDocFields> fields_;
+  mutable std::vector<Variant> slots_;
+  mutable std::map<std::string, Variant, TCaseLess> values_;
 };
 
 // RATE_FR and RATE_TO of a currency (CUR.DB): an amount in it is worth

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string_view>
 
 #include "common/counters.h"
@@ -83,30 +84,38 @@ std::vector<std::string> ChangedFields(const TDocRow& Row, const TDocRow& Stored
 
 // Chosen fields of a table's current row, under the table's own field
 // names (as upReadTableRow gives them); names the table lacks are skipped.
+// The rows it reads share one list of those names.
 class TFieldReader {
  public:
   TFieldReader(TCTable& Table, const std::vector<std::string>& Names) {
+    std::vector<std::string> names;
     for (const std::string& name : Names) {
       TField* field = Table.FindField(name);
       if (field != nullptr && std::find(fields_.begin(), fields_.end(), field) == fields_.end()) {
         fields_.push_back(field);
+        names.push_back(field->FieldName());
       }
     }
+    list_ = std::make_shared<const TDocFields>(std::move(names));
   }
-  void Read(TDocRow& Row) const {
-    for (TField* field : fields_) Row.Set(field->FieldName(), field->AsVariant());
-  }
-  // As Read, leaving out the fields that are blank (Null): a row gives the
-  // same empty text, zero and no date for a field it lacks, and the open
-  // documents of a large party then hold only the values they have.
+  // The row's fields, leaving out those that are blank (Null): a row gives
+  // the same empty text, zero and no date for a field it lacks, and the
+  // open documents of a large party then hold only the values they have.
   void ReadFilled(TDocRow& Row) const {
-    for (TField* field : fields_) {
-      if (!field->IsNull()) Row.Set(field->FieldName(), field->AsVariant());
+    Row = TDocRow(list_);
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+      if (fields_[i]->IsNull()) continue;
+      if (list_->Names().size() == fields_.size()) {
+        Row.SetAt(i, fields_[i]->AsVariant());
+      } else {
+        Row.Set(fields_[i]->FieldName(), fields_[i]->AsVariant());
+      }
     }
   }
 
  private:
   std::vector<TField*> fields_;
+  std::shared_ptr<const TDocFields> list_;
 };
 
 // The fields of a line a save fills from the header, the document and the
@@ -272,8 +281,8 @@ class TLineMaker {
  private:
   // A date of From, or today where it is blank.
   Variant DateOr(const TDocRow& From, const char* Field) const {
-    const Variant v = From.Get(Field);
-    return v.IsNull() || v.IsEmpty() || v.AsDateTime() == 0 ? Variant::FromDate(today_) : v;
+    const Variant* v = From.Find(Field);
+    return v == nullptr || v->IsNull() || v->IsEmpty() || v->AsDateTime() == 0 ? Variant::FromDate(today_) : *v;
   }
 
   const TPaymentSideDef& def_;
