@@ -8,11 +8,32 @@
 # include both the engine's storage headers and the dataset layer's (each has
 # its own index definition class) are named under SEPARATE and compiled alone.
 
+# Files per batch in the targets that precompile Qt's headers.
+set(NORVIK_QT_UNITY_BATCH_SIZE 32)
+
 # The precompiled headers and unity settings of both helpers below. A macro,
 # so that it reads the caller's parsed ARG_PCH and ARG_SEPARATE.
 macro(norvik_apply_build_options target)
   if(ARG_PCH)
     norvik_precompile(${target} "${ARG_PCH}")
+    # Reading Qt's precompiled header costs each compiled file some seconds
+    # (a few hundred megabytes mapped in) whatever its size, so the targets
+    # that use it are compiled in larger batches.
+    if("${ARG_PCH}" MATCHES "QtWidgets")
+      set_target_properties(${target} PROPERTIES UNITY_BUILD_BATCH_SIZE ${NORVIK_QT_UNITY_BATCH_SIZE})
+    endif()
+  endif()
+  # The meta-object code of a target's Qt classes is gathered by the build
+  # into one file of its own; in a unity build it joins the target's last
+  # batch instead of being compiled alone (and reading the precompiled
+  # header once more).
+  get_target_property(automoc ${target} AUTOMOC)
+  if(automoc AND CMAKE_UNITY_BUILD)
+    set(mocs ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp)
+    set(wrapper ${CMAKE_CURRENT_BINARY_DIR}/${target}_mocs.cpp)
+    file(CONFIGURE OUTPUT ${wrapper} CONTENT "#include \"${mocs}\"\n")
+    set_source_files_properties(${mocs} PROPERTIES HEADER_FILE_ONLY ON)
+    target_sources(${target} PRIVATE ${wrapper})
   endif()
   foreach(separate_source ${ARG_SEPARATE})
     set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/${separate_source}

@@ -8,15 +8,6 @@
 
 namespace norvik {
 
-namespace {
-
-bool IsEditChar(char key) {
-  const auto c = static_cast<unsigned char>(key);
-  return c == 8 || c == 22 || c == 24 || c >= 32;
-}
-
-}  // namespace
-
 // ---- The drop-down grid ------------------------------------------------------------------
 
 namespace combo_plus {

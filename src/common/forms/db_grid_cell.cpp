@@ -32,9 +32,6 @@ bool IsAmount(const TField* field) {
   return field != nullptr && (field->DataType() == ftFloat || field->DataType() == ftCurrency);
 }
 
-bool Editing(const TDataSet* dataSet) {
-  return dataSet->State() == dsEdit || dataSet->State() == dsInsert;
-}
 
 // Puts a table that was editing back into edit when the scope ends, also
 // when the work in between failed.
@@ -58,6 +55,10 @@ class TReEditGuard {
 };
 
 }  // namespace
+
+bool DataSetEditing(const TDataSet* DataSet) {
+  return DataSet->State() == dsEdit || DataSet->State() == dsInsert;
+}
 
 TDBGridCell::TDBGridCell(TComponent* AOwner) : TDBGrid(AOwner) {
   // Rows are not ruled until a form asks for row lines.
@@ -627,7 +628,7 @@ void TDBGridCell::upToggleTag() {
   if (ReadOnly() || Trim(rTagField).empty() || dataSet == nullptr || !dataSet->Active()) return;
   TField* field = dataSet->FindField(Trim(rTagField));
   if (field == nullptr) return;
-  if (!Editing(dataSet)) dataSet->Edit();
+  if (!DataSetEditing(dataSet)) dataSet->Edit();
   const bool value = !field->AsBoolean();
   field->SetAsBoolean(value);
   dataSet->Post();
@@ -726,7 +727,7 @@ void TDBGridCell::TitleClick(int Column, TMouseButton Button, TShiftState Shift)
       if (SameText(names[i], "by" + field->FieldName())) index = names[i];
     }
     if (!index.empty()) {
-      const bool wasEditing = Editing(table);
+      const bool wasEditing = DataSetEditing(table);
       if (wasEditing) table->Post();
       bool sorted = false;
       {

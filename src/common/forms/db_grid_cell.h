@@ -27,6 +27,9 @@ class TDataSource;
 class TDataSet;
 class TField;
 
+// Whether the dataset is editing or inserting a record.
+bool DataSetEditing(const TDataSet* DataSet);
+
 using TColumnClickEvent =
     std::function<void(TComponent* Sender, int Index, TMouseButton Button, TShiftState Shift)>;
 using TTagChangeEvent = std::function<void(TDBGridCell* pSender, bool pValue)>;

@@ -24,10 +24,6 @@ namespace norvik {
 
 namespace {
 
-bool Editing(const TDataSet* dataSet) {
-  return dataSet->State() == dsEdit || dataSet->State() == dsInsert;
-}
-
 // The rectangle of the grid's current cell on the screen.
 TRect CurrentCellOnScreen(const TDBGridCell* grid) {
   const TRect cell = grid->upGetCellRect(grid->SelectedIndex(), grid->currentIndex().row() + 1);
@@ -76,7 +72,7 @@ void TDBGridCell::upShowCalendar() {
   const TDateTime stored = field->IsNull() ? 0 : field->AsDateTime();
   TDateTime date = stored > 0 ? stored : Date();
   if (!form->ufExecute(date, rect) || date == stored) return;
-  if (!Editing(dataSet)) dataSet->Edit();
+  if (!DataSetEditing(dataSet)) dataSet->Edit();
   field->SetAsDateTime(date);
 }
 
@@ -93,7 +89,7 @@ void TDBGridCell::upShowCalculator() {
   const double stored = field->IsNull() ? 0 : field->AsFloat();
   double value = stored;
   if (!form->ufExecute(value, CurrentCellOnScreen(this)) || value == stored) return;
-  if (!Editing(dataSet)) dataSet->Edit();
+  if (!DataSetEditing(dataSet)) dataSet->Edit();
   field->SetAsFloat(value);
 }
 
@@ -165,7 +161,7 @@ bool TDBGridCell::upCloseMemo(bool pPost) {
   if (memo_ == nullptr || !memo_->isVisible()) return true;
   TDataSet* dataSet = DataSet();
   if (dataSet != nullptr && dataSet->Active()) {
-    const bool wasEditing = Editing(dataSet);
+    const bool wasEditing = DataSetEditing(dataSet);
     try {
       if (dynamic_cast<TCTable*>(dataSet) != nullptr) {
         if (!wasEditing) dataSet->Edit();

@@ -16,14 +16,9 @@ namespace norvik {
 
 namespace {
 
-constexpr const char* SDuplicateSources = "Unable to use duplicate DataSource and LookupSource";
 // Closes the range of a detail table's master record in the next index field.
 constexpr const char* kRangeEndFill = "zzzzzzzzzzz";
 
-bool IsEditChar(char key) {
-  const auto c = static_cast<unsigned char>(key);
-  return c == 8 || c == 22 || c == 24 || c >= 32;
-}
 
 // The program table of a lookup source; another dataset class cannot be cast.
 TCTable* CastTable(TDataSet* dataSet) {
@@ -38,6 +33,11 @@ int CharsIn(const std::string& Text, std::size_t Bytes) {
 }
 
 }  // namespace
+
+bool IsEditChar(char Key) {
+  const auto c = static_cast<unsigned char>(Key);
+  return c == 8 || c == 22 || c == 24 || c >= 32;
+}
 
 // ---- Shared by the lookup combo boxes -------------------------------------------------
 

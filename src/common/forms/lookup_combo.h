@@ -24,6 +24,10 @@
 
 namespace norvik {
 
+// Whether a typed key edits the text: a printable character, backspace,
+// paste or cut.
+bool IsEditChar(char Key);
+
 
 using TLookupRecChangedEvent = std::function<void(TComponent* Sender, bool byIncSearch)>;
 using TNewLookUpRecEvent = std::function<void(TComponent* Sender, bool& Cancelled)>;

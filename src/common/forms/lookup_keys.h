@@ -17,6 +17,9 @@ namespace norvik {
 
 class TTesselTable;
 
+// Raised by a lookup control whose data source is also its lookup source.
+inline constexpr const char* SDuplicateSources = "Unable to use duplicate DataSource and LookupSource";
+
 // Options of the drop-down lists: lines between columns and rows, a title
 // row (the lookup list), thumb tracking (the string grid).
 enum TLookupListOption : std::uint8_t { loColLines, loRowLines, loTitles, loThumbTracking };

@@ -16,7 +16,6 @@ namespace norvik {
 
 namespace {
 
-constexpr const char* SDuplicateSources = "Unable to use duplicate DataSource and LookupSource";
 constexpr const char* SNotTable = "LookupSource must be connected to TTable component";
 
 bool IsNavigationKey(Word key) {

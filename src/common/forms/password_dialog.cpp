@@ -10,8 +10,8 @@ namespace norvik {
 
 namespace {
 
-constexpr int kButtonWidth = 75;
-constexpr int kButtonHeight = 25;
+constexpr int kPasswordButtonWidth = 75;
+constexpr int kPasswordButtonHeight = 25;
 
 // A copy of the typed password does not linger in freed memory.
 void Wipe(std::string& text) {
@@ -35,24 +35,24 @@ TTesselPasswordDialog::TTesselPasswordDialog(TComponent* AOwner, TTesselSession&
   Edit = MakeControl<TEdit>(this, GroupBox1, "Edit", 12, 20, 233, 21);
   Edit->SetPasswordChar('*');
   Edit->OnChange = Handler(this, &TTesselPasswordDialog::EditChange);
-  AddButton = MakeControl<TButton>(this, GroupBox1, "AddButton", 12, 50, kButtonWidth,
-                                   kButtonHeight, Handler(this, &TTesselPasswordDialog::AddButtonClick));
+  AddButton = MakeControl<TButton>(this, GroupBox1, "AddButton", 12, 50, kPasswordButtonWidth,
+                                   kPasswordButtonHeight, Handler(this, &TTesselPasswordDialog::AddButtonClick));
   AddButton->SetCaption("&Add");
-  RemoveButton = MakeControl<TButton>(this, GroupBox1, "RemoveButton", 91, 50, kButtonWidth,
-                                      kButtonHeight,
+  RemoveButton = MakeControl<TButton>(this, GroupBox1, "RemoveButton", 91, 50, kPasswordButtonWidth,
+                                      kPasswordButtonHeight,
                                       Handler(this, &TTesselPasswordDialog::RemoveButtonClick));
   RemoveButton->SetCaption("&Remove");
   RemoveAllButton = MakeControl<TButton>(this, GroupBox1, "RemoveAllButton", 170, 50,
-                                         kButtonWidth, kButtonHeight,
+                                         kPasswordButtonWidth, kPasswordButtonHeight,
                                          Handler(this, &TTesselPasswordDialog::RemoveAllButtonClick));
   RemoveAllButton->SetCaption("Re&move all");
-  OKButton = MakeControl<TButton>(this, this, "OKButton", 110, 99, kButtonWidth, kButtonHeight,
+  OKButton = MakeControl<TButton>(this, this, "OKButton", 110, 99, kPasswordButtonWidth, kPasswordButtonHeight,
                                   Handler(this, &TTesselPasswordDialog::OKButtonClick));
   OKButton->SetCaption("&OK");
   OKButton->SetDefault(true);
   OKButton->SetModalResult(mrOk);
-  CancelButton = MakeControl<TButton>(this, this, "CancelButton", 190, 99, kButtonWidth,
-                                      kButtonHeight);
+  CancelButton = MakeControl<TButton>(this, this, "CancelButton", 190, 99, kPasswordButtonWidth,
+                                      kPasswordButtonHeight);
   CancelButton->SetCaption("Cancel");
   CancelButton->SetCancel(true);
   CancelButton->SetModalResult(mrCancel);

@@ -27,12 +27,6 @@
 
 namespace norvik {
 
-namespace {
-
-Variant KeyText(std::string_view Value) { return Variant(std::string(Value)); }
-
-}  // namespace
-
 TCriteriaSetupForm::TCriteriaSetupForm(TComponent* AOwner, std::string Key, std::string CaptionText)
     : TForm(AOwner), key_(std::move(Key)), captionText_(std::move(CaptionText)) {
   OnActivate = Handler(this, &TCriteriaSetupForm::FormActivate);

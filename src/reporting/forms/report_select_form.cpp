@@ -71,8 +71,6 @@ constexpr TLabelForm kLabelForms[] = {
 constexpr int kHelpFilter = 1701;
 constexpr int kHelpLayout = 1702;
 
-Variant KeyText(std::string_view Value) { return Variant(std::string(Value)); }
-
 std::string FieldText(TDataSet& Table, std::string_view Field) { return Table.FieldByName(Field)->AsString(); }
 
 }  // namespace

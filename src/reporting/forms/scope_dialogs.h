@@ -10,11 +10,16 @@
 // All are captioned "Scope"; Cancel closes without writing.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/core/variant.h"
 #include "platform/ui/form.h"
 
 namespace norvik {
+
+// A key value of the report catalog's and criteria tables (text fields).
+inline Variant KeyText(std::string_view Value) { return Variant(std::string(Value)); }
 
 class TButton;
 class TCheckBox;
