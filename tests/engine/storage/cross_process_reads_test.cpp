@@ -51,12 +51,11 @@ double BalanceIn(TDataCursor& Cursor, const std::vector<std::uint8_t>& Record) {
   return value;
 }
 
-// Changes the balance of Code in a transaction of its own, the cursor kept
-// open: the record is read and locked, Change gives the new balance from the
-// one read. A transaction refused for a lock or a changed record is tried again.
-template <typename TChange>
-void ChangeBalance(TDataDirectory* Directory, TDataCursor& Cursor, std::int32_t Code,
-                   TChange Change) {
+// Runs Work on the record of Code (read and locked into its buffer) in a
+// transaction of its own, the cursor kept open. A transaction refused for a
+// lock or a changed record is tried again.
+template <typename TWork>
+void OnAccount(TDataDirectory* Directory, TDataCursor& Cursor, std::int32_t Code, TWork Work) {
   std::uint16_t last = 0;
   for (int attempt = 0; attempt < 5000; ++attempt) {
     try {
@@ -64,10 +63,7 @@ void ChangeBalance(TDataDirectory* Directory, TDataCursor& Cursor, std::int32_t 
       std::vector<std::uint8_t> current;
       GoToAccount(Cursor, Code, current);
       Cursor.GetCurrentRecord(current.data(), {.Lock = true});
-      const double balance = Change(BalanceIn(Cursor, current));
-      Cursor.PutTableField(kBalanceField, current.data(),
-                           reinterpret_cast<const std::uint8_t*>(&balance));
-      Cursor.ModifyRecord(current.data(), {.Unlock = true});
+      Work(current);
       Directory->Commit(true);
       return;
     } catch (const ETesselEngineError& error) {
@@ -78,31 +74,24 @@ void ChangeBalance(TDataDirectory* Directory, TDataCursor& Cursor, std::int32_t 
       if (code != kRecordChanged && code != kRecordInUse && code != kGeneralLockFailure) throw;
     }
   }
-  throw std::runtime_error("the balance stayed locked: error " + std::to_string(last));
+  throw std::runtime_error("the account stayed locked: error " + std::to_string(last));
 }
 
-// Deletes the record of Code in a transaction of its own, tried again as
-// ChangeBalance tries.
+// Changes the balance of Code: Change gives the new balance from the one read.
+template <typename TChange>
+void ChangeBalance(TDataDirectory* Directory, TDataCursor& Cursor, std::int32_t Code,
+                   TChange Change) {
+  OnAccount(Directory, Cursor, Code, [&](std::vector<std::uint8_t>& Current) {
+    const double balance = Change(BalanceIn(Cursor, Current));
+    Cursor.PutTableField(kBalanceField, Current.data(), reinterpret_cast<const std::uint8_t*>(&balance));
+    Cursor.ModifyRecord(Current.data(), {.Unlock = true});
+  });
+}
+
+// Deletes the record of Code.
 void DeleteAccount(TDataDirectory* Directory, TDataCursor& Cursor, std::int32_t Code) {
-  for (int attempt = 0;; ++attempt) {
-    try {
-      Directory->StartTransaction();
-      std::vector<std::uint8_t> current;
-      GoToAccount(Cursor, Code, current);
-      Cursor.GetCurrentRecord(current.data(), {.Lock = true});
-      Cursor.DeleteRecord(current.data());
-      Directory->Commit(true);
-      return;
-    } catch (const ETesselEngineError& error) {
-      if (Cursor.HoldsRecordLock(Cursor.GetCurrentRecordNumber())) Cursor.UnlockRecord();
-      if (Directory->InTransaction()) Directory->Rollback();
-      const std::uint16_t code = error.ErrorCode();
-      if (attempt == 5000 ||
-          (code != kRecordChanged && code != kRecordInUse && code != kGeneralLockFailure)) {
-        throw;
-      }
-    }
-  }
+  OnAccount(Directory, Cursor, Code,
+            [&](std::vector<std::uint8_t>& Current) { Cursor.DeleteRecord(Current.data()); });
 }
 
 // Another workstation with one cursor kept open on the table: "set <value>"
