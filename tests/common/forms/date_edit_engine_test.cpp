@@ -18,7 +18,7 @@
 namespace norvik::test {
 namespace {
 
-using ModalScript = PopupScript<TfrmDate>;
+using CalendarScript = PopupScript<TfrmDate>;
 
 class DateEditEngineTest : public PopupEditTest {
  protected:
@@ -123,7 +123,7 @@ TEST_F(DateEditEngineTest, CalendarRefusesAMissingDayInTheProgramsLanguage) {
   ProgramSettings().gLanguage = French;
   const TDateTime stored = EncodeDate(2026, 1, 31);
   TTesselTable& table = OpenInvoice(stored);
-  ModalScript script([](TfrmDate* f) {
+  CalendarScript script([](TfrmDate* f) {
     f->cbxMonths->SetItemIndex(1);  // February has no 31st
     f->cbxMonthsChange(f->cbxMonths);
     EXPECT_EQ(f->ufGetDate(), EncodeDate(2026, 1, 31));

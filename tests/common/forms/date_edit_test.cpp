@@ -16,7 +16,7 @@
 namespace norvik {
 namespace {
 
-using ModalScript = test::PopupScript<TfrmDate>;
+using CalendarScript = test::PopupScript<TfrmDate>;
 
 TEST(PopupPlacementTest, PopupStaysOnTheScreenAtEveryEdge) {
   constexpr int kWidth = 230, kHeight = 224, kScreenW = 1024, kScreenH = 768;
@@ -88,7 +88,7 @@ TEST_F(DateEditTest, CalendarListsEraYearsAndMovesByTheYearTyped) {
   frm->rDayNames = "Su, Mo, Tu, We, Th, Fr, Sa";
   std::vector<std::string> years;
   std::string selected;
-  ModalScript script([&](TfrmDate* f) {
+  CalendarScript script([&](TfrmDate* f) {
     auto* date = f;
     years = date->cbxYears->Items().ToVector();
     selected = date->cbxYears->Text();
@@ -125,7 +125,7 @@ TEST_F(DateEditTest, CalendarKeysSpinsAndMonthListMoveTheDate) {
   frm->rDateFormat = dfBritish;
   std::vector<TDateTime> seen;
   int headings = 0;
-  ModalScript script([&](TfrmDate* f) {
+  CalendarScript script([&](TfrmDate* f) {
     auto* date = f;
     headings = static_cast<int>(date->Calendar1->DayHeadings().size());
     FocusControlForTest(date->Calendar1);
@@ -166,7 +166,7 @@ TEST_F(DateEditTest, CalendarKeysSpinsAndMonthListMoveTheDate) {
   // Esc cancels and leaves the date; a zero date opens on today.
   auto* again = new TfrmDate(form);
   TDateTime opened = 0;
-  ModalScript esc([&](TfrmDate* f) {
+  CalendarScript esc([&](TfrmDate* f) {
     opened = CalendarDate(f);
     FocusControlForTest(f->Calendar1);
     PressKey(VK_ESCAPE);
@@ -177,7 +177,7 @@ TEST_F(DateEditTest, CalendarKeysSpinsAndMonthListMoveTheDate) {
   EXPECT_EQ(opened, EncodeDate(2026, 5, 3));
 
   // A double click on a day is OK.
-  ModalScript dbl([&](TfrmDate* f) {
+  CalendarScript dbl([&](TfrmDate* f) {
     auto* view = f->Calendar1->CalendarWidget()->findChild<QAbstractItemView*>();
     ASSERT_NE(view, nullptr);
     const QRect cell = view->visualRect(view->currentIndex());
@@ -200,7 +200,7 @@ TEST_F(DateEditTest, PickedDateIsWrittenInTheEditsFormatAndLeavesTheEdit) {
   edit->SetText("31/12/1998");
   TDateTime opened = 0;
   TDateFormat format = dfUnKnown;
-  ModalScript script([&](TfrmDate* f) {
+  CalendarScript script([&](TfrmDate* f) {
     opened = CalendarDate(f);
     format = f->rDateFormat;
     f->upSetDate(EncodeDate(1999, 1, 1));
@@ -250,7 +250,7 @@ TEST_F(DateEditTest, AnInvalidDateCannotBeLeftAndTheCalendarSaysSo) {
   bound->SetText("31/13/1998");
 
   TDateTime opened = 0;
-  ModalScript script([&](TfrmDate* f) {
+  CalendarScript script([&](TfrmDate* f) {
     opened = CalendarDate(f);
     f->SetModalResult(mrCancel);
   });
@@ -302,7 +302,7 @@ TEST_F(DateEditTest, BoundDateEditWritesTheFieldAndShowsTheCompanysFormat) {
   EXPECT_EQ(edit->Text(), "31/12/1998");
 
   // The calendar's date goes to the field through the edit.
-  ModalScript script([&](TfrmDate* f) {
+  CalendarScript script([&](TfrmDate* f) {
     f->upSetDate(EncodeDate(1999, 1, 2));
     f->SetModalResult(mrOk);
   });
