@@ -494,10 +494,14 @@ void ScanEngine(benchmark::State& State, const std::string& Case, bool RecordOrd
         cursor->HoldReadLock();
         cursor->MoveToBOF();
         if (RecordOrder) {
-          // The records read where the cursor has them, without a copy.
+          // The records read where the cursor has them, without a copy,
+          // the run's records in a row handed over together.
           std::uint16_t code = 0;
-          while (const std::uint8_t* bytes = cursor->NextRecordInPlace(code)) {
-            TEngineBooks::ReadAllFields(*cursor, bytes);
+          TRecordsInPlace records;
+          while (cursor->NextRecordsInPlace(records, code) > 0) {
+            for (std::int32_t n = 0; n < records.Count; ++n) {
+              TEngineBooks::ReadAllFields(*cursor, records[n]);
+            }
           }
         } else {
           while (cursor->GetNextRecord(record.data()) == 0) {

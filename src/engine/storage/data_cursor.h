@@ -104,6 +104,17 @@ struct TBlobField {
   std::uint8_t* Record = nullptr;
   TFieldNumbering Numbering = TFieldNumbering::CursorList;
 };
+// Records a scan is handed at once, where the cursor has them: Count
+// records from First, each Stride bytes after the one before.
+struct TRecordsInPlace {
+  const std::uint8_t* First = nullptr;
+  std::int32_t Count = 0;
+  std::int32_t Stride = 0;
+  const std::uint8_t* operator[](std::int32_t Index) const {
+    return First + static_cast<std::ptrdiff_t>(Index) * Stride;
+  }
+};
+
 // Who opened a BLOB: the dataset's BLOB stream, or the engine's own code
 // (record copy, delete, filters, restructure).
 enum class TBlobOwner { Dataset, Engine };
@@ -390,6 +401,16 @@ class TDataCursor : public TEngineObject,
   // them straight from the data file's read-ahead run), valid until the
   // cursor's next operation. nullptr at the end, Code then as GetNextRecord's.
   const std::uint8_t* NextRecordInPlace(std::uint16_t& Code);
+  // NextRecordInPlace for a scan that reads several records at a time: the
+  // next record and, in record order, the visible records after it that the
+  // data file's read-ahead run holds in a row, handed over together, the
+  // checks of a step made once for them all. The cursor stands on the last
+  // one (its record number, position and own copy are that record's). They
+  // are the records as they were at the call, valid until the cursor's next
+  // operation: a change made while reading them, through any cursor, shows
+  // from the next call on. The count handed over; 0 at the end, Code then
+  // as GetNextRecord's. In an index order one record a call.
+  std::int32_t NextRecordsInPlace(TRecordsInPlace& Records, std::uint16_t& Code);
   // GetBookmarkSize bytes: the record number, or the current key.
   void GetBookmark(std::uint8_t* Bookmark) const;
   // True when the cursor ended on exactly that record (or Nearest was asked).

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/storage/data_cursor.h"
@@ -318,26 +319,32 @@ TEST_F(CrossProcessReadsTest, RecordsReadInPlaceShowAnotherProcessesCommit) {
 
 // A scan in record order reading in place from the file stops after some
 // records; another process deletes accounts and commits. The scan goes on
-// past them: a record beyond the runs it has read is never handed over, and
-// with strict change detection neither is the very next one.
+// past them, a record at a time or the records of a run together: a record
+// beyond the runs it has read is never handed over, and with strict change
+// detection neither is the very next one.
 TEST_F(CrossProcessReadsTest, RecordsReadInPlacePassAnotherProcessesCommittedDeletes) {
   AddMoreAccounts();
-  for (const bool strict : {false, true}) {
-    SCOPED_TRACE(strict ? "strict change detection" : "counters only");
+  for (const auto& [strict, batched] : {std::pair{false, false}, std::pair{true, false},
+                                        std::pair{false, true}, std::pair{true, true}}) {
+    SCOPED_TRACE(std::string(strict ? "strict change detection" : "counters only") +
+                 (batched ? ", records handed over together after the deletes" : ""));
     std::vector<std::uint8_t> current;
     TDataCursor& cursor = OpenBalances(strict, current);
     cursor.SwitchToIndexNo(kRecordOrderIndex);
     const std::int32_t before = cursor.GetRecordCount();
     std::set<std::int32_t> accounts;
     std::uint16_t code = 0;
+    const auto take = [&](const std::uint8_t* Record) {
+      bool blank = false;
+      std::int32_t account = 0;
+      cursor.GetTableField(kBalCodeField, Record, blank, reinterpret_cast<std::uint8_t*>(&account));
+      EXPECT_EQ(Record[0], 0) << "account " << account << " handed over deleted";
+      accounts.insert(account);
+    };
     const auto step = [&] {
       const std::uint8_t* record = cursor.NextRecordInPlace(code);
       if (record == nullptr) return false;
-      bool blank = false;
-      std::int32_t account = 0;
-      cursor.GetTableField(kBalCodeField, record, blank, reinterpret_cast<std::uint8_t*>(&account));
-      EXPECT_EQ(record[0], 0) << "account " << account << " handed over deleted";
-      accounts.insert(account);
+      take(record);
       return true;
     };
     // Records this process wrote stay cached, and a cached record shows a
@@ -359,15 +366,25 @@ TEST_F(CrossProcessReadsTest, RecordsReadInPlacePassAnotherProcessesCommittedDel
     }
     other->Send("quit");
     EXPECT_EQ(other->Wait(), 0);
-    while (step()) {
+    if (batched) {
+      TRecordsInPlace records;
+      while (cursor.NextRecordsInPlace(records, code) > 0) {
+        for (std::int32_t n = 0; n < records.Count; ++n) take(records[n]);
+      }
+    } else {
+      while (step()) {
+      }
     }
     EXPECT_EQ(code, kEndOfFile);
     for (const std::int32_t gone : deleted) EXPECT_EQ(accounts.count(gone), 0U) << gone;
     EXPECT_EQ(static_cast<std::int32_t>(accounts.size()),
               before - static_cast<std::int32_t>(deleted.size()));
-    // The next test case starts from all accounts again.
-    for (const std::int32_t gone : deleted) {
-      std::vector<std::uint8_t> record = BalanceKey(cursor, gone);
+    // The next test case starts from all accounts again, each in its slot:
+    // an insert takes the slot deleted last, so the last deleted goes back
+    // first (else account 2500 would come to lie right after the 100th
+    // record, within the runs the next case reads before the deletes).
+    for (auto gone = deleted.rbegin(); gone != deleted.rend(); ++gone) {
+      std::vector<std::uint8_t> record = BalanceKey(cursor, *gone);
       cursor.InsertRecord(record.data());
     }
   }

@@ -126,6 +126,8 @@ TEST_F(ReadRecordOrderStepsTest, StepsSkipDeletedSlotsAndStopAtTheEnds) {
 // end, in record order as in an index order, with a filter or a range, and
 // with records changed ahead of the scan by another cursor. The bytes handed
 // over stay as they were while the clone's steps read runs of their own.
+// So too where the cursor hands over the records of a run together: the
+// cursor then stands on the last of them.
 TEST_F(ReadRecordOrderStepsTest, RecordsReadInPlaceAreThoseTheCopyingStepsGive) {
   TDataCursor& cursor = OpenModelTable();
   std::vector<TModelRow> rows = CodedRowsWithGaps(cursor, 17, 3000, 5, 1, 1200, 1500);
@@ -167,55 +169,82 @@ TEST_F(ReadRecordOrderStepsTest, RecordsReadInPlaceAreThoseTheCopyingStepsGive) 
   };
   const auto size = static_cast<std::size_t>(cursor.GetRecordSize());
   std::int32_t nextCode = 100000;
-  for (const TCase& scanCase : cases) {
-    SCOPED_TRACE(scanCase.Name);
-    cursor.CancelRange();
-    if (filter != nullptr) cursor.DropFilter(filter);
-    filter = nullptr;
-    scanCase.Set(cursor);
-    auto twin = cursor.Clone();
-    std::vector<std::uint8_t> copied(size, 0);
-    std::vector<std::uint8_t> current(size, 0);
-    cursor.MoveToBOF();
-    twin->MoveToBOF();
-    int steps = 0;
-    for (;;) {
-      std::uint16_t code = 1;
-      const std::uint8_t* bytes = cursor.NextRecordInPlace(code);
-      const std::uint16_t copyCode = twin->GetNextRecord(copied.data());
-      ASSERT_EQ(code, copyCode) << "step " << steps;
-      if (copyCode != 0) {
-        ASSERT_EQ(bytes, nullptr);
-        break;
+  for (const bool together : {false, true}) {
+    for (const TCase& scanCase : cases) {
+      SCOPED_TRACE(std::string(scanCase.Name) + (together ? ", handed over together" : ""));
+      cursor.CancelRange();
+      if (filter != nullptr) cursor.DropFilter(filter);
+      filter = nullptr;
+      scanCase.Set(cursor);
+      auto twin = cursor.Clone();
+      std::vector<std::uint8_t> copied(size, 0);
+      std::vector<std::uint8_t> current(size, 0);
+      cursor.MoveToBOF();
+      twin->MoveToBOF();
+      int steps = 0;
+      int calls = 0;
+      std::int32_t most = 0;
+      bool changed = false;
+      for (;;) {
+        std::uint16_t code = 1;
+        TRecordsInPlace records;
+        if (together) {
+          ASSERT_EQ(cursor.NextRecordsInPlace(records, code), records.Count);
+        } else {
+          records.First = cursor.NextRecordInPlace(code);
+          records.Count = records.First != nullptr ? 1 : 0;
+        }
+        most = std::max(most, records.Count);
+        if (records.Count == 0) {
+          ASSERT_EQ(records.First, nullptr);
+          const std::uint16_t copyCode = twin->GetNextRecord(copied.data());
+          ASSERT_NE(copyCode, 0) << "step " << steps;
+          ASSERT_EQ(code, copyCode);
+          break;
+        }
+        ASSERT_EQ(code, 0);
+        for (std::int32_t n = 0; n < records.Count; ++n) {
+          ASSERT_EQ(twin->GetNextRecord(copied.data()), 0) << "step " << steps;
+          ASSERT_EQ(std::memcmp(records[n], copied.data(), size), 0)
+              << "record " << TDataCursor::GetRecordNumber(records[n]) << " instead of "
+              << TDataCursor::GetRecordNumber(copied.data());
+          ++steps;
+        }
+        ASSERT_EQ(cursor.GetCurrentRecordNumber(), twin->GetCurrentRecordNumber());
+        ASSERT_EQ(cursor.GetRecordNo(), twin->GetRecordNo());
+        if (++calls % 7 == 0) {
+          // The cursor's own copy is the last record it handed over.
+          ASSERT_EQ(cursor.GetCurrentRecord(current.data()), 0);
+          ASSERT_EQ(current, copied);
+        }
+        if (!changed && scanCase.ChangeAfter >= 0 && steps >= scanCase.ChangeAfter) {
+          changed = true;
+          // Live rows of the slots ahead of both cursors get new codes.
+          ChangeRowsAhead(cursor, rows, 400, [&](TModelRow& Row, std::vector<std::uint8_t>& Record) {
+            Row.Code = nextCode++;
+            FillRecord(*editor_, Row, Record.data());
+            editor_->ModifyRecord(Record.data());
+          });
+        }
       }
-      ASSERT_NE(bytes, nullptr);
-      ASSERT_EQ(std::memcmp(bytes, copied.data(), size), 0)
-          << "record " << TDataCursor::GetRecordNumber(bytes) << " instead of "
-          << TDataCursor::GetRecordNumber(copied.data());
-      ASSERT_EQ(cursor.GetCurrentRecordNumber(), twin->GetCurrentRecordNumber());
-      if (steps % 97 == 0) {
-        // The cursor's own copy is what it handed over.
-        ASSERT_EQ(cursor.GetCurrentRecord(current.data()), 0);
-        ASSERT_EQ(current, copied);
+      EXPECT_GT(steps, 100);
+      // In an index order the records come one at a time.
+      if (cursor.IndexNo() != kRecordOrderIndex) {
+        EXPECT_EQ(most, 1) << int{cursor.IndexNo()};
       }
-      if (++steps == scanCase.ChangeAfter) {
-        // Live rows of the slots ahead of both cursors get new codes.
-        ChangeRowsAhead(cursor, rows, 400, [&](TModelRow& Row, std::vector<std::uint8_t>& Record) {
-          Row.Code = nextCode++;
-          FillRecord(*editor_, Row, Record.data());
-          editor_->ModifyRecord(Record.data());
-        });
+      // Rows whose keys changed ahead of a scan in key order come again at the end.
+      if (scanCase.ChangeAfter < 0 || cursor.IndexNo() == kRecordOrderIndex) {
+        EXPECT_EQ(steps, cursor.GetRecordCount());
       }
+      // At the end it stays at the end.
+      std::uint16_t code = 0;
+      EXPECT_EQ(cursor.NextRecordInPlace(code), nullptr);
+      EXPECT_EQ(code, kEndOfFile);
+      TRecordsInPlace records;
+      code = 0;
+      EXPECT_EQ(cursor.NextRecordsInPlace(records, code), 0);
+      EXPECT_EQ(code, kEndOfFile);
     }
-    EXPECT_GT(steps, 100);
-    // Rows whose keys changed ahead of a scan in key order come again at the end.
-    if (scanCase.ChangeAfter < 0 || cursor.IndexNo() == kRecordOrderIndex) {
-      EXPECT_EQ(steps, cursor.GetRecordCount());
-    }
-    // At the end it stays at the end.
-    std::uint16_t code = 0;
-    EXPECT_EQ(cursor.NextRecordInPlace(code), nullptr);
-    EXPECT_EQ(code, kEndOfFile);
   }
   EXPECT_EQ(RecordsDiffer(cursor, rows), "");
 }
@@ -309,7 +338,8 @@ TEST_F(ReadRecordOrderStepsTest, StepsInPlaceAfterAnInterruptionSeeWhatChanged) 
 // other cursor joins it) or shared. The steps after it give exactly the
 // records then live after the scan's record, with their bytes as they now
 // are: never a deleted one, whether the step reads in place, within the run
-// read last or beyond it, or copies, forward or back.
+// read last or beyond it, or copies, forward or back, or the records of a
+// run are handed over together.
 TEST_F(ReadRecordOrderStepsTest, StepsNeverHandOverRecordsAnotherCursorDeletedAhead) {
   constexpr int kRows = 3000;
   constexpr int kStepsBefore = 700;
@@ -338,13 +368,17 @@ TEST_F(ReadRecordOrderStepsTest, StepsNeverHandOverRecordsAnotherCursorDeletedAh
   };
   int table = 0;
   std::int32_t nextCode = 300000;
+  enum class TRead { InPlace, Copied, Together };
   for (const bool exclusive : {true, false}) {
-    for (const bool inPlace : {true, false}) {
+    for (const TRead read : {TRead::InPlace, TRead::Copied, TRead::Together}) {
+      const bool inPlace = read != TRead::Copied;
       for (const TCase& changeCase : cases) {
         // Steps back copy.
         if (changeCase.Backward && inPlace) continue;
         SCOPED_TRACE(std::string(changeCase.Name) + (exclusive ? ", exclusive" : ", shared") +
-                     (inPlace ? ", in place" : ", copied"));
+                     (read == TRead::InPlace  ? ", in place"
+                      : read == TRead::Copied ? ", copied"
+                                              : ", in place, the steps after the change together"));
         // A failed check ends this case only.
         [&] {
           const std::string name = "M" + std::to_string(++table);
@@ -375,10 +409,23 @@ TEST_F(ReadRecordOrderStepsTest, StepsNeverHandOverRecordsAnotherCursorDeletedAh
           std::vector<std::uint8_t> copied(size, 0);
           std::uint16_t code = 0;
           bool back = false;
+          // After the change, records handed over together are taken one by one.
+          bool together = false;
+          TRecordsInPlace records;
+          std::int32_t taken = 0;
+          std::int32_t most = 0;
           const auto step = [&]() -> const std::uint8_t* {
             if (back) {
               code = cursor.GetPriorRecord(copied.data());
               return code == 0 ? copied.data() : nullptr;
+            }
+            if (together) {
+              if (taken == records.Count) {
+                taken = 0;
+                if (cursor.NextRecordsInPlace(records, code) == 0) return nullptr;
+                most = std::max(most, records.Count);
+              }
+              return records[taken++];
             }
             if (inPlace) return cursor.NextRecordInPlace(code);
             code = cursor.GetNextRecord(copied.data());
@@ -423,16 +470,20 @@ TEST_F(ReadRecordOrderStepsTest, StepsNeverHandOverRecordsAnotherCursorDeletedAh
           std::sort(expected.begin(), expected.end(), [&](const TModelRow* A, const TModelRow* B) {
             return changeCase.Backward ? A->Slot > B->Slot : A->Slot < B->Slot;
           });
+          together = read == TRead::Together;
           std::size_t seen = 0;
           while (const std::uint8_t* bytes = step()) {
             ASSERT_LT(seen, expected.size());
             const TModelRow& row = *expected[seen];
-            ASSERT_EQ(bytes[0], 0) << "a deleted record handed over, slot "
-                                   << cursor.GetCurrentRecordNumber();
-            ASSERT_EQ(cursor.GetCurrentRecordNumber(), row.Slot) << "step " << seen;
+            // Records handed over together: the cursor on the last of them.
+            const bool onRecord = !together || taken == records.Count;
+            const std::int32_t slot =
+                onRecord ? cursor.GetCurrentRecordNumber() : TDataCursor::GetRecordNumber(bytes);
+            ASSERT_EQ(bytes[0], 0) << "a deleted record handed over, slot " << slot;
+            ASSERT_EQ(slot, row.Slot) << "step " << seen;
             // Every row was live before the changes: the place among the rows
             // shown follows from the steps.
-            if (!changeCase.Backward) {
+            if (!changeCase.Backward && onRecord) {
               ASSERT_EQ(cursor.GetRecordNo(), kStepsBefore + 1 + static_cast<std::int32_t>(seen));
             }
             const std::vector<std::uint8_t> record = RecordOf(cursor, row);
@@ -444,9 +495,107 @@ TEST_F(ReadRecordOrderStepsTest, StepsNeverHandOverRecordsAnotherCursorDeletedAh
           }
           EXPECT_EQ(code, changeCase.Backward ? kBeginningOfFile : kEndOfFile);
           EXPECT_EQ(seen, expected.size());
+          // The runs read after the change come several records at a time.
+          if (together) EXPECT_GT(most, 1);
           editor.reset();
         }();
       }
+    }
+  }
+}
+
+// A filter switched on, a range set during a walk in record order, or the
+// scan's own copy read, in the middle of a run whose records a scan takes
+// together: the records handed over after it are exactly the live ones after
+// the scan's record that the filter or range lets through, though the run
+// was read before; each with its bytes as stored.
+TEST_F(ReadRecordOrderStepsTest, RecordsHandedOverTogetherFollowWhatChangedMidRun) {
+  enum class TChange { Filter, Range, OwnCopy };
+  int table = 0;
+  for (const bool exclusive : {true, false}) {
+    for (const TChange change : {TChange::Filter, TChange::Range, TChange::OwnCopy}) {
+      SCOPED_TRACE(std::string(exclusive ? "exclusive" : "shared") +
+                   (change == TChange::Filter  ? ", filter switched on"
+                    : change == TChange::Range ? ", range set during a walk"
+                                               : ", own copy read"));
+      const std::string name = "T" + std::to_string(++table);
+      NewCursor(name, true)
+          .CreateTable(0, 0, 1, 0, false, "", "", 1024, ModelFields(), {}, true, false);
+      std::mt19937 random(57 + static_cast<unsigned>(table));
+      std::vector<TModelRow> rows = RandomRows(random, 3000);
+      // The filter and the range leave out a few records just after the
+      // 1000th, within the run read before they are set; the runs after
+      // stay long.
+      const auto leftOut = [](std::size_t I) { return I > 1000 && I < 1100 && I % 7 == 0; };
+      for (std::size_t i = 0; i < rows.size(); ++i) {
+        rows[i].Group = leftOut(i) ? 2 : 1;
+        rows[i].Code = static_cast<std::int32_t>(leftOut(i) ? 100000 + i : i);
+      }
+      {
+        TDataCursor& filler = NewCursor(name, true);
+        filler.Open();
+        AppendRows(filler, rows);
+        filler.AddIndex(IndexOn("ByCode", {kCodeField}, true));
+        filler.Close(false);
+      }
+      TDataCursor& cursor = NewCursor(name, exclusive);
+      cursor.Open();
+      if (change == TChange::Range) {
+        cursor.SwitchToIndex("ByCode");
+        cursor.EnterRecordOrder();
+      } else {
+        cursor.SwitchToIndexNo(kRecordOrderIndex);
+      }
+      const auto size = static_cast<std::size_t>(cursor.GetRecordSize());
+      cursor.MoveToBOF();
+      std::uint16_t code = 0;
+      // Into the middle of a long run, stepping.
+      for (int n = 0; n < 1000; ++n) ASSERT_NE(cursor.NextRecordInPlace(code), nullptr);
+      std::vector<std::uint8_t> current(size, 0);
+      if (change == TChange::Filter) {
+        TAddFilterOptions options;
+        options.Expression = "GRP = 1";
+        cursor.ActivateFilter(cursor.AddFilter(options));
+      } else if (change == TChange::Range) {
+        std::vector<std::uint8_t> low(size, 0);
+        std::vector<std::uint8_t> high(size, 0);
+        const std::int32_t lowCode = 0;
+        const std::int32_t highCode = 99999;
+        cursor.PutTableField(kCodeField, low.data(), reinterpret_cast<const std::uint8_t*>(&lowCode));
+        cursor.PutTableField(kCodeField, high.data(), reinterpret_cast<const std::uint8_t*>(&highCode));
+        cursor.SetRange(TKeySource::Record, {low.data(), 0}, {high.data(), 0});
+      } else {
+        ASSERT_EQ(cursor.GetCurrentRecord(current.data()), 0);
+      }
+      const std::int32_t from = cursor.GetCurrentRecordNumber();
+      std::vector<const TModelRow*> expected;
+      for (const TModelRow& row : rows) {
+        if (row.Live && row.Slot > from && (change == TChange::OwnCopy || row.Group == 1)) {
+          expected.push_back(&row);
+        }
+      }
+      std::size_t seen = 0;
+      std::int32_t most = 0;
+      TRecordsInPlace records;
+      while (cursor.NextRecordsInPlace(records, code) > 0) {
+        most = std::max(most, records.Count);
+        for (std::int32_t n = 0; n < records.Count; ++n, ++seen) {
+          ASSERT_LT(seen, expected.size());
+          const TModelRow& row = *expected[seen];
+          ASSERT_EQ(TDataCursor::GetRecordNumber(records[n]), row.Slot) << "record " << seen;
+          const std::vector<std::uint8_t> record = RecordOf(cursor, row);
+          ASSERT_EQ(std::memcmp(records[n] + kRecordPrefixSize, record.data() + kRecordPrefixSize,
+                                size - kRecordPrefixSize),
+                    0)
+              << "slot " << row.Slot;
+        }
+        ASSERT_EQ(cursor.GetCurrentRecordNumber(), expected[seen - 1]->Slot);
+      }
+      EXPECT_EQ(code, kEndOfFile);
+      EXPECT_EQ(seen, expected.size());
+      // A filter reads the records into the record cache, and cached records
+      // come one at a time; otherwise the runs' records come together.
+      if (change != TChange::Filter) EXPECT_GT(most, 1);
     }
   }
 }
