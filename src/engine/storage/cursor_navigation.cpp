@@ -627,7 +627,8 @@ const std::uint8_t* TDataCursor::NextRecordInPlace(std::uint16_t& Code) {
 
 std::int32_t TDataCursor::NextRecordsInPlace(TRecordsInPlace& Records, std::uint16_t& Code) {
   const std::uint8_t* first = NextRecordInPlace(Code);
-  Records = TRecordsInPlace{.First = first, .Count = first != nullptr ? 1 : 0, .Stride = GetRecordSize()};
+  Records =
+      TRecordsInPlace{.First = first, .Count = first != nullptr ? 1 : 0, .Stride = GetRecordSize()};
   if (first == nullptr) return 0;
   // The stretch's records after the first, as far as their visible bits
   // are set in a row: what a step within the stretch checks is the same for
@@ -637,7 +638,8 @@ std::int32_t TDataCursor::NextRecordsInPlace(TRecordsInPlace& Records, std::uint
   const std::int32_t next = recordNo_ + 1;
   if (stretch.Bytes != first + stretch.RecordSize || !StretchContinues(next)) return 1;
   const std::int32_t more = visibleRecords_->CountRun(next, stretch.Last - next + 1, true);
-  const std::uint8_t* last = stretch.Bytes + static_cast<std::ptrdiff_t>(more - 1) * stretch.RecordSize;
+  const std::uint8_t* last =
+      stretch.Bytes + static_cast<std::ptrdiff_t>(more - 1) * stretch.RecordSize;
   stretch.Bytes = last + stretch.RecordSize;
   stretch.Next = next + more;
   recordNo_ = next + more - 1;

@@ -220,11 +220,12 @@ TEST_F(ReadRecordOrderStepsTest, RecordsReadInPlaceAreThoseTheCopyingStepsGive) 
         if (!changed && scanCase.ChangeAfter >= 0 && steps >= scanCase.ChangeAfter) {
           changed = true;
           // Live rows of the slots ahead of both cursors get new codes.
-          ChangeRowsAhead(cursor, rows, 400, [&](TModelRow& Row, std::vector<std::uint8_t>& Record) {
-            Row.Code = nextCode++;
-            FillRecord(*editor_, Row, Record.data());
-            editor_->ModifyRecord(Record.data());
-          });
+          ChangeRowsAhead(cursor, rows, 400,
+                          [&](TModelRow& Row, std::vector<std::uint8_t>& Record) {
+                            Row.Code = nextCode++;
+                            FillRecord(*editor_, Row, Record.data());
+                            editor_->ModifyRecord(Record.data());
+                          });
         }
       }
       EXPECT_GT(steps, 100);
@@ -496,7 +497,9 @@ TEST_F(ReadRecordOrderStepsTest, StepsNeverHandOverRecordsAnotherCursorDeletedAh
           EXPECT_EQ(code, changeCase.Backward ? kBeginningOfFile : kEndOfFile);
           EXPECT_EQ(seen, expected.size());
           // The runs read after the change come several records at a time.
-          if (together) EXPECT_GT(most, 1);
+          if (together) {
+            EXPECT_GT(most, 1);
+          }
           editor.reset();
         }();
       }
@@ -561,8 +564,10 @@ TEST_F(ReadRecordOrderStepsTest, RecordsHandedOverTogetherFollowWhatChangedMidRu
         std::vector<std::uint8_t> high(size, 0);
         const std::int32_t lowCode = 0;
         const std::int32_t highCode = 99999;
-        cursor.PutTableField(kCodeField, low.data(), reinterpret_cast<const std::uint8_t*>(&lowCode));
-        cursor.PutTableField(kCodeField, high.data(), reinterpret_cast<const std::uint8_t*>(&highCode));
+        cursor.PutTableField(kCodeField, low.data(),
+                             reinterpret_cast<const std::uint8_t*>(&lowCode));
+        cursor.PutTableField(kCodeField, high.data(),
+                             reinterpret_cast<const std::uint8_t*>(&highCode));
         cursor.SetRange(TKeySource::Record, {low.data(), 0}, {high.data(), 0});
       } else {
         ASSERT_EQ(cursor.GetCurrentRecord(current.data()), 0);
@@ -595,7 +600,9 @@ TEST_F(ReadRecordOrderStepsTest, RecordsHandedOverTogetherFollowWhatChangedMidRu
       EXPECT_EQ(seen, expected.size());
       // A filter reads the records into the record cache, and cached records
       // come one at a time; otherwise the runs' records come together.
-      if (change != TChange::Filter) EXPECT_GT(most, 1);
+      if (change != TChange::Filter) {
+        EXPECT_GT(most, 1);
+      }
     }
   }
 }
