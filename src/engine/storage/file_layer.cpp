@@ -478,6 +478,40 @@ bool TAbstractFile::TakeByteRun(std::int64_t Offset, std::int64_t Count) {
 // ---------------------------------------------------------------------------
 // TMemoryFile
 
+std::vector<std::uint8_t> TMemoryBlocks::Take(std::size_t Capacity) {
+  std::lock_guard guard(lock_);
+  // The smallest kept block that holds Capacity bytes.
+  for (auto it = blocks_.rbegin(); it != blocks_.rend(); ++it) {
+    if (it->capacity() < Capacity) continue;
+    std::vector<std::uint8_t> block = std::move(*it);
+    blocks_.erase(std::next(it).base());
+    kept_ -= block.capacity();
+    block.clear();
+    return block;
+  }
+  return {};
+}
+
+void TMemoryBlocks::Give(std::vector<std::uint8_t>&& Block) {
+  const std::size_t capacity = Block.capacity();
+  if (capacity < kSmallest || capacity > kMostBytes) return;
+  std::lock_guard guard(lock_);
+  const auto place = std::find_if(blocks_.begin(), blocks_.end(),
+                                  [&](const auto& Kept) { return Kept.capacity() < capacity; });
+  blocks_.insert(place, std::move(Block));
+  kept_ += capacity;
+  // The smallest go first.
+  while (blocks_.size() > kMostBlocks || kept_ > kMostBytes) {
+    kept_ -= blocks_.back().capacity();
+    blocks_.pop_back();
+  }
+}
+
+std::size_t TMemoryBlocks::KeptBytes() {
+  std::lock_guard guard(lock_);
+  return kept_;
+}
+
 TMemoryFile::~TMemoryFile() {
   SetDataSize(0);
 }
@@ -485,12 +519,24 @@ TMemoryFile::~TMemoryFile() {
 void TMemoryFile::SetDataSize(std::int64_t N) {
   std::lock_guard guard(FileLock);
   if (N < 1) {
-    std::vector<std::uint8_t>().swap(Data);
+    std::vector<std::uint8_t> block;
+    block.swap(Data);
+    if (blocks_ != nullptr) blocks_->Give(std::move(block));
     return;
   }
   const std::int64_t rounded = (N + kMemoryFileStep - 1) / kMemoryFileStep * kMemoryFileStep;
-  if (static_cast<std::int64_t>(Data.size()) < rounded)
-    Data.resize(static_cast<std::size_t>(rounded), 0);
+  const auto size = static_cast<std::size_t>(rounded);
+  if (Data.size() >= size) return;
+  if (blocks_ != nullptr && size > Data.capacity() && size >= TMemoryBlocks::kSmallest) {
+    // A kept block, at least twice as large as now, as the growth would be.
+    std::vector<std::uint8_t> block = blocks_->Take(std::max(size, 2 * Data.capacity()));
+    if (block.capacity() >= size) {
+      block.assign(Data.begin(), Data.end());
+      block.swap(Data);
+      blocks_->Give(std::move(block));
+    }
+  }
+  Data.resize(size, 0);
 }
 
 std::int32_t TMemoryFile::CreateFile() {
@@ -816,7 +862,7 @@ std::int32_t TFileList::CreateFile(const std::string& Name, bool InMemory,
     if (file->HandleCount() > 0) return Negated(kAccessDenied);
   } else {
     if (InMemory) {
-      Files.push_back(std::make_unique<TMemoryFile>(TrimBlanks(Name)));
+      Files.push_back(std::make_unique<TMemoryFile>(TrimBlanks(Name), &MemoryBlocks));
     } else {
       Files.push_back(std::make_unique<TPhysicalFile>(TrimBlanks(Name), OsEnvironment));
     }
@@ -975,7 +1021,7 @@ std::string TFileList::ReserveTempFile(const std::string& Directory, const std::
     const std::string candidate = JoinPath(Directory, Prefix + std::to_string(n) + Extension);
     if (Find(candidate, InMemory)) continue;
     if (InMemory) {
-      Files.push_back(std::make_unique<TMemoryFile>(candidate));
+      Files.push_back(std::make_unique<TMemoryFile>(candidate, &MemoryBlocks));
       return candidate;
     }
     if (OsEnvironment.Exists(ResolveFileName(OsEnvironment, candidate)) == 0) continue;

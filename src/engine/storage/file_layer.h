@@ -273,10 +273,40 @@ class TAbstractFile {
       Locks{TNodePoolAllocator<std::pair<const std::int64_t, TLockRange>>(&LockNodes)};
 };
 
+// The blocks of in-memory files that went, kept for the next memory file
+// that grows past a few pages. A statement's result of a few megabytes is a
+// memory file made anew each time; every page of a new block costs a fault
+// when first written, which cost more than the statement's own work (some
+// 900 faults for a 3 MB result, each dearer than filling its page). A kept
+// block's pages are mapped already.
+class TMemoryBlocks {
+ public:
+  // A kept block of at least Capacity bytes, emptied (its size 0); a block
+  // without room when none is kept that large.
+  std::vector<std::uint8_t> Take(std::size_t Capacity);
+  // Keeps Block when it is large enough to be worth it, within the limits:
+  // the largest blocks stay.
+  void Give(std::vector<std::uint8_t>&& Block);
+  std::size_t KeptBytes();
+
+  // Blocks smaller than this come from the heap cheaply enough.
+  static constexpr std::size_t kSmallest = std::size_t{64} << 10;
+  static constexpr std::size_t kMostBytes = std::size_t{8} << 20;
+  static constexpr std::size_t kMostBlocks = 2;
+
+ private:
+  std::mutex lock_;
+  std::vector<std::vector<std::uint8_t>> blocks_;  // largest first
+  std::size_t kept_ = 0;
+};
+
 // An in-memory table's file: its bytes live in this process only.
 class TMemoryFile final : public TAbstractFile {
  public:
-  using TAbstractFile::TAbstractFile;
+  // Blocks, when given, lends its kept blocks to the file's growth and takes
+  // the file's block back when the file is emptied or goes.
+  explicit TMemoryFile(std::string Name, TMemoryBlocks* Blocks = nullptr)
+      : TAbstractFile(std::move(Name)), blocks_(Blocks) {}
   ~TMemoryFile() override;
 
   bool InMemory() const override { return true; }
@@ -289,6 +319,7 @@ class TMemoryFile final : public TAbstractFile {
   std::int64_t DataCapacity() const { return static_cast<std::int64_t>(Data.size()); }
 
  private:
+  TMemoryBlocks* blocks_ = nullptr;
   std::vector<std::uint8_t> Data;
 };
 
@@ -370,6 +401,8 @@ class TFileList {
 
   OsEnv& OsEnvironment;
   std::recursive_mutex RegistryLock;
+  // Before Files: the memory files give their blocks back as they go.
+  TMemoryBlocks MemoryBlocks;
   std::vector<std::unique_ptr<TAbstractFile>> Files;
 };
 

@@ -158,6 +158,77 @@ TEST_F(FileLayerTest, MemoryTablesLiveUntilDeleted) {
   EXPECT_FALSE(EngineFileExists("WORK.DAT", true, &registry));
 }
 
+// A memory file grows into the blocks of memory files that went before it:
+// it must read its own bytes and zeros where it grew, never a former file's.
+TEST_F(FileLayerTest, MemoryFilesGrowingIntoKeptBlocksReadOnlyTheirOwnBytes) {
+  constexpr std::int32_t kPiece = 32768;
+  const std::string former(kPiece, '\xAB');
+  for (int round = 0; round < 3; ++round) {
+    // A former result of about 1 MB, written a piece at a time, then gone.
+    auto gone = Handler("GONE" + std::to_string(round) + ".DAT", true);
+    gone->CreateFile();
+    for (std::int64_t at = 0; at < 32 * kPiece; at += kPiece) gone->WriteAt(at, former.data(), kPiece);
+    gone->Close();
+    gone->DeleteFile();
+
+    // A new file: pieces of its own, a gap, and a cut that it grows past again.
+    auto file = Handler("NEW.DAT", true);
+    file->CreateFile();
+    std::string expected;
+    for (int piece = 0; piece < 20; ++piece) {
+      const std::string bytes(kPiece, static_cast<char>('a' + piece));
+      file->WriteAt(static_cast<std::int64_t>(expected.size()), bytes.data(), kPiece);
+      expected += bytes;
+    }
+    const std::int64_t gapEnd = 40 * kPiece;
+    file->WriteAt(gapEnd, "end", 3);
+    expected.resize(static_cast<std::size_t>(gapEnd), '\0');
+    expected += "end";
+    std::string read(expected.size(), 'x');
+    file->ReadAt(0, read.data(), static_cast<std::int32_t>(read.size()));
+    EXPECT_TRUE(read == expected) << "round " << round;
+
+    file->Seek(kPiece, kSeekFromStart);
+    file->Write(nullptr, 0);
+    file->WriteAt(3 * kPiece, "z", 1);
+    std::string grown(3 * kPiece + 1, 'x');
+    file->ReadAt(0, grown.data(), static_cast<std::int32_t>(grown.size()));
+    EXPECT_TRUE(grown == std::string(kPiece, 'a') + std::string(2 * kPiece, '\0') + "z") << "round " << round;
+    file->Close();
+    file->DeleteFile();
+  }
+}
+
+// The kept blocks: the smallest that fits is lent; small, too many or too
+// large blocks are not kept.
+TEST(MemoryBlocksTest, KeepsTheLargestBlocksWithinItsLimits) {
+  const auto block = [](std::size_t Capacity) {
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(Capacity);
+    bytes.resize(Capacity / 2, 7);
+    return bytes;
+  };
+  constexpr std::size_t kSmallest = TMemoryBlocks::kSmallest;
+  TMemoryBlocks blocks;
+  blocks.Give(block(kSmallest / 2));
+  blocks.Give(block(TMemoryBlocks::kMostBytes + 1));
+  EXPECT_EQ(blocks.KeptBytes(), 0u);
+  EXPECT_EQ(blocks.Take(1).capacity(), 0u);
+
+  blocks.Give(block(kSmallest));
+  blocks.Give(block(4 * kSmallest));
+  blocks.Give(block(2 * kSmallest));
+  // At most kMostBlocks: the smallest went.
+  ASSERT_EQ(TMemoryBlocks::kMostBlocks, 2u);
+  EXPECT_EQ(blocks.KeptBytes(), 6 * kSmallest);
+  const std::vector<std::uint8_t> lent = blocks.Take(kSmallest + 1);
+  EXPECT_EQ(lent.capacity(), 2 * kSmallest);
+  EXPECT_TRUE(lent.empty());
+  EXPECT_EQ(blocks.Take(5 * kSmallest).capacity(), 0u);
+  EXPECT_EQ(blocks.Take(4 * kSmallest).capacity(), 4 * kSmallest);
+  EXPECT_EQ(blocks.KeptBytes(), 0u);
+}
+
 TEST_F(FileLayerTest, RegistryRefusals) {
   struct Case {
     const char* name;
