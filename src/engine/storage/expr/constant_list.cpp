@@ -13,12 +13,12 @@ void FreeConstantList(TConstantList*& List) {
   List = nullptr;
 }
 
-TConstantList::TEntry TConstantList::Store(const TExpToken& Constant) {
+TConstantList::TEntry TConstantList::Store(TStore& Into, const TExpToken& Constant) {
   const std::size_t DataBytes = Constant.DataSize > 0 && Constant.Data != nullptr
                                     ? static_cast<std::size_t>(
                                           std::min(Constant.DataSize, Constant.DataCapacity))
                                     : 0;
-  const std::size_t Offset = bytes_.size();
+  const std::size_t Offset = Into.Bytes.size();
   if (Offset + DataBytes + Constant.Text.size() > std::numeric_limits<std::uint32_t>::max()) {
     throw std::length_error("IN list too long");
   }
@@ -30,29 +30,47 @@ TConstantList::TEntry TConstantList::Store(const TExpToken& Constant) {
   Entry.SubType = Constant.SubType;
   Entry.Scale = Constant.Scale;
   Entry.IsNull = Constant.IsNull;
-  bytes_.insert(bytes_.end(), Constant.Data, Constant.Data + DataBytes);
-  bytes_.insert(bytes_.end(), Constant.Text.begin(), Constant.Text.end());
+  Into.Bytes.insert(Into.Bytes.end(), Constant.Data, Constant.Data + DataBytes);
+  Into.Bytes.insert(Into.Bytes.end(), Constant.Text.begin(), Constant.Text.end());
   return Entry;
 }
 
+TConstantList::TStore& TConstantList::Writable() {
+  if (store_ == nullptr) {
+    store_ = std::make_shared<TStore>();
+  } else if (store_.use_count() > 1) {
+    auto Copy = std::make_shared<TStore>();
+    Copy->Entries = store_->Entries;
+    Copy->Bytes = store_->Bytes;
+    store_ = std::move(Copy);
+  } else {
+    // The values change: a set made of them no longer answers for them.
+    store_->SetMade = false;
+    store_->Set.reset();
+  }
+  return *store_;
+}
+
 void TConstantList::Append(const TExpToken& Constant) {
-  entries_.push_back(Store(Constant));
+  TStore& Into = Writable();
+  Into.Entries.push_back(Store(Into, Constant));
 }
 
 void TConstantList::Replace(std::size_t Index, const TExpToken& Constant) {
   // The old bytes stay unused: a value is replaced at most once, by typing.
-  entries_[Index] = Store(Constant);
+  TStore& Into = Writable();
+  Into.Entries[Index] = Store(Into, Constant);
 }
 
 void TConstantList::Load(std::size_t Index, TExpToken& Into) const {
-  const TEntry& Entry = entries_[Index];
+  const TEntry& Entry = store_->Entries[Index];
   Into.Reset();
   Into.Kind = kTokenConstant;
   Into.DataType = Entry.DataType;
   Into.SubType = Entry.SubType;
   Into.Scale = Entry.Scale;
   Into.IsNull = Entry.IsNull;
-  const std::uint8_t* Bytes = bytes_.data() + Entry.Offset;
+  const std::uint8_t* Bytes = store_->Bytes.data() + Entry.Offset;
   const std::size_t DataBytes = Entry.DataSize > 0 ? static_cast<std::size_t>(Entry.DataSize) : 0;
   Into.SetDataSize(Entry.DataSize);
   if (DataBytes > 0) std::memcpy(Into.Data, Bytes, DataBytes);
@@ -61,19 +79,33 @@ void TConstantList::Load(std::size_t Index, TExpToken& Into) const {
 
 bool TConstantList::SameAs(const TConstantList& Other) const {
   if (Count() != Other.Count()) return false;
+  if (store_ == Other.store_) return true;
   for (std::size_t I = 0; I < Count(); ++I) {
-    const TEntry& A = entries_[I];
-    const TEntry& B = Other.entries_[I];
+    const TEntry& A = store_->Entries[I];
+    const TEntry& B = Other.store_->Entries[I];
     if (A.DataType != B.DataType || A.SubType != B.SubType || A.Scale != B.Scale ||
         A.IsNull != B.IsNull || A.DataSize != B.DataSize) {
       return false;
     }
-    if (A.DataSize > 0 && std::memcmp(bytes_.data() + A.Offset, Other.bytes_.data() + B.Offset,
+    if (A.DataSize > 0 && std::memcmp(store_->Bytes.data() + A.Offset, Other.store_->Bytes.data() + B.Offset,
                                       static_cast<std::size_t>(A.DataSize)) != 0) {
       return false;
     }
   }
   return true;
+}
+
+std::shared_ptr<const TInListSet> TConstantList::SharedSet(std::uint16_t LanguageId, std::uint16_t SortId,
+                                                           TSetMaker Make) const {
+  if (store_ == nullptr) return Make(*this, LanguageId, SortId);
+  std::lock_guard<std::mutex> Guard(store_->SetLock);
+  if (!store_->SetMade || store_->SetLanguageId != LanguageId || store_->SetSortId != SortId) {
+    store_->Set = Make(*this, LanguageId, SortId);
+    store_->SetMade = true;
+    store_->SetLanguageId = LanguageId;
+    store_->SetSortId = SortId;
+  }
+  return store_->Set;
 }
 
 bool IsListableConstant(const TExpToken* Node) {

@@ -11,6 +11,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "engine/storage/engine_heap.h"
@@ -21,13 +23,19 @@ namespace norvik {
 // IN lists with fewer values keep a token per value.
 inline constexpr std::size_t kCompactListFrom = 8;
 
+// The set a filter tests an IN list's values with (compiled_condition.h).
+class TInListSet;
+
 class TConstantList : public TEngineObject {
  public:
   TConstantList() = default;
+  // A copy shares the values (and the set made of them) with the original
+  // until either is changed: a statement's tree is copied for each filter
+  // made from it, and an IN list can hold a million values.
   TConstantList(const TConstantList&) = default;
   TConstantList& operator=(const TConstantList&) = delete;
 
-  std::size_t Count() const { return entries_.size(); }
+  std::size_t Count() const { return store_ != nullptr ? store_->Entries.size() : 0; }
   // Appends a constant's value: its type, null flag, value bytes and text.
   void Append(const TExpToken& Constant);
   // Replaces the Index-th value (a text converted to a date in place).
@@ -45,13 +53,22 @@ class TConstantList : public TEngineObject {
     const std::uint8_t* Data;  // DataSize bytes
   };
   TValueView View(std::size_t Index) const {
-    const TEntry& Entry = entries_[Index];
-    return {Entry.DataType, Entry.IsNull, Entry.DataSize, bytes_.data() + Entry.Offset};
+    const TEntry& Entry = store_->Entries[Index];
+    return {Entry.DataType, Entry.IsNull, Entry.DataSize, store_->Bytes.data() + Entry.Offset};
   }
+
+  // The set Make gives for these values under a collation: made the first
+  // time it is asked for and kept with the values, so that the copies of a
+  // statement's tree (each filter built from it) share one set. Make may
+  // give none (the values do not fit a set); that answer is kept too.
+  using TSetMaker = std::shared_ptr<const TInListSet> (*)(const TConstantList& List, std::uint16_t LanguageId,
+                                                         std::uint16_t SortId);
+  std::shared_ptr<const TInListSet> SharedSet(std::uint16_t LanguageId, std::uint16_t SortId,
+                                              TSetMaker Make) const;
 
  private:
   struct TEntry {
-    std::uint32_t Offset;     // value bytes, then the text, in bytes_
+    std::uint32_t Offset;     // value bytes, then the text, in Bytes
     std::int32_t DataSize;
     std::uint32_t TextSize;
     std::uint8_t DataType;
@@ -59,10 +76,23 @@ class TConstantList : public TEngineObject {
     std::uint8_t Scale;
     std::uint8_t IsNull;
   };
-  TEntry Store(const TExpToken& Constant);
+  // The values, shared by a list's copies; changed only through a list that
+  // holds it alone.
+  struct TStore : public TEngineObject {
+    std::vector<TEntry, TEngineAllocator<TEntry>> Entries;
+    std::vector<std::uint8_t, TEngineAllocator<std::uint8_t>> Bytes;
+    // The set made of the values, and the collation it was made for.
+    std::mutex SetLock;
+    bool SetMade = false;
+    std::uint16_t SetLanguageId = 0;
+    std::uint16_t SetSortId = 0;
+    std::shared_ptr<const TInListSet> Set;
+  };
+  TEntry Store(TStore& Into, const TExpToken& Constant);
+  // The store, made or copied first when it is shared; its set is dropped.
+  TStore& Writable();
 
-  std::vector<TEntry, TEngineAllocator<TEntry>> entries_;
-  std::vector<std::uint8_t, TEngineAllocator<std::uint8_t>> bytes_;
+  std::shared_ptr<TStore> store_;
 };
 
 // True for a value the compact list holds exactly: a constant written in the
@@ -76,11 +106,10 @@ bool IsListableConstant(const TExpToken* Node);
 template <typename TVisit>
 bool ForEachListValue(const TExpToken* Owner, TVisit&& Visit);
 
-// As ForEachListValue for the values of one node of kind kTokenConstantList.
+// As ForEachListValue for the values of one compact list.
 template <typename TVisit>
-bool ForEachCompactValue(const TExpToken& ListNode, TVisit&& Visit) {
+bool ForEachCompactValue(const TConstantList& List, TVisit&& Visit) {
   TTokenHolder Scratch(AcquireToken());
-  const TConstantList& List = *ListNode.List;
   for (std::size_t I = 0; I < List.Count(); ++I) {
     List.Load(I, *Scratch.get());
     if (!Visit(*Scratch.get())) return false;
@@ -92,7 +121,7 @@ template <typename TVisit>
 bool ForEachListValue(const TExpToken* Owner, TVisit&& Visit) {
   for (const TExpToken* Element = Owner->Right; Element != nullptr; Element = Element->Next) {
     if (Element->Kind == kTokenConstantList) {
-      if (!ForEachCompactValue(*Element, Visit)) return false;
+      if (!ForEachCompactValue(*Element->List, Visit)) return false;
     } else if (!Visit(*Element)) {
       return false;
     }

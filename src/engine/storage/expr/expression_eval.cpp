@@ -373,7 +373,7 @@ bool PredicateValue(const TExpToken* Node, const std::uint8_t* Record,
       for (const TExpToken* Element = Node->Right; Element && !Value; Element = Element->Next) {
         if (Element->Kind == kTokenConstantList) {
           // A constant is its own value.
-          ForEachCompactValue(*Element, [&](const TExpToken& Item) {
+          ForEachCompactValue(*Element->List, [&](const TExpToken& Item) {
             Value = Compare(kOpEqual, Left.get(), &Item, Context);
             return !Value;
           });
@@ -996,8 +996,17 @@ namespace {
 // value token, in a compact list again.
 TExpToken* ConvertConstantList(const TExpToken* TypeNode, const TExpToken* ListNode,
                                const TEvaluationContext& Context) {
-  auto Converted = std::make_unique<TConstantList>();
   const TConstantList& List = *ListNode->List;
+  // EvaluateConstantAs keeps a NULL, a text and a value of the column's own
+  // type as it is: a list of such values is its own conversion, and shares
+  // the values (and the set made of them) with the statement's list.
+  bool Unchanged = true;
+  for (std::size_t I = 0; I < List.Count() && Unchanged; ++I) {
+    const TConstantList::TValueView Item = List.View(I);
+    Unchanged = Item.IsNull || Item.DataType == kFieldString || Item.DataType == TypeNode->DataType;
+  }
+  if (Unchanged) return MakeConstantListNode(new TConstantList(List));
+  auto Converted = std::make_unique<TConstantList>();
   TTokenHolder Value(AcquireToken());
   for (std::size_t I = 0; I < List.Count(); ++I) {
     List.Load(I, *Value.get());
