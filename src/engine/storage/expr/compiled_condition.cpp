@@ -59,8 +59,21 @@ class TInListSet : public TEngineObject {
     if (bytes_.size() + Text.size() > std::numeric_limits<std::uint32_t>::max()) {
       throw std::length_error("IN list too long");
     }
+    if (spans_.empty()) {
+      spans_.reserve(values_);
+      bytes_.reserve(byteCount_);
+    }
     spans_.push_back({static_cast<std::uint32_t>(bytes_.size()), static_cast<std::uint32_t>(Text.size())});
     bytes_.insert(bytes_.end(), Text.begin(), Text.end());
+  }
+  // Makes room for Values values (numbers or texts) of Bytes bytes together.
+  void Reserve(std::size_t Values, std::size_t Bytes) {
+    values_ = Values;
+    byteCount_ = Bytes;
+  }
+  void AddNumber(double Value) {
+    if (Numbers.empty()) Numbers.reserve(values_);
+    Numbers.push_back(Value);
   }
   // Sorts the numbers and makes the texts' table or order; after the values.
   void Finish();
@@ -81,6 +94,9 @@ class TInListSet : public TEngineObject {
   bool Hashed() const { return LanguageId == 0; }
   static std::size_t Hash(std::string_view Text) { return std::hash<std::string_view>{}(Text); }
 
+  // The room to make for the values (Reserve).
+  std::size_t values_ = 0;
+  std::size_t byteCount_ = 0;
   std::vector<char, TEngineAllocator<char>> bytes_;
   std::vector<TSpan, TEngineAllocator<TSpan>> spans_;
   // Hashed: open addressing over a power of two of slots, each a text's
@@ -91,7 +107,6 @@ class TInListSet : public TEngineObject {
 void TInListSet::Finish() {
   std::sort(Numbers.begin(), Numbers.end());
   Numbers.erase(std::unique(Numbers.begin(), Numbers.end()), Numbers.end());
-  Numbers.shrink_to_fit();
   if (!Texts) return;
   const auto Count = static_cast<std::uint32_t>(spans_.size());
   if (Hashed()) {
@@ -204,12 +219,15 @@ namespace {
 // The set of the values ForEach (ForEachListValue or ForEachCompactValue)
 // hands over, when they are all constants of one kind (numbers or texts,
 // NULL allowed) and there are kCompileFromTerms or more; none otherwise.
+// Values and Bytes bound the number of values and their bytes, so that the
+// set's arrays are made once at their size.
 template <typename TForEach>
-std::shared_ptr<const TInListSet> MakeInListSet(TForEach&& ForEach, std::uint16_t LanguageId,
-                                                std::uint16_t SortId) {
+std::shared_ptr<const TInListSet> MakeInListSet(TForEach&& ForEach, std::size_t Values, std::size_t Bytes,
+                                                std::uint16_t LanguageId, std::uint16_t SortId) {
   auto Set = std::make_shared<TInListSet>();
   Set->LanguageId = LanguageId;
   Set->SortId = SortId;
+  Set->Reserve(Values, Bytes);
   std::size_t Count = 0;
   bool Numbers = false, Texts = false;
   const bool Fits = ForEach([&](const TExpToken& Element) {
@@ -222,7 +240,7 @@ std::shared_ptr<const TInListSet> MakeInListSet(TForEach&& ForEach, std::uint16_
       // NaN equals every number under the walk's order: it is left to the walk.
       if (std::isnan(Value) || Texts) return false;
       Numbers = true;
-      Set->Numbers.push_back(Value);
+      Set->AddNumber(Value);
     } else if (IsTextValue(&Element) && !Numbers) {
       Texts = true;
       Set->AddText(Element.AsText());
@@ -239,7 +257,8 @@ std::shared_ptr<const TInListSet> MakeInListSet(TForEach&& ForEach, std::uint16_
 
 std::shared_ptr<const TInListSet> MakeCompactListSet(const TConstantList& List, std::uint16_t LanguageId,
                                                      std::uint16_t SortId) {
-  return MakeInListSet([&](auto&& Visit) { return ForEachCompactValue(List, Visit); }, LanguageId, SortId);
+  return MakeInListSet([&](auto&& Visit) { return ForEachCompactValue(List, Visit); }, List.Count(),
+                       List.ByteCount(), LanguageId, SortId);
 }
 
 }  // namespace
@@ -252,7 +271,7 @@ void CompileInList(TExpToken* Predicate, const TEvaluationContext& Context) {
       Values != nullptr && Values->Next == nullptr && Values->Kind == kTokenConstantList
           ? Values->List->SharedSet(Context.LanguageId, Context.SortId, MakeCompactListSet)
           : MakeInListSet([&](auto&& Visit) { return ForEachListValue(Predicate, Visit); },
-                          Context.LanguageId, Context.SortId);
+                          ListValueCount(Predicate), 0, Context.LanguageId, Context.SortId);
   if (Set == nullptr) return;
   auto* Compiled = new TCompiledCondition();
   Compiled->Form = Set->Texts ? TCompiledCondition::TForm::TextSet : TCompiledCondition::TForm::NumberSet;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/storage/expr/expression_values.h"
+#include "engine/storage/field_types.h"
 
 namespace norvik {
 
@@ -22,16 +23,21 @@ TConstantList::TEntry TConstantList::Store(TStore& Into, const TExpToken& Consta
   if (Offset + DataBytes + Constant.Text.size() > std::numeric_limits<std::uint32_t>::max()) {
     throw std::length_error("IN list too long");
   }
+  // A text constant's text is its value without the closing zero: kept once.
+  const bool TextIsValue = Constant.DataType == kFieldString && DataBytes == Constant.Text.size() + 1 &&
+                           static_cast<std::size_t>(Constant.DataSize) == DataBytes &&
+                           Constant.Data[Constant.Text.size()] == 0 &&
+                           std::memcmp(Constant.Data, Constant.Text.data(), Constant.Text.size()) == 0;
   TEntry Entry{};
   Entry.Offset = static_cast<std::uint32_t>(Offset);
   Entry.DataSize = Constant.DataSize;
-  Entry.TextSize = static_cast<std::uint32_t>(Constant.Text.size());
+  Entry.TextSize = TextIsValue ? kTextIsValue : static_cast<std::uint32_t>(Constant.Text.size());
   Entry.DataType = Constant.DataType;
   Entry.SubType = Constant.SubType;
   Entry.Scale = Constant.Scale;
   Entry.IsNull = Constant.IsNull;
   Into.Bytes.insert(Into.Bytes.end(), Constant.Data, Constant.Data + DataBytes);
-  Into.Bytes.insert(Into.Bytes.end(), Constant.Text.begin(), Constant.Text.end());
+  if (!TextIsValue) Into.Bytes.insert(Into.Bytes.end(), Constant.Text.begin(), Constant.Text.end());
   return Entry;
 }
 
@@ -44,11 +50,20 @@ TConstantList::TStore& TConstantList::Writable() {
     Copy->Bytes = store_->Bytes;
     store_ = std::move(Copy);
   } else {
-    // The values change: a set made of them no longer answers for them.
+    // The values change: a set or conversion made of them no longer answers
+    // for them.
     store_->SetMade = false;
     store_->Set.reset();
+    store_->ConversionMade = false;
+    store_->Conversion.reset();
   }
   return *store_;
+}
+
+void TConstantList::Reserve(std::size_t Count, std::size_t Bytes) {
+  TStore& Into = Writable();
+  Into.Entries.reserve(Into.Entries.size() + Count);
+  Into.Bytes.reserve(Into.Bytes.size() + Bytes);
 }
 
 void TConstantList::Append(const TExpToken& Constant) {
@@ -74,7 +89,11 @@ void TConstantList::Load(std::size_t Index, TExpToken& Into) const {
   const std::size_t DataBytes = Entry.DataSize > 0 ? static_cast<std::size_t>(Entry.DataSize) : 0;
   Into.SetDataSize(Entry.DataSize);
   if (DataBytes > 0) std::memcpy(Into.Data, Bytes, DataBytes);
-  Into.Text.assign(reinterpret_cast<const char*>(Bytes + DataBytes), Entry.TextSize);
+  if (Entry.TextSize == kTextIsValue) {
+    Into.Text.assign(reinterpret_cast<const char*>(Bytes), DataBytes - 1);
+  } else {
+    Into.Text.assign(reinterpret_cast<const char*>(Bytes + DataBytes), Entry.TextSize);
+  }
 }
 
 bool TConstantList::SameAs(const TConstantList& Other) const {
@@ -106,6 +125,25 @@ std::shared_ptr<const TInListSet> TConstantList::SharedSet(std::uint16_t Languag
     store_->SetSortId = SortId;
   }
   return store_->Set;
+}
+
+TConstantList TConstantList::SharedConversion(const TTargetType& Target, TConverter Convert) const {
+  TConstantList Converted;
+  if (store_ == nullptr) {
+    Convert(*this, Target, Converted);
+    return Converted;
+  }
+  std::lock_guard<std::mutex> Guard(store_->SetLock);
+  if (!store_->ConversionMade || !(store_->ConversionTarget == Target)) {
+    Convert(*this, Target, Converted);
+    // A list converted to itself (nothing to change) keeps no reference to itself.
+    store_->Conversion = Converted.store_ != store_ ? Converted.store_ : nullptr;
+    store_->ConversionMade = true;
+    store_->ConversionTarget = Target;
+    return Converted;
+  }
+  Converted.store_ = store_->Conversion != nullptr ? store_->Conversion : store_;
+  return Converted;
 }
 
 bool IsListableConstant(const TExpToken* Node) {

@@ -33,7 +33,7 @@ class TConstantList : public TEngineObject {
   // until either is changed: a statement's tree is copied for each filter
   // made from it, and an IN list can hold a million values.
   TConstantList(const TConstantList&) = default;
-  TConstantList& operator=(const TConstantList&) = delete;
+  TConstantList& operator=(const TConstantList&) = default;
 
   std::size_t Count() const { return store_ != nullptr ? store_->Entries.size() : 0; }
   // Appends a constant's value: its type, null flag, value bytes and text.
@@ -66,7 +66,33 @@ class TConstantList : public TEngineObject {
   std::shared_ptr<const TInListSet> SharedSet(std::uint16_t LanguageId, std::uint16_t SortId,
                                               TSetMaker Make) const;
 
+  // The type a list's values are converted to for a column: the column's
+  // type, subtype, size and scale.
+  struct TTargetType {
+    std::uint8_t DataType = 0;
+    std::uint8_t SubType = 0;
+    std::uint8_t Scale = 0;
+    std::int32_t DataSize = 0;
+    bool operator==(const TTargetType&) const = default;
+  };
+  // The values converted to Target by Convert (which fills Into from this
+  // list): converted the first time they are asked for and kept with the
+  // values, as the set is, so that each filter made from a statement's tree
+  // shares one conversion.
+  using TConverter = void (*)(const TConstantList& List, const TTargetType& Target, TConstantList& Into);
+  TConstantList SharedConversion(const TTargetType& Target, TConverter Convert) const;
+
+  // Makes room for Count more values of Bytes bytes together, so that a list
+  // whose size is known is written once rather than moved as it grows.
+  void Reserve(std::size_t Count, std::size_t Bytes);
+  // The bytes the values and their texts take.
+  std::size_t ByteCount() const { return store_ != nullptr ? store_->Bytes.size() : 0; }
+
  private:
+  // TextSize of a text constant whose text is its value without the zero
+  // that ends it (as the parser makes every quoted text): the text is not
+  // kept apart.
+  static constexpr std::uint32_t kTextIsValue = 0xFFFFFFFF;
   struct TEntry {
     std::uint32_t Offset;     // value bytes, then the text, in Bytes
     std::int32_t DataSize;
@@ -87,6 +113,10 @@ class TConstantList : public TEngineObject {
     std::uint16_t SetLanguageId = 0;
     std::uint16_t SetSortId = 0;
     std::shared_ptr<const TInListSet> Set;
+    // The values converted to a column's type, and that type.
+    bool ConversionMade = false;
+    TTargetType ConversionTarget;
+    std::shared_ptr<TStore> Conversion;
   };
   TEntry Store(TStore& Into, const TExpToken& Constant);
   // The store, made or copied first when it is shared; its set is dropped.
