@@ -3,6 +3,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <string>
 
 #include "engine/storage/expr/expression_values.h"
 #include "engine/storage/field_types.h"
@@ -14,6 +15,31 @@ void FreeConstantList(TConstantList*& List) {
   List = nullptr;
 }
 
+namespace {
+
+// An integer's text as the parser keeps it when written plainly: its digits
+// after a minus for a negative value.
+std::string IntegerText(const std::uint8_t* Data) {
+  std::int32_t Value = 0;
+  std::memcpy(&Value, Data, sizeof Value);
+  return std::to_string(Value);
+}
+
+// Whether a constant's text can be made again from its value bytes: a quoted
+// text's text is its value without the closing zero, a plainly written
+// integer's its digits. Such a text is not kept beside the value.
+bool TextComesFromValue(const TExpToken& Constant, std::size_t DataBytes) {
+  if (static_cast<std::size_t>(Constant.DataSize) != DataBytes || Constant.IsNull) return false;
+  if (Constant.DataType == kFieldString) {
+    return DataBytes == Constant.Text.size() + 1 && Constant.Data[Constant.Text.size()] == 0 &&
+           std::memcmp(Constant.Data, Constant.Text.data(), Constant.Text.size()) == 0;
+  }
+  return Constant.DataType == kFieldInteger && DataBytes == sizeof(std::int32_t) &&
+         Constant.Text == IntegerText(Constant.Data);
+}
+
+}  // namespace
+
 TConstantList::TEntry TConstantList::Store(TStore& Into, const TExpToken& Constant) {
   const std::size_t DataBytes = Constant.DataSize > 0 && Constant.Data != nullptr
                                     ? static_cast<std::size_t>(
@@ -23,11 +49,7 @@ TConstantList::TEntry TConstantList::Store(TStore& Into, const TExpToken& Consta
   if (Offset + DataBytes + Constant.Text.size() > std::numeric_limits<std::uint32_t>::max()) {
     throw std::length_error("IN list too long");
   }
-  // A text constant's text is its value without the closing zero: kept once.
-  const bool TextIsValue = Constant.DataType == kFieldString && DataBytes == Constant.Text.size() + 1 &&
-                           static_cast<std::size_t>(Constant.DataSize) == DataBytes &&
-                           Constant.Data[Constant.Text.size()] == 0 &&
-                           std::memcmp(Constant.Data, Constant.Text.data(), Constant.Text.size()) == 0;
+  const bool TextIsValue = TextComesFromValue(Constant, DataBytes);
   TEntry Entry{};
   Entry.Offset = static_cast<std::uint32_t>(Offset);
   Entry.DataSize = Constant.DataSize;
@@ -89,8 +111,10 @@ void TConstantList::Load(std::size_t Index, TExpToken& Into) const {
   const std::size_t DataBytes = Entry.DataSize > 0 ? static_cast<std::size_t>(Entry.DataSize) : 0;
   Into.SetDataSize(Entry.DataSize);
   if (DataBytes > 0) std::memcpy(Into.Data, Bytes, DataBytes);
-  if (Entry.TextSize == kTextIsValue) {
+  if (Entry.TextSize == kTextIsValue && Entry.DataType == kFieldString) {
     Into.Text.assign(reinterpret_cast<const char*>(Bytes), DataBytes - 1);
+  } else if (Entry.TextSize == kTextIsValue) {
+    Into.Text = IntegerText(Bytes);
   } else {
     Into.Text.assign(reinterpret_cast<const char*>(Bytes + DataBytes), Entry.TextSize);
   }

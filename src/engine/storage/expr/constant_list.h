@@ -89,9 +89,9 @@ class TConstantList : public TEngineObject {
   std::size_t ByteCount() const { return store_ != nullptr ? store_->Bytes.size() : 0; }
 
  private:
-  // TextSize of a text constant whose text is its value without the zero
-  // that ends it (as the parser makes every quoted text): the text is not
-  // kept apart.
+  // TextSize of a constant whose text is made again from its value: a text
+  // constant's is its value without the zero that ends it (as the parser
+  // makes every quoted text), a plainly written integer's is its digits.
   static constexpr std::uint32_t kTextIsValue = 0xFFFFFFFF;
   struct TEntry {
     std::uint32_t Offset;     // value bytes, then the text, in Bytes

@@ -741,6 +741,26 @@ TEST(ConstantLists, CopiesShareValuesUntilOneChanges) {
   Copy.Load(0, *Loaded.get());
   EXPECT_EQ(ShowValue(Loaded.get()), "int 99");
 
+  // Each value comes back with the text it was written with, whether the
+  // list keeps that text or makes it again from the value.
+  struct TWritten {
+    const char* Filter;
+    std::vector<std::string> Texts;
+  } const Lists[] = {
+      {"QTY IN (2.0, 2.5, 3, 007, 0, 2147483647, 8, 9)", {"2.0", "2.5", "3", "007", "0", "2147483647", "8", "9"}},
+      {"NAME IN ('a', 'it''s', '', 'b', 'c', 'd', 'e', 'f')", {"a", "it's", "", "b", "c", "d", "e", "f"}},
+  };
+  for (const TWritten& Written : Lists) {
+    TTokenHolder Typed(TypedFilter(Written.Filter, Table));
+    ASSERT_EQ(Typed->Right->Kind, kTokenConstantList) << Written.Filter;
+    std::vector<std::string> Texts;
+    ForEachListValue(Typed.get(), [&](const TExpToken& Item) {
+      Texts.push_back(Item.Text);
+      return true;
+    });
+    EXPECT_EQ(Texts, Written.Texts) << Written.Filter;
+  }
+
   const auto Converted = [&](std::uint8_t DataType, std::int32_t DataSize) {
     TConstantList::TTargetType Target;
     Target.DataType = DataType;
