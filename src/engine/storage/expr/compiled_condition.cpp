@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
+#include <stdexcept>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -36,6 +39,119 @@ struct TArithmeticStep {
   std::uint8_t Operator;
 };
 
+// An IN list's constants made ready for the test of each record: numbers
+// (integers and floats compare as doubles, which hold both exactly) sorted
+// without repeats and searched by halving; texts held once in one block of
+// bytes, found through a hash table of their bytes when the collation is
+// plain byte order, else sorted by the collation and searched by halving.
+// Whether the list holds a NULL is a flag: only a NULL equals it.
+class TInListSet : public TEngineObject {
+ public:
+  bool Texts = false;
+  bool HasNull = false;
+  // The collation the texts are compared by.
+  std::uint16_t LanguageId = 0;
+  std::uint16_t SortId = 0;
+  std::vector<double, TEngineAllocator<double>> Numbers;
+
+  // Appends a text (as it compares: up to its first zero byte).
+  void AddText(std::string_view Text) {
+    if (bytes_.size() + Text.size() > std::numeric_limits<std::uint32_t>::max()) {
+      throw std::length_error("IN list too long");
+    }
+    if (spans_.empty()) {
+      spans_.reserve(values_);
+      bytes_.reserve(byteCount_);
+    }
+    spans_.push_back({static_cast<std::uint32_t>(bytes_.size()), static_cast<std::uint32_t>(Text.size())});
+    bytes_.insert(bytes_.end(), Text.begin(), Text.end());
+  }
+  // Makes room for Values values (numbers or texts) of Bytes bytes together.
+  void Reserve(std::size_t Values, std::size_t Bytes) {
+    values_ = Values;
+    byteCount_ = Bytes;
+  }
+  void AddNumber(double Value) {
+    if (Numbers.empty()) Numbers.reserve(values_);
+    Numbers.push_back(Value);
+  }
+  // Sorts the numbers and makes the texts' table or order; after the values.
+  void Finish();
+  bool ContainsNumber(double Value) const {
+    return std::binary_search(Numbers.begin(), Numbers.end(), Value);
+  }
+  bool ContainsText(std::string_view Text) const;
+
+ private:
+  struct TSpan {
+    std::uint32_t Offset;
+    std::uint32_t Size;
+  };
+  std::string_view TextAt(std::uint32_t Index) const {
+    return {bytes_.data() + spans_[Index].Offset, spans_[Index].Size};
+  }
+  // Byte order: equal texts are equal bytes, found by hashing them.
+  bool Hashed() const { return LanguageId == 0; }
+  static std::size_t Hash(std::string_view Text) { return std::hash<std::string_view>{}(Text); }
+
+  // The room to make for the values (Reserve).
+  std::size_t values_ = 0;
+  std::size_t byteCount_ = 0;
+  std::vector<char, TEngineAllocator<char>> bytes_;
+  std::vector<TSpan, TEngineAllocator<TSpan>> spans_;
+  // Hashed: open addressing over a power of two of slots, each a text's
+  // index plus one (0 free). Otherwise the texts' indexes in collation order.
+  std::vector<std::uint32_t, TEngineAllocator<std::uint32_t>> slots_;
+};
+
+void TInListSet::Finish() {
+  std::sort(Numbers.begin(), Numbers.end());
+  Numbers.erase(std::unique(Numbers.begin(), Numbers.end()), Numbers.end());
+  if (!Texts) return;
+  const auto Count = static_cast<std::uint32_t>(spans_.size());
+  if (Hashed()) {
+    // At most half the slots taken, so that a search ends within a few.
+    std::size_t Size = 16;
+    while (Size < std::size_t{2} * Count) Size *= 2;
+    slots_.assign(Size, 0);
+    const std::size_t Mask = Size - 1;
+    for (std::uint32_t I = 0; I < Count; ++I) {
+      const std::string_view Text = TextAt(I);
+      for (std::size_t Slot = Hash(Text) & Mask;; Slot = (Slot + 1) & Mask) {
+        if (slots_[Slot] == 0) {
+          slots_[Slot] = I + 1;
+          break;
+        }
+        if (TextAt(slots_[Slot] - 1) == Text) break;  // a repeat
+      }
+    }
+    return;
+  }
+  slots_.resize(Count);
+  for (std::uint32_t I = 0; I < Count; ++I) slots_[I] = I;
+  const std::uint16_t Language = LanguageId, Sort = SortId;
+  std::sort(slots_.begin(), slots_.end(), [&](std::uint32_t A, std::uint32_t B) {
+    return CompareStrLocale(Language, Sort, TextAt(A), false, 0, TextAt(B)) < 0;
+  });
+}
+
+bool TInListSet::ContainsText(std::string_view Text) const {
+  if (slots_.empty()) return false;
+  if (Hashed()) {
+    const std::size_t Mask = slots_.size() - 1;
+    for (std::size_t Slot = Hash(Text) & Mask; slots_[Slot] != 0; Slot = (Slot + 1) & Mask) {
+      if (TextAt(slots_[Slot] - 1) == Text) return true;
+    }
+    return false;
+  }
+  const std::uint16_t Language = LanguageId, Sort = SortId;
+  const auto Found = std::lower_bound(slots_.begin(), slots_.end(), Text,
+                                      [&](std::uint32_t Item, std::string_view Key) {
+                                        return CompareStrLocale(Language, Sort, TextAt(Item), false, 0, Key) < 0;
+                                      });
+  return Found != slots_.end() && CompareStrLocale(Language, Sort, Text, false, 0, TextAt(*Found)) == 0;
+}
+
 class TCompiledCondition : public TEngineObject {
  public:
   // Declined marks a long chain found not to fit, so that it is not looked
@@ -43,14 +159,8 @@ class TCompiledCondition : public TEngineObject {
   enum class TForm : std::uint8_t { NumberSet, TextSet, Chain, Arithmetic, Declined };
 
   TForm Form = TForm::NumberSet;
-  // Sets: the values sorted (numbers also without repeats), and whether the
-  // list holds a NULL, which only a NULL equals.
-  bool HasNull = false;
-  std::vector<double, TEngineAllocator<double>> Numbers;
-  std::vector<std::string, TEngineAllocator<std::string>> Texts;
-  // The collation the texts are sorted by.
-  std::uint16_t LanguageId = 0;
-  std::uint16_t SortId = 0;
+  // Sets: the values, shared with the list they were made of and its copies.
+  std::shared_ptr<const TInListSet> Set;
   // Chains: the program, the first of its terms this link tests, and the
   // column every term reads (as the link's own term names it).
   std::shared_ptr<const TChainProgram> Program;
@@ -104,58 +214,68 @@ bool SameColumn(const TExpToken* A, const TExpToken* B) {
 
 }  // namespace
 
-void CompileInList(TExpToken* Predicate, const TEvaluationContext& Context) {
-  int Count = 0;
+namespace {
+
+// The set of the values ForEach (ForEachListValue or ForEachCompactValue)
+// hands over, when they are all constants of one kind (numbers or texts,
+// NULL allowed) and there are kCompileFromTerms or more; none otherwise.
+// Values and Bytes bound the number of values and their bytes, so that the
+// set's arrays are made once at their size.
+template <typename TForEach>
+std::shared_ptr<const TInListSet> MakeInListSet(TForEach&& ForEach, std::size_t Values, std::size_t Bytes,
+                                                std::uint16_t LanguageId, std::uint16_t SortId) {
+  auto Set = std::make_shared<TInListSet>();
+  Set->LanguageId = LanguageId;
+  Set->SortId = SortId;
+  Set->Reserve(Values, Bytes);
+  std::size_t Count = 0;
   bool Numbers = false, Texts = false;
-  const bool Fits = ForEachListValue(Predicate, [&](const TExpToken& Value) {
-    const TExpToken* Element = &Value;
-    if (!IsFixedConstant(Element)) return false;
+  const bool Fits = ForEach([&](const TExpToken& Element) {
+    if (!IsFixedConstant(&Element)) return false;
     ++Count;
-    if (Element->IsNull) return true;
-    if (IsPlainNumber(Element)) {
+    if (Element.IsNull) {
+      Set->HasNull = true;
+    } else if (IsPlainNumber(&Element)) {
+      const double Value = FloatValue(&Element);
       // NaN equals every number under the walk's order: it is left to the walk.
-      if (std::isnan(FloatValue(Element))) return false;
+      if (std::isnan(Value) || Texts) return false;
       Numbers = true;
-    } else if (IsTextValue(Element)) {
+      Set->AddNumber(Value);
+    } else if (IsTextValue(&Element) && !Numbers) {
       Texts = true;
+      Set->AddText(Element.AsText());
     } else {
       return false;
     }
     return true;
   });
-  if (!Fits || Count < kCompileFromTerms || Numbers == Texts) return;
+  if (!Fits || Count < static_cast<std::size_t>(kCompileFromTerms) || Numbers == Texts) return nullptr;
+  Set->Texts = Texts;
+  Set->Finish();
+  return Set;
+}
+
+std::shared_ptr<const TInListSet> MakeCompactListSet(const TConstantList& List, std::uint16_t LanguageId,
+                                                     std::uint16_t SortId) {
+  return MakeInListSet([&](auto&& Visit) { return ForEachCompactValue(List, Visit); }, List.Count(),
+                       List.ByteCount(), LanguageId, SortId);
+}
+
+}  // namespace
+
+void CompileInList(TExpToken* Predicate, const TEvaluationContext& Context) {
+  const TExpToken* Values = Predicate->Right;
+  // A list of constants alone is made a set once, shared by the copies of
+  // the statement's tree (each filter made from it).
+  std::shared_ptr<const TInListSet> Set =
+      Values != nullptr && Values->Next == nullptr && Values->Kind == kTokenConstantList
+          ? Values->List->SharedSet(Context.LanguageId, Context.SortId, MakeCompactListSet)
+          : MakeInListSet([&](auto&& Visit) { return ForEachListValue(Predicate, Visit); },
+                          ListValueCount(Predicate), 0, Context.LanguageId, Context.SortId);
+  if (Set == nullptr) return;
   auto* Compiled = new TCompiledCondition();
-  Compiled->Form = Numbers ? TCompiledCondition::TForm::NumberSet : TCompiledCondition::TForm::TextSet;
-  Compiled->LanguageId = Context.LanguageId;
-  Compiled->SortId = Context.SortId;
-  try {
-    if (Numbers) {
-      Compiled->Numbers.reserve(static_cast<std::size_t>(Count));
-    } else {
-      Compiled->Texts.reserve(static_cast<std::size_t>(Count));
-    }
-    ForEachListValue(Predicate, [&](const TExpToken& Element) {
-      if (Element.IsNull) {
-        Compiled->HasNull = true;
-      } else if (Numbers) {
-        Compiled->Numbers.push_back(FloatValue(&Element));
-      } else {
-        Compiled->Texts.emplace_back(Element.AsText());
-      }
-      return true;
-    });
-    std::sort(Compiled->Numbers.begin(), Compiled->Numbers.end());
-    Compiled->Numbers.erase(std::unique(Compiled->Numbers.begin(), Compiled->Numbers.end()),
-                            Compiled->Numbers.end());
-    const std::uint16_t Language = Context.LanguageId, Sort = Context.SortId;
-    std::sort(Compiled->Texts.begin(), Compiled->Texts.end(),
-              [Language, Sort](const std::string& A, const std::string& B) {
-                return CompareStrLocale(Language, Sort, A, false, 0, B) < 0;
-              });
-  } catch (...) {
-    delete Compiled;
-    throw;
-  }
+  Compiled->Form = Set->Texts ? TCompiledCondition::TForm::TextSet : TCompiledCondition::TForm::NumberSet;
+  Compiled->Set = std::move(Set);
   FreeCompiledCondition(Predicate->Compiled);
   Predicate->Compiled = Compiled;
 }
@@ -203,30 +323,28 @@ void CompileLogicalChain(TExpToken* Head) {
 
 TCompiledTruth CompiledInListTruth(const TExpToken* Predicate, const TExpToken* Left,
                                    const TEvaluationContext& Context) {
-  const TCompiledCondition& Set = *Predicate->Compiled;
+  const TCompiledCondition& Compiled = *Predicate->Compiled;
   const auto Truth = [](bool Value) { return Value ? TCompiledTruth::True : TCompiledTruth::False; };
+  if (Compiled.Form != TCompiledCondition::TForm::NumberSet &&
+      Compiled.Form != TCompiledCondition::TForm::TextSet) {
+    return TCompiledTruth::Declined;
+  }
+  const TInListSet& Set = *Compiled.Set;
   // NULL equals NULL only.
   if (Left->IsNull) return Truth(Set.HasNull);
-  if (Set.Form == TCompiledCondition::TForm::NumberSet) {
+  if (Compiled.Form == TCompiledCondition::TForm::NumberSet) {
     // A text has no order with a number; other types compare by rules of their own.
     if (IsTextValue(Left)) return TCompiledTruth::False;
     if (!IsPlainNumber(Left)) return TCompiledTruth::Declined;
     const double Value = FloatValue(Left);
     if (std::isnan(Value)) return Truth(!Set.Numbers.empty());
-    return Truth(std::binary_search(Set.Numbers.begin(), Set.Numbers.end(), Value));
+    return Truth(Set.ContainsNumber(Value));
   }
-  if (Set.Form != TCompiledCondition::TForm::TextSet) return TCompiledTruth::Declined;
   if (!IsTextValue(Left)) return TCompiledTruth::False;
   if (Context.LanguageId != Set.LanguageId || Context.SortId != Set.SortId) {
     return TCompiledTruth::Declined;
   }
-  const std::string_view Text = Left->AsText();
-  const std::uint16_t Language = Set.LanguageId, Sort = Set.SortId;
-  const auto Found = std::lower_bound(Set.Texts.begin(), Set.Texts.end(), Text,
-                                      [Language, Sort](const std::string& Item, std::string_view Key) {
-                                        return CompareStrLocale(Language, Sort, Item, false, 0, Key) < 0;
-                                      });
-  return Truth(Found != Set.Texts.end() && CompareStrLocale(Language, Sort, Text, false, 0, *Found) == 0);
+  return Truth(Set.ContainsText(Left->AsText()));
 }
 
 TCompiledTruth CompiledChainTruth(const TExpToken* Head, const std::uint8_t* Record,

@@ -373,7 +373,7 @@ bool PredicateValue(const TExpToken* Node, const std::uint8_t* Record,
       for (const TExpToken* Element = Node->Right; Element && !Value; Element = Element->Next) {
         if (Element->Kind == kTokenConstantList) {
           // A constant is its own value.
-          ForEachCompactValue(*Element, [&](const TExpToken& Item) {
+          ForEachCompactValue(*Element->List, [&](const TExpToken& Item) {
             Value = Compare(kOpEqual, Left.get(), &Item, Context);
             return !Value;
           });
@@ -992,19 +992,47 @@ TExpToken* EvaluateConstantAs(const TExpToken* TypeNode, const TExpToken* Consta
 
 namespace {
 
-// A compact list's values, each converted as EvaluateConstantAs converts one
-// value token, in a compact list again.
-TExpToken* ConvertConstantList(const TExpToken* TypeNode, const TExpToken* ListNode,
-                               const TEvaluationContext& Context) {
-  auto Converted = std::make_unique<TConstantList>();
-  const TConstantList& List = *ListNode->List;
+// Fills Into with List's values, each converted to Target as
+// EvaluateConstantAs converts one value token to a column of that type.
+void ConvertListValues(const TConstantList& List, const TConstantList::TTargetType& Target,
+                       TConstantList& Into) {
+  // EvaluateConstantAs keeps a NULL, a text and a value of the column's own
+  // type as it is: a list of such values is its own conversion, and shares
+  // its values (and the set made of them).
+  bool Unchanged = true;
+  for (std::size_t I = 0; I < List.Count() && Unchanged; ++I) {
+    const TConstantList::TValueView Item = List.View(I);
+    Unchanged = Item.IsNull || Item.DataType == kFieldString || Item.DataType == Target.DataType;
+  }
+  if (Unchanged) {
+    Into = List;
+    return;
+  }
+  TTokenHolder TypeNode(AcquireToken());
+  TypeNode->DataType = Target.DataType;
+  TypeNode->SubType = Target.SubType;
+  TypeNode->Scale = Target.Scale;
+  TypeNode->SetTypedSize(Target.DataSize);
+  const TEvaluationContext Constants{};
+  Into.Reserve(List.Count(), List.ByteCount());
   TTokenHolder Value(AcquireToken());
   for (std::size_t I = 0; I < List.Count(); ++I) {
     List.Load(I, *Value.get());
-    TTokenHolder Result(EvaluateConstantAs(TypeNode, Value.get(), Context));
-    Converted->Append(*Result.get());
+    TTokenHolder Result(EvaluateConstantAs(TypeNode.get(), Value.get(), Constants));
+    Into.Append(*Result.get());
   }
-  return MakeConstantListNode(Converted.release());
+}
+
+// A compact list's values, each converted as EvaluateConstantAs converts one
+// value token, in a compact list again; the conversion is made once for the
+// statement's list and shared by every filter built from it.
+TExpToken* ConvertConstantList(const TExpToken* TypeNode, const TExpToken* ListNode) {
+  TConstantList::TTargetType Target;
+  Target.DataType = TypeNode->DataType;
+  Target.SubType = TypeNode->SubType;
+  Target.Scale = TypeNode->Scale;
+  Target.DataSize = TypeNode->DataSize;
+  return MakeConstantListNode(new TConstantList(ListNode->List->SharedConversion(Target, ConvertListValues)));
 }
 
 // The working copy of one node: everything but its left operand. When that
@@ -1062,7 +1090,7 @@ TExpToken* BuildFilterNode(const TExpToken* Node, const TEvaluationContext& Cont
         TOperandList Values(Copy.get());
         for (const TExpToken* Element = Node->Right; Element; Element = Element->Next) {
           if (Element->Kind == kTokenConstantList) {
-            Values.Append(ConvertConstantList(Node->Left, Element, Context));
+            Values.Append(ConvertConstantList(Node->Left, Element));
           } else {
             Values.Append(EvaluateConstantAs(Node->Left, Element, Context));
           }

@@ -677,6 +677,124 @@ TEST_F(CompiledConditions, CompactListsAnswerAsShortLists) {
   }
 }
 
+// The filters made from one statement's tree share its list's set, made once
+// under each collation it is asked for: texts equal under an English
+// collation (accents ignored) differ in byte order, whichever filter comes
+// first, and a filter of either kind still answers as its walk does.
+TEST_F(CompiledConditions, FiltersOfOneTreeAnswerUnderTheirOwnCollation) {
+  constexpr std::uint16_t kEnglish = 0x0409;
+  const std::vector<std::vector<std::uint8_t>> Records = {
+      Table.Record({{"NAME", "resume"}}), Table.Record({{"NAME", "r\xE9sum\xE9"}}),
+      Table.Record({{"NAME", "RESUME"}}), Table.Record({{"NAME", "cv"}}), Table.Record({})};
+  for (const bool EnglishFirst : {false, true}) {
+    for (const char* Text : {"NAME IN ('r\xE9sum\xE9', 'a', 'b', 'c', 'd', 'e', 'f', 'cv')",
+                             "NAME NOT IN ('r\xE9sum\xE9', 'a', 'b', 'c', 'd', 'e', 'f', 'cv', NULL)"}) {
+      SCOPED_TRACE(std::string(Text) + (EnglishFirst ? ", English first" : ", byte order first"));
+      TTokenHolder Tree(Typed(Text));
+      ASSERT_EQ(Tree->Right->Kind, kTokenConstantList);
+      for (const std::uint16_t Language :
+           {EnglishFirst ? kEnglish : std::uint16_t{0}, EnglishFirst ? std::uint16_t{0} : kEnglish, kEnglish,
+            std::uint16_t{0}}) {
+        TEvaluationContext Under = Context;
+        Under.LanguageId = Language;
+        TTokenHolder Compiled(BuildFilterTree(Tree.get(), Under, false, false));
+        ASSERT_NE(Compiled->Compiled, nullptr);
+        TTokenHolder Walked(BuildFilterTree(Tree.get(), Under, false, false));
+        DropCompiledForms(Walked.get());
+        for (const auto& Row : Records) {
+          TTokenHolder Expected(EvaluateExpression(Walked.get(), Row.data(), Under));
+          TTokenHolder Actual(EvaluateExpression(Compiled.get(), Row.data(), Under));
+          ASSERT_EQ(ShowValue(Actual.get()), ShowValue(Expected.get())) << "language " << Language;
+        }
+        // "resume" is in the list under English only.
+        const bool In = std::string_view(Text).starts_with("NAME IN");
+        TTokenHolder Plain(EvaluateExpression(Compiled.get(), Records[0].data(), Under));
+        EXPECT_EQ(ShowValue(Plain.get()), (Language == kEnglish) == In ? "TRUE" : "FALSE");
+      }
+    }
+  }
+}
+
+// A compact list's copies share its values until one of them changes: a
+// change to a copy (a text typed as a date) leaves the original as it was,
+// and the set and conversions made of the original values are not the
+// changed copy's. Conversions are kept per column type: the same values
+// converted for an integer column and for a float column keep their own
+// values (2.0 becomes the integer 2; 2.5 stays a fraction).
+TEST(ConstantLists, CopiesShareValuesUntilOneChanges) {
+  TTestTable Table = MakeTestTable();
+  TTokenHolder Tree(TypedFilter("QTY IN (2.0, 2.5, 3, 4, 5, 6, 7, 8)", Table));
+  ASSERT_EQ(Tree->Right->Kind, kTokenConstantList);
+  const TConstantList& Original = *Tree->Right->List;
+  TConstantList Copy(Original);
+  EXPECT_TRUE(Copy.SameAs(Original));
+  TTokenHolder Value(AcquireToken());
+  Value->DataType = kFieldInteger;
+  Value->SetDataSize(4);
+  const std::int32_t NinetyNine = 99;
+  std::memcpy(Value->Data, &NinetyNine, sizeof NinetyNine);
+  Copy.Replace(0, *Value.get());
+  EXPECT_FALSE(Copy.SameAs(Original));
+  TTokenHolder Loaded(AcquireToken());
+  Original.Load(0, *Loaded.get());
+  EXPECT_EQ(ShowValue(Loaded.get()), "float 2");
+  Copy.Load(0, *Loaded.get());
+  EXPECT_EQ(ShowValue(Loaded.get()), "int 99");
+
+  // Each value comes back with the text it was written with, whether the
+  // list keeps that text or makes it again from the value.
+  struct TWritten {
+    const char* Filter;
+    std::vector<std::string> Texts;
+  } const Lists[] = {
+      {"QTY IN (2.0, 2.5, 3, 007, 0, 2147483647, 8, 9)", {"2.0", "2.5", "3", "007", "0", "2147483647", "8", "9"}},
+      {"NAME IN ('a', 'it''s', '', 'b', 'c', 'd', 'e', 'f')", {"a", "it's", "", "b", "c", "d", "e", "f"}},
+  };
+  for (const TWritten& Written : Lists) {
+    TTokenHolder Typed(TypedFilter(Written.Filter, Table));
+    ASSERT_EQ(Typed->Right->Kind, kTokenConstantList) << Written.Filter;
+    std::vector<std::string> Texts;
+    ForEachListValue(Typed.get(), [&](const TExpToken& Item) {
+      Texts.push_back(Item.Text);
+      return true;
+    });
+    EXPECT_EQ(Texts, Written.Texts) << Written.Filter;
+  }
+
+  const auto Converted = [&](std::uint8_t DataType, std::int32_t DataSize) {
+    TConstantList::TTargetType Target;
+    Target.DataType = DataType;
+    Target.DataSize = DataSize;
+    TTokenHolder Column(AcquireToken());
+    Column->Kind = kTokenColumn;
+    Column->DataType = DataType;
+    Column->SetTypedSize(DataSize);
+    TTokenHolder Predicate(AcquireToken());
+    Predicate->Kind = kTokenPredicate;
+    Predicate->Operator = kOpInList;
+    Predicate->Left = Column.release();
+    Predicate->Right = MakeConstantListNode(new TConstantList(Original));
+    TTokenHolder Filter(BuildFilterTree(Predicate.get(), TEvaluationContext{}, false, false));
+    std::vector<std::string> Values;
+    ForEachListValue(Filter.get(), [&](const TExpToken& Item) {
+      Values.push_back(ShowValue(&Item) + (Item.DataType == DataType ? "" : "?"));
+      return true;
+    });
+    return Values;
+  };
+  for (int Round = 0; Round < 2; ++Round) {
+    const std::vector<std::string> AsIntegers = Converted(kFieldInteger, 4);
+    ASSERT_EQ(AsIntegers.size(), 8u);
+    EXPECT_EQ(AsIntegers[0], "int 2");
+    EXPECT_EQ(AsIntegers[1], "float 2.5?");
+    const std::vector<std::string> AsFloats = Converted(kFieldFloat, 8);
+    ASSERT_EQ(AsFloats.size(), 8u);
+    EXPECT_EQ(AsFloats[0], "float 2");
+    EXPECT_EQ(AsFloats[1], "float 2.5");
+    EXPECT_EQ(AsFloats[2], "float 3");
+  }
+}
+
 // Which trees get a compact form: long lists and one-column chains of
 // number constants; short ones, chains over two columns, of texts, or mixing
 // AND with OR are walked.
