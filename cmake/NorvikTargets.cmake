@@ -11,6 +11,15 @@
 # Files per batch in the targets that precompile Qt's headers.
 set(NORVIK_QT_UNITY_BATCH_SIZE 32)
 
+# The test programs' own sources leave out the undefined-behaviour checks of
+# every pointer use (null, alignment, pointer overflow, dynamic type): in
+# GoogleTest's expanded macros they make a third of the build's compile time
+# and check test code only. The libraries under test keep every check.
+set(NORVIK_TEST_SOURCE_OPTIONS "")
+if(NORVIK_SANITIZE)
+  set(NORVIK_TEST_SOURCE_OPTIONS -fno-sanitize=alignment,null,pointer-overflow,vptr)
+endif()
+
 # The precompiled headers and unity settings of both helpers below. A macro,
 # so that it reads the caller's parsed ARG_PCH and ARG_SEPARATE.
 macro(norvik_apply_build_options target)
@@ -69,6 +78,9 @@ function(norvik_precompile target headers)
       target_link_libraries(${donor} PRIVATE GTest::gtest GTest::gmock)
     endif()
     set_target_properties(${donor} PROPERTIES POSITION_INDEPENDENT_CODE ON UNITY_BUILD OFF AUTOMOC OFF)
+    if(kind STREQUAL "EXECUTABLE")
+      target_compile_options(${donor} PRIVATE ${NORVIK_TEST_SOURCE_OPTIONS})
+    endif()
     target_precompile_headers(${donor} PRIVATE ${headers})
   endif()
   target_precompile_headers(${target} REUSE_FROM ${donor})
@@ -106,6 +118,7 @@ function(norvik_test_suite target)
     return()
   endif()
   add_executable(${target} ${sources})
+  target_compile_options(${target} PRIVATE ${NORVIK_TEST_SOURCE_OPTIONS})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} norvik_test_support GTest::gtest GTest::gtest_main GTest::gmock)
   norvik_apply_build_options(${target})
   # Each test suite of the executable (the cases of one fixture) is a ctest

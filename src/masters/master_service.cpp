@@ -112,7 +112,7 @@ void TMasterService::GuardTextLimits() {
   for (const auto& [name, limit] : def_.TextLimits) {
     TField* field = table_->FindField(name);
     if (field == nullptr) continue;
-    field->OnSetText = [this, limit](TField* Sender, const std::string& Text) {
+    field->OnSetText = [this, limit = limit](TField* Sender, const std::string& Text) {
       if (Text.size() > limit) {
         Tell("Maximum size is " + std::to_string(limit) + " bytes.");
         throw EAbort();

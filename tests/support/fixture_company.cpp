@@ -195,7 +195,7 @@ void WriteItems(TdbmMain& Dbm, const std::string& VendorId, const std::string& M
                     {"PART_NO", item.PartNo},
                     {"PART_TYPE", item.PartType},
                     {"ASSEMBLY", item.Assembly}},
-                   [&](TCTable& Row) { Row.FieldByName("QTY_ONHAND")->SetAsFloat(qty); });
+                   [&, qty = qty](TCTable& Row) { Row.FieldByName("QTY_ONHAND")->SetAsFloat(qty); });
     }
   }
   TFixtureTable bill("ASMDT.DB");

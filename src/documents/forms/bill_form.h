@@ -15,7 +15,7 @@
 
 namespace norvik {
 
-class TShellServices;
+struct TShellServices;
 
 class TfrmBills : public TfrmTrans {
   Q_OBJECT

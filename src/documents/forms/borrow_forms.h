@@ -10,7 +10,7 @@
 
 namespace norvik {
 
-class TShellServices;
+struct TShellServices;
 
 class TfrmBorrow : public TfrmPurchase {
   Q_OBJECT

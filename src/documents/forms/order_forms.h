@@ -16,7 +16,7 @@
 
 namespace norvik {
 
-class TShellServices;
+struct TShellServices;
 
 // Whether a form's import button may be used: a new document whose
 // customer is chosen.

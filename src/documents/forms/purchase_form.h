@@ -20,7 +20,7 @@
 
 namespace norvik {
 
-class TShellServices;
+struct TShellServices;
 
 class TfrmPurchase : public TfrmTrans {
   Q_OBJECT

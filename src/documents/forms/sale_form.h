@@ -14,7 +14,7 @@
 
 namespace norvik {
 
-class TShellServices;
+struct TShellServices;
 
 // A sales document with the receipts entered on it: they are loaded with
 // the document and written in its save's transaction.

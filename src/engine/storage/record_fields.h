@@ -155,13 +155,17 @@ class TRecordFields {
     } else if (Place.Kind == TPlaceKind::Span16) {
       // Inlined where Target is a smaller field's buffer the compiler sees
       // the moves past its end, on a path that field never takes.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Warray-bounds"
 #pragma GCC diagnostic ignored "-Wstringop-overflow"
+#endif
       const std::size_t tail = Place.Size - 16U;
       std::memcpy(Target, Source, 16);
       std::memcpy(Target + tail, Source + tail, 16);
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
     } else {
       CopyOtherSize(Target, Source, Place.Size);
     }

@@ -219,7 +219,7 @@ void TItemPages::upAttachInquiries() {
   for (const auto& [label, kind, table, dateField] : figures) {
     label->SetHint(ufTranslateText("Double-click to list the documents."));
     label->SetShowHint(true);
-    label->OnDblClick = [this, request, kind, table, dateField](TComponent*) {
+    label->OnDblClick = [this, request, kind = kind, table = table, dateField = dateField](TComponent*) {
       TInquiryRequest r = request(kind == TInquiryKind::MonthToDate ? "MTD" : "YTD", table);
       r.Year = r.Month = "0";
       if (kind == TInquiryKind::YearToDate) {

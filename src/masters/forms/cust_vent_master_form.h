@@ -48,7 +48,7 @@ class TfrmCustVentMaster : public TfrmMasterFile {
   // Leaving a typed number tests that no other party has it, unless Cancel
   // or Delete follows.
   void dbedtCustVendNoExit(TComponent* Sender);
-  void upShowHistory();
+  void upShowHistory() override;
   void upShowAging();
   // A cell of the beginning-balance grid typed: the rows, the SubTotal box
   // and the party's BEG_BAL and CURR_BAL follow.

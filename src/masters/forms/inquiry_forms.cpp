@@ -464,7 +464,7 @@ void upAttachPartyInquiries(TfrmCustVentMaster& Card) {
       {Card.edtAge61To90, {"61", "90"}}, {Card.edtAge91Plus, {"91", ""}}};
   for (const auto& [figure, bounds] : buckets) {
     const auto [from, to] = bounds;
-    hook(figure, open(TInquiryKind::Aging, [from, to](TInquiryRequest& r) {
+    hook(figure, open(TInquiryKind::Aging, [from = from, to = to](TInquiryRequest& r) {
            r.FromDays = from;
            r.ToDays = to;
          }, "BAL", documents));

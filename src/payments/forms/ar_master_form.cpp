@@ -419,7 +419,7 @@ void TfrmARMaster::upRecover(const std::string& Key, TComponent* Sender) {
   const int last = static_cast<int>(keys.size()) - 1;
   // The cursor stands where the header was (or on the one that took its place).
   const int place = static_cast<int>(std::lower_bound(keys.begin(), keys.end(), Key) - keys.begin());
-  auto ask = [this](const std::string& Text) { return MessageDlg(Text, mtConfirmation, mbOKCancel, 0); };
+  auto ask = [](const std::string& Text) { return MessageDlg(Text, mtConfirmation, mbOKCancel, 0); };
   const std::string atStart = T("The record is at beginning of table") + "  " + T("Go to last record or Cancel?");
   int target = -1;
   if (Sender == btnPrior && wasNew && place <= last && keys.size() > 2) {

@@ -45,7 +45,7 @@ TfrmCheckEntry::TfrmCheckEntry(TComponent* AOwner, TCheckSide Side)
     label->SetCaption(Text);
     return label;
   };
-  auto place = [this, &row](TControl* Control) {
+  auto place = [&row](TControl* Control) {
     Control->SetTop(14 + row * kEntryRowStep);
     ++row;
   };

@@ -24,8 +24,8 @@ constexpr const char* kProductSQL[] = {
     "Select podt.qty, podt.qty_rece, podt.Po_No, podt.Part_Desc, podt.Part_No,",
     "pohd.Vend_Name, pohd.Po_Date, pohd.Expect_Date",
     "From podt, pohd",
-    "Where ( podt.POHD_ID = pohd.POHD_ID ) and ( ( podt.Part_No <> '' ) or ( Podt.QTY <> 0 ) ) and ( Podt.QTY > "
-    "Podt.QTY_RECE )",
+    "Where ( podt.POHD_ID = pohd.POHD_ID ) and ( ( podt.Part_No <> '' ) or ( Podt.QTY <> 0 ) )",
+    "and ( Podt.QTY > Podt.QTY_RECE )",
     "Order By podt.Part_No",
 };
 

@@ -29,7 +29,6 @@ class TLabel;
 class TListView;
 class TPanel;
 class TProgressBar;
-class TShellServices;
 class TSpinEdit;
 class TTimer;
 struct TShellServices;

@@ -420,7 +420,7 @@ TEST_F(SalesStoreTest, ImportedLinesMoveTheirSourceOrderOrLendingLine) {
       source.Post();
       source.Close();
     }
-    auto moved = [&] {
+    auto moved = [&, table = table, imported = imported, field = field] {
       TCTable source(nullptr);
       source.SetDatabaseName("Norvikdbase");
       source.SetTableName(table);

@@ -268,7 +268,7 @@ class RestructureTest : public ::testing::Test {
     std::string changes;
     for (const auto& [name, bytes] : Before) {
       const auto found = std::find_if(after.begin(), after.end(),
-                                      [&](const auto& File) { return File.first == name; });
+                                      [&name = name](const auto& File) { return File.first == name; });
       if (found == after.end()) {
         changes += name + " removed; ";
       } else if (found->second != bytes) {
@@ -277,7 +277,7 @@ class RestructureTest : public ::testing::Test {
     }
     for (const auto& [name, bytes] : after) {
       const auto found = std::find_if(Before.begin(), Before.end(),
-                                      [&](const auto& File) { return File.first == name; });
+                                      [&name = name](const auto& File) { return File.first == name; });
       if (found == Before.end()) changes += name + " added; ";
     }
     return changes;

@@ -51,7 +51,7 @@ class FormCustomLabelTest : public ::testing::Test {
   // drives the editor while it is shown. The editor is cancelled afterwards
   // when Work left it open.
   void OpenFromSetup(const std::string& ReportKey, const TEditorWork& Work) {
-    SetModalHook([this, Work](TForm* Form) {
+    SetModalHook([Work](TForm* Form) {
       auto* editor = dynamic_cast<TfrmFormCustomLabel*>(Form);
       ASSERT_NE(editor, nullptr);
       SaveShot(*editor);
@@ -238,13 +238,13 @@ TEST_F(FormCustomLabelTest, AFailedSaveWritesNothingAndKeepsTheEditsForTheNextOk
 
 TEST_F(FormCustomLabelTest, DefaultWritesTheDesignAtOnceAndKeepsTheSettings) {
   answers_.Answer(mrYes);
-  OpenFromSetup("VendorLabelCMZ", [this](TfrmFormCustomLabel& Editor) {
+  OpenFromSetup("VendorLabelCMZ", [](TfrmFormCustomLabel& Editor) {
     TypeCell(Editor, 4, Editor.LineOf("Name"), "40");
     TypeInto(Editor.edtWidth, "4");
     ClickControl(Editor.btnOK);
   });
   ASSERT_EQ(Row(ufLoadFormLayout("VendorLabelCMZ"), "qrpDBTxtName")->Column, 40);
-  OpenFromSetup("VendorLabelCMZ", [this](TfrmFormCustomLabel& Editor) {
+  OpenFromSetup("VendorLabelCMZ", [](TfrmFormCustomLabel& Editor) {
     TypeCell(Editor, 4, Editor.LineOf("Name"), "50");
     ClickControl(Editor.btnDefault);
     EXPECT_EQ(Editor.grdLayout->Cells(4, Editor.LineOf("Name")), "0");

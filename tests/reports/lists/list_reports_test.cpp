@@ -297,7 +297,7 @@ void AddSalesDocument(const char* Id, const char* Type, const char* Name, int Su
   });
   int n = 0;
   for (const auto& [part, amount] : Lines) {
-    AppendRow("INVODT.DB", [&](TCTable& t) {
+    AppendRow("INVODT.DB", [&, part = part, amount = amount](TCTable& t) {
       t.FieldByName("INVOHD_ID")->SetAsString(Id);
       t.FieldByName("INVODT_ID")->SetAsString(std::string(Id) + std::to_string(++n));
       t.FieldByName("PART_NO")->SetAsString(part);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "engine/query/sql/select_plan.h"
 #include "engine/query/sql/statement_target.h"
@@ -225,31 +226,51 @@ void RefreshSourceTables(TDataQuery& Query) {
 
 namespace {
 
-// The join condition seen from the target: every comparison turned round,
-// with the outer side's value for the current outer row as a constant.
-TExpToken* TargetCondition(const TExpToken* Node, TSelectContext& Context) {
-  const bool Boolean = Node->Kind == kTokenBinary && (Node->Operator == kOpAnd || Node->Operator == kOpOr);
-  const bool Not = Node->Kind == kTokenUnary && Node->Operator == kOpNot;
-  const bool Comparison = Node->Kind == kTokenBinary && Node->Operator >= kOpEqual &&
-                          Node->Operator <= kOpLessEqual;
-  if (!Boolean && !Not && !Comparison) return CopyExpression(Node);
-  TTokenHolder Copy(AcquireToken());
+bool IsChainStep(const TExpToken* Node) {
+  return (Node->Kind == kTokenBinary && (Node->Operator == kOpAnd || Node->Operator == kOpOr)) ||
+         (Node->Kind == kTokenUnary && Node->Operator == kOpNot);
+}
+
+// A copy of Node alone, without its links.
+TExpToken* CopyNodeAlone(const TExpToken* Node) {
+  TExpToken* Copy = AcquireToken();
   Copy->Assign(*Node);
   Copy->Left = Copy->Right = Copy->Third = Copy->Next = Copy->Parent = nullptr;
-  if (Not) {
-    Copy->Left = TargetCondition(Node->Left, Context);
-  } else if (Boolean) {
-    Copy->Left = TargetCondition(Node->Left, Context);
-    Copy->Right = TargetCondition(Node->Right, Context);
-  } else {
-    Copy->Operator = MirroredOperator(Node->Operator);
-    Copy->Left = CopyExpression(Node->Right);
-    TExpToken* Value = EvaluateExpression(Node->Left, nullptr, Context.Evaluation);
-    Value->Kind = kTokenConstant;
-    Value->Left = Value->Right = Value->Third = Value->Next = Value->Parent = nullptr;
-    Copy->Right = Value;
-  }
+  return Copy;
+}
+
+// A part of a join condition below its AND, OR and NOT steps, seen from the
+// target: a comparison turned round, with the outer side's value for the
+// current outer row as a constant; anything else copied.
+TExpToken* TargetTerm(const TExpToken* Node, TSelectContext& Context) {
+  const bool Comparison = Node->Kind == kTokenBinary && Node->Operator >= kOpEqual &&
+                          Node->Operator <= kOpLessEqual;
+  if (!Comparison) return CopyExpression(Node);
+  TTokenHolder Copy(CopyNodeAlone(Node));
+  Copy->Operator = MirroredOperator(Node->Operator);
+  Copy->Left = CopyExpression(Node->Right);
+  TExpToken* Value = EvaluateExpression(Node->Left, nullptr, Context.Evaluation);
+  Value->Kind = kTokenConstant;
+  Value->Left = Value->Right = Value->Third = Value->Next = Value->Parent = nullptr;
+  Copy->Right = Value;
   return Copy.release();
+}
+
+// The join condition seen from the target: every comparison turned round
+// (TargetTerm). A long AND or OR chain is a left spine as deep as the chain
+// is long, so the spine is walked with a list instead of the stack; only
+// the right operands recurse, as deep as the condition's parentheses.
+TExpToken* TargetCondition(const TExpToken* Node, TSelectContext& Context) {
+  std::vector<const TExpToken*> Spine;
+  for (; IsChainStep(Node); Node = Node->Left) Spine.push_back(Node);
+  TTokenHolder Result(TargetTerm(Node, Context));
+  for (auto Step = Spine.rbegin(); Step != Spine.rend(); ++Step) {
+    TTokenHolder Copy(CopyNodeAlone(*Step));
+    Copy->Left = Result.release();
+    if ((*Step)->Kind == kTokenBinary) Copy->Right = TargetCondition((*Step)->Right, Context);
+    Result.reset(Copy.release());
+  }
+  return Result.release();
 }
 
 void BindFilter(TTableJoin& Join, TSelectContext& Context) {

@@ -536,6 +536,14 @@ TExpToken* TExpressionParser::ParsePredicate(std::uint8_t Flags) {
   const bool Extended = IsKeyword("LIKE") || IsKeyword("BETWEEN") || IsKeyword("IN") ||
                         IsKeyword("IS") || IsKeyword("NOT");
   if (!Extended) return Left.release();
+  return ParseExtendedPredicate(Left.release(), Flags);
+}
+
+// Kept apart from ParsePredicate, which every level of a nested expression
+// passes through: its many temporaries would otherwise enlarge each level's
+// stack frame.
+TExpToken* TExpressionParser::ParseExtendedPredicate(TExpToken* Operand, std::uint8_t Flags) {
+  TTokenHolder Left(Operand);
   if ((Flags & kAllowExtendedPredicates) == 0) {
     RaiseSyntaxError("Extended predicate operators (LIKE, BETWEEN, IN, IS NULL) are not allowed");
   }

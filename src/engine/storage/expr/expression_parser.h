@@ -84,6 +84,8 @@ class TExpressionParser {
   TExpToken* ParseAnd(std::uint8_t Flags);
   TExpToken* ParseNot(std::uint8_t Flags);
   TExpToken* ParsePredicate(std::uint8_t Flags);
+  // LIKE, BETWEEN, IN and IS NULL after their left operand (owned from the call).
+  TExpToken* ParseExtendedPredicate(TExpToken* Operand, std::uint8_t Flags);
   TExpToken* ParseSum(std::uint8_t Flags);
   TExpToken* ParseTerm(std::uint8_t Flags);
   TExpToken* ParseUnary(std::uint8_t Flags);

@@ -171,7 +171,7 @@ void TCashFlowBankAccountRpt::BuildLayout() {
   int top = 4;
   for (const auto& [name, total] : totals) {
     AddBankLabel(this, qrpSummary, name, "", kCheckBalance.Left, top, kCheckBalance.Width, taRightJustify)->OnPrint =
-        [this, total](TComponent*, std::string& Value) { Value = ufNumberText(*total, Formats()); };
+        [this, total = total](TComponent*, std::string& Value) { Value = ufNumberText(*total, Formats()); };
     top += 18;
   }
 }

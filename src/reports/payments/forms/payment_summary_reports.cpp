@@ -47,7 +47,7 @@ Currency FieldAmountSum(TDataSet& DataSet, const char* Field) {
 
 TPaymentSummaryReport::TPaymentSummaryReport(TComponent* AOwner, std::string_view Caption, bool Payable,
                                              std::string_view Title)
-    : TReportForm(AOwner, Caption), payable_(Payable), sums_(!Payable) {
+    : TReportForm(AOwner, Caption), sums_(!Payable) {
   GenerationSteps.MoveToFirst = true;
   dbqryPayments = new TTesselQuery(this);
   dbqryPayments->SetName(Payable ? "dbqryApphd" : "dbqryArphd");

@@ -46,7 +46,6 @@ class TPaymentSummaryReport : public TReportForm {
   void ResetTotals() override;
 
  private:
-  bool payable_;
   TPaymentSums sums_;
   // Whether the pay-date cell of the next party line prints.
   bool printPayDate_ = true;

@@ -110,7 +110,7 @@ class OrderFormsTest : public ::testing::Test {
   // Chooses the first listed document in the next selection dialog and
   // answers OK; Kind, when given, switches "Select Orders" to it first.
   void PickFirst(TRadioButton* (*Kind)(TfrmGetPQ&) = nullptr, std::size_t* Listed = nullptr) {
-    hook_ = SetModalHook([this, Kind, Listed](TForm* Dialog) {
+    hook_ = SetModalHook([Kind, Listed](TForm* Dialog) {
       auto* docs = dynamic_cast<TfrmGetOpenDocs*>(Dialog);
       if (docs == nullptr) return;
       if (auto* pq = dynamic_cast<TfrmGetPQ*>(Dialog); pq != nullptr && Kind != nullptr) {

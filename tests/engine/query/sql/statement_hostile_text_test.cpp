@@ -162,6 +162,10 @@ TEST_F(SqlHostileText, LongOrAndAndChainsArePlacedInLinearTime) {
   EXPECT_EQ(CountOnSmallStack("SELECT A.ID FROM T A, T B WHERE " +
                               Chain("A.ID = B.ID", " AND ", 6000, [](int) { return std::string("A.NAME = B.NAME"); })),
             5);
+  // A join's condition seen from its target is copied along the chain
+  // without a stack frame per term.
+  EXPECT_EQ(CountOnSmallStack(Join + "(" + Chain("A.ID = 0", " OR ", 60000, EitherTable) + ")"), 5);
+  EXPECT_EQ(CountOnSmallStack(Join + Chain("A.ID > 0", " AND ", 60000, Unequal)), 5);
   EXPECT_EQ(CountOnSmallStack("DELETE FROM T WHERE " + Chain("ID = 0", " OR ", 6000, [](int I) {
                                 return "ID = " + std::to_string(I);
                               })),

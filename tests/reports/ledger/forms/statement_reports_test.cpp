@@ -234,7 +234,7 @@ TEST_F(StatementReportsTest, BalanceSheetCarriesNetProfitAndBalances) {
     const TTexts amounts = PrintedTexts(model, "qrpDBTxtMTD");
     for (const auto& [name, amount] : c.Rows) {
       const auto at = std::find_if(names.begin(), names.end(),
-                                   [&](const std::string& n) { return n.find(name) != std::string::npos; });
+                                   [&name = name](const std::string& n) { return n.find(name) != std::string::npos; });
       ASSERT_NE(at, names.end()) << name;
       EXPECT_EQ(amounts.at(static_cast<std::size_t>(at - names.begin())), amount) << c.AsOf << " " << name;
     }
