@@ -755,7 +755,6 @@ void DeleteSqlite(benchmark::State& State, const std::string& Case) {
 void OpenEngine(benchmark::State& State, const std::string& Case) {
   Guarded(State, [&] {
     std::vector<std::uint8_t> key, record;
-    TChecksum sum;
     {
       TProfile profile(Case);
       for (auto _ : State) {
