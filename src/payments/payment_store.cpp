@@ -5,7 +5,6 @@
 #include <cassert>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <string_view>
@@ -145,7 +144,13 @@ std::vector<std::string> LineFields(const TPaymentSideDef& Def) {
 }
 // How many LineFields gives, and positions in it.
 constexpr std::size_t LineFieldCount(TPaymentSide Side) { return Side == TPaymentSide::Receivable ? 21 : 16; }
-enum TLineField : std::size_t { kLineKey = 0, kLineHeader = 1, kLineDocument = 9, kLineApplied = 12, kLineDiscount = 13 };
+enum TLineField : std::size_t {
+  kLineKey = 0,
+  kLineHeader = 1,
+  kLineDocument = 9,
+  kLineApplied = 12,
+  kLineDiscount = 13
+};
 
 // A value's text as a row gives it, and trimmed as a save compares it.
 std::string RawText(const Variant& Value) {
