@@ -70,6 +70,14 @@ class TDocRow {
   const std::map<std::string, Variant, TCaseLess>& Values() const;
   // The value of Field as held, or null when the row lacks it.
   const Variant* Find(std::string_view Field) const;
+  // The shared field list the row holds its listed values by (null when it
+  // has none, or once Values() moved them into the map), and the value held
+  // at a position of it, as Find gives it: a reader of many rows over one
+  // list looks its fields' positions up once.
+  const TDocFields* FieldList() const { return fields_.get(); }
+  const Variant* FindAt(std::size_t Position) const {
+    return slots_[Position].IsEmpty() ? nullptr : &slots_[Position];
+  }
 
  private:
   // The shared list's values into the map, the list dropped.

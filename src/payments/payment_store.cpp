@@ -1,12 +1,14 @@
 #include "payments/payment_store.h"
 
 #include <algorithm>
+#include <array>
+#include <cassert>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <string_view>
+#include <unordered_map>
 
 #include "common/counters.h"
 #include "common/program_settings.h"
@@ -18,6 +20,7 @@
 #include "payments/vendor_payment.h"
 #include "platform/core/conversions.h"
 #include "platform/data/field.h"
+#include "platform/data/fields.h"
 
 namespace norvik {
 
@@ -94,6 +97,9 @@ class TFieldReader {
       if (field != nullptr && std::find(fields_.begin(), fields_.end(), field) == fields_.end()) {
         fields_.push_back(field);
         names.push_back(field->FieldName());
+        typed_.push_back(dynamic_cast<const TStringField*>(field) != nullptr ||
+                         dynamic_cast<const TFloatField*>(field) != nullptr ||
+                         dynamic_cast<const TDateTimeField*>(field) != nullptr);
       }
     }
     list_ = std::make_shared<const TDocFields>(std::move(names));
@@ -101,20 +107,25 @@ class TFieldReader {
   // The row's fields, leaving out those that are blank (Null): a row gives
   // the same empty text, zero and no date for a field it lacks, and the
   // open documents of a large party then hold only the values they have.
+  // Texts, numbers and dates give Null for a blank value, so one read of
+  // them tells both; other fields are asked first.
   void ReadFilled(TDocRow& Row) const {
     Row = TDocRow(list_);
     for (std::size_t i = 0; i < fields_.size(); ++i) {
-      if (fields_[i]->IsNull()) continue;
+      if (!typed_[i] && fields_[i]->IsNull()) continue;
+      Variant value = fields_[i]->AsVariant();
+      if (value.IsNull()) continue;
       if (list_->Names().size() == fields_.size()) {
-        Row.SetAt(i, fields_[i]->AsVariant());
+        Row.SetAt(i, std::move(value));
       } else {
-        Row.Set(fields_[i]->FieldName(), fields_[i]->AsVariant());
+        Row.Set(fields_[i]->FieldName(), std::move(value));
       }
     }
   }
 
  private:
   std::vector<TField*> fields_;
+  std::vector<bool> typed_;
   std::shared_ptr<const TDocFields> list_;
 };
 
@@ -131,14 +142,28 @@ std::vector<std::string> LineFields(const TPaymentSideDef& Def) {
   }
   return fields;
 }
-// Positions in LineFields.
-enum TLineField : std::size_t { kLineKey = 0, kLineDocument = 9, kLineApplied = 12, kLineDiscount = 13 };
+// How many LineFields gives, and positions in it.
+constexpr std::size_t LineFieldCount(TPaymentSide Side) { return Side == TPaymentSide::Receivable ? 21 : 16; }
+enum TLineField : std::size_t {
+  kLineKey = 0,
+  kLineHeader = 1,
+  kLineDocument = 9,
+  kLineApplied = 12,
+  kLineDiscount = 13
+};
 
 // A value's text as a row gives it, and trimmed as a save compares it.
 std::string RawText(const Variant& Value) {
   return Value.IsNull() || Value.IsEmpty() ? std::string() : Value.AsString();
 }
 std::string ValueText(const Variant& Value) { return ufTrimStr(RawText(Value)); }
+// Text without the blanks and control bytes ufTrimStr takes off, in place.
+std::string_view TrimmedView(std::string_view Text) {
+  std::size_t begin = 0, end = Text.size();
+  while (begin < end && static_cast<unsigned char>(Text[begin]) <= ' ') ++begin;
+  while (end > begin && static_cast<unsigned char>(Text[end - 1]) <= ' ') --end;
+  return Text.substr(begin, end - begin);
+}
 // True when a value's trimmed text is empty. Numbers, flags and dates of a
 // day always have a text, so only texts and the zero date are looked at.
 bool BlankValue(const Variant& Value) {
@@ -147,87 +172,216 @@ bool BlankValue(const Variant& Value) {
   return false;
 }
 
-// The trimmed texts of dates and amounts, each made once: a payment's lines
-// repeat the header's dates and mostly a few document dates and amounts, and
-// making a date's or an amount's text is the dear part of comparing a line.
-// Kept for one load or save (the format settings stay put meanwhile).
-class TValueTexts {
- public:
-  const std::string& Of(const Variant& Value) {
-    const TVarType type = Value.VarType();
-    if (type != TVarType::Date && type != TVarType::Currency && type != TVarType::Double) {
-      scratch_ = ValueText(Value);
-      return scratch_;
-    }
-    std::uint64_t bits = 0;
-    if (type == TVarType::Currency) {
-      bits = static_cast<std::uint64_t>(Value.AsCurrency().Raw());
-    } else {
-      const double number = Value.AsFloat();
-      std::memcpy(&bits, &number, sizeof bits);
-    }
-    auto [at, added] = texts_.try_emplace({static_cast<int>(type), bits});
-    if (added) at->second = ValueText(Value);
-    return at->second;
-  }
+// A value of a line as a save makes it, typed: a text (a view of a string
+// the maker, the row or the line holds), an amount, a date, or a value of
+// the header or document held as it is (a date kept in another kind).
+struct TMadeValue {
+  enum class TKind : std::uint8_t { Text, Money, Date, Held };
+  TKind Kind = TKind::Text;
+  std::string_view Text;
+  Currency Money = 0;
+  double Date = 0;
+  const Variant* Held = nullptr;
 
- private:
-  std::map<std::pair<int, std::uint64_t>, std::string> texts_;
-  std::string scratch_;
+  static TMadeValue OfText(std::string_view Text) { return {TKind::Text, Text, 0, 0, nullptr}; }
+  static TMadeValue OfMoney(Currency Money) { return {TKind::Money, {}, Money, 0, nullptr}; }
+  static TMadeValue OfDate(double Date) { return {TKind::Date, {}, 0, Date, nullptr}; }
+  // A date as held: typed when it is a date, else kept as it is.
+  static TMadeValue OfHeldDate(const Variant& Held) {
+    if (Held.VarType() == TVarType::Date) return OfDate(Held.AsDateTime());
+    return {TKind::Held, {}, 0, 0, &Held};
+  }
 };
 
-std::string LineTexts(const std::vector<Variant>& Values, TValueTexts& Texts) {
-  std::string out;
-  for (const Variant& value : Values) {
-    const std::string& text = Texts.Of(value);
-    out += std::to_string(text.size());
-    out += ':';
-    out += text;
+// The values of one line a save makes, in LineFields order, with the
+// document's texts they view.
+struct TMadeLine {
+  std::vector<TMadeValue> Values;
+  std::string Party, Number;
+};
+
+// The value a save writes into the field: what the line's value is.
+Variant VariantOf(const TMadeValue& Value) {
+  switch (Value.Kind) {
+    case TMadeValue::TKind::Text: return Variant(std::string(Value.Text));
+    case TMadeValue::TKind::Money: return Variant(Value.Money);
+    case TMadeValue::TKind::Date: return Variant::FromDate(Value.Date);
+    case TMadeValue::TKind::Held: break;
   }
-  return out;
+  return *Value.Held;
 }
 
-// True when Texts is what LineTexts makes of Values; compared piece by
-// piece, without making the whole text (an unchanged save compares every
-// line of the payment).
-bool SameLineTexts(const std::vector<Variant>& Values, std::string_view Texts, TValueTexts& Cache) {
-  std::size_t at = 0;
-  for (const Variant& value : Values) {
-    const std::string& text = Cache.Of(value);
-    std::size_t length = 0;
-    const std::size_t digits = at;
-    while (at < Texts.size() && Texts[at] >= '0' && Texts[at] <= '9') length = length * 10 + (Texts[at++] - '0');
-    if (at == digits || at >= Texts.size() || Texts[at] != ':') return false;
-    ++at;
-    if (length != text.size() || Texts.substr(at, length) != text) return false;
-    at += length;
+bool BlankMade(const TMadeValue& Value) {
+  switch (Value.Kind) {
+    case TMadeValue::TKind::Text: return TrimmedView(Value.Text).empty();
+    case TMadeValue::TKind::Money: return false;
+    case TMadeValue::TKind::Date: return Value.Date == 0 && BlankValue(VariantOf(Value));
+    case TMadeValue::TKind::Held: break;
   }
-  return at == Texts.size();
+  return BlankValue(*Value.Held);
 }
 
-std::vector<std::string> SplitLineTexts(const std::string& Texts, std::size_t Count) {
-  std::vector<std::string> out;
-  std::size_t at = 0;
-  while (out.size() < Count && at < Texts.size()) {
-    const std::size_t colon = Texts.find(':', at);
-    if (colon == std::string::npos) break;
-    const std::size_t length = std::stoul(Texts.substr(at, colon - at));
-    out.push_back(Texts.substr(colon + 1, length));
-    at = colon + 1 + length;
+// A stored value's trimmed text, as a row's value of it gives it.
+std::string StoredText(const TStoredLine& Line, const TStoredValue& Value) {
+  switch (Value.Kind) {
+    case TStoredValue::TKind::Blank: return {};
+    case TStoredValue::TKind::Text: return Line.Texts.substr(Value.At, Value.Size);
+    case TStoredValue::TKind::Number: return ValueText(Variant(Value.Number));
+    case TStoredValue::TKind::Money: return ValueText(Variant(Value.Money));
+    case TStoredValue::TKind::Date: return ValueText(Variant::FromDate(Value.Number));
   }
-  out.resize(Count);
-  return out;
+  return {};
+}
+
+// True when an amount and a stored double are the same number and their
+// texts therefore the same: below 10^11 an amount's 15 digits are all the
+// double's text shows.
+bool SameNumber(Currency Money, double Number) {
+  constexpr std::int64_t kExactRaw = 1'000'000'000'000'000;  // 10^11 in 1/10,000
+  return Money.Raw() < kExactRaw && Money.Raw() > -kExactRaw && Money.ToDouble() == Number;
+}
+
+// True when the made value's trimmed text is the stored one's. Equal
+// values of one kind are compared typed; anything else by the two texts.
+bool SameValue(const TMadeValue& Made, const TStoredLine& Line, const TStoredValue& Stored) {
+  using TMade = TMadeValue::TKind;
+  using TStored = TStoredValue::TKind;
+  switch (Made.Kind) {
+    case TMade::Text:
+      if (Stored.Kind == TStored::Text) {
+        return TrimmedView(Made.Text) == std::string_view(Line.Texts).substr(Stored.At, Stored.Size);
+      }
+      if (Stored.Kind == TStored::Blank) return TrimmedView(Made.Text).empty();
+      break;
+    case TMade::Money:
+      if (Stored.Kind == TStored::Money && Stored.Money == Made.Money) return true;
+      if (Stored.Kind == TStored::Number && SameNumber(Made.Money, Stored.Number)) return true;
+      break;
+    case TMade::Date:
+      if (Stored.Kind == TStored::Date && Stored.Number == Made.Date) return true;
+      break;
+    case TMade::Held: break;
+  }
+  return ValueText(VariantOf(Made)) == StoredText(Line, Stored);
+}
+
+bool SameLine(const TMadeLine& Made, const TStoredLine& Stored) {
+  if (Made.Values.size() != Stored.Values.size()) return false;
+  for (std::size_t i = 0; i < Made.Values.size(); ++i) {
+    if (!SameValue(Made.Values[i], Stored, Stored.Values[i])) return false;
+  }
+  return true;
+}
+
+void AddText(TStoredLine& Line, TStoredValue& Value, std::string_view Text) {
+  Value.Kind = TStoredValue::TKind::Text;
+  Value.At = static_cast<std::uint32_t>(Line.Texts.size());
+  Value.Size = static_cast<std::uint32_t>(Text.size());
+  Line.Texts.append(Text);
 }
 
 Currency MoneyOf(const Variant& Value) {
   return Value.IsNull() || Value.IsEmpty() ? Currency(0) : Value.AsCurrency();
 }
 
-// A stored line as the payment keeps it, from its values in LineFields order.
-TStoredLine StoredLineOf(const std::vector<Variant>& Values, TValueTexts& Texts) {
-  return TStoredLine{RawText(Values[kLineKey]), RawText(Values[kLineDocument]), MoneyOf(Values[kLineApplied]),
-                     MoneyOf(Values[kLineDiscount]), LineTexts(Values, Texts)};
+// A stored line as the payment keeps it after a save wrote the line made.
+TStoredLine StoredLineOf(const TMadeLine& Made) {
+  TStoredLine line;
+  line.Values.resize(Made.Values.size());
+  for (std::size_t i = 0; i < Made.Values.size(); ++i) {
+    const TMadeValue& made = Made.Values[i];
+    TStoredValue& value = line.Values[i];
+    switch (made.Kind) {
+      case TMadeValue::TKind::Text: AddText(line, value, TrimmedView(made.Text)); break;
+      case TMadeValue::TKind::Money:
+        value.Kind = TStoredValue::TKind::Money;
+        value.Money = made.Money;
+        break;
+      case TMadeValue::TKind::Date:
+        value.Kind = TStoredValue::TKind::Date;
+        value.Number = made.Date;
+        break;
+      case TMadeValue::TKind::Held:
+        if (!made.Held->IsNull() && !made.Held->IsEmpty()) AddText(line, value, ValueText(*made.Held));
+        break;
+    }
+  }
+  line.Key = RawText(VariantOf(Made.Values[kLineKey]));
+  line.Document = RawText(VariantOf(Made.Values[kLineDocument]));
+  line.Applied = MoneyOf(VariantOf(Made.Values[kLineApplied]));
+  line.Discount = MoneyOf(VariantOf(Made.Values[kLineDiscount]));
+  return line;
 }
+
+// The line table's fields a load reads, each by its type: texts, money
+// (stored as doubles) and dates without a Variant; others through one.
+class TStoredLineReader {
+ public:
+  TStoredLineReader(TCTable& Lines, const std::vector<std::string>& Names) {
+    for (const std::string& name : Names) {
+      TColumn column;
+      column.Field = Lines.FindField(name);
+      if ((column.Text = dynamic_cast<const TStringField*>(column.Field)) == nullptr &&
+          (column.Number = dynamic_cast<const TFloatField*>(column.Field)) == nullptr) {
+        column.Date = dynamic_cast<const TDateTimeField*>(column.Field);
+      }
+      columns_.push_back(column);
+    }
+  }
+
+  // The line at the table's current row; Header() then gives its payment's key.
+  void Read(TStoredLine& Line) {
+    Line.Values.assign(columns_.size(), TStoredValue{});
+    Line.Texts.clear();
+    Line.Texts.reserve(texts_);
+    header_.clear();
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+      const TColumn& column = columns_[i];
+      TStoredValue& value = Line.Values[i];
+      if (column.Text != nullptr) {
+        if (!column.Text->GetValue(text_)) continue;
+        if (i == kLineHeader) header_ = text_;
+        if (i == kLineKey) Line.Key = text_;
+        if (i == kLineDocument) Line.Document = text_;
+        AddText(Line, value, TrimmedView(text_));
+      } else if (column.Number != nullptr) {
+        double number = 0;
+        if (!column.Number->GetValue(number)) continue;
+        value.Kind = TStoredValue::TKind::Number;
+        value.Number = number;
+        if (i == kLineApplied) Line.Applied = Variant(number).AsCurrency();
+        if (i == kLineDiscount) Line.Discount = Variant(number).AsCurrency();
+      } else if (column.Date != nullptr) {
+        TDateTime date = 0;
+        if (!column.Date->GetValue(date)) continue;
+        value.Kind = TStoredValue::TKind::Date;
+        value.Number = date;
+      } else if (column.Field != nullptr) {
+        const Variant held = column.Field->AsVariant();
+        if (held.IsNull() || held.IsEmpty()) continue;
+        AddText(Line, value, ValueText(held));
+        if (i == kLineHeader) header_ = RawText(held);
+        if (i == kLineKey) Line.Key = RawText(held);
+        if (i == kLineDocument) Line.Document = RawText(held);
+        if (i == kLineApplied) Line.Applied = MoneyOf(held);
+        if (i == kLineDiscount) Line.Discount = MoneyOf(held);
+      }
+    }
+    texts_ = std::max(texts_, Line.Texts.size());
+  }
+  const std::string& Header() const { return header_; }
+
+ private:
+  struct TColumn {
+    const TField* Field = nullptr;  // null: the table lacks it (blank)
+    const TStringField* Text = nullptr;
+    const TFloatField* Number = nullptr;
+    const TDateTimeField* Date = nullptr;
+  };
+  std::vector<TColumn> columns_;
+  std::string text_, header_;
+  std::size_t texts_ = 0;  // the longest Texts so far: the next line's room
+};
 
 // The values of the lines a save writes, in LineFields order: the header's
 // part worked out once, each row's part from its document and application.
@@ -245,44 +399,77 @@ class TLineMaker {
     tranDate_ = DateOr(Header, "TRAN_DATE");
     paidNo_ = Header.Text("PAID_NO");
     bankAcct_ = Header.Text("BANK_ACCT");
+    documentFields_ = {Def.PartyKey, "INVO_NO", "INVO_DATE", "DUE_DATE", "DISC_DATE", "TOTAL"};
+    paidDateValue_ = TMadeValue::OfHeldDate(paidDate_);
+    tranDateValue_ = TMadeValue::OfHeldDate(tranDate_);
   }
+  TLineMaker(const TLineMaker&) = delete;  // the made dates view its own
+  TLineMaker& operator=(const TLineMaker&) = delete;
 
-  void Fill(const TApplyRow& Row, std::vector<Variant>& Values) const {
+  void Fill(const TApplyRow& Row, TMadeLine& Line) const {
     const TDocRow& doc = Row.Document;
     const bool payment = Row.BalanceBefore > Currency(0);
-    Values.clear();
-    Values.emplace_back(Row.LineId);
-    Values.emplace_back(headerKey_);
-    Values.emplace_back(payment ? paymentKind_ : adjustmentKind_);
-    Values.emplace_back(payment ? paidType_ : std::string());
-    Values.emplace_back(bankNo_);
-    Values.emplace_back(refNo_);
-    Values.emplace_back(note_);
-    Values.push_back(paidDate_);
-    Values.push_back(tranDate_);
-    Values.emplace_back(Row.Id);
-    Values.emplace_back(doc.Text(def_.PartyKey));
-    Values.emplace_back(doc.Text("INVO_NO"));
-    Values.emplace_back(Row.Applied);
-    Values.emplace_back(Row.Discount);
-    Values.emplace_back(Row.Applied);
-    if (def_.Side == TPaymentSide::Receivable) {
-      Values.emplace_back(paidNo_);
-      Values.push_back(DateOr(doc, "INVO_DATE"));
-      Values.push_back(DateOr(doc, "DUE_DATE"));
-      Values.push_back(DateOr(doc, "DISC_DATE"));
-      Values.emplace_back(doc.Money("TOTAL"));
-      Values.emplace_back(Row.BalanceBefore);
+    Line.Party = TextOf(Field(doc, kParty));
+    Line.Number = TextOf(Field(doc, kNumber));
+    const bool receivable = def_.Side == TPaymentSide::Receivable;
+    Line.Values.resize(LineFieldCount(def_.Side));
+    TMadeValue* value = Line.Values.data();
+    *value++ = TMadeValue::OfText(Row.LineId);
+    *value++ = TMadeValue::OfText(headerKey_);
+    *value++ = TMadeValue::OfText(payment ? paymentKind_ : adjustmentKind_);
+    *value++ = TMadeValue::OfText(payment ? std::string_view(paidType_) : std::string_view());
+    *value++ = TMadeValue::OfText(bankNo_);
+    *value++ = TMadeValue::OfText(refNo_);
+    *value++ = TMadeValue::OfText(note_);
+    *value++ = paidDateValue_;
+    *value++ = tranDateValue_;
+    *value++ = TMadeValue::OfText(Row.Id);
+    *value++ = TMadeValue::OfText(Line.Party);
+    *value++ = TMadeValue::OfText(Line.Number);
+    *value++ = TMadeValue::OfMoney(Row.Applied);
+    *value++ = TMadeValue::OfMoney(Row.Discount);
+    *value++ = TMadeValue::OfMoney(Row.Applied);
+    if (receivable) {
+      *value++ = TMadeValue::OfText(paidNo_);
+      *value++ = DocumentDate(Field(doc, kInvoiceDate));
+      *value++ = DocumentDate(Field(doc, kDueDate));
+      *value++ = DocumentDate(Field(doc, kDiscountDate));
+      const Variant* total = Field(doc, kTotal);
+      *value++ = TMadeValue::OfMoney(Blank(total) ? Currency(0) : total->AsCurrency());
+      *value++ = TMadeValue::OfMoney(Row.BalanceBefore);
     } else {
-      Values.emplace_back(bankAcct_);
+      *value++ = TMadeValue::OfText(bankAcct_);
     }
+    assert(value == Line.Values.data() + Line.Values.size());
   }
 
  private:
   // A date of From, or today where it is blank.
+  static bool BlankDate(const Variant* Value) {
+    return Value == nullptr || Value->IsNull() || Value->IsEmpty() || Value->AsDateTime() == 0;
+  }
   Variant DateOr(const TDocRow& From, const char* Field) const {
     const Variant* v = From.Find(Field);
-    return v == nullptr || v->IsNull() || v->IsEmpty() || v->AsDateTime() == 0 ? Variant::FromDate(today_) : *v;
+    return BlankDate(v) ? Variant::FromDate(today_) : *v;
+  }
+  // A document's date as held by the row (which outlives the made line).
+  TMadeValue DocumentDate(const Variant* Value) const {
+    return BlankDate(Value) ? TMadeValue::OfDate(today_) : TMadeValue::OfHeldDate(*Value);
+  }
+  static bool Blank(const Variant* Value) { return Value == nullptr || Value->IsNull() || Value->IsEmpty(); }
+  static std::string TextOf(const Variant* Value) { return Blank(Value) ? std::string() : Value->AsString(); }
+
+  // The document fields a line takes, as TDocRow::Find gives them: by
+  // their positions in the rows' shared field list, looked up once a list.
+  enum TDocumentField : std::size_t { kParty, kNumber, kInvoiceDate, kDueDate, kDiscountDate, kTotal, kFieldCount };
+  const Variant* Field(const TDocRow& Row, TDocumentField Which) const {
+    const TDocFields* list = Row.FieldList();
+    if (list == nullptr) return Row.Find(documentFields_[Which]);
+    if (list != list_) {
+      list_ = list;
+      for (std::size_t i = 0; i < kFieldCount; ++i) at_[i] = list->Find(documentFields_[i]);
+    }
+    return at_[Which] == TDocFields::npos ? Row.Find(documentFields_[Which]) : Row.FindAt(at_[Which]);
   }
 
   const TPaymentSideDef& def_;
@@ -290,6 +477,10 @@ class TLineMaker {
   std::string paymentKind_, adjustmentKind_;
   std::string headerKey_, paidType_, bankNo_, refNo_, note_, paidNo_, bankAcct_;
   Variant paidDate_, tranDate_;
+  TMadeValue paidDateValue_, tranDateValue_;
+  std::array<std::string_view, kFieldCount> documentFields_;
+  mutable const TDocFields* list_ = nullptr;
+  mutable std::array<std::size_t, kFieldCount> at_{};
 };
 
 // The settings row listing the columns of a side's payment grid.
@@ -332,6 +523,19 @@ const char* ufVariantKind(TPaymentVariant Variant) {
   }
 }
 
+std::string TStoredLine::TextAt(std::size_t Position) const { return StoredText(*this, Values.at(Position)); }
+
+std::string TStoredLine::CompareText() const {
+  std::string out;
+  for (std::size_t i = 0; i < Values.size(); ++i) {
+    const std::string text = TextAt(i);
+    out += std::to_string(text.size());
+    out += ':';
+    out += text;
+  }
+  return out;
+}
+
 TPaymentStore::TPaymentStore(TDocumentStoreEnv Env) : TDocumentStore(std::move(Env), "ARPHD.DB") {}
 
 void TPaymentStore::ReadStoredLines(const TPaymentSideDef& Def, const std::string& Key,
@@ -340,14 +544,17 @@ void TPaymentStore::ReadStoredLines(const TPaymentSideDef& Def, const std::strin
   TCTable& lines = Table(Def.LineTable);
   lines.SetIndexName(Def.LineIndex);
   if (!lines.FindKey({Variant(Key)})) return;
-  std::vector<const TField*> fields;
-  for (const std::string& name : LineFields(Def)) fields.push_back(lines.FindField(name));
-  const TField* header = lines.FieldByName(Def.HeaderKey);
-  std::vector<Variant> values(fields.size());
-  TValueTexts texts;
-  for (; !lines.Eof() && header->AsString() == Key; lines.Next()) {
-    for (std::size_t i = 0; i < fields.size(); ++i) values[i] = fields[i] ? fields[i]->AsVariant() : Variant();
-    Lines.push_back(StoredLineOf(values, texts));
+  lines.FieldByName(Def.HeaderKey);  // raises when the table lacks it
+  TStoredLineReader reader(lines, LineFields(Def));
+  // Each line read once: its payment's key comes with it, and the first
+  // line of another payment ends the payment's.
+  for (; !lines.Eof(); lines.Next()) {
+    Lines.emplace_back();
+    reader.Read(Lines.back());
+    if (reader.Header() != Key) {
+      Lines.pop_back();
+      break;
+    }
   }
 }
 
@@ -368,7 +575,8 @@ void TPaymentStore::ReadDocuments(TOpenPayment& Payment, const std::string& Part
   const TPaymentVariant variant = app.Policy().Variant;
   // The stored lines by the document they apply to; the first line of a
   // document is its application.
-  std::map<std::string, const TStoredLine*> lineOf;
+  std::unordered_map<std::string_view, const TStoredLine*> lineOf;
+  lineOf.reserve(Payment.StoredLines.size());
   for (const TStoredLine& line : Payment.StoredLines) lineOf.emplace(line.Document, &line);
   app.Rows().clear();
   const std::vector<std::string> fields = DocumentFields(def);
@@ -379,12 +587,30 @@ void TPaymentStore::ReadDocuments(TOpenPayment& Payment, const std::string& Part
     const TField* party = documents.FieldByName(def.PartyKey);
     const TField* key = documents.FieldByName(def.DocumentKey);
     const TField* balance = documents.FieldByName("BALANCE");
-    for (; !documents.Eof() && party->AsString() == PartyId; documents.Next()) {
+    const auto* partyText = dynamic_cast<const TStringField*>(party);
+    const auto* keyText = dynamic_cast<const TStringField*>(key);
+    const auto* balanceNumber = dynamic_cast<const TFloatField*>(balance);
+    std::string partyNow;
+    auto sameParty = [&] {
+      if (partyText == nullptr) return party->AsString() == PartyId;
+      partyText->GetValue(partyNow);
+      return partyNow == PartyId;
+    };
+    for (; !documents.Eof() && sameParty(); documents.Next()) {
       TApplyRow row;
       reader.ReadFilled(row.Document);
-      row.Id = key->AsString();
+      if (keyText != nullptr) {
+        keyText->GetValue(row.Id);
+      } else {
+        row.Id = key->AsString();
+      }
       row.Number = row.Document.Text(def.DocumentNumber);
-      row.StoredBalance = balance->IsNull() ? Currency() : balance->AsCurrency();
+      double stored = 0;
+      if (balanceNumber != nullptr) {
+        row.StoredBalance = balanceNumber->GetValue(stored) ? Currency::FromDouble(stored) : Currency();
+      } else {
+        row.StoredBalance = balance->IsNull() ? Currency() : balance->AsCurrency();
+      }
       row.BalanceBefore = row.StoredBalance;
       auto line = lineOf.find(row.Id);
       if (line != lineOf.end()) {
@@ -529,22 +755,22 @@ TPaymentStore::TWritePlan TPaymentStore::Plan(const TOpenPayment& Payment) const
 
   // A document with an application has its line, refilled from the header
   // and the document; one left with nothing loses its line.
-  std::map<std::string, const TStoredLine*> storedLineOf;
+  std::unordered_map<std::string_view, const TStoredLine*> storedLineOf;
+  storedLineOf.reserve(Payment.StoredLines.size());
   for (const TStoredLine& line : Payment.StoredLines) storedLineOf.emplace(line.Key, &line);
   const TLineMaker maker(def, h, std::floor(Date()), T(def.PaymentLineKind), T(def.AdjustmentLineKind));
-  std::vector<Variant> values;
-  TValueTexts texts;
+  TMadeLine made;
   for (const TApplyRow& row : Payment.Application.Rows()) {
     if (row.BalanceBefore - row.Applied - row.Discount != row.StoredBalance) plan.Moved.push_back(&row);
-    if (ufTrimStr(row.LineId).empty()) continue;
+    if (TrimmedView(row.LineId).empty()) continue;
     auto found = storedLineOf.find(row.LineId);
     const TStoredLine* old = found == storedLineOf.end() ? nullptr : found->second;
     if (row.Applied == Currency(0) && row.Discount == Currency(0)) {
       if (old) plan.Deleted.push_back(row.LineId);
       continue;
     }
-    maker.Fill(row, values);
-    if (!old || !SameLineTexts(values, old->Texts, texts)) {
+    maker.Fill(row, made);
+    if (!old || !SameLine(made, *old)) {
       plan.Lines.push_back({static_cast<std::size_t>(&row - Payment.Application.Rows().data()), old});
     }
   }
@@ -680,11 +906,12 @@ void TPaymentStore::TakeWritten(TOpenPayment& Payment, const TWritePlan& Plan) {
   }
   for (const std::string& key : Plan.Deleted) lines.erase(key);
   const TLineMaker maker(def, Plan.Header, std::floor(Date()), T(def.PaymentLineKind), T(def.AdjustmentLineKind));
-  std::vector<Variant> values;
-  TValueTexts texts;
+  TMadeLine made;
   for (const TPlannedLine& planned : Plan.Lines) {
-    maker.Fill(Payment.Application.Rows()[planned.Row], values);
-    lines.insert_or_assign(RawText(values[kLineKey]), StoredLineOf(values, texts));
+    maker.Fill(Payment.Application.Rows()[planned.Row], made);
+    TStoredLine line = StoredLineOf(made);
+    std::string key = line.Key;
+    lines.insert_or_assign(std::move(key), std::move(line));
   }
   Payment.StoredLines.clear();
   Payment.StoredLines.reserve(lines.size());
@@ -795,29 +1022,26 @@ void TPaymentStore::Write(const TOpenPayment& Payment, const TWritePlan& Plan, c
   for (const std::string& name : lineFieldNames) lineFields.push_back(lines.FindField(name));
   TField* userField = lines.FindField("USER_ID");
   const TLineMaker maker(def, h, std::floor(Date()), T(def.PaymentLineKind), T(def.AdjustmentLineKind));
-  std::vector<Variant> values;
-  TValueTexts texts;
-  std::vector<std::string> storedTexts;
+  TMadeLine made;
   for (const TPlannedLine& planned : Plan.Lines) {
     const TApplyRow& row = Payment.Application.Rows()[planned.Row];
-    maker.Fill(row, values);
-    if (planned.Stored && lines.FindKey({values[kLineKey]})) {
+    maker.Fill(row, made);
+    const TStoredLine* stored = planned.Stored;
+    if (stored && lines.FindKey({VariantOf(made.Values[kLineKey])})) {
       lines.Edit();
     } else {
       lines.Append();
     }
-    if (planned.Stored) {
-      storedTexts = SplitLineTexts(planned.Stored->Texts, values.size());
-    } else if (userField != nullptr) {
-      userField->SetAsString(UserId());
-    }
-    for (std::size_t i = 0; i < values.size(); ++i) {
+    if (!stored && userField != nullptr) userField->SetAsString(UserId());
+    for (std::size_t i = 0; i < made.Values.size(); ++i) {
       if (lineFields[i] == nullptr) continue;
-      if (planned.Stored ? texts.Of(values[i]) == storedTexts[i] : BlankValue(values[i])) continue;
-      if (values[i].IsNull() || values[i].IsEmpty()) {
+      const TMadeValue& value = made.Values[i];
+      if (stored ? SameValue(value, *stored, stored->Values.at(i)) : BlankMade(value)) continue;
+      const Variant written = VariantOf(value);
+      if (written.IsNull() || written.IsEmpty()) {
         lineFields[i]->Clear();
       } else {
-        lineFields[i]->SetAsVariant(values[i]);
+        lineFields[i]->SetAsVariant(written);
       }
     }
     BeforeWrite(def.LineTable);

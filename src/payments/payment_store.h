@@ -13,6 +13,7 @@
 // payment in memory as it was, so it can be saved again.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,16 +23,33 @@
 
 namespace norvik {
 
+// One compared field of a stored line, typed as the table held it: blank
+// (Null), a text (trimmed, kept in the line's Texts), a number (a money
+// field's stored double), an amount, or a date. A field of another type is
+// kept as its trimmed text.
+struct TStoredValue {
+  enum class TKind : std::uint8_t { Blank, Text, Number, Money, Date };
+  TKind Kind = TKind::Blank;
+  std::uint32_t At = 0, Size = 0;  // Text: its place in the line's Texts
+  double Number = 0;               // Number, Date
+  Currency Money = 0;              // Money
+};
+
 // A stored line of a payment as the open payment keeps it: its key, the
 // document it applies to, its applied amount and discount, and what a save
-// compares of the rest (the trimmed texts of the fields a save fills, each
-// after its length).
+// compares of the rest (the fields a save fills, typed, in the order it
+// fills them; two values are the same when their trimmed texts are).
 struct TStoredLine {
   std::string Key;
   std::string Document;
   Currency Applied = 0;
   Currency Discount = 0;
-  std::string Texts;
+  std::vector<TStoredValue> Values;
+  std::string Texts;  // the text values, one after another
+  // The trimmed text of the value at Position.
+  std::string TextAt(std::size_t Position) const;
+  // Every compared value's trimmed text after its length.
+  std::string CompareText() const;
 };
 
 struct TOpenPayment {

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <map>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -442,7 +444,7 @@ std::string OpenPaymentText(const TOpenPayment& P) {
   out << "\nchecks " << P.Checks.size() << "/" << P.StoredChecks.size() << "\n";
   for (const TStoredLine& l : P.StoredLines) {
     out << "line " << l.Key << " " << l.Document << " " << ToString(l.Applied) << " " << ToString(l.Discount) << " "
-        << l.Texts << "\n";
+        << l.CompareText() << "\n";
   }
   const TPaymentApplication& a = P.Application;
   for (const TApplyRow& r : a.Rows()) {
@@ -502,6 +504,81 @@ TEST_F(PaymentStoreTest, ASavedPaymentHoldsWhatALoadShowsAndSavesAgainWithoutAWr
     const std::vector<TTableText> before = Snapshot();
     ASSERT_TRUE(store.Save(receipt));
     EXPECT_EQ(Snapshot(), before);
+  }
+}
+
+// A stored line's field as another writer left it, and whether the next
+// save of the receipt, otherwise unchanged, rewrites the line: a field is
+// the save's when its trimmed text is, however the two values are held.
+TEST_F(PaymentStoreTest, AnUnchangedSaveRewritesAStoredLineExactlyWhenAFieldsTextDiffers) {
+  AddDocument("INVOHD.DB", invoices[0], "INVOICE", 60);
+  AddDocument("INVOHD.DB", invoices[1], "INVOICE", 30);
+  TPaymentStore store;
+  TOpenPayment receipt;
+  ASSERT_NO_FATAL_FAILURE(NewApplied(store, TPaymentVariant::Receipt, customerId, 90, receipt));
+  ASSERT_TRUE(store.Save(receipt));
+  const std::string key = receipt.Key();
+  auto lineOf = [&](const std::string& Invoice) {
+    const std::vector<TDocRow> rows = ufCompanyRowsWhere("ARPDT.DB", "INVOHD_ID", Invoice);
+    return rows.empty() ? TDocRow{} : rows.front();
+  };
+  const TDocRow saved = lineOf(invoices[0]);
+  const std::string lineKey = saved.Text("ARPDT_ID");
+  ASSERT_FALSE(lineKey.empty());
+  const TDateTime invoiceDate = EncodeDate(2026, 3, 1);
+  const struct {
+    const char* Name;
+    const char* Field;
+    Variant Stored;
+    bool Rewritten;
+  } cases[] = {
+      {"the amount the save makes", "OLD_APPL_AMT", Variant(Currency(60)), false},
+      {"a double a hair off whose text is the same", "OLD_APPL_AMT", Variant(60.000000000000007), false},
+      {"an amount off in its fourth decimal", "OLD_APPL_AMT", Variant(60.0001), true},
+      {"no amount where the save makes one", "DUE_AMT", Variant::Null(), true},
+      {"the document's number with blanks around it", "INVO_NO", Variant(std::string(" N900001  ")), false},
+      {"another document number", "INVO_NO", Variant(std::string("N900009")), true},
+      {"blanks where the save makes no text", "REF_NO", Variant(std::string("   ")), false},
+      {"a text where the save makes none", "REF_NO", Variant(std::string("X")), true},
+      {"the document's date", "INVO_DATE", Variant::FromDate(invoiceDate), false},
+      {"the day before", "INVO_DATE", Variant::FromDate(invoiceDate - 1), true},
+      {"no payment date", "PAID_DATE", Variant::Null(), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    upSetCompanyFields("ARPDT.DB", lineKey, {{c.Field, c.Stored}});
+    const std::string left = lineOf(invoices[0]).Text(c.Field);
+    const TDocRow other = lineOf(invoices[1]);
+    ASSERT_TRUE(store.Load(TPaymentVariant::Receipt, key, receipt));
+    const std::size_t audit = ReadTable("AUDITLOG.DB").size();
+    const TStoreResult result = store.Save(receipt);
+    ASSERT_TRUE(result) << result.Message;
+    EXPECT_EQ(ReadTable("AUDITLOG.DB").size(), audit + (c.Rewritten ? 1 : 0));
+    EXPECT_EQ(lineOf(invoices[0]).Text(c.Field), c.Rewritten ? saved.Text(c.Field) : left);
+    EXPECT_EQ(lineOf(invoices[1]).Values(), other.Values());
+    // Saved again, the line as the save left it is what it compares.
+    ASSERT_TRUE(store.Save(receipt));
+    EXPECT_EQ(ReadTable("AUDITLOG.DB").size(), audit + (c.Rewritten ? 1 : 0));
+  }
+  EXPECT_EQ(Balances("INVOHD.DB", {invoices[0], invoices[1]}), (std::vector<Currency>{0, 0}));
+  ExpectInvariants(store);
+}
+
+// A save takes an amount and a stored double for the same value without
+// their texts when the double is the amount's own: below 10^11 the two
+// texts are then the same.
+TEST(PaymentStoreValues, AnAmountBelowTenToTheElevenHasTheTextOfItsDouble) {
+  std::mt19937_64 random(73);
+  std::vector<std::int64_t> raws{0, 1, -1, 5000, 9999, 10000, 123456789, 999'999'999'999'999, -999'999'999'999'999};
+  for (int i = 0; i < 20000; ++i) {
+    std::int64_t scale = 10;
+    for (std::uint64_t digits = random() % 15; digits > 0; --digits) scale *= 10;
+    const auto raw = static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(scale));
+    raws.push_back(i % 2 ? raw : -raw);
+  }
+  for (std::int64_t raw : raws) {
+    const Currency amount = Currency::FromRaw(raw);
+    ASSERT_EQ(Variant(amount).AsString(), Variant(amount.ToDouble()).AsString()) << raw;
   }
 }
 
