@@ -289,6 +289,71 @@ TEST_F(RecordEditingTest, AnUpdateOfNoKeyFieldLeavesTheIndexFileUntouched) {
   EXPECT_EQ(test::CheckTable(cursor), "");
 }
 
+// An edit builds and compares each index's key from that index's own
+// layout, whichever index the cursor stands on: a unique secondary index
+// refuses a duplicate (in another case, the index ignoring case), an update
+// moves exactly the entries whose fields it changed, and an index defined
+// anew in the same slot over another field is followed from the next edit on.
+TEST_F(RecordEditingTest, EachIndexFollowsItsOwnFieldsWhicheverIndexTheCursorIsOn) {
+  NewCursor("K", true).CreateTable(
+      0, 0, 1, 0, false, "", "", 1024, test::ModelFields(),
+      {test::IndexOn("", {test::kCodeField}, true),
+       test::IndexOn("ByName", {test::kNameField}, true, false, /*CaseInsensitive=*/true),
+       test::IndexOn("ByGroup", {test::kGroupField}, false)},
+      true, false);
+  TDataCursor& cursor = OpenEdit("K", /*Exclusive=*/true);
+  for (int code = 1; code <= 30; ++code) {
+    TModelRow row{.Code = code, .Name = "n" + std::to_string(code),
+                  .Group = static_cast<std::int16_t>(code % 3)};
+    InsertRow(cursor, row);
+  }
+  ASSERT_EQ(test::CheckTable(cursor), "");
+
+  const test::TTableBytes before = test::BytesOf(dir, "K");
+  TModelRow duplicate{.Code = 100, .Name = "N7", .Group = 1};
+  EXPECT_EQ(EngineErrorOf([&] { InsertRow(cursor, duplicate); }), 9729);
+  const test::TTableBytes refused = test::BytesOf(dir, "K");
+  EXPECT_EQ(refused.Data, before.Data);
+  EXPECT_EQ(refused.Index, before.Index);
+
+  struct TUpdate {
+    const char* What;
+    std::int32_t Code;
+    TModelRow Changed;
+    int Error;
+  };
+  const TUpdate updates[] = {
+      {"group only", 4, {.Code = 4, .Name = "n4", .Group = 2}, 0},
+      {"name only", 5, {.Code = 5, .Name = "x5", .Group = 2}, 0},
+      {"name to another row's, other case", 6, {.Code = 6, .Name = "N8", .Group = 0}, 9729},
+      {"name's case only", 9, {.Code = 9, .Name = "N9", .Group = 0}, 0},
+      {"code, name and group", 10, {.Code = 110, .Name = "y10", .Group = -1}, 0},
+  };
+  std::vector<std::uint8_t> current;
+  for (const TUpdate& update : updates) {
+    SCOPED_TRACE(update.What);
+    ASSERT_TRUE(GoToCode(cursor, update.Code, current));
+    std::vector<std::uint8_t> buffer = current;
+    test::FillRecord(cursor, update.Changed, buffer.data());
+    if (update.Error != 0) {
+      EXPECT_EQ(EngineErrorOf([&] { cursor.ModifyRecord(buffer.data()); }), update.Error);
+    } else {
+      cursor.ModifyRecord(buffer.data());
+    }
+    EXPECT_EQ(test::CheckTable(cursor), "");
+  }
+
+  // ByGroup defined again in its slot, now over NAME: an update of NAME
+  // alone must move its entry too.
+  cursor.DeleteIndex("ByGroup");
+  cursor.AddIndex(test::IndexOn("ByGroup", {test::kNameField}, false));
+  ASSERT_TRUE(GoToCode(cursor, 12, current));
+  std::vector<std::uint8_t> buffer = current;
+  test::FillRecord(cursor, {.Code = 12, .Name = "z12", .Group = 0}, buffer.data());
+  cursor.ModifyRecord(buffer.data());
+  EXPECT_EQ(test::CheckTable(cursor), "");
+}
+
 TEST_F(RecordEditingTest, DeletedSlotsAreReusedOnlyWithAPrimaryIndex) {
   for (const bool primary : {true, false}) {
     SCOPED_TRACE(primary ? "primary index" : "no primary index");
