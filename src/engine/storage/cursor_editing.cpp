@@ -77,7 +77,7 @@ void TakeOver(TDataCursor& Cursor, TRecord& Record) {
 
 void TDataCursor::ApplyEdit(const std::function<void()>& Change,
                             const std::function<void()>& RestoreIndex,
-                            const std::function<void()>& Follow, bool ResyncAfter) {
+                            const std::function<void()>& Follow, bool ResyncAfter, bool PlaceKept) {
   try {
     Change();
   } catch (...) {
@@ -90,7 +90,7 @@ void TDataCursor::ApplyEdit(const std::function<void()>& Change,
   if (!ResyncAfter) return;
   try {
     Follow();
-    Resync();
+    if (!PlaceKept) Resync();
   } catch (...) {
     // The edit is written: a failure to find the place again does not undo it.
     ResyncAfterFailure();
@@ -305,6 +305,7 @@ void TDataCursor::ModifyRecord(std::uint8_t* Buffer, TEditOptions Options) {
   if (!noAutoInc_) SetRecordAutoIncValue(Buffer, oldAutoInc);
   const std::int32_t autoInc = GetRecordAutoIncValue(Buffer);
   const TKeyedIndexes slots(*table_);
+  const std::uint8_t ownIndex = indexNo_;
   struct TKeyChange {
     std::uint8_t Slot;
     std::vector<std::uint8_t> Old;
@@ -369,8 +370,16 @@ void TDataCursor::ModifyRecord(std::uint8_t* Buffer, TEditOptions Options) {
       throw;
     }
   };
+  // The cursor stands on the record by an index whose key the update left
+  // alone, with no filter, range or record order to follow: its entry, its
+  // place and its key are the ones it had, and the written record is already
+  // its current copy, so the key search back to it is left out.
+  const bool placeKept = !bitmapMode_ && !rangeActive_ && !IsRecordOrder() && position_ > 0 &&
+                         currentRecordNo_ == number && !(noAutoInc_ && autoInc != oldAutoInc) &&
+                         std::none_of(changes.begin(), changes.end(),
+                                      [&](const TKeyChange& Change) { return Change.Slot == ownIndex; });
   ApplyEdit(std::ref(apply), [&] { index.Restore(); }, [&] { FollowWrittenRecord(number); },
-            Options.Resync);
+            Options.Resync, placeKept);
   editBefore_ = std::move(before);
   if (Options.Unlock && HoldsRecordLock(number)) UnlockRecord(number);
   writeLock.Release();

@@ -1150,9 +1150,10 @@ class TDataCursor : public TEngineObject,
   // writes them; a failure drops what it changed, restores the index and,
   // with ResyncAfter, the position, and passes on. After success the index
   // is restored and, with ResyncAfter, Follow brings the bitmaps up to date
-  // before the cursor goes back to its record.
+  // before the cursor goes back to its record, unless PlaceKept: the edit
+  // left the cursor's own entry where it stood (see ModifyRecord).
   void ApplyEdit(const std::function<void()>& Change, const std::function<void()>& RestoreIndex,
-                 const std::function<void()>& Follow, bool ResyncAfter);
+                 const std::function<void()>& Follow, bool ResyncAfter, bool PlaceKept = false);
   // After an edit that failed, or one written whose resynchronisation failed:
   // the bitmaps rebuilt and the cursor back on its record buffer's record;
   // when that fails too, without a position (errors ignored).

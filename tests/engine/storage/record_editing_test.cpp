@@ -354,6 +354,58 @@ TEST_F(RecordEditingTest, EachIndexFollowsItsOwnFieldsWhicheverIndexTheCursorIsO
   EXPECT_EQ(test::CheckTable(cursor), "");
 }
 
+// After an update the cursor stands on the record at its place in the
+// cursor's index, whether the update left that index's key alone (the place
+// is kept as it was) or moved it; its neighbours follow from there.
+TEST_F(RecordEditingTest, AnUpdatedRecordKeepsOrFollowsItsPlaceInTheCursorsIndex) {
+  CreateEditTable("P");
+  TDataCursor& cursor = OpenEdit("P");
+  for (int code = 1; code <= 20; ++code) {
+    TModelRow row{.Code = code * 10, .Name = "n", .Group = 1};
+    InsertRow(cursor, row);
+  }
+  struct TCase {
+    const char* What;
+    std::int32_t Code;
+    TModelRow Changed;
+    std::int32_t Place;  // the record's place in code order afterwards
+    std::int32_t Prior;  // the codes either side, 0 for none
+    std::int32_t Next;
+  };
+  const TCase cases[] = {
+      {"name and group only", 100, {.Code = 100, .Name = "x", .Group = 2}, 10, 90, 110},
+      {"code, to the end", 50, {.Code = 500, .Name = "n", .Group = 1}, 20, 200, 0},
+      {"code, to the start", 150, {.Code = 5, .Name = "n", .Group = 1}, 1, 0, 10},
+      {"first record, name only", 5, {.Code = 5, .Name = "y", .Group = 1}, 1, 0, 10},
+  };
+  const auto codeOf = [&](const std::vector<std::uint8_t>& Record) {
+    bool isNull = true;
+    std::int32_t code = 0;
+    cursor.GetTableField(test::kCodeField, Record.data(), isNull, reinterpret_cast<std::uint8_t*>(&code));
+    return code;
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    std::vector<std::uint8_t> current;
+    ASSERT_TRUE(GoToCode(cursor, c.Code, current));
+    const std::int32_t slot = cursor.GetCurrentRecordNumber();
+    std::vector<std::uint8_t> buffer = current;
+    test::FillRecord(cursor, c.Changed, buffer.data());
+    cursor.ModifyRecord(buffer.data());
+    EXPECT_EQ(cursor.GetCurrentRecordNumber(), slot);
+    EXPECT_EQ(cursor.GetRecordNo(), c.Place);
+    std::vector<std::uint8_t> record = test::EmptyBuffer(cursor);
+    ASSERT_EQ(cursor.GetCurrentRecord(record.data()), 0);
+    EXPECT_EQ(record, buffer);
+    const std::uint16_t next = cursor.GetNextRecord(record.data());
+    EXPECT_EQ(next == 0 ? codeOf(record) : 0, c.Next);
+    ASSERT_TRUE(GoToCode(cursor, c.Changed.Code, current));
+    const std::uint16_t prior = cursor.GetPriorRecord(record.data());
+    EXPECT_EQ(prior == 0 ? codeOf(record) : 0, c.Prior);
+  }
+  EXPECT_EQ(test::CheckTable(cursor), "");
+}
+
 TEST_F(RecordEditingTest, DeletedSlotsAreReusedOnlyWithAPrimaryIndex) {
   for (const bool primary : {true, false}) {
     SCOPED_TRACE(primary ? "primary index" : "no primary index");
