@@ -151,8 +151,8 @@ void TDataCursor::InsertRecord(std::uint8_t* Buffer, TEditOptions Options) {
   const std::int32_t autoInc = GetRecordAutoIncValue(Buffer);
   const TKeyedIndexes slots(*table_);
   // The record's key in each of them, one after the other (on the stack:
-  // no allocation per inserted record).
-  // Each key's own bytes are cleared before it is built, not the whole room.
+  // no allocation per inserted record); each key's own bytes are cleared
+  // before it is built, not the whole room.
   std::array<std::uint8_t, kIndexSlotCount * kRangeKeySize> keys;
   const auto keyOf = [&](std::size_t I) { return keys.data() + I * kRangeKeySize; };
   const bool checkUnique = !resultSetMode_ || sourceTableMode_;
