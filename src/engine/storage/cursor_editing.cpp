@@ -77,7 +77,7 @@ void TakeOver(TDataCursor& Cursor, TRecord& Record) {
 
 void TDataCursor::ApplyEdit(const std::function<void()>& Change,
                             const std::function<void()>& RestoreIndex,
-                            const std::function<void()>& Follow, bool ResyncAfter) {
+                            const std::function<void()>& Follow, bool ResyncAfter, bool PlaceKept) {
   try {
     Change();
   } catch (...) {
@@ -90,7 +90,7 @@ void TDataCursor::ApplyEdit(const std::function<void()>& Change,
   if (!ResyncAfter) return;
   try {
     Follow();
-    Resync();
+    if (!PlaceKept) Resync();
   } catch (...) {
     // The edit is written: a failure to find the place again does not undo it.
     ResyncAfterFailure();
@@ -151,15 +151,20 @@ void TDataCursor::InsertRecord(std::uint8_t* Buffer, TEditOptions Options) {
   const std::int32_t autoInc = GetRecordAutoIncValue(Buffer);
   const TKeyedIndexes slots(*table_);
   // The record's key in each of them, one after the other (on the stack:
-  // no allocation per inserted record).
+  // no allocation per inserted record); each key's own bytes are cleared
+  // before it is built, not the whole room.
   std::array<std::uint8_t, kIndexSlotCount * kRangeKeySize> keys;
-  std::memset(keys.data(), 0, slots.size() * kRangeKeySize);
   const auto keyOf = [&](std::size_t I) { return keys.data() + I * kRangeKeySize; };
   const bool checkUnique = !resultSetMode_ || sourceTableMode_;
+  // Built from each index's layout: only a unique index is switched to
+  // here, to look for the key (the inserts below switch to each).
   for (std::size_t i = 0; i < slots.size(); ++i) {
+    const TIndexLayoutEntry& layout = LayoutOf(slots[i]);
+    std::memset(keyOf(i), 0, layout.KeyLength);
+    BuildKeyOf(layout.Layout, layout.FieldNumbers, Buffer, keyOf(i));
+    if (!checkUnique || !layout.Layout.Unique) continue;
     index.Switch(slots[i]);
-    BuildKey(Buffer, keyOf(i));
-    if (checkUnique && IsDuplicateKey(keyOf(i))) RaiseDuplicateKey();
+    if (IsDuplicateKey(keyOf(i))) RaiseDuplicateKey();
   }
 
   const auto apply = [&] {
@@ -275,18 +280,14 @@ void TDataCursor::AppendRecords(std::uint8_t* Rows, std::int32_t Count) {
 
 // --- Update ---
 
-bool TDataCursor::SameKeyFields(const std::uint8_t* A, const std::uint8_t* B) const {
-  // The fields BuildKey reads, and only those.
-  const std::size_t count = keyLayout_.Fields.size();
-  if (indexNo_ == kDeletedSlotsIndex || count == 0 || count != keyFieldCount_) return false;
+bool TDataCursor::SameKeyFields(std::uint8_t Slot, const std::uint8_t* A, const std::uint8_t* B) {
+  // The bytes BuildKey reads, and only those.
+  if (Slot == kDeletedSlotsIndex) return false;
+  const TIndexLayoutEntry& layout = LayoutOf(Slot);
+  if (!layout.KeyInRecordBytes) return false;
   if (std::memcmp(A + kAutoIncFieldOffset, B + kAutoIncFieldOffset, 4) != 0) return false;
-  for (std::size_t k = 0; k < count; ++k) {
-    const TFieldDescriptor& field = fields_.GetTableFieldDesc(keyFieldNumbers_[k]);
-    // A computed or BLOB key field is not its bytes in the record.
-    if (field.Calculated || field.FieldType == kFieldBlob) return false;
-    // A field's bytes: its null flag and value, or the bare auto-increment value.
-    const std::size_t length = field.PhysicalSize + (field.IsAutoInc() ? 0 : 1);
-    if (std::memcmp(A + field.FieldOffset, B + field.FieldOffset, length) != 0) return false;
+  for (const TIndexLayoutEntry::TFieldBytes& field : layout.FieldBytes) {
+    if (std::memcmp(A + field.Offset, B + field.Offset, field.Length) != 0) return false;
   }
   return true;
 }
@@ -304,6 +305,7 @@ void TDataCursor::ModifyRecord(std::uint8_t* Buffer, TEditOptions Options) {
   if (!noAutoInc_) SetRecordAutoIncValue(Buffer, oldAutoInc);
   const std::int32_t autoInc = GetRecordAutoIncValue(Buffer);
   const TKeyedIndexes slots(*table_);
+  const std::uint8_t ownIndex = indexNo_;
   struct TKeyChange {
     std::uint8_t Slot;
     std::vector<std::uint8_t> Old;
@@ -312,10 +314,11 @@ void TDataCursor::ModifyRecord(std::uint8_t* Buffer, TEditOptions Options) {
   std::vector<TKeyChange> changes;
   const bool checkUnique = !resultSetMode_ || sourceTableMode_;
   for (const std::uint8_t slot : slots) {
-    index.Switch(slot);
     // Most edits leave most keys alone (a balance paid off touches none of a
-    // document's nine): those are not built twice to be compared.
-    if (SameKeyFields(recordBuffer_->Data(), Buffer)) continue;
+    // document's nine): those are neither switched to nor built twice to be
+    // compared.
+    if (SameKeyFields(slot, recordBuffer_->Data(), Buffer)) continue;
+    index.Switch(slot);
     TKeyChange change{slot, std::vector<std::uint8_t>(kRangeKeySize, 0),
                       std::vector<std::uint8_t>(kRangeKeySize, 0)};
     BuildKey(recordBuffer_->Data(), change.Old.data());
@@ -330,8 +333,10 @@ void TDataCursor::ModifyRecord(std::uint8_t* Buffer, TEditOptions Options) {
     changes.push_back(std::move(change));
   }
 
-  const std::vector<std::uint8_t> before(recordBuffer_->Data(),
-                                         recordBuffer_->Data() + recordBuffer_->Size());
+  // The record as it was, for a failed write to put back; the buffer is the
+  // cursor's own, kept from one edit to the next.
+  std::vector<std::uint8_t> before = std::move(editBefore_);
+  before.assign(recordBuffer_->Data(), recordBuffer_->Data() + recordBuffer_->Size());
   const auto apply = [&] {
     try {
       if (noAutoInc_) file.SetLastAutoIncValue(std::max(file.LastAutoIncValue(), autoInc));
@@ -365,8 +370,17 @@ void TDataCursor::ModifyRecord(std::uint8_t* Buffer, TEditOptions Options) {
       throw;
     }
   };
+  // The cursor stands on the record by an index whose key the update left
+  // alone, with no filter, range or record order to follow: its entry, its
+  // place and its key are the ones it had, and the written record is already
+  // its current copy, so the key search back to it is left out.
+  const bool placeKept = !bitmapMode_ && !rangeActive_ && !IsRecordOrder() && position_ > 0 &&
+                         currentRecordNo_ == number && !(noAutoInc_ && autoInc != oldAutoInc) &&
+                         std::none_of(changes.begin(), changes.end(),
+                                      [&](const TKeyChange& Change) { return Change.Slot == ownIndex; });
   ApplyEdit(std::ref(apply), [&] { index.Restore(); }, [&] { FollowWrittenRecord(number); },
-            Options.Resync);
+            Options.Resync, placeKept);
+  editBefore_ = std::move(before);
   if (Options.Unlock && HoldsRecordLock(number)) UnlockRecord(number);
   writeLock.Release();
 }

@@ -2,6 +2,7 @@
 // switch between indexes.
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "engine/storage/btree.h"
@@ -34,25 +35,31 @@ void TDataCursor::BuildKey(const std::uint8_t* Record, std::uint8_t* Key) const 
     BuildDeletedSlotKey(Record, Key);
     return;
   }
+  BuildKeyOf(keyLayout_, keyFieldNumbers_, Record, Key);
+}
+
+void TDataCursor::BuildKeyOf(const IndexKeyDesc& Layout,
+                             const std::array<std::uint16_t, kMaxKeyFields>& FieldNumbers,
+                             const std::uint8_t* Record, std::uint8_t* Key) const {
   // Each field's value in its own zeroed part of one buffer kept by the cursor.
-  const std::size_t count = keyLayout_.Fields.size();
+  const std::size_t count = Layout.Fields.size();
   std::array<std::size_t, kMaxKeyFields> offsets{};
   std::size_t total = 0;
   for (std::size_t k = 0; k < count; ++k) {
     offsets[k] = total;
-    total += std::max<std::size_t>(keyLayout_.Fields[k].PhysicalSize, 8) + 1;
+    total += std::max<std::size_t>(Layout.Fields[k].PhysicalSize, 8) + 1;
   }
   keyValues_.assign(total, 0);
   std::array<const std::uint8_t*, kMaxKeyFields> pointers{};
   for (std::size_t k = 0; k < count; ++k) {
-    const TFieldDescriptor& field = fields_.GetTableFieldDesc(keyFieldNumbers_[k]);
+    const TFieldDescriptor& field = fields_.GetTableFieldDesc(FieldNumbers[k]);
     std::uint8_t* value = keyValues_.data() + offsets[k];
     bool isNull = true;
     fields_.ReadField(field, Record, isNull, value);
     pointers[k] = isNull ? nullptr : value;
   }
-  BuildRecordKey(keyLayout_, std::span(pointers.data(), keyLayout_.Fields.size()),
-                 GetRecordAutoIncValue(Record), fields_.LanguageId(), fields_.SortId(), Key);
+  BuildRecordKey(Layout, std::span(pointers.data(), count), GetRecordAutoIncValue(Record),
+                 fields_.LanguageId(), fields_.SortId(), Key);
 }
 
 void TDataCursor::BuildDeletedSlotKey(const std::uint8_t* Record, std::uint8_t* Key) {
@@ -587,7 +594,7 @@ void TDataCursor::LoadIndexInfo() {
   LoadKeyInfo(indexNo_);
 }
 
-void TDataCursor::LoadKeyInfo(std::uint8_t IndexNo) {
+const TDataCursor::TIndexLayoutEntry& TDataCursor::LayoutOf(std::uint8_t IndexNo) {
   TIndexFile& file = table_->IndexFile();
   const std::span<const std::uint8_t> bytes = file.KeyLayoutBytes(IndexNo);
   if (indexLayouts_.empty()) indexLayouts_.resize(kIndexSlotCount);
@@ -603,15 +610,27 @@ void TDataCursor::LoadKeyInfo(std::uint8_t IndexNo) {
     entry.Layout.Descending = def.Descending;
     entry.Layout.CaseInsensitive = def.CaseInsensitive;
     entry.Layout.Fields.clear();
+    entry.FieldBytes.clear();
+    bool inRecordBytes = true;
     for (std::size_t k = 0; k < def.IndexFieldCount && k < kMaxKeyFields; ++k) {
       const TFieldDescriptor& field = fields_.GetTableFieldDesc(def.FieldNumbers[k]);
       entry.Layout.Fields.push_back(
           KeyFieldDesc{field.FieldType, field.PhysicalSize, def.FieldDescending[k]});
+      if (field.Calculated || field.FieldType == kFieldBlob) inRecordBytes = false;
+      entry.FieldBytes.push_back({static_cast<std::uint32_t>(field.FieldOffset),
+                                  static_cast<std::uint32_t>(field.PhysicalSize + (field.IsAutoInc() ? 0 : 1))});
     }
+    entry.KeyInRecordBytes = inRecordBytes && !entry.Layout.Fields.empty() &&
+                             entry.Layout.Fields.size() == entry.KeyFieldCount;
     entry.Bytes.assign(bytes.begin(), bytes.end());
     entry.FieldsGeneration = fields_.Generation();
     entry.Known = true;
   }
+  return entry;
+}
+
+void TDataCursor::LoadKeyInfo(std::uint8_t IndexNo) {
+  const TIndexLayoutEntry& entry = LayoutOf(IndexNo);
   keyLength_ = entry.KeyLength;
   keyFieldCount_ = entry.KeyFieldCount;
   descending_ = entry.Layout.Descending;
@@ -696,7 +715,8 @@ void TDataCursor::Resync() {
       position_ = visibleRecords_->CountSetBefore(recordNo_) + 1;
     }
   } else {
-    std::vector<std::uint8_t> key(kRangeKeySize, 0);
+    std::array<std::uint8_t, kRangeKeySize> key;
+    std::memset(key.data(), 0, keyLength_);
     BuildKey(recordBuffer_->Data(), key.data());
     SearchKey(key.data(), TSearchOptions{.Nearest = true, .KeepBofEof = true});
   }

@@ -128,7 +128,6 @@ bool TDataCursor::HoldsRecordLock(std::int32_t RecordNo) const {
 
 bool TDataCursor::LockRecord(std::int32_t RecordNo) {
   RequireOpen();
-  const TSavedPlace place = SavePlace();
   const std::int32_t number = RecordNo == 0 ? GetRecordNumber(recordBuffer_->Data()) : RecordNo;
   // No record, or another cursor of this process (or this one) holds it:
   // refused at once.
@@ -138,7 +137,7 @@ bool TDataCursor::LockRecord(std::int32_t RecordNo) {
   heldRecordLocks_.push_back(number);
   const bool counted = ChangeCountsChanged();
   if (!reread && !counted) return false;
-  RefreshAndReturn(place);
+  RefreshAndReturn(SavePlace());
   return true;
 }
 

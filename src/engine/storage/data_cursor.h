@@ -825,10 +825,14 @@ class TDataCursor : public TEngineObject,
   std::uint16_t SortId() const override { return fields_.SortId(); }
 
  private:
-  // The current index's key fields (and the auto-increment word that ends a
-  // key) hold the same bytes in both records: the key is the same, with no
-  // key built (cursor_editing.cpp).
-  bool SameKeyFields(const std::uint8_t* A, const std::uint8_t* B) const;
+  // The key fields of the index in Slot (and the auto-increment word that
+  // ends a key) hold the same bytes in both records: the key is the same,
+  // with no key built and the index not switched to (cursor_editing.cpp).
+  bool SameKeyFields(std::uint8_t Slot, const std::uint8_t* A, const std::uint8_t* B);
+  // The key of Record under a key layout and its fields (BuildKey's, for
+  // the current index or for another index's layout entry).
+  void BuildKeyOf(const IndexKeyDesc& Layout, const std::array<std::uint16_t, kMaxKeyFields>& FieldNumbers,
+                  const std::uint8_t* Record, std::uint8_t* Key) const;
   // Reads the columns of computed fields' expressions from the record being
   // calculated; a BLOB column is read whole.
   class TComputedFieldReader : public TColumnReader {
@@ -992,8 +996,23 @@ class TDataCursor : public TEngineObject,
     std::uint8_t KeyFieldCount = 0;
     std::array<std::uint16_t, kMaxKeyFields> FieldNumbers{};
     IndexKeyDesc Layout;
+    // Where the key fields' bytes lie in a record (a field's null flag and
+    // value, or the bare auto-increment value), when the key is made of
+    // those bytes alone: no computed or BLOB field, every field in the list.
+    struct TFieldBytes {
+      std::uint32_t Offset;
+      std::uint32_t Length;
+    };
+    bool KeyInRecordBytes = false;
+    std::vector<TFieldBytes> FieldBytes;
   };
   std::vector<TIndexLayoutEntry> indexLayouts_;
+  // The record before an update, kept between updates so that each one
+  // needs no allocation.
+  std::vector<std::uint8_t> editBefore_;
+  // The index's layout entry, decoded again when its descriptor or the
+  // field list changed.
+  const TIndexLayoutEntry& LayoutOf(std::uint8_t IndexNo);
 
   std::unique_ptr<TRecordsBitmap> visibleRecords_;
   std::unique_ptr<TRecordsBitmap> rangeRecords_;
@@ -1152,9 +1171,10 @@ class TDataCursor : public TEngineObject,
   // writes them; a failure drops what it changed, restores the index and,
   // with ResyncAfter, the position, and passes on. After success the index
   // is restored and, with ResyncAfter, Follow brings the bitmaps up to date
-  // before the cursor goes back to its record.
+  // before the cursor goes back to its record, unless PlaceKept: the edit
+  // left the cursor's own entry where it stood (see ModifyRecord).
   void ApplyEdit(const std::function<void()>& Change, const std::function<void()>& RestoreIndex,
-                 const std::function<void()>& Follow, bool ResyncAfter);
+                 const std::function<void()>& Follow, bool ResyncAfter, bool PlaceKept = false);
   // After an edit that failed, or one written whose resynchronisation failed:
   // the bitmaps rebuilt and the cursor back on its record buffer's record;
   // when that fails too, without a position (errors ignored).

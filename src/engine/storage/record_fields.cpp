@@ -219,14 +219,23 @@ void TRecordFields::WriteField(const TFieldDescriptor& Field, std::uint8_t* Buff
         const std::size_t room = Field.PhysicalSize;
         const auto* text = reinterpret_cast<const char*>(Value);
         const CodePageId codePage = LanguageCodePage(languageId_);
-        std::string stored(
-            CutToCharBoundary(std::string_view(text, strnlen(text, room)), room - 1, codePage));
-        stored.erase(stored.find_last_not_of(' ') + 1);
-        if (Field.CharCase == 1) stored = LowerCaseLocale(languageId_, sortId_, stored);
-        if (Field.CharCase == 2) stored = UpperCaseLocale(languageId_, sortId_, stored);
-        std::memset(at + 1, 0, room);
-        std::memcpy(at + 1, stored.data(), stored.size());
-        at[0] = stored.empty() ? 0 : 1;
+        std::string_view kept =
+            CutToCharBoundary(std::string_view(text, strnlen(text, room)), room - 1, codePage);
+        const std::size_t end = kept.find_last_not_of(' ');
+        kept = kept.substr(0, end == std::string_view::npos ? 0 : end + 1);
+        // Only a case conversion needs a text of its own; the rest is
+        // written from the value as it came.
+        std::string converted;
+        if (Field.CharCase == 1 || Field.CharCase == 2) {
+          converted = Field.CharCase == 1 ? LowerCaseLocale(languageId_, sortId_, kept)
+                                          : UpperCaseLocale(languageId_, sortId_, kept);
+          kept = converted;
+        }
+        // The value may lie in the record's own field (a copy of it): moved, not copied.
+        const std::size_t size = std::min(kept.size(), room);
+        std::memmove(at + 1, kept.data(), size);
+        std::memset(at + 1 + size, 0, room - size);
+        at[0] = size == 0 ? 0 : 1;
         break;
       }
       case kFieldBlob: {

@@ -289,6 +289,123 @@ TEST_F(RecordEditingTest, AnUpdateOfNoKeyFieldLeavesTheIndexFileUntouched) {
   EXPECT_EQ(test::CheckTable(cursor), "");
 }
 
+// An edit builds and compares each index's key from that index's own
+// layout, whichever index the cursor stands on: a unique secondary index
+// refuses a duplicate (in another case, the index ignoring case), an update
+// moves exactly the entries whose fields it changed, and an index defined
+// anew in the same slot over another field is followed from the next edit on.
+TEST_F(RecordEditingTest, EachIndexFollowsItsOwnFieldsWhicheverIndexTheCursorIsOn) {
+  NewCursor("K", true).CreateTable(
+      0, 0, 1, 0, false, "", "", 1024, test::ModelFields(),
+      {test::IndexOn("", {test::kCodeField}, true),
+       test::IndexOn("ByName", {test::kNameField}, true, false, /*CaseInsensitive=*/true),
+       test::IndexOn("ByGroup", {test::kGroupField}, false)},
+      true, false);
+  TDataCursor& cursor = OpenEdit("K", /*Exclusive=*/true);
+  for (int code = 1; code <= 30; ++code) {
+    TModelRow row{.Code = code, .Name = "n" + std::to_string(code),
+                  .Group = static_cast<std::int16_t>(code % 3)};
+    InsertRow(cursor, row);
+  }
+  ASSERT_EQ(test::CheckTable(cursor), "");
+
+  const test::TTableBytes before = test::BytesOf(dir, "K");
+  TModelRow duplicate{.Code = 100, .Name = "N7", .Group = 1};
+  EXPECT_EQ(EngineErrorOf([&] { InsertRow(cursor, duplicate); }), 9729);
+  const test::TTableBytes refused = test::BytesOf(dir, "K");
+  EXPECT_EQ(refused.Data, before.Data);
+  EXPECT_EQ(refused.Index, before.Index);
+
+  struct TUpdate {
+    const char* What;
+    std::int32_t Code;
+    TModelRow Changed;
+    int Error;
+  };
+  const TUpdate updates[] = {
+      {"group only", 4, {.Code = 4, .Name = "n4", .Group = 2}, 0},
+      {"name only", 5, {.Code = 5, .Name = "x5", .Group = 2}, 0},
+      {"name to another row's, other case", 6, {.Code = 6, .Name = "N8", .Group = 0}, 9729},
+      {"name's case only", 9, {.Code = 9, .Name = "N9", .Group = 0}, 0},
+      {"code, name and group", 10, {.Code = 110, .Name = "y10", .Group = -1}, 0},
+  };
+  std::vector<std::uint8_t> current;
+  for (const TUpdate& update : updates) {
+    SCOPED_TRACE(update.What);
+    ASSERT_TRUE(GoToCode(cursor, update.Code, current));
+    std::vector<std::uint8_t> buffer = current;
+    test::FillRecord(cursor, update.Changed, buffer.data());
+    if (update.Error != 0) {
+      EXPECT_EQ(EngineErrorOf([&] { cursor.ModifyRecord(buffer.data()); }), update.Error);
+    } else {
+      cursor.ModifyRecord(buffer.data());
+    }
+    EXPECT_EQ(test::CheckTable(cursor), "");
+  }
+
+  // ByGroup defined again in its slot, now over NAME: an update of NAME
+  // alone must move its entry too.
+  cursor.DeleteIndex("ByGroup");
+  cursor.AddIndex(test::IndexOn("ByGroup", {test::kNameField}, false));
+  ASSERT_TRUE(GoToCode(cursor, 12, current));
+  std::vector<std::uint8_t> buffer = current;
+  test::FillRecord(cursor, {.Code = 12, .Name = "z12", .Group = 0}, buffer.data());
+  cursor.ModifyRecord(buffer.data());
+  EXPECT_EQ(test::CheckTable(cursor), "");
+}
+
+// After an update the cursor stands on the record at its place in the
+// cursor's index, whether the update left that index's key alone (the place
+// is kept as it was) or moved it; its neighbours follow from there.
+TEST_F(RecordEditingTest, AnUpdatedRecordKeepsOrFollowsItsPlaceInTheCursorsIndex) {
+  CreateEditTable("P");
+  TDataCursor& cursor = OpenEdit("P");
+  for (int code = 1; code <= 20; ++code) {
+    TModelRow row{.Code = code * 10, .Name = "n", .Group = 1};
+    InsertRow(cursor, row);
+  }
+  struct TCase {
+    const char* What;
+    std::int32_t Code;
+    TModelRow Changed;
+    std::int32_t Place;  // the record's place in code order afterwards
+    std::int32_t Prior;  // the codes either side, 0 for none
+    std::int32_t Next;
+  };
+  const TCase cases[] = {
+      {"name and group only", 100, {.Code = 100, .Name = "x", .Group = 2}, 10, 90, 110},
+      {"code, to the end", 50, {.Code = 500, .Name = "n", .Group = 1}, 20, 200, 0},
+      {"code, to the start", 150, {.Code = 5, .Name = "n", .Group = 1}, 1, 0, 10},
+      {"first record, name only", 5, {.Code = 5, .Name = "y", .Group = 1}, 1, 0, 10},
+  };
+  const auto codeOf = [&](const std::vector<std::uint8_t>& Record) {
+    bool isNull = true;
+    std::int32_t code = 0;
+    cursor.GetTableField(test::kCodeField, Record.data(), isNull, reinterpret_cast<std::uint8_t*>(&code));
+    return code;
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    std::vector<std::uint8_t> current;
+    ASSERT_TRUE(GoToCode(cursor, c.Code, current));
+    const std::int32_t slot = cursor.GetCurrentRecordNumber();
+    std::vector<std::uint8_t> buffer = current;
+    test::FillRecord(cursor, c.Changed, buffer.data());
+    cursor.ModifyRecord(buffer.data());
+    EXPECT_EQ(cursor.GetCurrentRecordNumber(), slot);
+    EXPECT_EQ(cursor.GetRecordNo(), c.Place);
+    std::vector<std::uint8_t> record = test::EmptyBuffer(cursor);
+    ASSERT_EQ(cursor.GetCurrentRecord(record.data()), 0);
+    EXPECT_EQ(record, buffer);
+    const std::uint16_t next = cursor.GetNextRecord(record.data());
+    EXPECT_EQ(next == 0 ? codeOf(record) : 0, c.Next);
+    ASSERT_TRUE(GoToCode(cursor, c.Changed.Code, current));
+    const std::uint16_t prior = cursor.GetPriorRecord(record.data());
+    EXPECT_EQ(prior == 0 ? codeOf(record) : 0, c.Prior);
+  }
+  EXPECT_EQ(test::CheckTable(cursor), "");
+}
+
 TEST_F(RecordEditingTest, DeletedSlotsAreReusedOnlyWithAPrimaryIndex) {
   for (const bool primary : {true, false}) {
     SCOPED_TRACE(primary ? "primary index" : "no primary index");

@@ -184,6 +184,35 @@ TEST_F(RecordFieldsTest, StringsAreTrimmedCasedAndCutToTheirSize) {
   }
 }
 
+// The stored bytes of a text are the text and zeros to the field's end,
+// whatever the field held before; a text handed over from the field's own
+// bytes (a copy of the record's value) is written as it was read.
+TEST_F(RecordFieldsTest, ATextOverwritesTheWholeFieldAlsoFromItsOwnBytes) {
+  Use({Field("NAME", kFieldString, 10), Field("AFTER", kFieldString, 4)});
+  const TFieldDescriptor& name = fields.GetFieldDesc(1);
+  const std::size_t room = name.PhysicalSize;
+  PutText(2, "zz");
+  const std::vector<std::uint8_t> after(record.begin() + fields.GetFieldDesc(2).FieldOffset, record.end());
+  const auto expectStored = [&](const std::string& Text) {
+    std::vector<std::uint8_t> expected(room + 1, 0);
+    expected[0] = Text.empty() ? 0 : 1;
+    std::memcpy(expected.data() + 1, Text.data(), Text.size());
+    const std::vector<std::uint8_t> stored(record.begin() + name.FieldOffset,
+                                           record.begin() + name.FieldOffset + room + 1);
+    EXPECT_EQ(stored, expected);
+    EXPECT_EQ(std::vector<std::uint8_t>(record.begin() + fields.GetFieldDesc(2).FieldOffset, record.end()), after);
+  };
+  PutText(1, "0123456789");
+  PutText(1, "ab  ");
+  expectStored("ab");
+  PutText(1, "abcdef   ");
+  // From the field's own bytes, shifted by two: the tail of its text.
+  fields.PutField(1, record.data(), false, record.data() + name.FieldOffset + 1 + 2);
+  expectStored("cdef");
+  fields.PutField(1, record.data(), false, record.data() + name.FieldOffset + 1);
+  expectStored("cdef");
+}
+
 TEST_F(RecordFieldsTest, EmptyOrBlankStringIsNull) {
   Use({Field("NAME", kFieldString, 10)});
   for (const std::string text : {"", "    "}) {
