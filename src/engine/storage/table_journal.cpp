@@ -528,10 +528,10 @@ class TWrittenJournals {
       Env.Close(found->second.Descriptor);
       journals_.erase(found);
     }
-    if (journals_.size() >= kKeptLimit) {
-      Env.Close(journals_.begin()->second.Descriptor);
-      journals_.erase(journals_.begin());
-    }
+    // Past the limit nothing more is kept: a kept descriptor is closed only
+    // for its own path, whose table's write lock its user holds, never
+    // under another thread's commit.
+    if (journals_.size() >= kKeptLimit) return false;
     journals_.emplace(Path, TKept{Descriptor, Stamp.Device, Stamp.Inode});
     return true;
   }
@@ -546,6 +546,8 @@ class TWrittenJournals {
   }
 
  private:
+  // More tables than this written by one process are rare; the rest open
+  // their journals each time, as before.
   static constexpr std::size_t kKeptLimit = 256;
   struct TKept {
     int Descriptor = -1;
