@@ -412,14 +412,42 @@ bool TTableJournal::Exists() const {
 
 namespace {
 
-// The journals readers look at, each kept open between looks (on the real
-// file system only: a test's environment may go while this outlives it), so
-// that a look costs a stat and a read instead of an open, a read and a
-// close. An open descriptor keeps its file's identity from being reused, so
-// while the path's identity (device and inode) is the descriptor's, the
-// descriptor reads the file the path names; a journal deleted or replaced
-// since shows a different identity and is opened again.
-class TWatchedJournals {
+// Descriptors kept open by path, each with the identity (device and inode)
+// of the file it was opened on; on the real file system only: a test's
+// environment may go while these outlive it. An open descriptor keeps its
+// file's identity from being reused, so while the path's identity is the
+// descriptor's, the descriptor reaches the file the path names; a journal
+// deleted or replaced since shows a different identity and is opened again.
+class TKeptDescriptors {
+ public:
+  // Closes the descriptor kept for Path (its file is being deleted, or has gone).
+  void Forget(OsEnv& Env, const std::string& Path) {
+    if (&Env != &OsEnv::Default()) return;
+    std::lock_guard guard(lock_);
+    const auto found = kept_.find(Path);
+    if (found == kept_.end()) return;
+    Env.Close(found->second.Descriptor);
+    kept_.erase(found);
+  }
+
+ protected:
+  // More journals than tables a process keeps open at once are rare.
+  static constexpr std::size_t kKeptLimit = 256;
+  struct TKept {
+    int Descriptor = -1;
+    std::uint64_t Device = 0;
+    std::uint64_t Inode = 0;
+    bool Names(const OsFolderStamp& Stamp) const {
+      return Device == Stamp.Device && Inode == Stamp.Inode;
+    }
+  };
+  std::mutex lock_;
+  std::map<std::string, TKept> kept_;
+};
+
+// The journals readers look at, each kept open between looks, so that a
+// look costs a stat and a read instead of an open, a read and a close.
+class TWatchedJournals : public TKeptDescriptors {
  public:
   // The header of the journal at Path, whose stat gave Stamp, read into
   // Header: the byte count read, or a negated errno value.
@@ -427,37 +455,29 @@ class TWatchedJournals {
                      std::uint8_t* Header) {
     if (&Env != &OsEnv::Default() || Stamp.Inode == 0) return ReadOnce(Env, Path, Header);
     std::lock_guard guard(lock_);
-    auto found = journals_.find(Path);
-    if (found != journals_.end() &&
-        (found->second.Device != Stamp.Device || found->second.Inode != Stamp.Inode)) {
+    auto found = kept_.find(Path);
+    if (found != kept_.end() && !found->second.Names(Stamp)) {
       Env.Close(found->second.Descriptor);
-      journals_.erase(found);
-      found = journals_.end();
+      kept_.erase(found);
+      found = kept_.end();
     }
-    if (found == journals_.end()) {
+    if (found == kept_.end()) {
       int descriptor = -1;
       if (int error = Env.Open(Path, OsOpenFlags{.NoFollow = true}, descriptor)) return -error;
-      if (journals_.size() >= kWatchedLimit) {
-        Env.Close(journals_.begin()->second.Descriptor);
-        journals_.erase(journals_.begin());
+      // Past the limit the first by path is closed: a reader uses its
+      // descriptor only under this lock.
+      if (kept_.size() >= kKeptLimit) {
+        Env.Close(kept_.begin()->second.Descriptor);
+        kept_.erase(kept_.begin());
       }
-      found = journals_.emplace(Path, TWatched{descriptor, Stamp.Device, Stamp.Inode}).first;
+      found = kept_.emplace(Path, TKept{descriptor, Stamp.Device, Stamp.Inode}).first;
     }
     const ssize_t got = Env.Read(found->second.Descriptor, Header, kHeaderSize, 0);
     if (got < 0) {
       Env.Close(found->second.Descriptor);
-      journals_.erase(found);
+      kept_.erase(found);
     }
     return got;
-  }
-  // Closes the journal at Path (it is being deleted, or has gone).
-  void Forget(OsEnv& Env, const std::string& Path) {
-    if (&Env != &OsEnv::Default()) return;
-    std::lock_guard guard(lock_);
-    const auto found = journals_.find(Path);
-    if (found == journals_.end()) return;
-    Env.Close(found->second.Descriptor);
-    journals_.erase(found);
   }
 
   static ssize_t ReadOnce(OsEnv& Env, const std::string& Path, std::uint8_t* Header) {
@@ -467,18 +487,6 @@ class TWatchedJournals {
     Env.Close(descriptor);
     return got;
   }
-
- private:
-  // More journals than tables a process keeps open at once are rare; past
-  // this many the first by path is closed.
-  static constexpr std::size_t kWatchedLimit = 256;
-  struct TWatched {
-    int Descriptor = -1;
-    std::uint64_t Device = 0;
-    std::uint64_t Inode = 0;
-  };
-  std::mutex lock_;
-  std::map<std::string, TWatched> journals_;
 };
 
 TWatchedJournals& WatchedJournals() {
@@ -487,11 +495,10 @@ TWatchedJournals& WatchedJournals() {
 }
 
 // The journals this process writes, each kept open for writing from one
-// commit to the next (on the real file system only, as above), so that a
-// commit writes and empties its journal without opening and closing it each
-// time. A descriptor serves only while the path names its file: the commit's
-// stat of the path, which it takes anyway, gives the identity to compare.
-class TWrittenJournals {
+// commit to the next, so that a commit writes and empties its journal
+// without opening and closing it each time. The commit's stat of the path,
+// which it takes anyway, gives the identity to compare.
+class TWrittenJournals : public TKeptDescriptors {
  public:
   // A descriptor for writing the file at Path whose identity Stamp gives:
   // the one kept, else one opened now (and kept when it can be). Kept says
@@ -501,15 +508,15 @@ class TWrittenJournals {
     Kept = false;
     if (&Env == &OsEnv::Default() && Stamp.Inode != 0) {
       std::lock_guard guard(lock_);
-      const auto found = journals_.find(Path);
-      if (found != journals_.end()) {
-        if (found->second.Device == Stamp.Device && found->second.Inode == Stamp.Inode) {
+      const auto found = kept_.find(Path);
+      if (found != kept_.end()) {
+        if (found->second.Names(Stamp)) {
           Descriptor = found->second.Descriptor;
           Kept = true;
           return 0;
         }
         Env.Close(found->second.Descriptor);
-        journals_.erase(found);
+        kept_.erase(found);
       }
     }
     if (int error = Env.Open(Path, OsOpenFlags{.Write = true, .NoFollow = true}, Descriptor)) {
@@ -523,39 +530,18 @@ class TWrittenJournals {
   bool Keep(OsEnv& Env, const std::string& Path, int Descriptor, const OsFolderStamp& Stamp) {
     if (&Env != &OsEnv::Default() || Stamp.Inode == 0) return false;
     std::lock_guard guard(lock_);
-    const auto found = journals_.find(Path);
-    if (found != journals_.end()) {
+    const auto found = kept_.find(Path);
+    if (found != kept_.end()) {
       Env.Close(found->second.Descriptor);
-      journals_.erase(found);
+      kept_.erase(found);
     }
     // Past the limit nothing more is kept: a kept descriptor is closed only
     // for its own path, whose table's write lock its user holds, never
     // under another thread's commit.
-    if (journals_.size() >= kKeptLimit) return false;
-    journals_.emplace(Path, TKept{Descriptor, Stamp.Device, Stamp.Inode});
+    if (kept_.size() >= kKeptLimit) return false;
+    kept_.emplace(Path, TKept{Descriptor, Stamp.Device, Stamp.Inode});
     return true;
   }
-  // Closes the descriptor kept for Path (the file is being deleted).
-  void Forget(OsEnv& Env, const std::string& Path) {
-    if (&Env != &OsEnv::Default()) return;
-    std::lock_guard guard(lock_);
-    const auto found = journals_.find(Path);
-    if (found == journals_.end()) return;
-    Env.Close(found->second.Descriptor);
-    journals_.erase(found);
-  }
-
- private:
-  // More tables than this written by one process are rare; the rest open
-  // their journals each time, as before.
-  static constexpr std::size_t kKeptLimit = 256;
-  struct TKept {
-    int Descriptor = -1;
-    std::uint64_t Device = 0;
-    std::uint64_t Inode = 0;
-  };
-  std::mutex lock_;
-  std::map<std::string, TKept> journals_;
 };
 
 TWrittenJournals& WrittenJournals() {
