@@ -1406,16 +1406,15 @@ void TFileCapture::Clear(std::int64_t First, std::int64_t Last) {
 
 namespace {
 
-// A transaction that appends some megabytes (a document with thousands of
-// lines) keeps them in memory; only longer ones go through a scratch file,
-// which writes and reads every byte once more.
+// What a capture keeps in memory before it spills: the part of a table's
+// memory budget a change holds beside its caches. Past it a long change's
+// new pages and records go to the scratch file in a few gathered writes and
+// are copied into the file at the commit, which a transaction of some
+// megabytes (a document with thousands of lines) hardly notices.
 std::atomic<std::size_t>& CaptureSpillBudget() {
-  static std::atomic<std::size_t> budget{std::size_t{8} << 20};
+  static std::atomic<std::size_t> budget{std::size_t{1} << 20};
   return budget;
 }
-
-// Scratch files are written in runs of neighbouring extents up to this size.
-constexpr std::size_t kSpillRunLimit = std::size_t{64} << 10;
 
 }  // namespace
 
@@ -1522,39 +1521,20 @@ void TFileCapture::Spill() {
       before->second.resize(keep);
     }
   }
-  // Neighbouring extents go out in one write each run.
-  std::vector<std::uint8_t> run;
+  // Neighbouring extents go out in one gathered write each run, straight
+  // from where they are held.
+  std::vector<OsPiece> pieces;
   while (it != extents_.end()) {
     const std::int64_t first = it->first;
     auto last = it;
     std::int64_t end = first;
-    const std::vector<std::uint8_t>* only = &it->second;
-    std::size_t count = 0;
-    // A run is bounded in bytes: it is copied whole, and the copy must not
-    // add to the memory the spill gives back.
-    for (; last != extents_.end() && last->first == end &&
-           (count == 0 || static_cast<std::size_t>(end - first) + last->second.size() <= kSpillRunLimit);
-         ++last) {
+    pieces.clear();
+    for (; last != extents_.end() && last->first == end; ++last) {
+      pieces.push_back(OsPiece{last->second.data(), last->second.size()});
       end += std::int64_t(last->second.size());
-      count += 1;
     }
-    const std::uint8_t* bytes = only->data();
-    std::size_t length = static_cast<std::size_t>(end - first);
-    if (count > 1) {
-      run.clear();
-      run.reserve(length);
-      for (auto part = it; part != last; ++part)
-        run.insert(run.end(), part->second.begin(), part->second.end());
-      bytes = run.data();
-    }
-    std::size_t written = 0;
-    while (written < length) {
-      const ssize_t put = spillEnv_->Write(scratch_, bytes + written, length - written,
-                                           first + static_cast<std::int64_t>(written));
-      if (put <= 0) break;
-      written += static_cast<std::size_t>(put);
-    }
-    if (written < length) {
+    const ssize_t put = spillEnv_->WriteGathered(scratch_, pieces.data(), pieces.size(), first);
+    if (put < 0 || put < end - first) {
       // The rest stays in memory; what was written before stands.
       scratchFailed_ = true;
       spillAt_ = std::numeric_limits<std::size_t>::max();

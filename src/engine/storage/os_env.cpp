@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -58,6 +59,41 @@ class PosixEnv final : public OsEnv {
       return ::pwrite(Descriptor, static_cast<const char*>(Buffer) + Done, Count - Done,
                       Offset + Done);
     });
+  }
+
+  // One system call for up to kBatch pieces (within every system's
+  // IOV_MAX); a partial write goes on from the piece it stopped in.
+  ssize_t WriteGathered(int Descriptor, const OsPiece* Pieces, std::size_t Count,
+                        std::int64_t Offset) override {
+    constexpr std::size_t kBatch = 256;
+    iovec vectors[kBatch];
+    std::size_t done = 0;
+    std::size_t next = 0;
+    std::size_t skip = 0;  // bytes of Pieces[next] already written
+    while (next < Count) {
+      std::size_t n = 0;
+      for (std::size_t i = next; i < Count && n < kBatch; ++i, ++n) {
+        const std::size_t from = i == next ? skip : 0;
+        vectors[n].iov_base = const_cast<char*>(static_cast<const char*>(Pieces[i].Data) + from);
+        vectors[n].iov_len = Pieces[i].Count - from;
+      }
+      const ssize_t put =
+          ::pwritev(Descriptor, vectors, static_cast<int>(n), Offset + static_cast<std::int64_t>(done));
+      if (put < 0) {
+        if (errno == EINTR) continue;
+        return -errno;
+      }
+      if (put == 0) break;
+      done += static_cast<std::size_t>(put);
+      std::size_t left = static_cast<std::size_t>(put);
+      while (next < Count && left >= Pieces[next].Count - skip) {
+        left -= Pieces[next].Count - skip;
+        skip = 0;
+        ++next;
+      }
+      skip += left;
+    }
+    return static_cast<ssize_t>(done);
   }
 
   // The data and what is needed to read it back (the file's length), not the
@@ -155,6 +191,19 @@ class PosixEnv final : public OsEnv {
 };
 
 }  // namespace
+
+ssize_t OsEnv::WriteGathered(int Descriptor, const OsPiece* Pieces, std::size_t Count,
+                             std::int64_t Offset) {
+  std::size_t done = 0;
+  for (std::size_t i = 0; i < Count; ++i) {
+    const ssize_t put = Write(Descriptor, Pieces[i].Data, Pieces[i].Count,
+                              Offset + static_cast<std::int64_t>(done));
+    if (put < 0) return done > 0 ? static_cast<ssize_t>(done) : put;
+    done += static_cast<std::size_t>(put);
+    if (static_cast<std::size_t>(put) < Pieces[i].Count) break;
+  }
+  return static_cast<ssize_t>(done);
+}
 
 int OsEnv::StampFolder(const std::string& Path, OsFolderStamp& Stamp) {
   struct stat st;

@@ -42,6 +42,12 @@ struct OsOpenFlags {
   bool NoFollow = false;    // a symbolic link in the last component fails with ELOOP
 };
 
+// One piece of a gathered write: Count bytes at Data.
+struct OsPiece {
+  const void* Data = nullptr;
+  std::size_t Count = 0;
+};
+
 class OsEnv {
  public:
   virtual ~OsEnv() = default;
@@ -54,6 +60,11 @@ class OsEnv {
   virtual ssize_t Read(int Descriptor, void* Buffer, std::size_t Count, std::int64_t Offset) = 0;
   virtual ssize_t Write(int Descriptor, const void* Buffer, std::size_t Count,
                         std::int64_t Offset) = 0;
+  // Writes the pieces one after the other from Offset, as one Write of them
+  // joined would: the byte count written or a negated errno value. This
+  // default writes piece by piece through Write.
+  virtual ssize_t WriteGathered(int Descriptor, const OsPiece* Pieces, std::size_t Count,
+                                std::int64_t Offset);
   virtual int Flush(int Descriptor) = 0;
   // Makes the folder's entries durable: a file created, renamed or deleted in
   // it survives a crash only after this.

@@ -412,14 +412,42 @@ bool TTableJournal::Exists() const {
 
 namespace {
 
-// The journals readers look at, each kept open between looks (on the real
-// file system only: a test's environment may go while this outlives it), so
-// that a look costs a stat and a read instead of an open, a read and a
-// close. An open descriptor keeps its file's identity from being reused, so
-// while the path's identity (device and inode) is the descriptor's, the
-// descriptor reads the file the path names; a journal deleted or replaced
-// since shows a different identity and is opened again.
-class TWatchedJournals {
+// Descriptors kept open by path, each with the identity (device and inode)
+// of the file it was opened on; on the real file system only: a test's
+// environment may go while these outlive it. An open descriptor keeps its
+// file's identity from being reused, so while the path's identity is the
+// descriptor's, the descriptor reaches the file the path names; a journal
+// deleted or replaced since shows a different identity and is opened again.
+class TKeptDescriptors {
+ public:
+  // Closes the descriptor kept for Path (its file is being deleted, or has gone).
+  void Forget(OsEnv& Env, const std::string& Path) {
+    if (&Env != &OsEnv::Default()) return;
+    std::lock_guard guard(lock_);
+    const auto found = kept_.find(Path);
+    if (found == kept_.end()) return;
+    Env.Close(found->second.Descriptor);
+    kept_.erase(found);
+  }
+
+ protected:
+  // More journals than tables a process keeps open at once are rare.
+  static constexpr std::size_t kKeptLimit = 256;
+  struct TKept {
+    int Descriptor = -1;
+    std::uint64_t Device = 0;
+    std::uint64_t Inode = 0;
+    bool Names(const OsFolderStamp& Stamp) const {
+      return Device == Stamp.Device && Inode == Stamp.Inode;
+    }
+  };
+  std::mutex lock_;
+  std::map<std::string, TKept> kept_;
+};
+
+// The journals readers look at, each kept open between looks, so that a
+// look costs a stat and a read instead of an open, a read and a close.
+class TWatchedJournals : public TKeptDescriptors {
  public:
   // The header of the journal at Path, whose stat gave Stamp, read into
   // Header: the byte count read, or a negated errno value.
@@ -427,37 +455,29 @@ class TWatchedJournals {
                      std::uint8_t* Header) {
     if (&Env != &OsEnv::Default() || Stamp.Inode == 0) return ReadOnce(Env, Path, Header);
     std::lock_guard guard(lock_);
-    auto found = journals_.find(Path);
-    if (found != journals_.end() &&
-        (found->second.Device != Stamp.Device || found->second.Inode != Stamp.Inode)) {
+    auto found = kept_.find(Path);
+    if (found != kept_.end() && !found->second.Names(Stamp)) {
       Env.Close(found->second.Descriptor);
-      journals_.erase(found);
-      found = journals_.end();
+      kept_.erase(found);
+      found = kept_.end();
     }
-    if (found == journals_.end()) {
+    if (found == kept_.end()) {
       int descriptor = -1;
       if (int error = Env.Open(Path, OsOpenFlags{.NoFollow = true}, descriptor)) return -error;
-      if (journals_.size() >= kWatchedLimit) {
-        Env.Close(journals_.begin()->second.Descriptor);
-        journals_.erase(journals_.begin());
+      // Past the limit the first by path is closed: a reader uses its
+      // descriptor only under this lock.
+      if (kept_.size() >= kKeptLimit) {
+        Env.Close(kept_.begin()->second.Descriptor);
+        kept_.erase(kept_.begin());
       }
-      found = journals_.emplace(Path, TWatched{descriptor, Stamp.Device, Stamp.Inode}).first;
+      found = kept_.emplace(Path, TKept{descriptor, Stamp.Device, Stamp.Inode}).first;
     }
     const ssize_t got = Env.Read(found->second.Descriptor, Header, kHeaderSize, 0);
     if (got < 0) {
       Env.Close(found->second.Descriptor);
-      journals_.erase(found);
+      kept_.erase(found);
     }
     return got;
-  }
-  // Closes the journal at Path (it is being deleted, or has gone).
-  void Forget(OsEnv& Env, const std::string& Path) {
-    if (&Env != &OsEnv::Default()) return;
-    std::lock_guard guard(lock_);
-    const auto found = journals_.find(Path);
-    if (found == journals_.end()) return;
-    Env.Close(found->second.Descriptor);
-    journals_.erase(found);
   }
 
   static ssize_t ReadOnce(OsEnv& Env, const std::string& Path, std::uint8_t* Header) {
@@ -467,24 +487,87 @@ class TWatchedJournals {
     Env.Close(descriptor);
     return got;
   }
-
- private:
-  // More journals than tables a process keeps open at once are rare; past
-  // this many the first by path is closed.
-  static constexpr std::size_t kWatchedLimit = 256;
-  struct TWatched {
-    int Descriptor = -1;
-    std::uint64_t Device = 0;
-    std::uint64_t Inode = 0;
-  };
-  std::mutex lock_;
-  std::map<std::string, TWatched> journals_;
 };
 
 TWatchedJournals& WatchedJournals() {
   static TWatchedJournals journals;
   return journals;
 }
+
+// The journals this process writes, each kept open for writing from one
+// commit to the next, so that a commit writes and empties its journal
+// without opening and closing it each time. The commit's stat of the path,
+// which it takes anyway, gives the identity to compare.
+class TWrittenJournals : public TKeptDescriptors {
+ public:
+  // A descriptor for writing the file at Path whose identity Stamp gives:
+  // the one kept, else one opened now (and kept when it can be). Kept says
+  // whether it stays open; the caller closes it otherwise. 0 or an errno.
+  int Open(OsEnv& Env, const std::string& Path, const OsFolderStamp& Stamp, int& Descriptor,
+           bool& Kept) {
+    Kept = false;
+    if (&Env == &OsEnv::Default() && Stamp.Inode != 0) {
+      std::lock_guard guard(lock_);
+      const auto found = kept_.find(Path);
+      if (found != kept_.end()) {
+        if (found->second.Names(Stamp)) {
+          Descriptor = found->second.Descriptor;
+          Kept = true;
+          return 0;
+        }
+        Env.Close(found->second.Descriptor);
+        kept_.erase(found);
+      }
+    }
+    if (int error = Env.Open(Path, OsOpenFlags{.Write = true, .NoFollow = true}, Descriptor)) {
+      return error;
+    }
+    Kept = Keep(Env, Path, Descriptor, Stamp);
+    return 0;
+  }
+  // Keeps Descriptor, open on the file at Path with Stamp's identity, for
+  // the next commits; false when it is not kept (the caller closes it).
+  bool Keep(OsEnv& Env, const std::string& Path, int Descriptor, const OsFolderStamp& Stamp) {
+    if (&Env != &OsEnv::Default() || Stamp.Inode == 0) return false;
+    std::lock_guard guard(lock_);
+    const auto found = kept_.find(Path);
+    if (found != kept_.end()) {
+      Env.Close(found->second.Descriptor);
+      kept_.erase(found);
+    }
+    // Past the limit nothing more is kept: a kept descriptor is closed only
+    // for its own path, whose table's write lock its user holds, never
+    // under another thread's commit.
+    if (kept_.size() >= kKeptLimit) return false;
+    kept_.emplace(Path, TKept{Descriptor, Stamp.Device, Stamp.Inode});
+    return true;
+  }
+};
+
+TWrittenJournals& WrittenJournals() {
+  static TWrittenJournals journals;
+  return journals;
+}
+
+// A journal's descriptor for one step: closed at the end unless kept.
+class TJournalDescriptor {
+ public:
+  explicit TJournalDescriptor(OsEnv& Env) : env_(Env) {}
+  ~TJournalDescriptor() {
+    if (descriptor_ >= 0 && !kept_) env_.Close(descriptor_);
+  }
+  TJournalDescriptor(const TJournalDescriptor&) = delete;
+  TJournalDescriptor& operator=(const TJournalDescriptor&) = delete;
+  int Open(const std::string& Path, const OsFolderStamp& Stamp) {
+    return WrittenJournals().Open(env_, Path, Stamp, descriptor_, kept_);
+  }
+  int Get() const { return descriptor_; }
+
+ private:
+  OsEnv& env_;
+  int descriptor_ = -1;
+  bool kept_ = false;
+};
 
 }  // namespace
 
@@ -638,38 +721,57 @@ int ReadJournalFile(OsEnv& Env, const std::string& Path, std::vector<std::uint8_
 }
 
 int RemoveJournalFile(OsEnv& Env, const std::string& Path, TFolderFlush Folder) {
-  // A reader's descriptor would keep the deleted file's blocks.
+  // A reader's or writer's descriptor would keep the deleted file's blocks.
   WatchedJournals().Forget(Env, Path);
+  WrittenJournals().Forget(Env, Path);
   if (int error = Env.Delete(Path)) return error == ENOENT ? 0 : error;
   return Folder == TFolderFlush::WithFile ? Env.FlushDirectory(FolderOf(Path)) : 0;
 }
 
 int TTableJournal::WriteFile(const TJournalBytes& Bytes, TFolderFlush Folder) {
-  int descriptor = -1;
-  const int opened = env_.Open(path_, OsOpenFlags{.Write = true, .NoFollow = true}, descriptor);
-  if (opened == ENOENT) {
-    if (int error = WriteJournalFile(env_, path_, Bytes.data(), Bytes.size(), Folder)) return error;
-    if (Folder == TFolderFlush::WithFile) NoteEntryFlushed();
+  written_ = OsFolderStamp{};
+  OsFolderStamp stamp;
+  const int looked = env_.StampFolder(path_, stamp);
+  if (looked == ENOENT) {
+    WrittenJournals().Forget(env_, path_);
+    int descriptor = -1;
+    if (int error = CreateJournalFile(env_, path_, descriptor)) return error;
+    const int error = PutJournalBytes(env_, descriptor, path_, Bytes.data(), Bytes.size(), Folder);
+    if (error != 0 || env_.StampFolder(path_, written_) != 0) {
+      env_.Close(descriptor);
+      env_.Delete(path_);
+      written_ = OsFolderStamp{};
+      return error != 0 ? error : EIO;
+    }
+    if (Folder == TFolderFlush::WithFile) FlushedEntries().Add(path_, written_.Inode);
+    if (!WrittenJournals().Keep(env_, path_, descriptor, written_)) env_.Close(descriptor);
     return 0;
   }
-  if (opened) return opened;
+  if (looked) return looked;
+  TJournalDescriptor descriptor(env_);
+  if (int error = descriptor.Open(path_, stamp)) return error;
   // A sound header is a commit that must be replayed first.
   std::uint8_t header[kHeaderSize];
-  const ssize_t got = env_.Read(descriptor, header, sizeof header, 0);
+  const ssize_t got = env_.Read(descriptor.Get(), header, sizeof header, 0);
   int error = got < 0 ? static_cast<int>(-got)
               : static_cast<std::size_t>(got) == sizeof header && HeaderSound(header) ? EEXIST
                                                                                       : 0;
   if (!error) {
     // The file's name must survive a crash before any table file is touched:
     // a file this process did not create and flush may not have been.
-    const bool entryFlushed = FlushedEntries().Contains(path_, InodeOf(env_, path_));
-    error = PutJournalBytes(env_, descriptor, path_, Bytes.data(), Bytes.size(),
+    const bool entryFlushed = FlushedEntries().Contains(path_, stamp.Inode);
+    error = PutJournalBytes(env_, descriptor.Get(), path_, Bytes.data(), Bytes.size(),
                             entryFlushed ? TFolderFlush::ByCaller : Folder);
-    if (!error && !entryFlushed && Folder == TFolderFlush::WithFile) NoteEntryFlushed();
+    if (!error && !entryFlushed && Folder == TFolderFlush::WithFile) {
+      FlushedEntries().Add(path_, stamp.Inode);
+    }
   }
-  env_.Close(descriptor);
   // What is left of a journal that failed is deleted, as a created one is.
-  if (error && error != EEXIST) env_.Delete(path_);
+  if (error && error != EEXIST) {
+    WrittenJournals().Forget(env_, path_);
+    env_.Delete(path_);
+  }
+  if (!error) written_ = stamp;
   return error;
 }
 
@@ -685,16 +787,21 @@ int TTableJournal::Empty(TFolderFlush Flush) {
   if (journal_.size() < kHeaderSize + kCommitMarkSize || journal_.size() > kEmptiedJournalLimit) {
     return Remove(Flush);
   }
-  int descriptor = -1;
-  if (int error = env_.Open(path_, OsOpenFlags{.Write = true, .NoFollow = true}, descriptor)) {
+  // The file Write wrote, under the write lock since: no one else has
+  // replaced it, so its descriptor kept from then serves without a look.
+  TJournalDescriptor descriptor(env_);
+  if (written_.Inode == 0) {
+    OsFolderStamp stamp;
+    if (int error = env_.StampFolder(path_, stamp)) return error;
+    if (int error = descriptor.Open(path_, stamp)) return error;
+  } else if (int error = descriptor.Open(path_, written_)) {
     return error;
   }
   // Zeros enough for any journal kept as a file, made once.
   static const std::vector<std::uint8_t> zeros(kEmptiedJournalLimit);
-  const ssize_t put = env_.Write(descriptor, zeros.data(), journal_.size(), 0);
+  const ssize_t put = env_.Write(descriptor.Get(), zeros.data(), journal_.size(), 0);
   int error = put < 0 ? static_cast<int>(-put) : static_cast<std::size_t>(put) != journal_.size() ? EIO : 0;
-  if (!error && Flush == TFolderFlush::WithFile) error = env_.Flush(descriptor);
-  env_.Close(descriptor);
+  if (!error && Flush == TFolderFlush::WithFile) error = env_.Flush(descriptor.Get());
   return error;
 }
 

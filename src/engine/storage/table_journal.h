@@ -254,6 +254,8 @@ class TTableJournal {
   TJournalFiles files_{};
   std::array<TFileHandler*, kJournalFileCount> handlers_{};
   TJournalBytes journal_;
+  // The identity of the journal file Write wrote (Inode 0 when none).
+  OsFolderStamp written_;
   // Before-images of neighbouring ranges read in one go, and the runs of
   // them that the commit changes (offsets into the span).
   TJournalBytes span_;

@@ -793,5 +793,72 @@ TEST(JournalLookTest, EachLookSeesWhatThePathHoldsNow) {
   EXPECT_FALSE(TTableJournal::ExistsAt(env, path));
 }
 
+
+// A writer keeps its journal file open from one commit to the next. Whatever
+// happens to the path in between (deleted, replaced by another file, by a
+// journal another process left) the next commit writes what the path holds
+// now, never the file it kept: a stale journal is never written over, and the
+// emptied journal lands where a crash would look for it.
+TEST_F(TableJournalTest, AJournalFileKeptOpenIsWrittenOnlyWhileThePathStillNamesIt) {
+  OsEnv& env = OsEnv::Default();
+  const std::string path = dir.file("T.JNL");
+  const std::string other = dir.file("OTHER");
+  TFileList files(env);
+  TFileHandler data(&files);
+  data.FileName = dir.file("T.DAT");
+  std::ofstream(data.FileName, std::ios::binary) << std::string(4096, 'a');
+  data.Open();
+  char next = 'b';
+  // Changes the first bytes of the table file in a commit of its own.
+  const auto commit = [&] {
+    data.BeginCapture();
+    const std::string bytes(100, next++);
+    data.WriteAt(0, bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    const std::unique_ptr<TFileCapture> capture = data.EndCapture();
+    TJournalFiles parts{};
+    parts[0] = {&data, capture.get()};
+    TTableJournal(env, data.FileName).Commit(parts);
+  };
+  const auto replace = [&](const std::string& Bytes) {
+    std::ofstream(other, std::ios::binary) << Bytes;
+    std::filesystem::remove(path);
+    std::filesystem::rename(other, path);
+  };
+  struct TCase {
+    const char* Name;
+    std::function<void()> Change;
+    bool Refused;
+  };
+  const std::vector<TCase> cases = {
+      {"deleted", [&] { std::filesystem::remove(path); }, false},
+      {"replaced by an empty file", [&] { replace(""); }, false},
+      {"replaced by an emptied journal", [&] { replace(std::string(300, '\0')); }, false},
+      {"replaced by another process's journal", [&] { replace(JournalHeaderBytes(true)); }, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    commit();
+    commit();
+    ASSERT_FALSE(test::HoldsJournal(path));
+    const std::string before = FileBytes(data.FileName);
+    const std::uintmax_t emptied = std::filesystem::file_size(path);
+    ASSERT_GT(emptied, 0u);
+    c.Change();
+    if (c.Refused) {
+      EXPECT_EQ(EngineErrorOf([&] { commit(); }), kWriteError);
+      EXPECT_TRUE(test::HoldsJournal(path)) << "the journal found stays for its recovery";
+      EXPECT_EQ(FileBytes(data.FileName), before);
+      std::filesystem::remove(path);
+      continue;
+    }
+    commit();
+    // The emptied journal is at the path, as long as the kept one was.
+    EXPECT_FALSE(test::HoldsJournal(path));
+    EXPECT_GE(std::filesystem::file_size(path), emptied);
+    EXPECT_EQ(FileBytes(data.FileName).substr(0, 100), std::string(100, next - 1));
+  }
+  data.Close();
+}
+
 }  // namespace
 }  // namespace norvik
