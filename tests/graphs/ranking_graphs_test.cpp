@@ -191,8 +191,12 @@ TEST_F(RankingGraphsTest, StockGraphsSumTheWarehousesOfAnItem) {
     EXPECT_EQ(std::count(legends.begin(), legends.end(), "ZZ-ONE"), 1);
     EXPECT_EQ(std::count(legends.begin(), legends.end(), "ZZ-NONE"), 1);
     for (const TRow& row : graph->Tables.at(0)) {
-      if (row.first == "ZZ-ONE") EXPECT_EQ(row.second, std::vector<double>{one});
-      if (row.first == "ZZ-NONE") EXPECT_EQ(row.second, std::vector<double>{0});
+      if (row.first == "ZZ-ONE") {
+        EXPECT_EQ(row.second, std::vector<double>{one});
+      }
+      if (row.first == "ZZ-NONE") {
+        EXPECT_EQ(row.second, std::vector<double>{0});
+      }
     }
     for (const std::string& name : graph->Names) EXPECT_FALSE(TableExistsInCompany(name)) << name;
   }

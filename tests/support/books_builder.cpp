@@ -37,10 +37,10 @@ void AddRow(const std::string& Table, const TRowValues& Values) {
 }
 
 TJournalLine Dr(const char* Acct, std::int64_t Cents) {
-  return {Acct, TJournalSide::Debit, Currency::FromRaw(Cents * 100)};
+  return {Acct, TJournalSide::Debit, Currency::FromRaw(Cents * 100), {}, {}};
 }
 TJournalLine Cr(const char* Acct, std::int64_t Cents) {
-  return {Acct, TJournalSide::Credit, Currency::FromRaw(Cents * 100)};
+  return {Acct, TJournalSide::Credit, Currency::FromRaw(Cents * 100), {}, {}};
 }
 
 TJournal Journal(TDateTime Date, std::string Note, std::vector<TJournalLine> Lines) {

@@ -37,21 +37,21 @@ enum class TDocKind {
 };
 
 struct TDocLineRow {
-  std::string Id;  // empty: handed out
-  std::string InventId;
-  std::string PartNo;
-  std::string PartDesc;
+  std::string Id{};  // empty: handed out
+  std::string InventId{};
+  std::string PartNo{};
+  std::string PartDesc{};
   std::string PartType = "I";
   double Qty = 0;
   double UnitPrice = 0;
   Currency ExtPrice;
   double UnitCost = 0;  // written when not zero
-  std::string WhhdId;
-  std::string WhNo;
-  std::string CurId;  // the currency and its rates, written when CurId is given
+  std::string WhhdId{};
+  std::string WhNo{};
+  std::string CurId{};  // the currency and its rates, written when CurId is given
   double RateFr = 0;
   double RateTo = 0;
-  TExtraFields Extra;  // QTY_SHIP, QTY_CANCEL, QTY_INVO, SODT_ID, IMPORTED ...
+  TExtraFields Extra{};  // QTY_SHIP, QTY_CANCEL, QTY_INVO, SODT_ID, IMPORTED ...
 };
 
 struct TDocRowSet {

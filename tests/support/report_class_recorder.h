@@ -45,11 +45,11 @@ struct TRecordingOptions {
   std::string TableName;
   std::string IdField;
   // The index the form's table is created with.
-  std::string IndexName;
+  std::string IndexName{};
   // The report raises while it prints.
   bool FailPrint = false;
   // A second table component the form opens ("dbtblInventor").
-  std::string ExtraTable;
+  std::string ExtraTable{};
   // The database of the header table.
   std::string DatabaseName = "Norvikdbase";
 };

@@ -422,7 +422,9 @@ TEST_F(CountersTest, TwoProcessesDrawingFromOneCounterNeverShareANumber) {
     EXPECT_EQ(Field("JOURHD_ID", "Value"), std::to_string(10001 + 2 * c.Each));
     // The other counter's values: each handed out once, none skipped.
     EXPECT_EQ(others.size(), static_cast<std::size_t>(together));
-    if (together > 0) EXPECT_EQ(Field("JOURDT_ID", "Value"), std::to_string(10001 + together));
+    if (together > 0) {
+      EXPECT_EQ(Field("JOURDT_ID", "Value"), std::to_string(10001 + together));
+    }
   }
 }
 

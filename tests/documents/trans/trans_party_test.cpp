@@ -63,7 +63,9 @@ TEST(TransPartyTest, TypedDatesBeforeTheBooksAreOutOfRange) {
   for (const Case& c : cases) {
     TDateTime date = -1;
     EXPECT_EQ(ufParseHeaderDate(c.Text, date, {}), c.Refusal) << c.Text;
-    if (*c.Refusal == '\0') EXPECT_EQ(date, c.Date) << c.Text;
+    if (*c.Refusal == '\0') {
+      EXPECT_EQ(date, c.Date) << c.Text;
+    }
   }
 }
 

@@ -128,7 +128,11 @@ TEST_F(LayoutStoreTest, DefaultsAgainKeepTheCaptionAndTheLabelsVisibility) {
   title.Visible = true;
   title.Column = 40;
   upSaveFormLayout({title});
-  upWriteFormLayout({TFormLayoutRow{"SampleCMZForm", "qrpLblReportTitle", {}, std::string("Title")}});
+  TFormLayoutRow renamed;
+  renamed.FormName = "SampleCMZForm";
+  renamed.ComponentName = "qrpLblReportTitle";
+  renamed.Caption = "Title";
+  upWriteFormLayout({renamed});
   upWriteFormLayout(ufDefaultFormLayout("SampleCMZForm", Design()));
   const std::vector<TFormLayoutRow> stored = Rows();
   const TFormLayoutRow* after = Find(stored, "qrpLblReportTitle");

@@ -29,7 +29,7 @@ struct TYpLine {
   double Qty = 0;
   double Amount = 0;
   double UnitCost = 0;
-  std::string Desc;  // the line's description; "<item> desc" when empty
+  std::string Desc{};  // the line's description; "<item> desc" when empty
 };
 
 class YearlyPivotTest : public ::testing::Test {

@@ -279,7 +279,9 @@ TEST_F(SlipFormsTest, TheLauncherCodesPrintTheOneRecordAndNothingWhenItIsFiltere
     }
     ASSERT_EQ(output.Outputs.size(), 1u);
     EXPECT_EQ(PrintedTexts(output.Outputs[0].Pages, c.control), std::vector<std::string>{c.text});
-    if (c.code == 'J') EXPECT_EQ(output.Outputs[0].PrinterName, "JournalJet");
+    if (c.code == 'J') {
+      EXPECT_EQ(output.Outputs[0].PrinterName, "JournalJet");
+    }
     if (const char* folder = std::getenv("NORVIK_SCREENSHOT_DIR")) {
       output.Outputs[0].WritePdf(std::string(folder) + "/slip-" + std::string(1, c.code) + ".pdf");
     }
