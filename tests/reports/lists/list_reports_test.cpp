@@ -24,6 +24,7 @@
 #include "support/fixture_company.h"
 #include "support/render_log.h"
 #include "support/report_output_recorder.h"
+#include "support/temp_dir.h"
 #include "support/ui/ui_test_hooks.h"
 
 namespace norvik::test {
@@ -243,6 +244,14 @@ TEST_F(ListReportsTest, UnshippedOrdersPrintOnlyOpenLinesWithAnItem) {
   EXPECT_EQ(PrintedTexts(byItem, "qrpDBTxtPart_No"), (std::vector<std::string>{"A1", "A4"}));
   EXPECT_EQ(PrintedTexts(byItem, "qrpDBTxtPo_No"), (std::vector<std::string>{"PO-P1", "PO-P1"}));
   EXPECT_EQ(PrintedTexts(byItem, "qrpLblQty_UnshippedValue"), (std::vector<std::string>{"6.0", "1.5"}));
+
+  TempDir dir;
+  const std::string file = dir.file("unshipped.pdf");
+  recorder_.Outputs.back().WritePdf(file);
+  const std::string text = CommandOutput("pdftotext -layout '" + file + "' -");
+  for (const char* expected : {"PO-P1", "A1", "A4", "6.0", "1.5"}) {
+    EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+  }
 }
 
 TEST_F(ListReportsTest, AuditLogRunsByDateUserActivityAndScreenWithTheUsersName) {
