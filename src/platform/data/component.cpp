@@ -1,6 +1,7 @@
 #include "platform/data/component.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/core/conversions.h"
 #include "platform/data/database_error.h"
@@ -18,9 +19,12 @@ bool IsValidIdent(std::string_view name) {
                      [&](char c) { return alpha(c) || (c >= '0' && c <= '9'); });
 }
 
+// Looks from the back: components mostly leave in the reverse order they
+// came (a dataset frees its fields last first). Neither list holds a
+// component twice.
 void EraseOne(std::vector<TComponent*>& list, TComponent* item) {
-  auto it = std::find(list.begin(), list.end(), item);
-  if (it != list.end()) list.erase(it);
+  auto it = std::find(list.rbegin(), list.rend(), item);
+  if (it != list.rend()) list.erase(std::next(it).base());
 }
 
 }  // namespace
@@ -137,10 +141,17 @@ void TComponent::SetDesigning(bool value) {
 
 void TComponent::Notification(TComponent* AComponent, TOperation Operation) {
   if (Operation == opRemove && AComponent != nullptr) RemoveFreeNotification(AComponent);
-  // A copy: a component told about a removal may free others.
-  std::vector<TComponent*> children = components_;
+  if (components_.empty()) return;
+  // A copy: a component told about a removal may free others. Until one of
+  // them leaves this owner every copied component is still here and is told
+  // straight away; after that each is looked for first, so that none is told
+  // after it was freed. (An owner of many components is told of each one made
+  // or freed, so a search per component would make that quadratic each time.)
+  const std::vector<TComponent*> children = components_;
+  const std::uint64_t removals = removals_;
   for (TComponent* c : children) {
-    if (std::find(components_.begin(), components_.end(), c) != components_.end()) {
+    if (removals_ == removals ||
+        std::find(components_.begin(), components_.end(), c) != components_.end()) {
       c->Notification(AComponent, Operation);
     }
   }
@@ -153,6 +164,7 @@ void TComponent::Insert(TComponent* AComponent) {
 
 void TComponent::Remove(TComponent* AComponent) {
   EraseOne(components_, AComponent);
+  ++removals_;
   AComponent->owner_ = nullptr;
 }
 

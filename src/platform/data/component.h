@@ -6,6 +6,7 @@
 // away. Forms are built in code, so the loading and designing states are
 // mostly inert; Loaded still runs when a builder ends a loading bracket.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -92,6 +93,8 @@ class TComponent {
   std::intptr_t tag_ = 0;
   std::vector<TComponent*> components_;
   std::vector<TComponent*> freeNotifies_;
+  // Components that have left this owner so far (see Notification).
+  std::uint64_t removals_ = 0;
   TComponentState state_;
 };
 
