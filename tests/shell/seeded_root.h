@@ -15,19 +15,12 @@
 #include "seed/seed_writer.h"
 #include "shell/data_module.h"
 #include "shell_fixture.h"
+#include "support/fixture_company.h"
 #include "support/temp_dir.h"
 
 namespace norvik::test {
 
-inline const std::filesystem::path& SeededTemplate() {
-  static TempDir* dir = new TempDir();
-  static const std::filesystem::path root = [] {
-    const auto path = dir->path() / "root";
-    seed::SeedDataRoot(seed::ReadDataSources(NORVIK_DATA_DIR), path.string());
-    return path;
-  }();
-  return root;
-}
+inline const std::filesystem::path& SeededTemplate() { return SeededDataRoot(); }
 
 class SeededRootTest : public ShellTest {
  protected:

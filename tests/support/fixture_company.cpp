@@ -319,20 +319,22 @@ std::string TemplateKey() {
   return text;
 }
 
-// The fixture company kept between the processes of one test program: ctest
-// runs each test suite as a process of its own, and building the company
-// costs many times what copying it does. The first process builds it under a
-// lock of the program's own (the others wait for it) into a scratch folder
-// and renames that into place, so a run cut short leaves no half-built
-// company behind; the companies of earlier builds of the program go.
+// A data root kept between the processes of one test program (Kind names
+// which: the fixture company, or the delivered data only): ctest runs each
+// test suite as a process of its own, and building the root costs many times
+// what copying it does. The first process builds it with Build under a lock
+// of the program's own (the others wait for it) into a scratch folder and
+// renames that into place, so a run cut short leaves no half-built root
+// behind; the roots of that kind of earlier builds of the program go.
 // Returns nothing when the shared folder cannot be used.
-std::optional<fs::path> SharedTemplate() {
+std::optional<fs::path> SharedTemplate(std::string_view Kind, void (*Build)(const fs::path&)) {
   std::error_code error;
   const fs::path folder = NORVIK_FIXTURE_CACHE_DIR;
   fs::create_directories(folder, error);
   if (error) return std::nullopt;
-  const std::string program = fs::read_symlink("/proc/self/exe", error).filename().string();
-  if (error || program.empty()) return std::nullopt;
+  const std::string executable = fs::read_symlink("/proc/self/exe", error).filename().string();
+  if (error || executable.empty()) return std::nullopt;
+  const std::string program = executable + "." + std::string(Kind);
   const fs::path kept = folder / (program + "-" + TemplateKey());
 
   const int lock = ::open((folder / (program + ".lock")).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
@@ -350,7 +352,7 @@ std::optional<fs::path> SharedTemplate() {
   }
   const fs::path scratch = folder / (program + ".scratch-" + std::to_string(::getpid()));
   fs::remove_all(scratch, error);
-  BuildTemplate(scratch / "root");
+  Build(scratch / "root");
   fs::rename(scratch, kept, error);
   if (error) {
     fs::remove_all(scratch, error);
@@ -360,22 +362,34 @@ std::optional<fs::path> SharedTemplate() {
 }
 #endif
 
-// The fixture company, built once per test program (and, where the build
-// names a folder for it, kept there for the program's other processes).
+// A data root built once per test program (and, where the build names a
+// folder for it, kept there for the program's other processes); otherwise
+// built in Dir, a scratch folder removed as the program ends.
+fs::path BuiltOnce(TempDir& Dir, std::string_view Kind, void (*Build)(const fs::path&)) {
+#ifdef NORVIK_FIXTURE_CACHE_DIR
+  if (std::optional<fs::path> shared = SharedTemplate(Kind, Build)) return *shared;
+#endif
+  const fs::path path = Dir.path() / "root";
+  Build(path);
+  return path;
+}
+
+// The fixture company.
 const fs::path& Template() {
   static TempDir dir;
-  static const fs::path root = [] {
-#ifdef NORVIK_FIXTURE_CACHE_DIR
-    if (std::optional<fs::path> shared = SharedTemplate()) return *shared;
-#endif
-    const fs::path path = dir.path() / "root";
-    BuildTemplate(path);
-    return path;
-  }();
+  static const fs::path root = BuiltOnce(dir, "fixture", BuildTemplate);
   return root;
 }
 
 }  // namespace
+
+const fs::path& SeededDataRoot() {
+  static TempDir dir;
+  static const fs::path root = BuiltOnce(dir, "seeded", [](const fs::path& Root) {
+    seed::SeedDataRoot(seed::ReadDataSources(NORVIK_DATA_DIR), Root.string());
+  });
+  return root;
+}
 
 TFixtureCompany::TFixtureCompany()
     : root_(dir_.path() / "root"),

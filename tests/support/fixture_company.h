@@ -190,6 +190,11 @@ TDateTime CutOffDate();
 
 }  // namespace fixture
 
+// A data root seeded from the delivered data alone (no company of the
+// fixture's), made once per test program and kept for its other processes
+// as the fixture company is. Tests copy it; they never write into it.
+const std::filesystem::path& SeededDataRoot();
+
 class TFixtureCompany {
  public:
   // A fresh copy of the fixture company, opened by its own data module on

@@ -23,6 +23,7 @@ bool IsValidIdent(std::string_view name) {
 // came (a dataset frees its fields last first). Neither list holds a
 // component twice.
 void EraseOne(std::vector<TComponent*>& list, TComponent* item) {
+  if (list.empty()) return;
   auto it = std::find(list.rbegin(), list.rend(), item);
   if (it != list.rend()) list.erase(std::next(it).base());
 }
