@@ -83,6 +83,45 @@ TEST(Component, SiblingsAndWatchersHearOfAFreedComponent) {
   EXPECT_EQ(log, (std::vector<std::string>{"free target", "out lost watched", "sib lost watched"}));
 }
 
+// Frees another component when told that its trigger went.
+class Freer : public TComponent {
+ public:
+  Freer(TComponent* owner, TComponent* trigger, TComponent* victim)
+      : TComponent(owner), trigger_(trigger), victim_(victim) {}
+
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == trigger_ && victim_ != nullptr) {
+      TComponent* victim = victim_;
+      victim_ = nullptr;
+      delete victim;
+    }
+  }
+
+ private:
+  TComponent* trigger_;
+  TComponent* victim_;
+};
+
+TEST(Component, AComponentFreedWhileTheOthersAreToldIsNotToldAfterwards) {
+  std::vector<std::string> log;
+  Probe form(nullptr, "frm", &log);
+  auto* target = new Probe(nullptr, "target", &log);
+  auto* victim = new Probe(nullptr, "victim", &log);
+  new Freer(&form, target, victim);
+  form.InsertComponent(target);
+  form.InsertComponent(victim);
+  auto* last = new Probe(&form, "last", &log);
+  victim->watched = target;
+  last->watched = target;
+  delete target;
+  // Told after it was freed, the victim would log and, freed, fail under the sanitizers.
+  EXPECT_EQ(log, (std::vector<std::string>{"free target", "free victim", "last lost watched"}));
+  EXPECT_EQ(form.ComponentCount(), 2);
+  EXPECT_EQ(last->ComponentIndex(), 1);
+}
+
 TEST(Component, InsertComponentMovesOwnership) {
   std::vector<std::string> log;
   Probe one(nullptr, "one", &log);
