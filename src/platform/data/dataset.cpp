@@ -1,7 +1,6 @@
 #include "platform/data/dataset.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 
 #include "platform/core/conversions.h"
@@ -11,13 +10,6 @@
 #include "platform/data/saved_value.h"
 
 namespace norvik {
-
-namespace {
-
-// Data sources a data event copies the list of on the stack.
-constexpr std::size_t kStackSources = 4;
-
-}  // namespace
 
 TDataSet::TDataSet(TComponent* AOwner)
     : TComponent(AOwner),
@@ -361,13 +353,11 @@ void TDataSet::DataEvent(TDataEvent event, std::intptr_t info) {
   }
   if (disableCount_ == 0) {
     // The sources are told from a copy of the list, which a source may change
-    // while it is told; the usual few are copied on the stack.
-    const std::size_t count = dataSources_.size();
-    if (count <= kStackSources) {
-      std::array<TDataSource*, kStackSources> sources;
-      std::copy(dataSources_.begin(), dataSources_.end(), sources.begin());
-      for (std::size_t i = 0; i < count; ++i) sources[i]->DataEvent(event, info);
-    } else {
+    // while it is told; a single source needs no list.
+    if (dataSources_.size() == 1) {
+      TDataSource* source = dataSources_.front();
+      source->DataEvent(event, info);
+    } else if (!dataSources_.empty()) {
       std::vector<TDataSource*> sources = dataSources_;
       for (TDataSource* source : sources) source->DataEvent(event, info);
     }
