@@ -1037,6 +1037,11 @@ void TPaymentStore::Write(const TOpenPayment& Payment, const TWritePlan& Plan, c
       if (lineFields[i] == nullptr) continue;
       const TMadeValue& value = made.Values[i];
       if (stored ? SameValue(value, *stored, stored->Values.at(i)) : BlankMade(value)) continue;
+      if (value.Kind == TMadeValue::TKind::Text && lineFields[i]->DataType() == ftString) {
+        // What a text variant would set, without making one.
+        lineFields[i]->SetAsString(value.Text);
+        continue;
+      }
       const Variant written = VariantOf(value);
       if (written.IsNull() || written.IsEmpty()) {
         lineFields[i]->Clear();

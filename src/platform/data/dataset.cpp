@@ -352,8 +352,15 @@ void TDataSet::DataEvent(TDataEvent event, std::intptr_t info) {
       break;
   }
   if (disableCount_ == 0) {
-    std::vector<TDataSource*> sources = dataSources_;
-    for (TDataSource* source : sources) source->DataEvent(event, info);
+    // The sources are told from a copy of the list, which a source may change
+    // while it is told; a single source needs no list.
+    if (dataSources_.size() == 1) {
+      TDataSource* source = dataSources_.front();
+      source->DataEvent(event, info);
+    } else if (!dataSources_.empty()) {
+      std::vector<TDataSource*> sources = dataSources_;
+      for (TDataSource* source : sources) source->DataEvent(event, info);
+    }
   } else if ((event == deUpdateState && state_ == dsInactive) || event == deLayoutChange) {
     enableEvent_ = deLayoutChange;
   }

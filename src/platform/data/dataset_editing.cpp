@@ -7,21 +7,33 @@
 
 namespace norvik {
 
-template <class Operation>
-void TDataSet::CheckOperation(Operation operation, const TDataSetErrorEvent& errorEvent) {
+namespace {
+
+// Runs the operation, each time after place, until it succeeds or the error
+// event fails (the default) or aborts it.
+template <class Place, class Operation>
+void RunChecked(TDataSet* dataSet, Place place, Operation operation,
+                const TDataSetErrorEvent& errorEvent) {
   for (;;) {
     try {
-      UpdateCursorPos();
+      place();
       operation();
       return;
     } catch (EDatabaseError& e) {
       TDataAction action = daFail;
-      if (errorEvent) errorEvent(this, e, action);
+      if (errorEvent) errorEvent(dataSet, e, action);
       if (action == daFail) throw;
       if (action == daAbort) throw EAbort();
       // daRetry: run the operation again.
     }
   }
+}
+
+}  // namespace
+
+template <class Operation>
+void TDataSet::CheckOperation(Operation operation, const TDataSetErrorEvent& errorEvent) {
+  RunChecked(this, [this] { UpdateCursorPos(); }, operation, errorEvent);
 }
 
 void TDataSet::CheckBrowseMode() {
@@ -131,12 +143,18 @@ void TDataSet::Post() {
   if (state_ != dsEdit && state_ != dsInsert) return;
   DataEvent(deCheckBrowseMode, 0);
   DoBeforePost();
-  CheckOperation(
-      [this] {
-        CheckRequiredFields();
-        InternalPost();
-      },
-      OnPostError);
+  const auto post = [this] {
+    CheckRequiredFields();
+    InternalPost();
+  };
+  if (state_ == dsInsert && GetBookmarkFlag(ActiveBuffer()) == bfEOF) {
+    // An appended row goes to the end wherever the cursor stands, as
+    // AppendRecord adds one, so the cursor is not moved to the end first. The
+    // post moves it: it stands on no buffered row until the Resync below.
+    RunChecked(this, [this] { CursorPosChanged(); }, post, OnPostError);
+  } else {
+    CheckOperation(post, OnPostError);
+  }
   FreeFieldBuffers();
   SetState(dsBrowse);
   Resync({});

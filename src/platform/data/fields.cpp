@@ -87,7 +87,20 @@ TStringField::TStringField(TComponent* AOwner) : TField(AOwner, ftString) {
 }
 
 bool TStringField::GetValue(std::string& value) const {
-  TStringScratch buffer(static_cast<std::size_t>(DataSize()) + 1);
+  const auto dataSize = static_cast<std::size_t>(DataSize());
+  if (value.capacity() > dataSize) {
+    // A string with the room already (one reused from read to read) takes
+    // the value in place. Zeroed first: a dataset may write only the text
+    // and its terminator.
+    value.assign(dataSize + 1, '\0');
+    if (!GetData(value.data())) {
+      value.clear();
+      return false;
+    }
+    value.resize(strnlen(value.data(), static_cast<std::size_t>(Size())));
+    return true;
+  }
+  TStringScratch buffer(dataSize + 1);
   if (!GetData(buffer.data())) {
     value.clear();
     return false;

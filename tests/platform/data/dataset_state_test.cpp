@@ -448,6 +448,53 @@ TEST_F(DataSetStateTest, PostErrorEventChoosesRetryAbortOrFail) {
   EXPECT_EQ(ds.FieldByName("NAME")->AsString(), "Retry");
 }
 
+// An appended row is posted without the cursor moved to the end first: a
+// retried post still lands on it, and a failed one cancelled shows the last
+// row, in the window and at the cursor, as when the cursor was moved first.
+TEST_F(DataSetStateTest, AnAppendPostedAfterAFailureOrCancelledEndsWhereItDid) {
+  int failures = 0;
+  ds.BeforeCursorOperation = [&](std::string_view op) {
+    if (op == "post" && failures-- > 0) throw EDatabaseError("locked");
+  };
+  TDataAction answer = daRetry;
+  ds.OnPostError = [&](TDataSet*, EDatabaseError&, TDataAction& action) { action = answer; };
+
+  failures = 1;
+  ds.Append();
+  ds.FieldByName("ID")->SetAsInteger(7);
+  ds.Post();
+  EXPECT_EQ(ds.State(), dsBrowse);
+  EXPECT_EQ(CurrentId(ds), 7);
+  EXPECT_EQ(Ids(), (std::vector<int>{1, 2, 3, 7}));
+  ds.Prior();
+  EXPECT_EQ(CurrentId(ds), 3);
+
+  ds.First();
+  failures = 1;
+  answer = daFail;
+  ds.Append();
+  ds.FieldByName("ID")->SetAsInteger(8);
+  EXPECT_THROW(ds.Post(), EDatabaseError);
+  EXPECT_EQ(ds.State(), dsInsert);
+  ds.Cancel();
+  EXPECT_EQ(CurrentId(ds), 7);
+  ds.Prior();
+  EXPECT_EQ(CurrentId(ds), 3);
+  EXPECT_EQ(Ids(), (std::vector<int>{1, 2, 3, 7}));
+
+  // Posted again after the failure, without the error event's retry.
+  ds.First();
+  failures = 1;
+  ds.Append();
+  ds.FieldByName("ID")->SetAsInteger(9);
+  EXPECT_THROW(ds.Post(), EDatabaseError);
+  ds.Post();
+  EXPECT_EQ(CurrentId(ds), 9);
+  ds.Next();
+  EXPECT_TRUE(ds.Eof());
+  EXPECT_EQ(Ids(), (std::vector<int>{1, 2, 3, 7, 9}));
+}
+
 TEST_F(DataSetStateTest, EditAndDeleteErrorEventsSeeTheirFailures) {
   ds.BeforeCursorOperation = [](std::string_view op) {
     throw EDatabaseError(std::string(op) + " refused");

@@ -420,17 +420,26 @@ std::uint8_t* TTesselDataSet::ActiveRecordBuffer() {
 bool TTesselDataSet::GetFieldData(TField* field, void* buffer) {
   std::uint8_t* record = ActiveRecordBuffer();
   if (record == nullptr) return false;
-  if (field->FieldNo() > 0) {
-    std::array<std::uint8_t, kMaxFieldValueSize + 8> value{};
+  const int fieldNo = field->FieldNo();
+  if (fieldNo > 0) {
+    // Whether there is a value first: a null field leaves the buffer as it is.
     bool isNull = true;
-    handle_->GetField(field->FieldNo(), record, isNull, value.data());
-    if (!isNull && buffer != nullptr && !field->IsBlob()) {
-      const std::size_t size =
-          std::min<std::size_t>(static_cast<std::size_t>(field->DataSize()),
-                                handle_->GetFieldDesc(field->FieldNo()).PhysicalSize);
-      std::memcpy(buffer, value.data(), size);
+    handle_->GetField(fieldNo, record, isNull, nullptr);
+    if (isNull || buffer == nullptr || field->IsBlob()) return !isNull;
+    // The engine writes the field's whole stored width (PhysicalSize): into
+    // the caller's buffer when that holds it, else into room of the widest
+    // field, of which the buffer takes what it holds.
+    const std::size_t width = handle_->GetFieldDesc(fieldNo).PhysicalSize;
+    const auto size = static_cast<std::size_t>(field->DataSize());
+    auto* out = static_cast<std::uint8_t*>(buffer);
+    if (size >= width) {
+      handle_->GetField(fieldNo, record, isNull, out);
+    } else {
+      std::array<std::uint8_t, kMaxFieldValueSize + 8> value;
+      handle_->GetField(fieldNo, record, isNull, value.data());
+      std::memcpy(out, value.data(), size);
     }
-    return !isNull;
+    return true;
   }
   const TDataSetState state = State();
   if (state != dsBrowse && state != dsEdit && state != dsInsert && state != dsCalcFields) {
