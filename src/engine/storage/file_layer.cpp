@@ -1232,24 +1232,94 @@ class TJoinedWrites {
   std::vector<std::uint8_t> bytes_;
 };
 
+// Held writes that follow one another in a file, handed to Put (offset,
+// pieces, byte count) together: written in one gathered system call from
+// where the capture keeps them, the bytes of a commit's pages are not copied
+// once more to join them.
+template <typename TPut>
+class TGatheredWrites {
+ public:
+  explicit TGatheredWrites(TPut Put) : put_(std::move(Put)) {}
+  void Add(std::int64_t Offset, const std::uint8_t* Bytes, std::size_t Count) {
+    if (!pieces_.empty() &&
+        (Offset != at_ + static_cast<std::int64_t>(bytes_) || bytes_ + Count > kJoinLimit)) {
+      Put();
+    }
+    if (pieces_.empty()) at_ = Offset;
+    pieces_.push_back({Bytes, Count});
+    bytes_ += Count;
+  }
+  // Writes what was gathered.
+  void Put() {
+    if (pieces_.empty()) return;
+    put_(at_, pieces_, bytes_);
+    pieces_.clear();
+    bytes_ = 0;
+  }
+
+ private:
+  static constexpr std::size_t kJoinLimit = std::size_t{1} << 20;
+  TPut put_;
+  std::int64_t at_ = 0;
+  std::size_t bytes_ = 0;
+  std::vector<OsPiece> pieces_;
+};
+
 }  // namespace
 
 void TFileHandler::WriteCapture(const TFileCapture& Capture) {
   const std::vector<TFileCapture::TOperation> operations = Capture.Operations();
-  TJoinedWrites joined(*this);
+  // Several pieces go in one gathered system call where the file is on disk
+  // through the real system and no capture takes its writes. Otherwise they
+  // are joined by copying, so that an environment that stands in for the
+  // system (a test's, which counts or fails writes) sees the same writes as
+  // before; one piece is written as any write is.
+  auto* physical = dynamic_cast<TPhysicalFile*>(Object);
+  const bool gather = physical != nullptr && &Files->Env() == &OsEnv::Default();
+  const auto writeTogether = [&](std::int64_t At, const std::vector<OsPiece>& Pieces,
+                                 std::size_t Bytes) {
+    if (!gather) return false;
+    std::lock_guard guard(physical->FileLock);
+    // As a write does: the owner may start holding the writes back on the
+    // first change, and then they go into its capture one by one.
+    if (!capture_) BeforeFileChange();
+    if (capture_ || physical->OSHandle() < 0) return false;
+    const ssize_t put =
+        Files->Env().WriteGathered(physical->OSHandle(), Pieces.data(), Pieces.size(), At);
+    if (put != static_cast<ssize_t>(Bytes)) RaiseEngineError(kWriteError, FileName);
+    // The file's position is where a write of the joined bytes leaves it.
+    physical->Seek(HandleNumber, At + put, kSeekFromStart);
+    return true;
+  };
+  TGatheredWrites gathered(
+      [&](std::int64_t At, const std::vector<OsPiece>& Pieces, std::size_t Bytes) {
+        if (Pieces.size() == 1) {
+          WriteAt(At, Pieces.front().Data, static_cast<std::int32_t>(Pieces.front().Count));
+          return;
+        }
+        if (writeTogether(At, Pieces, Bytes)) return;
+        TJoinedWrites joined(*this);
+        for (const OsPiece& piece : Pieces) {
+          joined.Add(At, static_cast<const std::uint8_t*>(piece.Data), piece.Count);
+          At += static_cast<std::int64_t>(piece.Count);
+        }
+        joined.Put();
+      });
   // A cut is a write of no bytes, in its place among the others.
   const auto put = [&](const TFileCapture::TOperation& Operation) {
     if (Operation.Cut) {
-      joined.Put();
+      gathered.Put();
       WriteAt(Operation.Offset, Operation.Bytes.data(), 0);
     } else {
-      joined.Add(Operation.Offset, Operation.Bytes.data(), Operation.Bytes.size());
+      gathered.Add(Operation.Offset, Operation.Bytes.data(), Operation.Bytes.size());
     }
   };
   // The first cut comes before every write; the spilled bytes are older than
-  // the ones in memory, which may lie over them.
+  // the ones in memory, which may lie over them. They are read back in
+  // pieces into a buffer used again, so they are joined by copying.
   std::size_t next = 0;
   if (!operations.empty() && operations.front().Cut) put(operations[next++]);
+  TJoinedWrites joined(*this);
   const bool copied =
       Capture.CopySpilled([&](std::int64_t Offset, const std::uint8_t* Bytes, std::size_t Count) {
         joined.Add(Offset, Bytes, Count);
@@ -1258,7 +1328,7 @@ void TFileHandler::WriteCapture(const TFileCapture& Capture) {
   // The spilled bytes reach the file before the held ones that lie over them.
   joined.Put();
   for (; next < operations.size(); ++next) put(operations[next]);
-  joined.Put();
+  gathered.Put();
 }
 
 void FlushTogether(const std::vector<TFileHandler*>& Files) {

@@ -379,7 +379,9 @@ struct TImagesChecksum {
   // Adds the image whose header starts at Start of Journal (its bytes follow).
   void Add(TJournalBytes& Journal, std::size_t Start) {
     const std::uint32_t own = JournalChecksum(Journal.data() + Start, Journal.size() - Start);
-    AppendJournalInt(Journal, own);
+    const std::size_t end = Journal.size();
+    Journal.resize(end + kChecksumSize);
+    PutLittleEndian(Journal.data() + end, own);
     const std::size_t part = Journal.size() - Start;
     if (part <= kJoinedImageSize) {
       // A small image is taken again while it is at hand: cheaper than a join.
@@ -607,14 +609,18 @@ void TTableJournal::AppendHeader(TJournalBytes& Out, const TContent& Content,
 
 std::size_t TTableJournal::AppendImageRoom(TJournalBytes& Out, int File, std::int64_t Offset,
                                            std::size_t Length) {
-  AppendJournalInt(Out, static_cast<std::uint8_t>(File));
-  Out.insert(Out.end(), 3, 0);
-  AppendJournalInt(Out, Offset);
-  AppendJournalInt(Out, static_cast<std::uint32_t>(Length));
-  // The room is left as it is: the before-image is read into it whole.
-  const std::size_t at = Out.size();
-  Out.resize(at + Length);
-  return at;
+  // The image's header (file, three zero bytes, offset, length) and the room
+  // after it in one step; the room is left as it is: the before-image is
+  // copied into it whole.
+  static_assert(kImageHeaderSize == 16);
+  const std::size_t head = Out.size();
+  Out.resize(head + kImageHeaderSize + Length);
+  std::uint8_t* p = Out.data() + head;
+  p[0] = static_cast<std::uint8_t>(File);
+  p[1] = p[2] = p[3] = 0;
+  PutLittleEndian(p + 4, Offset);
+  PutLittleEndian(p + 12, static_cast<std::uint32_t>(Length));
+  return head + kImageHeaderSize;
 }
 
 bool TTableJournal::Decode(const std::uint8_t* Bytes, std::size_t Size, TContent& Content) {

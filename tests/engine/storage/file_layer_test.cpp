@@ -804,37 +804,48 @@ TEST_F(FileLayerTest, CapturedWritesMatchAModelAndReachTheFileOnlyWhenApplied) {
 
 // A commit of many neighbouring records, each held apart, reaches the file in
 // a few writes with the same bytes; a write apart, a cut and the bytes that
-// spilled into a scratch file keep their places among them.
+// spilled into a scratch file keep their places among them. Through the real
+// system the records go in gathered writes straight from the capture; through
+// a stand-in environment they are joined first.
 TEST_F(FileLayerTest, NeighbouringHeldWritesReachTheFileInAFewWrites) {
-  for (const std::size_t budget : {TFileCapture::SpillBudget(), std::size_t{4096}}) {
-    SCOPED_TRACE(budget);
-    test::TSpillBudgetScope spill(budget);
-    test::FaultyEnv env;
-    TFileList files(env);
-    TFileHandler handler(&files);
-    handler.FileName = dir.file("J.DAT");
-    std::string model(50000, 'o');
-    WriteAll(handler.FileName, model);
-    handler.Open();
-    handler.BeginCapture();
-    const auto write = [&](std::size_t At, const std::string& Bytes) {
-      handler.WriteAt(static_cast<std::int64_t>(At), Bytes.data(), static_cast<std::int32_t>(Bytes.size()));
-      if (model.size() < At + Bytes.size()) model.resize(At + Bytes.size(), '\0');
-      model.replace(At, Bytes.size(), Bytes);
-    };
-    // 2,000 records of 100 bytes over the file's end, one by one.
-    for (std::size_t r = 0; r < 2000; ++r) write(10000 + 100 * r, std::string(100, static_cast<char>('A' + r % 26)));
-    write(5, "xyz");
-    handler.WriteAt(205000, nullptr, 0);
-    model.resize(205000);
-    const std::unique_ptr<TFileCapture> capture = handler.EndCapture();
-    EXPECT_EQ(capture->Spilled(), budget < 100000);
-    EXPECT_EQ(ReadAll(handler.FileName), std::string(50000, 'o'));
-    const int before = env.Writes;
-    handler.ApplyCapture(*capture);
-    EXPECT_EQ(ReadAll(handler.FileName), model);
-    EXPECT_LE(env.Writes - before, 4);
-    handler.Close();
+  for (const bool real : {false, true}) {
+    for (const std::size_t budget : {TFileCapture::SpillBudget(), std::size_t{4096}}) {
+      SCOPED_TRACE(budget);
+      SCOPED_TRACE(real ? "real system" : "stand-in environment");
+      test::TSpillBudgetScope spill(budget);
+      test::FaultyEnv env;
+      TFileList files(real ? OsEnv::Default() : static_cast<OsEnv&>(env));
+      TFileHandler handler(&files);
+      handler.FileName = dir.file("J.DAT");
+      std::string model(50000, 'o');
+      WriteAll(handler.FileName, model);
+      handler.Open();
+      handler.BeginCapture();
+      const auto write = [&](std::size_t At, const std::string& Bytes) {
+        handler.WriteAt(static_cast<std::int64_t>(At), Bytes.data(),
+                        static_cast<std::int32_t>(Bytes.size()));
+        if (model.size() < At + Bytes.size()) model.resize(At + Bytes.size(), '\0');
+        model.replace(At, Bytes.size(), Bytes);
+      };
+      // 2,000 records of 100 bytes over the file's end, one by one.
+      for (std::size_t r = 0; r < 2000; ++r)
+        write(10000 + 100 * r, std::string(100, static_cast<char>('A' + r % 26)));
+      write(5, "xyz");
+      handler.WriteAt(205000, nullptr, 0);
+      model.resize(205000);
+      const std::unique_ptr<TFileCapture> capture = handler.EndCapture();
+      EXPECT_EQ(capture->Spilled(), budget < 100000);
+      EXPECT_EQ(ReadAll(handler.FileName), std::string(50000, 'o'));
+      const int before = env.Writes;
+      handler.ApplyCapture(*capture);
+      EXPECT_EQ(ReadAll(handler.FileName), model);
+      if (!real) {
+        EXPECT_LE(env.Writes - before, 4);
+      }
+      // The handle goes on where the last operation, the cut, left it.
+      EXPECT_EQ(handler.Seek(0, kSeekFromCurrent), 205000);
+      handler.Close();
+    }
   }
 }
 
