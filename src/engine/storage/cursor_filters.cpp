@@ -698,9 +698,19 @@ void SortUniqueKeys(std::vector<std::uint8_t>& Keys, std::size_t Size) {
     }
     Keys.resize(kept * Size);
   };
+  // In order, or in reverse order (a list written from the top down).
   bool sorted = true;
-  for (std::size_t i = 1; i < count && sorted; ++i) sorted = std::memcmp(at(i - 1), at(i), Size) <= 0;
+  bool reversed = true;
+  for (std::size_t i = 1; i < count && (sorted || reversed); ++i) {
+    const int order = std::memcmp(at(i - 1), at(i), Size);
+    sorted = sorted && order <= 0;
+    reversed = reversed && order >= 0;
+  }
   if (sorted) return unique();
+  if (reversed) {
+    for (std::size_t i = 0, j = count - 1; i < j; ++i, --j) std::swap_ranges(at(i), at(i) + Size, at(j));
+    return unique();
+  }
   // The bytes in which some key differs from the first.
   std::vector<std::uint8_t> differs(Size, 0);
   for (std::size_t i = 1; i < count; ++i) {
@@ -711,26 +721,30 @@ void SortUniqueKeys(std::vector<std::uint8_t>& Keys, std::size_t Size) {
   for (std::size_t b = 0; b < Size; ++b) {
     if (differs[b] != 0) places.push_back(b);
   }
-  if (places.size() <= 8) {
-    // The differing bytes in order as a number: the other bytes are the
-    // first key's in every key, so the numbers order as the keys do.
-    std::vector<std::uint64_t> numbers(count);
+  // The differing bytes in order as a number (of four bytes when they fit,
+  // halving the memory): the other bytes are the first key's in every key,
+  // so the numbers order as the keys do.
+  const auto sortAsNumbers = [&](auto Zero) {
+    using TNumber = decltype(Zero);
+    std::vector<TNumber> numbers(count);
     for (std::size_t i = 0; i < count; ++i) {
-      std::uint64_t number = 0;
-      for (const std::size_t b : places) number = number << 8 | at(i)[b];
+      TNumber number = 0;
+      for (const std::size_t b : places) number = static_cast<TNumber>(number << 8 | at(i)[b]);
       numbers[i] = number;
     }
-    SortByKey(numbers.data(), count, [](std::uint64_t Number) { return Number; });
+    SortByKey(numbers.data(), count, [](TNumber Number) { return std::uint64_t{Number}; });
     for (std::size_t i = 0; i < count; ++i) {
       std::uint8_t* key = at(i);
-      std::uint64_t number = numbers[i];
+      TNumber number = numbers[i];
       for (std::size_t p = places.size(); p-- > 0;) {
         key[places[p]] = static_cast<std::uint8_t>(number & 0xFF);
-        number >>= 8;
+        number = static_cast<TNumber>(number >> 8);
       }
     }
-    return unique();
-  }
+    unique();
+  };
+  if (places.size() <= 4) return sortAsNumbers(std::uint32_t{0});
+  if (places.size() <= 8) return sortAsNumbers(std::uint64_t{0});
   std::vector<std::uint32_t> order(count);
   for (std::size_t i = 0; i < count; ++i) order[i] = static_cast<std::uint32_t>(i);
   std::sort(order.begin(), order.end(),

@@ -3,7 +3,8 @@
 // Sorting of many values by a 64-bit key in time linear in their count. The
 // IN lists of criteria can hold a million values, and a comparison sort's
 // log n made the work per value grow with the list: values already in order
-// (as users and imports mostly write them) are only checked, others are
+// (as users and imports mostly write them) are only checked or turned round,
+// others are
 // sorted by their key's bytes from the lowest, one counting pass per byte in
 // which the keys differ.
 
@@ -27,9 +28,20 @@ inline std::uint64_t DoubleOrderKey(double Value) {
 // Sorts the Count values at Data ascending by Key(value), a std::uint64_t.
 template <typename T, typename TKey>
 void SortByKey(T* Data, std::size_t Count, TKey Key) {
+  // In order, or in reverse order (a list written from the top down).
   bool sorted = true;
-  for (std::size_t i = 1; i < Count && sorted; ++i) sorted = !(Key(Data[i]) < Key(Data[i - 1]));
+  bool reversed = true;
+  for (std::size_t i = 1; i < Count && (sorted || reversed); ++i) {
+    const std::uint64_t key = Key(Data[i]);
+    const std::uint64_t before = Key(Data[i - 1]);
+    sorted = sorted && !(key < before);
+    reversed = reversed && !(before < key);
+  }
   if (sorted) return;
+  if (reversed) {
+    std::reverse(Data, Data + Count);
+    return;
+  }
   // Short lists: the table of counts would cost more than the sort.
   if (Count < 256) {
     std::sort(Data, Data + Count, [&](const T& A, const T& B) { return Key(A) < Key(B); });
