@@ -7,6 +7,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/storage/cursor_scopes.h"
 #include "engine/storage/data_cursor.h"
@@ -21,6 +22,7 @@
 #include "engine/storage/index_page_pin.h"
 #include "engine/storage/language_settings.h"
 #include "engine/storage/locale_text.h"
+#include "engine/storage/radix_sort.h"
 
 namespace norvik {
 
@@ -614,9 +616,8 @@ void TDataCursor::CollectCondition(const TFilter& Filter, const TExpToken* Node,
   if (!FindConditionIndex(Node)) RaiseEngineError(kFilterError, ErrorName());
   TConditionPlan plan;
   BuildConditionKeyRange(Node, plan);
-  Bitmap.ClearAll();
-  // The first range is collected straight into Bitmap; later ones, and the
-  // null keys, into a part of the same size.
+  // A complement, or a range whose count failed, is collected aside (the
+  // first straight into Bitmap) and added.
   std::optional<TScratchBitmap> scratch;
   const auto part = [&]() -> TRecordsBitmap& {
     if (!scratch) {
@@ -626,23 +627,38 @@ void TDataCursor::CollectCondition(const TFilter& Filter, const TExpToken* Node,
     return **scratch;
   };
   const bool complement = Filter.MayUseComplement() && fields_.LanguageId() == 0;
-  bool first = true;
-  ForEachPlanRange(plan, [&](const TKeyRange& range) {
-    TRecordsBitmap& target = first ? Bitmap : part();
-    // The range's counts serve both the choice and the walk, unless the
-    // tree changed between them.
-    std::int32_t below = 0;
-    std::int32_t last = 0;
-    const bool counted = CountKeyRange(range, below, last);
-    if (complement && counted && last - below > table_->RecordCount() / 2) {
-      CollectComplement(range, target);
-    } else {
-      target.ClearAll();
-      if (!counted || !MarkEntries(below, last, target)) CollectKeyRange(range, target);
-    }
-    if (!first) Bitmap.OrWith(target);
-    first = false;
-  });
+  // Other ranges only add records: their entries are marked straight into
+  // Bitmap, so that a list of many keys costs a walk per key rather than a
+  // pass over the whole bitmap. A walk the tree changed under may have marked
+  // stale entries: then all the ranges are collected again.
+  const auto collect = [&] {
+    Bitmap.ClearAll();
+    bool first = true;
+    bool walked = true;
+    ForEachPlanRange(plan, [&](const TKeyRange& range) {
+      if (!walked) return;
+      // The range's counts serve both the choice and the walk, unless the
+      // tree changed between them.
+      std::int32_t below = 0;
+      std::int32_t last = 0;
+      const bool counted = CountKeyRange(range, below, last);
+      if (counted && !(complement && last - below > table_->RecordCount() / 2)) {
+        walked = MarkEntries(below, last, Bitmap);
+      } else {
+        TRecordsBitmap& target = first ? Bitmap : part();
+        if (counted) {
+          CollectComplement(range, target);
+        } else {
+          CollectKeyRange(range, target);
+        }
+        if (!first) Bitmap.OrWith(target);
+      }
+      first = false;
+    });
+    return walked;
+  };
+  while (!collect()) {
+  }
   if (plan.Negate) Bitmap.Invert();
   // The ranges hold keys with a value only; inverting took in the null keys.
   if (plan.NullsMatch != plan.Negate) {
@@ -664,23 +680,79 @@ void TDataCursor::CollectCondition(const TFilter& Filter, const TExpToken* Node,
 namespace {
 
 // Sorts the keys of Size bytes each laid end to end in Keys by their bytes
-// and drops repeats.
+// and drops repeats. An IN list can give a million keys: keys already in
+// order are only checked, and keys that differ in at most eight of their
+// bytes (a number's, a date's, a short text's) are sorted as 64-bit numbers
+// of those bytes in linear time; others by comparing their bytes.
 void SortUniqueKeys(std::vector<std::uint8_t>& Keys, std::size_t Size) {
   const std::size_t count = Size == 0 ? 0 : Keys.size() / Size;
+  if (count < 2) return;
+  const auto at = [&](std::size_t i) { return Keys.data() + i * Size; };
+  // Drops the repeats of sorted keys in place.
+  const auto unique = [&] {
+    std::size_t kept = 1;
+    for (std::size_t i = 1; i < count; ++i) {
+      if (std::memcmp(at(kept - 1), at(i), Size) == 0) continue;
+      if (kept != i) std::memcpy(at(kept), at(i), Size);
+      ++kept;
+    }
+    Keys.resize(kept * Size);
+  };
+  // In order, or in reverse order (a list written from the top down).
+  bool sorted = true;
+  bool reversed = true;
+  for (std::size_t i = 1; i < count && (sorted || reversed); ++i) {
+    const int order = std::memcmp(at(i - 1), at(i), Size);
+    sorted = sorted && order <= 0;
+    reversed = reversed && order >= 0;
+  }
+  if (sorted) return unique();
+  if (reversed) {
+    for (std::size_t i = 0, j = count - 1; i < j; ++i, --j) std::swap_ranges(at(i), at(i) + Size, at(j));
+    return unique();
+  }
+  // The bytes in which some key differs from the first.
+  std::vector<std::uint8_t> differs(Size, 0);
+  for (std::size_t i = 1; i < count; ++i) {
+    const std::uint8_t* key = at(i);
+    for (std::size_t b = 0; b < Size; ++b) differs[b] |= key[b] ^ Keys[b];
+  }
+  std::vector<std::size_t> places;
+  for (std::size_t b = 0; b < Size; ++b) {
+    if (differs[b] != 0) places.push_back(b);
+  }
+  // The differing bytes in order as a number (of four bytes when they fit,
+  // halving the memory): the other bytes are the first key's in every key,
+  // so the numbers order as the keys do.
+  const auto sortAsNumbers = [&](auto Zero) {
+    using TNumber = decltype(Zero);
+    std::vector<TNumber> numbers(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      TNumber number = 0;
+      for (const std::size_t b : places) number = static_cast<TNumber>(number << 8 | at(i)[b]);
+      numbers[i] = number;
+    }
+    SortByKey(numbers.data(), count, [](TNumber Number) { return std::uint64_t{Number}; });
+    for (std::size_t i = 0; i < count; ++i) {
+      std::uint8_t* key = at(i);
+      TNumber number = numbers[i];
+      for (std::size_t p = places.size(); p-- > 0;) {
+        key[places[p]] = static_cast<std::uint8_t>(number & 0xFF);
+        number = static_cast<TNumber>(number >> 8);
+      }
+    }
+    unique();
+  };
+  if (places.size() <= 4) return sortAsNumbers(std::uint32_t{0});
+  if (places.size() <= 8) return sortAsNumbers(std::uint64_t{0});
   std::vector<std::uint32_t> order(count);
   for (std::size_t i = 0; i < count; ++i) order[i] = static_cast<std::uint32_t>(i);
-  const auto at = [&](std::uint32_t i) { return Keys.data() + std::size_t{i} * Size; };
   std::sort(order.begin(), order.end(),
             [&](std::uint32_t a, std::uint32_t b) { return std::memcmp(at(a), at(b), Size) < 0; });
-  std::vector<std::uint8_t> sorted;
-  sorted.reserve(Keys.size());
-  const std::uint8_t* last = nullptr;
-  for (const std::uint32_t i : order) {
-    if (last != nullptr && std::memcmp(last, at(i), Size) == 0) continue;
-    sorted.insert(sorted.end(), at(i), at(i) + Size);
-    last = at(i);
-  }
-  Keys.swap(sorted);
+  std::vector<std::uint8_t> sortedKeys(Keys.size());
+  for (std::size_t i = 0; i < count; ++i) std::memcpy(sortedKeys.data() + i * Size, at(order[i]), Size);
+  Keys.swap(sortedKeys);
+  unique();
 }
 
 }  // namespace

@@ -45,6 +45,29 @@ class TFilterTextGenerator {
     }
   }
 
+  // A condition on Column with Count values in no order, a quarter of them
+  // again: IN or NOT IN, sometimes with a NULL among them, or for the integer
+  // columns a chain of = joined by OR.
+  std::string LongCondition(const std::string& Column, int Count) {
+    std::vector<std::string> values;
+    for (int n = 0; n < Count; ++n) values.push_back(Constant(Column));
+    for (int n = 0; n < Count / 4; ++n) values.push_back(values[Pick(static_cast<unsigned>(Count))]);
+    std::shuffle(values.begin(), values.end(), random_);
+    const bool integers = Column == "CODE" || Column == "GRP";
+    const unsigned form = Pick(integers ? 3 : 2);
+    std::string text;
+    for (const std::string& value : values) {
+      if (form == 2) {
+        text += (text.empty() ? "" : " OR ") + Column + " = " + value;
+      } else {
+        text += (text.empty() ? "" : ", ") + value;
+      }
+    }
+    if (form == 2) return text;
+    if (Pick(3) == 0) text += ", NULL";
+    return Column + (form == 1 ? " NOT IN (" : " IN (") + text + ")";
+  }
+
  private:
   unsigned Pick(unsigned N) { return random_() % N; }
 
@@ -285,6 +308,47 @@ TEST_F(CursorFilterTest, GeneratedFiltersShowWhatRecordByRecordEvaluationSelects
   }
 }
 
+
+// Lists of hundreds of values in no order, with repeats, values no key holds
+// and NULLs, as imported criteria make them: the view is what record-by-record
+// evaluation selects, under ascending and descending indexes and a language.
+TEST_F(CursorFilterTest, LongUnorderedListsShowWhatRecordByRecordEvaluationSelects) {
+  const TTableSetup setups[] = {
+      {"LISTASC", 0, AscendingIndexes()},
+      {"LISTDESC", 0, DescendingIndexes()},
+      {"LISTLANG", kGermanFilterLanguage, AscendingIndexes()},
+  };
+  unsigned seed = 2600;
+  for (const TTableSetup& setup : setups) {
+    SCOPED_TRACE(setup.Name);
+    std::mt19937 random(++seed);
+    std::vector<TFilterRow> rows = RandomFilterRows(random, 500);
+    TDataCursor& cursor = OpenFilterTable(setup, rows);
+    const auto records = ReadRecords(cursor, rows);
+    TFilterTextGenerator generator(random, 500);
+    int answered = 0;
+    for (const char* column : {"CODE", "NAME", "GRP", "AMOUNT", "DAY", "RATE", "FLAG"}) {
+      for (int round = 0; round < 6; ++round) {
+        const std::string text = generator.LongCondition(column, 300);
+        TAddFilterOptions options;
+        options.Expression = text;
+        options.Flags.MayUseComplement = round % 2 == 0;
+        TFilter* filter = nullptr;
+        try {
+          filter = cursor.AddFilter(options);
+        } catch (const ETesselEngineError&) {
+          continue;  // a number written with the other decimal separator than the language's
+        }
+        cursor.ActivateFilter(filter);
+        if (filter->Level() == 2) ++answered;
+        ASSERT_EQ(VisibleSet(cursor), Evaluated(cursor, filter->Tree(), records))
+            << text.substr(0, 60) << " (level " << int(filter->Level()) << ")";
+        cursor.DropFilter(filter);
+      }
+    }
+    EXPECT_GT(answered, 14);
+  }
+}
 
 // Several filters at once, some placed last, one a record callback: the view
 // is what every one of them keeps.

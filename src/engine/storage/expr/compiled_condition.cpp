@@ -17,6 +17,7 @@
 #include "engine/storage/expr/expression_values.h"
 #include "engine/storage/field_types.h"
 #include "engine/storage/locale_text.h"
+#include "engine/storage/radix_sort.h"
 
 namespace norvik {
 
@@ -105,7 +106,7 @@ class TInListSet : public TEngineObject {
 };
 
 void TInListSet::Finish() {
-  std::sort(Numbers.begin(), Numbers.end());
+  SortByKey(Numbers.data(), Numbers.size(), DoubleOrderKey);
   Numbers.erase(std::unique(Numbers.begin(), Numbers.end()), Numbers.end());
   if (!Texts) return;
   const auto Count = static_cast<std::uint32_t>(spans_.size());
