@@ -55,8 +55,9 @@ endmacro()
 # therefore precompiled once, by a small donor target of its own, and every
 # target naming that list (libraries and test suites apart, as their options
 # differ) reuses the donor's header. Lists without Qt are cheap and stay per
-# target. A reused header that the compiler finds does not fit falls back to
-# reading the headers, so a mismatch costs time, never a wrong build.
+# target. A reused header that the compiler finds does not fit is never used
+# silently: GCC falls back to reading the headers, clang stops with an error,
+# so a mismatch costs time or a build, never a wrong build.
 function(norvik_precompile target headers)
   if(NOT "${headers}" MATCHES "QtWidgets")
     target_precompile_headers(${target} PRIVATE ${headers})

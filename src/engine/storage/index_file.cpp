@@ -32,6 +32,7 @@ constexpr int kFieldNumbersOffset = 54;
 constexpr int kRootPageOffset = 86;
 constexpr int kFreePageOffset = 90;
 constexpr int kReservedOffset = 94;
+static_assert(kNameOffset + kNameSize == kKeyLengthOffset, "the name field ends at the key length");
 
 constexpr std::size_t kMaxKeyFieldsBytes = kMaxKeyFieldsLength;
 

@@ -462,27 +462,41 @@ bool LogicalChainTruth(const TExpToken* Node, const std::uint8_t* Record,
 // Whether a node's value is true (NULL is not), without a value token for the
 // conditions that need none: comparisons of plain operands, predicates, NOT,
 // AND and OR.
+// The truth of a compiled chain, or of the chain walked term by term.
+[[gnu::noinline]] bool ChainTruth(const TExpToken* Node, const std::uint8_t* Record,
+                                  const TEvaluationContext& Context) {
+  if (Node->Compiled != nullptr) {
+    const TCompiledTruth Truth = CompiledChainTruth(Node, Record, Context);
+    if (Truth != TCompiledTruth::Declined) return Truth == TCompiledTruth::True;
+  }
+  return LogicalChainTruth(Node, Record, Context);
+}
+
+[[gnu::noinline]] bool ComparisonTruth(const TExpToken* Node, const std::uint8_t* Record,
+                                       const TEvaluationContext& Context) {
+  TOperandValue Left(Node->Left, Record, Context);
+  TOperandValue Right(Node->Right, Record, Context);
+  return CompareOperands(Node, Left.get(), Right.get(), Context);
+}
+
+[[gnu::noinline]] bool ValueTruth(const TExpToken* Node, const std::uint8_t* Record,
+                                  const TEvaluationContext& Context) {
+  TOperandValue Value(Node, Record, Context);
+  return IsTrueValue(Value.get());
+}
+
+// Nested NOTs recurse here: the locals of the other cases live in the
+// functions it calls.
 bool IsTrue(const TExpToken* Node, const std::uint8_t* Record, const TEvaluationContext& Context) {
   if (Node != nullptr) {
-    if (IsLogicalLink(Node)) {
-      if (Node->Compiled != nullptr) {
-        const TCompiledTruth Truth = CompiledChainTruth(Node, Record, Context);
-        if (Truth != TCompiledTruth::Declined) return Truth == TCompiledTruth::True;
-      }
-      return LogicalChainTruth(Node, Record, Context);
-    }
-    if (IsPlainComparison(Node)) {
-      TOperandValue Left(Node->Left, Record, Context);
-      TOperandValue Right(Node->Right, Record, Context);
-      return CompareOperands(Node, Left.get(), Right.get(), Context);
-    }
+    if (IsLogicalLink(Node)) return ChainTruth(Node, Record, Context);
+    if (IsPlainComparison(Node)) return ComparisonTruth(Node, Record, Context);
     if (Node->Kind == kTokenPredicate) return PredicateValue(Node, Record, Context);
     if (Node->Kind == kTokenUnary && Node->Operator == kOpNot) {
       return !IsTrue(Node->Left, Record, Context);
     }
   }
-  TOperandValue Value(Node, Record, Context);
-  return IsTrueValue(Value.get());
+  return ValueTruth(Node, Record, Context);
 }
 
 // AND and OR at the top of a tree: as LogicalChainTruth, except that the top
@@ -529,6 +543,16 @@ class TChainNodes {
       More.push_back(Node);
     }
     ++Count;
+  }
+  // Pushes Top and the nodes down its left operands for which Follows holds;
+  // returns the lowest of them.
+  const TExpToken* PushDown(const TExpToken* Top, bool (*Follows)(const TExpToken*)) {
+    Push(Top);
+    while (Follows(Top->Left)) {
+      Top = Top->Left;
+      Push(Top);
+    }
+    return Top;
   }
   std::size_t Size() const { return Count; }
   const TExpToken* operator[](std::size_t Index) const {
@@ -599,12 +623,7 @@ void EvaluateBinaryChain(TExpToken* Result, const TExpToken* Node, const std::ui
                          const TEvaluationContext& Context) {
   if (Node->Compiled != nullptr && CompiledArithmeticValue(Result, Node, Record, Context)) return;
   TChainNodes Chain;
-  const TExpToken* Bottom = Node;
-  Chain.Push(Bottom);
-  while (IsValueLink(Bottom->Left)) {
-    Bottom = Bottom->Left;
-    Chain.Push(Bottom);
-  }
+  const TExpToken* Bottom = Chain.PushDown(Node, IsValueLink);
   if (Node->Compiled == nullptr && Chain.Size() >= static_cast<std::size_t>(kCompileFromTerms)) {
     // A long chain is compiled (or marked as not fitting) the first time.
     CompileArithmeticChain(const_cast<TExpToken*>(Node));
@@ -832,15 +851,85 @@ void EvaluateOperatorChain(TExpToken* Result, const TExpToken* Node, const std::
   if (!Done) FoldChain(Result, Node, Record, Context);
 }
 
+// The types whose values are read by type alone, never as text or by name.
+bool PlainValueType(std::uint8_t Type) {
+  switch (Type) {
+    case kFieldDate:
+    case kFieldBoolean:
+    case kFieldSmallInt:
+    case kFieldInteger:
+    case kFieldFloat:
+    case kFieldBcd:
+    case kFieldTime:
+    case kFieldTimeStamp:
+    case kFieldWord:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A node's value cell, for EvaluateInto. A number, date or boolean is read by
+// its type and field: its value cell takes no copy of the node's texts.
+TExpToken* NewValueCell(const TExpToken* Node) {
+  return PlainValueType(Node->DataType) && !Node->NameFromString ? AcquireValueCopy(*Node)
+                                                                 : AcquireCopy(*Node);
+}
+
+bool IsSign(const TExpToken* Node) {
+  return Node != nullptr && Node->Kind == kTokenUnary && Node->Operator != kOpNot;
+}
+
+void ApplySign(TExpToken* Result, const TExpToken* Sign, const TExpToken* Operand) {
+  if (Sign->Operator == kOpNegate) return Negate(Result, Operand);
+  CopyValue(Result, Operand);
+}
+
+// NOT and its operand's truth; a sign or a plus sign and its operand's value.
+// A run of signs (- - - x) is computed from its innermost operand outwards
+// in a loop, each sign into a value cell of its own as EvaluateExpression
+// would make it, so that the run's length needs no stack: typed trees may
+// nest far deeper than the parser allows.
+[[gnu::noinline]] void EvaluateUnary(TExpToken* Result, const TExpToken* Node,
+                                     const std::uint8_t* Record,
+                                     const TEvaluationContext& Context) {
+  if (Node->Operator == kOpNot)
+    return SetBooleanResult(Result, !IsTrue(Node->Left, Record, Context));
+  TChainNodes Signs;
+  const TExpToken* Bottom = Signs.PushDown(Node, IsSign);
+  TOperandValue Operand(Bottom->Left, Record, Context);
+  TTokenHolder Step;
+  const TExpToken* Value = Operand.get();
+  for (std::size_t I = Signs.Size() - 1; I > 0; --I) {
+    const TExpToken* Sign = Signs[I];
+    TTokenHolder Next(NewValueCell(Sign));
+    ApplySign(Next.get(), Sign, Value);
+    Next->Kind = kTokenConstant;
+    Step.reset(Next.release());
+    Value = Step.get();
+  }
+  ApplySign(Result, Node, Value);
+}
+
+// A column's or a sub-select's value, read by the context's reader.
+[[gnu::noinline]] void ReadColumnValue(TExpToken* Result, const TExpToken* Node,
+                                       const std::uint8_t* Record,
+                                       const TEvaluationContext& Context) {
+  if (Node->Kind == kTokenColumn && Context.Reader == nullptr) {
+    if (Node->NameFromString) return;
+    RaiseEngineError(kSqlError, {}, {}, {},
+                     "Internal error: Column '" + Node->Name + "' specified illegally");
+  }
+  if (Context.Reader != nullptr) Context.Reader->ReadColumn(Record, *Result);
+}
+
+// Every level of a nested expression passes through here: the cases' locals
+// live in the functions it calls, so that its stack frame stays small.
 void EvaluateInto(TExpToken* Result, const TExpToken* Node, const std::uint8_t* Record,
                   const TEvaluationContext& Context) {
   switch (Node->Kind) {
-    case kTokenUnary: {
-      if (Node->Operator == kOpNot) return SetBooleanResult(Result, !IsTrue(Node->Left, Record, Context));
-      TOperandValue Operand(Node->Left, Record, Context);
-      if (Node->Operator == kOpNegate) return Negate(Result, Operand.get());
-      return CopyValue(Result, Operand.get());
-    }
+    case kTokenUnary:
+      return EvaluateUnary(Result, Node, Record, Context);
     case kTokenBinary:
     case kTokenStringCompare:
       if (IsLogicalLink(Node)) return EvaluateLogicalChain(Result, Node, Record, Context);
@@ -849,13 +938,7 @@ void EvaluateInto(TExpToken* Result, const TExpToken* Node, const std::uint8_t* 
       return EvaluateOperatorChain(Result, Node, Record, Context);
     case kTokenColumn:
     case kTokenSubSelect:
-      if (Node->Kind == kTokenColumn && Context.Reader == nullptr) {
-        if (Node->NameFromString) return;
-        RaiseEngineError(kSqlError, {}, {}, {},
-                         "Internal error: Column '" + Node->Name + "' specified illegally");
-      }
-      if (Context.Reader != nullptr) Context.Reader->ReadColumn(Record, *Result);
-      return;
+      return ReadColumnValue(Result, Node, Record, Context);
     case kTokenFunction:
       return EvaluateFunction(Result, Node, Record, Context);
     case kTokenPredicate:
@@ -904,24 +987,6 @@ const TExpToken* RightStringConstant(const TExpToken* Right) {
   return nullptr;
 }
 
-// The types whose values are read by type alone, never as text or by name.
-bool PlainValueType(std::uint8_t Type) {
-  switch (Type) {
-    case kFieldDate:
-    case kFieldBoolean:
-    case kFieldSmallInt:
-    case kFieldInteger:
-    case kFieldFloat:
-    case kFieldBcd:
-    case kFieldTime:
-    case kFieldTimeStamp:
-    case kFieldWord:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // A copy of a node alone; a chain node's copy shares its terms.
 TExpToken* CopyNodeOnly(const TExpToken* Node) {
   TExpToken* Copy = AcquireCopy(*Node);
@@ -947,11 +1012,7 @@ void RaiseEvaluationError(const TEvaluationContext& Context, const std::string& 
 TExpToken* EvaluateExpression(const TExpToken* Node, const std::uint8_t* Record,
                               const TEvaluationContext& Context) {
   if (Node == nullptr) return nullptr;
-  // A number, date or boolean is read by its type and field: its value cell
-  // takes no copy of the node's texts.
-  TTokenHolder Result(PlainValueType(Node->DataType) && !Node->NameFromString
-                          ? AcquireValueCopy(*Node)
-                          : AcquireCopy(*Node));
+  TTokenHolder Result(NewValueCell(Node));
   EvaluateInto(Result.get(), Node, Record, Context);
   Result->Kind = Node->Kind == kTokenSubSelect ? kTokenColumn : kTokenConstant;
   return Result.release();
@@ -1035,14 +1096,13 @@ TExpToken* ConvertConstantList(const TExpToken* TypeNode, const TExpToken* ListN
   return MakeConstantListNode(new TConstantList(ListNode->List->SharedConversion(Target, ConvertListValues)));
 }
 
-// The working copy of one node: everything but its left operand. When that
-// operand is to be copied the same way, LeftSource names it, so that the
-// caller can walk down long chains (a AND b AND ...) without recursing.
-TExpToken* BuildFilterNode(const TExpToken* Node, const TEvaluationContext& Context,
-                           bool NoPartialCompare, bool CaseInsensitive,
-                           const TExpToken*& LeftSource) {
-  LeftSource = nullptr;
-  TTokenHolder Copy(CopyNodeOnly(Node));
+// The working copy's operands where a node is copied otherwise than by
+// copying its operands' working copies: comparisons with constants,
+// predicates and IF. False for the other nodes. LeftSource as for
+// BuildFilterNode.
+[[gnu::noinline]] bool CopySpecialOperands(const TExpToken* Node, TExpToken* Copy,
+                                           const TEvaluationContext& Context, bool NoPartialCompare,
+                                           bool CaseInsensitive, const TExpToken*& LeftSource) {
   const bool Binary = Node->Kind == kTokenBinary;
 
   if (Binary && (Node->Operator == kOpEqual || Node->Operator == kOpNotEqual) &&
@@ -1058,14 +1118,14 @@ TExpToken* BuildFilterNode(const TExpToken* Node, const TEvaluationContext& Cont
         LeftSource = Node->Left;
         Copy->Right = Copy->PartialLength > 0 ? PrefixConstant(Constant, Copy->PartialLength)
                                               : CopyExpression(Node->Right);
-        return Copy.release();
+        return true;
       }
     }
   }
   if (Binary && IsComparison(Node->Operator) && IsConstantOperand(Node->Right)) {
     LeftSource = Node->Left;
     Copy->Right = EvaluateConstantAs(Node->Left, Node->Right, Context);
-    return Copy.release();
+    return true;
   }
   if (Node->Kind == kTokenPredicate) {
     LeftSource = Node->Left;
@@ -1082,12 +1142,12 @@ TExpToken* BuildFilterNode(const TExpToken* Node, const TEvaluationContext& Cont
         } else {
           Copy->Right = CopyExpression(Pattern);
         }
-        return Copy.release();
+        return true;
       case kOpInList:
       case kOpNotInList:
       case kOpBetween:
       case kOpNotBetween: {
-        TOperandList Values(Copy.get());
+        TOperandList Values(Copy);
         for (const TExpToken* Element = Node->Right; Element; Element = Element->Next) {
           if (Element->Kind == kTokenConstantList) {
             Values.Append(ConvertConstantList(Node->Left, Element));
@@ -1096,19 +1156,35 @@ TExpToken* BuildFilterNode(const TExpToken* Node, const TEvaluationContext& Cont
           }
         }
         if (Node->Operator == kOpInList || Node->Operator == kOpNotInList) {
-          CompileInList(Copy.get(), Context);
+          CompileInList(Copy, Context);
         }
-        return Copy.release();
+        return true;
       }
       default:
         Copy->Right = CopyExpression(Node->Right);
-        return Copy.release();
+        return true;
     }
   }
   if (Node->Kind == kTokenFunction && Node->Operator == kOpIf) {
     Copy->Left = CopyExpression(Node->Left);
     Copy->Right = CopyExpression(Node->Right);
     Copy->Third = CopyExpression(Node->Third);
+    return true;
+  }
+  return false;
+}
+
+// The working copy of one node: everything but its left operand. When that
+// operand is to be copied the same way, LeftSource names it, so that the
+// caller can walk down long chains (a AND b AND ...) without recursing.
+// Right operands nested in right operands recurse through here.
+TExpToken* BuildFilterNode(const TExpToken* Node, const TEvaluationContext& Context,
+                           bool NoPartialCompare, bool CaseInsensitive,
+                           const TExpToken*& LeftSource) {
+  LeftSource = nullptr;
+  TTokenHolder Copy(CopyNodeOnly(Node));
+  if (CopySpecialOperands(Node, Copy.get(), Context, NoPartialCompare, CaseInsensitive,
+                          LeftSource)) {
     return Copy.release();
   }
   LeftSource = Node->Left;

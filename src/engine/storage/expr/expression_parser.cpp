@@ -64,7 +64,7 @@ void CopyType(TExpToken* Target, const TExpToken* Source) {
 }
 
 struct TFunctionKeyword {
-  std::string_view Name;
+  const char* Name;
   std::uint8_t Code;
 };
 
@@ -80,8 +80,34 @@ constexpr TFunctionKeyword kFunctionKeywords[] = {
 constexpr std::string_view kConstantKeywords[] = {
     "TRUE", "FALSE", "NULL", "CURRENT_DATE", "CURRENT_TIME", "CURRENT_TIMESTAMP"};
 
-constexpr std::string_view kExtractParts[] = {"YEAR", "MONTH",  "DAY",   "DAYOFWEEK",
-                                              "HOUR", "MINUTE", "SECOND"};
+constexpr const char* kExtractParts[] = {"YEAR", "MONTH",  "DAY",   "DAYOFWEEK",
+                                         "HOUR", "MINUTE", "SECOND"};
+
+// The helpers of ParseFunction below keep their loops out of its stack frame,
+// which every nested function call holds.
+
+[[gnu::noinline]] const char* FunctionName(std::uint8_t Code) {
+  for (const auto& Keyword : kFunctionKeywords) {
+    if (Keyword.Code == Code) return Keyword.Name;
+  }
+  return "";
+}
+
+// The TRIM operator that the current word names, or 0.
+[[gnu::noinline]] std::uint8_t TrimOperator(const TExpressionParser& Parser) {
+  if (Parser.IsKeyword("LEADING")) return kOpTrimLeading;
+  if (Parser.IsKeyword("TRAILING")) return kOpTrimTrailing;
+  if (Parser.IsKeyword("BOTH")) return kOpTrimBoth;
+  return 0;
+}
+
+// The EXTRACT operator of the part that the current word names, or 0.
+[[gnu::noinline]] std::uint8_t ExtractOperator(const TExpressionParser& Parser) {
+  for (int I = 0; I < 7; ++I) {
+    if (Parser.IsKeyword(kExtractParts[I])) return static_cast<std::uint8_t>(kOpExtractYear + I);
+  }
+  return 0;
+}
 
 struct TDataTypeKeyword {
   std::string_view Name;
@@ -283,6 +309,10 @@ bool TExpressionParser::IsKeyword(std::string_view Word) const {
   return TokenKind == kTokenWord && SameWordIgnoringCase(RawToken(), Word);
 }
 
+bool TExpressionParser::IsKeyword(const char* Word) const {
+  return IsKeyword(std::string_view(Word));
+}
+
 std::string TExpressionParser::MarkedText() const {
   if (!HasText || PreviousEnd < MarkStart) return {};
   std::string Result;
@@ -299,18 +329,39 @@ std::string TExpressionParser::FoundText() const {
   return "'" + TokenText() + "'";
 }
 
-void TExpressionParser::RaiseExpected(const std::string& Begin) const {
-  RaiseSyntaxError(Begin + FoundText());
+void TExpressionParser::RaiseExpected(const char* Begin, const char* Name, const char* End) const {
+  std::string Message(Begin);
+  Message += Name;
+  Message += End;
+  RaiseSyntaxError(Message + FoundText());
 }
 
-void TExpressionParser::ExpectToken(std::uint8_t Kind, const std::string& MessageBegin) {
-  if (TokenKind != Kind) RaiseExpected(MessageBegin);
+void TExpressionParser::ExpectToken(std::uint8_t Kind, const char* Begin, const char* Name,
+                                    const char* End) {
+  if (TokenKind != Kind) RaiseExpected(Begin, Name, End);
   NextToken();
 }
 
-void TExpressionParser::ExpectKeyword(std::string_view Word, const std::string& MessageBegin) {
-  if (!IsKeyword(Word)) RaiseExpected(MessageBegin);
+void TExpressionParser::ExpectKeyword(const char* Word, const char* Begin, const char* Name,
+                                      const char* End) {
+  if (!IsKeyword(Word)) RaiseExpected(Begin, Name, End);
   NextToken();
+}
+
+TExpToken* TExpressionParser::StartOperatorNode(std::uint8_t Kind, std::uint8_t Op) {
+  TTokenHolder Node(AcquireToken());
+  Node->Kind = Kind;
+  Node->Operator = Op;
+  Node->Text = TokenText();
+  NextToken();
+  return Node.release();
+}
+
+TExpToken* TExpressionParser::LinkArithmetic(std::uint8_t Op, std::string_view Text,
+                                             TExpToken* Left, TExpToken* Right) {
+  TExpToken* Node = MakeBinary(kTokenBinary, Op, std::string(Text), Left, Right);
+  CopyType(Node, Node->Left);
+  return Node;
 }
 
 TExpToken* TExpressionParser::MakeBinary(std::uint8_t Kind, std::uint8_t Op, std::string Text,
@@ -429,8 +480,12 @@ void ReserveAhead(TConstantList& List, std::size_t Ahead) {
 
 }  // namespace
 
-TExpToken* TExpressionParser::ParseLogicalChain(std::uint8_t Flags, std::string_view Keyword,
-                                                std::uint8_t Op, OperandLevel Operand) {
+TExpToken* TExpressionParser::ParseLogicalChain(TExpToken* Head, std::uint8_t Flags,
+                                                std::uint8_t Op) {
+  TTokenHolder HeadTerm(Head);
+  const std::string_view Keyword = Op == kOpOr ? "OR" : "AND";
+  const OperandLevel Operand =
+      Op == kOpOr ? &TExpressionParser::ParseAnd : &TExpressionParser::ParseNot;
   const std::uint8_t Comparison = Op == kOpOr ? kOpEqual : kOpNotEqual;
   TTokenHolder Result;
   // Terms of the current run of foldable terms not yet linked into Result,
@@ -498,7 +553,7 @@ TExpToken* TExpressionParser::ParseLogicalChain(std::uint8_t Flags, std::string_
         Text = TokenText();
         NextToken();
       }
-      TTokenHolder Term((this->*Operand)(Flags));
+      TTokenHolder Term(First ? HeadTerm.release() : (this->*Operand)(Flags));
       // Only where the text itself may say IN.
       const bool Foldable = (Flags & kAllowExtendedPredicates) != 0 &&
                             FoldableTerm(Term.get(), Comparison, *Value.get());
@@ -529,69 +584,68 @@ TExpToken* TExpressionParser::ParseLogicalChain(std::uint8_t Flags, std::string_
 }
 
 TExpToken* TExpressionParser::ParseExpression(std::uint8_t Flags) {
-  return ParseLogicalChain(Flags, "OR", kOpOr, &TExpressionParser::ParseAnd);
+  TExpToken* First = ParseAnd(Flags);
+  if (!IsKeyword("OR")) return First;
+  return ParseLogicalChain(First, Flags, kOpOr);
 }
 
 TExpToken* TExpressionParser::ParseAnd(std::uint8_t Flags) {
-  return ParseLogicalChain(Flags, "AND", kOpAnd, &TExpressionParser::ParseNot);
+  TExpToken* First = ParseNot(Flags);
+  if (!IsKeyword("AND")) return First;
+  return ParseLogicalChain(First, Flags, kOpAnd);
 }
 
 TExpToken* TExpressionParser::ParseNot(std::uint8_t Flags) {
   if (!IsKeyword("NOT")) return ParsePredicate(Flags);
-  std::string Text = TokenText();
-  NextToken();
-  TTokenHolder Operand(ParsePredicate(Flags));
-  TExpToken* Node = MakeBinary(kTokenUnary, kOpNot, std::move(Text), Operand.release(), nullptr);
-  SetBoolean(Node);
-  return Node;
+  return ParseNegation(Flags);
+}
+
+TExpToken* TExpressionParser::ParseNegation(std::uint8_t Flags) {
+  TTokenHolder Node(StartOperatorNode(kTokenUnary, kOpNot));
+  SetBoolean(Node.get());
+  Node->Left = ParsePredicate(Flags);
+  return Node.release();
 }
 
 TExpToken* TExpressionParser::ParsePredicate(std::uint8_t Flags) {
-  TTokenHolder Left(ParseSum(Flags));
-  std::uint8_t Op = 0;
-  std::string Text;
-  if (TokenKind == '=') {
-    Op = kOpEqual;
-    Text = "=";
-  } else if (TokenKind == '<') {
+  // Each call below owns Left from its start.
+  TExpToken* Left = ParseSum(Flags);
+  if (TokenKind == '=' || TokenKind == '<' || TokenKind == '>') return ParseComparison(Left, Flags);
+  if (!AtExtendedPredicate()) return Left;
+  return ParseExtendedPredicate(Left, Flags);
+}
+
+bool TExpressionParser::AtExtendedPredicate() const {
+  return IsKeyword("LIKE") || IsKeyword("BETWEEN") || IsKeyword("IN") || IsKeyword("IS") ||
+         IsKeyword("NOT");
+}
+
+TExpToken* TExpressionParser::ParseComparison(TExpToken* Operand, std::uint8_t Flags) {
+  TTokenHolder Left(Operand);
+  // Two-symbol operators are spelled with a blank between their symbols.
+  std::uint8_t Op = kOpEqual;
+  const char* Text = "=";
+  bool Skip = true;  // the current token is the operator's last symbol
+  if (TokenKind != '=') {
+    const bool Less = TokenKind == '<';
     NextToken();
-    if (TokenKind == '>') {
+    if (Less && TokenKind == '>') {
       Op = kOpNotEqual;
       Text = "< >";
     } else if (TokenKind == '=') {
-      Op = kOpLessEqual;
-      Text = "< =";
+      Op = Less ? kOpLessEqual : kOpGreaterEqual;
+      Text = Less ? "< =" : "> =";
     } else {
-      TTokenHolder Right(ParseSum(Flags));
-      TExpToken* Node = MakeBinary(kTokenBinary, kOpLess, "<", Left.release(), Right.release());
-      SetBoolean(Node);
-      return Node;
-    }
-  } else if (TokenKind == '>') {
-    NextToken();
-    if (TokenKind == '=') {
-      Op = kOpGreaterEqual;
-      Text = "> =";
-    } else {
-      TTokenHolder Right(ParseSum(Flags));
-      TExpToken* Node = MakeBinary(kTokenBinary, kOpGreater, ">", Left.release(), Right.release());
-      SetBoolean(Node);
-      return Node;
+      Op = Less ? kOpLess : kOpGreater;
+      Text = Less ? "<" : ">";
+      Skip = false;
     }
   }
-  if (Op != 0) {
-    NextToken();
-    TTokenHolder Right(ParseSum(Flags));
-    TExpToken* Node =
-        MakeBinary(kTokenBinary, Op, std::move(Text), Left.release(), Right.release());
-    SetBoolean(Node);
-    return Node;
-  }
-
-  const bool Extended = IsKeyword("LIKE") || IsKeyword("BETWEEN") || IsKeyword("IN") ||
-                        IsKeyword("IS") || IsKeyword("NOT");
-  if (!Extended) return Left.release();
-  return ParseExtendedPredicate(Left.release(), Flags);
+  if (Skip) NextToken();
+  TTokenHolder Right(ParseSum(Flags));
+  TExpToken* Node = MakeBinary(kTokenBinary, Op, Text, Left.release(), Right.release());
+  SetBoolean(Node);
+  return Node;
 }
 
 // Kept apart from ParsePredicate, which every level of a nested expression
@@ -726,7 +780,13 @@ void TExpressionParser::ParseInValues(TExpToken* Predicate, std::uint8_t Flags) 
 }
 
 TExpToken* TExpressionParser::ParseSum(std::uint8_t Flags) {
-  TTokenHolder Result(ParseTerm(Flags));
+  TExpToken* First = ParseTerm(Flags);
+  if (TokenKind != '+' && TokenKind != '-' && TokenKind != '|') return First;
+  return ParseSumOperators(First, Flags);
+}
+
+TExpToken* TExpressionParser::ParseSumOperators(TExpToken* First, std::uint8_t Flags) {
+  TTokenHolder Result(First);
   // Links at the top of Result in a row whose right operands are chain
   // terms; at kOperatorChainFrom they become one chain node (Chain), and
   // the following chain terms go straight into it.
@@ -734,14 +794,11 @@ TExpToken* TExpressionParser::ParseSum(std::uint8_t Flags) {
   TExpToken* Chain = nullptr;
   std::optional<TOperandList> ChainOperands;
   for (;;) {
-    std::uint8_t Op;
-    std::string Text;
+    TOperatorChain::TSpelling Spelling;
     if (TokenKind == '+') {
-      Op = kOpAdd;
-      Text = "+";
+      Spelling = TOperatorChain::TSpelling::Plus;
     } else if (TokenKind == '-') {
-      Op = kOpSubtract;
-      Text = "-";
+      Spelling = TOperatorChain::TSpelling::Minus;
     } else if (TokenKind == '|') {
       NextToken();
       if (TokenKind != '|') {
@@ -749,8 +806,7 @@ TExpToken* TExpressionParser::ParseSum(std::uint8_t Flags) {
             "Second concatenation symbol '|' expected after first concatentation symbol, "
             "instead found ");
       }
-      Op = kOpAdd;
-      Text = "||";
+      Spelling = TOperatorChain::TSpelling::Bars;
     } else {
       return Result.release();
     }
@@ -758,17 +814,12 @@ TExpToken* TExpressionParser::ParseSum(std::uint8_t Flags) {
     TTokenHolder Right(ParseTerm(Flags));
     const bool Term = IsChainTerm(Right.get());
     if (Chain != nullptr && Term) {
-      const TOperatorChain::TSpelling Spelling = Op == kOpSubtract ? TOperatorChain::TSpelling::Minus
-                                                 : Text == "||"    ? TOperatorChain::TSpelling::Bars
-                                                                   : TOperatorChain::TSpelling::Plus;
       AppendChainTerm(Chain, *ChainOperands, Spelling, Right.release());
       continue;
     }
     Chain = nullptr;
-    TExpToken* Node =
-        MakeBinary(kTokenBinary, Op, std::move(Text), Result.release(), Right.release());
-    CopyType(Node, Node->Left);
-    Result.reset(Node);
+    Result.reset(LinkArithmetic(SpellingOperator(Spelling), SpellingText(Spelling),
+                                Result.release(), Right.release()));
     Run = Term ? Run + 1 : 0;
     if (Run == kOperatorChainFrom) {
       // A failure leaves the links as they were, held by Result.
@@ -782,28 +833,33 @@ TExpToken* TExpressionParser::ParseSum(std::uint8_t Flags) {
 }
 
 TExpToken* TExpressionParser::ParseTerm(std::uint8_t Flags) {
-  TTokenHolder Result(ParseUnary(Flags));
+  TExpToken* First = ParseUnary(Flags);
+  if (TokenKind != '*' && TokenKind != '/') return First;
+  return ParseProductOperators(First, Flags);
+}
+
+TExpToken* TExpressionParser::ParseProductOperators(TExpToken* First, std::uint8_t Flags) {
+  TTokenHolder Result(First);
   while (TokenKind == '*' || TokenKind == '/') {
     const bool Multiply = TokenKind == '*';
     NextToken();
     TTokenHolder Right(ParseUnary(Flags));
-    TExpToken* Node = MakeBinary(kTokenBinary, Multiply ? kOpMultiply : kOpDivide,
-                                 Multiply ? "*" : "/", Result.release(), Right.release());
-    CopyType(Node, Node->Left);
-    Result.reset(Node);
+    Result.reset(LinkArithmetic(Multiply ? kOpMultiply : kOpDivide, Multiply ? "*" : "/",
+                                Result.release(), Right.release()));
   }
   return Result.release();
 }
 
 TExpToken* TExpressionParser::ParseUnary(std::uint8_t Flags) {
   if (TokenKind != '+' && TokenKind != '-') return ParsePrimary(Flags);
-  const bool Minus = TokenKind == '-';
-  NextToken();
-  TTokenHolder Operand(ParsePrimary(Flags));
-  TExpToken* Node = MakeBinary(kTokenUnary, Minus ? kOpNegate : kOpPlusSign, Minus ? "-" : "+",
-                               Operand.release(), nullptr);
-  CopyType(Node, Node->Left);
-  return Node;
+  return ParseSigned(Flags);
+}
+
+TExpToken* TExpressionParser::ParseSigned(std::uint8_t Flags) {
+  TTokenHolder Node(StartOperatorNode(kTokenUnary, TokenKind == '-' ? kOpNegate : kOpPlusSign));
+  Node->Left = ParsePrimary(Flags);
+  CopyType(Node.get(), Node->Left);
+  return Node.release();
 }
 
 TExpToken* TExpressionParser::ParseColumnReference(std::uint8_t Flags,
@@ -875,38 +931,23 @@ TExpToken* TExpressionParser::ParseConstantKeyword(int Which) {
 TExpToken* TExpressionParser::ParseAggregate(std::uint8_t Flags, std::uint8_t Code) {
   if ((Flags & kAllowAggregates) == 0) RaiseSyntaxError("Aggregate functions are not allowed");
   TNestingLevel Level(*this);
-  const std::string Name = TokenText();
-  TTokenHolder Node(AcquireToken());
-  Node->Kind = kTokenFunction;
-  Node->Operator = Code;
-  Node->Text = Name;
-  NextToken();
-  ExpectToken('(',
-              "Left parentheses expectedafter aggregate function '" + Name + "', instead found ");
+  TTokenHolder Node(StartOperatorNode(kTokenFunction, Code));
+  ExpectToken('(', "Left parentheses expectedafter aggregate function '", Node->Text.c_str(),
+              "', instead found ");
   Node->Left = ParseSum(Flags);
-  ExpectToken(')', "Right parentheses expected after aggregate " + Name +
-                       " function argument, instead found ");
+  ExpectToken(')', "Right parentheses expected after aggregate ", Node->Text.c_str(),
+              " function argument, instead found ");
   return Node.release();
 }
 
 TExpToken* TExpressionParser::ParseFunction(std::uint8_t Flags, std::uint8_t Code) {
   TNestingLevel Level(*this);
-  TTokenHolder Node(AcquireToken());
-  Node->Kind = kTokenFunction;
-  Node->Operator = Code;
-  Node->Text = TokenText();
-  std::string Name;
-  for (const auto& Keyword : kFunctionKeywords) {
-    if (Keyword.Code == Code) Name = Keyword.Name;
-  }
-  NextToken();
+  TTokenHolder Node(StartOperatorNode(kTokenFunction, Code));
+  const char* Name = FunctionName(Code);
   const bool Tight =
       Code == kOpLower || Code == kOpUpper || Code == kOpAbs || Code == kOpRound || Code == kOpIf;
-  ExpectToken(
-      '(', (Tight ? "Left parentheses expectedafter " : "Left parentheses expected after ") + Name +
-               " keyword, instead found ");
-  const std::string Arguments =
-      "Right parentheses expected after " + Name + " function arguments, instead found ";
+  ExpectToken('(', Tight ? "Left parentheses expectedafter " : "Left parentheses expected after ",
+              Name, " keyword, instead found ");
   switch (Code) {
     case kOpLower:
     case kOpUpper:
@@ -917,8 +958,8 @@ TExpToken* TExpressionParser::ParseFunction(std::uint8_t Flags, std::uint8_t Cod
       } else {
         Node->DataType = kFieldString;
       }
-      ExpectToken(
-          ')', "Right parentheses expected after " + Name + " function argument, instead found ");
+      ExpectToken(')', "Right parentheses expected after ", Name,
+                  " function argument, instead found ");
       return Node.release();
     case kOpSubstring:
       Node->DataType = kFieldString;
@@ -946,8 +987,8 @@ TExpToken* TExpressionParser::ParseFunction(std::uint8_t Flags, std::uint8_t Cod
       Node->DataType = kFieldInteger;
       Node->SetDataSize(4);
       Node->Right = ParseSum(Flags);
-      ExpectKeyword(
-          "IN", "IN keyword expected after first " + Name + " function argument, instead found ");
+      ExpectKeyword("IN", "IN keyword expected after first ", Name,
+                    " function argument, instead found ");
       Node->Left = ParsePrimary(Flags);
       break;
     case kOpCast:
@@ -957,13 +998,8 @@ TExpToken* TExpressionParser::ParseFunction(std::uint8_t Flags, std::uint8_t Cod
       break;
     case kOpTrimLeading:
       Node->DataType = kFieldString;
-      if (IsKeyword("LEADING")) {
-        Node->Operator = kOpTrimLeading;
-      } else if (IsKeyword("TRAILING")) {
-        Node->Operator = kOpTrimTrailing;
-      } else if (IsKeyword("BOTH")) {
-        Node->Operator = kOpTrimBoth;
-      } else {
+      Node->Operator = TrimOperator(*this);
+      if (Node->Operator == 0) {
         RaiseExpected(
             "LEADING, TRAILING, or BOTH keyword expected after TRIM keyword, instead found ");
       }
@@ -973,25 +1009,20 @@ TExpToken* TExpressionParser::ParseFunction(std::uint8_t Flags, std::uint8_t Cod
                     "FROM keyword expected after second TRIM function argument, instead found ");
       Node->Left = ParseSum(Flags);
       break;
-    case kOpExtractYear: {
+    case kOpExtractYear:
       Node->DataType = kFieldInteger;
       Node->SetDataSize(4);
-      int Part = -1;
-      for (int I = 0; I < 7; ++I) {
-        if (IsKeyword(kExtractParts[I])) Part = I;
-      }
-      if (Part < 0) {
+      Node->Operator = ExtractOperator(*this);
+      if (Node->Operator == 0) {
         RaiseExpected(
             "YEAR, MONTH, DAY, DAYOFWEEK, HOUR, MINUTE, or SECOND keyword expected after EXTRACT "
             "keyword, instead found ");
       }
-      Node->Operator = static_cast<std::uint8_t>(kOpExtractYear + Part);
       NextToken();
       ExpectKeyword("FROM",
                     "FROM keyword expected after second EXTRACT function argument, instead found ");
       Node->Left = ParsePrimary(Flags);
       break;
-    }
     case kOpRound:
       Node->DataType = kFieldFloat;
       Node->SetDataSize(8);
@@ -1011,23 +1042,48 @@ TExpToken* TExpressionParser::ParseFunction(std::uint8_t Flags, std::uint8_t Cod
       Node->Third = ParseSum(Flags);
       break;
   }
-  ExpectToken(')', Arguments);
+  ExpectToken(')', "Right parentheses expected after ", Name,
+              " function arguments, instead found ");
   return Node.release();
 }
 
 TExpToken* TExpressionParser::ParsePrimary(std::uint8_t Flags) {
+  if (TokenKind == '(') return ParseParenthesized(Flags);
+  if (TokenKind == kTokenWord) {
+    if (const std::uint8_t Code = TokenFunctionCode(); Code != 0) return ParseFunction(Flags, Code);
+    if (const std::uint8_t Code = TokenAggregateCode(); Code != 0) {
+      return ParseAggregate(Flags, Code);
+    }
+  }
+  return ParseLeafOperand(Flags);
+}
+
+TExpToken* TExpressionParser::ParseParenthesized(std::uint8_t Flags) {
+  TNestingLevel Level(*this);
+  NextToken();
+  TTokenHolder Node(ParseExpression(Flags));
+  ExpectToken(')', "Right parentheses expected, instead found ");
+  return Node.release();
+}
+
+std::uint8_t TExpressionParser::TokenFunctionCode() const {
+  for (const auto& Keyword : kFunctionKeywords) {
+    if (IsKeyword(Keyword.Name)) return Keyword.Code;
+  }
+  return 0;
+}
+
+std::uint8_t TExpressionParser::TokenAggregateCode() const {
+  return AggregateCode(TokenText());
+}
+
+TExpToken* TExpressionParser::ParseLeafOperand(std::uint8_t Flags) {
   switch (TokenKind) {
     case kTokenWord: {
-      for (const auto& Keyword : kFunctionKeywords) {
-        if (IsKeyword(Keyword.Name)) return ParseFunction(Flags, Keyword.Code);
-      }
       for (int I = 0; I < 6; ++I) {
         if (IsKeyword(kConstantKeywords[I])) return ParseConstantKeyword(I);
       }
       const std::string Word = TokenText();
-      if (const std::uint8_t Code = AggregateCode(Word); Code != 0) {
-        return ParseAggregate(Flags, Code);
-      }
       NextToken();
       if (TokenKind == '(') RaiseSyntaxError("Unknown or unexpected function '" + Word + "' found");
       if (TokenKind == '.') return ParseColumnReference(Flags, Word);
@@ -1073,13 +1129,6 @@ TExpToken* TExpressionParser::ParsePrimary(std::uint8_t Flags) {
     case kTokenInteger:
     case kTokenReal:
       return ParseNumber();
-    case '(': {
-      TNestingLevel Level(*this);
-      NextToken();
-      TTokenHolder Node(ParseExpression(Flags));
-      ExpectToken(')', "Right parentheses expected, instead found ");
-      return Node.release();
-    }
     case '*': {
       if ((Flags & kAllowAllColumns) == 0)
         RaiseSyntaxError("* (all columns) symbol is not allowed");
@@ -1114,11 +1163,11 @@ void TExpressionParser::ParseTypeArguments(TExpToken* Token, std::uint8_t Flags,
   if (TokenKind == ',') {
     NextToken();
     AppendOperand(Token, ParsePrimary(Flags));
-    ExpectToken(')', "Right parentheses expected after " + Keyword +
-                         " data type arguments, instead found ");
+    ExpectToken(')', "Right parentheses expected after ", Keyword.c_str(),
+                " data type arguments, instead found ");
     return;
   }
-  ExpectToken(')', "Comma expected after first " + Keyword + " argument, instead found ");
+  ExpectToken(')', "Comma expected after first ", Keyword.c_str(), " argument, instead found ");
 }
 
 void TExpressionParser::ParseDataType(TExpToken* Token, std::uint8_t Flags, bool Optional) {
@@ -1140,11 +1189,11 @@ void TExpressionParser::ParseDataType(TExpToken* Token, std::uint8_t Flags, bool
   if (Found->Type == kFieldBcd || (Found->Type == kFieldFloat && Found->SubType == 0)) {
     ParseTypeArguments(Token, Flags, Keyword);
   } else if (Found->Type == kFieldString) {
-    const std::string Names = Keyword == "VARCHAR" ? "VARCHAR" : "CHARACTER or CHAR";
-    ExpectToken('(', "Left parentheses expected after " + Names + " data type, instead found ");
+    const char* Names = Keyword == "VARCHAR" ? "VARCHAR" : "CHARACTER or CHAR";
+    ExpectToken('(', "Left parentheses expected after ", Names, " data type, instead found ");
     AppendOperand(Token, ParsePrimary(Flags));
-    ExpectToken(
-        ')', "Right parentheses expected after " + Names + " data type arguments, instead found ");
+    ExpectToken(')', "Right parentheses expected after ", Names,
+                " data type arguments, instead found ");
   } else if (Found->Type == kFieldBytes) {
     if (TokenKind == '(') {
       NextToken();

@@ -75,6 +75,8 @@ class TExpressionParser {
   std::uint8_t NextToken();
   std::string TokenText() const;
   bool IsKeyword(std::string_view Word) const;
+  // The same for a literal, without a temporary in the caller's stack frame.
+  bool IsKeyword(const char* Word) const;
   bool IsToken(std::uint8_t Kind) const { return TokenKind == Kind; }
   std::int32_t TokenOffset() const { return static_cast<std::int32_t>(TokenStart); }
   void MarkTokenStart() { MarkStart = TokenStart; }
@@ -107,14 +109,50 @@ class TExpressionParser {
   void ScanNumber();
   std::string_view RawToken() const;
   std::string FoundText() const;  // "'<tok>'" for the messages
-  [[noreturn]] void RaiseExpected(const std::string& Begin) const;
-  void ExpectToken(std::uint8_t Kind, const std::string& MessageBegin);
-  void ExpectKeyword(std::string_view Word, const std::string& MessageBegin);
+  // Raises Begin + Name + End + the token found.
+  [[noreturn, gnu::noinline]] void RaiseExpected(const char* Begin, const char* Name = "",
+                                                 const char* End = "") const;
+  // Skips the current token when it is Kind (or the keyword Word), otherwise
+  // raises as RaiseExpected. The message is put together only then, so that
+  // the recursive levels hold no text of it.
+  void ExpectToken(std::uint8_t Kind, const char* Begin, const char* Name = "",
+                   const char* End = "");
+  void ExpectKeyword(const char* Word, const char* Begin, const char* Name = "",
+                     const char* End = "");
 
+  // The levels that every level of a nested expression passes through keep
+  // small stack frames (the nesting limit must fit a small stack even
+  // without optimisation): a lone operand is returned as it is, and the
+  // operators after it, the messages and the leaves are parsed by the
+  // functions below.
   using OperandLevel = TExpToken* (TExpressionParser::*)(std::uint8_t);
-  // Operand { Keyword Operand }, left-associative, each link a boolean node.
-  TExpToken* ParseLogicalChain(std::uint8_t Flags, std::string_view Keyword, std::uint8_t Op,
-                               OperandLevel Operand);
+  // Head { OR operand } (Op kOpOr) or Head { AND operand } (kOpAnd),
+  // left-associative, each link a boolean node; Head is owned from the call.
+  [[gnu::noinline]] TExpToken* ParseLogicalChain(TExpToken* Head, std::uint8_t Flags,
+                                                 std::uint8_t Op);
+  // NOT and its operand.
+  [[gnu::noinline]] TExpToken* ParseNegation(std::uint8_t Flags);
+  // =, <>, <, <=, >, >= and the operand after them; Left is owned from the call.
+  [[gnu::noinline]] TExpToken* ParseComparison(TExpToken* Left, std::uint8_t Flags);
+  // The + - || links after the first term, the * / links after the first
+  // factor (owned from the call).
+  [[gnu::noinline]] TExpToken* ParseSumOperators(TExpToken* First, std::uint8_t Flags);
+  [[gnu::noinline]] TExpToken* ParseProductOperators(TExpToken* First, std::uint8_t Flags);
+  // A sign and its operand; a parenthesized expression.
+  [[gnu::noinline]] TExpToken* ParseSigned(std::uint8_t Flags);
+  [[gnu::noinline]] TExpToken* ParseParenthesized(std::uint8_t Flags);
+  // Names, constants, strings, numbers, * and ? (no nesting below them).
+  [[gnu::noinline]] TExpToken* ParseLeafOperand(std::uint8_t Flags);
+  // Whether LIKE, BETWEEN, IN, IS or NOT follows an operand.
+  [[gnu::noinline]] bool AtExtendedPredicate() const;
+  // The function or aggregate function the current word names, or 0.
+  [[gnu::noinline]] std::uint8_t TokenFunctionCode() const;
+  [[gnu::noinline]] std::uint8_t TokenAggregateCode() const;
+  // A node of Kind and Op spelled as the current token, which is skipped.
+  [[gnu::noinline]] TExpToken* StartOperatorNode(std::uint8_t Kind, std::uint8_t Op);
+  // An arithmetic link typed as its left operand.
+  [[gnu::noinline]] TExpToken* LinkArithmetic(std::uint8_t Op, std::string_view Text,
+                                              TExpToken* Left, TExpToken* Right);
   TExpToken* MakeBinary(std::uint8_t Kind, std::uint8_t Op, std::string Text, TExpToken* Left,
                         TExpToken* Right);
   // The values of an IN list after its opening parenthesis.

@@ -701,6 +701,16 @@ namespace {
   }
 }
 
+// The type of a sign or NOT from its typed operand.
+[[gnu::noinline]] void FinishUnary(const TTypingContext& Context, TExpToken* Node) {
+  const TExpToken* Operand = Node->Left;
+  if (!UnaryOperandAllowed(Node->Operator, Operand->DataType)) RaiseUnaryMismatch(Context, Node);
+  Node->DataType = UnaryResultType(Node->Operator, Operand->DataType);
+  Node->SubType = UnaryResultSubType(Node->Operator, Operand->SubType);
+  Node->SetDataSize(Operand->DataSize);
+  Node->Scale = Operand->Scale;
+}
+
 }  // namespace
 
 void ResolveExpression(const TTypingContext& Context, bool BooleanContext, TExpToken* Parent,
@@ -711,18 +721,10 @@ void ResolveExpression(const TTypingContext& Context, bool BooleanContext, TExpT
   if (IsStringConstant(Node)) return ResolveStringConstant(Context, BooleanContext, Parent, Node);
 
   switch (Node->Kind) {
-    case kTokenUnary: {
-      TExpToken* Operand = Node->Left;
-      ResolveExpression(Context, BooleanContext, Node, Operand);
-      if (!UnaryOperandAllowed(Node->Operator, Operand->DataType)) {
-        RaiseUnaryMismatch(Context, Node);
-      }
-      Node->DataType = UnaryResultType(Node->Operator, Operand->DataType);
-      Node->SubType = UnaryResultSubType(Node->Operator, Operand->SubType);
-      Node->SetDataSize(Operand->DataSize);
-      Node->Scale = Operand->Scale;
+    case kTokenUnary:
+      ResolveExpression(Context, BooleanContext, Node, Node->Left);
+      FinishUnary(Context, Node);
       break;
-    }
     case kTokenBinary:
       ResolveBinaryChain(Context, BooleanContext, Node);
       break;

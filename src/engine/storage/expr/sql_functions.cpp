@@ -293,9 +293,11 @@ void EvaluateCast(TExpToken* Result, const TExpToken* Node, const TExpToken* Val
   ReleaseToken(Work);
 }
 
-void EvaluateText(TExpToken* Result, const TExpToken* Node, const std::uint8_t* Record,
-                  const TEvaluationContext& Context) {
-  TOperandValue Text(Node->Left, Record, Context);
+// A text function of its first operand's value, Text. Apart from
+// EvaluateText, whose frame every nested call holds while its operand is
+// evaluated.
+[[gnu::noinline]] void ApplyTextFunction(TExpToken* Result, const TExpToken* Node,
+                                         const TExpToken* Text, const TEvaluationContext& Context) {
   const std::string_view Value = Text->AsText();
   switch (Node->Operator) {
     case kOpUpper:
@@ -361,6 +363,12 @@ void EvaluateText(TExpToken* Result, const TExpToken* Node, const std::uint8_t* 
       return;
     }
   }
+}
+
+void EvaluateText(TExpToken* Result, const TExpToken* Node, const std::uint8_t* Record,
+                  const TEvaluationContext& Context) {
+  TOperandValue Text(Node->Left, Record, Context);
+  ApplyTextFunction(Result, Node, Text.get(), Context);
 }
 
 }  // namespace
@@ -636,18 +644,70 @@ void ResolveFunction(const TTypingContext& Context, bool BooleanContext, TExpTok
   CheckFunction(Context, BooleanContext, Parent, Node);
 }
 
-void EvaluateFunction(TExpToken* Result, const TExpToken* Node, const std::uint8_t* Record,
-                      const TEvaluationContext& Context) {
+namespace {
+
+// The functions of one operand's value but the text functions: aggregates
+// (their row's value), CAST, ABS and EXTRACT.
+[[gnu::noinline]] void EvaluateOfOperand(TExpToken* Result, const TExpToken* Node,
+                                         const std::uint8_t* Record,
+                                         const TEvaluationContext& Context) {
+  TOperandValue Value(Node->Left, Record, Context);
   switch (Node->Operator) {
+    case kOpCast:
+      return EvaluateCast(Result, Node, Value.get(), Context);
+    case kOpAbs:
+      return EvaluateAbs(Result, Value.get());
     case kOpSum:
     case kOpCount:
     case kOpMin:
     case kOpMax:
-    case kOpAvg: {
-      TOperandValue Value(Node->Left, Record, Context);
-      CopyValue(Result, Value.get());
-      return;
+    case kOpAvg:
+      return CopyValue(Result, Value.get());
+    default:  // EXTRACT
+      return EvaluateExtract(Result, Node, Value.get());
+  }
+}
+
+[[gnu::noinline]] void EvaluateIf(TExpToken* Result, const TExpToken* Node,
+                                  const std::uint8_t* Record, const TEvaluationContext& Context) {
+  bool Condition;
+  {
+    TOperandValue Test(Node->Left, Record, Context);
+    Condition = IsTrueValue(Test.get());
+  }
+  TOperandValue Chosen(Condition ? Node->Right : Node->Third, Record, Context);
+  CopyValue(Result, Chosen.get());
+}
+
+[[gnu::noinline]] void EvaluateRound(TExpToken* Result, const TExpToken* Node,
+                                     const std::uint8_t* Record,
+                                     const TEvaluationContext& Context) {
+  TOperandValue Value(Node->Left, Record, Context);
+  std::int32_t Places = 0;
+  if (Node->Right != nullptr) {
+    TOperandValue PlacesValue(Node->Right, Record, Context);
+    Places = static_cast<std::int32_t>(IntegerValue(PlacesValue.get()));
+  }
+  double Rounded = 0;
+  if (!Value->IsNull) {
+    try {
+      Rounded =
+          RoundFloat(static_cast<std::uint8_t>(std::clamp(Places, 0, 32)), FloatValue(Value.get()));
+    } catch (const Exception&) {
+      Rounded = FloatValue(Value.get());
     }
+  }
+  Result->DataType = kFieldFloat;
+  WriteValue<double>(Result, Rounded);
+}
+
+}  // namespace
+
+// Nested calls recurse through here: each case's locals live in the function
+// it calls.
+void EvaluateFunction(TExpToken* Result, const TExpToken* Node, const std::uint8_t* Record,
+                      const TEvaluationContext& Context) {
+  switch (Node->Operator) {
     case kOpUpper:
     case kOpLower:
     case kOpSubstring:
@@ -658,48 +718,12 @@ void EvaluateFunction(TExpToken* Result, const TExpToken* Node, const std::uint8
     case kOpTrimTrailing:
     case kOpTrimBoth:
       return EvaluateText(Result, Node, Record, Context);
-    case kOpCast: {
-      TOperandValue Value(Node->Left, Record, Context);
-      return EvaluateCast(Result, Node, Value.get(), Context);
-    }
-    case kOpIf: {
-      bool Condition;
-      {
-        TOperandValue Test(Node->Left, Record, Context);
-        Condition = IsTrueValue(Test.get());
-      }
-      TOperandValue Chosen(Condition ? Node->Right : Node->Third, Record, Context);
-      CopyValue(Result, Chosen.get());
-      return;
-    }
-    case kOpAbs: {
-      TOperandValue Value(Node->Left, Record, Context);
-      return EvaluateAbs(Result, Value.get());
-    }
-    case kOpRound: {
-      TOperandValue Value(Node->Left, Record, Context);
-      std::int32_t Places = 0;
-      if (Node->Right != nullptr) {
-        TOperandValue PlacesValue(Node->Right, Record, Context);
-        Places = static_cast<std::int32_t>(IntegerValue(PlacesValue.get()));
-      }
-      double Rounded = 0;
-      if (!Value->IsNull) {
-        try {
-          Rounded = RoundFloat(static_cast<std::uint8_t>(std::clamp(Places, 0, 32)),
-                               FloatValue(Value.get()));
-        } catch (const Exception&) {
-          Rounded = FloatValue(Value.get());
-        }
-      }
-      Result->DataType = kFieldFloat;
-      WriteValue<double>(Result, Rounded);
-      return;
-    }
-    default: {  // EXTRACT
-      TOperandValue Value(Node->Left, Record, Context);
-      return EvaluateExtract(Result, Node, Value.get());
-    }
+    case kOpIf:
+      return EvaluateIf(Result, Node, Record, Context);
+    case kOpRound:
+      return EvaluateRound(Result, Node, Record, Context);
+    default:
+      return EvaluateOfOperand(Result, Node, Record, Context);
   }
 }
 

@@ -172,6 +172,41 @@ TEST_F(ExpressionLimits, TypingRefusesTreesNestedBeyondItsLimit) {
   EXPECT_EQ(Type(200000), Refused);  // and the tree is freed without recursing
 }
 
+// Typing recurses per level, evaluation does not: a run of signs is computed
+// from its operand outwards, so the deepest typed run evaluates (directly and
+// through the filter's working copy) on a stack far too small for a frame per
+// sign, and reads its column once.
+TEST_F(ExpressionLimits, RunsOfSignsEvaluateWithoutStackPerSign) {
+  struct TCase {
+    int Signs;
+    bool PlusSigns;  // every other sign a plus sign
+    const char* Value;
+  } const Cases[] = {{kMaxTypingDepth - 1, false, "int -7"},
+                     {kMaxTypingDepth - 2, false, "int 7"},
+                     {kMaxTypingDepth - 1, true, "int 7"},
+                     {1, false, "int -7"}};
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Signs);
+    TExpToken* Column = AcquireToken();
+    Column->Kind = kTokenColumn;
+    Column->Name = Column->Text = "QTY";
+    TTokenHolder Tree(Column);
+    for (int I = 0; I < Case.Signs; ++I) {
+      TExpToken* Sign = AcquireToken();
+      const bool Plus = Case.PlusSigns && I % 2 == 1;
+      Sign->Kind = kTokenUnary;
+      Sign->Operator = Plus ? kOpPlusSign : kOpNegate;
+      Sign->Text = Plus ? "+" : "-";
+      Sign->Left = Tree.release();
+      Tree.reset(Sign);
+    }
+    ResolveExpression(FilterTyping(&Table), false, nullptr, Tree.get());
+    Table.Reads = 0;
+    RunOnStack(256 * 1024, [&] { EXPECT_EQ(Evaluate(Tree.get(), Row), Case.Value); });
+    EXPECT_EQ(Table.Reads, 2);  // once directly, once through the working copy
+  }
+}
+
 // ---- Long flat chains -------------------------------------------------------
 
 constexpr int kChainTerms = 30000;
