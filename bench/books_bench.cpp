@@ -823,9 +823,6 @@ class TWriterProcess {
   pid_t pid_ = -1;
 };
 
-// The writer changes only these lines' amounts; the reader reads others.
-constexpr std::int32_t kWrittenLines = 1000;
-
 // Updates of random journal lines, one commit each, until stopped.
 void WriteForeverSqlite(const std::string& Path) {
   sqlite3* db = TSqliteBooks::Connect(Path, {.Wal = true});
