@@ -4,9 +4,8 @@
 // IN lists of criteria can hold a million values, and a comparison sort's
 // log n made the work per value grow with the list: values already in order
 // (as users and imports mostly write them) are only checked or turned round,
-// others are
-// sorted by their key's bytes from the lowest, one counting pass per byte in
-// which the keys differ.
+// others are sorted by their key's bytes from the lowest, one counting pass
+// per byte in which the keys differ.
 
 #include <algorithm>
 #include <array>

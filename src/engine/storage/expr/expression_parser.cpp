@@ -427,30 +427,16 @@ bool FoldableTerm(const TExpToken* Term, std::uint8_t Comparison, TExpToken& Val
   return true;
 }
 
-// How many more items a list or chain that goes on at From in Text holds, as
-// far as its text shows: the separators (commas, or the keyword Word) at
-// From's level of parentheses before that level closes or the text ends;
-// quoted texts are passed over. Only an estimate, to make room for a long
-// list once rather than grow it by doubling as its values are parsed.
-std::size_t SeparatorsAhead(std::string_view Text, std::size_t From, std::string_view Word) {
-  const auto wordChar = [](char C) {
-    return std::isalnum(static_cast<unsigned char>(C)) != 0 || C == '_';
-  };
-  const auto upper = [](char C) { return std::toupper(static_cast<unsigned char>(C)); };
-  // The characters the scan stops at; it passes over the others.
-  std::array<bool, 256> stop{};
-  for (const char C : {'\'', '"', '(', ')'}) stop[static_cast<unsigned char>(C)] = true;
-  if (Word.empty()) {
-    stop[static_cast<unsigned char>(',')] = true;
-  } else {
-    stop[static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(Word[0])))] = true;
-    stop[static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(Word[0])))] = true;
-  }
+// How many more values a list that goes on at From in Text holds, as far as
+// its text shows: the commas at From's level of parentheses before that level
+// closes or the text ends; quoted texts are passed over. Only an estimate, to
+// make room for a long list once rather than grow it by doubling as its values
+// are parsed. The scan ends with the list, so each list's text is read once.
+std::size_t SeparatorsAhead(std::string_view Text, std::size_t From) {
   std::size_t Count = 0;
   int Depth = 0;
   for (std::size_t I = From; I < Text.size(); ++I) {
     const char C = Text[I];
-    if (!stop[static_cast<unsigned char>(C)]) continue;
     if (C == '\'' || C == '"') {
       I = Text.find(C, I + 1);
       if (I == std::string_view::npos) break;
@@ -458,14 +444,8 @@ std::size_t SeparatorsAhead(std::string_view Text, std::size_t From, std::string
       ++Depth;
     } else if (C == ')') {
       if (Depth-- == 0) break;
-    } else if (Depth == 0 && Word.empty()) {
+    } else if (C == ',' && Depth == 0) {
       ++Count;
-    } else if (Depth == 0 && (I == 0 || !wordChar(Text[I - 1])) && Text.size() - I >= Word.size() &&
-               (Text.size() - I == Word.size() || !wordChar(Text[I + Word.size()])) &&
-               std::equal(Word.begin(), Word.end(), Text.begin() + static_cast<std::ptrdiff_t>(I),
-                          [&](char A, char B) { return upper(A) == upper(B); })) {
-      ++Count;
-      I += Word.size() - 1;
     }
   }
   return Count;
@@ -536,7 +516,6 @@ TExpToken* TExpressionParser::ParseLogicalChain(TExpToken* Head, std::uint8_t Fl
     SetBoolean(Predicate.get());
     Predicate->Left = Pending.front().Term->Left;
     Pending.front().Term->Left = nullptr;
-    ReserveAhead(*List, SeparatorsAhead(TextCopy, TokenStart, Keyword));
     FoldedList = List.get();
     Predicate->Right = MakeConstantListNode(List.release());
     std::string Text = std::move(Pending.front().Link);
@@ -749,7 +728,7 @@ void TExpressionParser::ParseInValues(TExpToken* Predicate, std::uint8_t Flags) 
           for (const TExpToken* Element = Predicate->Right; Element; Element = Element->Next) {
             List->Append(*Element);
           }
-          ReserveAhead(*List, SeparatorsAhead(TextCopy, TokenStart, {}));
+          ReserveAhead(*List, SeparatorsAhead(TextCopy, TokenStart));
           TExpToken* Element = Predicate->Right;
           Predicate->Right = nullptr;
           while (Element != nullptr) {
