@@ -22,7 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& Path) { return test::ReadWholeFile(Path); }
 
 // A folder's files without the lock files that only say who holds it.
 std::map<std::string, std::string> UnlockedTree(const fs::path& Folder) {
@@ -170,7 +169,7 @@ TEST_F(CompanyRulesTest, NewCompanyIsNeverBuiltIntoAFolderHoldingFiles) {
   fs::create_directories(Root() / "05");
   std::ofstream(Root() / "05" / "CUSTOMER.DB") << "live data";
   EXPECT_THROW(upCreateCompanyFolder(DataRoot(), "05", {}), ECompanyError);
-  EXPECT_EQ(ReadFile(Root() / "05" / "CUSTOMER.DB"), "live data");
+  EXPECT_EQ(FileBytes(Root() / "05" / "CUSTOMER.DB"), "live data");
   EXPECT_THROW(upCreateCompanyFolder(DataRoot(), "00", {}), ECompanyError);
 }
 
@@ -296,13 +295,13 @@ TEST_F(CompanyRulesTest, AnArchiveNamesItsCompanyByItsOnlyCompanyFolder) {
 TEST_F(CompanyRulesTest, ABackupThatFailsHalfWayKeepsThePreviousArchive) {
   upBackupCompany(DataRoot(), "00");
   const std::string archive = ufBackupArchiveName(DataRoot(), "00");
-  const std::string before = ReadFile(archive);
+  const std::string before = FileBytes(archive);
   std::ofstream(Company() / "LATER.DB") << "added after the first backup";
   int entries = 0;
   zip::TZipOptions failHalfWay;
   failHalfWay.OnEntry = [&](const std::string&) { return ++entries < 5; };
   EXPECT_THROW(upBackupCompany(DataRoot(), "00", failHalfWay), zip::EZipError);
-  EXPECT_EQ(ReadFile(archive), before);
+  EXPECT_EQ(FileBytes(archive), before);
   EXPECT_EQ(std::distance(fs::directory_iterator(ufBackupFolder(DataRoot(), "00")), fs::directory_iterator()), 1);
   // A second run is complete, with no entry twice.
   upBackupCompany(DataRoot(), "00");

@@ -155,7 +155,7 @@ TEST_F(CompanyOperationsTest, ADamagedBackupNeverReplacesAWorkingCompany) {
 // away; the company and the previous archive stay as they were.
 TEST_F(CompanyOperationsTest, OperationsAreRefusedWhileAnotherWorkstationHasTheCompanyOpen) {
   upBackupCompany(DataRoot(), "00");
-  const std::string archiveBytes = ReadWholeFile(Archive());
+  const std::string archiveBytes = FileBytes(Archive());
   const auto before = CompanyFiles(Company());
   ForkedProcess other([&](StepChannel& channel) {
     TComponent owner(nullptr);
@@ -176,7 +176,7 @@ TEST_F(CompanyOperationsTest, OperationsAreRefusedWhileAnotherWorkstationHasTheC
   } catch (const ECompanyError& error) {
     EXPECT_STREQ(error.what(), kMsgCompanyOpenElsewhere);
   }
-  EXPECT_EQ(ReadWholeFile(Archive()), archiveBytes);
+  EXPECT_EQ(FileBytes(Archive()), archiveBytes);
   const TRestoreResult restore = ufRestoreCompany(DataRoot(), "00", Archive());
   EXPECT_EQ(restore.Outcome, TRestoreOutcome::InUse);
   EXPECT_EQ(restore.Message, kMsgCompanyOpenElsewhere);
@@ -190,7 +190,7 @@ TEST_F(CompanyOperationsTest, OperationsAreRefusedWhileAnotherWorkstationHasTheC
   EXPECT_NE(CompanyFiles(Company()), before);
   // Once it has gone, the backup runs and holds both of its rows.
   upBackupCompany(DataRoot(), "00");
-  EXPECT_NE(ReadWholeFile(Archive()), archiveBytes);
+  EXPECT_NE(FileBytes(Archive()), archiveBytes);
 }
 
 // While a restore runs, a workstation that opens the company is told that a

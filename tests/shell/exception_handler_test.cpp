@@ -24,11 +24,6 @@
 namespace norvik::test {
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // An object whose event handling raises, as a faulty handler would.
 class ThrowingObject : public QObject {
  public:
@@ -58,7 +53,7 @@ TEST_F(ExceptionHandlerTest, ButtonHandlerExceptionIsShownAndTheProgramGoesOn) {
   ClickControl(button);
   EXPECT_EQ(clicks, 2);
   EXPECT_EQ(answers.Shown().size(), 1u);
-  EXPECT_NE(ReadFile(root.file("trace.log")).find(" Msg = Posting failed Class =Exception"),
+  EXPECT_NE(FileBytes(root.file("trace.log")).find(" Msg = Posting failed Class =Exception"),
             std::string::npos);
   form->Free();
 }
@@ -108,7 +103,7 @@ TEST_F(ExceptionHandlerTest, LockCodesShowTheirTextsAndOtherErrorsTheirOwn) {
       EXPECT_EQ(answers.Texts()[0], c.shown);
     }
   }
-  const std::string trace = ReadFile(root.file("trace.log"));
+  const std::string trace = FileBytes(root.file("trace.log"));
   EXPECT_NE(trace.find("Class =EDBEngineError"), std::string::npos) << trace;
   EXPECT_NE(trace.find("Class =ETesselEngineError"), std::string::npos) << trace;
 }

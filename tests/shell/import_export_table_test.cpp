@@ -17,6 +17,7 @@
 #include "shell/export_table.h"
 #include "shell/import_table.h"
 #include "support/forked_process.h"
+#include "support/temp_dir.h"
 
 namespace norvik::test {
 namespace {
@@ -194,11 +195,6 @@ TEST_F(ImportExportTableTest, TheFileIsReadAsTextAndRefusedWithTheLinesThatAreNo
   EXPECT_TRUE(mismatches.empty());
 }
 
-std::string ReadFile(const std::string& Name) {
-  std::ifstream in(Name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // Text of a UTF-8 file is stored in the code page the tables hold and shows as
 // it was written; the export writes it as the table holds it, so it imports
 // back the same, and with UTF-8 as the installation's code page the export is
@@ -229,8 +225,8 @@ TEST_F(ImportExportTableTest, AccentedTextRoundTripsThroughImportAndExport) {
     const std::vector<std::string> before = Rows();
 
     ASSERT_EQ(upExportTextFile(customers, names, File("out.txt"), {}), 1);
-    EXPECT_EQ(ReadFile(File("out.txt")), c.exported);
-    EXPECT_EQ(CodePageToUtf8(ReadFile(File("out.txt"))), utf8);
+    EXPECT_EQ(FileBytes(File("out.txt")), c.exported);
+    EXPECT_EQ(CodePageToUtf8(FileBytes(File("out.txt"))), utf8);
     EmptyCustomers();
     ASSERT_EQ(upImportTextFile(customers, names, File("out.txt"), Events()), 1);
     customers.CommitUpdates();
@@ -250,7 +246,7 @@ TEST_F(ImportExportTableTest, AMemoIsExportedWithItsText) {
   customers.CommitUpdates();
   const std::vector<std::string> fields = {"CUST_NAME", "NOTE"};
   ASSERT_EQ(upExportTextFile(customers, fields, File("out.txt"), {}), 1);
-  EXPECT_EQ(ReadFile(File("out.txt")), "\"Acme\",\"first line\r\nsecond, \"\"quoted\"\" line\"\r\n");
+  EXPECT_EQ(FileBytes(File("out.txt")), "\"Acme\",\"first line\r\nsecond, \"\"quoted\"\" line\"\r\n");
   EmptyCustomers();
   ASSERT_EQ(upImportTextFile(customers, fields, File("out.txt"), Events()), 1);
   customers.CommitUpdates();
@@ -261,7 +257,7 @@ TEST_F(ImportExportTableTest, AMemoIsExportedWithItsText) {
   std::ofstream(File("empty.txt")) << "stale";
   EXPECT_EQ(upExportTextFile(customers, fields, File("empty.txt"), {}), 0);
   EXPECT_TRUE(fs::exists(File("empty.txt")));
-  EXPECT_EQ(ReadFile(File("empty.txt")), "");
+  EXPECT_EQ(FileBytes(File("empty.txt")), "");
 }
 
 // The table's rows as "id|name", read by a table of its own.

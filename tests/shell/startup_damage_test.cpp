@@ -15,16 +15,12 @@
 #include "platform/data/fields.h"
 #include "seeded_root.h"
 #include "shell/table_builder.h"
+#include "support/temp_dir.h"
 
 namespace norvik::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string FileBytes(const fs::path& Path) {
-  std::ifstream in(Path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 class StartUpDamageTest : public SeededRootTest {
  public:

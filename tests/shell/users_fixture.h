@@ -14,6 +14,7 @@
 
 #include "common/rules/company_fixture.h"
 #include "shell_fixture.h"
+#include "support/temp_dir.h"
 
 namespace norvik::test {
 
@@ -60,8 +61,7 @@ class ShellDataTest : public ShellTest {
     std::string bytes;
     for (const auto& entry : std::filesystem::directory_iterator(dir.path() / Folder)) {
       if (!SameText(entry.path().filename().string().substr(0, Stem.size()), Stem)) continue;
-      std::ifstream in(entry.path(), std::ios::binary);
-      bytes.append(std::istreambuf_iterator<char>(in), {});
+      bytes += FileBytes(entry.path());
     }
     return bytes;
   }

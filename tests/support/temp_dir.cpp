@@ -1,6 +1,7 @@
 #include "support/temp_dir.h"
 
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 
 #include "platform/core/clock.h"
@@ -16,6 +17,18 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
   std::error_code ec;
   std::filesystem::remove_all(path_, ec);
+}
+
+std::string FileBytes(const std::filesystem::path& Path) {
+  std::ifstream in(Path, std::ios::binary);
+  if (!in) return {};
+  std::string bytes;
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(Path, ec);
+  if (!ec) bytes.reserve(size);
+  char block[65536];
+  while (in.read(block, sizeof block) || in.gcount() > 0) bytes.append(block, static_cast<std::size_t>(in.gcount()));
+  return bytes;
 }
 
 FixedClock::FixedClock(int year, int month, int day, int hour, int minute, int second) {

@@ -22,6 +22,11 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// Every byte of a file, or "" when it cannot be opened. Read in one piece:
+// a character-by-character stream read is slow in the test build and some
+// tests read whole companies' files many times.
+std::string FileBytes(const std::filesystem::path& Path);
+
 // Fixes LocalNow() to the given local moment for the lifetime of the object.
 class FixedClock {
  public:

@@ -175,11 +175,6 @@ void WriteFile(const fs::path& path, const std::string& text) {
   std::ofstream(path) << text;
 }
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 TEST_F(SystemHelpersTest, CopyAndDeleteByMaskStayInTheirFolder) {
   TempDir dir;
   fs::create_directories(dir.path() / "src" / "sub.txt");
@@ -193,12 +188,12 @@ TEST_F(SystemHelpersTest, CopyAndDeleteByMaskStayInTheirFolder) {
   const std::string dst = dir.file("dst") + "\\";
 
   upCopyFiles("*.txt", src, dst, TExistingFile::Keep);
-  EXPECT_EQ(ReadFile(dir.path() / "dst" / "a.TXT"), "a");
-  EXPECT_EQ(ReadFile(dir.path() / "dst" / "b.txt"), "old");
+  EXPECT_EQ(FileBytes(dir.path() / "dst" / "a.TXT"), "a");
+  EXPECT_EQ(FileBytes(dir.path() / "dst" / "b.txt"), "old");
   EXPECT_FALSE(fs::exists(dir.path() / "dst" / "c.doc"));
   EXPECT_FALSE(fs::exists(dir.path() / "dst" / "sub.txt"));
   upCopyFiles("B.TXT", src, dst, TExistingFile::Overwrite);
-  EXPECT_EQ(ReadFile(dir.path() / "dst" / "b.txt"), "b");
+  EXPECT_EQ(FileBytes(dir.path() / "dst" / "b.txt"), "b");
   upCopyFiles("../*.txt", src, dst, TExistingFile::Overwrite);
   EXPECT_FALSE(fs::exists(dir.path() / "dst" / "outside.txt"));
 

@@ -94,13 +94,6 @@ TEST_F(RightsTest, ClosedPeriodIncludesTheClosingDateItself) {
   EXPECT_FALSE(ufInClosedPeriod(EncodeDate(2000, 1, 1)));
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 TEST_F(RightsTest, TraceAppendsLinesToTheDataRootAcrossRuns) {
   TempDir root;
   Settings().gExeDir = root.path().string();  // no trailing separator
@@ -112,7 +105,7 @@ TEST_F(RightsTest, TraceAppendsLinesToTheDataRootAcrossRuns) {
   FixedClock clock(2024, 2, 29);
   upWriteTrace("first");
   upWriteTrace("second");
-  std::string text = ReadFile(path);
+  std::string text = FileBytes(path);
   EXPECT_EQ(text.rfind("earlier run\n[2/29/2024 12:00:00 PM ", 0), 0u) << text;
   EXPECT_NE(text.find("] first\n["), std::string::npos) << text;
   EXPECT_EQ(text.substr(text.size() - 9), "] second\n");

@@ -8,6 +8,7 @@
 
 #include "engine/storage/data_file.h"
 #include "engine/storage/field_types.h"
+#include "support/temp_dir.h"
 
 namespace norvik::test {
 
@@ -48,11 +49,6 @@ inline void CreateAndWrite(TDataFile& File, const std::vector<TFieldDescriptor>&
                    Encrypted, Password, 1, 0);
   File.WriteHeader(false, false);
   File.WriteFieldDescriptors();
-}
-
-inline std::string FileBytes(const std::string& Path) {
-  std::ifstream in(Path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 inline void PatchFile(const std::string& Path, std::int64_t Offset, const std::string& Bytes) {

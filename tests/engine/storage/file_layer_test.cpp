@@ -26,11 +26,6 @@ using test::EngineErrorOf;
 using test::ForkedProcess;
 using test::StepChannel;
 
-std::string ReadAll(const std::string& Path) {
-  std::ifstream in(Path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 void WriteAll(const std::string& Path, const std::string& Bytes) {
   std::ofstream out(Path, std::ios::binary);
   out << Bytes;
@@ -571,13 +566,13 @@ TEST_F(FileLayerTest, DeleteRenameAndCreateOfAFileOpenElsewhereFail) {
   EXPECT_EQ(registry.RenameFile(path, false, dir.file("MOVED.DAT")), -11013);
   auto creator = Handler(dir.file("o.dat"));
   EXPECT_EQ(EngineErrorOf([&] { creator->CreateFile(); }), 11013);
-  EXPECT_EQ(ReadAll(path), "precious");
+  EXPECT_EQ(test::FileBytes(path), "precious");
   EXPECT_FALSE(std::filesystem::exists(dir.file("MOVED.DAT")));
 
   child.Send("quit");
   ASSERT_EQ(child.Wait(), 0);
   EXPECT_EQ(registry.RenameFile(path, false, dir.file("MOVED.DAT")), 0);
-  EXPECT_EQ(ReadAll(dir.file("MOVED.DAT")), "precious");
+  EXPECT_EQ(test::FileBytes(dir.file("MOVED.DAT")), "precious");
   EXPECT_EQ(registry.DeleteFile(dir.file("moved.dat"), false), 0);
   EXPECT_FALSE(std::filesystem::exists(dir.file("MOVED.DAT")));
 }
@@ -586,11 +581,11 @@ TEST_F(FileLayerTest, RenameNeverReplacesAndFallsBackToCopyAcrossDevices) {
   WriteAll(dir.file("A.DAT"), "a");
   WriteAll(dir.file("B.DAT"), "b");
   EXPECT_EQ(registry.RenameFile(dir.file("A.DAT"), false, dir.file("b.dat")), -11047);
-  EXPECT_EQ(ReadAll(dir.file("B.DAT")), "b");
+  EXPECT_EQ(test::FileBytes(dir.file("B.DAT")), "b");
   // Into a folder written in another case; a change of case only is allowed.
   std::filesystem::create_directory(dir.file("Backup"));
   EXPECT_EQ(registry.RenameFile(dir.file("b.dat"), false, dir.file("BACKUP/B.DBK")), 0);
-  EXPECT_EQ(ReadAll(dir.file("Backup/B.DBK")), "b");
+  EXPECT_EQ(test::FileBytes(dir.file("Backup/B.DBK")), "b");
   EXPECT_EQ(registry.RenameFile(dir.file("Backup/B.DBK"), false, dir.file("Backup/b.dbk")), 0);
   EXPECT_TRUE(std::filesystem::exists(dir.file("Backup/b.dbk")));
 
@@ -598,7 +593,7 @@ TEST_F(FileLayerTest, RenameNeverReplacesAndFallsBackToCopyAcrossDevices) {
   env.RenameCrossesDevices = true;
   TFileList faulty(env);
   EXPECT_EQ(faulty.RenameFile(dir.file("A.DAT"), false, dir.file("C.DAT")), 0);
-  EXPECT_EQ(ReadAll(dir.file("C.DAT")), "a");
+  EXPECT_EQ(test::FileBytes(dir.file("C.DAT")), "a");
   EXPECT_FALSE(std::filesystem::exists(dir.file("A.DAT")));
 }
 
@@ -629,14 +624,14 @@ TEST_F(FileLayerTest, CopiesMakeTheTargetEqualToTheSource) {
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
   source->WriteAt(0, bytes.data(), static_cast<std::int32_t>(bytes.size()));
   source->CopyToFile(dir.file("S.IBK"));
-  EXPECT_EQ(ReadAll(dir.file("S.IBK")), bytes);
+  EXPECT_EQ(test::FileBytes(dir.file("S.IBK")), bytes);
 
   // Copying a shorter file back leaves nothing of the longer one behind.
   WriteAll(dir.file("SHORT.IBK"), "short");
   source->CopyFromFile(dir.file("SHORT.IBK"));
   EXPECT_EQ(source->GetSize(), 5);
   source->Close();
-  EXPECT_EQ(ReadAll(dir.file("S.DAT")), "short");
+  EXPECT_EQ(test::FileBytes(dir.file("S.DAT")), "short");
 
   auto memory = Handler("M.DAT", true);
   memory->CreateFile();
@@ -780,7 +775,7 @@ TEST_F(FileLayerTest, CapturedWritesMatchAModelAndReachTheFileOnlyWhenApplied) {
         EXPECT_EQ(seen, at < static_cast<std::int64_t>(model.size()) ? model.substr(at, 600) : "");
       }
       const std::unique_ptr<TFileCapture> capture = handler->EndCapture();
-      EXPECT_EQ(ReadAll(dir.file("C.DAT")), original) << "nothing reaches the file while held";
+      EXPECT_EQ(test::FileBytes(dir.file("C.DAT")), original) << "nothing reaches the file while held";
       if (capture->Spilled()) ++spilled;
       EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                               std::filesystem::directory_iterator()),
@@ -794,7 +789,7 @@ TEST_F(FileLayerTest, CapturedWritesMatchAModelAndReachTheFileOnlyWhenApplied) {
       }
       EXPECT_EQ(restored, original) << "the changed ranges miss a changed byte";
       handler->ApplyCapture(*capture);
-      EXPECT_EQ(ReadAll(dir.file("C.DAT")), model);
+      EXPECT_EQ(test::FileBytes(dir.file("C.DAT")), model);
     }
     if (budget < 4096) {
       EXPECT_GT(spilled, 10u);
@@ -835,10 +830,10 @@ TEST_F(FileLayerTest, NeighbouringHeldWritesReachTheFileInAFewWrites) {
       model.resize(205000);
       const std::unique_ptr<TFileCapture> capture = handler.EndCapture();
       EXPECT_EQ(capture->Spilled(), budget < 100000);
-      EXPECT_EQ(ReadAll(handler.FileName), std::string(50000, 'o'));
+      EXPECT_EQ(test::FileBytes(handler.FileName), std::string(50000, 'o'));
       const int before = env.Writes;
       handler.ApplyCapture(*capture);
-      EXPECT_EQ(ReadAll(handler.FileName), model);
+      EXPECT_EQ(test::FileBytes(handler.FileName), model);
       if (!real) {
         EXPECT_LE(env.Writes - before, 4);
       }

@@ -647,10 +647,6 @@ TEST_F(IndexFileTest, PageCacheFollowsTheOwnersBudget) {
   const std::string path = dir.file("CUST.IDX");
   const std::string saved = dir.file("CUST.BEFORE");
   std::filesystem::copy_file(path, saved);
-  const auto contents = [](const std::string& Path) {
-    std::ifstream in(Path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  };
   std::string firstResult;
 
   struct TBudgetOwner : TTableFileOwner {
@@ -687,8 +683,8 @@ TEST_F(IndexFileTest, PageCacheFollowsTheOwnersBudget) {
     budgeted.FlushPages(false);
     budgeted.WriteHeader(false, false);
     budgeted.Close();
-    if (firstResult.empty()) firstResult = contents(path);
-    EXPECT_TRUE(contents(path) == firstResult) << "the file depends on the cache size";
+    if (firstResult.empty()) firstResult = test::FileBytes(path);
+    EXPECT_TRUE(test::FileBytes(path) == firstResult) << "the file depends on the cache size";
   }
   file.Open();
 }

@@ -21,11 +21,6 @@
 namespace norvik {
 namespace {
 
-std::string JournalFileBytes(const std::string& Path) {
-  std::ifstream in(Path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 std::uint32_t BitwiseCrc(const std::uint8_t* Data, std::size_t Length) {
   std::uint32_t crc = 0xFFFFFFFFu;
   for (std::size_t i = 0; i < Length; ++i) {
@@ -178,7 +173,7 @@ TEST_F(JournalImagesTest, ACrashAtAnyStepIsUndoneFromImagesOfTheChangedBytesAlon
       TJournalFiles parts{};
       parts[0] = {file.get(), &capture};
       ASSERT_TRUE(journal.Write(parts, 0));
-      EXPECT_LE(JournalFileBytes(journal.Path()).size(), c.MostJournalBytes);
+      EXPECT_LE(test::FileBytes(journal.Path()).size(), c.MostJournalBytes);
       for (std::size_t i = 0; i < done; ++i) Put(operations[i]);
       if (done == operations.size()) {
         // The whole commit reached the file.
@@ -239,7 +234,7 @@ TEST_F(JournalImagesTest, ALongRangeWithAFewBytesChangedPerRecordIsImagedByItsCh
     parts[0] = {&longFile, &capture};
     ASSERT_TRUE(journal.Write(parts, 0));
     // Header and mark 64 bytes, each image 20 more than its two bytes.
-    EXPECT_LE(JournalFileBytes(journal.Path()).size(), 64 + kRecords * (20 + 2));
+    EXPECT_LE(test::FileBytes(journal.Path()).size(), 64 + kRecords * (20 + 2));
     for (std::size_t i = 0; i < done; ++i) {
       longFile.WriteAt(operations[i].Offset, operations[i].Bytes.data(),
                        static_cast<std::int32_t>(operations[i].Bytes.size()));

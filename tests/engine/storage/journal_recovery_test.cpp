@@ -68,11 +68,6 @@ std::string Journal(const std::array<std::int64_t, 3>& Lengths,
   return out;
 }
 
-std::string Read(const std::string& Path) {
-  std::ifstream in(Path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 void Write(const std::string& Path, const std::string& Bytes) {
   std::ofstream(Path, std::ios::binary | std::ios::trunc) << Bytes;
 }
@@ -102,7 +97,8 @@ class JournalRecoveryTest : public ::testing::Test {
     return result;
   }
   std::array<std::string, 3> Contents() const {
-    return {Read(dir.file(kNames[0])), Read(dir.file(kNames[1])), Read(dir.file(kNames[2]))};
+    return {test::FileBytes(dir.file(kNames[0])), test::FileBytes(dir.file(kNames[1])),
+            test::FileBytes(dir.file(kNames[2]))};
   }
 
   test::TempDir dir;

@@ -8,12 +8,9 @@
 #include <map>
 #include <string>
 
-namespace norvik::test {
+#include "support/temp_dir.h"
 
-inline std::string ReadWholeFile(const std::filesystem::path& Path) {
-  std::ifstream in(Path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+namespace norvik::test {
 
 // Every regular file below Folder with its bytes, by relative path.
 inline std::map<std::string, std::string> FileTree(const std::filesystem::path& Folder) {
@@ -21,7 +18,7 @@ inline std::map<std::string, std::string> FileTree(const std::filesystem::path& 
   if (!std::filesystem::exists(Folder)) return files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(Folder)) {
     if (entry.is_regular_file()) {
-      files[std::filesystem::relative(entry.path(), Folder).generic_string()] = ReadWholeFile(entry.path());
+      files[std::filesystem::relative(entry.path(), Folder).generic_string()] = FileBytes(entry.path());
     }
   }
   return files;

@@ -22,7 +22,6 @@ using test::TempDir;
 
 using test::FileTree;
 
-std::string ReadFile(const fs::path& Path) { return test::ReadWholeFile(Path); }
 
 void WriteFile(const fs::path& Path, const std::string& Bytes) {
   fs::create_directories(Path.parent_path());
@@ -108,7 +107,7 @@ TEST_F(ZipArchiveTest, ProgressIsReportedAsAPercentage) {
 
 TEST_F(ZipArchiveTest, AFailedRunKeepsThePreviousArchive) {
   upZipFolders(archive(), root().string(), {"00"});
-  const std::string before = ReadFile(archive());
+  const std::string before = test::FileBytes(archive());
 
   int added = 0;
   TZipOptions abortHalfWay;
@@ -119,11 +118,11 @@ TEST_F(ZipArchiveTest, AFailedRunKeepsThePreviousArchive) {
   } catch (const EZipError& error) {
     EXPECT_EQ(error.Code(), kZipAborted);
   }
-  EXPECT_EQ(ReadFile(archive()), before);
+  EXPECT_EQ(test::FileBytes(archive()), before);
 
   // A folder that cannot be read fails before the old archive is touched.
   EXPECT_THROW(upZipFolders(archive(), root().string(), {"00", "missing"}), EZipError);
-  EXPECT_EQ(ReadFile(archive()), before);
+  EXPECT_EQ(test::FileBytes(archive()), before);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
 }
 
@@ -209,7 +208,7 @@ TEST_F(ZipArchiveTest, ExtractionKeepsToItsSizeLimitsAndTheDisksRoom) {
     EXPECT_FALSE(fs::exists(target)) << c.name;
   }
   upExtractAll(bomb, dir.file("target"));
-  EXPECT_EQ(ReadFile(dir.path() / "target" / "00" / "CUSTOMER.DAT"), zeros);
+  EXPECT_EQ(test::FileBytes(dir.path() / "target" / "00" / "CUSTOMER.DAT"), zeros);
 }
 
 // Links inside a folder are neither followed nor stored, so no file from

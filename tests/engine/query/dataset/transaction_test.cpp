@@ -22,6 +22,7 @@
 #include "engine/storage/record_editing_fixture.h"
 #include "engine/storage/table_journal.h"
 #include "support/forked_process.h"
+#include "support/temp_dir.h"
 
 namespace norvik {
 namespace {
@@ -93,9 +94,7 @@ TFolderBytes FolderBytes(const std::filesystem::path& Folder) {
   for (const auto& entry : std::filesystem::directory_iterator(Folder)) {
     const std::string path = entry.path().string();
     if (path.ends_with(".JNL") && !TTableJournal::ExistsAt(OsEnv::Default(), path)) continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    bytes[entry.path().filename().string()] =
-        std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    bytes[entry.path().filename().string()] = test::FileBytes(entry.path());
   }
   return bytes;
 }

@@ -23,6 +23,7 @@
 #include "platform/data/field.h"
 #include "support/company_tables.h"
 #include "support/fixture_company.h"
+#include "support/temp_dir.h"
 
 namespace norvik::test {
 
@@ -121,9 +122,7 @@ inline std::string ufCompanyTableBytes(const TFixtureCompany& Company, const std
   EXPECT_FALSE(files.empty()) << "no files of " << Stem;
   std::string bytes;
   for (const auto& file : files) {
-    std::ifstream in(file, std::ios::binary);
-    bytes += file.filename().string() + ":" +
-             std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    bytes += file.filename().string() + ":" + FileBytes(file);
   }
   return bytes;
 }
