@@ -270,9 +270,13 @@ void TDBLUPlusList::Refill() {
   } reset{refilling_};
   const int rows = DataRowCount();
   setRowCount(visibleRows_);
+  // Every move of the lookup table refills each list over it, and a form
+  // holds many closed drop-downs over one table (the account combos over
+  // the chart): a hidden drop-down's cells are filled when it is shown.
+  cellsStale_ = !fillCellsWhileHidden_ && !isVisible();
   for (int r = 0; r < visibleRows_; ++r) {
     setRowHeight(r, DefaultRowHeight());
-    for (int c = 0; c < ColumnCount(); ++c) {
+    for (int c = 0; c < ColumnCount() && !cellsStale_; ++c) {
       const QString text = r < rows ? ToQString(CellText(r, c)) : QString();
       QTableWidgetItem* cell = item(r, c);
       if (cell == nullptr) {
@@ -474,6 +478,7 @@ int TDBLUPlusList::RowAt(int y) const {
 
 bool TDBLUPlusList::HandleEvent(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
+  if (watched == this && type == QEvent::Show && cellsStale_) Refill();
   const bool isMouse = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
                        type == QEvent::MouseButtonDblClick;
   if (watched == viewport() && isMouse) {
@@ -543,6 +548,7 @@ TPopupGrid::TPopupGrid(TDBLookupComboPlus* AOwner) : TDBLUPlusList(AOwner), comb
   SetTabStop(false);
   setFocusPolicy(Qt::NoFocus);
   setAttribute(Qt::WA_ShowWithoutActivating);
+  fillCellsWhileHidden_ = false;
 }
 
 bool TPopupGrid::CanEdit() {

@@ -118,6 +118,8 @@ class TDBLUPlusList : public TWinControlT<QTableWidget> {
   // The mouse pressed on a data row (before tracking starts).
   virtual void MousePressed() {}
   virtual void MouseReleased() { ListClick(); }
+  // False for a drop-down: its cells are filled only while it is shown.
+  bool fillCellsWhileHidden_ = true;
   void NewLayout();
   void DataChange();
   // Rebuilds columns and rows from the link's window.
@@ -151,6 +153,8 @@ class TDBLUPlusList : public TWinControlT<QTableWidget> {
   int visibleRows_ = 4;
   bool refilling_ = false;
   bool destroying_ = false;
+  // Set when a refill left a hidden drop-down's cells for its next show.
+  bool cellsStale_ = false;
 };
 
 // The drop-down of the lookup combo box: no tab stop, a frameless tool

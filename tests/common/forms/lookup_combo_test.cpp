@@ -218,6 +218,62 @@ TEST_F(LookupComboTest, APickedAccountIsWrittenAsItsKeyAndEscapeShowsTheStoredOn
   EXPECT_EQ(accounts.IndexName(), "");
 }
 
+// Closed drop-downs over one table leave their cells to be filled when they
+// open; what an opened one shows is the table's rows around its own value,
+// however often the others moved the table while it was closed.
+TEST_F(LookupComboTest, ADropDownOpenedAfterOthersMovedTheTableShowsItsOwnRows) {
+  TCountingTable& accounts = Accounts({{"1000", "Cash"}, {"1100", "Bank"}, {"1200", "Card"}});
+  TMemoryDataSet lines(form);
+  lines.FieldDefs().Add("FIRST", ftString, 10);
+  lines.FieldDefs().Add("SECOND", ftString, 10);
+  lines.Open();
+  lines.AppendRecord({Variant("1100"), Variant("1200")});
+  TDBLookupComboPlus* first = NewCombo(SourceOf(accounts), "ACCT_NAME;ACCT_NO", "");
+  first->SetDataSource(SourceOf(lines));
+  first->SetDataField("FIRST");
+  auto* second = new TDBLookupComboPlus(form);
+  second->SetParent(form);
+  second->SetBounds(10, 50, 150, 24);
+  second->SetLookupSource(SourceOf(accounts));
+  second->SetLookupField("ACCT_NO");
+  second->SetLookupDisplay("ACCT_NAME;ACCT_NO");
+  second->SetDataSource(SourceOf(lines));
+  second->SetDataField("SECOND");
+  // Each value set while both are closed moves the table under both lists.
+  lines.Edit();
+  lines.FieldByName("FIRST")->SetAsString("1000");
+  lines.FieldByName("SECOND")->SetAsString("1100");
+  lines.Post();
+  EXPECT_EQ(first->Text(), "Cash");
+  EXPECT_EQ(second->Text(), "Bank");
+
+  const auto shownRows = [](TPopupGrid* list) {
+    std::vector<std::string> rows;
+    for (int row = 0; row < list->DataRowCount(); ++row) {
+      std::string text;
+      for (int column = 0; column < list->columnCount(); ++column) {
+        const QTableWidgetItem* cell = list->item(row, column);
+        text += (column > 0 ? "|" : "") + (cell != nullptr ? cell->text().toStdString() : "?");
+      }
+      rows.push_back(text);
+    }
+    return rows;
+  };
+  const auto selectedRow = [](TPopupGrid* list) {
+    const QList<QTableWidgetItem*> cells = list->selectedItems();
+    return cells.empty() ? std::string() : cells.front()->text().toStdString();
+  };
+  for (TDBLookupComboPlus* combo : {second, first}) {
+    combo->DropDown();
+    ASSERT_TRUE(combo->ListVisible());
+    EXPECT_EQ(shownRows(combo->List()),
+              (std::vector<std::string>{"Cash|1000", "Bank|1100", "Card|1200"}));
+    EXPECT_EQ(selectedRow(combo->List()), combo == first ? "Cash" : "Bank");
+    combo->CloseUp();
+    EXPECT_FALSE(combo->ListVisible());
+  }
+}
+
 TEST_F(LookupComboTest, TheLookupSourceCannotBeTheEditedSource) {
   TCountingTable& accounts = Accounts({{"1000", "Cash"}});
   TDataSource* lookup = SourceOf(accounts);
