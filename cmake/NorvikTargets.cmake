@@ -20,6 +20,20 @@ if(NORVIK_SANITIZE)
   set(NORVIK_TEST_SOURCE_OPTIONS -fno-sanitize=alignment,null,pointer-overflow,vptr)
 endif()
 
+# The libraries named OPTIMISE (the table engine, the SQL layer, the dataset
+# layer and the core types beneath them) run under nearly every test, and
+# unoptimised under the sanitizers they took about half of the tests' time
+# in calls that optimisation inlines. In the sanitized build they are
+# compiled at -O1 (the level the address sanitizer is meant to run at; it
+# keeps every check), which costs them about twice their compile time and
+# halves the engine-bound suites. Everything else stays unoptimised, which
+# compiles fastest. Other builds keep their own optimisation.
+macro(norvik_apply_optimise target)
+  if(ARG_OPTIMISE AND NORVIK_SANITIZE)
+    target_compile_options(${target} PRIVATE -O1)
+  endif()
+endmacro()
+
 # The precompiled headers and unity settings of both helpers below. A macro,
 # so that it reads the caller's parsed ARG_PCH and ARG_SEPARATE.
 macro(norvik_apply_build_options target)
@@ -87,19 +101,20 @@ function(norvik_precompile target headers)
   target_precompile_headers(${target} REUSE_FROM ${donor})
 endfunction()
 
-# norvik_library(<target> DEPS <targets...> [PCH <headers...>]
+# norvik_library(<target> [OPTIMISE] DEPS <targets...> [PCH <headers...>]
 #                [SEPARATE <files...>])
 # Builds every .cpp of the current source folder (and its subfolders) into a
 # static library whose public include root is src/. PCH names heavy headers
 # (Qt's) to compile once per target.
 function(norvik_library target)
-  cmake_parse_arguments(ARG "" "" "DEPS;PCH;SEPARATE" ${ARGN})
+  cmake_parse_arguments(ARG "OPTIMISE" "" "DEPS;PCH;SEPARATE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(sources)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${target} PUBLIC ${ARG_DEPS})
     norvik_apply_build_options(${target})
+    norvik_apply_optimise(${target})
   else()
     # A library that has no code yet is a header-only placeholder.
     add_library(${target} INTERFACE)
