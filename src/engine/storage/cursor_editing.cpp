@@ -57,10 +57,10 @@ class TKeyedIndexes {
   std::size_t count_ = 0;
 };
 
-// One keyed index of the cursor's table as the B-tree sees it, without
-// making it the cursor's current index: its order from the index's layout,
-// the look for other processes' changes through the cursor. An insert puts a
-// key into every index this way instead of switching the cursor to each.
+// One index of the cursor's table as the B-tree sees it, without making it
+// the cursor's current index: its order from the index's layout, the look
+// for other processes' changes through the cursor. An insert puts a key into
+// every index this way instead of switching the cursor to each and back.
 class TIndexOfCursor final : public TIndexCursor {
  public:
   TIndexOfCursor(TIndexCursor& Cursor, std::uint8_t Slot, const IndexKeyDesc& Layout,
@@ -229,8 +229,15 @@ void TDataCursor::InsertRecord(std::uint8_t* Buffer, TEditOptions Options) {
       std::memcpy(deferredLiveKeys_.data() + at, liveKey, kDeferredKeySize);
       std::memcpy(deferredLiveKeys_.data() + at + kDeferredKeySize, &number, sizeof number);
     } else if (append) {
-      index.Switch(static_cast<std::uint8_t>(kDeletedSlotsIndex));
-      InsertKey(liveKey, number);
+      // Whoever uses the index finds every entry in it: keys a temporary
+      // table's appends put aside go in first, as a switch to it would.
+      if (!deferredLiveKeys_.empty()) WriteDeferredLiveKeys();
+      // Deleted flag and auto-increment value, compared as bytes.
+      IndexKeyDesc bytes;
+      bytes.Unique = true;
+      TIndexOfCursor deletedSlots(*this, static_cast<std::uint8_t>(kDeletedSlotsIndex), bytes,
+                                  fields_.LanguageId(), fields_.SortId());
+      TBTree(table_->IndexFile(), deletedSlots).InsertKey(liveKey, number);
     } else {
       index.Switch(static_cast<std::uint8_t>(kDeletedSlotsIndex));
       std::uint8_t freeKey[5];
