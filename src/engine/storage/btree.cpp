@@ -104,6 +104,12 @@ constexpr int kLoadLeafBudget = kPagePayloadSize * 9 / 10;
 
 }  // namespace
 
+int KeyByteOrderOf(const IndexKeyDesc& Layout, std::uint16_t LanguageId) {
+  // Without a language CompareKeys compares the bytes.
+  if (LanguageId != 0) return 0;
+  return Layout.Descending ? -1 : 1;
+}
+
 // The entries a level of a bulk load hands to the level above: per page its
 // first key, position and records.
 struct TBTree::TLevel {
@@ -150,11 +156,20 @@ bool TBTree::KeyExists(const std::uint8_t* Key) {
   return false;
 }
 
+bool TBTree::KeyExistsSettled(TIndexFile& File, TIndexCursor& Cursor, const std::uint8_t* Key) {
+  for (;;) {
+    TBTree tree(File, Cursor);
+    const bool exists = tree.KeyExists(Key);
+    if (!tree.Changed()) return exists;
+  }
+}
+
 bool TBTree::EntryExists(const std::uint8_t* Key, std::int32_t RecordNo) {
   return OrdinalOf(Key, RecordNo) != 0;
 }
 
-void TBTree::InsertKey(const std::uint8_t* Key, std::int32_t RecordNo) {
+void TBTree::InsertKey(const std::uint8_t* Key, std::int32_t RecordNo, TInsertedPlace* Place) {
+  if (Place != nullptr) *Place = TInsertedPlace{};
   TPathPins pins(file_);
   const std::int32_t root = file_.RootPage(slot_);
   if (root == 0) {
@@ -170,9 +185,13 @@ void TBTree::InsertKey(const std::uint8_t* Key, std::int32_t RecordNo) {
   TPage* page = pins.Add(Fetch(root));
   if (page == nullptr) file_.RaisePageError();
   page->Parent = 0;
+  // Entries in the subtrees left of the path: the new entry's ordinal less
+  // its slot in the leaf.
+  std::int32_t before = 0;
   for (int depth = 0; !page->IsLeaf(); ++depth) {
     CheckDescent(file_, page, depth);
     page->FindDeletePosition(cursor_, Key);
+    if (Place != nullptr) before = AddCount(before, page->CountBefore(page->KeyPosition));
     TPage* child = pins.Add(Fetch(page->Value()));
     if (child == nullptr) file_.RaisePageError();
     child->Parent = page->PagePosition;
@@ -186,7 +205,14 @@ void TBTree::InsertKey(const std::uint8_t* Key, std::int32_t RecordNo) {
     inner->SetSubtreeCount(AddCount(inner->SubtreeCount(), 1));
   }
   page->FindInsertPosition(cursor_, Key);
+  const int entries = page->EntryCount;
   page->InsertEntry(cursor_, Key, 1, RecordNo);
+  if (Place == nullptr) return;
+  // Without a split the entry stays on this leaf, at the key position.
+  const int slot = page->KeyPosition;
+  if (page->EntryCount != entries + 1 || slot < 2 || slot > page->EntryCount) return;
+  if (cursor_.CompareKeys(page->KeyAt(slot - 1), Key, page->KeyLength) >= 0) return;
+  *Place = TInsertedPlace{page->PagePosition, slot, AddCount(before, slot)};
 }
 
 void TBTree::DeleteKey(const std::uint8_t* Key, std::int32_t RecordNo) {

@@ -36,6 +36,10 @@ struct TSortedEntries {
   std::span<const std::uint32_t> Order;
 };
 
+// TIndexCursor::KeyByteOrder for keys of Layout: their bytes' order without
+// a language (reversed for a descending index), 0 with one (its collation).
+int KeyByteOrderOf(const IndexKeyDesc& Layout, std::uint16_t LanguageId);
+
 class TBTree {
  public:
   // The tree of the cursor's current index in File.
@@ -48,12 +52,24 @@ class TBTree {
 
   // Whether an entry with exactly Key exists; false for an empty index.
   bool KeyExists(const std::uint8_t* Key);
+  // KeyExists in the index of Cursor, the descent started over until it
+  // meets no change by another process.
+  static bool KeyExistsSettled(TIndexFile& File, TIndexCursor& Cursor, const std::uint8_t* Key);
   // Whether the entry of Key belonging to RecordNo exists.
   bool EntryExists(const std::uint8_t* Key, std::int32_t RecordNo);
+  // Where an insert put its entry, as a key search for it would find it:
+  // the leaf, the slot and the ordinal (1-based). Page 0 when the insert
+  // cannot tell by itself: the leaf split, or the entry opens its leaf, or an
+  // equal key lies before it (the search would land on that one).
+  struct TInsertedPlace {
+    std::int32_t Page = 0;
+    int Slot = 0;
+    std::int32_t Ordinal = 0;
+  };
   // Inserts Key with RecordNo after every equal key; an empty index gets a
   // root leaf. 9479, the tree unchanged, when the file cannot take the pages
-  // the splits need.
-  void InsertKey(const std::uint8_t* Key, std::int32_t RecordNo);
+  // the splits need. With Place, the new entry's place is told into it.
+  void InsertKey(const std::uint8_t* Key, std::int32_t RecordNo, TInsertedPlace* Place = nullptr);
   // Removes the entry of Key belonging to RecordNo; 8965 when there is none.
   void DeleteKey(const std::uint8_t* Key, std::int32_t RecordNo);
 

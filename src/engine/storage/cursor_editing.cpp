@@ -19,6 +19,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/storage/btree.h"
 #include "engine/storage/data_cursor.h"
 #include "engine/storage/field_types.h"
 #include "engine/storage/data_table.h"
@@ -54,6 +55,30 @@ class TKeyedIndexes {
  private:
   std::array<std::uint8_t, kIndexSlotCount> slots_{};
   std::size_t count_ = 0;
+};
+
+// One index of the cursor's table as the B-tree sees it, without making it
+// the cursor's current index: its order from the index's layout, the look
+// for other processes' changes through the cursor. An insert puts a key into
+// every index this way instead of switching the cursor to each and back.
+class TIndexOfCursor final : public TIndexCursor {
+ public:
+  TIndexOfCursor(TIndexCursor& Cursor, std::uint8_t Slot, const IndexKeyDesc& Layout,
+                 std::uint16_t LanguageId, std::uint16_t SortId)
+      : cursor_(Cursor), layout_(Layout), slot_(Slot), languageId_(LanguageId), sortId_(SortId) {}
+  int IndexSlot() const override { return slot_; }
+  int CompareKeys(const std::uint8_t* A, const std::uint8_t* B, std::size_t Length) const override {
+    return norvik::CompareKeys(layout_, A, B, Length, languageId_, sortId_);
+  }
+  int KeyByteOrder() const override { return KeyByteOrderOf(layout_, languageId_); }
+  bool CheckForChanges() override { return cursor_.CheckForChanges(); }
+
+ private:
+  TIndexCursor& cursor_;
+  const IndexKeyDesc& layout_;
+  std::uint8_t slot_;
+  std::uint16_t languageId_;
+  std::uint16_t sortId_;
 };
 
 // Commits the BLOBs opened for change into the record's image (references
@@ -156,21 +181,40 @@ void TDataCursor::InsertRecord(std::uint8_t* Buffer, TEditOptions Options) {
   std::array<std::uint8_t, kIndexSlotCount * kRangeKeySize> keys;
   const auto keyOf = [&](std::size_t I) { return keys.data() + I * kRangeKeySize; };
   const bool checkUnique = !resultSetMode_ || sourceTableMode_;
-  // Built from each index's layout: only a unique index is switched to
-  // here, to look for the key (the inserts below switch to each).
+  // Each index seen through its layout, as the B-tree sees the cursor's
+  // current index: no index is switched to unless a duplicate is reported.
+  std::array<const TIndexLayoutEntry*, kIndexSlotCount> layouts{};
+  const auto indexOf = [&](std::size_t I) {
+    return TIndexOfCursor(*this, slots[I], layouts[I]->Layout, fields_.LanguageId(),
+                          fields_.SortId());
+  };
   for (std::size_t i = 0; i < slots.size(); ++i) {
-    const TIndexLayoutEntry& layout = LayoutOf(slots[i]);
-    std::memset(keyOf(i), 0, layout.KeyLength);
-    BuildKeyOf(layout.Layout, layout.FieldNumbers, Buffer, keyOf(i));
-    if (!checkUnique || !layout.Layout.Unique) continue;
-    index.Switch(slots[i]);
-    if (IsDuplicateKey(keyOf(i))) RaiseDuplicateKey();
+    layouts[i] = &LayoutOf(slots[i]);
+    std::memset(keyOf(i), 0, layouts[i]->KeyLength);
+    BuildKeyOf(layouts[i]->Layout, layouts[i]->FieldNumbers, Buffer, keyOf(i));
+    if (!checkUnique || !layouts[i]->Layout.Unique) continue;
+    TIndexOfCursor unique = indexOf(i);
+    if (TBTree::KeyExistsSettled(table_->IndexFile(), unique, keyOf(i))) {
+      index.Switch(slots[i]);
+      RaiseDuplicateKey();
+    }
   }
 
+  // With no filter, range or record order to follow, the cursor is to stand
+  // on the new entry of its own index, which the insert into that index can
+  // tell (when the key is built from the record's stored bytes only, as the
+  // search from the written record would build it): the key search back to
+  // the record is then left out.
+  const std::size_t own =
+      static_cast<std::size_t>(std::find(slots.begin(), slots.end(), indexNo_) - slots.begin());
+  const bool placeWanted = Options.Resync && !bitmapMode_ && !rangeActive_ && !IsRecordOrder() &&
+                           own < slots.size() && layouts[own]->KeyInRecordBytes;
+  TBTree::TInsertedPlace place;
   const auto apply = [&] {
     for (std::size_t i = 0; i < slots.size(); ++i) {
-      index.Switch(slots[i]);
-      InsertKey(keyOf(i), number);
+      TIndexOfCursor tree = indexOf(i);
+      TBTree(table_->IndexFile(), tree)
+          .InsertKey(keyOf(i), number, placeWanted && i == own ? &place : nullptr);
     }
     TRecordPin record(file);
     while (!file.NewRecord(this, record.Slot())) {
@@ -185,8 +229,15 @@ void TDataCursor::InsertRecord(std::uint8_t* Buffer, TEditOptions Options) {
       std::memcpy(deferredLiveKeys_.data() + at, liveKey, kDeferredKeySize);
       std::memcpy(deferredLiveKeys_.data() + at + kDeferredKeySize, &number, sizeof number);
     } else if (append) {
-      index.Switch(static_cast<std::uint8_t>(kDeletedSlotsIndex));
-      InsertKey(liveKey, number);
+      // Whoever uses the index finds every entry in it: keys a temporary
+      // table's appends put aside go in first, as a switch to it would.
+      if (!deferredLiveKeys_.empty()) WriteDeferredLiveKeys();
+      // Deleted flag and auto-increment value, compared as bytes.
+      IndexKeyDesc bytes;
+      bytes.Unique = true;
+      TIndexOfCursor deletedSlots(*this, static_cast<std::uint8_t>(kDeletedSlotsIndex), bytes,
+                                  fields_.LanguageId(), fields_.SortId());
+      TBTree(table_->IndexFile(), deletedSlots).InsertKey(liveKey, number);
     } else {
       index.Switch(static_cast<std::uint8_t>(kDeletedSlotsIndex));
       std::uint8_t freeKey[5];
@@ -211,9 +262,24 @@ void TDataCursor::InsertRecord(std::uint8_t* Buffer, TEditOptions Options) {
     record.Release();
     WriteChanges({.Blob = blobWritten, .Index = true, .Data = true});
   };
+  // The written record is already the cursor's current copy; the entry's
+  // place is what the key search would have found.
+  const auto follow = [&] {
+    FollowWrittenRecord(number);
+    if (place.Page == 0) {
+      Resync();
+      return;
+    }
+    current_ = TEntryPlace{place.Page, place.Slot};
+    std::memcpy(currentKey_.data(), keyOf(own), keyLength_);
+    currentRecordNo_ = number;
+    position_ = place.Ordinal;
+    upcomingBatch_ = kFirstUpcomingBatch;
+    readAheadRecords_ = kFirstReadAhead;
+  };
   // Handed over by reference: the edit's captures are not copied to the heap.
-  ApplyEdit(std::ref(apply), [&] { index.Restore(); }, [&] { FollowWrittenRecord(number); },
-            Options.Resync);
+  ApplyEdit(std::ref(apply), [&] { index.Restore(); }, std::ref(follow), Options.Resync,
+            /*PlaceKept=*/true);
   if (recordLock) recordLock->Release();
   writeLock.Release();
 }

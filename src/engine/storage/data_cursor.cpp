@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/storage/btree.h"
 #include "engine/storage/data_session.h"
 #include "engine/storage/data_table.h"
 #include "engine/storage/engine_error_codes.h"
@@ -331,9 +332,7 @@ int TDataCursor::CompareKeys(const std::uint8_t* A, const std::uint8_t* B,
 }
 
 int TDataCursor::KeyByteOrder() const {
-  // Without a language CompareKeys compares the bytes (see CompareKeys).
-  if (fields_.LanguageId() != 0) return 0;
-  return keyLayout_.Descending ? -1 : 1;
+  return KeyByteOrderOf(keyLayout_, fields_.LanguageId());
 }
 
 void TDataCursor::GetIndexDesc(int IndexNo, TIndexDescriptorImage& Descriptor) const {

@@ -139,11 +139,7 @@ class TKeyBatch {
 // --- Keys ---
 
 bool TDataCursor::KeyExists(const std::uint8_t* Key) {
-  for (;;) {
-    TBTree tree(table_->IndexFile(), *this);
-    const bool exists = tree.KeyExists(Key);
-    if (!tree.Changed()) return exists;
-  }
+  return TBTree::KeyExistsSettled(table_->IndexFile(), *this, Key);
 }
 
 bool TDataCursor::IsDuplicateKey(const std::uint8_t* Key) {

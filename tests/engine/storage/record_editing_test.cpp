@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <map>
 #include <random>
+#include <string_view>
 
 #include "engine/storage/data_session.h"
 #include "engine/storage/data_table.h"
@@ -404,6 +407,100 @@ TEST_F(RecordEditingTest, AnUpdatedRecordKeepsOrFollowsItsPlaceInTheCursorsIndex
     EXPECT_EQ(prior == 0 ? codeOf(record) : 0, c.Prior);
   }
   EXPECT_EQ(test::CheckTable(cursor), "");
+}
+
+// After an insert the cursor stands on the new record at its place in the
+// cursor's index, with the neighbours it has there: the place another
+// cursor's walk through the index finds. Inserts land before, between and
+// after the others and split leaves; names repeat (equal keys apart from the
+// auto-increment suffix), and without auto-increment values whole keys
+// repeat, where the place is that of the first equal key, as a key search
+// finds it.
+TEST_F(RecordEditingTest, AnInsertedRecordStandsAtItsPlaceInTheCursorsIndex) {
+  struct TCase {
+    const char* What;
+    const char* Index;  // "" for the primary index
+    bool RepeatedAutoInc;
+  };
+  const TCase cases[] = {
+      {"primary index", "", false},
+      {"case-insensitive names", "ByName", false},
+      {"descending groups and names", "ByGroup", false},
+      {"names, repeated auto-increment values", "ByName", true},
+      {"groups, repeated auto-increment values", "ByGroup", true},
+  };
+  int table = 0;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    const std::string name = "I" + std::to_string(++table);
+    CreateEditTable(name);
+    TDataCursor& cursor = OpenEdit(name);
+    TDataCursor& walker = OpenEdit(name);
+    if (!std::string_view(c.Index).empty()) {
+      cursor.SwitchToIndex(c.Index);
+      walker.SwitchToIndex(c.Index);
+    }
+    if (c.RepeatedAutoInc) cursor.SetNoAutoInc(true);
+    std::mt19937 random(static_cast<unsigned>(table));
+    const std::string letters = "aAbBc";
+    for (int i = 0; i < 500; ++i) {
+      SCOPED_TRACE("insert " + std::to_string(i));
+      std::string text;
+      for (int k = 0; k < 2; ++k) text += letters[random() % letters.size()];
+      // Codes rising, falling and at random, so that entries go to either end
+      // and between.
+      const std::int32_t code = i < 150 ? i + 100000 : i < 300 ? 100000 - i
+                                                               : static_cast<std::int32_t>(random() % 90000) * 1000 + i;
+      TModelRow row{.AutoInc = c.RepeatedAutoInc ? static_cast<std::int32_t>(random() % 4) + 1 : 0,
+                    .Code = code,
+                    .Name = text,
+                    .Group = static_cast<std::int16_t>(random() % 3)};
+      InsertRow(cursor, row);
+      // Every insert at first, then every fifth (each check walks the index).
+      if (i >= 60 && i % 5 != 0) continue;
+
+      // The index as another cursor walks it.
+      std::vector<std::int32_t> order;
+      std::vector<std::vector<std::uint8_t>> records;
+      std::vector<std::uint8_t> record = test::EmptyBuffer(walker);
+      walker.MoveToBOF();
+      while (walker.GetNextRecord(record.data()) == 0) {
+        order.push_back(walker.GetCurrentRecordNumber());
+        records.push_back(record);
+      }
+      ASSERT_EQ(order.size(), static_cast<std::size_t>(i + 1));
+      // A key search for the new record's key lands on the first equal one.
+      std::size_t place = static_cast<std::size_t>(
+          std::find(order.begin(), order.end(), row.Slot) - order.begin());
+      ASSERT_LT(place, order.size());
+      std::vector<std::uint8_t> key(kRangeKeySize, 0);
+      std::vector<std::uint8_t> other(kRangeKeySize, 0);
+      walker.BuildKey(records[place].data(), key.data());
+      while (place > 0) {
+        std::fill(other.begin(), other.end(), 0);
+        walker.BuildKey(records[place - 1].data(), other.data());
+        // Without a language keys compare as their bytes.
+        if (std::memcmp(other.data(), key.data(), walker.KeyLength()) != 0) break;
+        --place;
+      }
+
+      EXPECT_EQ(cursor.GetCurrentRecordNumber(), order[place]);
+      EXPECT_EQ(cursor.GetRecordNo(), static_cast<std::int32_t>(place + 1));
+      ASSERT_EQ(cursor.GetCurrentRecord(record.data()), 0);
+      EXPECT_EQ(record, records[place]);
+      const std::uint16_t next = cursor.GetNextRecord(record.data());
+      EXPECT_EQ(next == 0 ? cursor.GetCurrentRecordNumber() : 0,
+                place + 1 < order.size() ? order[place + 1] : 0);
+      // Back onto the record (from the end too), then before it.
+      ASSERT_EQ(cursor.GetPriorRecord(record.data()), 0);
+      ASSERT_EQ(cursor.GetCurrentRecordNumber(), order[place]);
+      const std::uint16_t prior = cursor.GetPriorRecord(record.data());
+      EXPECT_EQ(prior == 0 ? cursor.GetCurrentRecordNumber() : 0, place > 0 ? order[place - 1] : 0);
+      if (HasFailure()) return;
+    }
+    EXPECT_EQ(test::CheckTable(cursor), "");
+    cursors.clear();
+  }
 }
 
 TEST_F(RecordEditingTest, DeletedSlotsAreReusedOnlyWithAPrimaryIndex) {
