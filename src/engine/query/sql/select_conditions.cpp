@@ -4,9 +4,11 @@
 // as filters (index-answered ones first) or into the row residual.
 
 #include <algorithm>
+#include <deque>
 #include <map>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <unordered_map>
 #include <vector>
 
@@ -102,7 +104,10 @@ void AddJoin(TSourceTable& Source, std::uint8_t Kind, TExpToken* Condition, TSou
 // changes the tree only below nodes it has asked about already.
 class TNodeFacts {
  public:
-  explicit TNodeFacts(const TDataQuery& Query) : query_(Query) {}
+  explicit TNodeFacts(const TDataQuery& Query) : query_(Query) {
+    listed_.reserve(kListedNodes + 1);
+    pending_.reserve(kListedNodes);
+  }
 
   const TExpressionTables& Tables(TExpToken* Node) { return Of(Node).Tables; }
   // A comparison between columns of several tables, or AND, OR and NOT over one.
@@ -120,34 +125,73 @@ class TNodeFacts {
   TFacts Compute(TExpToken* Node) const;
   const TFacts& Known(const TExpToken* Node) const {
     static const TFacts kNone;
-    return Node != nullptr ? facts_.at(Node) : kNone;
+    if (Node == nullptr) return kNone;
+    const TFacts* Found = Find(Node);
+    if (Found == nullptr) throw std::logic_error("Condition node without its facts");
+    return *Found;
   }
+  // The facts of Node when worked out already, else null.
+  const TFacts* Find(const TExpToken* Node) const;
+  void Add(const TExpToken* Node, TFacts Facts);
 
+  // Most conditions are a few nodes, placed once per execution: they are
+  // found in a short list; past kListedNodes a hash index takes over. The
+  // facts themselves stay where they were stored, since callers keep
+  // references to them while more are added.
+  static constexpr std::size_t kListedNodes = 32;
   const TDataQuery& query_;
-  std::unordered_map<const TExpToken*, TFacts> facts_;
+  std::deque<TFacts> store_;
+  std::vector<std::pair<const TExpToken*, const TFacts*>> listed_;
+  std::unordered_map<const TExpToken*, const TFacts*> index_;
+  // The walk's pending nodes, kept between calls.
+  std::vector<std::pair<TExpToken*, bool>> pending_;
 };
 
+const TNodeFacts::TFacts* TNodeFacts::Find(const TExpToken* Node) const {
+  if (listed_.size() <= kListedNodes) {
+    for (const auto& [Listed, Facts] : listed_) {
+      if (Listed == Node) return Facts;
+    }
+    return nullptr;
+  }
+  const auto Found = index_.find(Node);
+  return Found != index_.end() ? Found->second : nullptr;
+}
+
+void TNodeFacts::Add(const TExpToken* Node, TFacts Facts) {
+  const TFacts* Stored = &store_.emplace_back(std::move(Facts));
+  listed_.emplace_back(Node, Stored);
+  if (listed_.size() == kListedNodes + 1) {
+    index_.reserve(2 * listed_.size());
+    for (const auto& [Listed, Known] : listed_) index_.emplace(Listed, Known);
+  } else if (listed_.size() > kListedNodes + 1) {
+    index_.emplace(Node, Stored);
+  }
+}
+
 const TNodeFacts::TFacts& TNodeFacts::Of(TExpToken* Root) {
-  if (const auto Found = facts_.find(Root); Found != facts_.end()) return Found->second;
+  if (const TFacts* Found = Find(Root)) return *Found;
   // Operands before the node that reads them.
-  std::vector<std::pair<TExpToken*, bool>> Pending = {{Root, false}};
+  std::vector<std::pair<TExpToken*, bool>>& Pending = pending_;
+  Pending.clear();
+  Pending.emplace_back(Root, false);
   while (!Pending.empty()) {
     auto& [Node, Expanded] = Pending.back();
-    if (facts_.count(Node) != 0) {
+    if (Find(Node) != nullptr) {
       Pending.pop_back();
     } else if (!Expanded) {
       Expanded = true;
       TExpToken* const Current = Node;
       for (TExpToken* Operand : {Current->Right, Current->Left}) {
-        if (Operand != nullptr && facts_.count(Operand) == 0) Pending.emplace_back(Operand, false);
+        if (Operand != nullptr && Find(Operand) == nullptr) Pending.emplace_back(Operand, false);
       }
     } else {
       TExpToken* const Current = Node;
       Pending.pop_back();
-      facts_.emplace(Current, Compute(Current));
+      Add(Current, Compute(Current));
     }
   }
-  return facts_.at(Root);
+  return Known(Root);
 }
 
 // As TDataQuery::ExpressionTable, TDataQuery::IsJoinCondition and the

@@ -203,7 +203,9 @@ struct TSelectContext {
   TSelectContext(const TSelectContext&) = delete;
   TSelectContext& operator=(const TSelectContext&) = delete;
   TDataQuery& Query;
-  TLanguageSettings Settings;
+  // The statement's settings for the query's language (it keeps them for its
+  // life): a copy would copy every month and day name for each context.
+  const TLanguageSettings& Settings;
   TSourceTableReader Reader;
   TSourceColumnResolver Resolver;
   TEvaluationContext Evaluation;

@@ -96,6 +96,8 @@ std::size_t ExpandStar(TDataQuery& Query, std::size_t Place, TSourceTable& Table
                        std::uint16_t& Number) {
   TDataCursor& Cursor = *Table.Cursor;
   const int Count = Cursor.FieldCount();
+  // The list grows once for the table's fields, not field by field.
+  Query.ResultFields.reserve(Query.ResultFields.size() + static_cast<std::size_t>(std::max(Count, 0)));
   for (int FieldNo = 1; FieldNo <= Count; ++FieldNo) {
     auto Field = std::make_unique<TResultField>(&Query);
     const TFieldDescriptor& Descriptor = Cursor.GetTableFieldDesc(FieldNo);

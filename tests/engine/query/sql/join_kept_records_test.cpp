@@ -157,19 +157,10 @@ TEST_F(JoinKeptRecords, AnotherProcessChangesTheJoinColumn) {
     Channel.Send(sql_test::EngineErrorOf([&] { KeptJoinRunStatement(Directory, Text); }));
     Session.CloseDirectory(Directory);
   });
-  statement = std::make_unique<TQueryStatement>(directory);
-  std::int32_t Position = 0;
-  statement->Parse(kJoin, Position);
-  const auto RunJoin = [&] {
-    TDataCursor* Result = nullptr;
-    statement->Execute(Result);
-    std::vector<std::string> Rows = RowsOf(*Result);
-    std::sort(Rows.begin(), Rows.end());
-    return Rows;
-  };
-  EXPECT_EQ(RunJoin(), (std::vector<std::string>{"1|10", "2|10", "3|11", "3|12", "4|13"}));
+  Prepare(kJoin);
+  EXPECT_EQ(ExecuteSorted(), (std::vector<std::string>{"1|10", "2|10", "3|11", "3|12", "4|13"}));
   EXPECT_EQ(other.Ask("UPDATE B SET N = 1 WHERE ID = 11"), "no error");
-  EXPECT_EQ(RunJoin(), (std::vector<std::string>{"1|10", "1|11", "2|10", "2|11", "3|12", "4|13"}));
+  EXPECT_EQ(ExecuteSorted(), (std::vector<std::string>{"1|10", "1|11", "2|10", "2|11", "3|12", "4|13"}));
   EXPECT_EQ(other.Wait(), 0);
 }
 

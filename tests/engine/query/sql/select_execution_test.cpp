@@ -347,6 +347,57 @@ namespace {
 
 // A small table joined only to a table that is itself a cross product's
 // inner side cannot drive the walk: every row of the product comes once.
+// Where each part of a condition goes is worked out per node: a condition
+// of a few nodes and one of many (past the short list of looked-up nodes)
+// must give the rows the nested loops give, and so must one prepared
+// statement executed again after its tables changed.
+TEST_F(SqlSelect, LongAndShortConditionsAgreeWithTheNestedLoops) {
+  struct TRowA {
+    std::int32_t Id, X;
+  };
+  struct TRowB {
+    std::int32_t Id, Y;
+  };
+  std::vector<TRowA> TableA = {{1, 1}, {2, 1}, {3, 2}, {4, 2}};
+  std::vector<TRowB> TableB = {{1, 2}, {1, 3}, {2, 5}, {5, 2}};
+  for (const int Terms : {1, 3, 24}) {
+    SCOPED_TRACE(Terms);
+    // A join condition, a list over B, and a list mixing both tables.
+    std::string Ys;
+    std::string Mixed = "A.X = 1 OR B.Y = 5";
+    for (int I = 0; I < Terms; ++I) {
+      Ys += (I == 0 ? "" : " OR ") + std::string("B.Y = ") + std::to_string(2 + I);
+      Mixed += " OR A.ID = " + std::to_string(3 + I);
+    }
+    const std::string Text =
+        "SELECT A.ID, B.Y FROM A, B WHERE A.ID = B.ID AND (" + Ys + ") AND (" + Mixed + ")";
+    const auto Expected = [&] {
+      Rows Found;
+      for (const TRowA& RowA : TableA) {
+        for (const TRowB& RowB : TableB) {
+          const bool InYs = RowB.Y >= 2 && RowB.Y < 2 + Terms;
+          const bool InMixed = RowA.X == 1 || RowB.Y == 5 || (RowA.Id >= 3 && RowA.Id < 3 + Terms);
+          if (RowA.Id == RowB.Id && InYs && InMixed) {
+            Found.push_back(std::to_string(RowA.Id) + "|" + std::to_string(RowB.Y));
+          }
+        }
+      }
+      std::sort(Found.begin(), Found.end());
+      return Found;
+    };
+    Prepare(Text);
+    const Rows Before = ExecuteSorted();
+    EXPECT_EQ(Before, Expected());
+    EXPECT_FALSE(Before.empty());
+    // Rows that the longer lists take in, added between two executions.
+    const std::int32_t Added = 40 + Terms;
+    Insert("B", {{3, 4}, {4, 2}, {Added, 2}});
+    TableB.insert(TableB.end(), {{3, 4}, {4, 2}, {Added, 2}});
+    EXPECT_EQ(ExecuteSorted(), Expected());
+    EXPECT_EQ(ExecuteSorted(), Expected());
+  }
+}
+
 TEST_F(SqlSelect, CrossProductBesideAJoinOfSmallTables) {
   const Rows Pairs = {"1|10", "1|10"};  // B rows 1|2 and 1|3 meet C row 1|10
   Rows Expected;

@@ -92,6 +92,22 @@ class SelectTest : public CursorTest {
     return Rows;
   }
 
+  // Parses Text into a new prepared statement, for ExecuteSorted.
+  void Prepare(const std::string& Text) {
+    statement = std::make_unique<TQueryStatement>(directory);
+    std::int32_t Position = 0;
+    statement->Parse(Text, Position);
+  }
+
+  // Executes the prepared statement (again): its rows, sorted.
+  std::vector<std::string> ExecuteSorted() {
+    TDataCursor* Result = nullptr;
+    statement->Execute(Result);
+    std::vector<std::string> Rows = RowsOf(*Result);
+    std::sort(Rows.begin(), Rows.end());
+    return Rows;
+  }
+
   // The engine error of Text ("" when it runs).
   std::string ErrorOf(const std::string& Text) {
     const std::vector<std::string> Rows = Select(Text);
