@@ -2,7 +2,6 @@
 // trips with the framework's event order, bookmarks across index switches,
 // BLOB streams, and the errors a user can cause.
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -286,25 +285,11 @@ TEST_F(TesselDataSetTest, RequiredFieldLeftEmpty) {
 // row over a range and behind a filter, the filter's record, a calculated
 // field's record, and the edited or inserted row before and after its post.
 TEST_F(TesselDataSetTest, FieldReadsGiveTheStoredValueThroughFieldsOfAnyWidthInEveryState) {
-  struct TRow {
-    std::string Name, City;  // empty: null
-    std::optional<std::int64_t> Amount;
-  };
-  std::vector<TRow> rows{{"Ashford-Lindqvist", "Trondheim", 123400},
-                         {"", "Oslo", std::nullopt},
-                         {"Bo", "", 0},
-                         {"Twenty characters!!!", "Bergen", -5000}};
-  CreateCustomers();
-  TTesselTable& writer = NewTable("CUST");
-  writer.Open();
-  for (const TRow& row : rows) {
-    writer.Append();
-    writer.FieldByName("NAME")->SetAsString(row.Name);
-    writer.FieldByName("CITY")->SetAsString(row.City);
-    if (row.Amount) writer.FieldByName("AMOUNT")->SetAsCurrency(Currency::FromRaw(*row.Amount));
-    writer.Post();
-  }
-  writer.Close();
+  std::vector<TCustomerRow> rows{{"Ashford-Lindqvist", "Trondheim", 123400},
+                                 {"", "Oslo", std::nullopt},
+                                 {"Bo", "", 0},
+                                 {"Twenty characters!!!", "Bergen", -5000}};
+  OpenCustomers(rows).Close();
 
   TTesselTable& table = NewTable("CUST");
   auto add = [&table]<class F>(F* field, const char* name, int size, TFieldKind kind) {
@@ -327,7 +312,7 @@ TEST_F(TesselDataSetTest, FieldReadsGiveTheStoredValueThroughFieldsOfAnyWidthInE
   table.Open();
 
   // What the fields show against the row they should show (record ID).
-  auto expect = [&](const TRow& row, int recordId, const std::string& where) {
+  auto expect = [&](const TCustomerRow& row, int recordId, const std::string& where) {
     SCOPED_TRACE(where + ", record " + std::to_string(recordId));
     EXPECT_EQ(id->AsInteger(), recordId);
     EXPECT_EQ(name->IsNull(), row.Name.empty());
