@@ -284,10 +284,23 @@ Currency MoneyOf(const Variant& Value) {
   return Value.IsNull() || Value.IsEmpty() ? Currency(0) : Value.AsCurrency();
 }
 
+// A made value's text and amount as a row of it gives them.
+std::string MadeText(const TMadeValue& Value) {
+  return Value.Kind == TMadeValue::TKind::Text ? std::string(Value.Text) : RawText(VariantOf(Value));
+}
+Currency MadeMoney(const TMadeValue& Value) {
+  return Value.Kind == TMadeValue::TKind::Money ? Value.Money : MoneyOf(VariantOf(Value));
+}
+
 // A stored line as the payment keeps it after a save wrote the line made.
 TStoredLine StoredLineOf(const TMadeLine& Made) {
   TStoredLine line;
   line.Values.resize(Made.Values.size());
+  std::size_t texts = 0;
+  for (const TMadeValue& made : Made.Values) {
+    if (made.Kind == TMadeValue::TKind::Text) texts += TrimmedView(made.Text).size();
+  }
+  line.Texts.reserve(texts);
   for (std::size_t i = 0; i < Made.Values.size(); ++i) {
     const TMadeValue& made = Made.Values[i];
     TStoredValue& value = line.Values[i];
@@ -306,11 +319,31 @@ TStoredLine StoredLineOf(const TMadeLine& Made) {
         break;
     }
   }
-  line.Key = RawText(VariantOf(Made.Values[kLineKey]));
-  line.Document = RawText(VariantOf(Made.Values[kLineDocument]));
-  line.Applied = MoneyOf(VariantOf(Made.Values[kLineApplied]));
-  line.Discount = MoneyOf(VariantOf(Made.Values[kLineDiscount]));
+  line.Key = MadeText(Made.Values[kLineKey]);
+  line.Document = MadeText(Made.Values[kLineDocument]);
+  line.Applied = MadeMoney(Made.Values[kLineApplied]);
+  line.Discount = MadeMoney(Made.Values[kLineDiscount]);
   return line;
+}
+
+// Lines in the order of their keys' bytes with one line per key: the first
+// or the last of the lines of a key as they stood.
+enum class TKeptOfAKey { First, Last };
+void SortLinesByKey(std::vector<TStoredLine>& Lines, TKeptOfAKey Kept) {
+  const auto byKey = [](const TStoredLine& A, const TStoredLine& B) { return A.Key < B.Key; };
+  // Lines read in key order or drawn in order come sorted and distinct.
+  const auto notBefore = [](const TStoredLine& A, const TStoredLine& B) { return !(A.Key < B.Key); };
+  if (std::adjacent_find(Lines.begin(), Lines.end(), notBefore) == Lines.end()) return;
+  std::stable_sort(Lines.begin(), Lines.end(), byKey);
+  std::vector<TStoredLine> distinct;
+  distinct.reserve(Lines.size());
+  for (std::size_t i = 0; i < Lines.size();) {
+    std::size_t end = i + 1;
+    while (end < Lines.size() && Lines[end].Key == Lines[i].Key) ++end;
+    distinct.push_back(std::move(Lines[Kept == TKeptOfAKey::First ? i : end - 1]));
+    i = end;
+  }
+  Lines = std::move(distinct);
 }
 
 // The line table's fields a load reads, each by its type: texts, money
@@ -884,9 +917,10 @@ TStoreResult TPaymentStore::Save(TOpenPayment& Payment) {
     }
     if (drawPaidNo) Payment.Header.Set("PAID_NO", drawn.back().front());
     TWritePlan plan = Plan(Payment);
-    InTransaction([&] { Write(Payment, plan, logId); });
+    std::vector<TStoredLine> written;
+    InTransaction([&] { Write(Payment, plan, logId, written); });
     pending.Keep();
-    TakeWritten(Payment, plan);
+    TakeWritten(Payment, plan, std::move(written));
   } catch (const EStoreRefusal& refusal) {
     return refusal.result;
   } catch (const std::exception& error) {
@@ -895,27 +929,27 @@ TStoreResult TPaymentStore::Save(TOpenPayment& Payment) {
   return {};
 }
 
-void TPaymentStore::TakeWritten(TOpenPayment& Payment, const TWritePlan& Plan) {
+void TPaymentStore::TakeWritten(TOpenPayment& Payment, const TWritePlan& Plan, std::vector<TStoredLine> Written) {
   const TPaymentSideDef& def = Payment.Def();
-  // The lines as written: the kept ones as they were, the written ones as
-  // planned, in key order as a load reads them.
-  std::map<std::string, TStoredLine> lines;
-  for (TStoredLine& line : Payment.StoredLines) {
-    std::string key = line.Key;
-    lines.emplace(std::move(key), std::move(line));
+  // The lines as written, in key order: the kept ones as they were (the
+  // first of a key), less the deleted ones, and the written ones (the last
+  // of a key), which replace a kept line of their key.
+  std::vector<TStoredLine>& stored = Payment.StoredLines;
+  SortLinesByKey(stored, TKeptOfAKey::First);
+  SortLinesByKey(Written, TKeptOfAKey::Last);
+  std::vector<std::string_view> deleted(Plan.Deleted.begin(), Plan.Deleted.end());
+  std::sort(deleted.begin(), deleted.end());
+  std::vector<TStoredLine> lines;
+  lines.reserve(stored.size() + Written.size());
+  auto written = Written.begin();
+  for (TStoredLine& line : stored) {
+    while (written != Written.end() && written->Key < line.Key) lines.push_back(std::move(*written++));
+    if (written != Written.end() && written->Key == line.Key) continue;
+    if (std::binary_search(deleted.begin(), deleted.end(), std::string_view(line.Key))) continue;
+    lines.push_back(std::move(line));
   }
-  for (const std::string& key : Plan.Deleted) lines.erase(key);
-  const TLineMaker maker(def, Plan.Header, std::floor(Date()), T(def.PaymentLineKind), T(def.AdjustmentLineKind));
-  TMadeLine made;
-  for (const TPlannedLine& planned : Plan.Lines) {
-    maker.Fill(Payment.Application.Rows()[planned.Row], made);
-    TStoredLine line = StoredLineOf(made);
-    std::string key = line.Key;
-    lines.insert_or_assign(std::move(key), std::move(line));
-  }
-  Payment.StoredLines.clear();
-  Payment.StoredLines.reserve(lines.size());
-  for (auto& [key, line] : lines) Payment.StoredLines.push_back(std::move(line));
+  for (; written != Written.end(); ++written) lines.push_back(std::move(*written));
+  stored = std::move(lines);
 
   // Each document now holds its balance after this payment; one left
   // without a line is shown only when the variant offers it.
@@ -939,7 +973,8 @@ void TPaymentStore::TakeWritten(TOpenPayment& Payment, const TWritePlan& Plan) {
   SettleApplication(Payment);
 }
 
-void TPaymentStore::Write(const TOpenPayment& Payment, const TWritePlan& Plan, const std::string& LogId) {
+void TPaymentStore::Write(const TOpenPayment& Payment, const TWritePlan& Plan, const std::string& LogId,
+                          std::vector<TStoredLine>& Written) {
   const TPaymentSideDef& def = Payment.Def();
   const TDocRow& h = Plan.Header;
   const std::string key = Payment.Key();
@@ -1020,12 +1055,28 @@ void TPaymentStore::Write(const TOpenPayment& Payment, const TWritePlan& Plan, c
   const std::vector<std::string> lineFieldNames = LineFields(def);
   std::vector<TField*> lineFields;
   for (const std::string& name : lineFieldNames) lineFields.push_back(lines.FindField(name));
+  // Amounts into number fields and dates into date fields are set straight:
+  // those fields' sets of a value are what their sets of its variant do.
+  enum class TDirectSet : std::uint8_t { None, Money, Date };
+  std::vector<TDirectSet> directSets;
+  for (const TField* field : lineFields) {
+    if (dynamic_cast<const TFloatField*>(field) != nullptr || dynamic_cast<const TBCDField*>(field) != nullptr) {
+      directSets.push_back(TDirectSet::Money);
+    } else if (dynamic_cast<const TDateTimeField*>(field) != nullptr) {
+      directSets.push_back(TDirectSet::Date);
+    } else {
+      directSets.push_back(TDirectSet::None);
+    }
+  }
   TField* userField = lines.FindField("USER_ID");
   const TLineMaker maker(def, h, std::floor(Date()), T(def.PaymentLineKind), T(def.AdjustmentLineKind));
   TMadeLine made;
+  Written.clear();
+  Written.reserve(Plan.Lines.size());
   for (const TPlannedLine& planned : Plan.Lines) {
     const TApplyRow& row = Payment.Application.Rows()[planned.Row];
     maker.Fill(row, made);
+    Written.push_back(StoredLineOf(made));
     const TStoredLine* stored = planned.Stored;
     if (stored && lines.FindKey({VariantOf(made.Values[kLineKey])})) {
       lines.Edit();
@@ -1040,6 +1091,14 @@ void TPaymentStore::Write(const TOpenPayment& Payment, const TWritePlan& Plan, c
       if (value.Kind == TMadeValue::TKind::Text && lineFields[i]->DataType() == ftString) {
         // What a text variant would set, without making one.
         lineFields[i]->SetAsString(value.Text);
+        continue;
+      }
+      if (value.Kind == TMadeValue::TKind::Money && directSets[i] == TDirectSet::Money) {
+        lineFields[i]->SetAsCurrency(value.Money);
+        continue;
+      }
+      if (value.Kind == TMadeValue::TKind::Date && directSets[i] == TDirectSet::Date) {
+        lineFields[i]->SetAsDateTime(value.Date);
         continue;
       }
       const Variant written = VariantOf(value);

@@ -159,11 +159,13 @@ class TPaymentStore : public TDocumentStore {
   };
   TWritePlan Plan(const TOpenPayment& Payment) const;
   // After a committed write: the payment takes what was written as its
-  // stored state.
-  void TakeWritten(TOpenPayment& Payment, const TWritePlan& Plan);
+  // stored state. Written: the stored forms of the lines the write wrote.
+  void TakeWritten(TOpenPayment& Payment, const TWritePlan& Plan, std::vector<TStoredLine> Written);
   // Checks the header and the documents against what was loaded, then
-  // writes the plan; inside the save's transaction.
-  void Write(const TOpenPayment& Payment, const TWritePlan& Plan, const std::string& LogId);
+  // writes the plan; inside the save's transaction. Written gets the stored
+  // form of each planned line as written, in the plan's order.
+  void Write(const TOpenPayment& Payment, const TWritePlan& Plan, const std::string& LogId,
+             std::vector<TStoredLine>& Written);
 };
 
 }  // namespace norvik

@@ -295,7 +295,10 @@ class TDataSet : public TComponent {
   virtual void DoOnNewRecord();
 
   // ---- Helpers the descendants call ----
-  TRecordBuffer ActiveBuffer() const;
+  // Inline: every field read asks for it.
+  TRecordBuffer ActiveBuffer() const {
+    return buffers_.empty() ? nullptr : buffers_[activeRecord_];
+  }
   TRecordBuffer TempBuffer() const;
   TRecordBuffer CalcBuffer() const { return calcBuffer_; }
   void SetState(TDataSetState value);

@@ -9,10 +9,6 @@
 
 namespace norvik {
 
-TRecordBuffer TDataSet::ActiveBuffer() const {
-  return buffers_.empty() ? nullptr : buffers_[activeRecord_];
-}
-
 TRecordBuffer TDataSet::TempBuffer() const {
   return buffers_.empty() ? nullptr : buffers_[recordCount_];
 }

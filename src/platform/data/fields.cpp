@@ -307,10 +307,16 @@ TDateTime TDateTimeField::AsDateTime() const {
 void TDateTimeField::SetAsDateTime(TDateTime value) {
   // A value outside years 1..9999 has no stored form that reads back. Judged by
   // the day it decodes to (rounded to the millisecond), so 1 January 0001 at noon
-  // (-693593.5) and 31 December 9999 at 23:59:59.999 are kept.
-  int year, month, day;
-  DecodeDate(value, year, month, day);
-  if (year == 0) ValueError();
+  // (-693593.5) and 31 December 9999 at 23:59:59.999 are kept. A value
+  // between 2 January 0001 and 31 December 9999 is inside those years
+  // without decoding it; the rest (and NaN) is decoded.
+  constexpr TDateTime kSecondDayOfYearOne = -693592.0;
+  constexpr TDateTime kLastDayOfYear9999 = 2958465.0;
+  if (!(value > kSecondDayOfYearOne && value < kLastDayOfYear9999)) {
+    int year, month, day;
+    DecodeDate(value, year, month, day);
+    if (year == 0) ValueError();
+  }
   TTimeStamp stamp = DateTimeToTimeStamp(value);
   std::uint8_t buffer[8] = {};
   switch (DataType()) {

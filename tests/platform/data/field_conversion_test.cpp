@@ -275,6 +275,11 @@ TEST_F(FieldConversionTest, DateFieldsTakeEveryDayOfYearsOneTo9999) {
       {"DT", EncodeDateTime(1, 1, 1, 23, 59, 59, 999), "1/1/0001 11:59:59 PM"},
       {"DT", EncodeDateTime(9999, 12, 31, 23, 59, 59, 999), "12/31/9999 11:59:59 PM"},
       {"DT", EncodeDateTime(1899, 12, 29, 6, 0, 0, 0), "12/29/1899 6:00:00 AM"},
+      // Either side of the days known to be inside the years without decoding.
+      {"D", EncodeDate(1, 1, 2), "1/2/0001"},
+      {"D", EncodeDate(1, 1, 3), "1/3/0001"},
+      {"DT", EncodeDateTime(9999, 12, 30, 23, 59, 59, 999), "12/30/9999 11:59:59 PM"},
+      {"D", EncodeDate(9999, 12, 31), "12/31/9999"},
       {"DT", EncodeDate(1, 1, 1) - 1, ""},
       {"DT", EncodeDate(9999, 12, 31) + 1, ""},
       {"DT", EncodeDate(9999, 12, 31) + 0.9999999999, ""},  // rounds into 1 January 10000

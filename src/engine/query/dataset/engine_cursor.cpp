@@ -30,9 +30,10 @@ TIndexDef IndexDefOf(const TCursorIndexInfo& info) {
 }  // namespace
 
 TEngineCursor::TEngineCursor(TDataDirectory* directory)
-    : cursor_(new TDataCursor(directory)), owned_(true) {}
+    : cursor_(new TDataCursor(directory)), fields_(&cursor_->Fields()), owned_(true) {}
 
-TEngineCursor::TEngineCursor(TDataCursor* cursor, bool owned) : cursor_(cursor), owned_(owned) {}
+TEngineCursor::TEngineCursor(TDataCursor* cursor, bool owned)
+    : cursor_(cursor), fields_(&cursor_->Fields()), owned_(owned) {}
 
 TEngineCursor::~TEngineCursor() {
   if (owned_) delete cursor_;

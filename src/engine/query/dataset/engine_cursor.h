@@ -16,6 +16,7 @@
 #include "engine/storage/data_file.h"
 #include "engine/storage/filter.h"
 #include "engine/storage/key_encoding.h"
+#include "engine/storage/record_fields.h"
 
 namespace norvik {
 
@@ -88,6 +89,9 @@ class TEngineCursor {
   int GetFieldCount() const;
   const TFieldDescriptor& GetFieldDesc(int fieldNo) const;
   void GetField(int fieldNo, const std::uint8_t* record, bool& isNull, std::uint8_t* value) const;
+  // The cursor's field list, whose field reads are inline: a dataset reading
+  // the fields of a record one by one calls nothing per field.
+  const TRecordFields& Fields() const { return *fields_; }
   void PutField(int fieldNo, std::uint8_t* record, const std::uint8_t* value);
   void InitRecord(std::uint8_t* record);
   void ClearRecordBuffer(std::uint8_t* record) const;
@@ -167,6 +171,7 @@ class TEngineCursor {
 
  private:
   TDataCursor* cursor_;
+  const TRecordFields* fields_;  // the cursor's own, as long as it lives
   bool owned_;
 };
 

@@ -418,25 +418,31 @@ std::uint8_t* TTesselDataSet::ActiveRecordBuffer() {
 }
 
 bool TTesselDataSet::GetFieldData(TField* field, void* buffer) {
-  std::uint8_t* record = ActiveRecordBuffer();
+  // Browsing (the usual state of a read) takes the active buffer straight.
+  std::uint8_t* record = State() != dsBrowse ? ActiveRecordBuffer()
+                         : IsEmpty()         ? nullptr
+                                             : ActiveBuffer();
   if (record == nullptr) return false;
   const int fieldNo = field->FieldNo();
   if (fieldNo > 0) {
+    // The cursor's field list reads inline, without a call per field.
+    const TRecordFields& fields = handle_->Fields();
     // Whether there is a value first: a null field leaves the buffer as it is.
     bool isNull = true;
-    handle_->GetField(fieldNo, record, isNull, nullptr);
+    fields.GetField(fieldNo, record, isNull, nullptr);
     if (isNull || buffer == nullptr || field->IsBlob()) return !isNull;
     // The engine writes the field's whole stored width (PhysicalSize): into
     // the caller's buffer when that holds it, else into room of the widest
-    // field, of which the buffer takes what it holds.
-    const std::size_t width = handle_->GetFieldDesc(fieldNo).PhysicalSize;
+    // field, of which the buffer takes what it holds. The read above raised
+    // for a number outside the list, so the descriptor is there.
+    const std::size_t width = fields.Fields()[static_cast<std::size_t>(fieldNo - 1)].PhysicalSize;
     const auto size = static_cast<std::size_t>(field->DataSize());
     auto* out = static_cast<std::uint8_t*>(buffer);
     if (size >= width) {
-      handle_->GetField(fieldNo, record, isNull, out);
+      fields.GetField(fieldNo, record, isNull, out);
     } else {
       std::array<std::uint8_t, kMaxFieldValueSize + 8> value;
-      handle_->GetField(fieldNo, record, isNull, value.data());
+      fields.GetField(fieldNo, record, isNull, value.data());
       std::memcpy(out, value.data(), size);
     }
     return true;

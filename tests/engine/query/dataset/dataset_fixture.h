@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@ namespace norvik::test {
 struct TCustomerRow {
   std::string Name;  // empty: null
   std::string City;
+  std::optional<std::int64_t> Amount = std::nullopt;  // raw Currency; none: null
 };
 
 class DataSetTest : public ::testing::Test {
@@ -68,6 +71,7 @@ class DataSetTest : public ::testing::Test {
       table.Append();
       table.FieldByName("NAME")->SetAsString(row.Name);
       table.FieldByName("CITY")->SetAsString(row.City);
+      if (row.Amount) table.FieldByName("AMOUNT")->SetAsCurrency(Currency::FromRaw(*row.Amount));
       table.Post();
     }
     table.First();

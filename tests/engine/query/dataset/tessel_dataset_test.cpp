@@ -279,5 +279,118 @@ TEST_F(TesselDataSetTest, RequiredFieldLeftEmpty) {
   EXPECT_TRUE(table.IsEmpty());
 }
 
+// A field read gives the stored value through a field narrower than the
+// stored one (its first characters), as wide or wider (all of it), and null
+// for a field without a value, whichever record the state reads: the browsed
+// row over a range and behind a filter, the filter's record, a calculated
+// field's record, and the edited or inserted row before and after its post.
+TEST_F(TesselDataSetTest, FieldReadsGiveTheStoredValueThroughFieldsOfAnyWidthInEveryState) {
+  std::vector<TCustomerRow> rows{{"Ashford-Lindqvist", "Trondheim", 123400},
+                                 {"", "Oslo", std::nullopt},
+                                 {"Bo", "", 0},
+                                 {"Twenty characters!!!", "Bergen", -5000}};
+  OpenCustomers(rows).Close();
+
+  TTesselTable& table = NewTable("CUST");
+  auto add = [&table]<class F>(F* field, const char* name, int size, TFieldKind kind) {
+    if (size > 0) field->SetSize(size);
+    field->SetFieldName(name);
+    field->SetFieldKind(kind);
+    field->SetDataSet(&table);
+    return field;
+  };
+  auto* id = add(new TAutoIncField(&table), "ID", 0, fkData);
+  auto* name = add(new TStringField(&table), "NAME", 5, fkData);  // stored: 20
+  auto* city = add(new TStringField(&table), "CITY", 40, fkData);
+  auto* amount = add(new TBCDField(&table), "AMOUNT", 2, fkData);
+  auto* note = add(new TMemoField(&table), "NOTE", 0, fkData);
+  // Read from the record being calculated.
+  auto* label = add(new TStringField(&table), "LABEL", 50, fkCalculated);
+  table.OnCalcFields = [&](TDataSet*) {
+    label->SetAsString(name->IsNull() ? "-" : name->AsString() + "/" + city->AsString());
+  };
+  table.Open();
+
+  // What the fields show against the row they should show (record ID).
+  auto expect = [&](const TCustomerRow& row, int recordId, const std::string& where) {
+    SCOPED_TRACE(where + ", record " + std::to_string(recordId));
+    EXPECT_EQ(id->AsInteger(), recordId);
+    EXPECT_EQ(name->IsNull(), row.Name.empty());
+    EXPECT_EQ(name->AsString(), row.Name.substr(0, 5));
+    EXPECT_EQ(city->IsNull(), row.City.empty());
+    EXPECT_EQ(city->AsString(), row.City);
+    EXPECT_EQ(city->AsVariant().IsNull(), row.City.empty());
+    EXPECT_EQ(amount->IsNull(), !row.Amount.has_value());
+    EXPECT_EQ(amount->AsCurrency(), Currency::FromRaw(row.Amount.value_or(0)));
+    EXPECT_TRUE(note->IsNull());
+    EXPECT_EQ(label->AsString(), row.Name.empty() ? "-" : row.Name.substr(0, 5) + "/" + row.City);
+  };
+  auto expectAll = [&](const std::vector<int>& recordIds, const std::string& where) {
+    std::vector<int> seen;
+    for (table.First(); !table.Eof(); table.Next()) {
+      seen.push_back(id->AsInteger());
+      if (seen.back() >= 1 && seen.back() <= static_cast<int>(rows.size())) {
+        expect(rows[static_cast<std::size_t>(seen.back() - 1)], seen.back(), where);
+      }
+    }
+    EXPECT_EQ(seen, recordIds) << where;
+  };
+  expectAll({1, 2, 3, 4}, "browsing");
+
+  // A range over the cities from Bergen to Oslo (by city, then name).
+  table.SetIndexName("ByCity");
+  table.SetRange({Variant("Bergen")}, {Variant("Oslo")});
+  expectAll({4, 2}, "a range");
+  table.CancelRange();
+  table.SetIndexName("");
+
+  // A filter that reads the fields of the record it is given.
+  std::vector<std::string> filtered;
+  table.SetOnFilterRecord([&](TDataSet*, bool& accept) {
+    filtered.push_back(name->AsString() + "|" + city->AsString());
+    accept = !name->IsNull() && !city->IsNull();
+  });
+  table.SetFiltered(true);
+  expectAll({1, 4}, "a filter");
+  EXPECT_EQ(filtered.front(), "Ashfo|Trondheim");
+  table.SetFiltered(false);
+  table.SetOnFilterRecord(nullptr);
+
+  // An edit: the edited buffer before the post, the row after it.
+  table.First();
+  table.MoveBy(1);
+  table.Edit();
+  expect(rows[1], 2, "editing");
+  name->SetAsString("Nakamura");
+  city->Clear();
+  amount->SetAsCurrency(Currency::FromRaw(990000));
+  rows[1] = {"Nakam", "", 990000};
+  expect(rows[1], 2, "edited");
+  table.Post();
+  expect(rows[1], 2, "posted edit");
+
+  // An insert: nothing but the key before values are set.
+  table.Append();
+  EXPECT_TRUE(name->IsNull());
+  EXPECT_TRUE(city->IsNull());
+  EXPECT_TRUE(amount->IsNull());
+  city->SetAsString(std::string(20, 'c'));
+  EXPECT_EQ(city->AsString(), std::string(20, 'c'));
+  name->SetAsString("Lund");
+  table.Post();
+  rows.push_back({"Lund", std::string(20, 'c'), std::nullopt});
+  expect(rows[4], 5, "posted insert");
+  expectAll({1, 2, 3, 4, 5}, "browsing after the posts");
+
+  // Another component with the table's own fields reads the same rows whole.
+  TTesselTable& whole = NewTable("CUST");
+  whole.Open();
+  whole.Last();
+  EXPECT_EQ(whole.FieldByName("NAME")->AsString(), "Lund");
+  whole.First();
+  EXPECT_EQ(whole.FieldByName("NAME")->AsString(), "Ashford-Lindqvist");
+  EXPECT_EQ(whole.FieldByName("AMOUNT")->AsCurrency(), Currency::FromRaw(123400));
+}
+
 }  // namespace
 }  // namespace norvik::test
