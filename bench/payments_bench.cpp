@@ -12,7 +12,11 @@
 // the two sides are compared (count and checksum); a difference fails the
 // case. Target: the engine within 1.5x of SQLite.
 //
-// NORVIK_BENCH_RECEIPT_INVOICES sets N (default 5,000).
+// NORVIK_BENCH_RECEIPT_INVOICES sets N (default 5,000). Each case runs
+// NORVIK_BENCH_RECEIPT_RUNS times (default 3), each on a fresh company, and
+// reports each side's fastest run: on a shared machine a side's time only
+// grows with what else runs there, and one run of either side moved by more
+// than half between runs of the same build.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -38,6 +42,11 @@
 
 namespace norvik::bench {
 namespace {
+
+int RunCount() {
+  if (const char* n = std::getenv("NORVIK_BENCH_RECEIPT_RUNS")) return std::max(1, std::atoi(n));
+  return 3;
+}
 
 int InvoiceCount() {
   if (const char* n = std::getenv("NORVIK_BENCH_RECEIPT_INVOICES")) return std::max(1, std::atoi(n));
@@ -271,6 +280,10 @@ void BM_ReceiptOverOpenInvoices(benchmark::State& State) {
   const bool unchanged = State.range(0) == 1;
   // A perf record listening (bench/run's profiles) sees the engine's part alone.
   TPerfSwitch profiler;
+  // Each side's fastest run (seconds and CPU seconds).
+  double bestEngine = 1e30, bestSqlite = 1e30, bestEngineCpu = 1e30, bestSqliteCpu = 1e30;
+  std::int64_t rowsRead = 0;
+  bool allSame = true;
   for (auto _ : State) {
     State.PauseTiming();
     test::TFixtureCompany company;
@@ -352,24 +365,35 @@ void BM_ReceiptOverOpenInvoices(benchmark::State& State) {
 
     State.PauseTiming();
     const bool same = SqliteStored(db) == engineRows;
-    State.counters["invoices"] = n;
-    State.counters["sqlite_rows_read"] = static_cast<double>(sqliteRows);
-    State.counters["engine_s"] = engineSeconds;
-    State.counters["sqlite_s"] = sqliteSeconds;
-    State.counters["ratio"] = engineSeconds / sqliteSeconds;
-    State.counters["engine_cpu_s"] = engineCpu;
-    State.counters["sqlite_cpu_s"] = sqliteCpu;
-    State.counters["cpu_ratio"] = engineCpu / std::max(sqliteCpu, 1e-6);
-    State.counters["rows_match"] = same ? 1 : 0;
-    if (!same) State.SkipWithError("the two sides stored other rows (count or checksum)");
+    bestEngine = std::min(bestEngine, engineSeconds);
+    bestSqlite = std::min(bestSqlite, sqliteSeconds);
+    bestEngineCpu = std::min(bestEngineCpu, engineCpu);
+    bestSqliteCpu = std::min(bestSqliteCpu, sqliteCpu);
+    rowsRead = sqliteRows;
+    if (!same) {
+      allSame = false;
+      State.SkipWithError("the two sides stored other rows (count or checksum)");
+      break;
+    }
     State.ResumeTiming();
   }
+  if (bestEngine > 1e29) return;
+  State.counters["invoices"] = n;
+  State.counters["runs"] = static_cast<double>(State.iterations());
+  State.counters["sqlite_rows_read"] = static_cast<double>(rowsRead);
+  State.counters["engine_s"] = bestEngine;
+  State.counters["sqlite_s"] = bestSqlite;
+  State.counters["ratio"] = bestEngine / bestSqlite;
+  State.counters["engine_cpu_s"] = bestEngineCpu;
+  State.counters["sqlite_cpu_s"] = bestSqliteCpu;
+  State.counters["cpu_ratio"] = bestEngineCpu / std::max(bestSqliteCpu, 1e-6);
+  State.counters["rows_match"] = allSame ? 1 : 0;
 }
 BENCHMARK(BM_ReceiptOverOpenInvoices)
     ->ArgName("unchanged")
     ->Arg(0)
     ->Arg(1)
-    ->Iterations(1)
+    ->Iterations(RunCount())
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
 

@@ -11,12 +11,16 @@
 //
 // NORVIK_BENCH_SHAPES_ONLY runs the shapes whose names contain its text;
 // NORVIK_BENCH_SHAPES_TERMS replaces the term counts (comma-separated);
-// NORVIK_BENCH_SHAPES_LIMIT is the seconds a run may take (default 60).
+// NORVIK_BENCH_SHAPES_LIMIT is the seconds a run may take (default 60);
+// NORVIK_BENCH_SHAPES_RUNS is how many runs each shape and size gets (default
+// 3): the fastest counts, since a run's time on a shared machine only ever
+// grows with what else runs there; a failed run counts over any time.
 
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -301,10 +305,12 @@ int main() {
   const char* Only = std::getenv("NORVIK_BENCH_SHAPES_ONLY");
   const char* Limit = std::getenv("NORVIK_BENCH_SHAPES_LIMIT");
   const int LimitSeconds = Limit != nullptr ? std::atoi(Limit) : 60;
+  const char* RunsText = std::getenv("NORVIK_BENCH_SHAPES_RUNS");
+  const int Runs = std::max(1, RunsText != nullptr ? std::atoi(RunsText) : 3);
   const std::vector<int> Counts = TermCounts();
-  std::printf("Long statements and filters over a %d-row table, one child process per run:\n"
+  std::printf("Long statements and filters over a %d-row table, one child process per run, the fastest of %d runs:\n"
               "seconds (wall and CPU), microseconds and peak resident growth (bytes) per term.\n\n",
-              kRows);
+              kRows, Runs);
   std::printf("| shape | terms | s | cpu s | us/term | peak MB | bytes/term | rows |\n|---|---:|---:|---:|---:|---:|---:|---|\n");
   int Missed = 0, Run = 0;
   double Slowest = 0, WorstGrowth = 0;
@@ -314,7 +320,12 @@ int main() {
     double FirstPerTerm = 0, LastPerTerm = 0, At100k = -1;
     bool Failed = false;
     for (int Terms : Counts) {
-      const TOutcome Outcome = RunInChild(Shape, Terms, LimitSeconds);
+      TOutcome Outcome = RunInChild(Shape, Terms, LimitSeconds);
+      for (int Again = 1; Again < Runs && Outcome.Error[0] == 0 && Outcome.Rows == Shape.Rows; ++Again) {
+        const TOutcome Next = RunInChild(Shape, Terms, LimitSeconds);
+        const bool NextFailed = Next.Error[0] != 0 || Next.Rows != Shape.Rows;
+        if (NextFailed || Next.Seconds < Outcome.Seconds) Outcome = Next;
+      }
       if (Outcome.Error[0] != 0 || Outcome.Rows != Shape.Rows) {
         std::printf("| %s | %d | failed | | | | | %s |\n", Shape.Name, Terms,
                     Outcome.Error[0] != 0 ? Outcome.Error
