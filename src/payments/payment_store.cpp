@@ -17,6 +17,7 @@
 #include "common/table_utils.h"
 #include "common/text_helpers.h"
 #include "engine/query/dataset/program_table.h"
+#include "engine/query/dataset/record_reader.h"
 #include "payments/vendor_payment.h"
 #include "platform/core/conversions.h"
 #include "platform/data/field.h"
@@ -97,36 +98,64 @@ class TFieldReader {
       if (field != nullptr && std::find(fields_.begin(), fields_.end(), field) == fields_.end()) {
         fields_.push_back(field);
         names.push_back(field->FieldName());
-        typed_.push_back(dynamic_cast<const TStringField*>(field) != nullptr ||
-                         dynamic_cast<const TFloatField*>(field) != nullptr ||
-                         dynamic_cast<const TDateTimeField*>(field) != nullptr);
+        kinds_.push_back(dynamic_cast<const TStringField*>(field) != nullptr     ? TKind::Text
+                         : dynamic_cast<const TFloatField*>(field) != nullptr    ? TKind::Number
+                         : dynamic_cast<const TDateTimeField*>(field) != nullptr ? TKind::Date
+                                                                                  : TKind::Other);
       }
     }
     list_ = std::make_shared<const TDocFields>(std::move(names));
+    record_ = std::make_unique<TRecordReader>(Table, fields_);
   }
   // The row's fields, leaving out those that are blank (Null): a row gives
   // the same empty text, zero and no date for a field it lacks, and the
   // open documents of a large party then hold only the values they have.
-  // Texts, numbers and dates give Null for a blank value, so one read of
-  // them tells both; other fields are asked first.
+  // Texts, numbers and dates are read together from the current record,
+  // each as its field's variant would hold it (a text, a float, a date);
+  // other fields through their variant.
   void ReadFilled(TDocRow& Row) const {
     Row = TDocRow(list_);
-    for (std::size_t i = 0; i < fields_.size(); ++i) {
-      if (!typed_[i] && fields_[i]->IsNull()) continue;
-      Variant value = fields_[i]->AsVariant();
-      if (value.IsNull()) continue;
-      if (list_->Names().size() == fields_.size()) {
-        Row.SetAt(i, std::move(value));
+    record_->Begin();
+    const bool listed = list_->Names().size() == fields_.size();
+    const auto put = [&](std::size_t At, Variant Value) {
+      if (listed) {
+        Row.SetAt(At, std::move(Value));
       } else {
-        Row.Set(fields_[i]->FieldName(), std::move(value));
+        Row.Set(fields_[At]->FieldName(), std::move(Value));
+      }
+    };
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+      switch (kinds_[i]) {
+        case TKind::Text:
+          if (record_->Text(i, text_)) put(i, Variant(text_));
+          break;
+        case TKind::Number: {
+          double number = 0;
+          if (record_->Number(i, number)) put(i, Variant(number));
+          break;
+        }
+        case TKind::Date: {
+          TDateTime date = 0;
+          if (record_->Date(i, date)) put(i, Variant::FromDate(date));
+          break;
+        }
+        case TKind::Other: {
+          if (fields_[i]->IsNull()) break;
+          Variant value = fields_[i]->AsVariant();
+          if (!value.IsNull()) put(i, std::move(value));
+          break;
+        }
       }
     }
   }
 
  private:
+  enum class TKind : std::uint8_t { Text, Number, Date, Other };
   std::vector<TField*> fields_;
-  std::vector<bool> typed_;
+  std::vector<TKind> kinds_;
   std::shared_ptr<const TDocFields> list_;
+  std::unique_ptr<TRecordReader> record_;
+  mutable std::string text_;
 };
 
 // The fields of a line a save fills from the header, the document and the
@@ -351,15 +380,21 @@ void SortLinesByKey(std::vector<TStoredLine>& Lines, TKeptOfAKey Kept) {
 class TStoredLineReader {
  public:
   TStoredLineReader(TCTable& Lines, const std::vector<std::string>& Names) {
+    std::vector<TField*> fields;
     for (const std::string& name : Names) {
       TColumn column;
       column.Field = Lines.FindField(name);
-      if ((column.Text = dynamic_cast<const TStringField*>(column.Field)) == nullptr &&
-          (column.Number = dynamic_cast<const TFloatField*>(column.Field)) == nullptr) {
-        column.Date = dynamic_cast<const TDateTimeField*>(column.Field);
+      if (dynamic_cast<const TStringField*>(column.Field) != nullptr) {
+        column.Kind = TKind::Text;
+      } else if (dynamic_cast<const TFloatField*>(column.Field) != nullptr) {
+        column.Kind = TKind::Number;
+      } else if (dynamic_cast<const TDateTimeField*>(column.Field) != nullptr) {
+        column.Kind = TKind::Date;
       }
       columns_.push_back(column);
+      fields.push_back(column.Field);
     }
+    record_ = std::make_unique<TRecordReader>(Lines, fields);
   }
 
   // The line at the table's current row; Header() then gives its payment's key.
@@ -368,36 +403,46 @@ class TStoredLineReader {
     Line.Texts.clear();
     Line.Texts.reserve(texts_);
     header_.clear();
+    record_->Begin();
     for (std::size_t i = 0; i < columns_.size(); ++i) {
       const TColumn& column = columns_[i];
       TStoredValue& value = Line.Values[i];
-      if (column.Text != nullptr) {
-        if (!column.Text->GetValue(text_)) continue;
-        if (i == kLineHeader) header_ = text_;
-        if (i == kLineKey) Line.Key = text_;
-        if (i == kLineDocument) Line.Document = text_;
-        AddText(Line, value, TrimmedView(text_));
-      } else if (column.Number != nullptr) {
-        double number = 0;
-        if (!column.Number->GetValue(number)) continue;
-        value.Kind = TStoredValue::TKind::Number;
-        value.Number = number;
-        if (i == kLineApplied) Line.Applied = Variant(number).AsCurrency();
-        if (i == kLineDiscount) Line.Discount = Variant(number).AsCurrency();
-      } else if (column.Date != nullptr) {
-        TDateTime date = 0;
-        if (!column.Date->GetValue(date)) continue;
-        value.Kind = TStoredValue::TKind::Date;
-        value.Number = date;
-      } else if (column.Field != nullptr) {
-        const Variant held = column.Field->AsVariant();
-        if (held.IsNull() || held.IsEmpty()) continue;
-        AddText(Line, value, ValueText(held));
-        if (i == kLineHeader) header_ = RawText(held);
-        if (i == kLineKey) Line.Key = RawText(held);
-        if (i == kLineDocument) Line.Document = RawText(held);
-        if (i == kLineApplied) Line.Applied = MoneyOf(held);
-        if (i == kLineDiscount) Line.Discount = MoneyOf(held);
+      switch (column.Kind) {
+        case TKind::Text:
+          if (!record_->Text(i, text_)) continue;
+          if (i == kLineHeader) header_ = text_;
+          if (i == kLineKey) Line.Key = text_;
+          if (i == kLineDocument) Line.Document = text_;
+          AddText(Line, value, TrimmedView(text_));
+          break;
+        case TKind::Number: {
+          double number = 0;
+          if (!record_->Number(i, number)) continue;
+          value.Kind = TStoredValue::TKind::Number;
+          value.Number = number;
+          if (i == kLineApplied) Line.Applied = Variant(number).AsCurrency();
+          if (i == kLineDiscount) Line.Discount = Variant(number).AsCurrency();
+          break;
+        }
+        case TKind::Date: {
+          TDateTime date = 0;
+          if (!record_->Date(i, date)) continue;
+          value.Kind = TStoredValue::TKind::Date;
+          value.Number = date;
+          break;
+        }
+        case TKind::Other: {
+          if (column.Field == nullptr) continue;
+          const Variant held = column.Field->AsVariant();
+          if (held.IsNull() || held.IsEmpty()) continue;
+          AddText(Line, value, ValueText(held));
+          if (i == kLineHeader) header_ = RawText(held);
+          if (i == kLineKey) Line.Key = RawText(held);
+          if (i == kLineDocument) Line.Document = RawText(held);
+          if (i == kLineApplied) Line.Applied = MoneyOf(held);
+          if (i == kLineDiscount) Line.Discount = MoneyOf(held);
+          break;
+        }
       }
     }
     texts_ = std::max(texts_, Line.Texts.size());
@@ -405,13 +450,13 @@ class TStoredLineReader {
   const std::string& Header() const { return header_; }
 
  private:
+  enum class TKind : std::uint8_t { Text, Number, Date, Other };
   struct TColumn {
-    const TField* Field = nullptr;  // null: the table lacks it (blank)
-    const TStringField* Text = nullptr;
-    const TFloatField* Number = nullptr;
-    const TDateTimeField* Date = nullptr;
+    TField* Field = nullptr;  // null: the table lacks it (blank)
+    TKind Kind = TKind::Other;
   };
   std::vector<TColumn> columns_;
+  std::unique_ptr<TRecordReader> record_;
   std::string text_, header_;
   std::size_t texts_ = 0;  // the longest Texts so far: the next line's room
 };
