@@ -662,30 +662,40 @@ void TPaymentStore::ReadDocuments(TOpenPayment& Payment, const std::string& Part
   documents.SetIndexName(def.DocumentIndex);
   if (!PartyId.empty() && documents.FindKey({Variant(PartyId)})) {
     const TFieldReader reader(documents, fields);
-    const TField* party = documents.FieldByName(def.PartyKey);
-    const TField* key = documents.FieldByName(def.DocumentKey);
-    const TField* balance = documents.FieldByName("BALANCE");
+    TField* party = documents.FieldByName(def.PartyKey);
+    TField* key = documents.FieldByName(def.DocumentKey);
+    TField* balance = documents.FieldByName("BALANCE");
+    TField* number = documents.FindField(def.DocumentNumber);
     const auto* partyText = dynamic_cast<const TStringField*>(party);
     const auto* keyText = dynamic_cast<const TStringField*>(key);
     const auto* balanceNumber = dynamic_cast<const TFloatField*>(balance);
+    // A text number is read with the key; any other as the row holds it.
+    const bool numberText = dynamic_cast<const TStringField*>(number) != nullptr;
+    TRecordReader keys(documents, {party, key, balance, numberText ? number : nullptr});
+    enum : std::size_t { kParty, kKey, kBalance, kNumber };
     std::string partyNow;
     auto sameParty = [&] {
+      keys.Begin();
       if (partyText == nullptr) return party->AsString() == PartyId;
-      partyText->GetValue(partyNow);
+      keys.Text(kParty, partyNow);
       return partyNow == PartyId;
     };
     for (; !documents.Eof() && sameParty(); documents.Next()) {
       TApplyRow row;
       reader.ReadFilled(row.Document);
       if (keyText != nullptr) {
-        keyText->GetValue(row.Id);
+        keys.Text(kKey, row.Id);
       } else {
         row.Id = key->AsString();
       }
-      row.Number = row.Document.Text(def.DocumentNumber);
+      if (numberText) {
+        keys.Text(kNumber, row.Number);
+      } else {
+        row.Number = row.Document.Text(def.DocumentNumber);
+      }
       double stored = 0;
       if (balanceNumber != nullptr) {
-        row.StoredBalance = balanceNumber->GetValue(stored) ? Currency::FromDouble(stored) : Currency();
+        row.StoredBalance = keys.Number(kBalance, stored) ? Currency::FromDouble(stored) : Currency();
       } else {
         row.StoredBalance = balance->IsNull() ? Currency() : balance->AsCurrency();
       }
