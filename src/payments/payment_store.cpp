@@ -117,7 +117,7 @@ class TFieldReader {
     Row = TDocRow(list_);
     record_->Begin();
     const bool listed = list_->Names().size() == fields_.size();
-    const auto put = [&](std::size_t At, Variant Value) {
+    const auto put = [&](std::size_t At, Variant&& Value) {
       if (listed) {
         Row.SetAt(At, std::move(Value));
       } else {
@@ -187,7 +187,7 @@ std::string RawText(const Variant& Value) {
 }
 std::string ValueText(const Variant& Value) { return ufTrimStr(RawText(Value)); }
 // Text without the blanks and control bytes ufTrimStr takes off, in place.
-std::string_view TrimmedView(std::string_view Text) {
+inline std::string_view TrimmedView(std::string_view Text) {
   std::size_t begin = 0, end = Text.size();
   while (begin < end && static_cast<unsigned char>(Text[begin]) <= ' ') ++begin;
   while (end > begin && static_cast<unsigned char>(Text[end - 1]) <= ' ') --end;
@@ -270,9 +270,16 @@ bool SameNumber(Currency Money, double Number) {
   return Money.Raw() < kExactRaw && Money.Raw() > -kExactRaw && Money.ToDouble() == Number;
 }
 
+// True when the made value's trimmed text is the stored one's, by the two
+// texts (the values of other kinds, and money against another number).
+bool SameByText(const TMadeValue& Made, const TStoredLine& Line, const TStoredValue& Stored) {
+  return ValueText(VariantOf(Made)) == StoredText(Line, Stored);
+}
+
 // True when the made value's trimmed text is the stored one's. Equal
-// values of one kind are compared typed; anything else by the two texts.
-bool SameValue(const TMadeValue& Made, const TStoredLine& Line, const TStoredValue& Stored) {
+// values of one kind are compared typed (inline: a save compares every
+// value of every line); anything else by the two texts.
+inline bool SameValue(const TMadeValue& Made, const TStoredLine& Line, const TStoredValue& Stored) {
   using TMade = TMadeValue::TKind;
   using TStored = TStoredValue::TKind;
   switch (Made.Kind) {
@@ -291,7 +298,7 @@ bool SameValue(const TMadeValue& Made, const TStoredLine& Line, const TStoredVal
       break;
     case TMade::Held: break;
   }
-  return ValueText(VariantOf(Made)) == StoredText(Line, Stored);
+  return SameByText(Made, Line, Stored);
 }
 
 bool SameLine(const TMadeLine& Made, const TStoredLine& Stored) {
@@ -532,6 +539,11 @@ class TLineMaker {
   }
   // A document's date as held by the row (which outlives the made line).
   TMadeValue DocumentDate(const Variant* Value) const {
+    // A date (the usual value) is converted once.
+    if (Value != nullptr && Value->VarType() == TVarType::Date) {
+      const TDateTime date = Value->AsDateTime();
+      return TMadeValue::OfDate(date == 0 ? today_ : date);
+    }
     return BlankDate(Value) ? TMadeValue::OfDate(today_) : TMadeValue::OfHeldDate(*Value);
   }
   static bool Blank(const Variant* Value) { return Value == nullptr || Value->IsNull() || Value->IsEmpty(); }
