@@ -7,7 +7,9 @@
 // instead of one a field, and no call through the field's class and the
 // dataset per value. Where the dataset is not browsing (or has no row), and
 // for fields that are not stored ones (calculated, lookup, BLOB), each read
-// goes through the field's own class, as a read of the field would.
+// goes through the field's own class, as a read of the field would. A
+// reader serves one opening of the dataset: after a close and an open its
+// fields may be other objects, and a new reader is made.
 
 #include <cstddef>
 #include <cstdint>
