@@ -17,6 +17,7 @@
 #include "common/table_utils.h"
 #include "common/text_helpers.h"
 #include "engine/query/dataset/program_table.h"
+#include "engine/query/dataset/record_reader.h"
 #include "payments/vendor_payment.h"
 #include "platform/core/conversions.h"
 #include "platform/data/field.h"
@@ -97,36 +98,64 @@ class TFieldReader {
       if (field != nullptr && std::find(fields_.begin(), fields_.end(), field) == fields_.end()) {
         fields_.push_back(field);
         names.push_back(field->FieldName());
-        typed_.push_back(dynamic_cast<const TStringField*>(field) != nullptr ||
-                         dynamic_cast<const TFloatField*>(field) != nullptr ||
-                         dynamic_cast<const TDateTimeField*>(field) != nullptr);
+        kinds_.push_back(dynamic_cast<const TStringField*>(field) != nullptr     ? TKind::Text
+                         : dynamic_cast<const TFloatField*>(field) != nullptr    ? TKind::Number
+                         : dynamic_cast<const TDateTimeField*>(field) != nullptr ? TKind::Date
+                                                                                  : TKind::Other);
       }
     }
     list_ = std::make_shared<const TDocFields>(std::move(names));
+    record_ = std::make_unique<TRecordReader>(Table, fields_);
   }
   // The row's fields, leaving out those that are blank (Null): a row gives
   // the same empty text, zero and no date for a field it lacks, and the
   // open documents of a large party then hold only the values they have.
-  // Texts, numbers and dates give Null for a blank value, so one read of
-  // them tells both; other fields are asked first.
+  // Texts, numbers and dates are read together from the current record,
+  // each as its field's variant would hold it (a text, a float, a date);
+  // other fields through their variant.
   void ReadFilled(TDocRow& Row) const {
     Row = TDocRow(list_);
-    for (std::size_t i = 0; i < fields_.size(); ++i) {
-      if (!typed_[i] && fields_[i]->IsNull()) continue;
-      Variant value = fields_[i]->AsVariant();
-      if (value.IsNull()) continue;
-      if (list_->Names().size() == fields_.size()) {
-        Row.SetAt(i, std::move(value));
+    record_->Begin();
+    const bool listed = list_->Names().size() == fields_.size();
+    const auto put = [&](std::size_t At, Variant&& Value) {
+      if (listed) {
+        Row.SetAt(At, std::move(Value));
       } else {
-        Row.Set(fields_[i]->FieldName(), std::move(value));
+        Row.Set(fields_[At]->FieldName(), std::move(Value));
+      }
+    };
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+      switch (kinds_[i]) {
+        case TKind::Text:
+          if (record_->Text(i, text_)) put(i, Variant(text_));
+          break;
+        case TKind::Number: {
+          double number = 0;
+          if (record_->Number(i, number)) put(i, Variant(number));
+          break;
+        }
+        case TKind::Date: {
+          TDateTime date = 0;
+          if (record_->Date(i, date)) put(i, Variant::FromDate(date));
+          break;
+        }
+        case TKind::Other: {
+          if (fields_[i]->IsNull()) break;
+          Variant value = fields_[i]->AsVariant();
+          if (!value.IsNull()) put(i, std::move(value));
+          break;
+        }
       }
     }
   }
 
  private:
+  enum class TKind : std::uint8_t { Text, Number, Date, Other };
   std::vector<TField*> fields_;
-  std::vector<bool> typed_;
+  std::vector<TKind> kinds_;
   std::shared_ptr<const TDocFields> list_;
+  std::unique_ptr<TRecordReader> record_;
+  mutable std::string text_;
 };
 
 // The fields of a line a save fills from the header, the document and the
@@ -158,7 +187,7 @@ std::string RawText(const Variant& Value) {
 }
 std::string ValueText(const Variant& Value) { return ufTrimStr(RawText(Value)); }
 // Text without the blanks and control bytes ufTrimStr takes off, in place.
-std::string_view TrimmedView(std::string_view Text) {
+inline std::string_view TrimmedView(std::string_view Text) {
   std::size_t begin = 0, end = Text.size();
   while (begin < end && static_cast<unsigned char>(Text[begin]) <= ' ') ++begin;
   while (end > begin && static_cast<unsigned char>(Text[end - 1]) <= ' ') --end;
@@ -241,9 +270,16 @@ bool SameNumber(Currency Money, double Number) {
   return Money.Raw() < kExactRaw && Money.Raw() > -kExactRaw && Money.ToDouble() == Number;
 }
 
+// True when the made value's trimmed text is the stored one's, by the two
+// texts (the values of other kinds, and money against another number).
+bool SameByText(const TMadeValue& Made, const TStoredLine& Line, const TStoredValue& Stored) {
+  return ValueText(VariantOf(Made)) == StoredText(Line, Stored);
+}
+
 // True when the made value's trimmed text is the stored one's. Equal
-// values of one kind are compared typed; anything else by the two texts.
-bool SameValue(const TMadeValue& Made, const TStoredLine& Line, const TStoredValue& Stored) {
+// values of one kind are compared typed (inline: a save compares every
+// value of every line); anything else by the two texts.
+inline bool SameValue(const TMadeValue& Made, const TStoredLine& Line, const TStoredValue& Stored) {
   using TMade = TMadeValue::TKind;
   using TStored = TStoredValue::TKind;
   switch (Made.Kind) {
@@ -262,7 +298,7 @@ bool SameValue(const TMadeValue& Made, const TStoredLine& Line, const TStoredVal
       break;
     case TMade::Held: break;
   }
-  return ValueText(VariantOf(Made)) == StoredText(Line, Stored);
+  return SameByText(Made, Line, Stored);
 }
 
 bool SameLine(const TMadeLine& Made, const TStoredLine& Stored) {
@@ -351,15 +387,21 @@ void SortLinesByKey(std::vector<TStoredLine>& Lines, TKeptOfAKey Kept) {
 class TStoredLineReader {
  public:
   TStoredLineReader(TCTable& Lines, const std::vector<std::string>& Names) {
+    std::vector<TField*> fields;
     for (const std::string& name : Names) {
       TColumn column;
       column.Field = Lines.FindField(name);
-      if ((column.Text = dynamic_cast<const TStringField*>(column.Field)) == nullptr &&
-          (column.Number = dynamic_cast<const TFloatField*>(column.Field)) == nullptr) {
-        column.Date = dynamic_cast<const TDateTimeField*>(column.Field);
+      if (dynamic_cast<const TStringField*>(column.Field) != nullptr) {
+        column.Kind = TKind::Text;
+      } else if (dynamic_cast<const TFloatField*>(column.Field) != nullptr) {
+        column.Kind = TKind::Number;
+      } else if (dynamic_cast<const TDateTimeField*>(column.Field) != nullptr) {
+        column.Kind = TKind::Date;
       }
       columns_.push_back(column);
+      fields.push_back(column.Field);
     }
+    record_ = std::make_unique<TRecordReader>(Lines, fields);
   }
 
   // The line at the table's current row; Header() then gives its payment's key.
@@ -368,36 +410,46 @@ class TStoredLineReader {
     Line.Texts.clear();
     Line.Texts.reserve(texts_);
     header_.clear();
+    record_->Begin();
     for (std::size_t i = 0; i < columns_.size(); ++i) {
       const TColumn& column = columns_[i];
       TStoredValue& value = Line.Values[i];
-      if (column.Text != nullptr) {
-        if (!column.Text->GetValue(text_)) continue;
-        if (i == kLineHeader) header_ = text_;
-        if (i == kLineKey) Line.Key = text_;
-        if (i == kLineDocument) Line.Document = text_;
-        AddText(Line, value, TrimmedView(text_));
-      } else if (column.Number != nullptr) {
-        double number = 0;
-        if (!column.Number->GetValue(number)) continue;
-        value.Kind = TStoredValue::TKind::Number;
-        value.Number = number;
-        if (i == kLineApplied) Line.Applied = Variant(number).AsCurrency();
-        if (i == kLineDiscount) Line.Discount = Variant(number).AsCurrency();
-      } else if (column.Date != nullptr) {
-        TDateTime date = 0;
-        if (!column.Date->GetValue(date)) continue;
-        value.Kind = TStoredValue::TKind::Date;
-        value.Number = date;
-      } else if (column.Field != nullptr) {
-        const Variant held = column.Field->AsVariant();
-        if (held.IsNull() || held.IsEmpty()) continue;
-        AddText(Line, value, ValueText(held));
-        if (i == kLineHeader) header_ = RawText(held);
-        if (i == kLineKey) Line.Key = RawText(held);
-        if (i == kLineDocument) Line.Document = RawText(held);
-        if (i == kLineApplied) Line.Applied = MoneyOf(held);
-        if (i == kLineDiscount) Line.Discount = MoneyOf(held);
+      switch (column.Kind) {
+        case TKind::Text:
+          if (!record_->Text(i, text_)) continue;
+          if (i == kLineHeader) header_ = text_;
+          if (i == kLineKey) Line.Key = text_;
+          if (i == kLineDocument) Line.Document = text_;
+          AddText(Line, value, TrimmedView(text_));
+          break;
+        case TKind::Number: {
+          double number = 0;
+          if (!record_->Number(i, number)) continue;
+          value.Kind = TStoredValue::TKind::Number;
+          value.Number = number;
+          if (i == kLineApplied) Line.Applied = Variant(number).AsCurrency();
+          if (i == kLineDiscount) Line.Discount = Variant(number).AsCurrency();
+          break;
+        }
+        case TKind::Date: {
+          TDateTime date = 0;
+          if (!record_->Date(i, date)) continue;
+          value.Kind = TStoredValue::TKind::Date;
+          value.Number = date;
+          break;
+        }
+        case TKind::Other: {
+          if (column.Field == nullptr) continue;
+          const Variant held = column.Field->AsVariant();
+          if (held.IsNull() || held.IsEmpty()) continue;
+          AddText(Line, value, ValueText(held));
+          if (i == kLineHeader) header_ = RawText(held);
+          if (i == kLineKey) Line.Key = RawText(held);
+          if (i == kLineDocument) Line.Document = RawText(held);
+          if (i == kLineApplied) Line.Applied = MoneyOf(held);
+          if (i == kLineDiscount) Line.Discount = MoneyOf(held);
+          break;
+        }
       }
     }
     texts_ = std::max(texts_, Line.Texts.size());
@@ -405,13 +457,13 @@ class TStoredLineReader {
   const std::string& Header() const { return header_; }
 
  private:
+  enum class TKind : std::uint8_t { Text, Number, Date, Other };
   struct TColumn {
-    const TField* Field = nullptr;  // null: the table lacks it (blank)
-    const TStringField* Text = nullptr;
-    const TFloatField* Number = nullptr;
-    const TDateTimeField* Date = nullptr;
+    TField* Field = nullptr;  // null: the table lacks it (blank)
+    TKind Kind = TKind::Other;
   };
   std::vector<TColumn> columns_;
+  std::unique_ptr<TRecordReader> record_;
   std::string text_, header_;
   std::size_t texts_ = 0;  // the longest Texts so far: the next line's room
 };
@@ -487,6 +539,11 @@ class TLineMaker {
   }
   // A document's date as held by the row (which outlives the made line).
   TMadeValue DocumentDate(const Variant* Value) const {
+    // A date (the usual value) is converted once.
+    if (Value != nullptr && Value->VarType() == TVarType::Date) {
+      const TDateTime date = Value->AsDateTime();
+      return TMadeValue::OfDate(date == 0 ? today_ : date);
+    }
     return BlankDate(Value) ? TMadeValue::OfDate(today_) : TMadeValue::OfHeldDate(*Value);
   }
   static bool Blank(const Variant* Value) { return Value == nullptr || Value->IsNull() || Value->IsEmpty(); }
@@ -617,30 +674,40 @@ void TPaymentStore::ReadDocuments(TOpenPayment& Payment, const std::string& Part
   documents.SetIndexName(def.DocumentIndex);
   if (!PartyId.empty() && documents.FindKey({Variant(PartyId)})) {
     const TFieldReader reader(documents, fields);
-    const TField* party = documents.FieldByName(def.PartyKey);
-    const TField* key = documents.FieldByName(def.DocumentKey);
-    const TField* balance = documents.FieldByName("BALANCE");
+    TField* party = documents.FieldByName(def.PartyKey);
+    TField* key = documents.FieldByName(def.DocumentKey);
+    TField* balance = documents.FieldByName("BALANCE");
+    TField* number = documents.FindField(def.DocumentNumber);
     const auto* partyText = dynamic_cast<const TStringField*>(party);
     const auto* keyText = dynamic_cast<const TStringField*>(key);
     const auto* balanceNumber = dynamic_cast<const TFloatField*>(balance);
+    // A text number is read with the key; any other as the row holds it.
+    const bool numberText = dynamic_cast<const TStringField*>(number) != nullptr;
+    TRecordReader keys(documents, {party, key, balance, numberText ? number : nullptr});
+    enum : std::size_t { kParty, kKey, kBalance, kNumber };
     std::string partyNow;
     auto sameParty = [&] {
+      keys.Begin();
       if (partyText == nullptr) return party->AsString() == PartyId;
-      partyText->GetValue(partyNow);
+      keys.Text(kParty, partyNow);
       return partyNow == PartyId;
     };
     for (; !documents.Eof() && sameParty(); documents.Next()) {
       TApplyRow row;
       reader.ReadFilled(row.Document);
       if (keyText != nullptr) {
-        keyText->GetValue(row.Id);
+        keys.Text(kKey, row.Id);
       } else {
         row.Id = key->AsString();
       }
-      row.Number = row.Document.Text(def.DocumentNumber);
+      if (numberText) {
+        keys.Text(kNumber, row.Number);
+      } else {
+        row.Number = row.Document.Text(def.DocumentNumber);
+      }
       double stored = 0;
       if (balanceNumber != nullptr) {
-        row.StoredBalance = balanceNumber->GetValue(stored) ? Currency::FromDouble(stored) : Currency();
+        row.StoredBalance = keys.Number(kBalance, stored) ? Currency::FromDouble(stored) : Currency();
       } else {
         row.StoredBalance = balance->IsNull() ? Currency() : balance->AsCurrency();
       }

@@ -275,6 +275,11 @@ bool TDateTimeField::GetValue(TDateTime& value) const {
   std::uint8_t buffer[8] = {};
   value = 0;
   if (!GetData(buffer)) return false;
+  value = ValueOfData(buffer);
+  return true;
+}
+
+TDateTime TDateTimeField::ValueOfData(const std::uint8_t* buffer) const {
   TTimeStamp stamp;
   switch (DataType()) {
     case ftDate:
@@ -294,8 +299,7 @@ bool TDateTimeField::GetValue(TDateTime& value) const {
       break;
     }
   }
-  value = TimeStampToDateTime(stamp);
-  return true;
+  return TimeStampToDateTime(stamp);
 }
 
 TDateTime TDateTimeField::AsDateTime() const {

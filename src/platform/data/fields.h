@@ -12,6 +12,9 @@
 //   bytes       Size bytes; varbytes a uint16 length and Size bytes
 //   BLOBs       no native value: read and written through CreateBlobStream
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -46,6 +49,11 @@ class TStringField : public TField {
   void SetAsDateTime(TDateTime value) override;
   Variant AsVariant() const override;
   bool GetValue(std::string& value) const;
+  // The text of the field's native value (GetData's bytes, of which Held
+  // are the dataset's), as GetValue gives it.
+  std::string_view TextOfData(const char* data, std::size_t held) const {
+    return {data, strnlen(data, std::min(held, static_cast<std::size_t>(Size())))};
+  }
 
  protected:
   void SetVarValue(const Variant& value) override;
@@ -264,6 +272,9 @@ class TDateTimeField : public TField {
   void SetAsString(std::string_view value) override;
   Variant AsVariant() const override;
   bool GetValue(TDateTime& value) const;
+  // The value of the field's native form (GetData's 8 bytes), as GetValue
+  // gives it.
+  TDateTime ValueOfData(const std::uint8_t* data) const;
 
  protected:
   TDateTimeField(TComponent* AOwner, TFieldType dataType);

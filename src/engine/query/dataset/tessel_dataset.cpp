@@ -425,27 +425,11 @@ bool TTesselDataSet::GetFieldData(TField* field, void* buffer) {
   if (record == nullptr) return false;
   const int fieldNo = field->FieldNo();
   if (fieldNo > 0) {
-    // The cursor's field list reads inline, without a call per field.
-    const TRecordFields& fields = handle_->Fields();
-    // Whether there is a value first: a null field leaves the buffer as it is.
-    bool isNull = true;
-    fields.GetField(fieldNo, record, isNull, nullptr);
-    if (isNull || buffer == nullptr || field->IsBlob()) return !isNull;
-    // The engine writes the field's whole stored width (PhysicalSize): into
-    // the caller's buffer when that holds it, else into room of the widest
-    // field, of which the buffer takes what it holds. The read above raised
-    // for a number outside the list, so the descriptor is there.
-    const std::size_t width = fields.Fields()[static_cast<std::size_t>(fieldNo - 1)].PhysicalSize;
-    const auto size = static_cast<std::size_t>(field->DataSize());
-    auto* out = static_cast<std::uint8_t*>(buffer);
-    if (size >= width) {
-      fields.GetField(fieldNo, record, isNull, out);
-    } else {
-      std::array<std::uint8_t, kMaxFieldValueSize + 8> value;
-      fields.GetField(fieldNo, record, isNull, value.data());
-      std::memcpy(out, value.data(), size);
-    }
-    return true;
+    // A BLOB field tells only whether it has a value.
+    if (buffer != nullptr && field->IsBlob()) buffer = nullptr;
+    std::size_t held = 0;
+    return ReadDataField(handle_->Fields(), record, fieldNo, buffer,
+                         buffer != nullptr ? static_cast<std::size_t>(field->DataSize()) : 0, held);
   }
   const TDataSetState state = State();
   if (state != dsBrowse && state != dsEdit && state != dsInsert && state != dsCalcFields) {
@@ -454,6 +438,32 @@ bool TTesselDataSet::GetFieldData(TField* field, void* buffer) {
   const std::uint8_t* calc = record + recordSize_ + field->Offset();
   if (calc[0] == 0) return false;
   if (buffer != nullptr) std::memcpy(buffer, calc + 1, static_cast<std::size_t>(field->DataSize()));
+  return true;
+}
+
+bool TTesselDataSet::ReadDataField(const TRecordFields& Fields, const std::uint8_t* Record, int FieldNo,
+                                   void* Buffer, std::size_t Size, std::size_t& Held) {
+  // The cursor's field list reads inline, without a call per field.
+  // Whether there is a value first: a null field leaves the buffer as it is.
+  bool isNull = true;
+  Fields.GetField(FieldNo, Record, isNull, nullptr);
+  Held = 0;
+  if (isNull || Buffer == nullptr) return !isNull;
+  // The engine writes the field's whole stored width (PhysicalSize): into
+  // the caller's buffer when that holds it, else into room of the widest
+  // field, of which the buffer takes what it holds. The read above raised
+  // for a number outside the list, so the descriptor is there.
+  const std::size_t width = Fields.Fields()[static_cast<std::size_t>(FieldNo - 1)].PhysicalSize;
+  auto* out = static_cast<std::uint8_t*>(Buffer);
+  if (Size >= width) {
+    Fields.GetField(FieldNo, Record, isNull, out);
+    Held = width;
+  } else {
+    std::array<std::uint8_t, kMaxFieldValueSize + 8> value;
+    Fields.GetField(FieldNo, Record, isNull, value.data());
+    std::memcpy(out, value.data(), Size);
+    Held = Size;
+  }
   return true;
 }
 
@@ -467,7 +477,8 @@ void TTesselDataSet::SetFieldData(TField* field, const void* buffer) {
       (field->FieldNo() <= 0 || (indexFieldCount_ > 0 && !GetIsIndexField(field)))) {
     DatabaseErrorFmt(SNotIndexField, {field->DisplayName()}, this);
   }
-  std::uint8_t* record = ActiveRecordBuffer();
+  // Editing (the usual state of a set) writes the active buffer straight.
+  std::uint8_t* record = state == dsEdit || state == dsInsert ? ActiveBuffer() : ActiveRecordBuffer();
   if (record == nullptr) DatabaseError(SNotEditing, this);
   if (field->FieldNo() <= 0) {
     std::uint8_t* calc = record + recordSize_ + field->Offset();
@@ -480,7 +491,7 @@ void TTesselDataSet::SetFieldData(TField* field, const void* buffer) {
     if (field->ReadOnly() && state != dsSetKey && state != dsFilter) {
       DatabaseErrorFmt(SFieldReadOnly, {field->DisplayName()}, this);
     }
-    field->Validate(buffer);
+    if (field->OnValidate) field->Validate(buffer);
     handle_->PutField(field->FieldNo(), record, static_cast<const std::uint8_t*>(buffer));
   }
   if (state != dsCalcFields && state != dsFilter && state != dsNewValue) {

@@ -72,6 +72,20 @@ class TTesselDataSet : public TDataSet {
   void SetKeyFieldCount(int value);
   int KeyFieldCount() const;
 
+  // The record a read of several fields takes at once (TRecordReader): the
+  // active row while browsing; nullptr in any other state or on no row,
+  // where each field reads through its own class.
+  const std::uint8_t* BrowseRecord() const {
+    return State() == dsBrowse && !IsEmpty() ? ActiveBuffer() : nullptr;
+  }
+  // Reads data field FieldNo (neither BLOB nor calculated) of Record as
+  // GetFieldData does: false for a null field, leaving Buffer alone;
+  // otherwise Buffer (Size bytes of room) gets the stored value, of which
+  // Held bytes are the field's (the stored width, cut to Size). A null
+  // Buffer asks only whether there is a value.
+  static bool ReadDataField(const TRecordFields& Fields, const std::uint8_t* Record, int FieldNo,
+                            void* Buffer, std::size_t Size, std::size_t& Held);
+
   // ---- Framework overrides (public slots) ----
   void Post() override;
   void Cancel() override;
