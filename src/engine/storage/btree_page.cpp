@@ -130,7 +130,10 @@ void TPage::SetEntry(int Position, const std::uint8_t* Key, std::int32_t Value,
 }
 
 void TPage::MakeRoom(int Position, int Count) {
-  EnsureEntries(EntryCount + Count);
+  // An insert into a page with room (most of them) works out no growth.
+  if (static_cast<std::size_t>(EntryCount + Count) * EntrySize() > capacity_) {
+    EnsureEntries(EntryCount + Count);
+  }
   const std::size_t tail = static_cast<std::size_t>(EntryCount - Position + 1) * EntrySize();
   std::memmove(Entry(Position + Count), Entry(Position), tail);
   EntryCount = static_cast<std::uint16_t>(EntryCount + Count);
