@@ -16,6 +16,8 @@ namespace {
 
 // Offsets within an unpacked entry after its key.
 constexpr std::size_t kValueOffset = 0;
+// ValueAt (btree_page.h) reads the value right after the key.
+static_assert(kValueOffset == 0);
 constexpr std::size_t kCountOffset = 4;
 constexpr std::size_t kLeadOffset = 8;
 constexpr std::size_t kTrailOffset = 10;
@@ -330,10 +332,6 @@ void TPage::Store(std::uint8_t* Buffer) {
 }
 
 // --- Entries ---
-
-std::int32_t TPage::ValueAt(int Position) const {
-  return GetLittleEndian<std::int32_t>(Entry(Position) + KeyLength + kValueOffset);
-}
 
 std::int32_t TPage::SubtreeCountAt(int Position) const {
   if (IsLeaf()) return 1;
