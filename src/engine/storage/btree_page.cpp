@@ -16,6 +16,8 @@ namespace {
 
 // Offsets within an unpacked entry after its key.
 constexpr std::size_t kValueOffset = 0;
+// ValueAt (btree_page.h) reads the value right after the key.
+static_assert(kValueOffset == 0);
 constexpr std::size_t kCountOffset = 4;
 constexpr std::size_t kLeadOffset = 8;
 constexpr std::size_t kTrailOffset = 10;
@@ -130,7 +132,10 @@ void TPage::SetEntry(int Position, const std::uint8_t* Key, std::int32_t Value,
 }
 
 void TPage::MakeRoom(int Position, int Count) {
-  EnsureEntries(EntryCount + Count);
+  // An insert into a page with room (most of them) works out no growth.
+  if (static_cast<std::size_t>(EntryCount + Count) * EntrySize() > capacity_) {
+    EnsureEntries(EntryCount + Count);
+  }
   const std::size_t tail = static_cast<std::size_t>(EntryCount - Position + 1) * EntrySize();
   std::memmove(Entry(Position + Count), Entry(Position), tail);
   EntryCount = static_cast<std::uint16_t>(EntryCount + Count);
@@ -327,10 +332,6 @@ void TPage::Store(std::uint8_t* Buffer) {
 }
 
 // --- Entries ---
-
-std::int32_t TPage::ValueAt(int Position) const {
-  return GetLittleEndian<std::int32_t>(Entry(Position) + KeyLength + kValueOffset);
-}
 
 std::int32_t TPage::SubtreeCountAt(int Position) const {
   if (IsLeaf()) return 1;

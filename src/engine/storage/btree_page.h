@@ -21,6 +21,7 @@
 
 #include "engine/storage/engine_heap.h"
 #include "engine/storage/index_file.h"
+#include "engine/storage/little_endian.h"
 
 namespace norvik {
 
@@ -122,7 +123,10 @@ class TPage : public TEngineObject {
   // (KeyLength + 6); compressed leaf: 0 (limited by bytes only).
   int Capacity() const;
   const std::uint8_t* KeyAt(int Position) const { return Entry(Position); }
-  std::int32_t ValueAt(int Position) const;
+  // The record number of an entry: inline, as every step and descent asks it.
+  std::int32_t ValueAt(int Position) const {
+    return GetLittleEndian<std::int32_t>(Entry(Position) + KeyLength);
+  }
   std::int32_t SubtreeCountAt(int Position) const;
   std::int32_t Value() const { return EntryCount ? ValueAt(KeyPosition) : 0; }
   std::int32_t ScanValue() const { return EntryCount ? ValueAt(ScanPosition) : 0; }

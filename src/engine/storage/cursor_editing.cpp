@@ -191,7 +191,7 @@ void TDataCursor::InsertRecord(std::uint8_t* Buffer, TEditOptions Options) {
   for (std::size_t i = 0; i < slots.size(); ++i) {
     layouts[i] = &LayoutOf(slots[i]);
     std::memset(keyOf(i), 0, layouts[i]->KeyLength);
-    BuildKeyOf(layouts[i]->Layout, layouts[i]->FieldNumbers, Buffer, keyOf(i));
+    BuildKeyOfEntry(*layouts[i], Buffer, keyOf(i));
     if (!checkUnique || !layouts[i]->Layout.Unique) continue;
     TIndexOfCursor unique = indexOf(i);
     if (TBTree::KeyExistsSettled(table_->IndexFile(), unique, keyOf(i))) {

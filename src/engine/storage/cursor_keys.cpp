@@ -26,6 +26,35 @@ using TReadBracket = TReadBracketOf<TDataCursor>;
 // Descents deeper than this come from pages that point back up the tree.
 constexpr int kMaxDescentDepth = 64;
 
+// A key field's encoding (EncodeKeyField) reads exactly its stored width
+// from the value and writes every byte of its part: a number of its type's
+// own width, a string or raw bytes of any. A value stored otherwise is read
+// through a zeroed buffer instead.
+bool KeyValueWidthExact(std::uint8_t FieldType, std::size_t Width) {
+  switch (FieldType) {
+    case kFieldDate:
+    case kFieldInteger:
+    case kFieldTime:
+      return Width == 4;
+    case kFieldBoolean:
+    case kFieldWord:
+    case kFieldSmallInt:
+      return Width == 2;
+    case kFieldFloat:
+    case kFieldTimeStamp:
+    case kFieldBcd:
+      return Width == 8;
+    case kFieldString:
+    case kFieldBytes:
+    case kFieldFourBytes:
+    case kFieldVarBytes:
+    case kFieldExtended:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 // --- Keys ---
@@ -60,6 +89,34 @@ void TDataCursor::BuildKeyOf(const IndexKeyDesc& Layout,
   }
   BuildRecordKey(Layout, std::span(pointers.data(), count), GetRecordAutoIncValue(Record),
                  fields_.LanguageId(), fields_.SortId(), Key);
+}
+
+void TDataCursor::BuildKeyOfEntry(const TIndexLayoutEntry& Entry, const std::uint8_t* Record,
+                                  std::uint8_t* Key) const {
+  if (!Entry.KeyFromRecord) {
+    BuildKeyOf(Entry.Layout, Entry.FieldNumbers, Record, Key);
+    return;
+  }
+  // BuildRecordKey's parts without its checks (the entry made them once) and
+  // without clearing the key first: each part's encoding writes every byte
+  // of a value of its type's own width, which the entry asked for. A null
+  // field's value is nullptr, as ReadField's caller makes it.
+  const IndexKeyDesc& layout = Entry.Layout;
+  const std::uint16_t languageId = fields_.LanguageId();
+  const std::uint16_t sortId = fields_.SortId();
+  std::uint8_t* part = Key;
+  const std::size_t count = layout.Fields.size();
+  for (std::size_t k = 0; k < count; ++k) {
+    const KeyFieldDesc& field = layout.Fields[k];
+    const TIndexLayoutEntry::TKeyValue& value = Entry.Values[k];
+    const std::uint8_t* at = Record + value.Offset;
+    const std::uint8_t* bytes = !value.HasFlag ? at : at[0] == 0 ? nullptr : at + 1;
+    part[0] = bytes != nullptr ? 1 : 0;
+    EncodeKeyField(field, bytes, part, sortId, languageId, field.Descending && !layout.Descending,
+                   layout.CaseInsensitive);
+    part += field.PhysicalSize + 1u;
+  }
+  if (!layout.Unique) EncodeIntegerKey(GetRecordAutoIncValue(Record), part);
 }
 
 void TDataCursor::BuildDeletedSlotKey(const std::uint8_t* Record, std::uint8_t* Key) {
@@ -612,16 +669,25 @@ const TDataCursor::TIndexLayoutEntry& TDataCursor::LayoutOf(std::uint8_t IndexNo
     entry.Layout.Fields.clear();
     entry.FieldBytes.clear();
     bool inRecordBytes = true;
+    bool valuesCovered = true;
     for (std::size_t k = 0; k < def.IndexFieldCount && k < kMaxKeyFields; ++k) {
       const TFieldDescriptor& field = fields_.GetTableFieldDesc(def.FieldNumbers[k]);
       entry.Layout.Fields.push_back(
           KeyFieldDesc{field.FieldType, field.PhysicalSize, def.FieldDescending[k]});
       if (field.Calculated || field.FieldType == kFieldBlob) inRecordBytes = false;
+      if (!KeyValueWidthExact(field.FieldType, field.PhysicalSize)) valuesCovered = false;
       entry.FieldBytes.push_back({static_cast<std::uint32_t>(field.FieldOffset),
                                   static_cast<std::uint32_t>(field.PhysicalSize + (field.IsAutoInc() ? 0 : 1))});
+      entry.Values[k] = {static_cast<std::uint32_t>(field.FieldOffset), !field.IsAutoInc()};
     }
     entry.KeyInRecordBytes = inRecordBytes && !entry.Layout.Fields.empty() &&
                              entry.Layout.Fields.size() == entry.KeyFieldCount;
+    // Every field inside the cursor's record (BuildKeyOf reads no further).
+    for (const TIndexLayoutEntry::TFieldBytes& bytes : entry.FieldBytes) {
+      if (std::int64_t{bytes.Offset} + bytes.Length > fields_.RecordSize()) valuesCovered = false;
+    }
+    entry.KeyFromRecord = entry.KeyInRecordBytes && valuesCovered &&
+                          IsValidKeyLayout(entry.Layout);
     entry.Bytes.assign(bytes.begin(), bytes.end());
     entry.FieldsGeneration = fields_.Generation();
     entry.Known = true;

@@ -1005,6 +1005,16 @@ class TDataCursor : public TEngineObject,
     };
     bool KeyInRecordBytes = false;
     std::vector<TFieldBytes> FieldBytes;
+    // Where each key field's value lies in a record (past its has-value
+    // byte, or the bare auto-increment value), when every field's stored
+    // width covers what its encoding reads: the key is then encoded from
+    // the record's bytes, as from the field's read into a zeroed buffer.
+    struct TKeyValue {
+      std::uint32_t Offset;
+      bool HasFlag;
+    };
+    bool KeyFromRecord = false;
+    std::array<TKeyValue, kMaxKeyFields> Values{};
   };
   std::vector<TIndexLayoutEntry> indexLayouts_;
   // The record before an update, kept between updates so that each one
@@ -1013,6 +1023,10 @@ class TDataCursor : public TEngineObject,
   // The index's layout entry, decoded again when its descriptor or the
   // field list changed.
   const TIndexLayoutEntry& LayoutOf(std::uint8_t IndexNo);
+  // The key of Record under an index's layout entry: from the record's
+  // bytes where the entry allows it, else as BuildKeyOf.
+  void BuildKeyOfEntry(const TIndexLayoutEntry& Entry, const std::uint8_t* Record,
+                       std::uint8_t* Key) const;
 
   std::unique_ptr<TRecordsBitmap> visibleRecords_;
   std::unique_ptr<TRecordsBitmap> rangeRecords_;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -97,7 +98,9 @@ void DeleteAccount(TDataDirectory* Directory, TDataCursor& Cursor, std::int32_t 
 
 // Another workstation with one cursor kept open on the table: "set <value>"
 // and "add <count>" (that many increments by one) change the account's
-// balance in transactions; "read" answers its balance as its cursor finds it.
+// balance in transactions, "raise <code>" adds one to the balance of
+// account code, "delete <code>" deletes it; "read" answers its balance as
+// its cursor finds it.
 void ServeBalances(test::StepChannel& Channel, const std::string& Folder, bool Strict) {
   TFileList registry;
   TDataSession session(&registry);
@@ -122,6 +125,9 @@ void ServeBalances(test::StepChannel& Channel, const std::string& Folder, bool S
           for (int i = 0; i < static_cast<int>(value); ++i) {
             ChangeBalance(directory, cursor, kAccount, [](double Old) { return Old + 1; });
           }
+        } else if (command == "raise") {
+          ChangeBalance(directory, cursor, static_cast<std::int32_t>(value),
+                        [](double Old) { return Old + 1; });
         } else if (command == "delete") {
           DeleteAccount(directory, cursor, static_cast<std::int32_t>(value));
         } else if (command == "read") {
@@ -418,6 +424,102 @@ TEST_F(CrossProcessReadsTest, IncrementsOfSeveralProcessesInTransactionsAreAllKe
     second->Send("quit");
     EXPECT_EQ(first->Wait(), 0);
     EXPECT_EQ(second->Wait(), 0);
+  }
+}
+
+
+// The codes and balances a cursor on the primary index steps through from
+// account From to account To, as a statement reads them (FindKey, then
+// steps, within a read lock); Cached gets how many records the cache held
+// after the first step.
+std::vector<std::pair<std::int32_t, double>> StepAccounts(TDataCursor& Cursor, std::int32_t From,
+                                                          std::int32_t To,
+                                                          std::int32_t* Cached = nullptr) {
+  std::vector<std::pair<std::int32_t, double>> seen;
+  std::vector<std::uint8_t> record;
+  Cursor.HoldReadLock();
+  GoToAccount(Cursor, From, record);
+  bool blank = false;
+  std::int32_t code = 0;
+  do {
+    Cursor.GetTableField(kBalCodeField, record.data(), blank, reinterpret_cast<std::uint8_t*>(&code));
+    if (code > To) break;
+    seen.emplace_back(code, BalanceIn(Cursor, record));
+    if (Cached != nullptr && seen.size() == 2) *Cached = Cursor.Table()->DataFile().CachedRecordCount();
+  } while (Cursor.GetNextRecord(record.data()) == 0);
+  Cursor.ReleaseReadLock();
+  return seen;
+}
+
+// The accounts From to To but Deleted, with their balances.
+std::vector<std::pair<std::int32_t, double>> AccountsBut(std::int32_t From, std::int32_t To,
+                                                         std::set<std::int32_t> Deleted,
+                                                         std::map<std::int32_t, double> Balances = {}) {
+  std::vector<std::pair<std::int32_t, double>> accounts;
+  for (std::int32_t code = From; code <= To; ++code) {
+    if (!Deleted.count(code)) accounts.emplace_back(code, Balances.count(code) ? Balances[code] : 0.0);
+  }
+  return accounts;
+}
+
+// A short run of neighbours that steps in key order read (the records after
+// a key search) stays beside the cache; another cursor of this process
+// changes and deletes records of it between the steps: the steps after show
+// the change and pass the deleted record.
+TEST_F(CrossProcessReadsTest, AShortRunBesideTheCacheGivesWayToAnotherCursorsEdits) {
+  AddMoreAccounts();
+  TDataCursor& reader = NewCursor("BAL");
+  reader.Open();
+  TDataCursor& writer = NewCursor("BAL");
+  writer.Open();
+  reader.Table()->DataFile().DropRecords();
+  std::int32_t cached = 0;
+  ASSERT_EQ(StepAccounts(reader, 1000, 1012, &cached), AccountsBut(1000, 1012, {}));
+  EXPECT_LT(cached, 8) << "the run's records stay beside the cache";
+
+  std::vector<std::uint8_t> record;
+  GoToAccount(reader, 1000, record);
+  ASSERT_EQ(reader.GetNextRecord(record.data()), 0);  // 1001: the run is read
+  ChangeBalance(directory, writer, 1003, [](double) { return 5.0; });
+  DeleteAccount(directory, writer, 1005);
+  std::vector<std::int32_t> codes;
+  std::vector<double> balances;
+  while (reader.GetNextRecord(record.data()) == 0 && codes.size() < 8) {
+    bool blank = false;
+    std::int32_t code = 0;
+    reader.GetTableField(kBalCodeField, record.data(), blank, reinterpret_cast<std::uint8_t*>(&code));
+    codes.push_back(code);
+    balances.push_back(BalanceIn(reader, record));
+  }
+  EXPECT_EQ(codes, (std::vector<std::int32_t>{1002, 1003, 1004, 1006, 1007, 1008, 1009, 1010}));
+  EXPECT_EQ(balances, (std::vector<double>{0, 5, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(StepAccounts(reader, 1000, 1012), AccountsBut(1000, 1012, {1005}, {{1003, 5.0}}));
+}
+
+// The same short runs in key order, read by one statement after another:
+// after another process changed or deleted records of a run and committed,
+// the next statement shows the change and steps past the deleted ones.
+TEST_F(CrossProcessReadsTest, AShortRunBesideTheCacheShowsAnotherProcessesCommit) {
+  AddMoreAccounts();
+  for (const bool strict : {false, true}) {
+    SCOPED_TRACE(strict ? "strict change detection" : "counters only");
+    std::vector<std::uint8_t> current;
+    TDataCursor& cursor = OpenBalances(strict, current);
+    const std::int32_t from = strict ? 2000 : 1000;
+    cursor.Table()->DataFile().DropRecords();
+    ASSERT_EQ(StepAccounts(cursor, from, from + 12), AccountsBut(from, from + 12, {}));
+    auto other = Workstation(strict);
+    ASSERT_EQ(other->Ask("delete " + std::to_string(from + 4)), "ok");
+    EXPECT_EQ(StepAccounts(cursor, from, from + 12), AccountsBut(from, from + 12, {from + 4}));
+    ASSERT_EQ(other->Ask("raise " + std::to_string(from + 6)), "ok");
+    EXPECT_EQ(StepAccounts(cursor, from, from + 12),
+              AccountsBut(from, from + 12, {from + 4}, {{from + 6, 1.0}}));
+    ASSERT_EQ(other->Ask("delete " + std::to_string(from + 1)), "ok");
+    ASSERT_EQ(other->Ask("raise " + std::to_string(from + 6)), "ok");
+    EXPECT_EQ(StepAccounts(cursor, from, from + 12),
+              AccountsBut(from, from + 12, {from + 1, from + 4}, {{from + 6, 2.0}}));
+    other->Send("quit");
+    EXPECT_EQ(other->Wait(), 0);
   }
 }
 

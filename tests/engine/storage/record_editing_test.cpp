@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <map>
 #include <random>
@@ -20,6 +21,7 @@ namespace norvik {
 namespace {
 
 using test::EditTableTest;
+using test::Field;
 using test::EngineErrorOf;
 using test::GoToCode;
 using test::InsertRow;
@@ -736,6 +738,100 @@ TEST_F(RecordEditingTest, EmptyingAnOpenTableWithoutPrimaryIndexKeepsItsViewUsab
     EXPECT_EQ(slots, expected);
     EXPECT_EQ(test::CheckTable(cursor), "");
     cursors.clear();
+  }
+}
+
+
+// An insert encodes each index's key straight from the record's bytes; the
+// keys it puts in are those the field reads give (BuildKey), for every type a
+// key field may have, null values, descending, case-insensitive and
+// compound keys, on a table whose index fields are not in record order.
+TEST_F(RecordEditingTest, InsertedKeysOfEveryFieldTypeAreTheFieldReadsKeys) {
+  std::vector<TFieldDescriptor> fields = {
+      Field("ID", kFieldInteger, 0, kSubTypeAutoInc), Field("TXT", kFieldString, 8),
+      Field("DAY", kFieldDate),     Field("FLAG", kFieldBoolean),
+      Field("SMALL", kFieldSmallInt), Field("INT", kFieldInteger),
+      Field("REAL", kFieldFloat),   Field("AMT", kFieldBcd, 0, 0, 2),
+      Field("RAW", kFieldBytes, 3), Field("CLOCK", kFieldTime),
+      Field("STAMP", kFieldTimeStamp), Field("COUNT", kFieldWord),
+      Field("FOUR", kFieldFourBytes)};
+  for (std::size_t i = 0; i < fields.size(); ++i) fields[i].FieldNo = static_cast<std::int16_t>(i + 1);
+  constexpr std::uint16_t kIntField = 6;
+  std::vector<TIndexDef> indexes;
+  indexes.push_back(test::IndexOn("", {kIntField}, true));
+  std::vector<std::string> names;
+  for (std::uint16_t field = 2; field <= 13; ++field) {
+    if (field == kIntField) continue;
+    names.push_back("By" + fields[field - 1].FieldName);
+    indexes.push_back(test::IndexOn(names.back(), {field}, false));
+  }
+  indexes.push_back(test::IndexOn("DayTxtSmall", {3, 2, 5}, false, false, true));
+  indexes.push_back(test::IndexOn("FlagRealId", {4, 7, 1}, false, true));
+  indexes.push_back(test::IndexOn("StampRawDown", {11, 9, 12}, false, false, false, {true, false}));
+  indexes.push_back(test::IndexOn("AmtFourUnique", {8, 13, 6}, true));
+  for (const char* name : {"DayTxtSmall", "FlagRealId", "StampRawDown", "AmtFourUnique"}) {
+    names.push_back(name);
+  }
+  NewCursor("K", true).CreateTable(0, 0, 1, 0, false, "", "", 1024, fields, indexes, true, false);
+  TDataCursor& cursor = OpenEdit("K");
+
+  std::mt19937 random(23);
+  const char* texts[] = {"", "abc", "ABC", "abd", "zz top", "Zz", "a", "12345678"};
+  const auto maybeNull = [&] { return random() % 4 == 0; };
+  const auto put = [&](std::uint16_t Field, std::uint8_t* Buffer, const auto& Value) {
+    if (maybeNull()) {
+      cursor.PutTableField(Field, Buffer, nullptr);
+    } else {
+      cursor.PutTableField(Field, Buffer, reinterpret_cast<const std::uint8_t*>(&Value));
+    }
+  };
+  constexpr int kRows = 150;
+  for (int row = 0; row < kRows; ++row) {
+    std::vector<std::uint8_t> buffer = test::EmptyBuffer(cursor);
+    std::uint8_t* b = buffer.data();
+    const char* text = texts[random() % std::size(texts)];
+    if (!maybeNull()) cursor.PutTableField(2, b, reinterpret_cast<const std::uint8_t*>(text));
+    put(3, b, static_cast<std::int32_t>(random() % 2000) - 1000);
+    put(4, b, static_cast<std::uint16_t>(random() % 2));
+    put(5, b, static_cast<std::int16_t>(static_cast<int>(random() % 600) - 300));
+    const std::int32_t code = row * 7 - 500;  // the unique primary key
+    cursor.PutTableField(kIntField, b, reinterpret_cast<const std::uint8_t*>(&code));
+    const double reals[] = {0.0, -0.0, 1.5, -1.5, 1e300, -1e-300, 3.0};
+    put(7, b, reals[random() % std::size(reals)]);
+    put(8, b, static_cast<std::int64_t>(static_cast<int>(random() % 2000) - 1000) * 100);
+    const std::array<std::uint8_t, 3> raw = {static_cast<std::uint8_t>(random()), 0,
+                                             static_cast<std::uint8_t>(random() % 3)};
+    put(9, b, raw);
+    put(10, b, static_cast<std::int32_t>(random() % 86'400'000));
+    put(11, b, static_cast<double>(random() % 100'000) * 1000.0 - 5e7);
+    put(12, b, static_cast<std::uint16_t>(random() % 70'000));
+    const std::array<std::uint8_t, 4> four = {static_cast<std::uint8_t>(random() % 4), 1, 2,
+                                              static_cast<std::uint8_t>(random())};
+    put(13, b, four);
+    cursor.InsertRecord(b);
+  }
+  ASSERT_EQ(test::CheckTable(cursor), "");
+  ASSERT_EQ(cursor.GetTableRecordCount(), kRows);
+  names.insert(names.begin(), "");
+  for (const std::string& name : names) {
+    SCOPED_TRACE("index " + name);
+    if (name.empty()) {
+      cursor.SwitchToIndexNo(0);
+    } else {
+      cursor.SwitchToIndex(name);
+    }
+    const std::size_t length = cursor.GetBookmarkSize();
+    std::vector<std::uint8_t> buffer = test::EmptyBuffer(cursor);
+    std::vector<std::uint8_t> entry(length), built(length);
+    int steps = 0;
+    cursor.MoveToBOF();
+    while (cursor.GetNextRecord(buffer.data()) == 0) {
+      ++steps;
+      cursor.GetBookmark(entry.data());
+      cursor.BuildKey(buffer.data(), built.data());
+      ASSERT_EQ(entry, built) << "record " << cursor.GetCurrentRecordNumber();
+    }
+    EXPECT_EQ(steps, kRows);
   }
 }
 
