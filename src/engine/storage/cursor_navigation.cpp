@@ -430,8 +430,7 @@ void TDataCursor::LoadCurrentRecord(TReadDirection Direction, TRecordMove Move) 
   TRecord* record = nullptr;
   bool read = true;
   if (Move == TRecordMove::Step) {
-    read = file.CopyRecordStepping(this, number, Direction, buffer, recordBuffer_->Size(),
-                                   /*KeyOrder=*/!recordOrder);
+    read = file.CopyRecordStepping(this, number, Direction, buffer, recordBuffer_->Size());
   } else if (const std::uint8_t* bytes = file.SteppingRunRecord(number)) {
     // A jump into the run the last steps read (a lookup of the records that
     // follow): taken from there, as from the cache, and the run stays valid

@@ -209,13 +209,11 @@ class TDataFile : public TFileHandler {
   // takes every record into the cache's tree nor pushes out what it holds.
   // A record apart from its neighbours (a step through an index whose order
   // is not the records') is read into the cache instead, with the others the
-  // cursor names as about to come, so that reading them again costs no read;
-  // so is a short run of a step in record order, or of a step in key order
-  // (KeyOrder) while another cursor steps through the run read last.
+  // cursor names as about to come, so that reading them again costs no read.
   // Cached records come from the cache. False, as GetRecord, when the cursor
   // found another process's changes before a read.
   bool CopyRecordStepping(TRecordCursor* Cursor, std::int32_t RecordNo, TReadDirection Direction,
-                          std::uint8_t* Target, std::size_t Size, bool KeyOrder = false);
+                          std::uint8_t* Target, std::size_t Size);
   // The bytes CopyRecordStepping would copy for record RecordNo when they come
   // from the run read last (the run holds the record and the cache has no
   // copy of it); nullptr otherwise. They stay as they are while the caller
@@ -290,8 +288,7 @@ class TDataFile : public TFileHandler {
                                 std::vector<std::uint8_t>& Buffer);
   // Reads the stepping run around RecordNo; false when RecordNo, apart from
   // its neighbours, was read into the cache instead.
-  bool ReadSteppingRun(TRecordCursor* Cursor, std::int32_t RecordNo, TReadDirection Direction,
-                       bool KeyOrder);
+  bool ReadSteppingRun(TRecordCursor* Cursor, std::int32_t RecordNo, TReadDirection Direction);
   // Reads the records the cursor names (RecordNo among them) into the cache;
   // nothing when it names no others.
   void ReadScatteredRecords(TRecordCursor* Cursor, std::int32_t RecordNo, TReadDirection Direction);
@@ -335,8 +332,6 @@ class TDataFile : public TFileHandler {
     std::int32_t Count = 0;
     std::uint64_t CacheChanges = 0;
     bool AnyCached = false;
-    // The cursor the run was read for (only compared, never used).
-    const TRecordCursor* Reader = nullptr;
     // The buffer of the run before, kept for the next read once no cursor
     // holds it: a scan in index order alternates between the two instead
     // of taking a new buffer for every record.

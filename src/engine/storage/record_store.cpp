@@ -20,8 +20,7 @@ constexpr std::int32_t kRecordNumberLimit = 100000000;
 constexpr std::int64_t kDataByteLimit = 2000000000;
 // No read-ahead a cursor asks for reads more than this at once.
 constexpr std::int32_t kMaxReadBytes = 1 << 26;
-// A stepping read of at most this share of the record cache goes into it,
-// but for a step in key order with no other cursor's run in the way.
+// A stepping read of at most this share of the record cache goes into it.
 constexpr std::int32_t kSmallRunShare = 16;
 
 void Put32(std::uint8_t* P, std::int32_t V) {
@@ -368,25 +367,17 @@ void TDataFile::ReadScatteredRecords(TRecordCursor* Cursor, std::int32_t RecordN
 }
 
 bool TDataFile::ReadSteppingRun(TRecordCursor* Cursor, std::int32_t RecordNo,
-                                TReadDirection Direction, bool KeyOrder) {
+                                TReadDirection Direction) {
   TSteppingRun& run = steppingRun_;
-  const std::int32_t count = ReadCount(Cursor, RecordNo, Direction, true, true);
-  // A short run of neighbours that steps in key order read (the lines of
-  // one document after a key search) stays beside the cache as a scan's
-  // does: the steps copy its records from there, and a jump into it finds
-  // them as in the cache. Not so while another cursor steps through the run
-  // read last: the two would read each other's runs again at every step,
-  // and this one goes into the cache instead; nor in record order.
-  const bool otherCursorsRun = run.Count > 0 && run.Reader != Cursor &&
-                               run.CacheChanges == cache_.Changes();
-  const bool shortRunBeside = KeyOrder && Cursor != nullptr && !otherCursorsRun;
   run.Count = 0;
-  if (count == 1 ||
-      (!shortRunBeside && count <= std::max(cache_.Capacity() / kSmallRunShare, 1))) {
-    // A record apart from its neighbours, or another short run, goes into
-    // the cache as a lookup's does, so that the next statement over the
-    // same records finds it there; a lone record with the others the cursor
-    // is about to reach, under the one change check this read has made.
+  const std::int32_t count = ReadCount(Cursor, RecordNo, Direction, true, true);
+  if (count <= std::max(cache_.Capacity() / kSmallRunShare, 1)) {
+    // A record apart from its neighbours, or a short run of them (the lines
+    // of one document after a key search), goes into the cache as a
+    // lookup's does, so that the next statement over the same records finds
+    // it there; a lone record with the others the cursor is about to reach,
+    // under the one change check this read has made. Long runs (scans) stay
+    // beside the cache.
     if (count == 1 && Cursor != nullptr) ReadScatteredRecords(Cursor, RecordNo, Direction);
     if (!cache_.Contains(RecordNo)) ReadRecordsAhead(RecordNo, count, Direction);
     return false;
@@ -411,7 +402,6 @@ bool TDataFile::ReadSteppingRun(TRecordCursor* Cursor, std::int32_t RecordNo,
   run.First = first;
   run.Count = whole;
   run.CacheChanges = cache_.Changes();
-  run.Reader = Cursor;
   return true;
 }
 
@@ -431,7 +421,7 @@ std::int32_t TDataFile::SteppingRunUncachedLast(std::int32_t RecordNo) const {
 
 bool TDataFile::CopyRecordStepping(TRecordCursor* Cursor, std::int32_t RecordNo,
                                    TReadDirection Direction, std::uint8_t* Target,
-                                   std::size_t Size, bool KeyOrder) {
+                                   std::size_t Size) {
   if (RecordNo <= 0 || RecordNo >= header_.NextRecordNo) {
     RaiseEngineError(kRecordBuffersCorrupt, FileName);
   }
@@ -442,7 +432,7 @@ bool TDataFile::CopyRecordStepping(TRecordCursor* Cursor, std::int32_t RecordNo,
       return true;
     }
     if (!owner_->StrictChangeDetection() && Cursor && Cursor->CheckForChanges()) return false;
-    if (!ReadSteppingRun(Cursor, RecordNo, Direction, KeyOrder)) {
+    if (!ReadSteppingRun(Cursor, RecordNo, Direction)) {
       const TRecord* loaded = cache_.Find(RecordNo);
       if (!loaded) RaiseEngineError(kRecordBuffersCorrupt, FileName);
       std::memcpy(Target, loaded->Data(), std::min<std::size_t>(size, loaded->Size()));

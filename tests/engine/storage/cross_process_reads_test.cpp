@@ -427,14 +427,11 @@ TEST_F(CrossProcessReadsTest, IncrementsOfSeveralProcessesInTransactionsAreAllKe
   }
 }
 
-
 // The codes and balances a cursor on the primary index steps through from
 // account From to account To, as a statement reads them (FindKey, then
-// steps, within a read lock); Cached gets how many records the cache held
-// after the first step.
+// steps, within a read lock).
 std::vector<std::pair<std::int32_t, double>> StepAccounts(TDataCursor& Cursor, std::int32_t From,
-                                                          std::int32_t To,
-                                                          std::int32_t* Cached = nullptr) {
+                                                          std::int32_t To) {
   std::vector<std::pair<std::int32_t, double>> seen;
   std::vector<std::uint8_t> record;
   Cursor.HoldReadLock();
@@ -445,7 +442,6 @@ std::vector<std::pair<std::int32_t, double>> StepAccounts(TDataCursor& Cursor, s
     Cursor.GetTableField(kBalCodeField, record.data(), blank, reinterpret_cast<std::uint8_t*>(&code));
     if (code > To) break;
     seen.emplace_back(code, BalanceIn(Cursor, record));
-    if (Cached != nullptr && seen.size() == 2) *Cached = Cursor.Table()->DataFile().CachedRecordCount();
   } while (Cursor.GetNextRecord(record.data()) == 0);
   Cursor.ReleaseReadLock();
   return seen;
@@ -463,19 +459,17 @@ std::vector<std::pair<std::int32_t, double>> AccountsBut(std::int32_t From, std:
 }
 
 // A short run of neighbours that steps in key order read (the records after
-// a key search) stays beside the cache; another cursor of this process
-// changes and deletes records of it between the steps: the steps after show
-// the change and pass the deleted record.
-TEST_F(CrossProcessReadsTest, AShortRunBesideTheCacheGivesWayToAnotherCursorsEdits) {
+// a key search); another cursor of this process changes and deletes records
+// of it between the steps: the steps after show the change and pass the
+// deleted record.
+TEST_F(CrossProcessReadsTest, AShortRunInKeyOrderGivesWayToAnotherCursorsEdits) {
   AddMoreAccounts();
   TDataCursor& reader = NewCursor("BAL");
   reader.Open();
   TDataCursor& writer = NewCursor("BAL");
   writer.Open();
   reader.Table()->DataFile().DropRecords();
-  std::int32_t cached = 0;
-  ASSERT_EQ(StepAccounts(reader, 1000, 1012, &cached), AccountsBut(1000, 1012, {}));
-  EXPECT_LT(cached, 8) << "the run's records stay beside the cache";
+  ASSERT_EQ(StepAccounts(reader, 1000, 1012), AccountsBut(1000, 1012, {}));
 
   std::vector<std::uint8_t> record;
   GoToAccount(reader, 1000, record);
@@ -499,7 +493,7 @@ TEST_F(CrossProcessReadsTest, AShortRunBesideTheCacheGivesWayToAnotherCursorsEdi
 // The same short runs in key order, read by one statement after another:
 // after another process changed or deleted records of a run and committed,
 // the next statement shows the change and steps past the deleted ones.
-TEST_F(CrossProcessReadsTest, AShortRunBesideTheCacheShowsAnotherProcessesCommit) {
+TEST_F(CrossProcessReadsTest, AShortRunInKeyOrderShowsAnotherProcessesCommit) {
   AddMoreAccounts();
   for (const bool strict : {false, true}) {
     SCOPED_TRACE(strict ? "strict change detection" : "counters only");
