@@ -331,7 +331,10 @@ enum class TDrawWay {
 // and sends them back as one line.
 void DrawNumbers(StepChannel& Channel, const std::string& IdFolder, int Count, TDrawWay Way = TDrawWay::Single) {
   const bool HeldOpen = Way == TDrawWay::HeldOpen;
-  TDataSession session;
+  // Its own registry: the engine's shared one came with the fork, with the
+  // parent's open files, whose descriptions (and locks) it would share.
+  TFileList registry;
+  TDataSession session(&registry);
   // A refused record lock comes back at once; the counter itself tries again.
   session.LockRetryCount = 1;
   session.LockWaitTime = 1;
@@ -433,7 +436,10 @@ TEST_F(CountersTest, TwoProcessesDrawingFromOneCounterNeverShareANumber) {
 // lock waits. Sends "<count> <numbers...>", with "error: ..." after the
 // numbers when a round failed.
 void EnterCustomers(StepChannel& Channel, const std::string& CompanyFolder, int Milliseconds) {
-  TDataSession session;
+  // Its own registry: the engine's shared one came with the fork, with the
+  // parent's open files, whose descriptions (and locks) it would share.
+  TFileList registry;
+  TDataSession session(&registry);
   TDataDirectory* ids = session.OpenDirectory("ID", CompanyFolder + "/ID");
   TDataDirectory* company = session.OpenDirectory("Company", CompanyFolder);
   std::ostringstream numbers;

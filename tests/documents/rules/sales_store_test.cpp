@@ -320,7 +320,11 @@ TEST_F(SalesStoreTest, ACustomersTaxRateGoesIntoTheDocumentOnly) {
 // Count invoices of one unit each; sends back the numbers or the error.
 void SaveInvoices(StepChannel& Channel, const std::string& Folder, const std::string& ItemId,
                   const std::string& CustomerName, int Count) {
-  TDataSession session;
+  // A registry of its own: the engine's shared one came with the fork and
+  // holds the parent's open files, whose open descriptions (and so their
+  // locks) the two workstations would share.
+  TFileList registry;
+  TDataSession session(&registry);
   session.LockRetryCount = 50;
   session.LockWaitTime = 5;
   TDataDirectory* company = session.OpenDirectory("Company", Folder);

@@ -306,7 +306,10 @@ TEST_F(PostingTest, ASecondRunFromAnotherProcessIsRefusedWhileOneRuns) {
 void ChangeElsewhere(const std::string& Folder, const char* Table, const char* KeyField, const char* Key,
                      const char* Field, const char* Value) {
   ForkedProcess other([&](StepChannel& Channel) {
-    TDataSession session;
+    // Its own registry: the engine's shared one came with the fork, with the
+    // parent's open files, whose descriptions (and locks) it would share.
+    TFileList registry;
+    TDataSession session(&registry);
     TCTable t(nullptr);
     t.SetDataDirectory(session.OpenDirectory("Company", Folder));
     t.SetTableName(Table);

@@ -282,7 +282,10 @@ TEST_F(ArBatchStoreTest, CreditMemosAreUsedAtTheSaveAndOpenAgainWhenTheApplicati
   const std::string folder = company.CompanyFolder();
   const std::vector<std::string> memoKeys = memos;
   ForkedProcess reader([&](StepChannel& Channel) {
-    TDataSession session;
+    // Its own registry: the engine's shared one came with the fork, with the
+    // parent's open files, whose descriptions (and locks) it would share.
+    TFileList registry;
+    TDataSession session(&registry);
     TDataDirectory* files = session.OpenDirectory("Company", folder);
     std::string seen;
     {

@@ -106,7 +106,10 @@ TEST_F(AddressBoxTest, HeldBalanceIsSavedOntoWhatAnotherWorkstationStored) {
   const std::string folder = company.CompanyFolder();
   const std::string id = customerId;
   ForkedProcess other([&](StepChannel& Channel) {
-    TDataSession session;
+    // Its own registry: the engine's shared one came with the fork, with the
+    // parent's open files, whose descriptions (and locks) it would share.
+    TFileList registry;
+    TDataSession session(&registry);
     session.LockRetryCount = 50;
     session.LockWaitTime = 5;
     TDataDirectory* files = session.OpenDirectory("Company", folder);

@@ -150,7 +150,10 @@ TEST_F(VendorStoreTest, SecondWorkstationTakingTheSameCheckIsRefused) {
   const std::string folder = company.CompanyFolder();
   const std::string vendor = vendorId;
   ForkedProcess other([&](StepChannel& Channel) {
-    TDataSession session;
+    // Its own registry: the engine's shared one came with the fork, with the
+    // parent's open files, whose descriptions (and locks) it would share.
+    TFileList registry;
+    TDataSession session(&registry);
     session.LockRetryCount = 50;
     session.LockWaitTime = 5;
     TDataDirectory* files = session.OpenDirectory("Company", folder);
