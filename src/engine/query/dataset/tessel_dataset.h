@@ -188,6 +188,9 @@ class TTesselDataSet : public TDataSet {
   void BeginKeyEdit(TKeyIndex index, bool clear);
   void EndKeyEdit(bool commit);
   void FillKeyBuffer(TKeyIndex index, const std::vector<Variant>& values);
+  // FillKeyBuffer with one text value, without making its variant where the
+  // first index field is a plain text field.
+  void FillKeyText(TKeyIndex index, std::string_view value);
   bool ApplyCursorRange();
   bool ClearCursorRange();
   void SetLinkRange(const std::vector<TField*>& masterFields);
@@ -205,6 +208,10 @@ class TTesselDataSet : public TDataSet {
   void AllocateKeyBuffers();
   // The buffer field access uses in the current state; nullptr for none.
   std::uint8_t* ActiveRecordBuffer();
+  // Puts texts into a key buffer's plain text index fields straight (see
+  // the .cpp); false, leaving the buffer as it was, where a field's own set
+  // must run.
+  bool PutKeyTexts(TKeyBuffer& buffer, const std::string_view* texts, std::size_t count);
   // Filters.
   TFilter* MakeExprFilter(std::string_view text, TFilterOptions options);
   TFilter* MakeCallbackFilter();
