@@ -191,6 +191,10 @@ class TTesselDataSet : public TDataSet {
   // FillKeyBuffer with one text value, without making its variant where the
   // first index field is a plain text field.
   void FillKeyText(TKeyIndex index, std::string_view value);
+  // A key search that lands puts the record it loaded here; the Resync
+  // right after it takes that record instead of reading it again.
+  std::uint8_t* LandingBuffer();
+  void ResyncOnLanded();
   bool ApplyCursorRange();
   bool ClearCursorRange();
   void SetLinkRange(const std::vector<TField*>& masterFields);
@@ -247,6 +251,8 @@ class TTesselDataSet : public TDataSet {
   bool autoDisplayLabels_ = false;
   bool copyOnAppend_ = false;
   std::map<int, std::int32_t> openBlobs_;
+  std::vector<std::uint8_t> landedRecord_;
+  bool landed_ = false;
 };
 
 // Record order for a scope: entered at its start, left at its end (also

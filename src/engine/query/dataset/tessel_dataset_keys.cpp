@@ -204,6 +204,25 @@ void TTesselDataSet::SetLinkRange(const std::vector<TField*>& masterFields) {
 
 // ---- Ranges ---------------------------------------------------------------------------------------
 
+std::uint8_t* TTesselDataSet::LandingBuffer() {
+  landedRecord_.resize(static_cast<std::size_t>(recordSize_));
+  return landedRecord_.data();
+}
+
+void TTesselDataSet::ResyncOnLanded() {
+  // The search's record is the current one as that search read it, under
+  // its own look for other processes' changes: reading it again at once
+  // would give the same bytes.
+  landed_ = true;
+  try {
+    Resync({rmExact, rmCenter});
+  } catch (...) {
+    landed_ = false;
+    throw;
+  }
+  landed_ = false;
+}
+
 bool TTesselDataSet::ApplyCursorRange() {
   TKeyBuffer& start = keyBuffers_[kiRangeStart];
   TKeyBuffer& end = keyBuffers_[kiRangeEnd];

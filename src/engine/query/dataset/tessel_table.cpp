@@ -343,10 +343,10 @@ bool TTesselTable::GotoKey() {
   std::array<std::uint8_t, kCursorKeySize> key{};
   const TKeyBuffer& lookup = KeyBuffers(kiLookup);
   Handle()->BuildKey(lookup.Record.data(), key.data());
-  const bool found =
-      Handle()->FindKey({.Data = key.data(), .Raw = true, .FieldCount = lookup.FieldCount}, nullptr);
+  const bool found = Handle()->FindKey(
+      {.Data = key.data(), .Raw = true, .FieldCount = lookup.FieldCount}, LandingBuffer());
   if (found) {
-    Resync({rmExact, rmCenter});
+    ResyncOnLanded();
     DoAfterScroll();
   }
   return found;

@@ -90,7 +90,9 @@ TEST_F(TesselKeysTest, TextKeySearchesMatchTheVariantSearch) {
     }
   };
   auto where = [](TTesselTable& table) {
-    return table.IsEmpty() ? std::string("none") : table.FieldByName("ID")->AsString();
+    if (table.IsEmpty()) return std::string("none");
+    return table.FieldByName("ID")->AsString() + " " + table.FieldByName("NAME")->AsString() + " " +
+           table.FieldByName("CITY")->AsString() + " " + table.FieldByName("AMOUNT")->AsString();
   };
   auto keyBuffer = [](TTesselTable& table) {
     table.EditKey();
@@ -151,6 +153,21 @@ TEST_F(TesselKeysTest, TextKeySearchesMatchTheVariantSearch) {
   EXPECT_TRUE(byVariant.FindKey({Variant(std::string("Cole"))}));
   EXPECT_EQ(byVariant.FieldByName("ID")->AsInteger(), 4);
   EXPECT_EQ(keyBuffer(byVariant), "1 modified: 'Cole'");
+
+  // The record a search lands on is the one stored now: a change posted
+  // through the other table between two searches shows in the second.
+  byText.SetIndexName("ByName");
+  ASSERT_TRUE(byText.FindTextKey("Cole"));
+  EXPECT_EQ(byText.FieldByName("CITY")->AsString(), "Bergen");
+  byVariant.Edit();
+  byVariant.FieldByName("CITY")->SetAsString("Rome");
+  byVariant.FieldByName("AMOUNT")->SetAsCurrency(Currency::FromRaw(12345));
+  byVariant.Post();
+  ASSERT_TRUE(byText.FindTextKey("Dahl"));
+  EXPECT_EQ(byText.FieldByName("CITY")->AsString(), "Oslo");
+  ASSERT_TRUE(byText.FindTextKey("Cole"));
+  EXPECT_EQ(where(byText), where(byVariant));
+  EXPECT_EQ(byText.FieldByName("CITY")->AsString(), "Rome");
 }
 
 TEST_F(TesselKeysTest, KeysNeedAnIndex) {
