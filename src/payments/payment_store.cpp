@@ -633,7 +633,7 @@ void TPaymentStore::ReadStoredLines(const TPaymentSideDef& Def, const std::strin
   Lines.clear();
   TCTable& lines = Table(Def.LineTable);
   lines.SetIndexName(Def.LineIndex);
-  if (!lines.FindKey({Variant(Key)})) return;
+  if (!lines.FindTextKey(Key)) return;
   lines.FieldByName(Def.HeaderKey);  // raises when the table lacks it
   TStoredLineReader reader(lines, LineFields(Def));
   // Each line read once: its payment's key comes with it, and the first
@@ -672,7 +672,7 @@ void TPaymentStore::ReadDocuments(TOpenPayment& Payment, const std::string& Part
   const std::vector<std::string> fields = DocumentFields(def);
   TCTable& documents = Table(def.DocumentTable);
   documents.SetIndexName(def.DocumentIndex);
-  if (!PartyId.empty() && documents.FindKey({Variant(PartyId)})) {
+  if (!PartyId.empty() && documents.FindTextKey(PartyId)) {
     const TFieldReader reader(documents, fields);
     TField* party = documents.FieldByName(def.PartyKey);
     TField* key = documents.FieldByName(def.DocumentKey);
@@ -748,7 +748,7 @@ void TPaymentStore::SettleApplication(TOpenPayment& Payment) {
   const std::string partyId = Payment.Header.Text(def.PartyKey);
   TCTable& parties = Table(def.PartyTable);
   parties.SetIndexName("");
-  if (!partyId.empty() && parties.FindKey({Variant(partyId)})) Payment.PartyBalance = ufRowMoney(parties, "CURR_BAL");
+  if (!partyId.empty() && parties.FindTextKey(partyId)) Payment.PartyBalance = ufRowMoney(parties, "CURR_BAL");
 }
 
 TStoreResult TPaymentStore::NewPayment(TPaymentVariant Which, const std::string& PartyId, TOpenPayment& Payment) {
@@ -763,7 +763,7 @@ TStoreResult TPaymentStore::NewPayment(TPaymentVariant Which, const std::string&
     const TPaymentSideDef& def = open.Def();
     TCTable& parties = Table(def.PartyTable);
     parties.SetIndexName("");
-    if (!parties.FindKey({Variant(PartyId)})) {
+    if (!parties.FindTextKey(PartyId)) {
       return TStoreResult{TStoreRefusal::NotFound, T("Invalid Customer... Cannot save.")};
     }
     TDocRow& h = open.Header;
@@ -810,7 +810,7 @@ TStoreResult TPaymentStore::Load(TPaymentVariant Which, const std::string& Payme
     const TPaymentSideDef& def = open.Def();
     TCTable& headers = Table(def.HeaderTable);
     headers.SetIndexName("");
-    if (!headers.FindKey({Variant(PaymentId)})) return TStoreResult{TStoreRefusal::NotFound, T(kDeletedMessage)};
+    if (!headers.FindTextKey(PaymentId)) return TStoreResult{TStoreRefusal::NotFound, T(kDeletedMessage)};
     ReadStoredHeader(open);
     ReadStoredLines(def, PaymentId, open.StoredLines);
     ReadDocuments(open, open.Header.Text(def.PartyKey));
@@ -831,7 +831,7 @@ void TPaymentStore::ReadStoredHeader(TOpenPayment& Payment) {
   Payment.StoredChecks.clear();
   TCTable& checks = Table(def.CheckTable);
   checks.SetIndexName(def.CheckIndex);
-  if (checks.FindKey({Variant(key)})) {
+  if (checks.FindTextKey(key)) {
     for (; !checks.Eof() && checks.FieldByName(def.HeaderKey)->AsString() == key; checks.Next()) {
       Payment.StoredChecks.emplace_back();
       upReadTableRow(checks, Payment.StoredChecks.back());
@@ -1035,7 +1035,7 @@ void TPaymentStore::TakeWritten(TOpenPayment& Payment, const TWritePlan& Plan, s
   // next save compares with what it finds.
   TCTable& headers = Table(def.HeaderTable);
   headers.SetIndexName("");
-  if (!headers.FindKey({Variant(Payment.Key())})) throw EStoreRefusal({TStoreRefusal::NotFound, T(kDeletedMessage)});
+  if (!headers.FindTextKey(Payment.Key())) throw EStoreRefusal({TStoreRefusal::NotFound, T(kDeletedMessage)});
   ReadStoredHeader(Payment);
   SettleApplication(Payment);
 }
@@ -1051,7 +1051,7 @@ void TPaymentStore::Write(const TOpenPayment& Payment, const TWritePlan& Plan, c
   // The header as stored now must be the one loaded.
   TCTable& headers = Table(def.HeaderTable);
   headers.SetIndexName("");
-  const bool exists = headers.FindKey({Variant(key)});
+  const bool exists = headers.FindTextKey(key);
   if (!Payment.IsNew) {
     if (!exists) throw EStoreRefusal({TStoreRefusal::NotFound, T(kDeletedMessage)});
     TDocRow stored;
@@ -1079,7 +1079,7 @@ void TPaymentStore::Write(const TOpenPayment& Payment, const TWritePlan& Plan, c
   TField* oldBalanceField = documents.FieldByName("OLD_BAL");
   auto balanceNow = [&] { return balanceField->IsNull() ? Currency() : balanceField->AsCurrency(); };
   for (const TApplyRow* row : Plan.Moved) {
-    if (!documents.FindKey({Variant(row->Id)})) throw EStoreRefusal({TStoreRefusal::NotFound, T(kDeletedMessage)});
+    if (!documents.FindTextKey(row->Id)) throw EStoreRefusal({TStoreRefusal::NotFound, T(kDeletedMessage)});
     if (balanceNow() != row->StoredBalance) throw documentChanged(*row);
     documents.Edit();
     if (balanceNow() != row->StoredBalance) {
@@ -1113,7 +1113,7 @@ void TPaymentStore::Write(const TOpenPayment& Payment, const TWritePlan& Plan, c
   TCTable& lines = Table(def.LineTable);
   lines.SetIndexName("");
   for (const std::string& lineId : Plan.Deleted) {
-    if (!lines.FindKey({Variant(lineId)})) continue;
+    if (!lines.FindTextKey(lineId)) continue;
     BeforeWrite(def.LineTable);
     lines.Delete();
   }
@@ -1182,12 +1182,12 @@ void TPaymentStore::Write(const TOpenPayment& Payment, const TWritePlan& Plan, c
   TCTable& checks = Table(def.CheckTable);
   checks.SetIndexName("");
   for (const std::string& checkId : Plan.DeletedChecks) {
-    if (!checks.FindKey({Variant(checkId)})) continue;
+    if (!checks.FindTextKey(checkId)) continue;
     BeforeWrite(def.CheckTable);
     checks.Delete();
   }
   for (const TPlannedCheck& planned : Plan.Checks) {
-    if (planned.Stored && checks.FindKey({Variant(planned.Check.Text("BAT_ID"))})) {
+    if (planned.Stored && checks.FindTextKey(planned.Check.Text("BAT_ID"))) {
       checks.Edit();
     } else {
       checks.Append();
@@ -1220,7 +1220,7 @@ TStoreResult TPaymentStore::Delete(TOpenPayment& Payment) {
     InTransaction([&] {
       TCTable& headers = Table(def.HeaderTable);
       headers.SetIndexName("");
-      if (!headers.FindKey({Variant(key)})) throw EStoreRefusal({TStoreRefusal::NotFound, T(kDeletedMessage)});
+      if (!headers.FindTextKey(key)) throw EStoreRefusal({TStoreRefusal::NotFound, T(kDeletedMessage)});
       TDocRow stored;
       upReadTableRow(headers, stored);
       if (ufInClosedPeriod(stored.Date("PAID_DATE"))) {
@@ -1239,7 +1239,7 @@ TStoreResult TPaymentStore::Delete(TOpenPayment& Payment) {
       lines.SetIndexName("");
       for (const TStoredLine& line : storedLines) {
         const Currency back = line.Applied + line.Discount;
-        if (back != Currency(0) && documents.FindKey({Variant(line.Document)})) {
+        if (back != Currency(0) && documents.FindTextKey(line.Document)) {
           documents.Edit();
           const Currency balance = ufRowMoney(documents, "BALANCE") + back;
           documents.FieldByName("BALANCE")->SetAsCurrency(balance);
@@ -1247,7 +1247,7 @@ TStoreResult TPaymentStore::Delete(TOpenPayment& Payment) {
           BeforeWrite(def.DocumentTable);
           documents.Post();
         }
-        if (lines.FindKey({Variant(line.Key)})) {
+        if (lines.FindTextKey(line.Key)) {
           BeforeWrite(def.LineTable);
           lines.Delete();
         }
@@ -1256,7 +1256,7 @@ TStoreResult TPaymentStore::Delete(TOpenPayment& Payment) {
       if (stored.Money("CHECK_AMT") > Currency(0)) {
         TCTable& checks = Table(def.CheckTable);
         checks.SetIndexName(def.CheckIndex);
-        while (checks.FindKey({Variant(key)}) && checks.FieldByName(def.HeaderKey)->AsString() == key) {
+        while (checks.FindTextKey(key) && checks.FieldByName(def.HeaderKey)->AsString() == key) {
           BeforeWrite(def.CheckTable);
           checks.Delete();
         }
@@ -1266,7 +1266,7 @@ TStoreResult TPaymentStore::Delete(TOpenPayment& Payment) {
       if (!batId.empty()) {
         TCTable& customerChecks = Table("ARBATCH.DB");
         customerChecks.SetIndexName("");
-        if (customerChecks.FindKey({Variant(batId)})) {
+        if (customerChecks.FindTextKey(batId)) {
           customerChecks.Edit();
           customerChecks.FieldByName("POST_FLAG")->SetAsString("1");
           BeforeWrite("ARBATCH.DB");
@@ -1280,7 +1280,7 @@ TStoreResult TPaymentStore::Delete(TOpenPayment& Payment) {
                   def.Side == TPaymentSide::Receivable ? stored.Text("PAID_NO") : key,
                   ufLeftStr(stored.Text(def.PartyName), 30) + ", " + ToString(stored.Money("PAID_AMT"))},
                  logId);
-      if (!headers.FindKey({Variant(key)})) throw EStoreRefusal({TStoreRefusal::NotFound, T(kDeletedMessage)});
+      if (!headers.FindTextKey(key)) throw EStoreRefusal({TStoreRefusal::NotFound, T(kDeletedMessage)});
       BeforeWrite(def.HeaderTable);
       headers.Delete();
     });
@@ -1359,7 +1359,7 @@ std::string TPaymentStore::ufFindOpenPayment(TPaymentSide Side, const std::strin
   TCTable& headers = Table(std::string(def.HeaderTable) + "|open");
   headers.SetIndexName(def.PartyIndex);
   std::string found;
-  if (!headers.FindKey({Variant(PartyId)})) return found;
+  if (!headers.FindTextKey(PartyId)) return found;
   for (; !headers.Eof() && headers.FieldByName(def.PartyKey)->AsString() == PartyId; headers.Next()) {
     const std::string kind = ufTrimStr(ufRowText(headers, "BAT"));
     if (std::find(Kinds.begin(), Kinds.end(), kind) == Kinds.end()) continue;

@@ -244,17 +244,22 @@ void TDataSet::SetFieldValues(std::string_view fieldNames, const Variant& value)
 }
 
 void TDataSet::CheckRequiredFields() {
-  for (TField* field : *fields_) {
-    if (field->Required() && !field->ReadOnly() && field->FieldKind() == fkData &&
-        field->IsNull()) {
-      field->FocusControl();
-      DatabaseErrorFmt(SFieldRequired, {field->DisplayName()});
+  // The first required field without a value, in the fields' order; it is
+  // focused after the walk, which leaves the list before any control runs.
+  TField* missing = nullptr;
+  for (TField* field : fields_->RequiredFields()) {
+    if (!field->ReadOnly() && field->FieldKind() == fkData && field->IsNull()) {
+      missing = field;
+      break;
     }
   }
+  if (missing == nullptr) return;
+  missing->FocusControl();
+  DatabaseErrorFmt(SFieldRequired, {missing->DisplayName()});
 }
 
 void TDataSet::FreeFieldBuffers() {
-  for (TField* field : *fields_) field->FreeBuffers();
+  for (TField* field : fields_->BlobFields()) field->FreeBuffers();
 }
 
 bool TDataSet::GetFieldData(TField*, void*) {

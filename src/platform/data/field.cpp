@@ -100,6 +100,11 @@ void TField::SetVisible(bool value) {
   if (dataSet_ != nullptr) dataSet_->DataEvent(deLayoutChange, 0);
 }
 
+void TField::SetRequired(bool value) {
+  required_ = value;
+  if (dataSet_ != nullptr) dataSet_->fields_->postListsValid_ = false;
+}
+
 void TField::SetReadOnly(bool value) {
   if (readOnly_ == value) return;
   readOnly_ = value;
@@ -341,6 +346,7 @@ void TFields::Add(TField* field) {
     DatabaseErrorFmt(SDuplicateFieldName, {field->FieldName()}, dataSet_);
   }
   list_.push_back(field);
+  postListsValid_ = false;
   field->dataSet_ = dataSet_;
   dataSet_->DataEvent(deFieldListChange, 0);
 }
@@ -349,6 +355,7 @@ void TFields::Remove(TField* field) {
   auto it = std::find(list_.begin(), list_.end(), field);
   if (it == list_.end()) return;
   list_.erase(it);
+  postListsValid_ = false;
   field->dataSet_ = nullptr;
   if (!dataSet_->ComponentState().Contains(csDestroying)) {
     dataSet_->DataEvent(deFieldListChange, 0);
@@ -356,6 +363,7 @@ void TFields::Remove(TField* field) {
 }
 
 void TFields::Clear() {
+  postListsValid_ = false;
   while (!list_.empty()) {
     TField* field = list_.back();
     list_.pop_back();
@@ -368,6 +376,17 @@ void TFields::Move(int curIndex, int newIndex) {
   TField* field = list_[curIndex];
   list_.erase(list_.begin() + curIndex);
   list_.insert(list_.begin() + newIndex, field);
+  postListsValid_ = false;
+}
+
+void TFields::MakePostLists() const {
+  required_.clear();
+  blobs_.clear();
+  for (TField* field : list_) {
+    if (field->Required()) required_.push_back(field);
+    if (field->IsBlob()) blobs_.push_back(field);
+  }
+  postListsValid_ = true;
 }
 
 }  // namespace norvik

@@ -75,7 +75,7 @@ class TField : public TComponent {
   bool ReadOnly() const { return readOnly_; }
   void SetReadOnly(bool value);
   bool Required() const { return required_; }
-  void SetRequired(bool value) { required_ = value; }
+  void SetRequired(bool value);
   const std::string& EditMask() const { return editMask_; }
   void SetEditMask(std::string_view value);
 
@@ -167,6 +167,7 @@ class TField : public TComponent {
   friend class TFields;
 
   // Called by the dataset when it frees the field buffers after post or cancel.
+  // Only a BLOB field (IsBlob) holds buffers: the dataset calls it on those.
   virtual void FreeBuffers() {}
   // Bound to (or released from) the dataset's field definitions at open and close.
   virtual void Bind(bool binding);
@@ -221,11 +222,28 @@ class TFields {
   std::vector<TField*>::const_iterator begin() const { return list_.begin(); }
   std::vector<TField*>::const_iterator end() const { return list_.end(); }
 
+  // The fields a post looks at, in list order: those marked Required (the
+  // post checks them for a value) and the BLOB fields (whose buffers it
+  // frees). Taken again after the list or a field's Required changes, so a
+  // post does not visit every field.
+  const std::vector<TField*>& RequiredFields() const {
+    if (!postListsValid_) MakePostLists();
+    return required_;
+  }
+  const std::vector<TField*>& BlobFields() const {
+    if (!postListsValid_) MakePostLists();
+    return blobs_;
+  }
+
  private:
   friend class TField;
   void Move(int curIndex, int newIndex);
+  void MakePostLists() const;
   TDataSet* dataSet_;
   std::vector<TField*> list_;
+  mutable std::vector<TField*> required_;
+  mutable std::vector<TField*> blobs_;
+  mutable bool postListsValid_ = false;
 };
 
 }  // namespace norvik

@@ -117,6 +117,11 @@ std::string TStringField::AsString() const {
 
 void TStringField::SetAsString(std::string_view value) {
   TStringScratch buffer(static_cast<std::size_t>(DataSize()));
+  DataOfText(value, buffer.data());
+  SetData(buffer.data());
+}
+
+void TStringField::DataOfText(std::string_view value, char* data) const {
   auto size = static_cast<std::size_t>(Size());
   std::size_t length = std::min(value.size(), size);
   if (length < value.size() && IsMultiByteCodePage()) {
@@ -128,8 +133,7 @@ void TStringField::SetAsString(std::string_view value) {
       length = next;
     }
   }
-  std::memcpy(buffer.data(), value.data(), length);
-  SetData(buffer.data());
+  std::memcpy(data, value.data(), length);
 }
 
 bool TStringField::AsBoolean() const {

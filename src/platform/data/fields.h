@@ -54,6 +54,9 @@ class TStringField : public TField {
   std::string_view TextOfData(const char* data, std::size_t held) const {
     return {data, strnlen(data, std::min(held, static_cast<std::size_t>(Size())))};
   }
+  // Writes into Data (DataSize() zeroed bytes) the native value a set of
+  // the text stores, as SetAsString does.
+  void DataOfText(std::string_view value, char* data) const;
 
  protected:
   void SetVarValue(const Variant& value) override;

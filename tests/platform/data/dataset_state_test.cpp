@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -373,6 +374,54 @@ TEST_F(DataSetStateTest, ReadOnlyRequiredFieldIsNotChecked) {
   ds.Append();
   ds.Post();
   EXPECT_EQ(ds.RecordCount(), 4);
+}
+
+// The post's required check follows changes made after the dataset opened
+// and posted: a field made required or not, read-only or not, and the
+// fields' order, which decides the field named when several lack a value.
+TEST_F(DataSetStateTest, RequiredCheckFollowsFieldChangesAfterOpen) {
+  TField* id = ds.FieldByName("ID");
+  TField* name = ds.FieldByName("NAME");
+  TField* amount = ds.FieldByName("AMOUNT");
+  struct TStep {
+    const char* What;
+    std::function<void()> Change;
+    std::string Error;
+  };
+  const std::vector<TStep> steps = {
+      {"as opened", [] {}, "Field 'ID' must have a value"},
+      {"NAME required", [&] { name->SetRequired(true); }, "Field 'ID' must have a value"},
+      {"NAME first", [&] { name->SetIndex(0); }, "Field 'NAME' must have a value"},
+      {"NAME read-only", [&] { name->SetReadOnly(true); }, "Field 'ID' must have a value"},
+      {"ID not required", [&] { id->SetRequired(false); }, ""},
+      {"NAME writable", [&] { name->SetReadOnly(false); }, "Field 'NAME' must have a value"},
+      {"AMOUNT required and first",
+       [&] {
+         amount->SetRequired(true);
+         amount->SetIndex(0);
+       },
+       "Field 'AMOUNT' must have a value"},
+      {"none required",
+       [&] {
+         amount->SetRequired(false);
+         name->SetRequired(false);
+       },
+       ""},
+  };
+  for (const TStep& step : steps) {
+    SCOPED_TRACE(step.What);
+    step.Change();
+    ds.Append();
+    std::string error;
+    try {
+      ds.Post();
+    } catch (const EDatabaseError& e) {
+      error = e.Message;
+    }
+    EXPECT_EQ(error, step.Error);
+    EXPECT_EQ(ds.State(), step.Error.empty() ? dsBrowse : dsInsert);
+    ds.Cancel();
+  }
 }
 
 TEST_F(DataSetStateTest, ValidationSeesTheNewValueAndAFailureKeepsTheOldOne) {

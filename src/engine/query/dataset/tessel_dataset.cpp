@@ -223,7 +223,15 @@ void TTesselDataSet::FreeRecordBuffer(TRecordBuffer& buffer) {
 TGetResult TTesselDataSet::GetRecord(TRecordBuffer buffer, TGetMode getMode, bool doCheck) {
   std::uint16_t code = 0;
   switch (getMode) {
-    case gmCurrent: code = handle_->GetCurrentRecord(buffer); break;
+    case gmCurrent:
+      if (landed_) {
+        // The record the key search just loaded and handed over.
+        landed_ = false;
+        std::memcpy(buffer, landedRecord_.data(), static_cast<std::size_t>(recordSize_));
+        break;
+      }
+      code = handle_->GetCurrentRecord(buffer);
+      break;
     case gmNext: code = handle_->GetNextRecord(buffer); break;
     case gmPrior: code = handle_->GetPriorRecord(buffer); break;
   }

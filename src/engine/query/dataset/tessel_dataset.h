@@ -188,6 +188,13 @@ class TTesselDataSet : public TDataSet {
   void BeginKeyEdit(TKeyIndex index, bool clear);
   void EndKeyEdit(bool commit);
   void FillKeyBuffer(TKeyIndex index, const std::vector<Variant>& values);
+  // FillKeyBuffer with one text value, without making its variant where the
+  // first index field is a plain text field.
+  void FillKeyText(TKeyIndex index, std::string_view value);
+  // A key search that lands puts the record it loaded here; the Resync
+  // right after it takes that record instead of reading it again.
+  std::uint8_t* LandingBuffer();
+  void ResyncOnLanded();
   bool ApplyCursorRange();
   bool ClearCursorRange();
   void SetLinkRange(const std::vector<TField*>& masterFields);
@@ -205,6 +212,10 @@ class TTesselDataSet : public TDataSet {
   void AllocateKeyBuffers();
   // The buffer field access uses in the current state; nullptr for none.
   std::uint8_t* ActiveRecordBuffer();
+  // Puts texts into a key buffer's plain text index fields straight (see
+  // the .cpp); false, leaving the buffer as it was, where a field's own set
+  // must run.
+  bool PutKeyTexts(TKeyBuffer& buffer, const std::string_view* texts, std::size_t count);
   // Filters.
   TFilter* MakeExprFilter(std::string_view text, TFilterOptions options);
   TFilter* MakeCallbackFilter();
@@ -240,6 +251,8 @@ class TTesselDataSet : public TDataSet {
   bool autoDisplayLabels_ = false;
   bool copyOnAppend_ = false;
   std::map<int, std::int32_t> openBlobs_;
+  std::vector<std::uint8_t> landedRecord_;
+  bool landed_ = false;
 };
 
 // Record order for a scope: entered at its start, left at its end (also

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstring>
+#include <typeinfo>
 
 #include "engine/query/dataset/tessel_dataset.h"
 #include "engine/storage/engine_exception.h"
@@ -11,6 +12,7 @@
 #include "engine/storage/filter.h"
 #include "platform/core/code_page.h"
 #include "platform/data/db_messages.h"
+#include "platform/data/fields.h"
 
 namespace norvik {
 
@@ -117,8 +119,49 @@ int TTesselDataSet::KeyFieldCount() const {
   return State() == dsSetKey && keyBuffer_ != nullptr ? keyBuffer_->FieldCount : 0;
 }
 
+// A key of texts into plain text index fields (a code, a number, the usual
+// key) is put into the key record straight. In the key state a text field's
+// set does nothing else: its dataset's field event only marks the buffer
+// modified (controls are not told in a temporary state), and only a
+// validation handler or a derived field class could add to it, so those go
+// through the field's own set.
+bool TTesselDataSet::PutKeyTexts(TKeyBuffer& buffer, const std::string_view* texts, std::size_t count) {
+  constexpr std::size_t kRoom = 256;
+  if (count > static_cast<std::size_t>(indexFieldCount_)) return false;
+  std::array<const TStringField*, 8> fields{};
+  if (count > fields.size()) return false;
+  for (std::size_t i = 0; i < count; ++i) {
+    const TField* field = FieldByNumber(indexFieldMap_[i]);
+    if (field == nullptr || typeid(*field) != typeid(TStringField) || field->FieldKind() != fkData ||
+        field->OnValidate || static_cast<std::size_t>(field->DataSize()) > kRoom) {
+      return false;
+    }
+    fields[i] = static_cast<const TStringField*>(field);
+  }
+  ClearKeyBuffer(buffer);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::array<char, kRoom> data{};
+    fields[i]->DataOfText(texts[i], data.data());
+    handle_->PutField(fields[i]->FieldNo(), buffer.Record.data(), reinterpret_cast<const std::uint8_t*>(data.data()));
+  }
+  buffer.FieldCount = static_cast<int>(count);
+  buffer.Modified = count != 0;
+  return true;
+}
+
+void TTesselDataSet::FillKeyText(TKeyIndex index, std::string_view value) {
+  if (indexFieldCount_ == 0) DatabaseError(SNoIndexActive, this);
+  if (PutKeyTexts(keyBuffers_[index], &value, 1)) return;
+  FillKeyBuffer(index, {Variant(std::string(value))});
+}
+
 void TTesselDataSet::FillKeyBuffer(TKeyIndex index, const std::vector<Variant>& values) {
   if (indexFieldCount_ == 0) DatabaseError(SNoIndexActive, this);
+  if (values.size() == 1 && values[0].IsStr()) {
+    const std::string text = values[0].AsString();
+    const std::string_view view = text;
+    if (PutKeyTexts(keyBuffers_[index], &view, 1)) return;
+  }
   TKeyBuffer* saved = keyBuffer_;
   TKeyBuffer& buffer = keyBuffers_[index];
   TTempState keyEdit(*this, dsSetKey);
@@ -160,6 +203,25 @@ void TTesselDataSet::SetLinkRange(const std::vector<TField*>& masterFields) {
 }
 
 // ---- Ranges ---------------------------------------------------------------------------------------
+
+std::uint8_t* TTesselDataSet::LandingBuffer() {
+  landedRecord_.resize(static_cast<std::size_t>(recordSize_));
+  return landedRecord_.data();
+}
+
+void TTesselDataSet::ResyncOnLanded() {
+  // The search's record is the current one as that search read it, under
+  // its own look for other processes' changes: reading it again at once
+  // would give the same bytes.
+  landed_ = true;
+  try {
+    Resync({rmExact, rmCenter});
+  } catch (...) {
+    landed_ = false;
+    throw;
+  }
+  landed_ = false;
+}
 
 bool TTesselDataSet::ApplyCursorRange() {
   TKeyBuffer& start = keyBuffers_[kiRangeStart];

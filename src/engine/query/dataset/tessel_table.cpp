@@ -1,6 +1,7 @@
 #include "engine/query/dataset/tessel_table.h"
 
 #include <algorithm>
+#include <array>
 
 #include "engine/query/dataset/field_type_map.h"
 #include "engine/storage/data_session.h"
@@ -339,13 +340,13 @@ bool TTesselTable::GotoKey() {
   CheckBrowseMode();
   DoBeforeScroll();
   CursorPosChanged();
-  std::vector<std::uint8_t> key(kCursorKeySize, 0);
+  std::array<std::uint8_t, kCursorKeySize> key{};
   const TKeyBuffer& lookup = KeyBuffers(kiLookup);
   Handle()->BuildKey(lookup.Record.data(), key.data());
-  const bool found =
-      Handle()->FindKey({.Data = key.data(), .Raw = true, .FieldCount = lookup.FieldCount}, nullptr);
+  const bool found = Handle()->FindKey(
+      {.Data = key.data(), .Raw = true, .FieldCount = lookup.FieldCount}, LandingBuffer());
   if (found) {
-    Resync({rmExact, rmCenter});
+    ResyncOnLanded();
     DoAfterScroll();
   }
   return found;
@@ -354,7 +355,7 @@ bool TTesselTable::GotoKey() {
 void TTesselTable::GotoNearest() {
   CheckBrowseMode();
   CursorPosChanged();
-  std::vector<std::uint8_t> key(kCursorKeySize, 0);
+  std::array<std::uint8_t, kCursorKeySize> key{};
   const TKeyBuffer& lookup = KeyBuffers(kiLookup);
   Handle()->BuildKey(lookup.Record.data(), key.data());
   Handle()->FindKey(
@@ -367,6 +368,12 @@ void TTesselTable::GotoNearest() {
 bool TTesselTable::FindKey(const std::vector<Variant>& keyValues) {
   CheckBrowseMode();
   FillKeyBuffer(kiLookup, keyValues);
+  return GotoKey();
+}
+
+bool TTesselTable::FindTextKey(std::string_view keyValue) {
+  CheckBrowseMode();
+  FillKeyText(kiLookup, keyValue);
   return GotoKey();
 }
 

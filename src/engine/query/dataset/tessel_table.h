@@ -88,6 +88,9 @@ class TTesselTable : public TTesselDBDataSet {
   bool GotoKey();
   void GotoNearest();
   bool FindKey(const std::vector<Variant>& keyValues);
+  // FindKey({Variant(std::string(keyValue))}): the same search, states and
+  // events, the text put into a text key field without a variant.
+  bool FindTextKey(std::string_view keyValue);
   void FindNearest(const std::vector<Variant>& keyValues);
   // ---- Ranges ----
   void SetRangeStart();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <optional>
 #include <random>
 #include <string>
@@ -57,6 +58,116 @@ TEST_F(TesselKeysTest, KeySearchesOnTheCurrentIndex) {
   EXPECT_EQ(ErrorText([&] { table.FindKey({Variant("a"), Variant("b"), Variant("c")}); }),
             SFieldIndexError);
   EXPECT_EQ(ErrorText([&] { table.SetKeyFieldCount(1); }), SNotEditing);
+}
+
+// FindTextKey is FindKey of the text's variant: the same result, record,
+// scroll events and key buffer afterwards, on a text index (exact and
+// case-insensitive), the leading field of a two-field index, a text longer
+// than its field, and the integer primary index, into which the text is
+// converted (or fails to be, with the same error). A validation handler on
+// the key field runs as it does for FindKey.
+TEST_F(TesselKeysTest, TextKeySearchesMatchTheVariantSearch) {
+  std::vector<TCustomerRow> rows = kCustomers;
+  rows.push_back({"Twentycharacterslong", "Rome"});
+  TTesselTable& byVariant = OpenCustomers(rows);
+  TTesselTable& byText = NewTable("CUST");
+  byText.Open();
+  struct TCounts {
+    int Before = 0, After = 0, Validated = 0;
+  };
+  TCounts variantCounts, textCounts;
+  auto count = [](TTesselTable& table, TCounts& counts) {
+    table.BeforeScroll = [&counts](TDataSet*) { ++counts.Before; };
+    table.AfterScroll = [&counts](TDataSet*) { ++counts.After; };
+  };
+  count(byVariant, variantCounts);
+  count(byText, textCounts);
+  auto outcome = [](const std::function<bool()>& search) -> std::string {
+    try {
+      return search() ? "found" : "missing";
+    } catch (const std::exception& e) {
+      return std::string("error: ") + e.what();
+    }
+  };
+  auto where = [](TTesselTable& table) {
+    if (table.IsEmpty()) return std::string("none");
+    return table.FieldByName("ID")->AsString() + " " + table.FieldByName("NAME")->AsString() + " " +
+           table.FieldByName("CITY")->AsString() + " " + table.FieldByName("AMOUNT")->AsString();
+  };
+  auto keyBuffer = [](TTesselTable& table) {
+    table.EditKey();
+    std::string text = std::to_string(table.KeyFieldCount()) + (table.Modified() ? " modified:" : ":");
+    for (int i = 0; i < table.IndexFieldCount(); ++i) {
+      TField* field = table.IndexFields(i);
+      text += " " + (field->IsNull() ? std::string("null") : "'" + field->AsString() + "'");
+    }
+    table.Cancel();
+    return text;
+  };
+
+  struct TCase {
+    const char* Index;
+    std::string Key;
+    bool Validate;
+  };
+  const TCase cases[] = {
+      {"ByName", "Berg", false},     {"ByName", "Berge", false},
+      {"ByName", "Paris", false},    {"ByName", "", false},
+      {"ByNameCI", "adams", false},  {"ByCity", "Bergen", false},
+      {"ByCity", "Rome", false},     {"ByName", "Twentycharacterslong and more", false},
+      {"", "3", false},              {"", "9", false},
+      {"", "x", false},              {"ByName", "Dahl", true},
+      {"ByName", "Cole", true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Index) + " '" + c.Key + "'");
+    variantCounts = {};
+    textCounts = {};
+    for (TTesselTable* table : {&byVariant, &byText}) {
+      TCounts& counts = table == &byVariant ? variantCounts : textCounts;
+      table->SetIndexName(c.Index);
+      table->First();
+      table->FieldByName("NAME")->OnValidate = nullptr;
+      if (c.Validate) table->FieldByName("NAME")->OnValidate = [&counts](TField*) { ++counts.Validated; };
+    }
+    variantCounts = {};
+    textCounts = {};
+    EXPECT_EQ(outcome([&] { return byText.FindTextKey(c.Key); }),
+              outcome([&] { return byVariant.FindKey({Variant(c.Key)}); }));
+    EXPECT_EQ(where(byText), where(byVariant));
+    EXPECT_EQ(textCounts.Before, variantCounts.Before);
+    EXPECT_EQ(textCounts.After, variantCounts.After);
+    EXPECT_EQ(textCounts.Validated, variantCounts.Validated);
+    EXPECT_EQ(textCounts.Validated, c.Validate ? 1 : 0);
+    EXPECT_EQ(byText.State(), dsBrowse);
+    // The key stays in the buffer for a later GotoKey.
+    EXPECT_EQ(keyBuffer(byText), keyBuffer(byVariant));
+    EXPECT_EQ(outcome([&] { return byText.GotoKey(); }), outcome([&] { return byVariant.GotoKey(); }));
+    EXPECT_EQ(where(byText), where(byVariant));
+  }
+  byVariant.FieldByName("NAME")->OnValidate = nullptr;
+  byText.FieldByName("NAME")->OnValidate = nullptr;
+
+  // A text variant in the variant search takes the same way.
+  byVariant.SetIndexName("ByName");
+  EXPECT_TRUE(byVariant.FindKey({Variant(std::string("Cole"))}));
+  EXPECT_EQ(byVariant.FieldByName("ID")->AsInteger(), 4);
+  EXPECT_EQ(keyBuffer(byVariant), "1 modified: 'Cole'");
+
+  // The record a search lands on is the one stored now: a change posted
+  // through the other table between two searches shows in the second.
+  byText.SetIndexName("ByName");
+  ASSERT_TRUE(byText.FindTextKey("Cole"));
+  EXPECT_EQ(byText.FieldByName("CITY")->AsString(), "Bergen");
+  byVariant.Edit();
+  byVariant.FieldByName("CITY")->SetAsString("Rome");
+  byVariant.FieldByName("AMOUNT")->SetAsCurrency(Currency::FromRaw(12345));
+  byVariant.Post();
+  ASSERT_TRUE(byText.FindTextKey("Dahl"));
+  EXPECT_EQ(byText.FieldByName("CITY")->AsString(), "Oslo");
+  ASSERT_TRUE(byText.FindTextKey("Cole"));
+  EXPECT_EQ(where(byText), where(byVariant));
+  EXPECT_EQ(byText.FieldByName("CITY")->AsString(), "Rome");
 }
 
 TEST_F(TesselKeysTest, KeysNeedAnIndex) {
