@@ -42,46 +42,46 @@ void TRecordReader::Begin() {
 }
 
 // Each read takes the field's stored width into room of the widest field,
-// of which the native form holds what GetFieldData would give it (Held).
+// of which the native form holds what GetFieldData would give it (Held);
+// Convert turns those bytes into the value. A field read other than straight
+// from the record goes through the field's own class.
+template <class TFieldClass, class TValue, class TConvert>
+bool TRecordReader::ReadAs(const TFieldClass* Field, const TColumn& Column, TValue& Value,
+                           TConvert Convert) const {
+  if (Field == nullptr) return false;
+  if (!Direct(Column)) return Field->GetValue(Value);
+  std::array<std::uint8_t, kMaxFieldValueSize + 8> bytes;
+  if (!Read(Column, bytes.data())) return false;
+  Convert(bytes.data());
+  return true;
+}
 
 bool TRecordReader::Text(std::size_t At, std::string& Value) const {
   const TColumn& column = columns_[At];
-  if (column.Text == nullptr) {
-    Value.clear();
-    return false;
+  if (ReadAs(column.Text, column, Value, [&](const std::uint8_t* Bytes) {
+        Value.assign(column.Text->TextOfData(reinterpret_cast<const char*>(Bytes), column.Held));
+      })) {
+    return true;
   }
-  if (!Direct(column)) return column.Text->GetValue(Value);
-  std::array<std::uint8_t, kMaxFieldValueSize + 8> bytes;
-  if (!Read(column, bytes.data())) {
-    Value.clear();
-    return false;
-  }
-  Value.assign(column.Text->TextOfData(reinterpret_cast<const char*>(bytes.data()), column.Held));
-  return true;
+  Value.clear();
+  return false;
 }
 
 bool TRecordReader::Number(std::size_t At, double& Value) const {
   const TColumn& column = columns_[At];
   Value = 0;
-  if (column.Number == nullptr) return false;
-  if (!Direct(column)) return column.Number->GetValue(Value);
-  std::array<std::uint8_t, kMaxFieldValueSize + 8> bytes;
-  if (!Read(column, bytes.data())) return false;
-  std::memcpy(&Value, bytes.data(), column.Held);
-  return true;
+  return ReadAs(column.Number, column, Value,
+                [&](const std::uint8_t* Bytes) { std::memcpy(&Value, Bytes, column.Held); });
 }
 
 bool TRecordReader::Date(std::size_t At, TDateTime& Value) const {
   const TColumn& column = columns_[At];
   Value = 0;
-  if (column.Date == nullptr) return false;
-  if (!Direct(column)) return column.Date->GetValue(Value);
-  std::array<std::uint8_t, kMaxFieldValueSize + 8> bytes;
-  if (!Read(column, bytes.data())) return false;
-  std::uint8_t native[8] = {};
-  std::memcpy(native, bytes.data(), std::min(column.Held, sizeof native));
-  Value = column.Date->ValueOfData(native);
-  return true;
+  return ReadAs(column.Date, column, Value, [&](const std::uint8_t* Bytes) {
+    std::uint8_t native[8] = {};
+    std::memcpy(native, Bytes, std::min(column.Held, sizeof native));
+    Value = column.Date->ValueOfData(native);
+  });
 }
 
 }  // namespace norvik

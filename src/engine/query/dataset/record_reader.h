@@ -49,6 +49,8 @@ class TRecordReader {
     std::size_t Held = 0;
   };
   bool Direct(const TColumn& Column) const { return record_ != nullptr && Column.FieldNo > 0; }
+  template <class TFieldClass, class TValue, class TConvert>
+  bool ReadAs(const TFieldClass* Field, const TColumn& Column, TValue& Value, TConvert Convert) const;
   // The field's stored value into Out (room of the widest field); false when null.
   bool Read(const TColumn& Column, std::uint8_t* Out) const {
     bool isNull = true;
